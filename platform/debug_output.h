@@ -1,0 +1,11 @@
+#pragma once
+// The process-wide sink of debugger output. Standard error until the debug log installs its own sink.
+#include <functional>
+#include <string_view>
+
+namespace platform {
+using DebugSink = std::function<void(std::string_view)>;
+void DebugOutput(std::string_view text);
+// Replaces the sink (an empty function restores standard error); returns the previous one. Thread-safe.
+DebugSink SetDebugSink(DebugSink sink);
+}  // namespace platform

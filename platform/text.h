@@ -1,0 +1,47 @@
+#pragma once
+// Text helpers. Text is UTF-8 in std::string everywhere inside the program; other encodings exist only at
+// the boundaries that need them (UTF-16LE wire and file formats, the legacy code page).
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// ASCII-only case folding, as SQLite's NOCASE: bytes >= 0x80 compare as they are.
+char FoldAscii(char c);
+std::string ToLowerAscii(std::string_view text);
+std::string ToUpperAscii(std::string_view text);
+int CompareNoCase(std::string_view a, std::string_view b);  // <0, 0, >0
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Position of the first case-blind occurrence of needle at or after from, or npos.
+std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+
+// Natural ("logical") order: runs of ASCII digits compare by value, the rest by case-folded bytes.
+// A strict weak order; texts that differ only in leading zeros or case compare equal here.
+int CompareLogical(std::string_view a, std::string_view b);
+struct LogicalLess {
+  bool operator()(std::string_view a, std::string_view b) const { return CompareLogical(a, b) < 0; }
+};
+
+// UTF-8 <-> UTF-16. Invalid input (bad or truncated sequences, overlong forms, surrogates encoded in UTF-8,
+// lone surrogates in UTF-16) becomes U+FFFD, one per bad unit; conversion never fails.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+// The same over little-endian byte strings (a trailing odd byte becomes U+FFFD).
+std::string Utf8ToUtf16LeBytes(std::string_view utf8);
+std::string Utf16LeBytesToUtf8(std::string_view bytes);
+bool IsValidUtf8(std::string_view text);
+
+// Legacy (ANSI/OEM) code page <-> UTF-8 through iconv. nullopt when the code page is unknown or the
+// input cannot be converted.
+inline constexpr const char* kDefaultCodePage = "GBK";
+std::optional<std::string> LegacyToUtf8(std::string_view bytes, const char* codePage = kDefaultCodePage);
+std::optional<std::string> Utf8ToLegacy(std::string_view utf8, const char* codePage = kDefaultCodePage);
+
+// Lengths "in characters" count code points; cuts fall on code-point boundaries only.
+std::size_t CodePointCount(std::string_view utf8);
+std::string_view CutToCodePoints(std::string_view utf8, std::size_t maxCodePoints);
+std::string_view CutToBytes(std::string_view utf8, std::size_t maxBytes);
+
+}  // namespace platform
