@@ -25,7 +25,8 @@ struct LogicalLess {
 };
 
 // UTF-8 <-> UTF-16. Invalid input (bad or truncated sequences, overlong forms, surrogates encoded in UTF-8,
-// lone surrogates in UTF-16) becomes U+FFFD, one per bad unit; conversion never fails.
+// lone surrogates in UTF-16) becomes U+FFFD, one per maximal bad subsequence of UTF-8 (the Unicode standard's
+// practice) and one per lone surrogate; conversion never fails.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 // The same over little-endian byte strings (a trailing odd byte becomes U+FFFD).

@@ -1,0 +1,299 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+namespace platform {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+unsigned char FoldedByte(char c) { return static_cast<unsigned char>(FoldAscii(c)); }
+
+// One step of UTF-8 decoding. An invalid sequence is consumed as its maximal ill-formed subpart (the
+// Unicode standard's recommended practice), so every bad stretch costs exactly one replacement.
+struct Utf8Step {
+  char32_t codePoint;
+  std::size_t length;
+  bool valid;
+};
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+Utf8Step DecodeUtf8At(std::string_view text, std::size_t pos) {
+  const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byteAt(pos);
+  if (lead < 0x80) return {lead, 1, true};
+
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  // The allowed range of the second byte excludes overlong forms, surrogates and values above U+10FFFF.
+  unsigned char secondMin = 0x80;
+  unsigned char secondMax = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0F;
+    if (lead == 0xE0) secondMin = 0xA0;
+    if (lead == 0xED) secondMax = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07;
+    if (lead == 0xF0) secondMin = 0x90;
+    if (lead == 0xF4) secondMax = 0x8F;
+  } else {
+    return {kReplacement, 1, false};
+  }
+
+  std::size_t consumed = 1;
+  for (; consumed < length; ++consumed) {
+    if (pos + consumed >= text.size()) return {kReplacement, consumed, false};
+    const unsigned char b = byteAt(pos + consumed);
+    const bool fits = consumed == 1 ? (b >= secondMin && b <= secondMax) : IsContinuation(b);
+    if (!fits) return {kReplacement, consumed, false};
+    codePoint = (codePoint << 6) | (b & 0x3F);
+  }
+  return {codePoint, length, true};
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
+
+// Whole-text conversion; any unknown encoding, unconvertible or truncated input gives nullopt.
+std::optional<std::string> Iconv(std::string_view input, const char* to, const char* from) {
+  if (!to || !from) return std::nullopt;
+  const iconv_t raw = iconv_open(to, from);
+  if (raw == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) return std::nullopt;
+  const IconvHandle cd(raw);
+
+  std::string out(input.size() * 2 + 16, '\0');
+  std::size_t written = 0;
+  // iconv's interface is not const-correct; it only reads the input.
+  char* in = const_cast<char*>(input.data());
+  std::size_t inLeft = input.size();
+  bool flushing = false;
+  for (;;) {
+    char* outPtr = out.data() + written;
+    std::size_t outLeft = out.size() - written;
+    const std::size_t result =
+        flushing ? iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft) : iconv(cd.get(), &in, &inLeft, &outPtr, &outLeft);
+    const int error = errno;
+    written = out.size() - outLeft;
+    if (result == static_cast<std::size_t>(-1)) {
+      if (error != E2BIG) return std::nullopt;
+      out.resize(out.size() * 2);
+      continue;
+    }
+    if (flushing) break;
+    flushing = true;  // emit any closing shift sequence of stateful encodings
+  }
+  out.resize(written);
+  return out;
+}
+
+}  // namespace
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string ToLowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = FoldAscii(c);
+  return out;
+}
+
+std::string ToUpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = FoldedByte(a[i]);
+    const unsigned char y = FoldedByte(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareNoCase(a, b) == 0; }
+
+std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
+  if (from > haystack.size() || needle.size() > haystack.size() - from) return std::string_view::npos;
+  const std::size_t last = haystack.size() - needle.size();
+  for (std::size_t pos = from; pos <= last; ++pos) {
+    if (CompareNoCase(haystack.substr(pos, needle.size()), needle) == 0) return pos;
+  }
+  return std::string_view::npos;
+}
+
+int CompareLogical(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      // Compare the runs by value without converting them: skip leading zeros, then the longer run of
+      // significant digits is larger, else the first differing digit decides.
+      std::size_t endA = i;
+      while (endA < a.size() && IsDigit(a[endA])) ++endA;
+      std::size_t endB = j;
+      while (endB < b.size() && IsDigit(b[endB])) ++endB;
+      while (i < endA && a[i] == '0') ++i;
+      while (j < endB && b[j] == '0') ++j;
+      const std::size_t lengthA = endA - i;
+      const std::size_t lengthB = endB - j;
+      if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
+      for (; i < endA; ++i, ++j) {
+        if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
+      }
+      continue;
+    }
+    // A digit run against another byte: the run's first digit stands for the run. Since the other byte is
+    // no digit, every run falls on the same side of it, which keeps the order transitive.
+    const unsigned char x = FoldedByte(a[i]);
+    const unsigned char y = FoldedByte(b[j]);
+    if (x != y) return x < y ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const Utf8Step step = DecodeUtf8At(utf8, pos);
+    pos += step.length;
+    if (step.codePoint >= 0x10000) {
+      const char32_t v = step.codePoint - 0x10000;
+      out += static_cast<char16_t>(0xD800 + (v >> 10));
+      out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(step.codePoint);
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 3);
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t unit = utf16[i];
+    if (IsHighSurrogate(unit) && i + 1 < utf16.size() && IsLowSurrogate(utf16[i + 1])) {
+      AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+      ++i;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      AppendUtf8(out, kReplacement);
+    } else {
+      AppendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
+std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
+  const std::u16string units = Utf8ToUtf16(utf8);
+  std::string out;
+  out.reserve(units.size() * 2);
+  for (const char16_t unit : units) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  }
+  return out;
+}
+
+std::string Utf16LeBytesToUtf8(std::string_view bytes) {
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                   (static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  std::string out = Utf16ToUtf8(units);
+  if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+  return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Step step = DecodeUtf8At(text, pos);
+    if (!step.valid) return false;
+    pos += step.length;
+  }
+  return true;
+}
+
+std::optional<std::string> LegacyToUtf8(std::string_view bytes, const char* codePage) {
+  return Iconv(bytes, "UTF-8", codePage);
+}
+
+std::optional<std::string> Utf8ToLegacy(std::string_view utf8, const char* codePage) {
+  // Checked here so that no decoder's leniency lets bad input through as something else.
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  return Iconv(utf8, codePage, "UTF-8");
+}
+
+std::size_t CodePointCount(std::string_view utf8) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < utf8.size(); ++count) pos += DecodeUtf8At(utf8, pos).length;
+  return count;
+}
+
+std::string_view CutToCodePoints(std::string_view utf8, std::size_t maxCodePoints) {
+  std::size_t pos = 0;
+  for (std::size_t count = 0; count < maxCodePoints && pos < utf8.size(); ++count) {
+    pos += DecodeUtf8At(utf8, pos).length;
+  }
+  return utf8.substr(0, pos);
+}
+
+std::string_view CutToBytes(std::string_view utf8, std::size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return utf8;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const std::size_t next = pos + DecodeUtf8At(utf8, pos).length;
+    if (next > maxBytes) break;
+    pos = next;
+  }
+  return utf8.substr(0, pos);
+}
+
+}  // namespace platform
