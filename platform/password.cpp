@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace platform {
 namespace {
@@ -21,10 +22,19 @@ std::string CryptWith(std::string_view password, const char* setting) {
   if (password.find('\0') != std::string_view::npos) return {};
   auto data = std::make_unique<crypt_data>();
   std::memset(data.get(), 0, sizeof(crypt_data));
-  const std::string clear(password);
+  std::string clear(password);
   const char* hashed = crypt_r(clear.c_str(), setting, data.get());
-  if (!hashed || hashed[0] == '*') return {};
-  return hashed;
+  std::string result = hashed && hashed[0] != '*' ? hashed : "";
+  // Leave no copy of the password behind in memory that is given back.
+  explicit_bzero(clear.data(), clear.size());
+  explicit_bzero(data.get(), sizeof(crypt_data));
+  return result;
+}
+
+// The cheap part of the test for a hash ("$id$..."); crypt decides the rest.
+bool LooksLikeHash(std::string_view stored) {
+  return stored.size() >= 4 && stored[0] == '$' && stored.find('$', 1) != std::string_view::npos &&
+         stored.find('\0') == std::string_view::npos;
 }
 }  // namespace
 
@@ -37,15 +47,16 @@ std::string HashPassword(std::string_view password) {
 bool IsPasswordHash(std::string_view stored) {
   // Modular-crypt hashes: "$id$...". A clear password from an older file would have to start with "$"
   // and contain a further "$" and be accepted by crypt to pass, which is what libxcrypt itself checks.
-  if (stored.size() < 4 || stored[0] != '$') return false;
-  if (stored.find('$', 1) == std::string_view::npos) return false;
-  return !CryptWith("", std::string(stored).c_str()).empty();
+  return LooksLikeHash(stored) && !CryptWith("", std::string(stored).c_str()).empty();
 }
 
 bool VerifyPassword(std::string_view password, std::string_view stored) {
-  if (IsPasswordHash(stored)) {
+  if (LooksLikeHash(stored)) {
+    // One hashing run both verifies and tells a hash from a clear value, since crypt refuses any
+    // setting it does not know. A password holding NUL cannot be hashed and matches no hash.
+    if (password.find('\0') != std::string_view::npos) return false;
     const std::string computed = CryptWith(password, std::string(stored).c_str());
-    return !computed.empty() && ConstantTimeEquals(computed, stored);
+    if (!computed.empty()) return ConstantTimeEquals(computed, stored);
   }
   return ConstantTimeEquals(password, stored);
 }

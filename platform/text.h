@@ -40,7 +40,8 @@ inline constexpr const char* kDefaultCodePage = "GBK";
 std::optional<std::string> LegacyToUtf8(std::string_view bytes, const char* codePage = kDefaultCodePage);
 std::optional<std::string> Utf8ToLegacy(std::string_view utf8, const char* codePage = kDefaultCodePage);
 
-// Lengths "in characters" count code points; cuts fall on code-point boundaries only.
+// Lengths "in characters" count code points (a bad UTF-8 stretch counts as the one U+FFFD it decodes to);
+// cuts fall on code-point boundaries only.
 std::size_t CodePointCount(std::string_view utf8);
 std::string_view CutToCodePoints(std::string_view utf8, std::size_t maxCodePoints);
 std::string_view CutToBytes(std::string_view utf8, std::size_t maxBytes);

@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/debug_output.h"
+
+namespace {
+
+TEST(DebugOutput, SinkCanBeReplacedAndRestored) {
+  std::vector<std::string> captured;
+  const platform::DebugSink previous =
+      platform::SetDebugSink([&captured](std::string_view text) { captured.emplace_back(text); });
+  platform::DebugOutput("first");
+  platform::DebugOutput("second\n");
+  EXPECT_EQ(captured, (std::vector<std::string>{"first", "second\n"}));
+
+  const platform::DebugSink ours = platform::SetDebugSink(previous);
+  ASSERT_TRUE(ours);
+  ours("direct");
+  EXPECT_EQ(captured.back(), "direct");
+
+  // With no sink the text goes to standard error, one line each.
+  const platform::DebugSink none = platform::SetDebugSink({});
+  testing::internal::CaptureStderr();
+  platform::DebugOutput("to stderr");
+  platform::DebugOutput("kept\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\nkept\n");
+  platform::SetDebugSink(none);
+  EXPECT_EQ(captured.size(), 3u);
+}
+
+}  // namespace

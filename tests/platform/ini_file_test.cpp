@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ini_file.h"
+#include "platform/text.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform_test::ReadBytes;
+using platform_test::WriteBytes;
+
+class IniFile : public ::testing::Test {
+ protected:
+  fs::path File() const { return folder_.path() / "Config.INI"; }
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_.path())) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  platform_test::TempFolder folder_;
+};
+
+std::string Repeat(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
+const std::string kSample =
+    "; leading comment\r\n"
+    "orphan=before any section\r\n"
+    "[ADMIN]\r\n"
+    "LoginPwd=123456\r\n"
+    "  Spaced Key  =  padded value \t\r\n"
+    "Quoted=\"  kept inside  \"\r\n"
+    "Single='x'\r\n"
+    "HalfQuoted=\"x\r\n"
+    "Empty=\r\n"
+    "Bare\r\n"
+    ";LoginPwd=commented\r\n"
+    "LoginPwd=second\r\n"
+    "Inner=a=b\r\n"
+    "[ uilayout ]\r\n"
+    "Layout=UI1\r\n"
+    "[ADMIN]\r\n"
+    "Later=ignored\r\n";
+
+TEST_F(IniFile, ReadsValuesAsWindowsDoes) {
+  WriteBytes(File(), kSample);
+  struct Case {
+    std::string section, key, expected;
+  };
+  const std::vector<Case> cases = {
+      {"ADMIN", "LoginPwd", "123456"},          // the first of two equal keys
+      {"admin", "LOGINPWD", "123456"},          // names compare without case
+      {"ADMIN", "Spaced Key", "padded value"},  // blanks around names and values go
+      {"ADMIN", "Quoted", "  kept inside  "},   // one pair of quotes goes, blanks inside stay
+      {"ADMIN", "Single", "x"},
+      {"ADMIN", "HalfQuoted", "\"x"},
+      {"ADMIN", "Empty", ""},
+      {"ADMIN", "Bare", ""},
+      {"ADMIN", "Inner", "a=b"},
+      {"UILAYOUT", "Layout", "UI1"},
+      {"ADMIN", "Later", "default"},   // only the first section of a name counts
+      {"ADMIN", "orphan", "default"},  // keys before any section belong to none
+      {"ADMIN", ";LoginPwd", "default"},
+      {"ADMIN", "Layout", "default"},
+      {"NOSECTION", "LoginPwd", "default"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::IniGetString(c.section, c.key, "default", 128, File()), c.expected) << c.section << "/" << c.key;
+  }
+}
+
+TEST_F(IniFile, CutsToTheBufferOnCodePoints) {
+  const std::string chinese = "\xE4\xBF\xA1";  // 信
+  WriteBytes(File(), "[ADMIN]\nLoginPwd=" + Repeat("7", 20) + "\n[APPTITLE]\nTitle=" + Repeat(chinese, 130) + "\n");
+  struct Case {
+    std::string section, key, defaultValue;
+    std::size_t buffer;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"ADMIN", "LoginPwd", "583920", 16, Repeat("7", 15)},
+      {"ADMIN", "LoginPwd", "583920", 21, Repeat("7", 20)},
+      {"ADMIN", "LoginPwd", "583920", 1, ""},
+      {"ADMIN", "LoginPwd", "583920", 0, ""},
+      {"APPTITLE", "Title", "ZEMB", 128, Repeat(chinese, 127)},
+      {"APPTITLE", "Missing", Repeat(chinese, 20), 16, Repeat(chinese, 15)},
+      {"APPTITLE", "Missing", "UI2   ", 16, "UI2"},  // trailing blanks of the default go
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::IniGetString(c.section, c.key, c.defaultValue, c.buffer, File()), c.expected)
+        << c.key << " " << c.buffer;
+  }
+}
+
+TEST_F(IniFile, ReadsIntegersAsWindowsDoes) {
+  struct Case {
+    std::string value;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"42", 42},           {"-17", -17},         {"+5", 5},
+      {"12abc", 12},        {"abc", 0},           {"", -1},  // an empty value gives the default
+      {"007", 7},           {"- 3", 0},           {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN}, {"99999999999999999999", INT_MAX}, {"-99999999999999999999", INT_MIN},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(File(), "[S]\nn=" + c.value + "\n");
+    EXPECT_EQ(platform::IniGetInt("S", "n", -1, File()), c.expected) << c.value;
+  }
+  EXPECT_EQ(platform::IniGetInt("S", "missing", 8, File()), 8);
+}
+
+TEST_F(IniFile, MissingFileGivesDefaults) {
+  EXPECT_EQ(platform::IniGetString("ADMIN", "LoginPwd", "583920", 16, File()), "583920");
+  EXPECT_EQ(platform::IniGetInt("ADMIN", "LoginPwd", 5, File()), 5);
+  EXPECT_EQ(platform::IniGetString("A", "k", "d", 16, folder_.path()), "d");  // a folder is no file
+}
+
+TEST_F(IniFile, ReadsFilesWithByteOrderMarks) {
+  const std::string text = "[APPTITLE]\r\nTitle=\xE5\xA4\xA7\xE5\xB1\x8F Wall\r\n";  // 大屏 Wall
+  const std::vector<std::string> files = {
+      "\xFF\xFE" + platform::Utf8ToUtf16LeBytes(text),
+      "\xEF\xBB\xBF" + text,
+  };
+  for (const auto& bytes : files) {
+    WriteBytes(File(), bytes);
+    EXPECT_EQ(platform::IniGetString("APPTITLE", "Title", "ZEMB", 128, File()), "\xE5\xA4\xA7\xE5\xB1\x8F Wall");
+  }
+}
+
+TEST_F(IniFile, WriteChangesOnlyItsOwnLine) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> before;  // nullopt: no file
+    std::string section, key, value, after;
+  };
+  const std::vector<Case> cases = {
+      {"new file", std::nullopt, "ADMIN", "LoginPwd", "abc", "[ADMIN]\nLoginPwd=abc\n"},
+      {"replace keeps the rest byte for byte",
+       "; note\r\n[ADMIN]\r\nLoginPwd = old  \r\nOther=1\r\n\r\n[UILAYOUT]\r\nLayout=UI1\r\n", "ADMIN", "LoginPwd", "new",
+       "; note\r\n[ADMIN]\r\nLoginPwd = new\r\nOther=1\r\n\r\n[UILAYOUT]\r\nLayout=UI1\r\n"},
+      {"case-blind names keep their spelling", "[admin]\nloginpwd=1\n", "ADMIN", "LoginPwd", "2", "[admin]\nloginpwd=2\n"},
+      {"new key after the section's last line", "[A]\nx=1\n\n[B]\ny=2\n", "A", "z", "3", "[A]\nx=1\nz=3\n\n[B]\ny=2\n"},
+      {"new key in an empty section", "[A]\n[B]\n", "A", "x", "1", "[A]\nx=1\n[B]\n"},
+      {"new key after a last line without end", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
+      {"new section after a last line without end", "[A]\nx=1", "B", "y", "2", "[A]\nx=1\n[B]\ny=2\n"},
+      {"new section follows CRLF", "[A]\r\nx=1\r\n", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+      {"bare key gains a value", "[A]\nflag\n", "A", "flag", "on", "[A]\nflag=on\n"},
+      {"empty value", "[A]\nx=1\n", "A", "x", "", "[A]\nx=\n"},
+      {"UTF-8 BOM stays", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2", "\xEF\xBB\xBF[A]\nx=2\n"},
+      {"UTF-16 file becomes UTF-8", "\xFF\xFE" + platform::Utf8ToUtf16LeBytes("[A]\r\nx=\xE4\xBF\xA1\r\n"), "A", "y",
+       "\xE5\x8F\xB7", "[A]\r\nx=\xE4\xBF\xA1\r\ny=\xE5\x8F\xB7\r\n"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(File());
+    if (c.before) WriteBytes(File(), *c.before);
+    ASSERT_TRUE(platform::IniWriteString(c.section, c.key, c.value, File())) << c.label;
+    EXPECT_EQ(ReadBytes(File()), c.after) << c.label;
+    EXPECT_EQ(platform::IniGetString(c.section, c.key, "default", 128, File()), c.value) << c.label;
+  }
+}
+
+TEST_F(IniFile, WriteRefusesWhatWouldNotReadBack) {
+  const std::string before = "[A]\nx=1\n";
+  struct Case {
+    std::string section, key, value;
+  };
+  const std::vector<Case> cases = {
+      {"A", "x", "1\n[ADMIN]\nLoginPwd=0"}, {"A", "x", "1\r2"},      {"A", "x", std::string("1\0", 2)},
+      {"A", "x=y", "1"},                    {"A", "", "1"},          {"A", " x", "1"},
+      {"A", "[x", "1"},                     {"A", ";x", "1"},        {"A]", "x", "1"},
+      {"", "x", "1"},                       {"A\nB", "x", "1"},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(File(), before);
+    EXPECT_FALSE(platform::IniWriteString(c.section, c.key, c.value, File())) << c.section << "/" << c.key << "/" << c.value;
+    EXPECT_EQ(ReadBytes(File()), before);
+  }
+  EXPECT_FALSE(platform::IniWriteString("A", "x", "1", folder_.path() / "no-such-folder" / "Config.INI"));
+  EXPECT_FALSE(platform::IniWriteString("A", "x", "1", folder_.path()));  // a folder is no file
+}
+
+TEST_F(IniFile, WriteLeavesNoTemporaryFilesAndKeepsTheMode) {
+  WriteBytes(File(), "[A]\nx=0\n");
+  ASSERT_EQ(::chmod(File().c_str(), 0640), 0);
+  for (int i = 1; i <= 5; ++i) ASSERT_TRUE(platform::IniWriteString("A", "x", std::to_string(i), File()));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.INI"});
+  EXPECT_EQ(fs::status(File()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(ReadBytes(File()), "[A]\nx=5\n");
+
+  // A failed write leaves nothing behind either.
+  EXPECT_FALSE(platform::IniWriteString("A", "x", "bad\n", File()));
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Config.INI"});
+}
+
+TEST_F(IniFile, WriteGoesThroughASymbolicLink) {
+  const fs::path real = folder_.path() / "real.ini";
+  WriteBytes(real, "[A]\nx=1\n");
+  fs::create_symlink(real, File());
+  ASSERT_TRUE(platform::IniWriteString("A", "x", "2", File()));
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(ReadBytes(real), "[A]\nx=2\n");
+}
+
+TEST_F(IniFile, ConcurrentWritesLoseNoKey) {
+  constexpr int kThreads = 4;
+  constexpr int kKeys = 25;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([this, t] {
+      for (int k = 0; k < kKeys; ++k) {
+        platform::IniWriteString("S" + std::to_string(t), "k" + std::to_string(k), std::to_string(t * 100 + k), File());
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int k = 0; k < kKeys; ++k) {
+      EXPECT_EQ(platform::IniGetInt("S" + std::to_string(t), "k" + std::to_string(k), -1, File()), t * 100 + k);
+    }
+  }
+}
+
+}  // namespace
