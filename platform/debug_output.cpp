@@ -14,16 +14,32 @@ DebugSink& CurrentSink() {
   static DebugSink sink;
   return sink;
 }
+
+void WriteToStderr(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+}
+
+// Set while this thread runs the sink: output the sink itself produces goes to standard error instead of
+// locking the mutex a second time.
+thread_local bool insideSink = false;
 }  // namespace
 
 void DebugOutput(std::string_view text) {
+  if (insideSink) {
+    WriteToStderr(text);
+    return;
+  }
   std::lock_guard lock(SinkMutex());
   if (auto& sink = CurrentSink()) {
+    insideSink = true;
+    struct Reset {
+      ~Reset() { insideSink = false; }
+    } reset;
     sink(text);
     return;
   }
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+  WriteToStderr(text);
 }
 
 DebugSink SetDebugSink(DebugSink sink) {

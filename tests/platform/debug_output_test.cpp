@@ -30,4 +30,18 @@ TEST(DebugOutput, SinkCanBeReplacedAndRestored) {
   EXPECT_EQ(captured.size(), 3u);
 }
 
+TEST(DebugOutput, OutputFromInsideTheSinkGoesToStandardError) {
+  std::vector<std::string> captured;
+  const platform::DebugSink previous = platform::SetDebugSink([&captured](std::string_view text) {
+    captured.emplace_back(text);
+    platform::DebugOutput("sink trouble");  // would lock the sink's mutex a second time
+  });
+  testing::internal::CaptureStderr();
+  platform::DebugOutput("report");
+  const std::string stderrText = testing::internal::GetCapturedStderr();
+  platform::SetDebugSink(previous);
+  EXPECT_EQ(captured, std::vector<std::string>{"report"});
+  EXPECT_EQ(stderrText, "sink trouble\n");
+}
+
 }  // namespace
