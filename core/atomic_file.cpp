@@ -1,0 +1,97 @@
+#include "core/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Fail(std::string* error, std::string what) {
+  if (error) *error = std::move(what);
+  return false;
+}
+
+std::string Describe(const char* step, const fs::path& path, int err) {
+  return std::string(step) + " " + path.string() + ": " + std::strerror(err);
+}
+
+bool WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Closes and removes the temporary file unless it was renamed into place.
+class TempFile {
+ public:
+  explicit TempFile(std::string pattern) : name_(std::move(pattern)), fd_(::mkstemp(name_.data())) {
+    created_ = fd_ >= 0;
+  }
+  ~TempFile() {
+    Close();
+    if (created_ && !renamed_) ::unlink(name_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool Created() const { return created_; }
+  int Fd() const { return fd_; }
+  const std::string& Name() const { return name_; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0;
+  }
+  void Renamed() { renamed_ = true; }
+
+ private:
+  std::string name_;
+  int fd_;
+  bool created_ = false;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+bool ReplaceFileAtomically(const fs::path& path, std::string_view content, std::string* error) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  bool exists = fs::exists(status);
+  if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+    return Fail(error, path.string() + " is read-only");
+  }
+  fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  TempFile temp((folder / (path.filename().string() + ".tmp-XXXXXX")).string());
+  if (!temp.Created()) return Fail(error, Describe("cannot create a file beside", path, errno));
+
+  // Keep the permissions of the file being replaced; a new file gets the usual rw-r--r--.
+  mode_t mode = exists ? static_cast<mode_t>(status.permissions() & fs::perms::mask) : 0644;
+  if (::fchmod(temp.Fd(), mode) != 0 || !WriteAll(temp.Fd(), content) || ::fsync(temp.Fd()) != 0) {
+    return Fail(error, Describe("cannot write", temp.Name(), errno));
+  }
+  if (!temp.Close()) return Fail(error, Describe("cannot write", temp.Name(), errno));
+  if (::rename(temp.Name().c_str(), path.c_str()) != 0) {
+    return Fail(error, Describe("cannot replace", path, errno));
+  }
+  temp.Renamed();
+  // Make the rename itself durable.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
