@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/text.h"
+#include "core/vocabularies.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::optional<std::int32_t> XmlParseInt(std::string_view text) {
   return static_cast<std::int32_t>(parsed->magnitude);
 }
 
-bool XmlParseBoolText(std::string_view text) { return platform::EqualsNoCase(text, "true"); }
+bool XmlParseBoolText(std::string_view text) { return TextToBool(text); }
 
 std::optional<bool> XmlParseBoolStream(std::string_view text) {
   const auto parsed = ParseDecimal(text, 1);
@@ -65,7 +65,7 @@ std::optional<bool> XmlParseBoolStream(std::string_view text) {
   return parsed->magnitude == 1;
 }
 
-const char* XmlBoolText(bool value) { return value ? "true" : "false"; }
+const std::string& XmlBoolText(bool value) { return BoolToText(value ? 1 : 0); }
 
 std::string XmlElementText(pugi::xml_node element) { return element.text().get(); }
 

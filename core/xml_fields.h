@@ -45,7 +45,7 @@ std::optional<std::int32_t> XmlParseInt(std::string_view text);
 bool XmlParseBoolText(std::string_view text);
 // A number 0 or 1; anything else is nullopt.
 std::optional<bool> XmlParseBoolStream(std::string_view text);
-const char* XmlBoolText(bool value);
+const std::string& XmlBoolText(bool value);
 
 // The text of an element as readers take it: its first text or CDATA child, else empty.
 std::string XmlElementText(pugi::xml_node element);
