@@ -66,8 +66,14 @@ class TempFile {
 
 }  // namespace
 
-bool ReplaceFileAtomically(const fs::path& path, std::string_view content, std::string* error) {
+bool ReplaceFileAtomically(const fs::path& given, std::string_view content, std::string* error) {
   std::error_code ec;
+  // A symbolic link stays in place; the file it names is replaced.
+  fs::path path = given;
+  if (fs::is_symlink(fs::symlink_status(given, ec))) {
+    path = fs::weakly_canonical(given, ec);
+    if (ec) return Fail(error, given.string() + ": " + ec.message());
+  }
   fs::file_status status = fs::status(path, ec);
   bool exists = fs::exists(status);
   if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
@@ -78,7 +84,7 @@ bool ReplaceFileAtomically(const fs::path& path, std::string_view content, std::
   if (!temp.Created()) return Fail(error, Describe("cannot create a file beside", path, errno));
 
   // Keep the permissions of the file being replaced; a new file gets the usual rw-r--r--.
-  mode_t mode = exists ? static_cast<mode_t>(status.permissions() & fs::perms::mask) : 0644;
+  mode_t mode = exists ? static_cast<mode_t>(status.permissions() & fs::perms::all) : 0644;
   if (::fchmod(temp.Fd(), mode) != 0 || !WriteAll(temp.Fd(), content) || ::fsync(temp.Fd()) != 0) {
     return Fail(error, Describe("cannot write", temp.Name(), errno));
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/option_file_fixture.h"
+#include "core/work_folder.h"
 #include "platform/debug_output.h"
 
 namespace {
@@ -189,6 +190,23 @@ TEST_F(OptionFile, LeavesAFileItMayNotWrite) {
   EXPECT_TRUE(std::filesystem::is_directory(Folder()));
   EXPECT_FALSE(SetLocalOptionValue("", "x"));
   platform::SetDebugSink(previous);
+}
+
+TEST_F(OptionFile, WritesThroughALinkAndKeepsPermissions) {
+  namespace fs = std::filesystem;
+  const fs::path real = Folder() / "real.xml";
+  std::ofstream(real) << "<serverconfig/>";
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(real, File());
+  ASSERT_TRUE(SetLocalOptionValue("K", "v"));
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_NE(ReadFile(real).find("<item oid=\"K\" value=\"v\" />"), std::string::npos);
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(OptionFileDefault, LivesInTheWorkFolder) {
+  EXPECT_TRUE(GetWorkFolder().ends_with('/'));
+  EXPECT_EQ(GetOptionFilePath(), std::filesystem::path(GetWorkFolder()) / "SERVERCONFIG.xml");
 }
 
 TEST_F(OptionFile, ConcurrentReadersAndWritersSeeWholeFiles) {
