@@ -5,7 +5,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "core/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "core/string_utils.h"
 #include "core/work_folder.h"
 #include "platform/debug_output.h"
@@ -184,7 +184,7 @@ bool SetLocalOptionValue(std::string_view key, std::string_view value) {
   StringWriter writer;
   doc.save(writer, "   ", pugi::format_indent, pugi::encoding_utf8);
   std::string error;
-  if (!ReplaceFileAtomically(path, writer.text, &error)) {
+  if (!platform::ReplaceFileAtomically(path, writer.text, &error)) {
     platform::DebugOutput("option " + std::string(key) + " not saved: " + error);
     return false;
   }

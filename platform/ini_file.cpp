@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -229,54 +229,6 @@ std::string WithKeySet(std::string_view text, std::string_view section, std::str
   return out;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes the whole content beside the target and renames it into place, so that readers and a crash see
-// either the old file or the new one, never a part.
-bool ReplaceFileAtomically(const fs::path& target, std::string_view content) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path folder = target.parent_path();
-  fs::path temp;
-  int rawFd = -1;
-  for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-    temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(counter.fetch_add(1)));
-    rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (rawFd < 0 && errno != EEXIST) return false;
-  }
-  FileDescriptor fd(rawFd);
-  if (!fd.valid()) return false;
-
-  struct TempRemover {
-    const fs::path& path;
-    bool keep = false;
-    ~TempRemover() {
-      if (!keep) ::unlink(path.c_str());
-    }
-  } remover{temp};
-
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0) return false;
-  if (!WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0 || !fd.Close()) return false;
-  if (::rename(temp.c_str(), target.c_str()) != 0) return false;
-  remover.keep = true;
-
-  // Make the rename itself durable; the new file is complete either way.
-  FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.valid()) ::fsync(dir.get());
-  return true;
-}
-
 std::mutex& WriteMutex() {
   static std::mutex m;
   return m;
@@ -320,17 +272,9 @@ bool IniWriteString(std::string_view section, std::string_view key, std::string_
   if (file.empty() || !IsWritable(section, key, value)) return false;
   std::lock_guard lock(WriteMutex());
 
-  // Write through a symbolic link instead of replacing the link with a file.
-  std::error_code ec;
-  fs::path target = file;
-  if (fs::is_symlink(file, ec)) {
-    target = fs::weakly_canonical(file, ec);
-    if (ec) return false;
-  }
-
   std::string bytes;
   IniText ini;
-  switch (ReadWholeFile(target, bytes)) {
+  switch (ReadWholeFile(file, bytes)) {
     case ReadStatus::kFailed:
       return false;  // never replace a file that could not be read
     case ReadStatus::kMissing:
@@ -339,7 +283,7 @@ bool IniWriteString(std::string_view section, std::string_view key, std::string_
       ini = DecodeIni(std::move(bytes));
       break;
   }
-  return ReplaceFileAtomically(target, ini.bom + WithKeySet(ini.text, section, key, value));
+  return ReplaceFileAtomically(file, ini.bom + WithKeySet(ini.text, section, key, value));
 }
 
 }  // namespace platform

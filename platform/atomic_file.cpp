@@ -1,4 +1,4 @@
-#include "core/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,3 +102,5 @@ bool ReplaceFileAtomically(const fs::path& given, std::string_view content, std:
   }
   return true;
 }
+
+}  // namespace platform
