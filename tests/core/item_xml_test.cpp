@@ -2,24 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "core/type_codes.h"
 #include "core/xml_keys.h"
+#include "xml_test_support.h"
 
 namespace {
 
-// Prints the list written by write under "l". Parsed and printed again, the text stays the same, except
-// that an element with an empty text prints as an empty element.
+// The list written by write under "l"; it survives parsing and printing again.
 template <class Container, class Write>
 std::string ListText(const Container& entries, Write write) {
   XML_ARCHIVE archive("r");
   XmlWriteList(archive, MakeXmlField("l", entries), write);
-  std::string text = XmlArchiveToText(archive);
-  XML_ARCHIVE reparsed;
-  XmlParseText(text, reparsed);
-  EXPECT_EQ(XmlArchiveToText(reparsed), std::regex_replace(text, std::regex("<([A-Za-z-]+)></\\1>"), "<$1/>"));
-  return text;
+  return xmltest::PrintedAndReparsed(archive);
 }
 
 TEST(ItemXml, SceneWindowDataGoldenText) {

@@ -4,14 +4,11 @@
 
 #include "core/type_codes.h"
 #include "core/xml_keys.h"
+#include "xml_test_support.h"
 
 namespace {
 
-XML_ARCHIVE Parse(std::string_view text) {
-  XML_ARCHIVE archive;
-  XmlParseText(text, archive);
-  return archive;
-}
+using xmltest::Parse;
 
 // A road from a signal through a matrix to a unit, with non-ASCII names.
 SPATH_ROAD SampleRoad() {
@@ -171,7 +168,7 @@ TEST(WindowXml, StatusEntriesAndResultItemsGoldenText) {
   const std::vector<WND_OPRESULT_WINDOW_STATUSTREE> results{none, opened};
   XML_ARCHIVE archive("response");
   XmlWriteStatusTree(archive, MakeXmlField(xmlkey::window, results));
-  EXPECT_EQ(XmlArchiveToText(archive),
+  EXPECT_EQ(xmltest::PrintedAndReparsed(archive),
             R"(<response version="1"><window>)"
             R"(<item handle="4294967295" status="18446744073709551615"><statustree/></item>)"
             R"(<item index="3" handle="12" status="281479271677952" type="WT_LSP"><paramfile></paramfile>)"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/xml_keys.h"
+#include "xml_test_support.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ struct Point {
   int y = 0;
 };
 
-XML_ARCHIVE Parse(std::string_view text) {
-  XML_ARCHIVE archive;
-  XmlParseText(text, archive);
-  return archive;
-}
+using xmltest::Parse;
 
 TEST(XmlFields, ElementAndAttributeFormsPrintInVisitOrder) {
   XML_ARCHIVE archive("r");
