@@ -121,7 +121,8 @@ TEST(XmlFields, BoolForms) {
 }
 
 TEST(XmlFields, TextReadFromFirstTextOrCdataChildAndMissingElementsAdded) {
-  XML_ARCHIVE archive = Parse(R"(<r n="名"><a><x/>first<y/>second</a><b><![CDATA[<raw>]]></b></r>)");
+  XML_ARCHIVE archive =
+      Parse(R"(<r n="名" n="again"><a><x/>first<y/>second</a><b><![CDATA[<raw>]]></b><a>repeated</a></r>)");
   std::string a, b, missing = "old", n, none = "old";
   XmlReadTextField(archive, MakeXmlField("a", a));
   XmlReadTextField(archive, MakeXmlField("b", b));
