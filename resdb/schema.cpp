@@ -1,0 +1,99 @@
+#include "resdb/schema.h"
+
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/debug_output.h"
+#include "platform/password.h"
+#include "resdb/sqlite_wrapper.h"
+#include "resources/schema_script.h"
+
+namespace resdb {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kCreationBusyTimeoutMs = 60000;
+
+void RemoveQuietly(const fs::path& path) {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+// Runs the script and stores the administrator's password hash, all in one transaction.
+std::string FillDatabase(const fs::path& temp, const std::string& script, std::string_view adminPassword) {
+  CppSQLite3DB db;
+  db.SetBusyTimeout(kCreationBusyTimeoutMs);
+  if (!db.Open(temp.string())) return "cannot create " + temp.string() + ": " + db.LastError();
+  if (db.BeginTransaction() != 0) return db.LastError();
+  if (db.ExecScript(script) != 0) return "schema script failed: " + db.LastError();
+  const std::string hash = platform::HashPassword(adminPassword);
+  if (hash.empty()) return "cannot hash the administrator password";
+  try {
+    auto stmt = db.CompileStatement("UPDATE ZEMB_CLIENT SET PASSWORD = ? WHERE OID = 'ZEMB_CLIENT.admin';");
+    stmt.Bind(1, hash);
+    if (stmt.ExecDML() != 1) return "the schema script seeds no administrator";
+  } catch (const CppSQLite3Exception& e) {
+    return e.Message();
+  }
+  if (db.CommitTransaction() != 0) return "commit failed: " + db.LastError();
+  if (!db.Close()) return db.LastError();
+  return {};
+}
+
+// Gives the finished temporary file its final name without replacing a file that appeared meanwhile.
+SchemaCreation Publish(const fs::path& temp, const fs::path& file, std::string& error) {
+  std::error_code ec;
+  fs::create_hard_link(temp, file, ec);
+  if (!ec) {
+    RemoveQuietly(temp);
+    return SchemaCreation::kCreated;
+  }
+  if (fs::exists(file)) {
+    RemoveQuietly(temp);
+    return SchemaCreation::kAlreadyPresent;
+  }
+  fs::rename(temp, file, ec);  // file systems without hard links
+  if (!ec) return SchemaCreation::kCreated;
+  error = "cannot name " + file.string() + ": " + ec.message();
+  RemoveQuietly(temp);
+  return SchemaCreation::kFailed;
+}
+}  // namespace
+
+bool LoadSchemaScript(std::string& text) {
+  text = resources::SchemaScript();
+  return !text.empty();
+}
+
+SchemaCreationResult CreateResourceDatabase(const fs::path& file, std::string_view adminPassword) {
+  SchemaCreationResult result;
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    result.outcome = SchemaCreation::kAlreadyPresent;
+    return result;
+  }
+  std::string script;
+  if (!LoadSchemaScript(script)) {
+    result.error = "the program carries no schema script";
+    platform::DebugOutput(result.error);
+    return result;
+  }
+  fs::path temp = file;
+  temp += ".creating-" + std::to_string(::getpid());
+  RemoveQuietly(temp);
+  fs::path journal = temp;
+  journal += "-journal";
+  RemoveQuietly(journal);
+
+  result.error = FillDatabase(temp, script, adminPassword);
+  if (result.error.empty()) {
+    result.outcome = Publish(temp, file, result.error);
+  } else {
+    RemoveQuietly(temp);
+  }
+  RemoveQuietly(journal);
+  if (result.outcome == SchemaCreation::kFailed) platform::DebugOutput(result.error);
+  return result;
+}
+}  // namespace resdb

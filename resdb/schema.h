@@ -1,0 +1,27 @@
+#pragma once
+// First-start creation of Resource.db from the schema script the program carries.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace resdb {
+// Fills text with the schema script; true when it is not empty.
+bool LoadSchemaScript(std::string& text);
+
+enum class SchemaCreation {
+  kCreated,         // the file did not exist and now holds the whole schema
+  kAlreadyPresent,  // the file exists; nothing was run
+  kFailed,          // nothing was created (error tells why)
+};
+
+struct SchemaCreationResult {
+  SchemaCreation outcome = SchemaCreation::kFailed;
+  std::string error;
+};
+
+// Creates file from the schema script when it does not exist. The script runs in one transaction on a
+// temporary file beside it, which takes the final name only after the commit, so a failed or interrupted
+// creation leaves no file and the next start tries again. The administrator's row gets the hash of
+// adminPassword (the value of the default-password setting).
+SchemaCreationResult CreateResourceDatabase(const std::filesystem::path& file, std::string_view adminPassword);
+}  // namespace resdb

@@ -1,0 +1,348 @@
+#include "resdb/sqlite_wrapper.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "resdb/sqlite_collation.h"
+
+namespace {
+const char* ErrorText(sqlite3* db) {
+  const char* text = db ? sqlite3_errmsg(db) : nullptr;
+  return text ? text : "";
+}
+
+[[noreturn]] void ThrowWrapperError(std::string_view detail) { throw CppSQLite3Exception(kCppSqliteError, detail); }
+
+[[noreturn]] void ThrowSqliteError(sqlite3* db, int code) {
+  throw CppSQLite3Exception(code, ErrorText(db), db ? sqlite3_extended_errcode(db) : code);
+}
+}  // namespace
+
+// ---- CppSQLite3Query ----
+
+CppSQLite3Query::CppSQLite3Query(sqlite3* db, sqlite3_stmt* stmt, bool eof, bool ownsStatement)
+    : db_(db), stmt_(stmt), eof_(eof), columns_(stmt ? sqlite3_column_count(stmt) : 0), owns_(ownsStatement) {}
+
+CppSQLite3Query::CppSQLite3Query(CppSQLite3Query&& other) noexcept
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), eof_(std::exchange(other.eof_, true)),
+      columns_(std::exchange(other.columns_, 0)), owns_(std::exchange(other.owns_, false)) {}
+
+CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
+  if (this != &other) {
+    try {
+      Finalize();
+    } catch (const CppSQLite3Exception&) {
+    }
+    db_ = other.db_;
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    eof_ = std::exchange(other.eof_, true);
+    columns_ = std::exchange(other.columns_, 0);
+    owns_ = std::exchange(other.owns_, false);
+  }
+  return *this;
+}
+
+CppSQLite3Query::~CppSQLite3Query() {
+  try {
+    Finalize();
+  } catch (const CppSQLite3Exception&) {
+  }
+}
+
+void CppSQLite3Query::CheckStatement() const {
+  if (!stmt_) ThrowWrapperError("Null Virtual Machine pointer");
+}
+
+void CppSQLite3Query::CheckIndex(int index) const {
+  CheckStatement();
+  if (index < 0 || index > columns_ - 1) ThrowWrapperError("Invalid field index requested");
+}
+
+bool CppSQLite3Query::Eof() const {
+  CheckStatement();
+  return eof_;
+}
+
+void CppSQLite3Query::NextRow() {
+  CheckStatement();
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_DONE) {
+    eof_ = true;
+  } else if (rc != SQLITE_ROW) {
+    const int extended = sqlite3_extended_errcode(db_);
+    const std::string text = ErrorText(db_);
+    const int finalizeCode = owns_ ? sqlite3_finalize(stmt_) : sqlite3_reset(stmt_);
+    stmt_ = nullptr;
+    eof_ = true;
+    throw CppSQLite3Exception(finalizeCode != SQLITE_OK ? finalizeCode : rc, text, extended);
+  }
+}
+
+int CppSQLite3Query::NumFields() const {
+  CheckStatement();
+  return columns_;
+}
+
+int CppSQLite3Query::FieldDataType(int index) const {
+  CheckIndex(index);
+  return sqlite3_column_type(stmt_, index);
+}
+
+std::string CppSQLite3Query::GetStringField(int index, std::string_view nullValue) const {
+  if (!stmt_ || index < 0 || index >= columns_ || eof_) return std::string(nullValue);
+  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return std::string(nullValue);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  if (!text) return std::string(nullValue);
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
+int CppSQLite3Query::GetIntField(int index, int nullValue) const {
+  CheckIndex(index);
+  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return nullValue;
+  return sqlite3_column_int(stmt_, index);
+}
+
+std::int64_t CppSQLite3Query::GetInt64Field(int index, std::int64_t nullValue) const {
+  CheckIndex(index);
+  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return nullValue;
+  return sqlite3_column_int64(stmt_, index);
+}
+
+int CppSQLite3Query::FieldIndex(std::string_view name) const {
+  CheckStatement();
+  for (int i = 0; i < columns_; ++i) {
+    const char* column = sqlite3_column_name(stmt_, i);
+    if (column && name == column) return i;
+  }
+  ThrowWrapperError("Invalid field name requested");
+}
+
+std::string CppSQLite3Query::FieldName(int index) const {
+  CheckIndex(index);
+  const char* column = sqlite3_column_name(stmt_, index);
+  return column ? column : "";
+}
+
+void CppSQLite3Query::Finalize() {
+  sqlite3_stmt* stmt = std::exchange(stmt_, nullptr);
+  eof_ = true;
+  if (!stmt || !owns_) return;
+  const int rc = sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK) ThrowSqliteError(db_, rc);
+}
+
+// ---- CppSQLite3Statement ----
+
+CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept {
+  if (this != &other) {
+    try {
+      Finalize();
+    } catch (const CppSQLite3Exception&) {
+    }
+    db_ = other.db_;
+    stmt_ = std::exchange(other.stmt_, nullptr);
+  }
+  return *this;
+}
+
+CppSQLite3Statement::~CppSQLite3Statement() {
+  try {
+    Finalize();
+  } catch (const CppSQLite3Exception&) {
+  }
+}
+
+void CppSQLite3Statement::Check() const {
+  if (!db_) ThrowWrapperError("Database not open");
+  if (!stmt_) ThrowWrapperError("Null Virtual Machine pointer");
+}
+
+// A statement whose cursor stopped before its last row still holds its read lock and refuses new bindings.
+void CppSQLite3Statement::ResetIfBusy() {
+  if (sqlite3_stmt_busy(stmt_)) sqlite3_reset(stmt_);
+}
+
+void CppSQLite3Statement::ThrowAfterReset() {
+  const int extended = sqlite3_extended_errcode(db_);
+  const std::string text = ErrorText(db_);
+  const int rc = sqlite3_reset(stmt_);
+  throw CppSQLite3Exception(rc, text, extended);
+}
+
+void CppSQLite3Statement::Bind(int index, std::string_view text) {
+  Check();
+  ResetIfBusy();
+  const int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding string param");
+}
+
+void CppSQLite3Statement::Bind(int index, const char* text) {
+  if (!text) {
+    BindNull(index);
+    return;
+  }
+  Bind(index, std::string_view(text));
+}
+
+void CppSQLite3Statement::Bind(int index, int value) {
+  Check();
+  ResetIfBusy();
+  const int rc = sqlite3_bind_int(stmt_, index, value);
+  if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding int param");
+}
+
+void CppSQLite3Statement::BindNull(int index) {
+  Check();
+  ResetIfBusy();
+  const int rc = sqlite3_bind_null(stmt_, index);
+  if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding null param");
+}
+
+int CppSQLite3Statement::ParameterCount() const {
+  Check();
+  return sqlite3_bind_parameter_count(stmt_);
+}
+
+int CppSQLite3Statement::ExecDML() {
+  Check();
+  ResetIfBusy();
+  const int rc = sqlite3_step(stmt_);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) ThrowAfterReset();
+  const int changes = sqlite3_changes(db_);
+  const int resetCode = sqlite3_reset(stmt_);
+  if (resetCode != SQLITE_OK) ThrowSqliteError(db_, resetCode);
+  return changes;
+}
+
+CppSQLite3Query CppSQLite3Statement::ExecQuery() {
+  Check();
+  ResetIfBusy();
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_DONE) return CppSQLite3Query(db_, stmt_, true, false);
+  if (rc == SQLITE_ROW) return CppSQLite3Query(db_, stmt_, false, false);
+  ThrowAfterReset();
+}
+
+void CppSQLite3Statement::Reset() {
+  Check();
+  const int rc = sqlite3_reset(stmt_);
+  if (rc != SQLITE_OK) ThrowSqliteError(db_, rc);
+}
+
+void CppSQLite3Statement::Finalize() {
+  sqlite3_stmt* stmt = std::exchange(stmt_, nullptr);
+  if (!stmt) return;
+  const int rc = sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK) ThrowSqliteError(db_, rc);
+}
+
+// ---- CppSQLite3DB ----
+
+CppSQLite3DB::~CppSQLite3DB() { Close(); }
+
+bool CppSQLite3DB::Open(const std::string& path) {
+  Close();
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    lastError_ = CppSQLite3Exception(rc, ErrorText(db)).Message();
+    sqlite3_close_v2(db);  // SQLite hands out a handle even when the open fails
+    return false;
+  }
+  db_ = db;
+  RegisterLogicalCollation(db_);
+  SetBusyTimeout(busyTimeoutMs_);
+  return true;
+}
+
+bool CppSQLite3DB::Close() {
+  if (!db_) return true;
+  // close_v2 defers the close until statements still alive are finalized, so a handle never leaks.
+  if (sqlite3_close_v2(db_) != SQLITE_OK) {
+    lastError_ = CppSQLite3Exception(kCppSqliteError, "Unable to close database").Message();
+    return false;
+  }
+  db_ = nullptr;
+  return true;
+}
+
+CppSQLite3Statement CppSQLite3DB::CompileStatement(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (db_ && sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+    lastError_ = ErrorText(db_);
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
+  return CppSQLite3Statement(db_, stmt);
+}
+
+CppSQLite3Query CppSQLite3DB::ExecQuery(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (!db_ || sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK ||
+      !stmt) {
+    if (db_) lastError_ = ErrorText(db_);
+    sqlite3_finalize(stmt);
+    return {};
+  }
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE) return CppSQLite3Query(db_, stmt, true, true);
+  if (rc == SQLITE_ROW) return CppSQLite3Query(db_, stmt, false, true);
+  lastError_ = ErrorText(db_);
+  sqlite3_finalize(stmt);
+  return {};
+}
+
+int CppSQLite3DB::ExecDML(std::string_view sql) {
+  if (!db_) return SQLITE_MISUSE;
+  const char* next = sql.data();
+  const char* end = sql.data() + sql.size();
+  while (next < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db_, next, static_cast<int>(end - next), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+      lastError_ = ErrorText(db_);
+      return rc;
+    }
+    next = tail ? tail : end;
+    if (!stmt) continue;  // blanks or a comment
+    do {
+      rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    if (rc != SQLITE_DONE) {
+      lastError_ = ErrorText(db_);
+      sqlite3_finalize(stmt);
+      return rc;
+    }
+    sqlite3_finalize(stmt);
+  }
+  return SQLITE_OK;
+}
+
+int CppSQLite3DB::ExecScript(const std::string& sql) {
+  if (!db_) return SQLITE_MISUSE;
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) lastError_ = error ? error : ErrorText(db_);
+  sqlite3_free(error);
+  return rc;
+}
+
+int CppSQLite3DB::BeginTransaction() { return ExecDML("begin transaction"); }
+int CppSQLite3DB::CommitTransaction() { return ExecDML("commit transaction"); }
+int CppSQLite3DB::RollbackTransaction() { return ExecDML("rollback transaction"); }
+
+void CppSQLite3DB::SetBusyTimeout(int milliseconds) {
+  busyTimeoutMs_ = milliseconds;
+  if (db_) sqlite3_busy_timeout(db_, milliseconds);  // zero or less removes the busy handler
+}
+
+int CppSQLite3DB::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+bool CppSQLite3DB::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

@@ -1,0 +1,269 @@
+#include "resdb/sqlite_wrapper.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+
+#include "resdb/sqlite_manager.h"
+#include "resdb/sqlite_savepoint.h"
+#include "temp_folder.h"
+
+namespace {
+
+class SqliteWrapper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(db.Open(folder.File("w.db")));
+    ASSERT_EQ(db.ExecDML("CREATE TABLE t (NAME VARCHAR UNIQUE, N INTEGER);"), 0);
+  }
+  std::vector<std::string> Names(const std::string& sql) {
+    std::vector<std::string> names;
+    for (auto q = db.ExecQuery(sql); q.HasStatement() && !q.Eof(); q.NextRow()) names.push_back(q.GetStringField(0));
+    return names;
+  }
+  int Count() { return db.ExecQuery("SELECT count(*) FROM t").GetIntField(0); }
+
+  TempFolder folder;
+  CppSQLite3DB db;
+};
+
+TEST(SqliteWrapperOpen, MissingFolderFailsWithoutThrowing) {
+  TempFolder folder;
+  CppSQLite3DB db;
+  EXPECT_FALSE(db.Open(folder.File("no/such/folder/x.db")));
+  EXPECT_FALSE(db.IsOpen());
+  EXPECT_EQ(db.ExecDML("SELECT 1"), SQLITE_MISUSE);
+  EXPECT_EQ(db.BusyTimeout(), 60000);
+}
+
+TEST(SqliteWrapperException, MessageNamesTheCode) {
+  struct Case {
+    int code;
+    const char* expected;
+  };
+  for (const Case& c : std::vector<Case>{{0, "SQLITE_OK[0]: x"},
+                                        {5, "SQLITE_BUSY[5]: x"},
+                                        {25, "SQLITE_RANGE[25]: x"},
+                                        {100, "SQLITE_ROW[100]: x"},
+                                        {101, "SQLITE_DONE[101]: x"},
+                                        {1000, "CPPSQLITE_ERROR[1000]: x"},
+                                        {26, "UNKNOWN_ERROR[26]: x"},
+                                        {2067, "UNKNOWN_ERROR[2067]: x"},
+                                        {-3, "UNKNOWN_ERROR[-3]: x"}}) {
+    EXPECT_EQ(CppSQLite3Exception(c.code, "x").Message(), c.expected);
+  }
+}
+
+TEST_F(SqliteWrapper, MalformedStatementFailsAtFirstUse) {
+  auto stmt = db.CompileStatement("SELEC nonsense");
+  EXPECT_FALSE(stmt.IsCompiled());
+  try {
+    stmt.Bind(1, "text");
+    FAIL() << "no exception";
+  } catch (const CppSQLite3Exception& e) {
+    EXPECT_EQ(e.Code(), 1000);
+    EXPECT_EQ(e.Message(), "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer");
+  }
+  auto query = db.ExecQuery("SELEC nonsense");
+  EXPECT_FALSE(query.HasStatement());
+  EXPECT_THROW(query.Eof(), CppSQLite3Exception);
+  EXPECT_EQ(query.GetStringField(0, "null"), "null");
+}
+
+TEST_F(SqliteWrapper, ExecDmlReportsCodesAndRunsEveryStatement) {
+  EXPECT_EQ(db.ExecDML("DROP TABLE missing"), SQLITE_ERROR);
+  EXPECT_FALSE(db.LastError().empty());
+  EXPECT_EQ(db.ExecDML(""), 0);
+  EXPECT_EQ(db.ExecDML("  INSERT INTO t VALUES ('a', 1);  INSERT INTO t VALUES ('b', 2); -- done\n"), 0);
+  EXPECT_EQ(Count(), 2);
+  EXPECT_EQ(db.ExecDML("INSERT INTO t VALUES ('c', 3); INSERT INTO t VALUES ('a', 4); INSERT INTO t VALUES ('d', 5);"),
+            SQLITE_CONSTRAINT);
+  EXPECT_EQ(Names("SELECT NAME FROM t ORDER BY NAME"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(db.ExecScript("INSERT INTO t VALUES ('e', 6); SELECT * FROM nowhere;"), SQLITE_ERROR);
+}
+
+TEST_F(SqliteWrapper, BindOutOfRangeRaisesRangeError) {
+  auto stmt = db.CompileStatement("INSERT INTO t VALUES (?, ?)");
+  struct Case {
+    int index;
+    bool text;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{{0, true, "SQLITE_RANGE[25]: Error binding string param"},
+                                        {3, true, "SQLITE_RANGE[25]: Error binding string param"},
+                                        {0, false, "SQLITE_RANGE[25]: Error binding int param"},
+                                        {3, false, "SQLITE_RANGE[25]: Error binding int param"}}) {
+    try {
+      if (c.text)
+        stmt.Bind(c.index, "x");
+      else
+        stmt.Bind(c.index, 1);
+      ADD_FAILURE() << "index " << c.index << " accepted";
+    } catch (const CppSQLite3Exception& e) {
+      EXPECT_EQ(e.Code(), 25);
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+TEST_F(SqliteWrapper, ValuesTravelExactlyAsBoundParameters) {
+  auto insert = db.CompileStatement("INSERT INTO t (NAME, N) VALUES (?, ?)");
+  const std::vector<std::string> names = {"it's", "50% off", "a_b", "x -- y", "\"q\"", "中文名", std::string("nul\0in", 6)};
+  int n = 0;
+  for (const auto& name : names) {
+    insert.Bind(1, name);
+    insert.Bind(2, ++n);
+    EXPECT_EQ(insert.ExecDML(), 1);
+  }
+  insert.Bind(1, static_cast<const char*>(nullptr));
+  insert.Bind(2, -7);
+  insert.ExecDML();
+
+  auto select = db.CompileStatement("SELECT N FROM t WHERE NAME = ?");
+  n = 0;
+  for (const auto& name : names) {
+    select.Bind(1, name);
+    auto q = select.ExecQuery();
+    ASSERT_FALSE(q.Eof()) << name;
+    EXPECT_EQ(q.GetIntField(0), ++n);
+  }
+  auto nulls = db.ExecQuery("SELECT NAME, N FROM t WHERE NAME IS NULL");
+  ASSERT_FALSE(nulls.Eof());
+  EXPECT_TRUE(nulls.FieldIsNull(0));
+  EXPECT_EQ(nulls.GetStringField(0, "(null)"), "(null)");
+  EXPECT_EQ(nulls.GetStringField(99, "(none)"), "(none)");
+  EXPECT_EQ(nulls.GetIntField(1), -7);
+  EXPECT_THROW(nulls.GetIntField(2), CppSQLite3Exception);
+  EXPECT_EQ(nulls.FieldIndex("N"), 1);
+  EXPECT_THROW(nulls.FieldIndex("n"), CppSQLite3Exception);
+}
+
+TEST_F(SqliteWrapper, UniqueViolationRaisesConstraintWithColumn) {
+  auto insert = db.CompileStatement("INSERT INTO t (NAME) VALUES (?)");
+  insert.Bind(1, "same");
+  insert.ExecDML();
+  try {
+    insert.ExecDML();
+    FAIL() << "no exception";
+  } catch (const CppSQLite3Exception& e) {
+    EXPECT_EQ(e.Code(), 19);
+    EXPECT_EQ(e.ExtendedCode(), SQLITE_CONSTRAINT_UNIQUE);
+    EXPECT_EQ(e.Message(), "SQLITE_CONSTRAINT[19]: UNIQUE constraint failed: t.NAME");
+  }
+  insert.Bind(1, "other");  // the statement stays usable after a failure
+  EXPECT_EQ(insert.ExecDML(), 1);
+}
+
+TEST_F(SqliteWrapper, StatementCanBeRunAgainAfterAnUnfinishedWalk) {
+  db.ExecDML("INSERT INTO t VALUES ('a', 1); INSERT INTO t VALUES ('b', 2);");
+  auto select = db.CompileStatement("SELECT NAME FROM t WHERE N >= ? ORDER BY N");
+  select.Bind(1, 1);
+  {
+    auto q = select.ExecQuery();
+    EXPECT_EQ(q.GetStringField(0), "a");  // stop before the last row
+  }
+  select.Bind(1, 2);
+  auto q = select.ExecQuery();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.GetStringField(0), "b");
+  q.NextRow();
+  EXPECT_TRUE(q.Eof());
+  // The read lock of the walk is gone: another connection can write.
+  CppSQLite3DB other;
+  ASSERT_TRUE(other.Open(folder.File("w.db")));
+  other.SetBusyTimeout(0);
+  select.Reset();
+  EXPECT_EQ(other.ExecDML("INSERT INTO t VALUES ('c', 3)"), 0);
+}
+
+TEST_F(SqliteWrapper, LogicalCollationOrdersNamesNaturally) {
+  auto insert = db.CompileStatement("INSERT INTO t (NAME) VALUES (?)");
+  for (const char* name : {"Signal10", "signal2", "Signal1", "b", "A", "Signal02", "x9", "x10", "abc"}) {
+    insert.Bind(1, name);
+    insert.ExecDML();
+  }
+  // Names equal in natural order (Signal02, signal2) still come in a fixed order, so that paging by
+  // "after this name" neither skips nor repeats one.
+  EXPECT_EQ(Names("SELECT NAME FROM t ORDER BY NAME COLLATE StrCmpLogical"),
+            (std::vector<std::string>{"A", "abc", "b", "Signal1", "Signal02", "signal2", "Signal10", "x9", "x10"}));
+  EXPECT_EQ(Names("SELECT NAME FROM t WHERE NAME COLLATE StrCmpLogical > 'Signal02' ORDER BY NAME COLLATE StrCmpLogical"),
+            (std::vector<std::string>{"signal2", "Signal10", "x9", "x10"}));
+}
+
+TEST_F(SqliteWrapper, LogicalCollationFollowsThePlatformOrder) {
+  std::vector<std::string> names = {"中文2", "中文10", "é1", "E2", "a-b", "a_b", "a b", "a.1", "007", "7", "",
+                                    "123456789012345678901234567890", "99999999999999999999999999999", "z"};
+  auto insert = db.CompileStatement("INSERT INTO t (NAME) VALUES (?)");
+  for (const auto& name : names) {
+    insert.Bind(1, name);
+    insert.ExecDML();
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int logical = platform::CompareLogical(a, b);
+    return logical != 0 ? logical < 0 : a < b;
+  });
+  EXPECT_EQ(Names("SELECT NAME FROM t ORDER BY NAME COLLATE StrCmpLogical"), names);
+}
+
+TEST_F(SqliteWrapper, SavepointRollsBackUnlessCommitted) {
+  {
+    CSQLiteSavepoint write(db);
+    db.ExecDML("INSERT INTO t VALUES ('dropped', 1)");
+  }
+  EXPECT_EQ(Count(), 0);
+  {
+    CSQLiteSavepoint write(db);
+    db.ExecDML("INSERT INTO t VALUES ('kept', 1)");
+    write.Commit();
+  }
+  EXPECT_EQ(Count(), 1);
+  EXPECT_FALSE(db.InTransaction());
+
+  // Inside a caller's transaction only the failed write goes; the caller decides about the rest.
+  ASSERT_EQ(db.BeginTransaction(), 0);
+  db.ExecDML("INSERT INTO t VALUES ('outer', 2)");
+  {
+    CSQLiteSavepoint write(db);
+    db.ExecDML("INSERT INTO t VALUES ('inner', 3)");
+  }
+  EXPECT_TRUE(db.InTransaction());
+  ASSERT_EQ(db.CommitTransaction(), 0);
+  EXPECT_EQ(Names("SELECT NAME FROM t ORDER BY N"), (std::vector<std::string>{"kept", "outer"}));
+}
+
+TEST_F(SqliteWrapper, CommitFailureIsReported) {
+  CppSQLite3DB reader;
+  ASSERT_TRUE(reader.Open(folder.File("w.db")));
+  ASSERT_EQ(reader.BeginTransaction(), 0);
+  reader.ExecQuery("SELECT count(*) FROM t");  // the open transaction keeps its read lock
+  db.SetBusyTimeout(0);
+  ASSERT_EQ(db.BeginTransaction(), 0);
+  ASSERT_EQ(db.ExecDML("INSERT INTO t VALUES ('x', 1)"), 0);
+  EXPECT_EQ(db.CommitTransaction(), SQLITE_BUSY);
+  reader.CommitTransaction();
+  EXPECT_EQ(db.CommitTransaction(), 0);
+}
+
+class TestStore : public CSQLiteManager {
+ public:
+  CppSQLite3DB& Db() { return db_; }
+};
+
+TEST(SqliteManager, DropTableTakesOnlyATableName) {
+  TempFolder folder;
+  TestStore store;
+  ASSERT_TRUE(store.Db().Open(folder.File("s.db")));
+  ASSERT_EQ(store.Db().ExecDML("CREATE TABLE a (x); CREATE TABLE b (x);"), 0);
+  EXPECT_TRUE(store.DropTable(nullptr));
+  EXPECT_FALSE(store.DropTable("a; DROP TABLE b"));
+  EXPECT_TRUE(store.DropTable("a"));
+  EXPECT_FALSE(store.DropTable("a"));
+  EXPECT_EQ(store.Db().ExecQuery("SELECT count(*) FROM sqlite_master WHERE name = 'b'").GetIntField(0), 1);
+}
+
+}  // namespace
