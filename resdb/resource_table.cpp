@@ -1,0 +1,477 @@
+#include "resdb/resource_table.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "core/type_codes.h"
+#include "core/vocabularies.h"
+#include "platform/debug_output.h"
+#include "platform/text.h"
+#include "resdb/constraint_error.h"
+#include "resdb/db_result.h"
+#include "resdb/sql_text.h"
+#include "resdb/sqlite_savepoint.h"
+
+namespace {
+using resdb::DbResult;
+
+constexpr char kOrderByName[] = " ORDER BY NAME COLLATE StrCmpLogical";
+// Keys per statement of the key and pattern listings: far below SQLite's parameter limit and, for the OR
+// chain of patterns, below its expression-depth limit of 1000.
+constexpr std::size_t kKeysPerStatement = 500;
+constexpr std::size_t kPatternsPerStatement = 200;
+
+struct ChildRowFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string Placeholders(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
+  return text;
+}
+
+std::string FoldedKey(const std::string& key, bool ignoreCase) {
+  return ignoreCase ? platform::ToLowerAscii(key) : key;
+}
+
+void ReportFailure(const char* where, const std::exception& e) {
+  platform::DebugOutput(std::string(where) + ": " + e.what());
+}
+}  // namespace
+
+CLORQResourceTable::CLORQResourceTable(std::int32_t type)
+    : type_(type), rootGroupOid_(GetTypeRootIdName(type)), tableName_(ResTypeToName(type)) {}
+
+CLORQResourceTable::~CLORQResourceTable() = default;
+
+bool CLORQResourceTable::IsAdmin(const std::string& userOid) { return platform::EqualsNoCase(userOid, kAdminOid); }
+
+bool CLORQResourceTable::NamesIgnoreCase() const { return false; }
+
+void CLORQResourceTable::BriefSelect(std::string& out) const { out = "SELECT OID, NAME FROM " + tableName_; }
+
+std::string CLORQResourceTable::Prefix(bool detail) const {
+  if (detail) return "SELECT * FROM " + tableName_;
+  std::string prefix;
+  BriefSelect(prefix);
+  return prefix;
+}
+
+void CLORQResourceTable::ReadOidAndName(const CppSQLite3Query& query, LORQ_RESOURCE& record) {
+  record.oid = query.GetStringField(0);
+  record.name = query.GetStringField(1);
+}
+
+void CLORQResourceTable::ReadRecord(CppSQLite3DB&, CppSQLite3Query&, LORQ_RESOURCE_PTR&) {}
+
+void CLORQResourceTable::ReadBrief(CppSQLite3DB&, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+  auto record = std::make_shared<LORQ_RESOURCE>();
+  record->type = type_;
+  ReadOidAndName(query, *record);
+  out = std::move(record);
+}
+
+RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
+                                         LORQ_RESOURCE_LIST& out) {
+  try {
+    for (; !query.Eof(); query.NextRow()) {
+      LORQ_RESOURCE_PTR record;
+      if (detail)
+        ReadRecord(db, query, record);
+      else
+        ReadBrief(db, query, record);
+      if (record) out.push_back(std::move(record));  // a type without full records lists nothing in full
+    }
+  } catch (const std::exception& e) {
+    ReportFailure("reading rows", e);
+    return DbResult(resdb::kFailed);
+  }
+  return DbResult(resdb::kOk);
+}
+
+// ---- rights ----
+
+bool CLORQResourceTable::IsUnrestricted(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid) {
+  const bool isGroup = platform::EqualsNoCase(tableName_, "ZEMB_GROUP");
+  const bool isSignal = platform::EqualsNoCase(tableName_, "ZEMB_SIGNAL");
+  const bool isScene = platform::EqualsNoCase(tableName_, "ZEMB_SCENE");
+  const bool isScheme = platform::EqualsNoCase(tableName_, "ZEMB_SCHEME");
+  const bool isMDevice = platform::EqualsNoCase(tableName_, "ZEMB_MDEVICE");
+  if (!(isGroup || isSignal || isScene || isScheme || isMDevice)) return true;
+  if (IsAdmin(userOid)) return true;
+
+  auto user = db.CompileStatement(
+      "SELECT SIGNALOPTION, MODEOPTION, PLANOPTION, MDEVICEOPTION FROM ZEMB_CLIENT WHERE OID = ?;");
+  user.Bind(1, userOid);
+  auto row = user.ExecQuery();
+  if (row.Eof()) return false;  // an unknown user sees only what was granted to him: nothing
+  const int signalOption = row.GetIntField(0);
+  const int modeOption = row.GetIntField(1);
+  const int planOption = row.GetIntField(2);
+  const int mdeviceOption = row.GetIntField(3);
+
+  std::int32_t leaf = 0;
+  if (!groupOid.empty()) {
+    auto group = db.CompileStatement("SELECT LEAF FROM ZEMB_GROUP WHERE OID = ?;");
+    group.Bind(1, groupOid);
+    auto leafRow = group.ExecQuery();
+    if (!leafRow.Eof()) leaf = ResTypeFromName(leafRow.GetStringField(0));
+  }
+  const auto kindOpen = [&](int option, bool isTable, std::int32_t kind) {
+    return option == 0 && (isTable || (isGroup && (groupOid.empty() || leaf == kind)));
+  };
+  return kindOpen(signalOption, isSignal, restype::kSignal) || kindOpen(modeOption, isScene, restype::kScene) ||
+         kindOpen(planOption, isScheme, restype::kScheme) ||
+         kindOpen(mdeviceOption, isMDevice, restype::kMDevice);
+}
+
+void CLORQResourceTable::AddRightsCondition(Filter& filter, const std::string& userOid) const {
+  if (platform::EqualsNoCase(tableName_, "ZEMB_GROUP")) {
+    // Groups are granted both ways; one condition keeps each group once and a page within its limit.
+    filter.conditions.push_back(
+        "(OID IN (SELECT RESOURCEID FROM CLIENT_OPERABLE_RES WHERE USERID = ?) OR "
+        "OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?))");
+    filter.texts.push_back(userOid);
+    filter.texts.push_back(userOid);
+  } else {
+    filter.conditions.push_back("OID IN (SELECT RESOURCEID FROM CLIENT_OPERABLE_RES WHERE USERID = ?)");
+    filter.texts.push_back(userOid);
+  }
+}
+
+void CLORQResourceTable::AddGroupCondition(Filter& filter, const std::string& groupOid, bool takesUngrouped) {
+  filter.conditions.push_back(takesUngrouped ? "(GROUPID = ? OR GROUPID = '' OR GROUPID IS NULL)" : "GROUPID = ?");
+  filter.texts.push_back(groupOid);
+}
+
+RESULT_PAIR CLORQResourceTable::RunListing(CppSQLite3DB& db, bool detail, const Filter& filter,
+                                           const std::string& tail, int limit, LORQ_RESOURCE_LIST& out) {
+  std::string sql = Prefix(detail);
+  for (std::size_t i = 0; i < filter.conditions.size(); ++i) sql += (i ? " AND " : " WHERE ") + filter.conditions[i];
+  sql += tail;
+  auto stmt = db.CompileStatement(sql);
+  int index = 1;
+  for (const auto& text : filter.texts) stmt.Bind(index++, text);
+  if (limit >= 0) stmt.Bind(index, limit);
+  auto query = stmt.ExecQuery();
+  return ReadRows(query, db, detail, out);
+}
+
+// ---- listings ----
+
+RESULT_PAIR CLORQResourceTable::ListAll(CppSQLite3DB& db, const std::string& userOid, bool detail,
+                                        LORQ_RESOURCE_LIST& out) {
+  try {
+    Filter filter;
+    if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
+    return RunListing(db, detail, filter, kOrderByName, -1, out);
+  } catch (const std::exception& e) {
+    ReportFailure("ListAll", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ListByGroup(CppSQLite3DB& db, const std::string& userOid,
+                                            const std::string& groupOid, bool detail, LORQ_RESOURCE_LIST& out) {
+  try {
+    Filter filter;
+    if (!IsUnrestricted(db, userOid, groupOid)) AddRightsCondition(filter, userOid);
+    const bool root = groupOid.empty() || platform::EqualsNoCase(groupOid, rootGroupOid_);
+    AddGroupCondition(filter, groupOid, root);
+    return RunListing(db, detail, filter, kOrderByName, -1, out);
+  } catch (const std::exception& e) {
+    ReportFailure("ListByGroup", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ListPage(CppSQLite3DB& db, const std::string& userOid,
+                                         const std::string& anchorName, bool before, int limit, bool detail,
+                                         LORQ_RESOURCE_LIST& out) {
+  if (limit <= 0) return DbResult(resdb::kOk);
+  try {
+    Filter filter;
+    if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
+    filter.conditions.push_back(before ? "NAME COLLATE StrCmpLogical < ?" : "NAME COLLATE StrCmpLogical > ?");
+    filter.texts.push_back(anchorName);
+    // Before the anchor: the names just below it, nearest first, then turned into natural order.
+    const std::size_t start = out.size();
+    const RESULT_PAIR result = RunListing(
+        db, detail, filter, before ? " ORDER BY NAME COLLATE StrCmpLogical DESC LIMIT ?" : std::string(kOrderByName) + " LIMIT ?",
+        limit, out);
+    if (before) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    return result;
+  } catch (const std::exception& e) {
+    ReportFailure("ListPage", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ListByOutput(CppSQLite3DB& db, int outputFlags, LORQ_RESOURCE_LIST& out) {
+  try {
+    Filter filter;
+    if (type_ == restype::kSignal) {
+      std::vector<std::string> outputs;
+      if (outputFlags & 0x1) outputs.push_back("APP");
+      if (outputFlags & 0x2) outputs.push_back("QUNDA");
+      if (outputFlags & 0x4) outputs.push_back("IPVIDEO");
+      if (!outputs.empty()) {
+        filter.conditions.push_back("OUTPUT IN (" + Placeholders(outputs.size()) + ")");
+        filter.texts = std::move(outputs);
+      }
+    }
+    return RunListing(db, true, filter, kOrderByName, -1, out);
+  } catch (const std::exception& e) {
+    ReportFailure("ListByOutput", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ListByNames(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut,
+                                            LORQ_RESOURCE_LIST& out) {
+  return ListByKeys(db, detail, false, inOut, out);
+}
+
+RESULT_PAIR CLORQResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut,
+                                           LORQ_RESOURCE_LIST& out) {
+  return ListByKeys(db, detail, true, inOut, out);
+}
+
+RESULT_PAIR CLORQResourceTable::ListByKeys(CppSQLite3DB& db, bool detail, bool byOid, LORQ_RESOURCE_LIST& inOut,
+                                           LORQ_RESOURCE_LIST& out) {
+  const bool ignoreCase = byOid || NamesIgnoreCase();
+  const auto keyOf = [byOid](const LORQ_RESOURCE_PTR& r) -> const std::string& { return byOid ? r->oid : r->name; };
+  std::vector<std::string> keys;
+  std::unordered_set<std::string> asked;
+  for (const auto& record : inOut) {
+    if (record && asked.insert(FoldedKey(keyOf(record), ignoreCase)).second) keys.push_back(keyOf(record));
+  }
+  std::unordered_set<std::string> found;
+  RESULT_PAIR result = DbResult(resdb::kOk);
+  try {
+    for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
+      const std::size_t count = std::min(kKeysPerStatement, keys.size() - first);
+      Filter filter;
+      filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") + " IN (" + Placeholders(count) + ")");
+      filter.texts.assign(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                          keys.begin() + static_cast<std::ptrdiff_t>(first + count));
+      LORQ_RESOURCE_LIST batch;
+      result = RunListing(db, detail, filter, ";", -1, batch);
+      for (auto& record : batch) {
+        found.insert(FoldedKey(keyOf(record), ignoreCase));
+        out.push_back(std::move(record));
+      }
+      if (result.Failed()) break;
+    }
+  } catch (const std::exception& e) {
+    ReportFailure("ListByKeys", e);
+    result = DbResult(resdb::kFailed);
+  }
+  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& r) { return r && found.count(FoldedKey(keyOf(r), ignoreCase)); });
+  return result;
+}
+
+RESULT_PAIR CLORQResourceTable::Search(CppSQLite3DB& db, const std::string& userOid, int mode, bool detail,
+                                       const std::vector<std::string>& patterns, LORQ_RESOURCE_LIST& out) {
+  try {
+    const bool restricted = !IsUnrestricted(db, userOid, {});
+    std::unordered_set<std::string> seen;
+    for (std::size_t first = 0; first < patterns.size(); first += kPatternsPerStatement) {
+      const std::size_t count = std::min(kPatternsPerStatement, patterns.size() - first);
+      Filter filter;
+      if (restricted) AddRightsCondition(filter, userOid);
+      std::string any = "(";
+      for (std::size_t i = 0; i < count; ++i) {
+        any += i ? " OR NAME LIKE ? ESCAPE '\\'" : "NAME LIKE ? ESCAPE '\\'";
+        const std::string literal = resdb::EscapeLike(patterns[first + i]);
+        filter.texts.push_back(mode == 2 ? literal + "%" : mode == 3 ? "%" + literal + "%" : mode == 4 ? "%" + literal : literal);
+      }
+      filter.conditions.push_back(any + ")");
+      LORQ_RESOURCE_LIST batch;
+      const RESULT_PAIR result = RunListing(db, detail, filter, kOrderByName, -1, batch);
+      for (auto& record : batch) {
+        if (seen.insert(platform::ToLowerAscii(record->oid)).second) out.push_back(std::move(record));
+      }
+      if (result.Failed()) return result;
+    }
+    return DbResult(resdb::kOk);
+  } catch (const std::exception& e) {
+    ReportFailure("Search", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+bool CLORQResourceTable::FindFirst(CppSQLite3DB& db, const FindPredicate& predicate, LORQ_RESOURCE_PTR& found) {
+  found.reset();
+  try {
+    auto query = db.ExecQuery("SELECT * FROM " + tableName_);
+    for (; query.HasStatement() && !query.Eof(); query.NextRow()) {
+      LORQ_RESOURCE_PTR candidate;
+      ReadRecord(db, query, candidate);
+      if (candidate && predicate(candidate)) {
+        found = std::move(candidate);
+        return true;
+      }
+    }
+  } catch (const std::exception& e) {
+    ReportFailure("FindFirst", e);
+  }
+  return false;
+}
+
+std::int32_t CLORQResourceTable::GetGroupLeaf(CppSQLite3DB& db, const std::string& groupOid) {
+  try {
+    auto stmt = db.CompileStatement("SELECT LEAF FROM ZEMB_GROUP WHERE OID = ?;");
+    stmt.Bind(1, groupOid);
+    auto row = stmt.ExecQuery();
+    return row.Eof() ? 0 : ResTypeFromName(row.GetStringField(0));
+  } catch (const std::exception& e) {
+    ReportFailure("GetGroupLeaf", e);
+    return 0;
+  }
+}
+
+void CLORQResourceTable::GetGroupId(CppSQLite3DB& db, const std::string& oid, std::string& groupOut) {
+  try {
+    auto stmt = db.CompileStatement("SELECT GROUPID FROM " + tableName_ + " WHERE OID = ?;");
+    stmt.Bind(1, oid);
+    auto row = stmt.ExecQuery();
+    groupOut = row.Eof() || row.FieldIsNull(0) ? rootGroupOid_ : row.GetStringField(0);
+  } catch (const CppSQLite3Exception& e) {
+    ReportFailure("GetGroupId", e);
+  } catch (const std::exception&) {
+    groupOut = rootGroupOid_;
+  }
+}
+
+// ---- group-right listings ----
+
+RESULT_PAIR CLORQResourceTable::ListByParentGroup(CppSQLite3DB& db, const std::string& userOid,
+                                                  const std::string& parentGroupOid, bool detail,
+                                                  LORQ_RESOURCE_LIST& out) {
+  try {
+    Filter filter;
+    filter.conditions.push_back("OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?)");
+    filter.texts.push_back(userOid);
+    AddGroupCondition(filter, parentGroupOid, false);
+    return RunListing(db, detail, filter, kOrderByName, -1, out);
+  } catch (const std::exception& e) {
+    ReportFailure("ListByParentGroup", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ListGroupPage(CppSQLite3DB& db, const std::string& userOid,
+                                              const std::string& anchorName, bool before, int limit, bool detail,
+                                              LORQ_RESOURCE_LIST& out) {
+  if (limit <= 0) return DbResult(resdb::kOk);
+  try {
+    Filter filter;
+    filter.conditions.push_back("OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?)");
+    filter.texts.push_back(userOid);
+    filter.conditions.push_back(before ? "NAME COLLATE StrCmpLogical < ?" : "NAME COLLATE StrCmpLogical > ?");
+    filter.texts.push_back(anchorName);
+    const std::size_t start = out.size();
+    const RESULT_PAIR result = RunListing(
+        db, detail, filter, before ? " ORDER BY NAME COLLATE StrCmpLogical DESC LIMIT ?" : std::string(kOrderByName) + " LIMIT ?",
+        limit, out);
+    if (before) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+    return result;
+  } catch (const std::exception& e) {
+    ReportFailure("ListGroupPage", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ListAllGroups(CppSQLite3DB& db, const std::string& userOid, bool detail,
+                                              LORQ_RESOURCE_LIST& out) {
+  try {
+    Filter filter;
+    filter.conditions.push_back("OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?)");
+    filter.texts.push_back(userOid);
+    return RunListing(db, detail, filter, kOrderByName, -1, out);
+  } catch (const std::exception& e) {
+    ReportFailure("ListAllGroups", e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+// ---- writes ----
+
+RESULT_PAIR CLORQResourceTable::RunWrite(CppSQLite3DB& db, const std::function<RESULT_PAIR()>& body) {
+  try {
+    CSQLiteSavepoint write(db);
+    const RESULT_PAIR result = body();
+    if (result == DbResult(resdb::kOk)) write.Commit();
+    return result;
+  } catch (const CppSQLite3Exception& e) {
+    ReportFailure(tableName_.c_str(), e);
+    return resdb::MapConstraintError(e);
+  } catch (const std::exception& e) {
+    ReportFailure(tableName_.c_str(), e);
+    return DbResult(resdb::kFailed);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::RunChildWrite(CppSQLite3DB& db, const std::function<RESULT_PAIR()>& body) {
+  return RunWrite(db, [&] {
+    RESULT_PAIR result;
+    WriteChildRows([&] { result = body(); });
+    return result;
+  });
+}
+
+void CLORQResourceTable::WriteChildRows(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const CppSQLite3Exception& e) {
+    throw ChildRowFailure(e.Message());
+  }
+}
+
+std::string CLORQResourceTable::StoredOid(CppSQLite3DB& db, const std::string& oid) {
+  auto stmt = db.CompileStatement("SELECT OID FROM " + tableName_ + " WHERE OID = ?;");
+  stmt.Bind(1, oid);
+  auto row = stmt.ExecQuery();
+  return row.Eof() ? std::string() : row.GetStringField(0);
+}
+
+RESULT_PAIR CLORQResourceTable::DeleteRow(CppSQLite3DB& db, const std::string& oid) {
+  auto stmt = db.CompileStatement("DELETE FROM " + tableName_ + " WHERE OID = ?;");
+  stmt.Bind(1, oid);
+  return DbResult(stmt.ExecDML() > 0 ? resdb::kOk : resdb::kNotFound);
+}
+
+RESULT_PAIR CLORQResourceTable::Update(CppSQLite3DB&, const LORQ_RESOURCE_PTR&, std::string&) {
+  return DbResult(resdb::kCannotOpen);
+}
+
+RESULT_PAIR CLORQResourceTable::Insert(CppSQLite3DB&, const std::string&, const std::string&,
+                                       const LORQ_RESOURCE_PTR&) {
+  return DbResult(resdb::kCannotOpen);
+}
+
+RESULT_PAIR CLORQResourceTable::Replace(CppSQLite3DB&, const std::string&, const LORQ_RESOURCE_PTR&) {
+  return DbResult(resdb::kCannotOpen);
+}
+
+RESULT_PAIR CLORQResourceTable::Delete(CppSQLite3DB& db, const std::string&, const LORQ_RESOURCE_PTR& record,
+                                       std::string& groupOut, LORQ_RESOURCE_LIST*) {
+  if (!record) return DbResult(resdb::kNotFound);
+  GetGroupId(db, record->oid, groupOut);
+  return RunWrite(db, [&] { return DeleteRow(db, record->oid); });
+}
+
+RESULT_PAIR CLORQResourceTable::Move(CppSQLite3DB& db, const std::string& targetGroupOid,
+                                     const LORQ_RESOURCE_PTR& record, std::string& groupOut) {
+  if (!record) return DbResult(resdb::kNotFound);
+  GetGroupId(db, record->oid, groupOut);
+  return RunWrite(db, [&] {
+    auto stmt = db.CompileStatement("UPDATE " + tableName_ + " SET GROUPID = ? WHERE OID = ?;");
+    stmt.Bind(1, targetGroupOid);
+    stmt.Bind(2, record->oid);
+    return DbResult(stmt.ExecDML() > 0 ? resdb::kOk : resdb::kNotFound);
+  });
+}
