@@ -10,6 +10,7 @@
 #include "core/vocabularies.h"
 #include "platform/text.h"
 #include "resdb/db_result.h"
+#include "resdb/sql_text.h"
 #include "resdb/stored_types.h"
 #include "resdb/table_factory.h"
 #include "resdb/user_right_table.h"
@@ -40,12 +41,6 @@ void ForEachBatch(const std::vector<std::string>& keys, const std::function<void
     run(std::vector<std::string>(keys.begin() + static_cast<std::ptrdiff_t>(first),
                                  keys.begin() + static_cast<std::ptrdiff_t>(end)));
   }
-}
-
-std::string Placeholders(std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
-  return text;
 }
 
 void BindAll(CppSQLite3Statement& stmt, const std::vector<std::string>& keys) {
@@ -196,7 +191,7 @@ RESULT_PAIR CGroupResourceTable::Delete(CppSQLite3DB& db, const std::string& use
       LORQ_RESOURCE_LIST found;
       ForEachBatch(groups, [&](const std::vector<std::string>& batch) {
         auto select = db.CompileStatement("SELECT OID, NAME FROM " + members->TableName() + " WHERE GROUPID IN (" +
-                                          Placeholders(batch.size()) + ");");
+                                          resdb::Placeholders(batch.size()) + ");");
         BindAll(select, batch);
         for (auto q = select.ExecQuery(); !q.Eof(); q.NextRow())
           found.push_back(std::make_shared<LORQ_RESOURCE>(q.GetStringField(0), kind, q.GetStringField(1)));
@@ -212,7 +207,7 @@ RESULT_PAIR CGroupResourceTable::Delete(CppSQLite3DB& db, const std::string& use
       removed.insert(removed.end(), found.begin(), found.end());
     }
     ForEachBatch(tree, [&](const std::vector<std::string>& batch) {
-      auto drop = db.CompileStatement("DELETE FROM ZEMB_GROUP WHERE OID IN (" + Placeholders(batch.size()) + ");");
+      auto drop = db.CompileStatement("DELETE FROM ZEMB_GROUP WHERE OID IN (" + resdb::Placeholders(batch.size()) + ");");
       BindAll(drop, batch);
       drop.ExecDML();
     });

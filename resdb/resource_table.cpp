@@ -26,12 +26,6 @@ struct ChildRowFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string Placeholders(std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
-  return text;
-}
-
 std::string FoldedKey(const std::string& key, bool ignoreCase) {
   return ignoreCase ? platform::ToLowerAscii(key) : key;
 }
@@ -218,7 +212,7 @@ RESULT_PAIR CLORQResourceTable::ListByOutput(CppSQLite3DB& db, int outputFlags, 
       if (outputFlags & 0x2) outputs.push_back("QUNDA");
       if (outputFlags & 0x4) outputs.push_back("IPVIDEO");
       if (!outputs.empty()) {
-        filter.conditions.push_back("OUTPUT IN (" + Placeholders(outputs.size()) + ")");
+        filter.conditions.push_back("OUTPUT IN (" + resdb::Placeholders(outputs.size()) + ")");
         filter.texts = std::move(outputs);
       }
     }
@@ -254,7 +248,7 @@ RESULT_PAIR CLORQResourceTable::ListByKeys(CppSQLite3DB& db, bool detail, bool b
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
       const std::size_t count = std::min(kKeysPerStatement, keys.size() - first);
       Filter filter;
-      filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") + " IN (" + Placeholders(count) + ")");
+      filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") + " IN (" + resdb::Placeholders(count) + ")");
       filter.texts.assign(keys.begin() + static_cast<std::ptrdiff_t>(first),
                           keys.begin() + static_cast<std::ptrdiff_t>(first + count));
       LORQ_RESOURCE_LIST batch;

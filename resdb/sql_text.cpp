@@ -11,6 +11,12 @@ std::string QuoteIdentifier(std::string_view name) {
   return quoted;
 }
 
+std::string Placeholders(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
+  return text;
+}
+
 std::string EscapeLike(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());
