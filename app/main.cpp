@@ -1,11 +1,85 @@
 // The operator's window and the engine in one process.
 #include <QApplication>
-#include <QMainWindow>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "app/main_frame.h"
+#include "app/termination_signals.h"
+#include "core/option_file.h"
+#include "core/vocabularies.h"
+#include "core/work_folder.h"
+#include "platform/paths.h"
+#include "server/crash_report.h"
+#include "server/debug_log.h"
+#include "server/default_options.h"
+#include "server/host_interface.h"
+#include "server/local_admin_user.h"
+#include "server/msg_broadcaster.h"
+#include "server/server_component.h"
+#include "server/server_init.h"
+#include "server/startup_config.h"
+
+namespace {
+
+// Stands in for the request dispatcher, whose start and stop are the broadcaster's.
+class DispatcherStandIn : public IServerComponent {
+ public:
+  RESULT_PAIR Init() override {
+    CLORQMsgBroadcaster::Instance().Start();
+    return {0, result_module::kServer};
+  }
+  void Uninit() override { CLORQMsgBroadcaster::Instance().Stop(); }
+};
+
+int RunApplication() {
+  const std::string& workFolder = CurrentStartupConfig().workFolder;
+  SetOptionFilePath(std::filesystem::path(workFolder) / kServerConfigFileName);
+  KeepSdkPathOption(workFolder);
+  InitSignalTypeMap();
+  RegisterDebugLogOption();
+  LocalAdminUser();
+
+  // The components of the subsystems that are not built yet come up as stand-ins.
+  CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, wallManager, boardManager,
+      resourceManager;
+  DispatcherStandIn requestDispatcher;
+  const ServerComponents components{deviceControllers, pathFinder,      multiDeviceWall,
+                                    previewWall,       wallManager,     boardManager,
+                                    resourceManager,   requestDispatcher, CLORQMsgBroadcaster::Instance()};
+  const ServerInitOutcome outcome = ServerInit(components);
+  // The operator window starts whatever the server reported; a failure is said where the operator sees it.
+  if (outcome.Failed()) {
+    std::fprintf(stderr, "zemb: %s could not start (0x%llx)\n", outcome.failedStep.c_str(),
+                 static_cast<unsigned long long>(outcome.result.Value()));
+  }
+
+  int exitCode = 0;
+  {
+    CMainFrame frame(CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); });
+    frame.setWindowTitle(QString::fromStdString(ReadAppTitle(CurrentStartupConfig().configIniPath)));
+    CloseOnTerminationSignal(frame);
+    frame.showMaximized();
+    exitCode = QApplication::exec();
+  }
+  SetDebugLog(nullptr);
+  return exitCode;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  KeepHostInterfaceExported();
+  crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
+  CatchTerminationSignals();
   QApplication app(argc, argv);
-  QMainWindow frame;
-  frame.setWindowTitle(QStringLiteral("ZEMB"));
-  frame.showMaximized();
-  return app.exec();
+
+  StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
+  if (!config.databaseError.empty()) {
+    std::fprintf(stderr, "zemb: Resource.db could not be created: %s\n", config.databaseError.c_str());
+  }
+  PublishStartupConfig(std::move(config));
+  return RunApplication();
 }

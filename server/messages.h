@@ -7,9 +7,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
-struct LORQ_RESOURCE;
-struct LORQ_WINDOW;
+#include "core/geometry.h"
+#include "core/lorq_resource.h"
+#include "core/window_records.h"
 
 struct VMSG {
   virtual ~VMSG() = default;
@@ -80,9 +82,10 @@ struct MSG_OPEN_WND : VMSG {
 struct MSG_REPLACED_WND : MSG_OPEN_WND {
   std::string reqtext;
 };
-// A window moved (0x10202).
+// A window moved (0x10202): its new rectangle and its routes as reported.
 struct MSG_MOVE_WND : MSG_WND {
-  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  WND_RECT wndrect;
+  SPATH_ROAD_LIST spathroad;
 };
 // A window closed (0x10203).
 struct MSG_CLOSE_WND : MSG_WND {
@@ -102,6 +105,13 @@ struct MSG_AUDIO_VOLUME_CHANGED : MSG_WND {
 struct MSG_CLEAR_WND : VMSG {
   std::string wall;
   std::set<std::int32_t> kinds;
+};
+
+// A processor's display came online (0x10904) or went offline (0x10905); cells are the wall cells it covers.
+struct DISPLAY_DEVICE_ON_OFFLINE_MSG : VMSG {
+  std::string device;
+  std::string MsgTimeText;
+  std::vector<GRID_POINT> cells;
 };
 
 // Where the operator window's forwarding step sends a message: resource codes to the main frame, the five

@@ -1,64 +1,27 @@
 #include "server/msg_broadcaster.h"
 
-#include <chrono>
-
 #include "server/crash_report.h"
 
-namespace {
-constexpr auto kIdleWait = std::chrono::milliseconds(50);
-}
-
-CLORQMsgBroadcaster::~CLORQMsgBroadcaster() { Stop(); }
+CLORQMsgBroadcaster::~CLORQMsgBroadcaster() { Finish(); }
 
 void CLORQMsgBroadcaster::PostMsg(VMSG_PTR& message) {
-  if (!message) return;
+  if (!message || !IsRunning()) return;
   {
     std::lock_guard lock(queueLock);
-    if (!running) return;
     queue.push_back(std::move(message));
-    woken = true;
   }
-  wakeEvent.notify_one();
+  Wake();
 }
 
 void CLORQMsgBroadcaster::PostMsgList(VMSG_LIST& messages) {
-  if (messages.empty()) return;
+  if (messages.empty() || !IsRunning()) return;
   {
     std::lock_guard lock(queueLock);
-    if (!running) return;
     for (auto& message : messages) {
       if (message) queue.push_back(std::move(message));
     }
-    woken = true;
   }
-  wakeEvent.notify_one();
-}
-
-void CLORQMsgBroadcaster::Start() {
-  Stop();
-  {
-    std::lock_guard lock(queueLock);
-    stopping = false;
-    running = true;
-  }
-  worker = std::thread([this] { ThreadMain(); });
-}
-
-void CLORQMsgBroadcaster::Stop() {
-  {
-    std::lock_guard lock(queueLock);
-    if (!running) return;
-    running = false;
-    stopping = true;
-  }
-  wakeEvent.notify_one();
-  if (worker.joinable()) worker.join();
-  // Messages still queued stay there until the broadcaster is destroyed.
-}
-
-bool CLORQMsgBroadcaster::IsRunning() const {
-  std::lock_guard lock(queueLock);
-  return running;
+  Wake();
 }
 
 void CLORQMsgBroadcaster::SetMessageSink(IServerMessageSink* newSink) {
@@ -66,21 +29,8 @@ void CLORQMsgBroadcaster::SetMessageSink(IServerMessageSink* newSink) {
   sink = newSink;
 }
 
-void CLORQMsgBroadcaster::ThreadMain() {
+void CLORQMsgBroadcaster::OnEvent() {
   crash::EnsureCrashStackForThisThread();
-  std::unique_lock lock(queueLock);
-  for (;;) {
-    wakeEvent.wait_for(lock, kIdleWait, [this] { return stopping || woken; });
-    if (stopping) return;
-    if (!woken) continue;
-    woken = false;
-    lock.unlock();
-    Run();
-    lock.lock();
-  }
-}
-
-void CLORQMsgBroadcaster::Run() {
   VMSG_LIST batch;
   {
     std::lock_guard lock(queueLock);
@@ -90,5 +40,5 @@ void CLORQMsgBroadcaster::Run() {
   for (auto& message : batch) {
     if (sink && message) sink->OnServerMessage(message);
   }
-  // batch goes out of scope here: every message the sink did not take is deleted.
+  // batch goes out of scope after the lock: every message the sink did not take is deleted.
 }

@@ -17,6 +17,6 @@ class IServerComponent {
 // Stands in for a component that is not built yet: comes up successfully and does nothing else.
 class CStandInComponent : public IServerComponent {
  public:
-  RESULT_PAIR Init() override { return {0, 0x10001}; }
+  RESULT_PAIR Init() override { return {0, result_module::kServer}; }
   void Uninit() override {}
 };

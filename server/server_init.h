@@ -29,7 +29,8 @@ struct ServerInitOutcome {
 
 // Creates the default options, then initialises the components in order and stops at the first that
 // fails. The report goes to the debug log. When a step failed, the broadcaster's thread is started all the
-// same, so that the operator window still receives the messages of the components that came up.
+// same, so that the operator window still receives the messages of the components that came up. Finally
+// the option file gets an item for every registered option it does not list yet.
 ServerInitOutcome ServerInit(const ServerComponents& components);
 
 // Stops the broadcaster first, then takes the components down in the shut-down order (request dispatcher,

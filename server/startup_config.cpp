@@ -7,6 +7,7 @@
 #include "platform/ini_file.h"
 #include "platform/password.h"
 #include "platform/text.h"
+#include "resdb/schema.h"
 
 namespace fs = std::filesystem;
 
@@ -42,26 +43,6 @@ std::string ReadAdminPasswordHash(const fs::path& configIni) {
   return hash;
 }
 
-std::string CreateDatabaseAtomically(const fs::path& dbFile, const DatabaseCreator& createDatabase) {
-  if (!createDatabase) return "no database creator";
-  fs::path building = dbFile;
-  building += ".creating";
-  std::error_code ec;
-  // Leftovers of an interrupted earlier start.
-  fs::remove(building, ec);
-  fs::remove(fs::path(building.string() + "-journal"), ec);
-  std::string error = createDatabase(building);
-  if (error.empty()) {
-    fs::rename(building, dbFile, ec);
-    if (ec) error = "cannot rename " + building.string() + ": " + ec.message();
-  }
-  if (!error.empty()) {
-    fs::remove(building, ec);
-    fs::remove(fs::path(building.string() + "-journal"), ec);
-  }
-  return error;
-}
-
 StartupConfig& Published() {
   static StartupConfig published;
   return published;
@@ -69,8 +50,7 @@ StartupConfig& Published() {
 
 }  // namespace
 
-StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir,
-                                const DatabaseCreator& createDatabase) {
+StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir) {
   StartupConfig config;
   config.dataFolder = dataDir / kProductFolderName;
   std::error_code ec;
@@ -84,15 +64,10 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
 
   config.workFolder = workDir.string();
   if (config.workFolder.empty() || config.workFolder.back() != '/') config.workFolder += '/';
-  config.optionFilePath = fs::path(config.workFolder) / kOptionFileName;
 
-  const fs::path dbFile = fs::path(config.workFolder) / kResourceDbName;
-  if (!fs::exists(dbFile, ec)) {
-    config.databaseError = CreateDatabaseAtomically(dbFile, createDatabase);
-    if (!config.databaseError.empty()) {
-      platform::DebugOutput("cannot create " + dbFile.string() + ": " + config.databaseError);
-    }
-  }
+  const auto created = resdb::CreateResourceDatabase(fs::path(config.workFolder) / kResourceDbName,
+                                                     kDefaultAdminPassword);
+  if (created.outcome == resdb::SchemaCreation::kFailed) config.databaseError = created.error;
   return config;
 }
 

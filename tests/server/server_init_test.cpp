@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/option_file.h"
 #include "server/debug_log.h"
+#include "server/default_options.h"
 #include "server/msg_broadcaster.h"
 #include "server/server_init.h"
 
@@ -39,10 +42,20 @@ class JournalComponent : public IServerComponent {
 
 class ServerInitTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetDebugLog(log); }
+  void SetUp() override {
+    char pattern[] = "/tmp/zemb-init-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    previousFile = GetOptionFilePath();
+    SetOptionFilePath(dir / "SERVERCONFIG.xml");
+    SetDebugLog(log);
+  }
   void TearDown() override {
     broadcaster.Stop();
+    ReleaseDefaultOptions();
     SetDebugLog(nullptr);
+    SetOptionFilePath(previousFile);
+    std::filesystem::remove_all(dir);
   }
   JournalComponent& Part(int i) { return *parts[i]; }
   ServerComponents Components() {
@@ -56,6 +69,7 @@ class ServerInitTest : public ::testing::Test {
     return lines;
   }
 
+  std::filesystem::path dir, previousFile;
   std::shared_ptr<ReportLog> log = std::make_shared<ReportLog>();
   std::vector<std::string> journal;
   std::vector<std::unique_ptr<JournalComponent>> parts = [this] {

@@ -1,0 +1,64 @@
+#include "server/host_interface.h"
+
+#include <new>
+
+#include "core/sys_opt_mgr.h"
+#include "core/vocabularies.h"
+#include "server/default_options.h"
+#include "server/msg_broadcaster.h"
+#include "server/startup_config.h"
+
+namespace {
+constexpr RESULT_PAIR kResourceNotFound{0x2006, result_module::kServer};
+constexpr RESULT_PAIR kNoResourceManager{0x1000, result_module::kServer};
+constexpr RESULT_PAIR kNoLinkModule{0x1001, 0};
+}  // namespace
+
+extern "C" {
+
+const char* GetZEMBWorkPath() { return CurrentStartupConfig().workFolder.c_str(); }
+
+CDebugLog* CreateDebugLog() { return new (std::nothrow) CDebugLogAgent(); }
+
+void AddSysOpt(std::shared_ptr<ISysOpt> option) { CSysOptMgr::Instance().AddSysOpt(std::move(option)); }
+
+RESULT_PAIR GetSysOptValue(const std::string& key, std::string& value) {
+  return CSysOptMgr::Instance().GetSysOptValue(key, value);
+}
+
+RESULT_PAIR GetDataFromResDB(const std::string&, const std::string&, std::string&) { return kNoResourceManager; }
+
+RESULT_PAIR GetDataFromResouce(const std::string& key, const std::vector<const std::string*>& names, std::string& text) {
+  if (names.empty() || !names.front()) return {0, 0};
+  return GetDataFromResDB(key, *names.front(), text);
+}
+
+RESULT_PAIR GetLORQResouce(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& resource) {
+  return InterGetLORQResouceEx(type, oid, 1, false, true, resource);
+}
+
+RESULT_PAIR GetLORQResouceEx(std::int32_t type, const std::string& oid, std::int32_t full, LORQ_RESOURCE_PTR& resource) {
+  return InterGetLORQResouceEx(type, oid, full, false, true, resource);
+}
+
+RESULT_PAIR InterGetLORQResouceEx(std::int32_t, const std::string&, std::int32_t, bool, bool, LORQ_RESOURCE_PTR&) {
+  return kResourceNotFound;
+}
+
+void BroadcastLORQMsg(VMSG_LIST& messages) { CLORQMsgBroadcaster::Instance().PostMsgList(messages); }
+
+void LORQConvertAPSignalOut(std::int32_t* code) {
+  if (code) *code = MapSignalTypeCode(*code);
+}
+
+RESULT_PAIR LORQ2KIRRegisterRecvFunc(void*, void*) { return kNoLinkModule; }
+RESULT_PAIR LORQ2KIRRegisterSendFunc(void*, void*) { return kNoLinkModule; }
+RESULT_PAIR LORQ2KIRSendData(const char*, const std::string&) { return kNoLinkModule; }
+bool LORQ2KIRIsNormal() { return false; }
+
+bool IsOffLineDebug() { return IsOffLineDebugEnabled(); }
+
+}  // extern "C"
+
+// Referencing this function pulls this file, and with it every export above, into the executable.
+void KeepHostInterfaceExported() {}

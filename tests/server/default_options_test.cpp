@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/option_file.h"
+#include "core/sys_opt_mgr.h"
+#include "server/debug_log.h"
+#include "server/default_options.h"
+#include "server/host_interface.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class DefaultOptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zemb-options-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    previousFile = GetOptionFilePath();
+    SetOptionFilePath(dir / "SERVERCONFIG.xml");
+  }
+  void TearDown() override {
+    ReleaseDefaultOptions();
+    SetDebugLog(nullptr);
+    SetOptionFilePath(previousFile);
+    fs::remove_all(dir);
+  }
+  void WriteOptionFile(const std::string& items) {
+    std::ofstream(dir / "SERVERCONFIG.xml") << "<?xml version=\"1.0\"?>\n<serverconfig><config>" << items
+                                            << "</config></serverconfig>\n";
+  }
+  static bool Answers(const std::string& key, std::string* value = nullptr) {
+    std::string text;
+    const bool found = GetSysOptValue(key, text).Succeeded();
+    if (value) *value = text;
+    return found;
+  }
+
+  fs::path dir, previousFile;
+};
+
+TEST_F(DefaultOptionsTest, OfflineDebugFollowsTheStoredValueFromTheStart) {
+  EXPECT_FALSE(IsOffLineDebugEnabled()) << "no option before server initialisation";
+  WriteOptionFile(R"(<item oid="@Develop-Offline-Debug" value="true"/>)");
+  SetDefaultOptions();
+  EXPECT_TRUE(IsOffLineDebugEnabled());
+  EXPECT_TRUE(IsOffLineDebug());
+  ReleaseDefaultOptions();
+  EXPECT_FALSE(IsOffLineDebugEnabled());
+}
+
+TEST_F(DefaultOptionsTest, DefaultsAreRegisteredUntilReleased) {
+  KeepSdkPathOption(dir);
+  SetDefaultOptions();
+  std::string value;
+  for (const char* key : {"KELTO", "HESTRA", "@Develop-Offline-Debug", "@Develop-Test-Rtsp", "3RD_SDK_PATH"}) {
+    EXPECT_TRUE(Answers(key)) << key;
+  }
+  EXPECT_TRUE(Answers("KELTO", &value));
+  EXPECT_EQ(value, "Kelto://127.0.0.1:5962");
+  ReleaseDefaultOptions();
+  EXPECT_FALSE(Answers("KELTO")) << "the manager is emptied and the file holds no item";
+  EXPECT_FALSE(fs::exists(dir / "SERVERCONFIG.xml")) << "registering writes nothing";
+}
+
+TEST_F(DefaultOptionsTest, DebugOptionInstallsTheLogItsValueNames) {
+  for (const char* value : {"DEBUG_CONSOLE", "DEBUG_NONE"}) {
+    SCOPED_TRACE(value);
+    WriteOptionFile(std::string(R"(<item oid="DEBUG" value=")") + value + "\"/>");
+    RegisterDebugLogOption();
+    auto log = GetDebugLog();
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->IsEnabled(), std::string(value) == "DEBUG_CONSOLE");
+  }
+}
+
+TEST_F(DefaultOptionsTest, NewInstallationGetsAnItemForEachRegisteredOptionAndKeepsExistingOnes) {
+  WriteOptionFile(R"(<item oid="HESTRA" value="Hestra://10.0.0.2:5800/MsgPort=5801"/>)"
+                  R"(<item oid="KELTO"><note/></item>)");
+  RegisterDebugLogOption();
+  SetDefaultOptions();
+  SaveRegisteredOptionDefaults();
+  std::string value;
+  EXPECT_TRUE(GetLocalOptionAttr("DEBUG", std::nullopt, value));
+  EXPECT_EQ(value, "DEBUG_NONE");
+  EXPECT_TRUE(GetLocalOptionAttr("@Develop-Test-Rtsp", std::nullopt, value));
+  EXPECT_EQ(value, "rtsp://127.0.0.1:8554/lorq");
+  EXPECT_TRUE(GetLocalOptionAttr("HESTRA", std::nullopt, value));
+  EXPECT_EQ(value, "Hestra://10.0.0.2:5800/MsgPort=5801");
+  EXPECT_FALSE(GetLocalOptionAttr("KELTO", std::nullopt, value)) << "an item without a value stays as it is";
+  EXPECT_FALSE(GetLocalOptionAttr("SP-As-EP", std::nullopt, value)) << "options nobody registered stay out";
+  EXPECT_FALSE(GetLocalOptionAttr("@Develop-Debug", std::nullopt, value)) << "groups have no value";
+
+  const std::string written = ReadFile(dir / "SERVERCONFIG.xml");
+  SaveRegisteredOptionDefaults();
+  EXPECT_EQ(ReadFile(dir / "SERVERCONFIG.xml"), written) << "a complete file is not written again";
+}
+
+}  // namespace
