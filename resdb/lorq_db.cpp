@@ -1,0 +1,64 @@
+#include "resdb/lorq_db.h"
+
+#include "platform/debug_output.h"
+#include "resdb/operation_connection.h"
+
+namespace resdb {
+std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto db = std::make_unique<CppSQLite3DB>();
+  db->SetBusyTimeout(CppSQLite3DB::kDefaultBusyTimeoutMs);
+  if (!db->Open(path)) {
+    platform::DebugOutput(db->LastError());
+    return nullptr;
+  }
+  return db;
+}
+}  // namespace resdb
+
+CLORQDB::CLORQDB() = default;
+CLORQDB::~CLORQDB() = default;
+
+void CLORQDB::SetNoticeLink(std::shared_ptr<IResNoticeLink> link) {
+  std::lock_guard lock(linkMutex_);
+  link_ = std::move(link);
+}
+
+std::unique_ptr<CppSQLite3DB> CLORQDB::OpenConnection() {
+  auto db = OpenPrivateConnection();
+  if (db && db->BeginTransaction() != 0) {
+    platform::DebugOutput(db->LastError());
+    return nullptr;
+  }
+  return db;
+}
+
+std::unique_ptr<CppSQLite3DB> CLORQDB::OpenPrivateConnection() { return resdb::OpenStoreConnection(path_); }
+
+void CLORQDB::SendNotice(const std::function<std::string()>& build) {
+  std::shared_ptr<IResNoticeLink> link;
+  {
+    std::lock_guard lock(linkMutex_);
+    link = link_;
+  }
+  if (!link) return;
+  // A notice that cannot be built or sent changes nothing about the write that has taken place.
+  try {
+    if (!link->IsNormal()) return;
+    link->SendData("RES_DATA", build());
+  } catch (const std::exception& e) {
+    platform::DebugOutput(e.what());
+  } catch (...) {
+  }
+}
+
+void CLORQDB::RunStoreWrite(CppSQLite3DB* given, RESULT_PAIR& result, const std::function<void(CppSQLite3DB&)>& work,
+                            const std::function<std::string()>& buildNotice) {
+  resdb::OperationConnection db(given, path_);
+  if (!db) {
+    result = resdb::DbResult(resdb::kNoConnection);
+    return;
+  }
+  result = resdb::RunAtomically(*db, work);
+  if (result == resdb::DbResult(resdb::kOk)) SendNotice(buildNotice);
+}

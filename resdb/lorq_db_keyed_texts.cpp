@@ -1,0 +1,140 @@
+// Texts kept under a key: the matrix scripts by model (MATRIX_SCRIPT) and custom data by OID
+// (CUSTOM_PIXELDATA).
+#include <set>
+
+#include "platform/debug_output.h"
+#include "platform/text.h"
+#include "resdb/change_notice.h"
+#include "resdb/lorq_db.h"
+#include "resdb/operation_connection.h"
+#include "resdb/sql_batches.h"
+#include "resdb/sql_text.h"
+
+using namespace resdb;
+
+namespace {
+// A LIKE chain stays far below SQLite's expression-depth limit.
+constexpr std::size_t kLikeTermsPerStatement = 200;
+
+// The keys of inOut, each once (foldCase: compared as the NOCASE column does).
+std::vector<std::string> DistinctKeys(const KEYED_TEXT_LIST& inOut, bool foldCase) {
+  std::vector<std::string> keys;
+  std::set<std::string> seen;
+  for (const auto& entry : inOut) {
+    if (seen.insert(foldCase ? platform::ToLowerAscii(entry.first) : entry.first).second) keys.push_back(entry.first);
+  }
+  return keys;
+}
+
+// Runs "<select> (?, ?, ...) ORDER BY rowid;" per batch of keys and appends (column 0, column 1) of each row
+// whose key is not NULL; the text of a NULL column 1 reads as empty.
+void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector<std::string>& keys,
+                  KEYED_TEXT_LIST& found) {
+  ForEachBatch(keys, kMaxBoundValues, [&](std::span<const std::string> batch) {
+    auto stmt = db.CompileStatement(select + Placeholders(batch.size()) + ") ORDER BY rowid;");
+    for (std::size_t i = 0; i < batch.size(); ++i) stmt.Bind(static_cast<int>(i + 1), batch[i]);
+    for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+      if (!q.FieldIsNull(0)) found.emplace_back(q.GetStringField(0), q.GetStringField(1));
+    }
+  });
+}
+
+// Custom data whose OID holds one of the texts; every row once.
+void SelectBySubstrings(CppSQLite3DB& db, const std::vector<std::string>& texts, KEYED_TEXT_LIST& found) {
+  std::set<std::string> seen;
+  ForEachBatch(texts, kLikeTermsPerStatement, [&](std::span<const std::string> batch) {
+    std::string sql = "SELECT OID, DATA FROM CUSTOM_PIXELDATA WHERE ";
+    for (std::size_t i = 0; i < batch.size(); ++i) sql += i ? " OR OID LIKE ? ESCAPE '\\'" : "OID LIKE ? ESCAPE '\\'";
+    auto stmt = db.CompileStatement(sql + " ORDER BY rowid;");
+    for (std::size_t i = 0; i < batch.size(); ++i) stmt.Bind(static_cast<int>(i + 1), "%" + EscapeLike(batch[i]) + "%");
+    for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+      if (q.FieldIsNull(0)) continue;
+      std::string oid = q.GetStringField(0);
+      if (seen.insert(oid).second) found.emplace_back(std::move(oid), q.GetStringField(1));
+    }
+  });
+}
+
+// Replaces inOut by what query finds; on a failure inOut stays as it came and the result is {-1}.
+template <typename Query>
+RESULT_PAIR ReplaceByFound(KEYED_TEXT_LIST& inOut, Query&& query) {
+  KEYED_TEXT_LIST found;
+  try {
+    query(found);
+  } catch (const CppSQLite3Exception& e) {
+    platform::DebugOutput(e.Message());
+    return DbResult(kFailed);
+  }
+  inOut = std::move(found);
+  return DbResult(kOk);
+}
+}  // namespace
+
+RESULT_PAIR CLORQDB::GetMatrixScript(CppSQLite3DB* given, KEYED_TEXT_LIST& inOut) {
+  if (inOut.empty()) return DbResult(kOk);
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return ReplaceByFound(inOut, [&](KEYED_TEXT_LIST& found) {
+    SelectByKeys(*db, "SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT WHERE MODEL IN (", DistinctKeys(inOut, true), found);
+  });
+}
+
+void CLORQDB::SetMatrixScript(CppSQLite3DB* db, const std::string& model, const std::string& script,
+                              RESULT_PAIR& result) {
+  RunStoreWrite(
+      db, result,
+      [&](CppSQLite3DB& c) {
+        auto stmt = c.CompileStatement("REPLACE INTO MATRIX_SCRIPT (MODEL, SCRIPT) VALUES ( ?, ? );");
+        stmt.Bind(1, model);
+        stmt.Bind(2, script);
+        stmt.ExecDML();
+      },
+      [&] { return notice::MatrixScriptUpdated(model, script); });
+}
+
+void CLORQDB::DelMatrixScript(CppSQLite3DB* db, const std::string& model, RESULT_PAIR& result) {
+  RunStoreWrite(
+      db, result,
+      [&](CppSQLite3DB& c) {
+        auto stmt = c.CompileStatement("DELETE FROM MATRIX_SCRIPT WHERE MODEL = ?;");
+        stmt.Bind(1, model);
+        stmt.ExecDML();
+      },
+      [&] { return notice::MatrixScriptDeleted(model); });
+}
+
+void CLORQDB::SetCustomData(CppSQLite3DB* db, const std::string& oid, const std::string& data, RESULT_PAIR& result) {
+  RunStoreWrite(
+      db, result,
+      [&](CppSQLite3DB& c) {
+        auto stmt = c.CompileStatement("REPLACE INTO CUSTOM_PIXELDATA (OID, DATA) VALUES ( ?, ? );");
+        stmt.Bind(1, oid);
+        stmt.Bind(2, data);
+        stmt.ExecDML();
+      },
+      [&] { return notice::CustomDataUpdated(oid, data); });
+}
+
+RESULT_PAIR CLORQDB::GetCustomData(CppSQLite3DB* given, KEYED_TEXT_LIST& inOut, bool exact) {
+  if (inOut.empty()) return DbResult(kOk);
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return ReplaceByFound(inOut, [&](KEYED_TEXT_LIST& found) {
+    if (exact) {
+      SelectByKeys(*db, "SELECT OID, DATA FROM CUSTOM_PIXELDATA WHERE OID IN (", DistinctKeys(inOut, false), found);
+    } else {
+      SelectBySubstrings(*db, DistinctKeys(inOut, false), found);
+    }
+  });
+}
+
+void CLORQDB::DelCustomData(CppSQLite3DB* db, const std::string& oid, RESULT_PAIR& result) {
+  RunStoreWrite(
+      db, result,
+      [&](CppSQLite3DB& c) {
+        auto stmt = c.CompileStatement("DELETE FROM CUSTOM_PIXELDATA WHERE OID = ?;");
+        stmt.Bind(1, oid);
+        stmt.ExecDML();
+      },
+      [&] { return notice::CustomDataDeleted(oid); });
+}

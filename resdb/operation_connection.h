@@ -1,0 +1,53 @@
+#pragma once
+// The connection one database operation runs on: the caller's when given, else a private one opened on the
+// store's file and closed when the operation ends.
+#include <memory>
+#include <string>
+
+#include "core/result_pair.h"
+#include "platform/debug_output.h"
+#include "resdb/db_result.h"
+#include "resdb/sqlite_savepoint.h"
+#include "resdb/sqlite_wrapper.h"
+
+namespace resdb {
+// A connection on path with the busy time-out, or null when the file cannot be opened.
+std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path);
+
+class OperationConnection {
+ public:
+  OperationConnection(CppSQLite3DB* given, const std::string& path) : db_(given) {
+    if (!db_) {
+      own_ = OpenStoreConnection(path);
+      db_ = own_.get();
+    }
+  }
+  OperationConnection(const OperationConnection&) = delete;
+  OperationConnection& operator=(const OperationConnection&) = delete;
+
+  explicit operator bool() const { return db_ != nullptr; }
+  CppSQLite3DB& operator*() const { return *db_; }
+  CppSQLite3DB* operator->() const { return db_; }
+  CppSQLite3DB* get() const { return db_; }
+
+ private:
+  std::unique_ptr<CppSQLite3DB> own_;
+  CppSQLite3DB* db_;
+};
+
+// Runs work(db) under a savepoint, so that its statements take effect together or not at all. A failing
+// statement gives {-1}; its message goes to the debug output.
+template <typename Work>
+RESULT_PAIR RunAtomically(CppSQLite3DB& db, Work&& work) {
+  try {
+    CSQLiteSavepoint savepoint(db);
+    work(db);
+    savepoint.Commit();
+    return DbResult(kOk);
+  } catch (const CppSQLite3Exception& e) {
+    platform::DebugOutput(e.Message());
+  } catch (...) {
+  }
+  return DbResult(kFailed);
+}
+}  // namespace resdb
