@@ -1,0 +1,26 @@
+#pragma once
+// Display units (ZEMB_UNIT) with their engine versions and their ports: the inputs, and three output lists
+// ("NORMAL" outputs, "Signal" channels, "Window" channels). Unit names need not be unique.
+#include "resdb/device_table.h"
+
+class CCubeResourceTable : public CLORQDeviceResourceTable {
+ public:
+  CCubeResourceTable();
+
+  // A unit given to Update must exist; Insert refuses an OID already in use.
+  RESULT_PAIR Update(CppSQLite3DB& db, const LORQ_RESOURCE_PTR& record, std::string& groupOut) override;
+  RESULT_PAIR Insert(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid,
+                     const LORQ_RESOURCE_PTR& record) override;
+  // Removes the unit with this OID only, never another that shares its name.
+  RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
+                     std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
+  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  // The unit's columns without ports.
+  void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+
+  static void ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RESOURCE& record);
+  static void ReadCubeRecord(CppSQLite3DB& db, const CppSQLite3Query& query, CUBE_RESOURCE& record);
+
+ private:
+  static void WriteChildren(CppSQLite3DB& db, const CUBE_RESOURCE& unit);
+};

@@ -1,0 +1,187 @@
+#include "resdb/processor_table.h"
+
+#include "core/type_codes.h"
+#include "resdb/channel_ports.h"
+#include "resdb/db_result.h"
+
+namespace {
+using resdb::DbResult;
+
+// BORAD_TYPE of the board lists.
+constexpr char kDisplayBoards[] = "NORMAL";
+constexpr char kBackupBoards[] = "DISP_BAK";
+constexpr char kCollectSources[] = "COLLECT";
+
+// Binds the processor's own columns from position first on, in the order of the statements below.
+void BindProcessorColumns(CppSQLite3Statement& stmt, int first, const BASE_PROCESSOR_RESOURCE& p) {
+  int i = first;
+  stmt.Bind(i++, p.name);
+  stmt.Bind(i++, p.model);
+  stmt.Bind(i++, p.ctrlstring);
+  stmt.Bind(i++, p.commversion);
+  stmt.Bind(i++, p.row);
+  stmt.Bind(i++, p.column);
+  stmt.Bind(i++, p.unitwidth);
+  stmt.Bind(i++, p.unitheight);
+  stmt.Bind(i++, p.beginindex.x);
+  stmt.Bind(i++, p.beginindex.y);
+  stmt.Bind(i++, p.endindex.x);
+  stmt.Bind(i, p.endindex.y);
+}
+}  // namespace
+
+CProcessorResourceTable::CProcessorResourceTable() : CLORQDeviceResourceTable(restype::kProcessor) {}
+
+void CProcessorResourceTable::ReadProcessorRow(CppSQLite3DB& db, const CppSQLite3Query& query,
+                                               BASE_PROCESSOR_RESOURCE& record) {
+  resdb::ReadDeviceColumns(query, record);
+  record.commversion = query.GetStringField(4);
+  record.row = query.GetIntField(5);
+  record.column = query.GetIntField(6);
+  record.unitwidth = query.GetIntField(7);
+  record.unitheight = query.GetIntField(8);
+  record.beginindex = {query.GetIntField(9), query.GetIntField(10)};
+  record.endindex = {query.GetIntField(11), query.GetIntField(12)};
+  ReadBoards(db, record.oid, kDisplayBoards, record.display);
+  ReadBoards(db, record.oid, kBackupBoards, record.displaybackup);
+  ReadCollect(db, record.oid, record.collect);
+}
+
+void CProcessorResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+  auto processor = std::make_shared<PROCESSOR_RESOURCE>();
+  processor->type = Type();
+  ReadProcessorRow(db, query, *processor);
+  resdb::ReadInChannels(db, processor->oid, processor->inport);
+  resdb::ReadOutChannels(db, processor->oid, resdb::kNormalChannels, processor->outport);
+  out = std::move(processor);
+}
+
+void CProcessorResourceTable::ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+  auto processor = std::make_shared<BASE_PROCESSOR_RESOURCE>();
+  processor->type = Type();
+  ReadProcessorRow(db, query, *processor);
+  out = std::move(processor);
+}
+
+void CProcessorResourceTable::ReadBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
+                                         std::vector<PRO_DISPLAY_ITEM>& items) {
+  auto stmt = db.CompileStatement(
+      "SELECT IP, SLOT, CHANNEL, X, Y FROM BHPROCESSOR_SIGBORADS WHERE OID = ? AND BORAD_TYPE = ? ORDER BY rowid;");
+  stmt.Bind(1, oid);
+  stmt.Bind(2, boardType);
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (q.FieldIsNull(0)) continue;
+    PRO_DISPLAY_ITEM item;
+    item.ip = q.GetStringField(0);
+    item.slot = q.GetIntField(1);
+    item.channel = q.GetIntField(2);
+    item.cube = {q.GetIntField(3), q.GetIntField(4)};
+    items.push_back(std::move(item));
+  }
+}
+
+void CProcessorResourceTable::ReadCollect(CppSQLite3DB& db, const std::string& oid, std::vector<std::string>& items) {
+  auto stmt = db.CompileStatement(
+      "SELECT IP FROM BHPROCESSOR_SIGBORADS WHERE OID = ? AND BORAD_TYPE = ? ORDER BY rowid;");
+  stmt.Bind(1, oid);
+  stmt.Bind(2, kCollectSources);
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (!q.FieldIsNull(0)) items.push_back(q.GetStringField(0));
+  }
+}
+
+void CProcessorResourceTable::DeleteBoards(CppSQLite3DB& db, const std::string& oid) {
+  auto stmt = db.CompileStatement("DELETE FROM BHPROCESSOR_SIGBORADS WHERE OID = ?;");
+  stmt.Bind(1, oid);
+  stmt.ExecDML();
+}
+
+void CProcessorResourceTable::WriteBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
+                                          const std::vector<PRO_DISPLAY_ITEM>& items) {
+  if (items.empty()) return;
+  // Identical entries of one list are stored once, where they first stand.
+  auto stmt = db.CompileStatement(
+      "INSERT OR IGNORE INTO BHPROCESSOR_SIGBORADS (OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE) "
+      "VALUES ( ?, ?, ?, ?, ?, ?, ? );");
+  for (const PRO_DISPLAY_ITEM& item : items) {
+    stmt.Bind(1, oid);
+    stmt.Bind(2, item.ip);
+    stmt.Bind(3, item.slot);
+    stmt.Bind(4, item.channel);
+    stmt.Bind(5, item.cube.x);
+    stmt.Bind(6, item.cube.y);
+    stmt.Bind(7, boardType);
+    stmt.ExecDML();
+  }
+}
+
+void CProcessorResourceTable::WriteCollect(CppSQLite3DB& db, const std::string& oid,
+                                           const std::vector<std::string>& items) {
+  if (items.empty()) return;
+  auto stmt = db.CompileStatement("INSERT INTO BHPROCESSOR_SIGBORADS (OID, IP, BORAD_TYPE) VALUES ( ?, ?, ? );");
+  for (const std::string& ip : items) {
+    stmt.Bind(1, oid);
+    stmt.Bind(2, ip);
+    stmt.Bind(3, kCollectSources);
+    stmt.ExecDML();
+  }
+}
+
+void CProcessorResourceTable::WriteChildren(CppSQLite3DB& db, const PROCESSOR_RESOURCE& processor) {
+  resdb::WriteInChannels(db, processor.oid, processor.inport);
+  resdb::DeleteOutChannels(db, processor.oid);
+  resdb::WriteOutChannels(db, processor.oid, resdb::kNormalChannels, processor.outport);
+  DeleteBoards(db, processor.oid);
+  WriteBoards(db, processor.oid, kDisplayBoards, processor.display);
+  WriteBoards(db, processor.oid, kBackupBoards, processor.displaybackup);
+  WriteCollect(db, processor.oid, processor.collect);
+}
+
+RESULT_PAIR CProcessorResourceTable::Update(CppSQLite3DB& db, const LORQ_RESOURCE_PTR& record, std::string& groupOut) {
+  const auto processor = RecordCast<PROCESSOR_RESOURCE>(record);
+  if (!processor) return DbResult(resdb::kNotFound);
+  return UpdateDevice(
+      db, processor->oid,
+      "UPDATE ZEMB_PROCESSOR SET NAME = ?, MODEL = ?, CTRLSTRING = ?, COMMVERSION = ?, [ROW] = ?, [COLUMN] = ?, "
+      "WIDTH = ?, HEIGHT = ?, BEGIN_X = ?, BEGIN_Y = ?, END_X = ?, END_Y = ? WHERE OID = ?;",
+      [&](CppSQLite3Statement& stmt) {
+        BindProcessorColumns(stmt, 1, *processor);
+        stmt.Bind(13, processor->oid);
+      },
+      [&] { WriteChildren(db, *processor); }, groupOut);
+}
+
+RESULT_PAIR CProcessorResourceTable::Insert(CppSQLite3DB& db, const std::string&, const std::string& groupOid,
+                                            const LORQ_RESOURCE_PTR& record) {
+  const auto processor = RecordCast<PROCESSOR_RESOURCE>(record);
+  if (!processor) return DbResult(resdb::kNotFound);
+  return InsertDevice(
+      db,
+      "INSERT INTO ZEMB_PROCESSOR (OID, NAME, MODEL, CTRLSTRING, COMMVERSION, [ROW], [COLUMN], WIDTH, HEIGHT, "
+      "BEGIN_X, BEGIN_Y, END_X, END_Y, GROUPID) VALUES ( ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? );",
+      [&](CppSQLite3Statement& stmt) {
+        stmt.Bind(1, processor->oid);
+        BindProcessorColumns(stmt, 2, *processor);
+        stmt.Bind(14, groupOid);
+      },
+      [&] { WriteChildren(db, *processor); });
+}
+
+RESULT_PAIR CProcessorResourceTable::Delete(CppSQLite3DB& db, const std::string&, const LORQ_RESOURCE_PTR& record,
+                                            std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) {
+  if (!record) return DbResult(resdb::kNotFound);
+  LORQ_RESOURCE_LIST stored;
+  if (removedOut) {
+    LORQ_RESOURCE_LIST keys{record};
+    ListByOids(db, true, keys, stored);
+  }
+  const RESULT_PAIR result = DeleteDevice(
+      db, record->oid,
+      [&] {
+        DeletePorts(db, record->oid);
+        DeleteBoards(db, record->oid);
+      },
+      groupOut);
+  if (removedOut && result.Succeeded()) removedOut->insert(removedOut->end(), stored.begin(), stored.end());
+  return result;
+}

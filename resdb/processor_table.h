@@ -1,0 +1,36 @@
+#pragma once
+// Display processors (ZEMB_PROCESSOR), their output boards and collection sources (BHPROCESSOR_SIGBORADS)
+// and their ports.
+#include <string>
+#include <vector>
+
+#include "resdb/device_table.h"
+
+class CProcessorResourceTable : public CLORQDeviceResourceTable {
+ public:
+  CProcessorResourceTable();
+
+  // A processor given to Update must exist; Insert refuses an OID or name already in use.
+  RESULT_PAIR Update(CppSQLite3DB& db, const LORQ_RESOURCE_PTR& record, std::string& groupOut) override;
+  RESULT_PAIR Insert(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid,
+                     const LORQ_RESOURCE_PTR& record) override;
+  // removedOut, when given, receives the full stored processor before it goes.
+  RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
+                     std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
+  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  // The brief form carries every column and the board lists, but no ports.
+  void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+
+  // The processor's columns and its three board lists.
+  static void ReadProcessorRow(CppSQLite3DB& db, const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record);
+  static void ReadBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
+                         std::vector<PRO_DISPLAY_ITEM>& items);
+  static void ReadCollect(CppSQLite3DB& db, const std::string& oid, std::vector<std::string>& items);
+  static void DeleteBoards(CppSQLite3DB& db, const std::string& oid);
+  static void WriteBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
+                          const std::vector<PRO_DISPLAY_ITEM>& items);
+  static void WriteCollect(CppSQLite3DB& db, const std::string& oid, const std::vector<std::string>& items);
+
+ private:
+  static void WriteChildren(CppSQLite3DB& db, const PROCESSOR_RESOURCE& processor);
+};
