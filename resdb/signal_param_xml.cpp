@@ -1,5 +1,6 @@
 #include "resdb/signal_param_xml.h"
 
+#include "core/list_xml.h"
 #include "core/xml_fields.h"
 
 void WriteSignalParamItems(const XML_ARCHIVE& element, const SIGNAL_PARAM_LIST& params) {
@@ -19,9 +20,5 @@ void SignalParamsFromXml(std::string_view text, SIGNAL_PARAM_LIST& out) {
   XML_ARCHIVE archive;
   XmlParseText(text, archive);
   if (!archive.node) return;
-  XmlReadItems(XML_ARCHIVE(archive, XmlGetOrAddChild(archive.node, "VData")), out,
-               [](const XML_ARCHIVE& item, SIGNAL_PARAM_LIST::value_type& pair) {
-                 pair.first = item.node.attribute("oid").value();
-                 pair.second = item.node.attribute("value").value();
-               });
+  XmlReadOidValueList(archive, MakeXmlField("VData", out));
 }
