@@ -10,6 +10,7 @@
 #include "resdb/cube_table.h"
 #include "resdb/db_result.h"
 #include "resdb/decollator_table.h"
+#include "resdb/group_table.h"
 #include "resdb/matrix_tables.h"
 #include "resdb/processor_table.h"
 
@@ -414,5 +415,24 @@ TEST_F(DeviceTables, AChildRowThatFailsLeavesTheStoreAsItWas) {
   fresh->outport = changed->outport;
   EXPECT_EQ(matrices.Insert(raw, kAdminOid, "", fresh), DbResult(resdb::kFailed));
   EXPECT_EQ(Rows("ZEMB_MATRIX", fresh->oid) + PortRows(fresh->oid), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(DeviceTables, DeletingAGroupRemovesItsDevicesWithTheirPorts) {
+  CGroupResourceTable groups;
+  auto group = std::make_shared<GROUP_RESOURCE>();
+  group->oid = "ZEMB_GROUP.matrices";
+  group->type = restype::kGroup;
+  group->name = "matrices";
+  group->leaf = restype::kMatrix;
+  ASSERT_EQ(groups.Insert(raw, kAdminOid, "ZEMB_MATRIX.ROOT.ID", group), DbResult(resdb::kOk));
+  CMatrixResourceTable matrices;
+  auto matrix = TestDevice<MATRIX_RESOURCE>(restype::kMatrix, "m1");
+  ASSERT_EQ(matrices.Insert(raw, kAdminOid, group->oid, matrix), DbResult(resdb::kOk));
+  std::string parent;
+  LORQ_RESOURCE_LIST removed;
+  EXPECT_EQ(groups.Delete(raw, kAdminOid, group, parent, &removed), DbResult(resdb::kOk));
+  EXPECT_EQ(Rows("ZEMB_MATRIX", matrix->oid) + PortRows(matrix->oid), 0);
 }
 }  // namespace
