@@ -1,5 +1,7 @@
 #include "resdb/column_xml.h"
 
+#include "core/item_xml.h"
+#include "core/window_xml.h"
 #include "core/xml_archive.h"
 
 namespace resdb {
@@ -40,6 +42,26 @@ std::string PermissionToText(const std::set<std::string>& permission) {
 
 void PermissionFromText(std::string_view text, std::set<std::string>& permission) {
   ReadColumn(text, [&](const XML_ARCHIVE& a) { XmlReadStringList(a, kData, permission); });
+}
+
+std::string SpathRoadsToText(const SPATH_ROAD_LIST& roads) {
+  return WriteColumn([&](const XML_ARCHIVE& a) { XmlWriteSpathRoadList(a, XML_FIELD<const SPATH_ROAD_LIST>(kData, &roads)); });
+}
+
+void SpathRoadsFromText(std::string_view text, SPATH_ROAD_LIST& roads) {
+  ReadColumn(text, [&](const XML_ARCHIVE& a) { XmlReadSpathRoads(a, XML_FIELD<SPATH_ROAD_LIST>(kData, &roads)); });
+}
+
+std::string CubeDesktopToText(const std::vector<CUBE_DESKTOP>& desktops) {
+  return WriteColumn([&](const XML_ARCHIVE& a) {
+    XmlWriteCubeDesktop(a, XML_FIELD<const std::vector<CUBE_DESKTOP>>(kData, &desktops));
+  });
+}
+
+void CubeDesktopFromText(std::string_view text, std::vector<CUBE_DESKTOP>& desktops) {
+  ReadColumn(text, [&](const XML_ARCHIVE& a) {
+    XmlReadDesktopList(a, XML_FIELD<std::vector<CUBE_DESKTOP>>(kData, &desktops));
+  });
 }
 
 std::string NestedMapToText(const XmlNestedTextMap& map) {

@@ -117,10 +117,11 @@ RESULT_PAIR CPlanResourceTable::Delete(CppSQLite3DB& db, const std::string& user
   if (!record) return DbResult(resdb::kNotFound);
   GetGroupId(db, record->oid, groupOut);
   return RunWrite(db, [&] {
+    const std::string stored = StoredOid(db, record->oid);  // grants name it as stored
     const RESULT_PAIR result = DeleteRow(db, record->oid);
     if (result.Failed()) return result;
-    WriteChildRows([&] { DeleteSchemeSteps(db, record->oid); });
-    if (!IsAdmin(userOid) && CUserRightTable().RevokeResources(db, userOid, Type(), {record->oid}).Failed())
+    WriteChildRows([&] { DeleteSchemeSteps(db, stored); });
+    if (!IsAdmin(userOid) && CUserRightTable().RevokeResources(db, userOid, Type(), {stored}).Failed())
       return DbResult(resdb::kFailed);
     return result;
   });

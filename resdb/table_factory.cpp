@@ -9,6 +9,7 @@
 #include "resdb/matrix_tables.h"
 #include "resdb/processor_table.h"
 #include "resdb/resource_server_table.h"
+#include "resdb/scene_table.h"
 #include "resdb/scheme_table.h"
 #include "resdb/signal_pool_table.h"
 #include "resdb/signal_table.h"
@@ -21,6 +22,7 @@ std::unique_ptr<CLORQResourceTable> CreateResourceTable(std::int32_t type) {
     case restype::kGroup: return std::make_unique<CGroupResourceTable>();
     case restype::kUser: return std::make_unique<CUserResourceTable>();
     case restype::kSignal: return std::make_unique<CSignalResourceTable>();
+    case restype::kScene: return std::make_unique<CModeResourceTable>();
     case restype::kScheme: return std::make_unique<CPlanResourceTable>();
     case restype::kSignalPool: return std::make_unique<CSignalPoolResourceTable>();
     case restype::kWall: return std::make_unique<CWallResourceTable>();

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "resdb/db_result.h"
 #include "resdb/schema.h"
+#include "resdb/signal_table.h"
 #include "resdb/sqlite_wrapper.h"
 #include "temp_folder.h"
 
@@ -22,7 +24,7 @@ void WriteUtf16Store(const std::string& path) {
   const char* rows =
       "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT) VALUES ('ZEMB_SIGNAL.1', 'Signal10', 'HDMI');"
       "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT) VALUES ('ZEMB_SIGNAL.2', 'signal2', 'VIDEO');"
-      "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT) VALUES ('ZEMB_SIGNAL.3', '信号1', 'VGA');"
+      "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT) VALUES ('ZEMB_SIGNAL.3', '信号1', 'argb');"
       "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT) VALUES ('ZEMB_SIGNAL.4', 'Signal1', 'DVI');";
   ASSERT_EQ(sqlite3_exec(raw, rows, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
@@ -48,6 +50,15 @@ TEST(Utf16Store, OpensReadsAndOrdersNaturally) {
       "SELECT NAME FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? ORDER BY NAME COLLATE StrCmpLogical LIMIT 1");
   page.Bind(1, "signal2");
   EXPECT_EQ(page.ExecQuery().GetStringField(0), "Signal10");
+
+  // The table layer reads it as any other store.
+  CSignalResourceTable signals;
+  LORQ_RESOURCE_LIST out;
+  ASSERT_EQ(signals.ListPage(db, kAdminOid, "Signal1", false, 10, true, out), resdb::DbResult(0));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0]->name, "signal2");
+  EXPECT_EQ(out[2]->name, "信号1");
+  EXPECT_EQ(RecordCast<SIGNAL_RESOURCE>(out[2])->output, 0x05);
 
   // Writes through the UTF-8 interface land in the same file and read back unchanged.
   auto insert = db.CompileStatement("INSERT INTO ZEMB_SIGNAL (OID, NAME) VALUES (?, ?)");
