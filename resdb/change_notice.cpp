@@ -1,5 +1,7 @@
 #include "resdb/change_notice.h"
 
+#include "core/list_xml.h"
+#include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "core/xml_archive.h"
 #include "core/xml_fields.h"
@@ -22,12 +24,24 @@ class Notice {
     return *this;
   }
   pugi::xml_node Child(const char* key) { return XmlGetOrAddChild(archive_.node, key); }
+  // The archive of a child element, for the list writers.
+  XML_ARCHIVE ChildArchive(const char* key) { return XML_ARCHIVE(archive_, Child(key)); }
   const XML_ARCHIVE& Archive() const { return archive_; }
   std::string Print() const { return XmlArchiveToText(archive_); }
 
  private:
   XML_ARCHIVE archive_;
 };
+
+// One grouped list holding the written resource in its full form.
+std::vector<RESOURCE_LIST_WITH_GROUP> WrittenResource(const std::string& groupOid, const LORQ_RESOURCE_PTR& resource) {
+  RESOURCE_LIST_WITH_GROUP list;
+  list.type = resource ? resource->type : 0;
+  list.detail = true;
+  list.resources = {resource};
+  list.groupid = groupOid;
+  return {list};
+}
 
 // deviceid, type/@type, channel, handle, output/@output, model: the order in which the key is filled.
 void WriteKey(pugi::xml_node element, const SIGNAL_PARAM_KEY& key) {
@@ -67,11 +81,43 @@ std::string SignalParamUpdated(const std::string& paramFile, const std::string& 
   Notice n("UpdateSignalParm");
   n.Text("filename", paramFile).Text("oid", signalOid);
   WriteKey(n.Child("key"), key);
-  WriteSignalParamItems(XML_ARCHIVE(n.Archive(), n.Child("param_list")), params);
+  WriteSignalParamItems(n.ChildArchive("param_list"), params);
   return n.Print();
 }
 
 std::string ParamFileDeleted(const std::string& paramFile) {
   return Notice("DeleteParamFile").Text("filename", paramFile).Print();
+}
+std::string ResourceAdded(const std::string& userOid, const std::string& groupOid, const LORQ_RESOURCE_PTR& resource) {
+  Notice n("AddRes");
+  n.Text("user", userOid);
+  XmlWriteGroupedResourceLists(n.ChildArchive("record"), WrittenResource(groupOid, resource));
+  return n.Print();
+}
+
+std::string ResourceModified(const std::string& groupOid, const LORQ_RESOURCE_PTR& resource) {
+  Notice n("ModRes");
+  XmlWriteGroupedResourceLists(n.ChildArchive("record"), WrittenResource(groupOid, resource));
+  return n.Print();
+}
+
+std::string ResourceDeleted(const std::string& userOid, const LORQ_RESOURCE_PTR& resource) {
+  Notice n("DelRes");
+  n.Text("user", userOid);
+  XmlWriteResourceList(n.ChildArchive("record"), {resource});
+  return n.Print();
+}
+
+std::string ResourceMoved(const std::string& targetGroupOid, const LORQ_RESOURCE_PTR& resource) {
+  Notice n("MovRes");
+  XmlWriteMoveList(n.ChildArchive("record"), {RESOURCE_MOVE_ITEM{targetGroupOid, {resource}}});
+  return n.Print();
+}
+
+std::string UserRightSet(const std::string& userOid, const USER_RIGHT_LIST& grants, const USER_RIGHT_LIST& revokes) {
+  Notice n("SetUserRight");
+  n.Text("user", userOid);
+  XmlWriteRightChangeList(n.ChildArchive("record"), {USER_RIGHT_CHANGE{userOid, restype::kUser, grants, revokes}});
+  return n.Print();
 }
 }  // namespace notice

@@ -19,4 +19,10 @@ std::string CustomDataDeleted(const std::string& oid);
 std::string SignalParamUpdated(const std::string& paramFile, const std::string& signalOid,
                                const SIGNAL_PARAM_KEY& key, const SIGNAL_PARAM_LIST& params);
 std::string ParamFileDeleted(const std::string& paramFile);
+std::string ResourceAdded(const std::string& userOid, const std::string& groupOid, const LORQ_RESOURCE_PTR& resource);
+std::string ResourceModified(const std::string& groupOid, const LORQ_RESOURCE_PTR& resource);
+std::string ResourceDeleted(const std::string& userOid, const LORQ_RESOURCE_PTR& resource);
+std::string ResourceMoved(const std::string& targetGroupOid, const LORQ_RESOURCE_PTR& resource);
+// Every entry in the form of its own class.
+std::string UserRightSet(const std::string& userOid, const USER_RIGHT_LIST& grants, const USER_RIGHT_LIST& revokes);
 }  // namespace notice

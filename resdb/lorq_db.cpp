@@ -16,7 +16,7 @@ std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path) {
 }
 }  // namespace resdb
 
-CLORQDB::CLORQDB() = default;
+CLORQDB::CLORQDB() : defaultTable_(std::make_unique<CLORQResourceTable>(0)) {}
 CLORQDB::~CLORQDB() = default;
 
 void CLORQDB::SetNoticeLink(std::shared_ptr<IResNoticeLink> link) {
@@ -52,13 +52,19 @@ void CLORQDB::SendNotice(const std::function<std::string()>& build) {
   }
 }
 
-void CLORQDB::RunStoreWrite(CppSQLite3DB* given, RESULT_PAIR& result, const std::function<void(CppSQLite3DB&)>& work,
-                            const std::function<std::string()>& buildNotice) {
+void CLORQDB::RunWrite(CppSQLite3DB* given, RESULT_PAIR& result,
+                       const std::function<RESULT_PAIR(CppSQLite3DB&)>& write,
+                       const std::function<std::string()>& buildNotice) {
   resdb::OperationConnection db(given, path_);
   if (!db) {
     result = resdb::DbResult(resdb::kNoConnection);
     return;
   }
-  result = resdb::RunAtomically(*db, work);
+  result = write(*db);
   if (result == resdb::DbResult(resdb::kOk)) SendNotice(buildNotice);
+}
+
+void CLORQDB::RunStoreWrite(CppSQLite3DB* db, RESULT_PAIR& result, const std::function<void(CppSQLite3DB&)>& work,
+                            const std::function<std::string()>& buildNotice) {
+  RunWrite(db, result, [&](CppSQLite3DB& c) { return resdb::RunAtomically(c, work); }, buildNotice);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The database object: the one way into Resource.db. It knows the file, opens connections, and runs the
-// auxiliary stores (XML texts per type and model, matrix scripts, custom data, signal parameters). After
-// every write that succeeded it offers a change notice to the client-platform link, when one is registered
-// and up.
+// The database object: the one way into Resource.db. It knows the file, opens connections, seeds the root
+// group of every resource type, owns one table object per type and hands every listing and write to the
+// table of the type concerned. It also runs the auxiliary stores (XML texts per type and model, matrix
+// scripts, custom data, signal parameters, user rights). After every write that succeeded it offers a
+// change notice to the client-platform link, when one is registered and up.
 //
 // Every operation that takes a connection runs on it when one is given (a connection from OpenConnection,
 // inside the caller's transaction) and otherwise on a private connection of its own, closed before the
@@ -18,9 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/lorq_resource.h"
 #include "core/result_pair.h"
+#include "core/rights_records.h"
 #include "core/singleton.h"
 #include "resdb/notice_link.h"
+#include "resdb/resource_table.h"
 #include "resdb/signal_param_key.h"
 #include "resdb/sqlite_wrapper.h"
 
@@ -42,6 +46,18 @@ class CLORQDB : public CSingleton<CLORQDB> {
   ~CLORQDB() override;
 
   // ---- store ----
+  // Opens Resource.db in the work folder (see the overload).
+  RESULT_PAIR Open();
+  // Opens the file, builds the table objects and seeds the root groups, all in one transaction. {0x1000}
+  // when the file cannot be opened, is no resource database, or cannot be written; a stored group that
+  // clashes with a root group stays as it is.
+  RESULT_PAIR Open(const std::string& path);
+  // The table object of a type code; a code without one gets the default table (type 0), which stores
+  // nothing. Never null.
+  CLORQResourceTable& GetTable(std::int32_t type);
+  static std::unique_ptr<CLORQResourceTable> CreateTable(std::int32_t type);
+  std::size_t TableCount() const { return tables_.size(); }
+
   // The file the connections open; empty until Open sets it.
   const std::string& DatabasePath() const { return path_; }
   void SetDatabasePath(std::string path) { path_ = std::move(path); }
@@ -54,6 +70,39 @@ class CLORQDB : public CSingleton<CLORQDB> {
   std::unique_ptr<CppSQLite3DB> OpenConnection();
   // A new connection without a transaction, or null.
   std::unique_ptr<CppSQLite3DB> OpenPrivateConnection();
+
+  // ---- resources ----
+  // The listings of the type's table (see CLORQResourceTable); {0x1000} when no connection can be opened.
+  RESULT_PAIR ListAll(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, bool detail,
+                      LORQ_RESOURCE_LIST& out);
+  RESULT_PAIR ListByOutput(CppSQLite3DB* db, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out);
+  RESULT_PAIR ListPage(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, const std::string& anchorName,
+                       bool before, int limit, bool detail, LORQ_RESOURCE_LIST& out);
+  RESULT_PAIR ListByNames(CppSQLite3DB* db, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut,
+                          LORQ_RESOURCE_LIST& out);
+  RESULT_PAIR ListByOids(CppSQLite3DB* db, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut,
+                         LORQ_RESOURCE_LIST& out);
+  // The members of a group into out (leafTypeOut receives their type) and, unless the group holds groups,
+  // its sub-groups followed by its resource servers into groupsOut. {-1, -1} when the group has no known
+  // member type.
+  RESULT_PAIR ListByGroup(CppSQLite3DB* db, const std::string& userOid, const std::string& groupOid, bool detail,
+                          std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut);
+  // The member type of a group; 0 when unknown or without a connection.
+  std::int32_t GetGroupLeaf(CppSQLite3DB* db, const std::string& groupOid);
+  RESULT_PAIR Search(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, int mode, bool detail,
+                     const std::vector<std::string>& patterns, LORQ_RESOURCE_LIST& out);
+  // The first full record of the type the predicate accepts; always on a private connection.
+  bool FindFirst(const CLORQResourceTable::FindPredicate& predicate, std::int32_t type, LORQ_RESOURCE_PTR& found);
+
+  // The four resource writes, each by the table of the record's own type. result is {0x1006} without a
+  // connection; after a write that succeeded its change notice is offered to the link.
+  void AddRes(CppSQLite3DB* db, const std::string& userOid, const std::string& groupOid,
+              const LORQ_RESOURCE_PTR& resource, RESULT_PAIR& result);
+  void ModRes(CppSQLite3DB* db, const LORQ_RESOURCE_PTR& resource, RESULT_PAIR& result, std::string& groupOut);
+  void MovRes(CppSQLite3DB* db, const std::string& targetGroupOid, const LORQ_RESOURCE_PTR& resource,
+              RESULT_PAIR& result, std::string& groupOut);
+  void DelRes(CppSQLite3DB* db, const std::string& userOid, const LORQ_RESOURCE_PTR& resource, RESULT_PAIR& result,
+              std::string& groupOut, LORQ_RESOURCE_LIST* removedOut);
 
   // ---- auxiliary stores ----
   // Models that have an XML text, per type; the matrix type also lists every matrix-script model, first.
@@ -84,16 +133,27 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // Every parameter file but the default one.
   RESULT_PAIR ListParamFiles(CppSQLite3DB* db, std::vector<std::string>& out);
 
+  // A user's rights on the resources of a type (results of module 0x10001 from the rights table); {0x1000,
+  // 0x40001} without a connection.
+  RESULT_PAIR GetUserRight(CppSQLite3DB* db, const std::string& userOid, std::int32_t type,
+                           const std::string& parentGroupOid, std::shared_ptr<USER_RIGHT>& out);
+  RESULT_PAIR SetUserRight(CppSQLite3DB* db, const std::string& userOid, const USER_RIGHT_LIST& grants,
+                           const USER_RIGHT_LIST& revokes);
+
  private:
-  // One write of the auxiliary stores: work runs under a savepoint on the caller's connection or a private
-  // one; result is {0} when it went through, {-1} when a statement failed, {0x1006} without a connection;
-  // on success the notice that buildNotice makes is sent.
+  // One write: write runs on the caller's connection or a private one and gives the result; {0x1006}
+  // without a connection. After a success ({0, 0x40001}) the notice that buildNotice makes is sent.
+  void RunWrite(CppSQLite3DB* db, RESULT_PAIR& result, const std::function<RESULT_PAIR(CppSQLite3DB&)>& write,
+                const std::function<std::string()>& buildNotice);
+  // One write of the auxiliary stores: work runs under a savepoint; {-1} when a statement failed.
   void RunStoreWrite(CppSQLite3DB* db, RESULT_PAIR& result, const std::function<void(CppSQLite3DB&)>& work,
                      const std::function<std::string()>& buildNotice);
   // Builds the notice and hands it to the link, only when a link is registered and up.
   void SendNotice(const std::function<std::string()>& build);
 
   std::string path_;
+  std::map<std::int32_t, std::unique_ptr<CLORQResourceTable>> tables_;
+  std::unique_ptr<CLORQResourceTable> defaultTable_;
   std::mutex linkMutex_;
   std::shared_ptr<IResNoticeLink> link_;
 };

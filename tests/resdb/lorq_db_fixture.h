@@ -17,7 +17,7 @@ class LorqDbFixture : public ::testing::Test {
   void SetUp() override {
     path = folder.File("Resource.db");
     ASSERT_EQ(resdb::CreateResourceDatabase(path, "123456").outcome, resdb::SchemaCreation::kCreated);
-    store.SetDatabasePath(path);
+    ASSERT_EQ(store.Open(path), (RESULT_PAIR{0, result_module::kDatabase}));
     store.SetNoticeLink(link);
     ASSERT_TRUE(raw.Open(path));
   }

@@ -1,0 +1,141 @@
+// Listings and writes of resources, each handed to the table of the type concerned, and the user rights.
+#include "core/type_codes.h"
+#include "resdb/change_notice.h"
+#include "resdb/lorq_db.h"
+#include "resdb/operation_connection.h"
+#include "resdb/user_right_table.h"
+
+using namespace resdb;
+
+namespace {
+constexpr RESULT_PAIR kNoMemberType{kResultAllBits, kResultAllBits};
+}  // namespace
+
+RESULT_PAIR CLORQDB::ListAll(CppSQLite3DB* given, const std::string& userOid, std::int32_t type, bool detail,
+                             LORQ_RESOURCE_LIST& out) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return GetTable(type).ListAll(*db, userOid, detail, out);
+}
+
+RESULT_PAIR CLORQDB::ListByOutput(CppSQLite3DB* given, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return GetTable(type).ListByOutput(*db, outputFlags, out);
+}
+
+RESULT_PAIR CLORQDB::ListPage(CppSQLite3DB* given, const std::string& userOid, std::int32_t type,
+                              const std::string& anchorName, bool before, int limit, bool detail,
+                              LORQ_RESOURCE_LIST& out) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return GetTable(type).ListPage(*db, userOid, anchorName, before, limit, detail, out);
+}
+
+RESULT_PAIR CLORQDB::ListByNames(CppSQLite3DB* given, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut,
+                                 LORQ_RESOURCE_LIST& out) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return GetTable(type).ListByNames(*db, detail, inOut, out);
+}
+
+RESULT_PAIR CLORQDB::ListByOids(CppSQLite3DB* given, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut,
+                                LORQ_RESOURCE_LIST& out) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return GetTable(type).ListByOids(*db, detail, inOut, out);
+}
+
+RESULT_PAIR CLORQDB::ListByGroup(CppSQLite3DB* given, const std::string& userOid, const std::string& groupOid,
+                                 bool detail, std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out,
+                                 LORQ_RESOURCE_LIST& groupsOut) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  RESULT_PAIR result = kNoMemberType;
+  CLORQResourceTable& groups = GetTable(restype::kGroup);
+  if (const std::int32_t leaf = groups.GetGroupLeaf(*db, groupOid); leaf != 0) {
+    CLORQResourceTable& members = GetTable(leaf);
+    leafTypeOut = members.Type();
+    result = members.ListByGroup(*db, userOid, groupOid, detail, out);
+  }
+  if (leafTypeOut != restype::kGroup) {
+    // Sub-groups first, then the resource servers, which the tree shows among a group's group-like children.
+    groups.ListByGroup(*db, userOid, groupOid, detail, groupsOut);
+    GetTable(restype::kResourceServer).ListByGroup(*db, userOid, groupOid, detail, groupsOut);
+  }
+  return result;
+}
+
+std::int32_t CLORQDB::GetGroupLeaf(CppSQLite3DB* given, const std::string& groupOid) {
+  OperationConnection db(given, path_);
+  if (!db) return 0;
+  return GetTable(restype::kGroup).GetGroupLeaf(*db, groupOid);
+}
+
+RESULT_PAIR CLORQDB::Search(CppSQLite3DB* given, const std::string& userOid, std::int32_t type, int mode, bool detail,
+                            const std::vector<std::string>& patterns, LORQ_RESOURCE_LIST& out) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return GetTable(type).Search(*db, userOid, mode, detail, patterns, out);
+}
+
+bool CLORQDB::FindFirst(const CLORQResourceTable::FindPredicate& predicate, std::int32_t type,
+                        LORQ_RESOURCE_PTR& found) {
+  OperationConnection db(nullptr, path_);
+  if (!db) return false;
+  return GetTable(type).FindFirst(*db, predicate, found);
+}
+
+void CLORQDB::AddRes(CppSQLite3DB* db, const std::string& userOid, const std::string& groupOid,
+                     const LORQ_RESOURCE_PTR& resource, RESULT_PAIR& result) {
+  RunWrite(
+      db, result,
+      [&](CppSQLite3DB& c) {
+        return resource ? GetTable(resource->type).Insert(c, userOid, groupOid, resource) : DbResult(kNotFound);
+      },
+      [&] { return notice::ResourceAdded(userOid, groupOid, resource); });
+}
+
+void CLORQDB::ModRes(CppSQLite3DB* db, const LORQ_RESOURCE_PTR& resource, RESULT_PAIR& result, std::string& groupOut) {
+  RunWrite(
+      db, result,
+      [&](CppSQLite3DB& c) { return resource ? GetTable(resource->type).Update(c, resource, groupOut) : DbResult(kNotFound); },
+      [&] { return notice::ResourceModified(groupOut, resource); });
+}
+
+void CLORQDB::MovRes(CppSQLite3DB* db, const std::string& targetGroupOid, const LORQ_RESOURCE_PTR& resource,
+                     RESULT_PAIR& result, std::string& groupOut) {
+  RunWrite(
+      db, result,
+      [&](CppSQLite3DB& c) {
+        return resource ? GetTable(resource->type).Move(c, targetGroupOid, resource, groupOut) : DbResult(kNotFound);
+      },
+      [&] { return notice::ResourceMoved(targetGroupOid, resource); });
+}
+
+void CLORQDB::DelRes(CppSQLite3DB* db, const std::string& userOid, const LORQ_RESOURCE_PTR& resource,
+                     RESULT_PAIR& result, std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) {
+  RunWrite(
+      db, result,
+      [&](CppSQLite3DB& c) {
+        return resource ? GetTable(resource->type).Delete(c, userOid, resource, groupOut, removedOut)
+                        : DbResult(kNotFound);
+      },
+      [&] { return notice::ResourceDeleted(userOid, resource); });
+}
+
+RESULT_PAIR CLORQDB::GetUserRight(CppSQLite3DB* given, const std::string& userOid, std::int32_t type,
+                                  const std::string& parentGroupOid, std::shared_ptr<USER_RIGHT>& out) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  return CUserRightTable().GetRights(*db, userOid, type, parentGroupOid, out);
+}
+
+RESULT_PAIR CLORQDB::SetUserRight(CppSQLite3DB* given, const std::string& userOid, const USER_RIGHT_LIST& grants,
+                                  const USER_RIGHT_LIST& revokes) {
+  OperationConnection db(given, path_);
+  if (!db) return DbResult(kCannotOpen);
+  const RESULT_PAIR result = CUserRightTable().SetRights(*db, userOid, grants, revokes);
+  if (result.Succeeded()) SendNotice([&] { return notice::UserRightSet(userOid, grants, revokes); });
+  return result;
+}

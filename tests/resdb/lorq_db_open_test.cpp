@@ -1,0 +1,113 @@
+// Opening the store: table objects, root groups, and the files that cannot serve as the store.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/type_codes.h"
+#include "resdb/db_result.h"
+#include "lorq_db_fixture.h"
+
+namespace {
+using resdb::DbResult;
+
+class LorqDbOpen : public LorqDbFixture {
+ protected:
+  // Every row of ZEMB_GROUP as "OID|NAME|LEAF|GROUPID", in OID order.
+  std::vector<std::string> GroupRows() {
+    std::vector<std::string> rows;
+    for (auto q = raw.ExecQuery("SELECT OID, NAME, LEAF, GROUPID FROM ZEMB_GROUP ORDER BY OID"); !q.Eof(); q.NextRow())
+      rows.push_back(q.GetStringField(0) + "|" + q.GetStringField(1) + "|" + q.GetStringField(2) + "|" +
+                     q.GetStringField(3, "NULL"));
+    return rows;
+  }
+};
+
+TEST_F(LorqDbOpen, FreshStoreKeepsTheScriptsRootRowsAndGetsATableForEveryType) {
+  const auto seeded = GroupRows();
+  ASSERT_EQ(seeded.size(), 25u);
+  CLORQDB db;
+  EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));
+  EXPECT_EQ(db.DatabasePath(), path);
+  EXPECT_EQ(db.TableCount(), 27u);
+  EXPECT_EQ(GroupRows(), seeded);
+  EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));  // a second open changes nothing
+  EXPECT_EQ(db.TableCount(), 27u);
+  EXPECT_EQ(GroupRows(), seeded);
+  EXPECT_EQ(Count("ZEMB_GROUP WHERE OID = 'RT_NOTSUPPORTED' AND NAME = 'ZEMB_BHPROCNDECOLLATOR'"), 1);
+
+  struct Case {
+    std::int32_t type;
+    std::int32_t tableType;
+    const char* tableName;
+  };
+  for (const Case& c : std::vector<Case>{{restype::kUnit, restype::kUnit, "ZEMB_UNIT"},
+                                         {restype::kGroup, restype::kGroup, "ZEMB_GROUP"},
+                                         {restype::kNotSupported, 0, "RT_NOTSUPPORTED"},
+                                         {0x7777, 0, "RT_NOTSUPPORTED"}}) {
+    EXPECT_EQ(db.GetTable(c.type).Type(), c.tableType) << c.type;
+    EXPECT_EQ(db.GetTable(c.type).TableName(), c.tableName) << c.type;
+  }
+}
+
+TEST_F(LorqDbOpen, MissingRootRowsAreMadeAndAClashingUserGroupIsKept) {
+  Exec("DELETE FROM ZEMB_GROUP WHERE OID IN ('ZEMB_SIGNAL.ROOT.ID', 'ZEMB_VWALL.ROOT.ID');");
+  Exec("UPDATE ZEMB_GROUP SET NAME = 'renamed' WHERE OID = 'ZEMB_SCENE.ROOT.ID';");
+  Exec("INSERT INTO ZEMB_GROUP (OID, NAME, LEAF, GROUPID) VALUES ('ZEMB_GROUP.mine', 'ZEMB_SIGNAL', 'ZEMB_SIGNAL', '');");
+  CLORQDB db;
+  EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));
+  EXPECT_EQ(Scalar("SELECT NAME FROM ZEMB_GROUP WHERE OID = 'ZEMB_GROUP.mine'"), "ZEMB_SIGNAL");
+  EXPECT_EQ(Count("ZEMB_GROUP WHERE OID = 'ZEMB_SIGNAL.ROOT.ID'"), 0);  // the user's group holds its place
+  EXPECT_EQ(Scalar("SELECT LEAF FROM ZEMB_GROUP WHERE OID = 'ZEMB_VWALL.ROOT.ID'"), "ZEMB_VWALL");
+  EXPECT_EQ(Scalar("SELECT NAME FROM ZEMB_GROUP WHERE OID = 'ZEMB_SCENE.ROOT.ID'"), "ZEMB_SCENE");
+}
+
+TEST_F(LorqDbOpen, FailsOnWhatCannotServeAsTheStore) {
+  const std::string garbage = folder.File("garbage.db");
+  std::ofstream(garbage) << std::string(4096, 'x');
+  const std::string empty = folder.File("empty.db");
+  std::ofstream{empty};
+  std::filesystem::create_directory(folder.File("a-folder.db"));
+  for (const std::string& file : {garbage, empty, folder.File("a-folder.db"), folder.File("no/such/folder/x.db")}) {
+    CLORQDB db;
+    db.SetNoticeLink(link);
+    EXPECT_EQ(db.Open(file), DbResult(resdb::kCannotOpen)) << file;
+    RESULT_PAIR result;
+    db.SetMatrixScript(nullptr, "m", "s", result);
+    EXPECT_NE(result, DbResult(resdb::kOk)) << file;
+  }
+  EXPECT_EQ(std::filesystem::file_size(garbage), 4096u);  // left as it was
+  EXPECT_TRUE(link->texts.empty());
+}
+
+TEST_F(LorqDbOpen, FailsWhenSeedingFailsAndLeavesTheRowsAsTheyWere) {
+  Exec("DELETE FROM ZEMB_GROUP WHERE OID = 'ZEMB_SIGNAL.ROOT.ID';");
+  Exec("CREATE TRIGGER refuse BEFORE INSERT ON ZEMB_GROUP WHEN NEW.OID = 'ZEMB_SIGNAL.ROOT.ID' "
+       "BEGIN SELECT RAISE(ABORT, 'forced'); END;");
+  const auto before = GroupRows();
+  CLORQDB db;
+  EXPECT_EQ(db.Open(path), DbResult(resdb::kCannotOpen));
+  EXPECT_EQ(GroupRows(), before);
+}
+
+// A folder the process may not write: run as an unprivileged user, since the superuser writes anywhere.
+TEST_F(LorqDbOpen, FailsInAFolderThatCannotBeWritten) {
+  const std::string store = folder.File("ro/Resource.db");
+  std::filesystem::create_directory(folder.File("ro"));
+  std::filesystem::copy_file(path, store);
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.File("ro").c_str(), 0555), 0);
+  ASSERT_EQ(chmod(store.c_str(), 0444), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        CLORQDB db;
+        _exit(db.Open(store) == DbResult(resdb::kCannotOpen) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  chmod(folder.File("ro").c_str(), 0755);
+}
+}  // namespace
