@@ -1,0 +1,262 @@
+// The provider table and CResDB over the built-in store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/group_record.h"
+#include "core/scene_records.h"
+#include "core/signal_records.h"
+#include "core/type_codes.h"
+#include "core/user_records.h"
+#include "core/vocabularies.h"
+#include "core/wall_records.h"
+#include "device_records.h"
+#include "resdb/db_result.h"
+#include "resdb/resdb_provider.h"
+#include "resdb/schema.h"
+#include "temp_folder.h"
+
+namespace {
+using resdb::DbResult;
+
+constexpr char kAdmin[] = "ZEMB_CLIENT.admin";
+
+class ResDBProvider : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = folder.File("Resource.db");
+    ASSERT_EQ(resdb::CreateResourceDatabase(path, "123456").outcome, resdb::SchemaCreation::kCreated);
+    CLORQDB::Instance().SetNoticeLink(nullptr);
+    provider = CResDB::CreateBuiltIn(&path);
+    ASSERT_TRUE(provider);
+  }
+  const RESDB_PROVIDER_TABLE& T() const { return provider->Table(); }
+
+  bool Listed(std::int32_t type, const std::string& oid, const std::type_info* fullClass = nullptr) {
+    LORQ_RESOURCE_LIST out;
+    T().ResDBListAll(nullptr, kAdmin, type, true, out);
+    return std::any_of(out.begin(), out.end(), [&](const LORQ_RESOURCE_PTR& r) {
+      return r->oid == oid && (!fullClass || typeid(*r) == *fullClass);
+    });
+  }
+
+  TempFolder folder;
+  std::string path;
+  std::shared_ptr<CResDB> provider;
+};
+
+// A full record of every stored type, named name.
+LORQ_RESOURCE_PTR FullRecord(std::int32_t type, const std::string& name) {
+  auto make = [&](auto record) -> LORQ_RESOURCE_PTR {
+    record->type = type;
+    record->oid = ResTypeToName(type) + "." + name;
+    record->name = name;
+    return record;
+  };
+  switch (type) {
+    case restype::kGroup: {
+      auto group = std::make_shared<GROUP_RESOURCE>();
+      group->leaf = restype::kSignal;
+      return make(group);
+    }
+    case restype::kUser: return make(std::make_shared<USER_RESOURCE>());
+    case restype::kSignal: return make(std::make_shared<SIGNAL_RESOURCE>());
+    case restype::kScene: {
+      auto scene = std::make_shared<MODE_RESOURCE>();
+      scene->wallid = "ZEMB_VWALL.w";
+      return make(scene);
+    }
+    case restype::kScheme: return make(std::make_shared<PLAN_RESOURCE>());
+    case restype::kSignalPool: return make(std::make_shared<SIGNALPOOL_RESOURCE>());
+    case restype::kWall: return make(std::make_shared<WALL_RESOURCE>());
+    case restype::kMatrix: return TestDevice<MATRIX_RESOURCE>(type, name);
+    case restype::kMDevice: return TestDevice<MDEVICE_RESOURCE>(type, name);
+    case restype::kDvs: return TestDevice<DVS_RESOURCE>(type, name);
+    case restype::kNDecollator: return TestDevice<NDECOLLATOR_RESOURCE>(type, name);
+    case restype::kDistributor: return TestDevice<DISTRIBUTOR_RESOURCE>(type, name);
+    case restype::kProcessor: return TestDevice<PROCESSOR_RESOURCE>(type, name);
+    case restype::kUnit: return TestDevice<CUBE_RESOURCE>(type, name);
+    case restype::kPreview: return TestDevice<MDEVICE_RESOURCE>(type, name);
+    case restype::kLabelBox: return TestDevice<MARK_BOX_RESOURCE>(type, name);
+    case restype::kMDeviceLayout: return make(std::make_shared<MDEVICE_LAYOUT_RESOURCE>());
+    case restype::kResourceServer: return make(std::make_shared<Z3RD_RESOURCE_SERVER>());
+    default: return make(std::make_shared<LORQ_RESOURCE>());
+  }
+}
+
+std::shared_ptr<GROUP_RESOURCE> Group(const std::string& name, std::int32_t leaf) {
+  auto group = std::make_shared<GROUP_RESOURCE>();
+  group->type = restype::kGroup;
+  group->oid = "ZEMB_GROUP." + name;
+  group->name = name;
+  group->leaf = leaf;
+  return group;
+}
+
+TEST_F(ResDBProvider, EveryTypeCodeIsAddedChangedMovedListedSearchedAndDeleted) {
+  const std::set<std::int32_t> unstored = {restype::kLedUnit,         restype::kDvr,           restype::kUnitLoop,
+                                           restype::kUnitInterface,   restype::kUnitWnd,       restype::kBhProcDistributor,
+                                           restype::kBhProcDisplay,   restype::kUnitNDecollator, restype::kBhProcNDecollator};
+  int stored = 0;
+  for (const auto& [type, typeName] : ResourceTypeNames().Rows()) {
+    if (type == restype::kNotSupported) continue;
+    SCOPED_TRACE(typeName);
+    const auto record = FullRecord(type, "x-" + typeName);
+    const std::string root = type == restype::kGroup ? "ZEMB_SIGNAL.ROOT.ID" : GetTypeRootIdName(type);
+    RESULT_PAIR result{7, 7};
+    T().ResDBAddRes(nullptr, kAdmin, root, record, result);
+    if (unstored.count(type)) {
+      EXPECT_NE(result, DbResult(resdb::kOk));
+      EXPECT_FALSE(Listed(type, record->oid));
+      continue;
+    }
+    ++stored;
+    ASSERT_EQ(result, DbResult(resdb::kOk));
+    EXPECT_TRUE(Listed(type, record->oid, &typeid(*record)));
+
+    LORQ_RESOURCE_LIST found;
+    EXPECT_EQ(T().ResDBSearch(nullptr, kAdmin, type, 3, false, {typeName}, found),
+              DbResult(resdb::kOk));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->oid, record->oid);
+
+    auto renamed = FullRecord(type, "y-" + typeName);
+    renamed->oid = record->oid;
+    std::string group;
+    T().ResDBModRes(nullptr, renamed, result, group);
+    EXPECT_EQ(result, DbResult(resdb::kOk));
+    EXPECT_EQ(group, root);
+    auto reread = provider->GetResource(type, false, 0, 0, record->oid);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->name, "y-" + typeName);
+
+    const auto target = Group("g-" + typeName, type == restype::kGroup ? restype::kSignal : type);
+    T().ResDBAddRes(nullptr, kAdmin, root, target, result);
+    ASSERT_EQ(result, DbResult(resdb::kOk));
+    T().ResDBMovRes(nullptr, target->oid, renamed, result, group);
+    EXPECT_EQ(result, DbResult(resdb::kOk));
+    EXPECT_EQ(group, root);
+    std::int32_t leaf = -5;
+    LORQ_RESOURCE_LIST members, groups;
+    T().ResDBListByGroup(nullptr, kAdmin, target->oid, false, leaf, members, groups);
+    EXPECT_EQ(leaf, type == restype::kGroup ? restype::kSignal : type);
+    const LORQ_RESOURCE_LIST& holder = type == restype::kGroup ? groups : members;
+    ASSERT_EQ(holder.size(), 1u);
+    EXPECT_EQ(holder[0]->oid, record->oid);
+
+    T().ResDBDelRes(nullptr, kAdmin, renamed, result, group, nullptr);
+    EXPECT_EQ(result, DbResult(resdb::kOk));
+    EXPECT_EQ(group, target->oid);
+    EXPECT_FALSE(Listed(type, record->oid));
+    T().ResDBDelRes(nullptr, kAdmin, renamed, result, group, nullptr);
+    EXPECT_EQ(result, DbResult(resdb::kNotFound));
+  }
+  EXPECT_EQ(stored, 18);
+}
+
+TEST_F(ResDBProvider, BuiltInTableFillsEveryEntryButTheFlaggedOidQuery) {
+  EXPECT_EQ(provider->Name(), "");
+  EXPECT_FALSE(T().module);
+  EXPECT_EQ(T().ResDBListByOidsEx, nullptr);
+  const std::vector<bool> filled = {
+      !!T().ResDBOpen,           !!T().ResDBClose,           !!T().ResDBGetName,         !!T().ResDBReserved3,
+      !!T().ResDBServerAdded,    !!T().ResDBServerChanged,   !!T().ResDBServerDeleted,   !!T().ResDBOpenConnection,
+      !!T().ResDBCloseConnection, !!T().ResDBListAll,        !!T().ResDBListByOutput,    !!T().ResDBListPage,
+      !!T().ResDBListByGroup,    !!T().ResDBListByNames,     !!T().ResDBListByOids,      !!T().ResDBFindFirst,
+      !!T().ResDBSearch,         !!T().ResDBGetGroupLeaf,    !!T().ResDBAddRes,          !!T().ResDBModRes,
+      !!T().ResDBMovRes,         !!T().ResDBDelRes,          !!T().ResDBReserved22,      !!T().ResDBListXmlUiModels,
+      !!T().ResDBGetXmlUi,       !!T().ResDBSetXmlUi,        !!T().ResDBDelXmlUi,        !!T().ResDBGetMatrixScript,
+      !!T().ResDBSetMatrixScript, !!T().ResDBDelMatrixScript, !!T().ResDBSetCustomData,  !!T().ResDBGetCustomData,
+      !!T().ResDBDelCustomData,  !!T().ResDBSetSignalParam,  !!T().ResDBGetSignalParam,  !!T().ResDBDelParamFile,
+      !!T().ResDBListParamFiles, !!T().ResDBGetUserRight,    !!T().ResDBSetUserRight,    !!T().ResDBReserved40};
+  EXPECT_EQ(std::count(filled.begin(), filled.end(), true), 40);
+  EXPECT_EQ(T().ResDBGetName(), nullptr);
+  EXPECT_EQ(T().ResDBReserved3(), 0);
+  EXPECT_EQ(T().ResDBReserved40(), (RESULT_PAIR{0, 0}));
+  EXPECT_EQ(T().ResDBClose(), DbResult(resdb::kOk));
+  EXPECT_EQ(T().ResDBCloseConnection(nullptr), DbResult(resdb::kOk));
+}
+
+TEST_F(ResDBProvider, CreationFailsWhenTheStoreCannotBeOpened) {
+  const std::string nowhere = folder.File("no/such/folder/Resource.db");
+  EXPECT_FALSE(CResDB::CreateBuiltIn(&nowhere));
+}
+
+TEST_F(ResDBProvider, EmptyKeyListsAreAnsweredWithoutTheStore) {
+  std::filesystem::remove_all(folder.Path());
+  LORQ_RESOURCE_LIST empty, out;
+  EXPECT_EQ(T().ResDBListByOids(nullptr, restype::kSignal, true, empty, out), DbResult(resdb::kOk));
+  EXPECT_EQ(T().ResDBListByNames(nullptr, restype::kSignal, true, empty, out), DbResult(resdb::kOk));
+  LORQ_RESOURCE_LIST one{std::make_shared<LORQ_RESOURCE>("ZEMB_SIGNAL.a", restype::kSignal, "a")};
+  EXPECT_EQ(T().ResDBListByOids(nullptr, restype::kSignal, true, one, out), DbResult(resdb::kCannotOpen));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path()));
+}
+
+TEST_F(ResDBProvider, ResourcesAreFoundByOidInAnyCaseAndByExtraValues) {
+  RESULT_PAIR result;
+  auto add = [&](const std::string& name, TEXT_MAP extra) {
+    auto signal = std::static_pointer_cast<SIGNAL_RESOURCE>(FullRecord(restype::kSignal, name));
+    signal->extra = std::move(extra);
+    T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", signal, result);
+    ASSERT_EQ(result, DbResult(resdb::kOk));
+  };
+  add("first", {{"k1", "a"}});
+  add("second", {{"k1", "b"}, {"k2", "a"}});
+  auto found = provider->GetResource(restype::kSignal, true, 0, 0, "zemb_signal.SECOND");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->oid, "ZEMB_SIGNAL.second");
+  EXPECT_EQ(typeid(*found), typeid(SIGNAL_RESOURCE));
+  EXPECT_FALSE(provider->GetResource(restype::kSignal, true, 0, 0, "ZEMB_SIGNAL.none"));
+
+  found = provider->FindResource({"a", "b"}, restype::kSignal);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name, "second");
+  found = provider->FindResource({}, restype::kSignal);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->name, "first");
+  EXPECT_FALSE(provider->FindResource({"c"}, restype::kSignal));
+  EXPECT_FALSE(provider->FindResource({"a"}, restype::kMatrix));
+}
+
+TEST_F(ResDBProvider, AProviderWithoutOidQueriesSaysSo) {
+  auto table = std::make_unique<RESDB_PROVIDER_TABLE>();
+  CResDB bare(table);
+  EXPECT_FALSE(table);
+  LORQ_RESOURCE_LIST inOut, out;
+  EXPECT_EQ(bare.QueryByOids(restype::kSignal, true, 0, 0, inOut, out), (RESULT_PAIR{0x2006, result_module::kServer}));
+  EXPECT_FALSE(bare.GetResource(restype::kSignal, true, 0, 0, "ZEMB_SIGNAL.a"));
+  EXPECT_FALSE(bare.FindResource({}, restype::kSignal));
+}
+
+TEST_F(ResDBProvider, AConnectionCarriesOneTransactionAndReportsItsCommit) {
+  CppSQLite3DB reader;
+  ASSERT_TRUE(reader.Open(path));
+  auto count = [&] { return reader.ExecQuery("SELECT count(*) FROM MATRIX_SCRIPT WHERE MODEL LIKE 'batch%'").GetIntField(0); };
+
+  CppSQLite3DB* db = T().ResDBOpenConnection();
+  ASSERT_TRUE(db);
+  RESULT_PAIR result;
+  T().ResDBSetMatrixScript(db, "batch1", "s", result);
+  T().ResDBSetMatrixScript(db, "batch2", "s", result);
+  EXPECT_EQ(count(), 0);  // not yet committed
+  EXPECT_EQ(T().ResDBCloseConnection(db), DbResult(resdb::kOk));
+  EXPECT_EQ(count(), 2);
+
+  // A reader in the middle of a statement keeps the commit from taking place.
+  db = T().ResDBOpenConnection();
+  ASSERT_TRUE(db);
+  T().ResDBSetMatrixScript(db, "batch3", "s", result);
+  db->SetBusyTimeout(0);
+  auto open = reader.ExecQuery("SELECT MODEL FROM MATRIX_SCRIPT");
+  ASSERT_FALSE(open.Eof());
+  EXPECT_EQ(T().ResDBCloseConnection(db), DbResult(resdb::kFailed));
+  open.Finalize();
+  EXPECT_EQ(count(), 2);
+}
+}  // namespace
