@@ -26,6 +26,8 @@ RESULT_PAIR GetSysOptValue(const std::string& key, std::string& value) {
   return CSysOptMgr::Instance().GetSysOptValue(key, value);
 }
 
+// No resource store is reachable through the host interface yet: keyed texts answer as the resource manager
+// does without a store, and no resource is found.
 RESULT_PAIR GetDataFromResDB(const std::string&, const std::string&, std::string&) { return kNoResourceManager; }
 
 RESULT_PAIR GetDataFromResouce(const std::string& key, const std::vector<const std::string*>& names, std::string& text) {
