@@ -1,0 +1,52 @@
+#include "server/socket_layer.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/debug_output.h"
+
+CSocketLayer& CSocketLayer::Get() {
+  static CSocketLayer layer;
+  return layer;
+}
+
+CSocketLayer::CSocketLayer() : work_(asio::make_work_guard(context_)) {}
+
+CSocketLayer::~CSocketLayer() {
+  work_.reset();
+  context_.stop();
+  std::lock_guard lock(threadsLock_);
+  for (auto& thread : threads_) thread.join();
+  // Destroying the context then destroys every handler still queued, which releases the operation
+  // records and with them the objects they keep alive.
+}
+
+void CSocketLayer::EnsureRunning() {
+  std::lock_guard lock(threadsLock_);
+  if (!threads_.empty()) return;
+  for (unsigned i = 0; i < kWorkerThreads; ++i) {
+    threads_.emplace_back([this] {
+      // A callback that throws must not end the process; the worker goes on with the next completion.
+      for (;;) {
+        try {
+          context_.run();
+          return;
+        } catch (const std::exception& error) {
+          platform::DebugOutput(std::string("socket completion failed: ") + error.what() + "\n");
+        } catch (...) {
+          platform::DebugOutput("socket completion failed\n");
+        }
+      }
+    });
+  }
+}
+
+bool CSocketLayer::IsRunning() const {
+  std::lock_guard lock(threadsLock_);
+  return !threads_.empty();
+}
+
+RESULT_PAIR InitSocketLayer() {
+  CSocketLayer::Get();
+  return SocketResult(socket_code::kOk);
+}
