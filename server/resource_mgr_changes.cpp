@@ -1,0 +1,261 @@
+// Additions, changes and deletions of resources: checks, the batch write, observers and messages.
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "core/device_records.h"
+#include "core/group_record.h"
+#include "core/signal_records.h"
+#include "core/type_codes.h"
+#include "platform/text.h"
+#include "server/provider_calls.h"
+#include "server/resource_mgr.h"
+
+namespace {
+
+constexpr const char* kCommandExtraKey = "command";
+constexpr const char* kHostIpExtraKey = "HostIp";
+
+using TypeMap = std::map<std::int32_t, LORQ_RESOURCE_LIST>;
+
+bool IsInternalServer(const LORQ_RESOURCE_PTR& resource) {
+  return resource && platform::FindNoCase(resource->oid, kInternalServerMarker) != std::string::npos;
+}
+
+// A group that arrives as a plain record travels on as a group record with the member type of the store.
+LORQ_RESOURCE_PTR AsGroupRecord(const LORQ_RESOURCE& record, std::int32_t leaf) {
+  auto group = std::make_shared<GROUP_RESOURCE>();
+  group->oid = record.oid;
+  group->name = record.name;
+  group->type = restype::kGroup;
+  group->leaf = leaf;
+  return group;
+}
+
+bool IsPlainGroup(const LORQ_RESOURCE_PTR& resource) {
+  return resource && resource->type == restype::kGroup && !RecordCast<GROUP_RESOURCE>(resource);
+}
+
+// One resource of a batch on its way through the write.
+struct BatchEntry {
+  RESOURCE_OPRESULT item;
+  std::string group;     // the group the store reports for it
+  bool written = false;  // handed to the provider's write
+};
+
+// A failed commit took every write of the batch with it.
+void MarkUncommitted(std::vector<BatchEntry>& entries, RESULT_PAIR commit) {
+  for (BatchEntry& entry : entries) {
+    if (entry.written && entry.item.result.Succeeded()) entry.item.result = commit;
+  }
+}
+
+// Writes one batch through the provider on one connection, under the write lock: an entry per resource
+// ({-1, 0x10001} until write decides), then one commit for all when the connection is given back; a
+// failed commit fails every written entry.
+// Returns whether the batch was committed.
+bool WriteBatch(std::mutex& writeLock, const std::shared_ptr<CResDB>& provider, const LORQ_RESOURCE_LIST& resources,
+                std::vector<BatchEntry>& entries, const std::function<void(BatchEntry&, provider::Connection)>& write) {
+  std::lock_guard guard(writeLock);
+  provider::Connection connection = provider ? provider::OpenConnection(*provider) : nullptr;
+  for (const LORQ_RESOURCE_PTR& resource : resources) {
+    BatchEntry& entry = entries.emplace_back(BatchEntry{{resmgr::Result(resmgr::kNotWritten), resource}});
+    if (!provider) {
+      entry.item.result = resmgr::Result(resmgr::kNoProvider);
+    } else if (!resource) {
+      entry.item.result = resmgr::Result(resmgr::kNothingToDo);
+    } else {
+      write(entry, connection);
+    }
+  }
+  const RESULT_PAIR commit = provider ? provider::CloseConnection(*provider, connection) : RESULT_PAIR{};
+  if (commit.Failed()) MarkUncommitted(entries, commit);
+  return commit.Succeeded();
+}
+
+// On change and deletion a plain group record reports the member type stored for its own OID.
+void ReportPlainGroupAsGroup(BatchEntry& entry, const CResDB& provider, provider::Connection connection) {
+  const LORQ_RESOURCE_PTR& resource = entry.item.resource;
+  if (IsPlainGroup(resource)) {
+    entry.item.resource = AsGroupRecord(*resource, provider::GetGroupLeaf(provider, connection, resource->oid));
+  }
+}
+
+void AppendResults(const std::vector<BatchEntry>& entries, RESOURCE_OPRESULT_LIST& results) {
+  for (const BatchEntry& entry : entries) results.push_back(entry.item);
+}
+
+VMSG_PTR ResourceMessage(std::int32_t code, const LORQ_RESOURCE_PTR& resource, const std::string& group,
+                         const std::string& user) {
+  std::unique_ptr<MSG_RESOURCE> message =
+      code == msgcode::MESSAGE_DELETE_RESOURCE ? std::make_unique<MSG_RESOURCE_DELETE>() : std::make_unique<MSG_RESOURCE>();
+  message->code = code;
+  message->resource = resource;
+  message->group = group;
+  message->user = user;
+  return message;
+}
+
+}  // namespace
+
+RESULT_PAIR CLORQResourceMgr::ValidateResource(const LORQ_RESOURCE_PTR& resource) const {
+  if (!resource) return resmgr::Result(0);
+  if (resource->type == restype::kSignal) {
+    const auto signal = RecordCast<SIGNAL_RESOURCE>(resource);
+    if (signal && (signal->output == sigtype::kQunda || signal->output == sigtype::kApp)) {
+      const auto command = signal->extra.find(kCommandExtraKey);
+      if (command == signal->extra.end() || command->second.empty()) return resmgr::Result(resmgr::kCommandMissing);
+      if (signal->output == sigtype::kApp && IsIncompatibleApp(command->second)) {
+        return resmgr::Result(resmgr::kIncompatibleApp);
+      }
+    }
+  } else if (resource->type == restype::kResourceServer && IsInternalServer(resource)) {
+    if (const auto server = RecordCast<Z3RD_RESOURCE_SERVER>(resource)) {
+      const auto hostIp = server->extra.find(kHostIpExtraKey);
+      if (hostIp != server->extra.end()) {
+        std::vector<std::string> addresses;
+        GetLocalIpAddresses(addresses);
+        if (std::find(addresses.begin(), addresses.end(), hostIp->second) == addresses.end()) {
+          return resmgr::Result(resmgr::kServerNotLocal);
+        }
+      }
+    }
+  }
+  return resmgr::Result(0);
+}
+
+RESULT_PAIR CLORQResourceMgr::AddResources(const std::string& userOid, const std::string& groupOid,
+                                           const LORQ_RESOURCE_LIST& resources, RESOURCE_OPRESULT_LIST& results,
+                                           VMSG_LIST& messages) {
+  if (resources.empty()) return resmgr::Result(0);
+  const std::size_t first = results.size();
+  const std::shared_ptr<CResDB> provider = SelectProvider(groupOid);
+  std::vector<BatchEntry> entries;
+  std::optional<std::int32_t> leaf;  // the parent group's member type, read once on the batch's connection
+  WriteBatch(writeLock_, provider, resources, entries, [&](BatchEntry& entry, provider::Connection connection) {
+    const LORQ_RESOURCE_PTR resource = entry.item.resource;
+    RESULT_PAIR& result = entry.item.result;
+    if (!leaf) leaf = provider::GetGroupLeaf(*provider, connection, groupOid);
+    auto writeIt = [&] {
+      entry.written = true;
+      provider::AddRes(*provider, connection, userOid, groupOid, entry.item.resource, result);
+    };
+    auto validateAndWrite = [&] {
+      result = ValidateResource(resource);
+      if (result.Succeeded() && !IsInternalServer(resource)) writeIt();
+    };
+    if (resource->type == restype::kNotSupported) {
+      result = resmgr::Result(resmgr::kTypeNotSupported);
+    } else if (resource->type == restype::kGroup || resource->type == restype::kResourceServer) {
+      const bool typedRecord = RecordCast<GROUP_RESOURCE>(resource) || RecordCast<Z3RD_RESOURCE_SERVER>(resource);
+      if (typedRecord) {
+        validateAndWrite();
+      } else if (resource->type == restype::kResourceServer) {
+        // A server record without the server's fields would be stored as something it is not.
+        result = resmgr::Result(resmgr::kTypeNotSupported);
+      } else {
+        entry.item.resource = AsGroupRecord(*resource, *leaf);
+        writeIt();
+      }
+    } else if (resource->type == *leaf) {
+      validateAndWrite();
+    } else {
+      result = resmgr::Result(resmgr::kWrongGroupType);
+    }
+  });
+  AppendResults(entries, results);
+
+  TypeMap added;
+  for (const BatchEntry& entry : entries) {
+    if (entry.item.result.Failed()) continue;
+    added[entry.item.resource->type].push_back(entry.item.resource);
+    if (!IsInternalServer(entry.item.resource)) {
+      messages.push_back(ResourceMessage(msgcode::MESSAGE_ADD_RESOURCE, entry.item.resource, groupOid, userOid));
+    }
+  }
+  NotifyObservers(added, ResourceChange::kAdd);
+  if (!messages.empty()) poster_.PostMsgList(messages);
+  messages.clear();
+  return SummarizeResults(results, first);
+}
+
+RESULT_PAIR CLORQResourceMgr::ModifyResources(RESOURCE_OPRESULT_LIST& results, std::int32_t type,
+                                              const LORQ_RESOURCE_LIST& resources, VMSG_LIST& messages, bool notify) {
+  if (resources.empty()) return resmgr::Result(0);
+  const std::size_t first = results.size();
+  const std::shared_ptr<CResDB> provider =
+      type == restype::kResourceServer || !resources.front() ? MainProvider() : SelectProvider(resources.front()->oid);
+  std::vector<BatchEntry> entries;
+  WriteBatch(writeLock_, provider, resources, entries, [&](BatchEntry& entry, provider::Connection connection) {
+    const LORQ_RESOURCE_PTR resource = entry.item.resource;  // the caller's record is what the store gets
+    ReportPlainGroupAsGroup(entry, *provider, connection);
+    entry.item.result = ValidateResource(resource);
+    // Internal server records live only in memory: checked and announced, never stored.
+    if (entry.item.result.Succeeded() && !IsInternalServer(resource)) {
+      entry.written = true;
+      provider::ModRes(*provider, connection, resource, entry.item.result, entry.group);
+    }
+  });
+  AppendResults(entries, results);
+
+  TypeMap modified;
+  for (const BatchEntry& entry : entries) {
+    if (entry.item.result.Failed()) continue;
+    if (!IsInternalServer(entry.item.resource)) {
+      messages.push_back(ResourceMessage(msgcode::MESSAGE_MODIFY_RESOURCE, entry.item.resource, entry.group, ""));
+    }
+    modified[entry.item.resource->type].push_back(entry.item.resource);
+  }
+  if (notify || type == restype::kMatrix) NotifyObservers(modified, ResourceChange::kModify);
+  return SummarizeResults(results, first);
+}
+
+RESULT_PAIR CLORQResourceMgr::ModifyResource(const LORQ_RESOURCE_PTR& resource, bool notify) {
+  if (!resource) return resmgr::Result(0);
+  RESOURCE_OPRESULT_LIST results;
+  VMSG_LIST messages;
+  const RESULT_PAIR summary = ModifyResources(results, resource->type, {resource}, messages, notify);
+  if (!messages.empty()) poster_.PostMsgList(messages);
+  return summary;
+}
+
+RESULT_PAIR CLORQResourceMgr::DeleteResources(const std::string& userOid, const LORQ_RESOURCE_LIST& resources,
+                                              RESOURCE_OPRESULT_LIST& results, VMSG_LIST& messages) {
+  if (resources.empty()) return resmgr::Result(0);
+  const std::size_t first = results.size();
+  const LORQ_RESOURCE_PTR& lead = resources.front();
+  const std::shared_ptr<CResDB> provider =
+      !lead || lead->type == restype::kResourceServer ? MainProvider() : SelectProvider(lead->oid);
+  std::vector<BatchEntry> entries;
+  LORQ_RESOURCE_LIST removedWith;
+  const bool committed =
+      WriteBatch(writeLock_, provider, resources, entries, [&](BatchEntry& entry, provider::Connection connection) {
+        const LORQ_RESOURCE_PTR resource = entry.item.resource;
+        ReportPlainGroupAsGroup(entry, *provider, connection);
+        if (IsInternalServer(resource)) {
+          entry.item.result = resmgr::Result(0);
+        } else {
+          entry.written = true;
+          provider::DelRes(*provider, connection, userOid, resource, entry.item.result, entry.group, removedWith);
+        }
+      });
+  if (!committed) removedWith.clear();
+  AppendResults(entries, results);
+
+  TypeMap deleted;
+  for (const LORQ_RESOURCE_PTR& resource : removedWith) {
+    if (resource) deleted[resource->type].push_back(resource);
+  }
+  for (const BatchEntry& entry : entries) {
+    if (entry.item.result.Failed()) continue;
+    deleted[entry.item.resource->type].push_back(entry.item.resource);
+    if (!IsInternalServer(entry.item.resource)) {
+      messages.push_back(ResourceMessage(msgcode::MESSAGE_DELETE_RESOURCE, entry.item.resource, entry.group, ""));
+    }
+  }
+  NotifyObservers(deleted, ResourceChange::kDelete);
+  if (!messages.empty()) poster_.PostMsgList(messages);
+  messages.clear();
+  return SummarizeResults(results, first);
+}

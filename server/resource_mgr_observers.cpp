@@ -1,0 +1,115 @@
+// Observer registrations, notification, the replay of stored resources at start, and the manager's own
+// observers of external resource servers.
+#include "core/device_records.h"
+#include "core/type_codes.h"
+#include "server/provider_calls.h"
+#include "server/resource_mgr.h"
+
+namespace {
+// Every stored resource of a type, signals of every output kind included: observers build their whole
+// state from the replay.
+constexpr int kReplayOutputFlags = 0;
+}  // namespace
+
+CLORQResourceMgr::ObserverMap& CLORQResourceMgr::MapOf(ResourceChange change) {
+  switch (change) {
+    case ResourceChange::kAdd:
+      return addObservers;
+    case ResourceChange::kModify:
+      return modifyObservers;
+    case ResourceChange::kDelete:
+      break;
+  }
+  return deleteObservers;
+}
+
+const CLORQResourceMgr::ObserverMap& CLORQResourceMgr::MapOf(ResourceChange change) const {
+  return const_cast<CLORQResourceMgr*>(this)->MapOf(change);
+}
+
+void CLORQResourceMgr::AddObserver(ObserverMap& map, std::int32_t type, ObserverPtr observer) {
+  if (!observer) return;
+  std::unique_lock guard(stateLock_);
+  map[type].push_back(std::move(observer));
+}
+
+void CLORQResourceMgr::AddAddObserver(std::int32_t type, ObserverPtr observer) {
+  AddObserver(addObservers, type, std::move(observer));
+}
+void CLORQResourceMgr::AddModifyObserver(std::int32_t type, ObserverPtr observer) {
+  AddObserver(modifyObservers, type, std::move(observer));
+}
+void CLORQResourceMgr::AddDeleteObserver(std::int32_t type, ObserverPtr observer) {
+  AddObserver(deleteObservers, type, std::move(observer));
+}
+
+void CLORQResourceMgr::NotifyObservers(const std::map<std::int32_t, LORQ_RESOURCE_LIST>& byType,
+                                       ResourceChange change) const {
+  for (const auto& [type, resources] : byType) {
+    ObserverList observers;
+    {
+      std::shared_lock guard(stateLock_);
+      const ObserverMap& map = MapOf(change);
+      const auto found = map.find(type);
+      if (found != map.end()) observers = found->second;
+    }
+    // Observers run without the manager's lock: they take their own locks and may call back.
+    for (const auto& observer : observers) observer->Invoke(resources);
+  }
+}
+
+void CLORQResourceMgr::ReplayStoredResources() {
+  const ProviderSet providers = Providers();
+  if (!providers.main) return;
+  std::vector<std::shared_ptr<CResDB>> all{providers.main};
+  all.insert(all.end(), providers.extra.begin(), providers.extra.end());
+  std::vector<std::int32_t> types;
+  {
+    std::shared_lock guard(stateLock_);
+    for (const auto& [type, observers] : addObservers) types.push_back(type);
+  }
+  for (std::int32_t type : types) {
+    LORQ_RESOURCE_LIST stored;
+    for (const auto& provider : all) {
+      provider::Connection connection = provider::OpenConnection(*provider);
+      provider::ListByOutput(*provider, connection, type, kReplayOutputFlags, stored);
+      provider::CloseConnection(*provider, connection);
+    }
+    // The listing's transaction ends before the observers run, so that what they write does not wait for it.
+    NotifyObservers({{type, stored}}, ResourceChange::kAdd);
+  }
+}
+
+void CLORQResourceMgr::RegisterServerObservers() {
+  using Delegate = RESOURCEDELEGATE<CLORQResourceMgr>;
+  AddAddObserver(restype::kResourceServer, std::make_unique<Delegate>(this, &CLORQResourceMgr::OnServersAdded));
+  AddModifyObserver(restype::kResourceServer, std::make_unique<Delegate>(this, &CLORQResourceMgr::OnServersModified));
+  AddDeleteObserver(restype::kResourceServer, std::make_unique<Delegate>(this, &CLORQResourceMgr::OnServersDeleted));
+}
+
+void CLORQResourceMgr::OnServersAdded(const LORQ_RESOURCE_LIST& servers) {
+  for (const LORQ_RESOURCE_PTR& record : servers) {
+    const auto server = RecordCast<Z3RD_RESOURCE_SERVER>(record);
+    if (!server) continue;
+    if (const auto provider = FindProviderByName(server->model)) provider::ServerAdded(*provider, record);
+  }
+}
+
+void CLORQResourceMgr::OnServersModified(const LORQ_RESOURCE_LIST& servers) {
+  for (const LORQ_RESOURCE_PTR& record : servers) {
+    const auto server = RecordCast<Z3RD_RESOURCE_SERVER>(record);
+    if (!server) continue;
+    if (const auto provider = FindProviderByName(server->model)) provider::ServerChanged(*provider, record);
+  }
+}
+
+void CLORQResourceMgr::OnServersDeleted(const LORQ_RESOURCE_LIST& servers) {
+  for (const LORQ_RESOURCE_PTR& record : servers) {
+    if (!record) continue;
+    const std::size_t point = record->oid.find('.');
+    if (point == std::string::npos) continue;
+    if (const auto provider = FindProviderByName(std::string_view(record->oid).substr(point + 1))) {
+      provider::ServerDeleted(*provider, record);
+    }
+  }
+}

@@ -1,0 +1,137 @@
+// The resource manager over the built-in provider and a real Resource.db.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "resdb/lorq_db.h"
+#include "resdb/schema.h"
+#include "resource_mgr_fixture.h"
+#include "server/resource_mgr_step.h"
+
+namespace {
+
+class ResourceMgrStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = folder.File("Resource.db");
+    ASSERT_EQ(resdb::CreateResourceDatabase(path, "123456").outcome, resdb::SchemaCreation::kCreated);
+    CLORQDB::Instance().SetNoticeLink(nullptr);
+  }
+  std::unique_ptr<CLORQResourceMgr> MakeManager() {
+    auto manager = std::make_unique<CLORQResourceMgr>([this] { return CResDB::CreateBuiltIn(&path); }, poster);
+    manager->LoadProviders();
+    EXPECT_TRUE(manager->HasMainProvider());
+    return manager;
+  }
+  RESULT_PAIR AddSignals(CLORQResourceMgr& manager, const LORQ_RESOURCE_LIST& signals) {
+    RESOURCE_OPRESULT_LIST results;
+    VMSG_LIST messages;
+    return manager.AddResources(kLocalAdminOid, kSignalRoot, signals, results, messages);
+  }
+
+  TempFolder folder;
+  std::string path;
+  RecordingPoster poster;
+};
+
+TEST_F(ResourceMgrStore, ObserversFindTheChangeCommittedAndNotYetAnnounced) {
+  auto manager = MakeManager();
+  std::vector<std::string> seen;
+  manager->AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>([&](const LORQ_RESOURCE_LIST& added) {
+    for (const auto& signal : added) {
+      // Another connection sees the row: the batch was committed before the observers ran.
+      const auto stored = manager->GetResource(restype::kSignal, signal->oid);
+      seen.push_back(signal->oid + (stored ? " stored" : " missing") + " posts=" + std::to_string(poster.posts));
+    }
+  }));
+  manager->AddModifyObserver(restype::kSignal, std::make_unique<FunctionObserver>([&](const LORQ_RESOURCE_LIST& changed) {
+    const auto stored = RecordCast<SIGNAL_RESOURCE>(manager->GetResource(restype::kSignal, changed.at(0)->oid));
+    seen.push_back("model " + (stored ? stored->model : std::string("?")));
+  }));
+
+  EXPECT_EQ(AddSignals(*manager, {MakeSignal("cam1", sigtype::kVideo), MakeSignal("cam2", sigtype::kVideo)}),
+            (RESULT_PAIR{0, 0x10001}));
+  auto changed = MakeSignal("cam1", sigtype::kVideo);
+  changed->model = "HD";
+  EXPECT_TRUE(manager->ModifyResource(changed, true).Succeeded());
+  EXPECT_EQ(seen, (std::vector<std::string>{"ZEMB_SIGNAL.cam1 stored posts=0", "ZEMB_SIGNAL.cam2 stored posts=0",
+                                            "model HD"}));
+  EXPECT_EQ(poster.Codes(), (std::vector<int>{0x10101, 0x10101, 0x10102}));
+
+  // A name already taken fails in the store: nobody hears of it and nothing is posted.
+  seen.clear();
+  const int posts = poster.posts;
+  auto duplicate = MakeSignal("other", sigtype::kVideo);
+  duplicate->name = "cam1";
+  EXPECT_EQ(AddSignals(*manager, {duplicate}).module, 0x40001u);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(poster.posts, posts);
+}
+
+TEST_F(ResourceMgrStore, StartReplaysSignalsOfEveryOutputKind) {
+  {
+    auto writer = MakeManager();
+    ASSERT_EQ(AddSignals(*writer, {MakeSignal("app", sigtype::kApp, "viewer --x"), MakeSignal("qunda", sigtype::kQunda, "q"),
+                                   MakeSignal("video", sigtype::kVideo), MakeSignal("ipvideo", sigtype::kIpVideo)}),
+              (RESULT_PAIR{0, 0x10001}));
+  }
+  CLORQResourceMgr manager([this] { return CResDB::CreateBuiltIn(&path); }, poster);
+  std::vector<std::string> replayed;
+  manager.AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>([&](const LORQ_RESOURCE_LIST& signals) {
+    for (const auto& signal : signals) replayed.push_back(signal->name);
+  }));
+  const int posts = poster.posts;
+  CResourceManagerStep step(manager);
+  EXPECT_EQ(step.Init(), (RESULT_PAIR{0, 0x10001}));
+  EXPECT_EQ(replayed, (std::vector<std::string>{"app", "ipvideo", "qunda", "video"}));
+  EXPECT_EQ(poster.posts, posts);
+  step.Uninit();
+}
+
+// The main thread changes resources while the plan worker reads them through private connections.
+TEST_F(ResourceMgrStore, MainThreadWritesWhileAWorkerReads) {
+  auto manager = MakeManager();
+  constexpr int kSignals = 40;
+  std::atomic<int> added{0}, deleted{0};
+  manager->AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>(
+                                                [&](const LORQ_RESOURCE_LIST& list) { added += static_cast<int>(list.size()); }));
+  manager->AddDeleteObserver(restype::kSignal, std::make_unique<FunctionObserver>(
+                                                   [&](const LORQ_RESOURCE_LIST& list) { deleted += static_cast<int>(list.size()); }));
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread planWorker([&] {
+    while (!done) {
+      const auto signal = manager->GetResource(restype::kSignal, "ZEMB_SIGNAL.s" + std::to_string(reads % kSignals));
+      if (signal) {
+        EXPECT_EQ(signal->type, restype::kSignal);
+      }
+      LORQ_RESOURCE_LIST found;
+      RESOURCE_OPRESULT_LIST results;
+      manager->QueryResources({std::make_shared<LORQ_RESOURCE>("", restype::kSignal, "s1")}, restype::kSignal, false,
+                              found, results);
+      LORQ_RESOURCE_LIST all;
+      manager->EnumAllResources(restype::kSignal, true, all);
+      ++reads;
+    }
+  });
+  for (int i = 0; i < kSignals; ++i) {
+    const auto signal = MakeSignal("s" + std::to_string(i), sigtype::kVideo);
+    EXPECT_TRUE(AddSignals(*manager, {signal}).Succeeded());
+    EXPECT_TRUE(manager->ModifyResource(signal, false).Succeeded());
+    if (i % 2 == 0) {
+      RESOURCE_OPRESULT_LIST results;
+      VMSG_LIST messages;
+      EXPECT_TRUE(manager->DeleteResources(kLocalAdminOid, {signal}, results, messages).Succeeded());
+    }
+  }
+  done = true;
+  planWorker.join();
+  EXPECT_EQ(added, kSignals);
+  EXPECT_EQ(deleted, kSignals / 2);
+  LORQ_RESOURCE_LIST all;
+  manager->EnumAllResources(restype::kSignal, false, all);
+  EXPECT_EQ(static_cast<int>(all.size()), kSignals / 2);
+}
+
+}  // namespace
