@@ -18,6 +18,7 @@
 #include "server/host_interface.h"
 #include "server/local_admin_user.h"
 #include "server/msg_broadcaster.h"
+#include "server/resource_mgr_step.h"
 #include "server/server_component.h"
 #include "server/server_init.h"
 #include "server/startup_config.h"
@@ -43,8 +44,8 @@ int RunApplication() {
   LocalAdminUser();
 
   // The components of the subsystems that are not built yet come up as stand-ins.
-  CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, wallManager, boardManager,
-      resourceManager;
+  CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, wallManager, boardManager;
+  CResourceManagerStep resourceManager;
   DispatcherStandIn requestDispatcher;
   const ServerComponents components{deviceControllers, pathFinder,      multiDeviceWall,
                                     previewWall,       wallManager,     boardManager,

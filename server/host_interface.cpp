@@ -6,11 +6,11 @@
 #include "core/vocabularies.h"
 #include "server/default_options.h"
 #include "server/msg_broadcaster.h"
+#include "server/resource_mgr.h"
 #include "server/startup_config.h"
 
 namespace {
 constexpr RESULT_PAIR kResourceNotFound{0x2006, result_module::kServer};
-constexpr RESULT_PAIR kNoResourceManager{0x1000, result_module::kServer};
 constexpr RESULT_PAIR kNoLinkModule{0x1001, 0};
 }  // namespace
 
@@ -26,9 +26,12 @@ RESULT_PAIR GetSysOptValue(const std::string& key, std::string& value) {
   return CSysOptMgr::Instance().GetSysOptValue(key, value);
 }
 
-// No resource store is reachable through the host interface yet: keyed texts answer as the resource manager
-// does without a store, and no resource is found.
-RESULT_PAIR GetDataFromResDB(const std::string&, const std::string&, std::string&) { return kNoResourceManager; }
+RESULT_PAIR GetDataFromResDB(const std::string& key, const std::string& name, std::string& text) {
+  KEYED_TEXT_LIST rows{{name, ""}};
+  const RESULT_PAIR result = CLORQResourceMgr::Instance().GetResData(key, rows);
+  if (result.Succeeded() && !rows.empty()) text = rows.front().second;
+  return result;
+}
 
 RESULT_PAIR GetDataFromResouce(const std::string& key, const std::vector<const std::string*>& names, std::string& text) {
   if (names.empty() || !names.front()) return {0, 0};
@@ -43,8 +46,10 @@ RESULT_PAIR GetLORQResouceEx(std::int32_t type, const std::string& oid, std::int
   return InterGetLORQResouceEx(type, oid, full, false, true, resource);
 }
 
-RESULT_PAIR InterGetLORQResouceEx(std::int32_t, const std::string&, std::int32_t, bool, bool, LORQ_RESOURCE_PTR&) {
-  return kResourceNotFound;
+RESULT_PAIR InterGetLORQResouceEx(std::int32_t type, const std::string& oid, std::int32_t full, bool flag1, bool flag2,
+                                  LORQ_RESOURCE_PTR& resource) {
+  resource = CLORQResourceMgr::Instance().GetResource(type, oid, full != 0, flag1, flag2);
+  return resource ? RESULT_PAIR{0, result_module::kServer} : kResourceNotFound;
 }
 
 void BroadcastLORQMsg(VMSG_LIST& messages) { CLORQMsgBroadcaster::Instance().PostMsgList(messages); }

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "resdb/sqlite_wrapper.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -137,15 +139,26 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
   for (const char* key : {"KELTO", "HESTRA", "@Develop-Offline-Debug", "@Develop-Test-Rtsp", "3RD_SDK_PATH", "DEBUG"}) {
     EXPECT_NE(options.find(std::string("oid=\"") + key + "\""), std::string::npos) << key << "\n" << options;
   }
-  const std::string db = ReadFile(work / "Resource.db");
-  const auto dbTime = fs::last_write_time(work / "Resource.db");
+  {
+    // The store is opened (and its root groups seeded) at every start; a row of our own shows whether the
+    // second start kept it or made it anew.
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open((work / "Resource.db").string()));
+    ASSERT_EQ(db.ExecDML("insert into CUSTOM_PIXELDATA (OID, DATA) values ('marker', 'kept')"), 0);
+  }
   const auto optionsTime = fs::last_write_time(work / "SERVERCONFIG.xml");
 
   const ZembRun second = StartAndSignal(SIGINT);
   ASSERT_TRUE(WIFEXITED(second.status)) << second.err;
   EXPECT_EQ(WEXITSTATUS(second.status), 0);
-  EXPECT_EQ(ReadFile(work / "Resource.db"), db);
-  EXPECT_EQ(fs::last_write_time(work / "Resource.db"), dbTime);
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open((work / "Resource.db").string()));
+    CppSQLite3Query marker = db.ExecQuery("select DATA from CUSTOM_PIXELDATA where OID = 'marker'");
+    ASSERT_TRUE(marker.HasStatement());
+    ASSERT_FALSE(marker.Eof());
+    EXPECT_EQ(marker.GetStringField(0), "kept");
+  }
   EXPECT_EQ(ReadFile(work / "SERVERCONFIG.xml"), options);
   EXPECT_EQ(fs::last_write_time(work / "SERVERCONFIG.xml"), optionsTime);
   EXPECT_FALSE(fs::exists(work / "dmp"));
