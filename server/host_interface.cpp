@@ -48,8 +48,10 @@ RESULT_PAIR GetLORQResouceEx(std::int32_t type, const std::string& oid, std::int
 
 RESULT_PAIR InterGetLORQResouceEx(std::int32_t type, const std::string& oid, std::int32_t full, bool flag1, bool flag2,
                                   LORQ_RESOURCE_PTR& resource) {
-  resource = CLORQResourceMgr::Instance().GetResource(type, oid, full != 0, flag1, flag2);
-  return resource ? RESULT_PAIR{0, result_module::kServer} : kResourceNotFound;
+  LORQ_RESOURCE_PTR found = CLORQResourceMgr::Instance().GetResource(type, oid, full != 0, flag1, flag2);
+  if (!found) return kResourceNotFound;  // the caller's pointer stays as it was
+  resource = std::move(found);
+  return {0, result_module::kServer};
 }
 
 void BroadcastLORQMsg(VMSG_LIST& messages) { CLORQMsgBroadcaster::Instance().PostMsgList(messages); }

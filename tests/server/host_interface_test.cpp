@@ -24,11 +24,12 @@ TEST(HostInterface, SignalOutputConversionReplacesOnlyCodesWithAPair) {
 }
 
 TEST(HostInterface, LookupsReportNotFoundAndLeaveTheirOutputs) {
-  LORQ_RESOURCE_PTR resource;
+  const auto preset = std::make_shared<LORQ_RESOURCE>("ZEMB_SIGNAL.preset", 3, "preset");
+  LORQ_RESOURCE_PTR resource = preset;
   EXPECT_EQ(GetLORQResouce(3, "ZEMB_SIGNAL.none", resource), RESULT_PAIR(0x2006, 0x10001));
   EXPECT_EQ(GetLORQResouceEx(3, "ZEMB_SIGNAL.none", 0, resource), RESULT_PAIR(0x2006, 0x10001));
   EXPECT_EQ(InterGetLORQResouceEx(3, "ZEMB_SIGNAL.none", 1, true, false, resource), RESULT_PAIR(0x2006, 0x10001));
-  EXPECT_FALSE(resource);
+  EXPECT_EQ(resource, preset);
 
   std::string text = "kept";
   const std::string name = "n";
