@@ -8,11 +8,11 @@
 
 #include "platform/text.h"
 
-struct NoCaseLess {
+struct NoCaseTextLess {
   using is_transparent = void;
   bool operator()(std::string_view a, std::string_view b) const { return platform::CompareNoCase(a, b) < 0; }
 };
-using NoCaseTextSet = std::set<std::string, NoCaseLess>;
+using NoCaseTextSet = std::set<std::string, NoCaseTextLess>;
 
 // The file names under which a command line may name its program: the last path piece of the quoted
 // program path, or of the whole unquoted command (a program path with blanks), and, for an unquoted
