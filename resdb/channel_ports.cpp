@@ -4,15 +4,27 @@
 
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
+#include "platform/text.h"
 #include "resdb/text_forms.h"
 
 namespace resdb {
 namespace {
 // Positions in "SELECT * FROM INCHANNELPORT" and "SELECT * FROM OUTCHANNELPORT".
 enum InColumn { kInChannel = 1, kSourceOid, kSourceType, kSourceChannel, kInKinds, kDesc, kOutputCount };
-enum OutColumn { kOutChannel = 1, kOutKinds, kAvailableInputs };
+enum OutColumn { kOutChannel = 1, kOutKinds, kAvailableInputs, kChannelType };
 
 constexpr int kNoChannel = -1;
+
+// An output of the current row; a row without a channel number gives channel -1 and nothing else.
+SPATH_OUTPUT_STATIC OutputOfRow(const CppSQLite3Query& q) {
+  SPATH_OUTPUT_STATIC output;
+  output.logicno = q.GetIntField(kOutChannel, kNoChannel);
+  if (output.logicno != kNoChannel) {
+    TextToSignalTypes(q.GetStringField(kOutKinds), output.support);
+    TextToNumbers(q.GetStringField(kAvailableInputs), output.availableinput);
+  }
+  return output;
+}
 
 void RunForDevice(CppSQLite3DB& db, const char* sql, const std::string& oid) {
   auto stmt = db.CompileStatement(sql);
@@ -34,7 +46,7 @@ std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds) {
 }
 
 std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs) {
-  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  auto& stmt = db.CachedStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   std::map<std::int32_t, std::size_t> positionOfChannel;  // positions, since appends move the records
   std::set<std::int32_t> allKinds;
@@ -66,23 +78,29 @@ std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPU
 }
 
 void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
-  auto stmt = db.CompileStatement(
+  auto& stmt = db.CachedStatement(
       "SELECT * FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   stmt.Bind(2, channelType);
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) outputs.push_back(OutputOfRow(q));
+}
+
+void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_LIST& outputs,
+                         SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
+  auto& stmt = db.CachedStatement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  stmt.Bind(1, oid);
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    SPATH_OUTPUT_STATIC output;
-    output.logicno = q.GetIntField(kOutChannel, kNoChannel);
-    if (output.logicno != kNoChannel) {
-      TextToSignalTypes(q.GetStringField(kOutKinds), output.support);
-      TextToNumbers(q.GetStringField(kAvailableInputs), output.availableinput);
-    }
-    outputs.push_back(std::move(output));
+    const std::string channelType = q.GetStringField(kChannelType);
+    SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
+                              : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
+                              : platform::EqualsNoCase(channelType, kWindowChannels) ? &windowChannels
+                                                                                     : nullptr;
+    if (list) list->push_back(OutputOfRow(q));
   }
 }
 
 std::int32_t CountOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType) {
-  auto stmt = db.CompileStatement("SELECT COUNT(*) FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ?;");
+  auto& stmt = db.CachedStatement("SELECT COUNT(*) FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ?;");
   stmt.Bind(1, oid);
   stmt.Bind(2, channelType);
   return stmt.ExecQuery().GetIntField(0);

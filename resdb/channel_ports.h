@@ -27,6 +27,10 @@ std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds);
 std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs);
 // Appends the device's outputs of one list in channel order.
 void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs);
+// The device's outputs of the three lists of a display unit with one statement, each list in channel order;
+// rows of any other list are left out.
+void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_LIST& outputs,
+                         SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels);
 // Number of the device's outputs in one list.
 std::int32_t CountOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType);
 

@@ -48,9 +48,7 @@ void CCubeResourceTable::ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RES
 void CCubeResourceTable::ReadCubeRecord(CppSQLite3DB& db, const CppSQLite3Query& query, CUBE_RESOURCE& record) {
   ReadCubeRow(query, record);
   resdb::ReadInChannels(db, record.oid, record.inport);
-  resdb::ReadOutChannels(db, record.oid, resdb::kNormalChannels, record.outport);
-  resdb::ReadOutChannels(db, record.oid, resdb::kSignalChannels, record.signalchannel);
-  resdb::ReadOutChannels(db, record.oid, resdb::kWindowChannels, record.wndchannel);
+  resdb::ReadUnitOutChannels(db, record.oid, record.outport, record.signalchannel, record.wndchannel);
 }
 
 void CCubeResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {

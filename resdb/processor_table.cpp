@@ -42,9 +42,7 @@ void CProcessorResourceTable::ReadProcessorRow(CppSQLite3DB& db, const CppSQLite
   record.unitheight = query.GetIntField(8);
   record.beginindex = {query.GetIntField(9), query.GetIntField(10)};
   record.endindex = {query.GetIntField(11), query.GetIntField(12)};
-  ReadBoards(db, record.oid, kDisplayBoards, record.display);
-  ReadBoards(db, record.oid, kBackupBoards, record.displaybackup);
-  ReadCollect(db, record.oid, record.collect);
+  ReadBoards(db, record.oid, record);
 }
 
 void CProcessorResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
@@ -63,30 +61,25 @@ void CProcessorResourceTable::ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query
   out = std::move(processor);
 }
 
-void CProcessorResourceTable::ReadBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
-                                         std::vector<PRO_DISPLAY_ITEM>& items) {
-  auto stmt = db.CompileStatement(
-      "SELECT IP, SLOT, CHANNEL, X, Y FROM BHPROCESSOR_SIGBORADS WHERE OID = ? AND BORAD_TYPE = ? ORDER BY rowid;");
+void CProcessorResourceTable::ReadBoards(CppSQLite3DB& db, const std::string& oid, BASE_PROCESSOR_RESOURCE& record) {
+  auto& stmt = db.CachedStatement(
+      "SELECT IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS WHERE OID = ? ORDER BY rowid;");
   stmt.Bind(1, oid);
-  stmt.Bind(2, boardType);
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     if (q.FieldIsNull(0)) continue;
+    const std::string boardType = q.GetStringField(5);
+    if (boardType == kCollectSources) {
+      record.collect.push_back(q.GetStringField(0));
+      continue;
+    }
+    auto* list = boardType == kDisplayBoards ? &record.display : boardType == kBackupBoards ? &record.displaybackup : nullptr;
+    if (!list) continue;
     PRO_DISPLAY_ITEM item;
     item.ip = q.GetStringField(0);
     item.slot = q.GetIntField(1);
     item.channel = q.GetIntField(2);
     item.cube = {q.GetIntField(3), q.GetIntField(4)};
-    items.push_back(std::move(item));
-  }
-}
-
-void CProcessorResourceTable::ReadCollect(CppSQLite3DB& db, const std::string& oid, std::vector<std::string>& items) {
-  auto stmt = db.CompileStatement(
-      "SELECT IP FROM BHPROCESSOR_SIGBORADS WHERE OID = ? AND BORAD_TYPE = ? ORDER BY rowid;");
-  stmt.Bind(1, oid);
-  stmt.Bind(2, kCollectSources);
-  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    if (!q.FieldIsNull(0)) items.push_back(q.GetStringField(0));
+    list->push_back(std::move(item));
   }
 }
 

@@ -23,9 +23,8 @@ class CProcessorResourceTable : public CLORQDeviceResourceTable {
 
   // The processor's columns and its three board lists.
   static void ReadProcessorRow(CppSQLite3DB& db, const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record);
-  static void ReadBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
-                         std::vector<PRO_DISPLAY_ITEM>& items);
-  static void ReadCollect(CppSQLite3DB& db, const std::string& oid, std::vector<std::string>& items);
+  // The display and backup boards and the collection sources, with one statement.
+  static void ReadBoards(CppSQLite3DB& db, const std::string& oid, BASE_PROCESSOR_RESOURCE& record);
   static void DeleteBoards(CppSQLite3DB& db, const std::string& oid);
   static void WriteBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
                           const std::vector<PRO_DISPLAY_ITEM>& items);

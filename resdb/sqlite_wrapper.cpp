@@ -263,6 +263,7 @@ bool CppSQLite3DB::Open(const std::string& path) {
 
 bool CppSQLite3DB::Close() {
   if (!db_) return true;
+  cached_.clear();
   // close_v2 defers the close until statements still alive are finalized, so a handle never leaks.
   if (sqlite3_close_v2(db_) != SQLITE_OK) {
     lastError_ = CppSQLite3Exception(kCppSqliteError, "Unable to close database").Message();
@@ -280,6 +281,24 @@ CppSQLite3Statement CppSQLite3DB::CompileStatement(std::string_view sql) {
     stmt = nullptr;
   }
   return CppSQLite3Statement(db_, stmt);
+}
+
+CppSQLite3Statement& CppSQLite3DB::CachedStatement(const std::string& sql) {
+  if (const auto found = cached_.find(sql); found != cached_.end()) {
+    // A statement that has run must be reset before it takes new values; an error it reports here belongs to
+    // its last run, which was already reported.
+    try {
+      found->second.Reset();
+    } catch (const CppSQLite3Exception&) {
+    }
+    return found->second;
+  }
+  CppSQLite3Statement stmt = CompileStatement(sql);
+  if (!stmt.IsCompiled()) {
+    uncompiled_ = std::move(stmt);
+    return uncompiled_;
+  }
+  return cached_.emplace(sql, std::move(stmt)).first->second;
 }
 
 CppSQLite3Query CppSQLite3DB::ExecQuery(std::string_view sql) {

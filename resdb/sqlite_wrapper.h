@@ -3,6 +3,7 @@
 // Connection-level calls report failures through their return values; statement and cursor calls throw
 // CppSQLite3Exception. A connection and what it made belong to one thread at a time.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,10 @@ class CppSQLite3DB {
 
   // A statement that does not compile yields one without a compiled statement; its first use throws.
   CppSQLite3Statement CompileStatement(std::string_view sql);
+  // A statement compiled once and kept until the connection closes, for fixed statements that run once per
+  // row of a listing; a text that does not compile is not kept. Bind and run it as any other; do not ask for
+  // it again while its rows are still being read.
+  CppSQLite3Statement& CachedStatement(const std::string& sql);
   // Runs a statement and returns a cursor on its first row; an empty cursor on any failure.
   CppSQLite3Query ExecQuery(std::string_view sql);
   // Runs every statement of the text in turn; SQLite's code of the first failure, or 0. Never throws.
@@ -120,4 +125,6 @@ class CppSQLite3DB {
   sqlite3* db_ = nullptr;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::string lastError_;
+  std::map<std::string, CppSQLite3Statement, std::less<>> cached_;
+  CppSQLite3Statement uncompiled_;  // handed out for a text that does not compile
 };
