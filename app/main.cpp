@@ -18,27 +18,20 @@
 #include "server/host_interface.h"
 #include "server/local_admin_user.h"
 #include "server/msg_broadcaster.h"
+#include "server/req_dispatcher.h"
 #include "server/resource_mgr_step.h"
 #include "server/server_component.h"
 #include "server/server_init.h"
+#include "server/socket_layer.h"
 #include "server/startup_config.h"
 
 namespace {
-
-// Stands in for the request dispatcher, whose start and stop are the broadcaster's.
-class DispatcherStandIn : public IServerComponent {
- public:
-  RESULT_PAIR Init() override {
-    CLORQMsgBroadcaster::Instance().Start();
-    return {0, result_module::kServer};
-  }
-  void Uninit() override { CLORQMsgBroadcaster::Instance().Stop(); }
-};
 
 int RunApplication() {
   const std::string& workFolder = CurrentStartupConfig().workFolder;
   SetOptionFilePath(std::filesystem::path(workFolder) / kServerConfigFileName);
   KeepSdkPathOption(workFolder);
+  if (InitSocketLayer().Failed()) return 0;
   InitSignalTypeMap();
   RegisterDebugLogOption();
   LocalAdminUser();
@@ -46,10 +39,10 @@ int RunApplication() {
   // The components of the subsystems that are not built yet come up as stand-ins.
   CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, wallManager, boardManager;
   CResourceManagerStep resourceManager;
-  DispatcherStandIn requestDispatcher;
-  const ServerComponents components{deviceControllers, pathFinder,      multiDeviceWall,
-                                    previewWall,       wallManager,     boardManager,
-                                    resourceManager,   requestDispatcher, CLORQMsgBroadcaster::Instance()};
+  const ServerComponents components{deviceControllers, pathFinder,   multiDeviceWall,
+                                    previewWall,       wallManager,  boardManager,
+                                    resourceManager,   CLORQReqDispatcher::Instance(),
+                                    CLORQMsgBroadcaster::Instance()};
   const ServerInitOutcome outcome = ServerInit(components);
   // The operator window starts whatever the server reported; a failure is said where the operator sees it.
   if (outcome.Failed()) {

@@ -1,15 +1,19 @@
 #pragma once
 // The message broadcaster: senders on any thread post in-process messages; its own thread hands them, in
 // posting order, to the operator window's forwarding step. It accepts messages only while its thread runs
-// (between Start and Stop); otherwise the sender keeps (and deletes) them.
+// (between Start and Stop); otherwise the sender keeps (and deletes) them. It is also the notification
+// server of the client protocol, which never listens in this system.
 #include <mutex>
 
 #include "core/my_thread.h"
 #include "core/singleton.h"
 #include "server/messages.h"
+#include "server/net_server.h"
 
-class CLORQMsgBroadcaster : public CSingleton<CLORQMsgBroadcaster>, public CMyThread {
+class CLORQMsgBroadcaster : public CSingleton<CLORQMsgBroadcaster>, public CNetServer, public CMyThread {
  public:
+  // Stop() is the thread's; the notification server stops through CNetServer::Stop.
+  using CMyThread::Stop;
   CLORQMsgBroadcaster() = default;  // the process uses Instance(); tests build their own
   // Messages still queued (posted before a stop) are deleted.
   ~CLORQMsgBroadcaster() override;
