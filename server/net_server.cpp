@@ -109,9 +109,7 @@ CRemoteClient::CRemoteClient(const std::string& peerAddress, int peerPort, std::
                              std::weak_ptr<CClientSet> clients)
     : peerText_(peerAddress + ":" + std::to_string(peerPort)),
       taskHandler_(std::move(handler)),
-      clients_(std::move(clients)) {
-  if (taskHandler_) strand_ = taskHandler_->MakeStrand();
-}
+      clients_(std::move(clients)) {}
 
 std::uint32_t CRemoteClient::OnRecv(IBuffer* buffer) {
   FRAME_WALK walk = WalkRecords({buffer->Data(), buffer->Size()});
@@ -121,9 +119,36 @@ std::uint32_t CRemoteClient::OnRecv(IBuffer* buffer) {
     Context()->CloseHandle();
     return 0;
   }
-  if (walk.request && taskHandler_) taskHandler_->Post(strand_, std::make_unique<CCmdTask>(this, buffer));
+  if (walk.request && taskHandler_) QueueRequests(buffer);
   if (walk.keepAlive) Context()->Send(&CHeartBuffer::Instance());
   return static_cast<std::uint32_t>(walk.consumed);
+}
+
+void CRemoteClient::QueueRequests(IBuffer* buffer) {
+  {
+    std::lock_guard lock(queueLock_);
+    queued_.push_back(ref_ptr<IBuffer>::Share(buffer));
+    if (running_) return;
+    running_ = true;
+  }
+  // The job holds the connection; the queue holds only buffers, so nothing keeps itself alive.
+  taskHandler_->Post([self = ref_ptr<CRemoteClient>::Share(this)] { self->RunQueuedRequests(); });
+}
+
+void CRemoteClient::RunQueuedRequests() {
+  for (;;) {
+    ref_ptr<IBuffer> buffer;
+    {
+      std::lock_guard lock(queueLock_);
+      if (queued_.empty()) {
+        running_ = false;
+        return;
+      }
+      buffer = std::move(queued_.front());
+      queued_.pop_front();
+    }
+    CCmdTask(this, buffer.get()).Run();
+  }
 }
 
 void CRemoteClient::OnClose() {

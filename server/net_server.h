@@ -3,6 +3,7 @@
 // notification server on the next port. A server owns its listening sockets and the set of its
 // connections; a connection frames the bytes it receives into records.
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
@@ -111,9 +112,16 @@ class CRemoteClient final : public CVSocketIO {
   const std::shared_ptr<CTaskHandler>& Handler() const { return taskHandler_; }
 
  private:
+  // The blocks of one connection run one after the other, on one worker at a time: its replies keep the
+  // order of its requests, and a login is settled before its next request runs.
+  void QueueRequests(IBuffer* buffer);
+  void RunQueuedRequests();
+
   std::string peerText_;
   std::shared_ptr<CTaskHandler> taskHandler_;
-  std::optional<CTaskHandler::Strand> strand_;
+  std::mutex queueLock_;  // guards the two members below
+  std::deque<ref_ptr<IBuffer>> queued_;
+  bool running_ = false;
   std::weak_ptr<CClientSet> clients_;
   std::mutex clientLock_;
   std::shared_ptr<INNER_ONLINE_USER_RESOURCE> user_;

@@ -13,16 +13,9 @@ CTaskHandler::CTaskHandler(IRequestDispatcher& dispatcher, std::size_t threads)
 
 CTaskHandler::~CTaskHandler() { Shutdown(); }
 
-std::optional<CTaskHandler::Strand> CTaskHandler::MakeStrand() {
+void CTaskHandler::Post(std::function<void()> job) {
   std::shared_lock lock(lock_);
-  if (!pool_) return std::nullopt;
-  return asio::make_strand(pool_->get_executor());
-}
-
-void CTaskHandler::Post(const std::optional<Strand>& strand, std::unique_ptr<ITask> task) {
-  std::shared_lock lock(lock_);
-  if (!pool_ || !strand) return;
-  asio::post(*strand, [task = std::move(task)] { task->Run(); });
+  if (pool_) asio::post(*pool_, std::move(job));
 }
 
 void CTaskHandler::Shutdown() {
@@ -35,7 +28,7 @@ void CTaskHandler::Shutdown() {
     pool->stop();
     pool->join();
   }
-  // Destroying the pool drops the tasks that never ran, and with them their connections.
+  // Destroying the pool drops the jobs that never ran, and with them their connections.
   pool.reset();
   std::unique_lock lock(lock_);
   dispatcher_ = nullptr;

@@ -1,12 +1,11 @@
 #pragma once
 // Running the requests of the command server: the dispatcher that answers them, the pool of worker threads
 // that runs them, and the task that runs one received block.
-#include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <shared_mutex>
 #include <sstream>
 #include <string_view>
@@ -31,19 +30,14 @@ class IRequestDispatcher {
 
 class CTaskHandler {
  public:
-  using Strand = asio::strand<asio::thread_pool::executor_type>;
-
   CTaskHandler(IRequestDispatcher& dispatcher, std::size_t threads);
   ~CTaskHandler();
   CTaskHandler(const CTaskHandler&) = delete;
   CTaskHandler& operator=(const CTaskHandler&) = delete;
 
-  // One strand per connection: its blocks run one after the other, so its replies keep the order of its
-  // requests and its login is settled before its next request runs. None after Shutdown.
-  std::optional<Strand> MakeStrand();
-  // Runs the task on the pool through the strand; after Shutdown the task is dropped.
-  void Post(const std::optional<Strand>& strand, std::unique_ptr<ITask> task);
-  // Stops the pool: waits for running tasks, drops the waiting ones and forgets the dispatcher.
+  // Runs the job on a worker of the pool; after Shutdown the job is dropped.
+  void Post(std::function<void()> job);
+  // Stops the pool: waits for running jobs, drops the waiting ones and forgets the dispatcher.
   void Shutdown();
 
   // Calls the dispatcher while it is known; false once the handler is shut down.
