@@ -1,14 +1,13 @@
 #include "server/net_buffers.h"
 
+#include <cstring>
+
 #include "server/net_frame.h"
 
 CHeartBuffer& CHeartBuffer::Instance() {
-  static CHeartBuffer buffer;
-  return buffer;
+  // Never destroyed: a send still in flight when the process ends may hold it until the very last.
+  static CHeartBuffer* const buffer = new CHeartBuffer();
+  return *buffer;
 }
 
-std::uint32_t CHeartBuffer::Size() const { return static_cast<std::uint32_t>(KeepAliveRecord().size()); }
-
-const std::uint8_t* CHeartBuffer::Data() const {
-  return reinterpret_cast<const std::uint8_t*>(KeepAliveRecord().data());
-}
+CHeartBuffer::CHeartBuffer() { std::memcpy(bytes_, KeepAliveRecord().data(), sizeof bytes_); }

@@ -10,11 +10,12 @@ class CHeartBuffer final : public IBuffer {
   static CHeartBuffer& Instance();
   std::int32_t AddRef() override { return 1; }
   std::int32_t Release() override { return 1; }
-  std::uint32_t Size() const override;
-  const std::uint8_t* Data() const override;
+  std::uint32_t Size() const override { return sizeof bytes_; }
+  const std::uint8_t* Data() const override { return bytes_; }
 
  private:
-  CHeartBuffer() = default;
+  CHeartBuffer();
+  std::uint8_t bytes_[32];
 };
 
 // A reply record (header and UTF-16LE payload) as it goes on the wire.
