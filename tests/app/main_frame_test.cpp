@@ -98,9 +98,10 @@ TEST(MainFrame, ServerMessagesFromSeveralThreadsReachTheWindowInOrderOnItsThread
     for (int i = 0; i < kPerSender; ++i) expected[i] = i;
     for (int s = 0; s < kSenders; ++s) EXPECT_EQ(frame.order[s], expected);
     for (auto id : frame.threads) ASSERT_EQ(id, std::this_thread::get_id());
-    EXPECT_EQ(g_alive, 0) << "handled and unhandled messages are all released";
   }
   EXPECT_EQ(shutDowns, 1) << "destroying the window runs the shut-down once";
+  // The broadcaster's thread has ended: the messages it kept are gone too.
+  EXPECT_EQ(g_alive, 0) << "handled and unhandled messages are all released";
 }
 
 TEST(MainFrame, CloseRunsTheShutDownOnceWhileTheWidgetsStillExist) {
