@@ -83,35 +83,21 @@ void CLORQDB::SetMatrixScript(CppSQLite3DB* db, const std::string& model, const 
                               RESULT_PAIR& result) {
   RunStoreWrite(
       db, result,
-      [&](CppSQLite3DB& c) {
-        auto stmt = c.CompileStatement("REPLACE INTO MATRIX_SCRIPT (MODEL, SCRIPT) VALUES ( ?, ? );");
-        stmt.Bind(1, model);
-        stmt.Bind(2, script);
-        stmt.ExecDML();
-      },
+      [&](CppSQLite3DB& c) { ExecWith(c, "REPLACE INTO MATRIX_SCRIPT (MODEL, SCRIPT) VALUES ( ?, ? );", model, script); },
       [&] { return notice::MatrixScriptUpdated(model, script); });
 }
 
 void CLORQDB::DelMatrixScript(CppSQLite3DB* db, const std::string& model, RESULT_PAIR& result) {
   RunStoreWrite(
       db, result,
-      [&](CppSQLite3DB& c) {
-        auto stmt = c.CompileStatement("DELETE FROM MATRIX_SCRIPT WHERE MODEL = ?;");
-        stmt.Bind(1, model);
-        stmt.ExecDML();
-      },
+      [&](CppSQLite3DB& c) { ExecWith(c, "DELETE FROM MATRIX_SCRIPT WHERE MODEL = ?;", model); },
       [&] { return notice::MatrixScriptDeleted(model); });
 }
 
 void CLORQDB::SetCustomData(CppSQLite3DB* db, const std::string& oid, const std::string& data, RESULT_PAIR& result) {
   RunStoreWrite(
       db, result,
-      [&](CppSQLite3DB& c) {
-        auto stmt = c.CompileStatement("REPLACE INTO CUSTOM_PIXELDATA (OID, DATA) VALUES ( ?, ? );");
-        stmt.Bind(1, oid);
-        stmt.Bind(2, data);
-        stmt.ExecDML();
-      },
+      [&](CppSQLite3DB& c) { ExecWith(c, "REPLACE INTO CUSTOM_PIXELDATA (OID, DATA) VALUES ( ?, ? );", oid, data); },
       [&] { return notice::CustomDataUpdated(oid, data); });
 }
 
@@ -131,10 +117,6 @@ RESULT_PAIR CLORQDB::GetCustomData(CppSQLite3DB* given, KEYED_TEXT_LIST& inOut, 
 void CLORQDB::DelCustomData(CppSQLite3DB* db, const std::string& oid, RESULT_PAIR& result) {
   RunStoreWrite(
       db, result,
-      [&](CppSQLite3DB& c) {
-        auto stmt = c.CompileStatement("DELETE FROM CUSTOM_PIXELDATA WHERE OID = ?;");
-        stmt.Bind(1, oid);
-        stmt.ExecDML();
-      },
+      [&](CppSQLite3DB& c) { ExecWith(c, "DELETE FROM CUSTOM_PIXELDATA WHERE OID = ?;", oid); },
       [&] { return notice::CustomDataDeleted(oid); });
 }

@@ -79,21 +79,12 @@ void CLORQDB::SetSignalParam(CppSQLite3DB* db, const std::string& paramFile, con
   RunStoreWrite(
       db, result,
       [&](CppSQLite3DB& c) {
-        auto paramStatement = c.CompileStatement(
-            "REPLACE INTO PARAM_TABLE ( PARAM_FILE, DEVICE_ID, DEVICE_TYPE, CHANNEL, SIGNAL_OUTPUT, PARAM_XML, MODEL ) "
-            "VALUES ( ?, ?, ?, ?, ?, ?, ? );");
-        paramStatement.Bind(1, paramFile);
-        paramStatement.Bind(2, key.deviceid);
-        paramStatement.Bind(3, ResTypeToName(key.type));
-        paramStatement.Bind(4, key.channel);
-        paramStatement.Bind(5, SignalTypeToText(key.output));
-        paramStatement.Bind(6, SignalParamsToXml(params));
-        paramStatement.Bind(7, key.model);
-        paramStatement.ExecDML();
-        auto fileStatement = c.CompileStatement("REPLACE INTO SIGNAL_PARAM_FILE ( SIGNAL_ID, PARAM_FILE ) VALUES ( ?, ? );");
-        fileStatement.Bind(1, signalOid);
-        fileStatement.Bind(2, paramFile);
-        fileStatement.ExecDML();
+        ExecWith(c,
+                 "REPLACE INTO PARAM_TABLE ( PARAM_FILE, DEVICE_ID, DEVICE_TYPE, CHANNEL, SIGNAL_OUTPUT, PARAM_XML, "
+                 "MODEL ) VALUES ( ?, ?, ?, ?, ?, ?, ? );",
+                 paramFile, key.deviceid, ResTypeToName(key.type), key.channel, SignalTypeToText(key.output),
+                 SignalParamsToXml(params), key.model);
+        ExecWith(c, "REPLACE INTO SIGNAL_PARAM_FILE ( SIGNAL_ID, PARAM_FILE ) VALUES ( ?, ? );", signalOid, paramFile);
       },
       [&] { return notice::SignalParamUpdated(paramFile, signalOid, key, params); });
 }
@@ -123,12 +114,8 @@ void CLORQDB::DelParamFile(CppSQLite3DB* db, const std::string& paramFile, RESUL
   RunStoreWrite(
       db, result,
       [&](CppSQLite3DB& c) {
-        for (const char* sql : {"DELETE FROM PARAM_TABLE WHERE PARAM_FILE = ?1;",
-                                "DELETE FROM SIGNAL_PARAM_FILE WHERE PARAM_FILE = ?1;"}) {
-          auto stmt = c.CompileStatement(sql);
-          stmt.Bind(1, paramFile);
-          stmt.ExecDML();
-        }
+        ExecWith(c, "DELETE FROM PARAM_TABLE WHERE PARAM_FILE = ?;", paramFile);
+        ExecWith(c, "DELETE FROM SIGNAL_PARAM_FILE WHERE PARAM_FILE = ?;", paramFile);
       },
       [&] { return notice::ParamFileDeleted(paramFile); });
 }

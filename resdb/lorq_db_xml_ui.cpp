@@ -94,11 +94,7 @@ void CLORQDB::SetXmlUi(CppSQLite3DB* db, std::int32_t type, const std::string& m
   RunStoreWrite(
       db, result,
       [&](CppSQLite3DB& c) {
-        auto stmt = c.CompileStatement("REPLACE INTO XML_UI (TYPE, MODEL, XML) VALUES ( ?, ?, ? );");
-        stmt.Bind(1, ResTypeToName(type));
-        stmt.Bind(2, model);
-        stmt.Bind(3, xml);
-        stmt.ExecDML();
+        ExecWith(c, "REPLACE INTO XML_UI (TYPE, MODEL, XML) VALUES ( ?, ?, ? );", ResTypeToName(type), model, xml);
       },
       [&] { return notice::XmlUiUpdated(type, model, xml); });
 }
@@ -107,10 +103,7 @@ void CLORQDB::DelXmlUi(CppSQLite3DB* db, std::int32_t type, const std::string& m
   RunStoreWrite(
       db, result,
       [&](CppSQLite3DB& c) {
-        auto stmt = c.CompileStatement("DELETE FROM XML_UI WHERE MODEL = ? AND TYPE = ?;");
-        stmt.Bind(1, model);
-        stmt.Bind(2, ResTypeToName(type));
-        stmt.ExecDML();
+        ExecWith(c, "DELETE FROM XML_UI WHERE MODEL = ? AND TYPE = ?;", model, ResTypeToName(type));
       },
       [&] { return notice::XmlUiDeleted(type, model); });
 }

@@ -35,6 +35,15 @@ class OperationConnection {
   CppSQLite3DB* db_;
 };
 
+// Runs one statement with the values bound in order (texts and ints).
+template <typename... Values>
+void ExecWith(CppSQLite3DB& db, const char* sql, const Values&... values) {
+  auto stmt = db.CompileStatement(sql);
+  int index = 1;
+  (stmt.Bind(index++, values), ...);
+  stmt.ExecDML();
+}
+
 // Runs work(db) under a savepoint, so that its statements take effect together or not at all. A failing
 // statement gives {-1}; its message goes to the debug output.
 template <typename Work>

@@ -12,14 +12,27 @@
 namespace {
 using resdb::DbResult;
 
-class ChangeNotice : public LorqDbFixture {};
-
-TEST_F(ChangeNotice, AuxiliaryWritesSendTheirGoldenTexts) {
-  const SIGNAL_PARAM_KEY key{"ZEMB_UNIT.u1", restype::kUnit, -1, sigtype::kHdmi, 1, true, "M&1"};
+class ChangeNotice : public LorqDbFixture {
+ protected:
   struct Case {
     std::function<void(RESULT_PAIR&)> write;
     std::string text;
   };
+  // Each write succeeds and sends exactly its notice.
+  void ExpectNotices(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      link->texts.clear();
+      RESULT_PAIR result{99, 99};
+      c.write(result);
+      EXPECT_EQ(result, DbResult(resdb::kOk));
+      ASSERT_EQ(link->texts.size(), 1u) << c.text;
+      EXPECT_EQ(link->texts[0], c.text);
+    }
+  }
+};
+
+TEST_F(ChangeNotice, AuxiliaryWritesSendTheirGoldenTexts) {
+  const SIGNAL_PARAM_KEY key{"ZEMB_UNIT.u1", restype::kUnit, -1, sigtype::kHdmi, 1, true, "M&1"};
   const std::vector<Case> cases = {
       {[&](RESULT_PAIR& r) { store.SetXmlUi(nullptr, restype::kMatrix, "M'1", "<a b=\"c\"/>", r); },
        "<request version=\"1\"><command>UpdateXmlUI</command><type>4097</type><model>M'1</model>"
@@ -46,14 +59,7 @@ TEST_F(ChangeNotice, AuxiliaryWritesSendTheirGoldenTexts) {
       {[&](RESULT_PAIR& r) { store.DelParamFile(nullptr, "file", r); },
        "<request version=\"1\"><command>DeleteParamFile</command><filename>file</filename></request>"},
   };
-  for (const Case& c : cases) {
-    link->texts.clear();
-    RESULT_PAIR result{99, 99};
-    c.write(result);
-    EXPECT_EQ(result, DbResult(resdb::kOk));
-    ASSERT_EQ(link->texts.size(), 1u) << c.text;
-    EXPECT_EQ(link->texts[0], c.text);
-  }
+  ExpectNotices(cases);
 }
 
 TEST_F(ChangeNotice, ResourceWritesSendTheirGoldenTexts) {
@@ -75,10 +81,6 @@ TEST_F(ChangeNotice, ResourceWritesSendTheirGoldenTexts) {
   area->type = restype::kWall;
   area->list = {{"ZEMB_VWALL.w", 0, 0, 1, 1}};
   std::string group;
-  struct Case {
-    std::function<void(RESULT_PAIR&)> write;
-    std::string text;
-  };
   const std::vector<Case> cases = {
       {[&](RESULT_PAIR& r) { store.AddRes(nullptr, "ZEMB_CLIENT.admin", "ZEMB_SIGNAL.ROOT.ID", signal, r); },
        "<request version=\"1\"><command>AddRes</command><user>ZEMB_CLIENT.admin</user><record>"
@@ -105,14 +107,7 @@ TEST_F(ChangeNotice, ResourceWritesSendTheirGoldenTexts) {
        "<item wallid=\"ZEMB_VWALL.w\"><startrow>0</startrow><startcol>0</startcol><endrow>1</endrow>"
        "<endcol>1</endcol></item></list></item></add><del/></item></record></request>"},
   };
-  for (const Case& c : cases) {
-    link->texts.clear();
-    RESULT_PAIR result{99, 99};
-    c.write(result);
-    EXPECT_EQ(result, DbResult(resdb::kOk));
-    ASSERT_EQ(link->texts.size(), 1u) << c.text;
-    EXPECT_EQ(link->texts[0], c.text);
-  }
+  ExpectNotices(cases);
 }
 
 TEST_F(ChangeNotice, AUserNoticeCarriesNoPasswordAndAFailedWriteSendsNothing) {
