@@ -6,12 +6,12 @@
 #include "core/vocabularies.h"
 #include "server/default_options.h"
 #include "server/msg_broadcaster.h"
+#include "server/redund_interface.h"
 #include "server/resource_mgr.h"
 #include "server/startup_config.h"
 
 namespace {
 constexpr RESULT_PAIR kResourceNotFound{0x2006, result_module::kServer};
-constexpr RESULT_PAIR kNoLinkModule{0x1001, 0};
 }  // namespace
 
 extern "C" {
@@ -60,10 +60,16 @@ void LORQConvertAPSignalOut(std::int32_t* code) {
   if (code) *code = MapSignalTypeCode(*code);
 }
 
-RESULT_PAIR LORQ2KIRRegisterRecvFunc(void*, void*) { return kNoLinkModule; }
-RESULT_PAIR LORQ2KIRRegisterSendFunc(void*, void*) { return kNoLinkModule; }
-RESULT_PAIR LORQ2KIRSendData(const char*, const std::string&) { return kNoLinkModule; }
-bool LORQ2KIRIsNormal() { return false; }
+RESULT_PAIR LORQ2KIRRegisterRecvFunc(void* function, void* context) {
+  return CRedundinterfaceAPI::Instance().RegisterRecvFunc(function, context);
+}
+RESULT_PAIR LORQ2KIRRegisterSendFunc(void* function, void* context) {
+  return CRedundinterfaceAPI::Instance().RegisterSendFunc(function, context);
+}
+RESULT_PAIR LORQ2KIRSendData(const char* command, const std::string& xml) {
+  return CRedundinterfaceAPI::Instance().SendData(command, xml);
+}
+bool LORQ2KIRIsNormal() { return CRedundinterfaceAPI::Instance().IsNormal(); }
 
 bool IsOffLineDebug() { return IsOffLineDebugEnabled(); }
 

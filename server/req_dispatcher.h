@@ -20,6 +20,7 @@
 #include "server/msg_poster.h"
 #include "server/net_server.h"
 #include "server/req_result.h"
+#include "server/req_wnd_request.h"
 #include "server/server_component.h"
 #include "server/user_log.h"
 
@@ -59,6 +60,15 @@ class CLORQReqDispatcher : public CNetServer,
 
   std::shared_ptr<CResMatchMode> MatchModeOption() const { return matchMode_; }
 
+  // Opens windows on the walls of a request text ("record" holding one "item" per wall with its "window"
+  // requests), on behalf of user. The result answers one status per wall and one per window; a text that
+  // is not such a request gets {0x1012, 0x10001}. It has the form of a handler but is not one: its only
+  // caller is the client-platform link.
+  void ExecWndRequest(INNER_ONLINE_USER_RESOURCE* user, std::string_view payload, std::size_t payloadUnits,
+                      std::unique_ptr<CMD_RESULT>& result, std::unique_ptr<INNER_USERLOG>& userLog);
+  // The window engine's side of window requests; none until the engine registers it.
+  void SetWndRequestEngine(std::shared_ptr<IWndRequestEngine> engine);
+
  private:
   const HandlerMap handlers_;  // fixed at construction, read without a lock
   IMsgPoster& poster_;
@@ -67,6 +77,8 @@ class CLORQReqDispatcher : public CNetServer,
   std::atomic<std::int32_t> traceCounter_{0};
   std::unique_ptr<CUserLogManager> userLogManager_;
   std::shared_ptr<CResMatchMode> matchMode_;
+  std::mutex engineLock_;
+  std::shared_ptr<IWndRequestEngine> engine_;
 };
 
 // Result builders: each replaces what the place held.

@@ -10,11 +10,19 @@ void LoadXmlFromText(const char* childName, std::string_view text, std::vector<O
   XmlReadOidValueList(archive, MakeXmlField(childName, pairs));
 }
 
-void ParseWndRequestXml(const char* childName, std::string_view text, std::vector<WALL_WND_REQUEST>& requests) {
+bool ParseWndRequestXml(const char* childName, std::string_view text, std::vector<WALL_WND_REQUEST>& requests) {
+  // The archive takes whatever part of a broken text the library could read; a request acts only on a
+  // text that parses as a whole.
+  pugi::xml_document probe;
+  if (!probe.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto) ||
+      !probe.document_element()) {
+    return false;
+  }
   XML_ARCHIVE archive;
   XmlGetVersion(archive, text);
-  if (!archive.node) return;
+  if (!archive.node) return false;
   XmlReadWindowRefList(archive, MakeXmlField(childName, requests));
+  return true;
 }
 
 void ReadXmlValueSet(const XML_ARCHIVE& archive, const char* childName, std::set<std::string>& values) {
@@ -32,8 +40,10 @@ void SaveXmlChild(const XML_ARCHIVE& archive, const char* childName, const std::
 
 void ReadXmlChildText(const XML_ARCHIVE& archive, const char* childName, std::string& text) {
   pugi::xml_node child = XmlGetOrAddChild(archive.node, childName);
-  if (child.first_child().type() == pugi::node_pcdata || child.first_child().type() == pugi::node_cdata ||
-      !XmlElementText(child).empty()) {
-    text = XmlElementText(child);
+  for (pugi::xml_node node : child.children()) {
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+      text = node.value();
+      return;
+    }
   }
 }

@@ -15,8 +15,9 @@
 // Loads text (UTF-8, or UTF-16 with byte-order mark) and reads the (oid, value) "item" list under the root's
 // child childName into pairs. A text that does not parse leaves pairs as it was.
 void LoadXmlFromText(const char* childName, std::string_view text, std::vector<OID_VALUE>& pairs);
-// The same for a list of window requests per wall ("item" with "oid" and its "window" requests).
-void ParseWndRequestXml(const char* childName, std::string_view text, std::vector<WALL_WND_REQUEST>& requests);
+// The same for a list of window requests per wall ("item" with "oid" and its "window" requests); false when
+// the text does not parse.
+bool ParseWndRequestXml(const char* childName, std::string_view text, std::vector<WALL_WND_REQUEST>& requests);
 // The "value" attribute of every element of the "item" list under the archive's child childName.
 void ReadXmlValueSet(const XML_ARCHIVE& archive, const char* childName, std::set<std::string>& values);
 // Writes the pairs under the archive's child childName as "item" elements with "oid" and "value".

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server/redund_interface.h"
+#include "server/req_dispatcher.h"
+#include "server/req_wnd_request.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ModeData(const std::string& wallIdElement, int items) {
+  std::string record;
+  for (int i = 0; i < items; ++i) {
+    record += "<item oid=\"ZEMB_VWALL.w\"><window><item type=\"WT_DSP\" index=\"" + std::to_string(i) + "\"/></window></item>";
+  }
+  return "<VResource version=\"1\"><command>MODE_DATA</command>" + wallIdElement + "<record>" + record + "</record></VResource>";
+}
+
+class ClientLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zemb-link-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    folder_ = root_ / "data";
+    fs::create_directory(folder_);
+    link_ = std::make_unique<CRedundinterfaceAPI>(folder_);
+  }
+  void TearDown() override {
+    link_.reset();
+    fs::remove_all(root_);
+  }
+  std::size_t FilesUnder(const fs::path& dir) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) count += entry.is_regular_file();
+    return count;
+  }
+
+  fs::path root_, folder_;
+  std::unique_ptr<CRedundinterfaceAPI> link_;
+};
+
+TEST_F(ClientLinkTest, ModeDataKeepsTheWallsRequestsInItsFile) {
+  EXPECT_EQ(link_->SendData("MODE_DATA", ModeData("<wallid>W1</wallid>", 2)), kNoLinkModule);
+  pugi::xml_document document;
+  ASSERT_TRUE(document.load_file((folder_ / "W1.xml").c_str()));
+  pugi::xml_node root = document.child("VResource");
+  EXPECT_STREQ(root.attribute("version").value(), "1");
+  std::size_t items = 0;
+  for (pugi::xml_node item : root.child("record").children("item")) {
+    EXPECT_STREQ(item.attribute("oid").value(), "ZEMB_VWALL.w");
+    ++items;
+  }
+  EXPECT_EQ(items, 2u);
+
+  // An empty request list removes the file.
+  EXPECT_EQ(link_->SendData("MODE_DATA", ModeData("<wallid>W1</wallid>", 0)), kNoLinkModule);
+  EXPECT_FALSE(fs::exists(folder_ / "W1.xml"));
+}
+
+TEST_F(ClientLinkTest, ModeDataWithoutWallIdKeepsNothing) {
+  for (const std::string& wallId : std::vector<std::string>{"", "<wallid/>", "<wallid></wallid>"}) {
+    EXPECT_EQ(link_->SendData("MODE_DATA", ModeData(wallId, 1)), kNoLinkModule);
+  }
+  EXPECT_EQ(FilesUnder(root_), 0u);
+}
+
+TEST_F(ClientLinkTest, WallIdCannotNameAFileOutsideItsFolder) {
+  std::ofstream(root_ / "victim.xml") << "keep";
+  for (const std::string& wallId : std::vector<std::string>{"../victim", "../x", "/tmp/zemb-link-abs", "a/../../x", "..", ""}) {
+    EXPECT_EQ(link_->SendData("MODE_DATA", ModeData("<wallid>" + wallId + "</wallid>", 1)), kNoLinkModule);
+    EXPECT_EQ(link_->SendData("MODE_DATA", ModeData("<wallid>" + wallId + "</wallid>", 0)), kNoLinkModule);
+  }
+  EXPECT_FALSE(fs::exists("/tmp/zemb-link-abs.xml"));
+  EXPECT_FALSE(fs::exists(root_ / "x.xml"));
+  std::ifstream victim(root_ / "victim.xml");
+  std::string content;
+  victim >> content;
+  EXPECT_EQ(content, "keep");
+  EXPECT_EQ(FilesUnder(folder_), 0u);
+}
+
+TEST_F(ClientLinkTest, WithoutModuleTheLinkIsDownAndAnswers4097) {
+  EXPECT_FALSE(link_->IsNormal());
+  EXPECT_EQ(link_->RegisterRecvFunc(nullptr, nullptr).Value(), 4097u);
+  EXPECT_EQ(link_->RegisterSendFunc(nullptr, nullptr).Value(), 4097u);
+  EXPECT_EQ(link_->SendData("RES_DATA", "<x/>").Value(), 4097u);
+  EXPECT_EQ(link_->SendData(nullptr, "<x/>").Value(), 4097u);
+  EXPECT_EQ(link_->SendData("mode_data", ModeData("<wallid>W2</wallid>", 1)).Value(), 4097u);
+  EXPECT_EQ(FilesUnder(folder_), 0u);
+}
+
+class RecordingEngine : public IWndRequestEngine {
+ public:
+  RESULT_PAIR ExecMDeviceWndRequest(INNER_ONLINE_USER_RESOURCE*, std::vector<INNER_CREATE_WND_PARAM>&,
+                                    std::vector<WND_OPRESULT_WINDOW_STATUSTREE>&) override {
+    return {0, 0x10001};
+  }
+  bool IsPreviewModuleLoaded() override { return false; }
+  RESULT_PAIR ExecPreviewWndRequest(INNER_ONLINE_USER_RESOURCE*, std::vector<INNER_CREATE_WND_PARAM>&,
+                                    std::vector<WND_OPRESULT_WINDOW_STATUSTREE>&) override {
+    return {0, 0x10001};
+  }
+  std::optional<RESULT_PAIR> OpenWallWnds(const std::string& wallId, INNER_ONLINE_USER_RESOURCE* user,
+                                          std::vector<INNER_CREATE_WND_PARAM>& windows,
+                                          std::vector<WND_OPRESULT_WINDOW_STATUSTREE>&) override {
+    seen.push_back(wallId + " " + user->oid + " " + std::to_string(windows.size()));
+    return RESULT_PAIR{0, 0x10001};
+  }
+  std::vector<std::string> seen;
+};
+
+TEST_F(ClientLinkTest, PendingRequestsOpenWindowsOnBehalfOfTheLinkUser) {
+  auto engine = std::make_shared<RecordingEngine>();
+  CLORQReqDispatcher::Instance().SetWndRequestEngine(engine);
+  WALL_WND_REQUEST request;
+  request.oid = "ZEMB_VWALL.w";
+  request.window.resize(2);
+  link_->SubmitResourceRequest("ZEMB_VWALL.w", {request});
+  CLORQReqDispatcher::Instance().SetWndRequestEngine(nullptr);
+  EXPECT_EQ(engine->seen, std::vector<std::string>{"ZEMB_VWALL.w ZEMB_CLIENT.KIR 2"});
+}
+
+}  // namespace
