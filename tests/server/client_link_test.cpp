@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "resdb/temp_folder.h"
 #include "server/redund_interface.h"
 #include "server/req_dispatcher.h"
 #include "server/req_wnd_request.h"
@@ -28,16 +29,8 @@ std::string ModeData(const std::string& wallIdElement, int items) {
 class ClientLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zemb-link-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    folder_ = root_ / "data";
     fs::create_directory(folder_);
     link_ = std::make_unique<CRedundinterfaceAPI>(folder_);
-  }
-  void TearDown() override {
-    link_.reset();
-    fs::remove_all(root_);
   }
   std::size_t FilesUnder(const fs::path& dir) {
     std::size_t count = 0;
@@ -45,7 +38,9 @@ class ClientLinkTest : public ::testing::Test {
     return count;
   }
 
-  fs::path root_, folder_;
+  TempFolder temp_;
+  const fs::path root_ = temp_.Path();
+  const fs::path folder_ = root_ / "data";
   std::unique_ptr<CRedundinterfaceAPI> link_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/option_file.h"
+#include "resdb/temp_folder.h"
 #include "server/default_options.h"
 #include "server/msg_broadcaster.h"
 #include "server/net_addresses.h"
@@ -43,18 +44,16 @@ std::set<std::string> OwnListeningSockets() {
 class ServerSocketsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zemb-sockets-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     previousFile_ = GetOptionFilePath();
     SetOptionFilePath(dir_ / "SERVERCONFIG.xml");
   }
   void TearDown() override {
     ReleaseDefaultOptions();
     SetOptionFilePath(previousFile_);
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_, previousFile_;
+  TempFolder temp_;
+  const std::filesystem::path dir_ = temp_.Path();
+  std::filesystem::path previousFile_;
 };
 
 TEST_F(ServerSocketsTest, NothingListensAfterServerInitialisation) {
