@@ -1,6 +1,6 @@
 // Resources through the table layer beside the same work done with SQLite's own prepared statements: signals
-// on a store of 10,000 signals, a wall of 100 display units with their ports, and a provider listing of every
-// type on a store of 10,000 resources of all kinds. After the run, each table-layer figure is printed as a
+// on a store of 10,000 signals, a wall of 100 display units with their ports, and, on a store of 10,000
+// resources of all kinds, a provider listing of every type and single reads by OID. After the run, each table-layer figure is printed as a
 // multiple of its raw twin.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -482,6 +482,31 @@ std::size_t ListEveryTableRaw(sqlite3* db) {
   }
   return rows;
 }
+
+// One resource by OID on a private connection, as the plan runner and the window engine ask for them.
+void BM_ProviderGetResource(benchmark::State& state, bool raw) {
+  MixedStore& mixed = Mixed();
+  CppSQLite3DB rawDb;
+  rawDb.Open(mixed.store.File());
+  int i = 0;
+  for (auto _ : state) {
+    const std::string oid = "ZEMB_SIGNAL." + std::to_string(i++ % 5000);
+    if (raw) {
+      auto& stmt = rawDb.CachedStatement("SELECT * FROM ZEMB_SIGNAL WHERE OID = ?;");
+      stmt.Bind(1, oid);
+      auto row = stmt.ExecQuery();
+      auto signal = std::make_shared<SIGNAL_RESOURCE>();
+      signal->oid = row.GetStringField(0);
+      signal->name = row.GetStringField(1);
+      resdb::ExtraFromText(row.GetStringField(4), signal->extra);
+      benchmark::DoNotOptimize(signal);
+    } else {
+      benchmark::DoNotOptimize(mixed.provider->GetResource(restype::kSignal, true, 0, 0, oid));
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_ProviderGetResource, table, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ProviderGetResource, raw, true)->Unit(benchmark::kMicrosecond);
 
 void BM_ProviderListAllTypes(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();

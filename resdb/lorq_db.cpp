@@ -3,18 +3,6 @@
 #include "platform/debug_output.h"
 #include "resdb/operation_connection.h"
 
-namespace resdb {
-std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path) {
-  if (path.empty()) return nullptr;
-  auto db = std::make_unique<CppSQLite3DB>();
-  db->SetBusyTimeout(CppSQLite3DB::kDefaultBusyTimeoutMs);
-  if (!db->Open(path)) {
-    platform::DebugOutput(db->LastError());
-    return nullptr;
-  }
-  return db;
-}
-}  // namespace resdb
 
 CLORQDB::CLORQDB() : defaultTable_(std::make_unique<CLORQResourceTable>(0)) {}
 CLORQDB::~CLORQDB() = default;
@@ -34,6 +22,13 @@ std::unique_ptr<CppSQLite3DB> CLORQDB::OpenConnection() {
 }
 
 std::unique_ptr<CppSQLite3DB> CLORQDB::OpenPrivateConnection() { return resdb::OpenStoreConnection(path_); }
+
+resdb::OperationConnection CLORQDB::Connect(CppSQLite3DB* db) { return resdb::OperationConnection(db, pool_, path_); }
+
+void CLORQDB::SetDatabasePath(std::string path) {
+  pool_.Clear();
+  path_ = std::move(path);
+}
 
 void CLORQDB::SendNotice(const std::function<std::string()>& build) {
   std::shared_ptr<IResNoticeLink> link;
@@ -55,7 +50,7 @@ void CLORQDB::SendNotice(const std::function<std::string()>& build) {
 void CLORQDB::RunWrite(CppSQLite3DB* given, RESULT_PAIR& result,
                        const std::function<RESULT_PAIR(CppSQLite3DB&)>& write,
                        const std::function<std::string()>& buildNotice) {
-  resdb::OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) {
     result = resdb::DbResult(resdb::kNoConnection);
     return;

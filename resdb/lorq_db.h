@@ -23,7 +23,9 @@
 #include "core/result_pair.h"
 #include "core/rights_records.h"
 #include "core/singleton.h"
+#include "resdb/connection_pool.h"
 #include "resdb/notice_link.h"
+#include "resdb/operation_connection.h"
 #include "resdb/resource_table.h"
 #include "resdb/signal_param_key.h"
 #include "resdb/sqlite_wrapper.h"
@@ -60,7 +62,7 @@ class CLORQDB : public CSingleton<CLORQDB> {
 
   // The file the connections open; empty until Open sets it.
   const std::string& DatabasePath() const { return path_; }
-  void SetDatabasePath(std::string path) { path_ = std::move(path); }
+  void SetDatabasePath(std::string path);
 
   // The client-platform link the notices go to; null removes it.
   void SetNoticeLink(std::shared_ptr<IResNoticeLink> link);
@@ -70,6 +72,8 @@ class CLORQDB : public CSingleton<CLORQDB> {
   std::unique_ptr<CppSQLite3DB> OpenConnection();
   // A new connection without a transaction, or null.
   std::unique_ptr<CppSQLite3DB> OpenPrivateConnection();
+  // The connection an operation given db runs on: db, or a private one of the calling thread's.
+  resdb::OperationConnection Connect(CppSQLite3DB* db);
 
   // ---- resources ----
   // The listings of the type's table (see CLORQResourceTable); {0x1000} when no connection can be opened.
@@ -152,6 +156,7 @@ class CLORQDB : public CSingleton<CLORQDB> {
   void SendNotice(const std::function<std::string()>& build);
 
   std::string path_;
+  resdb::ConnectionPool pool_;
   std::map<std::int32_t, std::unique_ptr<CLORQResourceTable>> tables_;
   std::unique_ptr<CLORQResourceTable> defaultTable_;
   std::mutex linkMutex_;

@@ -72,7 +72,7 @@ RESULT_PAIR ReplaceByFound(KEYED_TEXT_LIST& inOut, Query&& query) {
 
 RESULT_PAIR CLORQDB::GetMatrixScript(CppSQLite3DB* given, KEYED_TEXT_LIST& inOut) {
   if (inOut.empty()) return DbResult(kOk);
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return ReplaceByFound(inOut, [&](KEYED_TEXT_LIST& found) {
     SelectByKeys(*db, "SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT WHERE MODEL IN (", DistinctKeys(inOut, true), found);
@@ -103,7 +103,7 @@ void CLORQDB::SetCustomData(CppSQLite3DB* db, const std::string& oid, const std:
 
 RESULT_PAIR CLORQDB::GetCustomData(CppSQLite3DB* given, KEYED_TEXT_LIST& inOut, bool exact) {
   if (inOut.empty()) return DbResult(kOk);
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return ReplaceByFound(inOut, [&](KEYED_TEXT_LIST& found) {
     if (exact) {

@@ -36,7 +36,7 @@ CLORQResourceTable& CLORQDB::GetTable(std::int32_t type) {
 RESULT_PAIR CLORQDB::Open() { return Open(GetWorkFolder() + kStoreFileName); }
 
 RESULT_PAIR CLORQDB::Open(const std::string& path) {
-  path_ = path;
+  SetDatabasePath(path);
   auto db = OpenPrivateConnection();
   if (!db) return DbResult(resdb::kCannotOpen);
 

@@ -13,13 +13,13 @@ constexpr RESULT_PAIR kNoMemberType{kResultAllBits, kResultAllBits};
 
 RESULT_PAIR CLORQDB::ListAll(CppSQLite3DB* given, const std::string& userOid, std::int32_t type, bool detail,
                              LORQ_RESOURCE_LIST& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return GetTable(type).ListAll(*db, userOid, detail, out);
 }
 
 RESULT_PAIR CLORQDB::ListByOutput(CppSQLite3DB* given, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return GetTable(type).ListByOutput(*db, outputFlags, out);
 }
@@ -27,21 +27,21 @@ RESULT_PAIR CLORQDB::ListByOutput(CppSQLite3DB* given, std::int32_t type, int ou
 RESULT_PAIR CLORQDB::ListPage(CppSQLite3DB* given, const std::string& userOid, std::int32_t type,
                               const std::string& anchorName, bool before, int limit, bool detail,
                               LORQ_RESOURCE_LIST& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return GetTable(type).ListPage(*db, userOid, anchorName, before, limit, detail, out);
 }
 
 RESULT_PAIR CLORQDB::ListByNames(CppSQLite3DB* given, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut,
                                  LORQ_RESOURCE_LIST& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return GetTable(type).ListByNames(*db, detail, inOut, out);
 }
 
 RESULT_PAIR CLORQDB::ListByOids(CppSQLite3DB* given, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut,
                                 LORQ_RESOURCE_LIST& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return GetTable(type).ListByOids(*db, detail, inOut, out);
 }
@@ -49,7 +49,7 @@ RESULT_PAIR CLORQDB::ListByOids(CppSQLite3DB* given, std::int32_t type, bool det
 RESULT_PAIR CLORQDB::ListByGroup(CppSQLite3DB* given, const std::string& userOid, const std::string& groupOid,
                                  bool detail, std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out,
                                  LORQ_RESOURCE_LIST& groupsOut) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   RESULT_PAIR result = kNoMemberType;
   CLORQResourceTable& groups = GetTable(restype::kGroup);
@@ -67,21 +67,21 @@ RESULT_PAIR CLORQDB::ListByGroup(CppSQLite3DB* given, const std::string& userOid
 }
 
 std::int32_t CLORQDB::GetGroupLeaf(CppSQLite3DB* given, const std::string& groupOid) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return 0;
   return GetTable(restype::kGroup).GetGroupLeaf(*db, groupOid);
 }
 
 RESULT_PAIR CLORQDB::Search(CppSQLite3DB* given, const std::string& userOid, std::int32_t type, int mode, bool detail,
                             const std::vector<std::string>& patterns, LORQ_RESOURCE_LIST& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return GetTable(type).Search(*db, userOid, mode, detail, patterns, out);
 }
 
 bool CLORQDB::FindFirst(const CLORQResourceTable::FindPredicate& predicate, std::int32_t type,
                         LORQ_RESOURCE_PTR& found) {
-  OperationConnection db(nullptr, path_);
+  auto db = Connect(nullptr);
   if (!db) return false;
   return GetTable(type).FindFirst(*db, predicate, found);
 }
@@ -126,14 +126,14 @@ void CLORQDB::DelRes(CppSQLite3DB* db, const std::string& userOid, const LORQ_RE
 
 RESULT_PAIR CLORQDB::GetUserRight(CppSQLite3DB* given, const std::string& userOid, std::int32_t type,
                                   const std::string& parentGroupOid, std::shared_ptr<USER_RIGHT>& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return CUserRightTable().GetRights(*db, userOid, type, parentGroupOid, out);
 }
 
 RESULT_PAIR CLORQDB::SetUserRight(CppSQLite3DB* given, const std::string& userOid, const USER_RIGHT_LIST& grants,
                                   const USER_RIGHT_LIST& revokes) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   const RESULT_PAIR result = CUserRightTable().SetRights(*db, userOid, grants, revokes);
   if (result.Succeeded()) SendNotice([&] { return notice::UserRightSet(userOid, grants, revokes); });

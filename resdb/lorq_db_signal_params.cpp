@@ -91,7 +91,7 @@ void CLORQDB::SetSignalParam(CppSQLite3DB* db, const std::string& paramFile, con
 
 RESULT_PAIR CLORQDB::GetSignalParam(CppSQLite3DB* given, const std::string& signalOid, const SIGNAL_PARAM_KEY& key,
                                     std::string& paramFile, SIGNAL_PARAM_LIST& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   if (paramFile.empty() && !signalOid.empty()) GetSignalParamFile(*db, signalOid, paramFile);
   if (!paramFile.empty()) {
@@ -121,7 +121,7 @@ void CLORQDB::DelParamFile(CppSQLite3DB* db, const std::string& paramFile, RESUL
 }
 
 RESULT_PAIR CLORQDB::ListParamFiles(CppSQLite3DB* given, std::vector<std::string>& out) {
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   try {
     auto stmt = db->CompileStatement("SELECT DISTINCT PARAM_FILE FROM PARAM_TABLE WHERE PARAM_FILE != ?;");

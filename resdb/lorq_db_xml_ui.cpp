@@ -30,7 +30,7 @@ void AppendMatrixScriptModels(CppSQLite3DB& db, std::vector<std::string>& out) {
 RESULT_PAIR CLORQDB::ListXmlUiModels(CppSQLite3DB* given, const std::set<std::int32_t>& types,
                                      MODEL_LIST_MAP& out) {
   if (types.empty()) return DbResult(kOk);
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   if (types.count(restype::kMatrix)) AppendMatrixScriptModels(*db, out[restype::kMatrix]);
 
@@ -58,7 +58,7 @@ RESULT_PAIR CLORQDB::ListXmlUiModels(CppSQLite3DB* given, const std::set<std::in
 RESULT_PAIR CLORQDB::GetXmlUi(CppSQLite3DB* given, const std::vector<XML_UI_REQUEST>& requests,
                               XML_UI_TEXT_MAP& out) {
   if (requests.empty()) return DbResult(kOk);
-  OperationConnection db(given, path_);
+  auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
 
   // (type name, model); models compare without case, as the column does, so that no row comes twice.

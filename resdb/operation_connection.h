@@ -1,26 +1,28 @@
 #pragma once
-// The connection one database operation runs on: the caller's when given, else a private one opened on the
-// store's file and closed when the operation ends.
+// The connection one database operation runs on: the caller's when given, else a private one from the pool,
+// given back when the operation ends.
 #include <memory>
 #include <string>
 
 #include "core/result_pair.h"
 #include "platform/debug_output.h"
+#include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
 #include "resdb/sqlite_savepoint.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
-// A connection on path with the busy time-out, or null when the file cannot be opened.
-std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path);
-
 class OperationConnection {
  public:
-  OperationConnection(CppSQLite3DB* given, const std::string& path) : db_(given) {
+  OperationConnection(CppSQLite3DB* given, ConnectionPool& pool, const std::string& path)
+      : pool_(pool), path_(path), db_(given) {
     if (!db_) {
-      own_ = OpenStoreConnection(path);
+      own_ = pool_.Take(path_);
       db_ = own_.get();
     }
+  }
+  ~OperationConnection() {
+    if (own_) pool_.Give(path_, std::move(own_));
   }
   OperationConnection(const OperationConnection&) = delete;
   OperationConnection& operator=(const OperationConnection&) = delete;
@@ -31,6 +33,8 @@ class OperationConnection {
   CppSQLite3DB* get() const { return db_; }
 
  private:
+  ConnectionPool& pool_;
+  std::string path_;
   std::unique_ptr<CppSQLite3DB> own_;
   CppSQLite3DB* db_;
 };

@@ -222,6 +222,14 @@ TEST_F(AuxStore, FailingSecondStatementLeavesTheStoreAsItWas) {
   EXPECT_EQ(result, DbResult(resdb::kFailed));
   EXPECT_EQ(Count("PARAM_TABLE"), 0);
   EXPECT_TRUE(link->texts.empty());
+  raw.SetBusyTimeout(0);  // the store's kept connection holds no lock between operations
+  Exec("INSERT INTO MATRIX_SCRIPT (MODEL, SCRIPT) VALUES ('free', '');");
+  {
+    auto connection = store.Connect(nullptr);  // an operation that stops reading part-way
+    auto rows = connection->CachedStatement("SELECT MODEL FROM MATRIX_SCRIPT;").ExecQuery();
+    ASSERT_FALSE(rows.Eof());
+  }
+  Exec("INSERT INTO MATRIX_SCRIPT (MODEL, SCRIPT) VALUES ('still free', '');");
 
   // Inside a caller's transaction only the failed write is undone.
   auto connection = store.OpenConnection();

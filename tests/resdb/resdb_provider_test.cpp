@@ -189,13 +189,16 @@ TEST_F(ResDBProvider, CreationFailsWhenTheStoreCannotBeOpened) {
 }
 
 TEST_F(ResDBProvider, EmptyKeyListsAreAnsweredWithoutTheStore) {
-  std::filesystem::remove_all(folder.Path());
+  LORQ_RESOURCE_LIST all;
+  ASSERT_EQ(T().ResDBListAll(nullptr, kAdmin, restype::kSignal, false, all), DbResult(resdb::kOk));
+  const std::string gone = folder.File("gone/Resource.db");
+  CLORQDB::Instance().SetDatabasePath(gone);  // no connection can be had from here on
   LORQ_RESOURCE_LIST empty, out;
   EXPECT_EQ(T().ResDBListByOids(nullptr, restype::kSignal, true, empty, out), DbResult(resdb::kOk));
   EXPECT_EQ(T().ResDBListByNames(nullptr, restype::kSignal, true, empty, out), DbResult(resdb::kOk));
   LORQ_RESOURCE_LIST one{std::make_shared<LORQ_RESOURCE>("ZEMB_SIGNAL.a", restype::kSignal, "a")};
   EXPECT_EQ(T().ResDBListByOids(nullptr, restype::kSignal, true, one, out), DbResult(resdb::kCannotOpen));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path()));
+  EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 TEST_F(ResDBProvider, ResourcesAreFoundByOidInAnyCaseAndByExtraValues) {

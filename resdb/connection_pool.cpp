@@ -1,0 +1,50 @@
+#include "resdb/connection_pool.h"
+
+#include <sqlite3.h>
+
+#include "platform/debug_output.h"
+
+namespace resdb {
+std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto db = std::make_unique<CppSQLite3DB>();
+  db->SetBusyTimeout(CppSQLite3DB::kDefaultBusyTimeoutMs);
+  if (!db->Open(path)) {
+    platform::DebugOutput(db->LastError());
+    return nullptr;
+  }
+  return db;
+}
+
+std::unique_ptr<CppSQLite3DB> ConnectionPool::Take(const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = kept_.find(std::this_thread::get_id());
+    if (found != kept_.end()) {
+      Kept kept = std::move(found->second);
+      kept_.erase(found);
+      if (kept.path == path) return std::move(kept.db);
+    }
+  }
+  return OpenStoreConnection(path);
+}
+
+void ConnectionPool::Give(const std::string& path, std::unique_ptr<CppSQLite3DB> db) {
+  if (!db || db->InTransaction()) return;  // closing it rolls the transaction back
+  // A statement left part-way (a listing that failed) would keep its read lock while the connection waits.
+  for (sqlite3_stmt* stmt = sqlite3_next_stmt(db->Handle(), nullptr); stmt; stmt = sqlite3_next_stmt(db->Handle(), stmt)) {
+    if (sqlite3_stmt_busy(stmt)) sqlite3_reset(stmt);
+  }
+  std::unique_ptr<CppSQLite3DB> replaced;
+  std::lock_guard lock(mutex_);
+  Kept& kept = kept_[std::this_thread::get_id()];
+  replaced = std::move(kept.db);  // an inner operation's connection, when operations nest on a thread
+  kept = {path, std::move(db)};
+}
+
+void ConnectionPool::Clear() {
+  std::map<std::thread::id, Kept> closing;
+  std::lock_guard lock(mutex_);
+  closing.swap(kept_);
+}
+}  // namespace resdb
