@@ -263,3 +263,35 @@ TEST_F(ResDBProvider, AConnectionCarriesOneTransactionAndReportsItsCommit) {
   EXPECT_EQ(count(), 2);
 }
 }  // namespace
+
+namespace {
+TEST_F(ResDBProvider, GroupListingsSeparateMembersFromSubGroupsAndServers) {
+  RESULT_PAIR result;
+  const auto signals = Group("signals", restype::kSignal);
+  T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", signals, result);
+  ASSERT_EQ(result, DbResult(resdb::kOk));
+  T().ResDBAddRes(nullptr, kAdmin, signals->oid, Group("inner", restype::kSignal), result);
+  T().ResDBAddRes(nullptr, kAdmin, signals->oid, FullRecord(restype::kSignal, "s1"), result);
+  T().ResDBAddRes(nullptr, kAdmin, signals->oid, FullRecord(restype::kResourceServer, "platform"), result);
+  ASSERT_EQ(result, DbResult(resdb::kOk));
+
+  std::int32_t leaf = -5;
+  LORQ_RESOURCE_LIST members, children;
+  EXPECT_EQ(T().ResDBListByGroup(nullptr, kAdmin, signals->oid, true, leaf, members, children), DbResult(resdb::kOk));
+  EXPECT_EQ(leaf, restype::kSignal);
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0]->name, "s1");
+  ASSERT_EQ(children.size(), 2u);  // the sub-group, then the resource server
+  EXPECT_EQ(children[0]->name, "inner");
+  EXPECT_EQ(children[1]->name, "platform");
+
+  leaf = -5;
+  members.clear();
+  children.clear();
+  EXPECT_EQ(T().ResDBListByGroup(nullptr, kAdmin, "ZEMB_GROUP.none", true, leaf, members, children),
+            (RESULT_PAIR{kResultAllBits, kResultAllBits}));
+  EXPECT_EQ(leaf, -5);
+  EXPECT_TRUE(members.empty() && children.empty());
+  EXPECT_EQ(T().ResDBGetGroupLeaf(nullptr, signals->oid), restype::kSignal);
+}
+}  // namespace
