@@ -12,12 +12,14 @@
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
 #include "platform/paths.h"
+#include "resdb/lorq_db.h"
 #include "server/crash_report.h"
 #include "server/debug_log.h"
 #include "server/default_options.h"
 #include "server/host_interface.h"
 #include "server/local_admin_user.h"
 #include "server/msg_broadcaster.h"
+#include "server/redund_notice_link.h"
 #include "server/req_dispatcher.h"
 #include "server/resource_mgr_step.h"
 #include "server/server_component.h"
@@ -35,6 +37,8 @@ int RunApplication() {
   InitSignalTypeMap();
   RegisterDebugLogOption();
   LocalAdminUser();
+  // Resource changes are offered to the client-platform link, which sends nothing while it is down.
+  CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
   // The components of the subsystems that are not built yet come up as stand-ins.
   CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, wallManager, boardManager;
