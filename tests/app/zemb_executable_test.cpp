@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "resdb/sqlite_wrapper.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -24,12 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::ReadBytes;
 
 struct ZembRun {
   int status = -1;  // as waitpid reports it
@@ -39,15 +35,11 @@ struct ZembRun {
 class ZembExecutableTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zemb-exe-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     work = root / "work";
     data = root / "data";
     fs::create_directories(work);
     fs::create_directories(data);
   }
-  void TearDown() override { fs::remove_all(root); }
 
   // Starts zemb, waits until it has read its configuration, sends it signal and waits for its end.
   ZembRun StartAndSignal(int sig, const std::vector<std::string>& extraEnv = {}) {
@@ -89,7 +81,7 @@ class ZembExecutableTest : public ::testing::Test {
       return ended || CatchesTerminationSignals(pid);
     });
     if (ended) {
-      run.err = ReadFile(errFile);
+      run.err = ReadBytes(errFile);
       ADD_FAILURE() << "zemb ended before it could be signalled\n" << run.err;
       return run;
     }
@@ -99,7 +91,7 @@ class ZembExecutableTest : public ::testing::Test {
       waitpid(pid, &run.status, 0);
       ADD_FAILURE() << "zemb did not end";
     }
-    run.err = ReadFile(errFile);
+    run.err = ReadBytes(errFile);
     return run;
   }
 
@@ -125,7 +117,9 @@ class ZembExecutableTest : public ::testing::Test {
     return true;
   }
 
-  fs::path root, work, data;
+  test_support::TempFolder temp;
+  const fs::path root = temp.Path();
+  fs::path work, data;
   int runs = 0;
 };
 
@@ -135,7 +129,7 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
   EXPECT_EQ(WEXITSTATUS(first.status), 0) << "a normal close is not a failure";
   EXPECT_TRUE(fs::is_directory(data / "ZEMB"));
   ASSERT_TRUE(fs::is_regular_file(work / "Resource.db")) << first.err;
-  const std::string options = ReadFile(work / "SERVERCONFIG.xml");
+  const std::string options = ReadBytes(work / "SERVERCONFIG.xml");
   for (const char* key : {"KELTO", "HESTRA", "@Develop-Offline-Debug", "@Develop-Test-Rtsp", "3RD_SDK_PATH", "DEBUG"}) {
     EXPECT_NE(options.find(std::string("oid=\"") + key + "\""), std::string::npos) << key << "\n" << options;
   }
@@ -159,7 +153,7 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
     ASSERT_FALSE(marker.Eof());
     EXPECT_EQ(marker.GetStringField(0), "kept");
   }
-  EXPECT_EQ(ReadFile(work / "SERVERCONFIG.xml"), options);
+  EXPECT_EQ(ReadBytes(work / "SERVERCONFIG.xml"), options);
   EXPECT_EQ(fs::last_write_time(work / "SERVERCONFIG.xml"), optionsTime);
   EXPECT_FALSE(fs::exists(work / "dmp"));
 }
@@ -183,7 +177,7 @@ TEST_F(ZembExecutableTest, DebugOptionSendsTheStartReportToStandardErrorOrNowher
     EXPECT_EQ(run.err.find("Clear-Secret-1"), std::string::npos);
     EXPECT_EQ(run.err.find("583920"), std::string::npos);
   }
-  EXPECT_EQ(ReadFile(data / "ZEMB" / "Config.INI").find("Clear-Secret-1"), std::string::npos);
+  EXPECT_EQ(ReadBytes(data / "ZEMB" / "Config.INI").find("Clear-Secret-1"), std::string::npos);
 }
 
 // A sanitized zemb refuses a preloaded library unless told that the order is intended.
@@ -199,7 +193,7 @@ TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
                                            "ZEMB_HOST_PROBE_OUT=" + probeOut.string(),
                                            AsanOptionsForPreloading()});
   EXPECT_TRUE(WIFEXITED(run.status)) << run.err;
-  const std::string found = ReadFile(probeOut);
+  const std::string found = ReadBytes(probeOut);
   for (const char* name :
        {"AddSysOpt", "BroadcastLORQMsg", "CreateDebugLog", "GetDataFromResDB", "GetDataFromResouce",
         "GetLORQResouce", "GetLORQResouceEx", "GetSysOptValue", "GetZEMBWorkPath", "InterGetLORQResouceEx",
@@ -220,7 +214,7 @@ TEST_F(ZembExecutableTest, FatalSignalWritesOneCrashReport) {
   ASSERT_EQ(reports.size(), 1u);
   const std::regex name(R"(zemb_ver[0-9.]+_\d{4}(_\d{1,2}){5}_P[0-9A-F]+_T[0-9A-F]+\.dmp)");
   EXPECT_TRUE(std::regex_match(reports[0].filename().string(), name)) << reports[0];
-  EXPECT_NE(ReadFile(reports[0]).find("signal: 11 (SIGSEGV)"), std::string::npos);
+  EXPECT_NE(ReadBytes(reports[0]).find("signal: 11 (SIGSEGV)"), std::string::npos);
 }
 
 }  // namespace

@@ -9,13 +9,11 @@
 #include <string>
 
 #include "core/option_file.h"
+#include "test_support.h"
 
 class OptionFileFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zemb-options-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     previous_ = GetOptionFilePath();
     SetOptionFilePath(File());
   }
@@ -23,7 +21,6 @@ class OptionFileFixture : public ::testing::Test {
     SetOptionFilePath(previous_);
     std::error_code ec;
     std::filesystem::permissions(File(), std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(folder_, ec);
   }
 
   std::filesystem::path File() const { return folder_ / kServerConfigFileName; }
@@ -31,13 +28,11 @@ class OptionFileFixture : public ::testing::Test {
   void WriteFile(const std::string& content) const {
     std::ofstream(File(), std::ios::binary) << content;
   }
-  static std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string ReadFile(const std::filesystem::path& path) { return test_support::ReadBytes(path); }
   std::string ReadFile() const { return ReadFile(File()); }
 
  private:
-  std::filesystem::path folder_;
+  test_support::TempFolder temp_;
+  const std::filesystem::path folder_ = temp_.Path();
   std::filesystem::path previous_;
 };

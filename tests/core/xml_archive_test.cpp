@@ -7,17 +7,12 @@
 #include <iterator>
 
 #include "platform/text.h"
+#include "test_support.h"
 
 namespace {
 
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 TEST(XmlArchive, NewArchivePrintsRootWithVersionOnly) {
   XML_ARCHIVE archive("request");
@@ -108,13 +103,8 @@ TEST(XmlArchive, GetValueText) {
 
 class XmlArchiveFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zemb-xml-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
+  test_support::TempFolder temp_;
+  const std::filesystem::path folder_ = temp_.Path();
 };
 
 TEST_F(XmlArchiveFile, SaveWritesDeclarationAndRawUtf8WithoutBom) {

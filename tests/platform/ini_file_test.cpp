@@ -13,18 +13,18 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform_test::ReadBytes;
-using platform_test::WriteBytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 class IniFile : public ::testing::Test {
  protected:
-  fs::path File() const { return folder_.path() / "Config.INI"; }
+  fs::path File() const { return folder_.Path() / "Config.INI"; }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_.path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder_.Path())) names.push_back(entry.path().filename().string());
     return names;
   }
-  platform_test::TempFolder folder_;
+  test_support::TempFolder folder_;
 };
 
 std::string Repeat(const std::string& piece, int count) {
@@ -123,7 +123,7 @@ TEST_F(IniFile, ReadsIntegersAsWindowsDoes) {
 TEST_F(IniFile, MissingFileGivesDefaults) {
   EXPECT_EQ(platform::IniGetString("ADMIN", "LoginPwd", "583920", 16, File()), "583920");
   EXPECT_EQ(platform::IniGetInt("ADMIN", "LoginPwd", 5, File()), 5);
-  EXPECT_EQ(platform::IniGetString("A", "k", "d", 16, folder_.path()), "d");  // a folder is no file
+  EXPECT_EQ(platform::IniGetString("A", "k", "d", 16, folder_.Path()), "d");  // a folder is no file
 }
 
 TEST_F(IniFile, ReadsFilesWithByteOrderMarks) {
@@ -186,8 +186,8 @@ TEST_F(IniFile, WriteRefusesWhatWouldNotReadBack) {
     EXPECT_FALSE(platform::IniWriteString(c.section, c.key, c.value, File())) << c.section << "/" << c.key << "/" << c.value;
     EXPECT_EQ(ReadBytes(File()), before);
   }
-  EXPECT_FALSE(platform::IniWriteString("A", "x", "1", folder_.path() / "no-such-folder" / "Config.INI"));
-  EXPECT_FALSE(platform::IniWriteString("A", "x", "1", folder_.path()));  // a folder is no file
+  EXPECT_FALSE(platform::IniWriteString("A", "x", "1", folder_.Path() / "no-such-folder" / "Config.INI"));
+  EXPECT_FALSE(platform::IniWriteString("A", "x", "1", folder_.Path()));  // a folder is no file
 }
 
 TEST_F(IniFile, WriteLeavesNoTemporaryFilesAndKeepsTheMode) {
@@ -205,7 +205,7 @@ TEST_F(IniFile, WriteLeavesNoTemporaryFilesAndKeepsTheMode) {
 }
 
 TEST_F(IniFile, WriteGoesThroughASymbolicLink) {
-  const fs::path real = folder_.path() / "real.ini";
+  const fs::path real = folder_.Path() / "real.ini";
   WriteBytes(real, "[A]\nx=1\n");
   fs::create_symlink(real, File());
   ASSERT_TRUE(platform::IniWriteString("A", "x", "2", File()));

@@ -10,7 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform_test::ScopedEnv;
+using test_support::ScopedEnv;
 using Env = std::optional<std::string>;
 
 TEST(Paths, ExecutableDirHoldsTheRunningProgram) {

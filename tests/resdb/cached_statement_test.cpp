@@ -4,11 +4,11 @@
 #include <string>
 
 #include "resdb/sqlite_wrapper.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 namespace {
 TEST(SqliteCachedStatement, IsCompiledOnceAndTakesNewValuesAfterEachRun) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   CppSQLite3DB db;
   ASSERT_TRUE(db.Open(folder.File("c.db")));
   const std::string select = "SELECT N FROM t WHERE K = ?;";

@@ -9,7 +9,7 @@
 #include "resdb/db_result.h"
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 namespace {
 using resdb::DbResult;
@@ -46,7 +46,7 @@ TEST(ConstraintError, MapsSqliteMessagesToResultCodes) {
 }
 
 TEST(ConstraintError, MapsTheFailuresOfTheStore) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const auto file = folder.Path() / "Resource.db";
   ASSERT_EQ(resdb::CreateResourceDatabase(file, "pw").outcome, resdb::SchemaCreation::kCreated);
   CppSQLite3DB db;

@@ -10,7 +10,7 @@
 #include "resdb/lorq_db.h"
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 class LorqDbFixture : public ::testing::Test {
  protected:
@@ -27,7 +27,7 @@ class LorqDbFixture : public ::testing::Test {
   int Count(const std::string& table) { return raw.ExecQuery("SELECT count(*) FROM " + table).GetIntField(0); }
   void Exec(const std::string& sql) { ASSERT_EQ(raw.ExecDML(sql), 0) << raw.LastError(); }
 
-  TempFolder folder;
+  test_support::TempFolder folder;
   std::string path;
   CLORQDB store;
   std::shared_ptr<RecordingLink> link = std::make_shared<RecordingLink>();

@@ -20,7 +20,7 @@
 #include "resdb/db_result.h"
 #include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 namespace {
 using resdb::DbResult;
@@ -46,7 +46,7 @@ class ResDBProvider : public ::testing::Test {
     });
   }
 
-  TempFolder folder;
+  test_support::TempFolder folder;
   std::string path;
   std::shared_ptr<CResDB> provider;
 };

@@ -13,7 +13,7 @@
 
 #include "platform/password.h"
 #include "resdb/sqlite_wrapper.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -129,7 +129,7 @@ class ResourceSchema : public ::testing::Test {
     ASSERT_EQ(result.outcome, resdb::SchemaCreation::kCreated) << result.error;
     ASSERT_TRUE(db.Open(file.string()));
   }
-  TempFolder folder;
+  test_support::TempFolder folder;
   fs::path file = folder.Path() / "Resource.db";
   CppSQLite3DB db;
 };

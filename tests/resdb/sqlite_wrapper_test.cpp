@@ -11,7 +11,7 @@
 
 #include "resdb/sqlite_manager.h"
 #include "resdb/sqlite_savepoint.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 namespace {
 
@@ -28,12 +28,12 @@ class SqliteWrapper : public ::testing::Test {
   }
   int Count() { return db.ExecQuery("SELECT count(*) FROM t").GetIntField(0); }
 
-  TempFolder folder;
+  test_support::TempFolder folder;
   CppSQLite3DB db;
 };
 
 TEST(SqliteWrapperOpen, MissingFolderFailsWithoutThrowing) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   CppSQLite3DB db;
   EXPECT_FALSE(db.Open(folder.File("no/such/folder/x.db")));
   EXPECT_FALSE(db.IsOpen());
@@ -255,7 +255,7 @@ class TestStore : public CSQLiteManager {
 };
 
 TEST(SqliteManager, DropTableTakesOnlyATableName) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   TestStore store;
   ASSERT_TRUE(store.Db().Open(folder.File("s.db")));
   ASSERT_EQ(store.Db().ExecDML("CREATE TABLE a (x); CREATE TABLE b (x);"), 0);

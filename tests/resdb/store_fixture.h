@@ -9,7 +9,7 @@
 #include "core/resource_records.h"
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -57,6 +57,6 @@ class StoreTest : public ::testing::Test {
     return s;
   }
 
-  TempFolder folder;
+  test_support::TempFolder folder;
   CppSQLite3DB db;
 };

@@ -9,7 +9,7 @@
 #include "resdb/schema.h"
 #include "resdb/signal_table.h"
 #include "resdb/sqlite_wrapper.h"
-#include "temp_folder.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void WriteUtf16Store(const std::string& path) {
 }
 
 TEST(Utf16Store, OpensReadsAndOrdersNaturally) {
-  TempFolder folder;
+  test_support::TempFolder folder;
   const std::string path = folder.File("Resource.db");
   WriteUtf16Store(path);
 

@@ -8,7 +8,7 @@
 
 #include "core/time_utils.h"
 #include "resdb/sqlite_wrapper.h"
-#include "resdb/temp_folder.h"
+#include "test_support.h"
 #include "server/alarm_event_report.h"
 #include "server/log_store.h"
 #include "server/recording_poster.h"
@@ -76,7 +76,7 @@ class AlarmStore : public ::testing::Test {
     return logstore::CountRows(db, table);
   }
 
-  TempFolder folder;
+  test_support::TempFolder folder;
   RecordingPoster poster;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "resdb/temp_folder.h"
+#include "test_support.h"
 #include "server/redund_interface.h"
 #include "server/req_dispatcher.h"
 #include "server/req_wnd_request.h"
@@ -38,7 +38,7 @@ class ClientLinkTest : public ::testing::Test {
     return count;
   }
 
-  TempFolder temp_;
+  test_support::TempFolder temp_;
   const fs::path root_ = temp_.Path();
   const fs::path folder_ = root_ / "data";
   std::unique_ptr<CRedundinterfaceAPI> link_;

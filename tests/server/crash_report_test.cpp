@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "server/crash_report.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -16,13 +17,6 @@ namespace {
 
 class CrashReportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zemb-crash-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   std::vector<fs::path> Reports() const {
     std::vector<fs::path> found;
     if (fs::exists(dir / "dmp")) {
@@ -31,7 +25,8 @@ class CrashReportTest : public ::testing::Test {
     return found;
   }
 
-  fs::path dir;
+  test_support::TempFolder temp;
+  const fs::path dir = temp.Path();
 };
 
 TEST(CrashReportName, CarriesProgramVersionTimeAndIds) {

@@ -10,24 +10,17 @@
 #include "server/debug_log.h"
 #include "server/default_options.h"
 #include "server/host_interface.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::ReadBytes;
 
 class DefaultOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zemb-options-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
     previousFile = GetOptionFilePath();
     SetOptionFilePath(dir / "SERVERCONFIG.xml");
   }
@@ -35,7 +28,6 @@ class DefaultOptionsTest : public ::testing::Test {
     ReleaseDefaultOptions();
     SetDebugLog(nullptr);
     SetOptionFilePath(previousFile);
-    fs::remove_all(dir);
   }
   void WriteOptionFile(const std::string& items) {
     std::ofstream(dir / "SERVERCONFIG.xml") << "<?xml version=\"1.0\"?>\n<serverconfig><config>" << items
@@ -48,7 +40,9 @@ class DefaultOptionsTest : public ::testing::Test {
     return found;
   }
 
-  fs::path dir, previousFile;
+  test_support::TempFolder temp;
+  const fs::path dir = temp.Path();
+  fs::path previousFile;
 };
 
 TEST_F(DefaultOptionsTest, OfflineDebugFollowsTheStoredValueFromTheStart) {
@@ -103,9 +97,9 @@ TEST_F(DefaultOptionsTest, NewInstallationGetsAnItemForEachRegisteredOptionAndKe
   EXPECT_FALSE(GetLocalOptionAttr("SP-As-EP", std::nullopt, value)) << "options nobody registered stay out";
   EXPECT_FALSE(GetLocalOptionAttr("@Develop-Debug", std::nullopt, value)) << "groups have no value";
 
-  const std::string written = ReadFile(dir / "SERVERCONFIG.xml");
+  const std::string written = ReadBytes(dir / "SERVERCONFIG.xml");
   SaveRegisteredOptionDefaults();
-  EXPECT_EQ(ReadFile(dir / "SERVERCONFIG.xml"), written) << "a complete file is not written again";
+  EXPECT_EQ(ReadBytes(dir / "SERVERCONFIG.xml"), written) << "a complete file is not written again";
 }
 
 }  // namespace

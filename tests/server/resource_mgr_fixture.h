@@ -17,7 +17,7 @@
 #include "core/option_file.h"
 #include "core/wall_records.h"
 #include "fake_provider.h"
-#include "resdb/temp_folder.h"
+#include "test_support.h"
 #include "server/recording_poster.h"
 #include "server/resource_mgr.h"
 
@@ -142,7 +142,7 @@ class ResourceMgrFixture : public ::testing::Test {
   }
   // Lets the manager read the incompatible applications from an option file holding these names.
   void LoadIncompatibleApps(const std::vector<std::string>& names) {
-    TempFolder folder;
+    test_support::TempFolder folder;
     const auto file = folder.Path() / "SERVERCONFIG.xml";
     std::ofstream out(file);
     out << "<serverconfig><config><item oid=\"IncompatibleApplications\"><app>";

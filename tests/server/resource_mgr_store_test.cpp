@@ -30,7 +30,7 @@ class ResourceMgrStore : public ::testing::Test {
     return manager.AddResources(kLocalAdminOid, kSignalRoot, signals, results, messages);
   }
 
-  TempFolder folder;
+  test_support::TempFolder folder;
   std::string path;
   RecordingPoster poster;
 };

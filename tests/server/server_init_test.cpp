@@ -12,6 +12,7 @@
 #include "server/default_options.h"
 #include "server/msg_broadcaster.h"
 #include "server/server_init.h"
+#include "test_support.h"
 
 namespace {
 
@@ -43,9 +44,6 @@ class JournalComponent : public IServerComponent {
 class ServerInitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zemb-init-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
     previousFile = GetOptionFilePath();
     SetOptionFilePath(dir / "SERVERCONFIG.xml");
     SetDebugLog(log);
@@ -55,7 +53,6 @@ class ServerInitTest : public ::testing::Test {
     ReleaseDefaultOptions();
     SetDebugLog(nullptr);
     SetOptionFilePath(previousFile);
-    std::filesystem::remove_all(dir);
   }
   JournalComponent& Part(int i) { return *parts[i]; }
   ServerComponents Components() {
@@ -69,7 +66,9 @@ class ServerInitTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path dir, previousFile;
+  test_support::TempFolder temp;
+  const std::filesystem::path dir = temp.Path();
+  std::filesystem::path previousFile;
   std::shared_ptr<ReportLog> log = std::make_shared<ReportLog>();
   std::vector<std::string> journal;
   std::vector<std::unique_ptr<JournalComponent>> parts = [this] {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/option_file.h"
-#include "resdb/temp_folder.h"
+#include "test_support.h"
 #include "server/default_options.h"
 #include "server/msg_broadcaster.h"
 #include "server/net_addresses.h"
@@ -51,7 +51,7 @@ class ServerSocketsTest : public ::testing::Test {
     ReleaseDefaultOptions();
     SetOptionFilePath(previousFile_);
   }
-  TempFolder temp_;
+  test_support::TempFolder temp_;
   const std::filesystem::path dir_ = temp_.Path();
   std::filesystem::path previousFile_;
 };

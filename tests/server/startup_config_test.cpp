@@ -8,36 +8,30 @@
 #include "platform/ini_file.h"
 #include "platform/password.h"
 #include "server/startup_config.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::ReadBytes;
 
 class StartupConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zemb-startup-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     data = root / "data";
     work = root / "work";
     fs::create_directories(work);
   }
-  void TearDown() override { fs::remove_all(root); }
   fs::path Ini() const { return data / "ZEMB" / "Config.INI"; }
   void WriteIni(const std::string& text) {
     fs::create_directories(data / "ZEMB");
     std::ofstream(Ini(), std::ios::binary) << text;
   }
 
-  fs::path root, data, work;
+  test_support::TempFolder temp;
+  const fs::path root = temp.Path();
+  fs::path data, work;
 };
 
 TEST_F(StartupConfigTest, FirstStartCreatesTheDataFolderAndDatabaseAndAppliesTheDefaults) {
@@ -57,11 +51,11 @@ TEST_F(StartupConfigTest, FirstStartCreatesTheDataFolderAndDatabaseAndAppliesThe
 
 TEST_F(StartupConfigTest, SecondStartLeavesTheDatabaseAsItWas) {
   LoadStartupConfig(data, work);
-  const std::string before = ReadFile(work / "Resource.db");
+  const std::string before = ReadBytes(work / "Resource.db");
   const auto time = fs::last_write_time(work / "Resource.db");
   const StartupConfig again = LoadStartupConfig(data, work);
   EXPECT_EQ(again.databaseError, "");
-  EXPECT_EQ(ReadFile(work / "Resource.db"), before);
+  EXPECT_EQ(ReadBytes(work / "Resource.db"), before);
   EXPECT_EQ(fs::last_write_time(work / "Resource.db"), time);
 }
 
@@ -109,14 +103,14 @@ TEST_F(StartupConfigTest, ConfigIniValuesAreCutToTheirReadersBuffers) {
 TEST_F(StartupConfigTest, ClearStoredPasswordIsRewrittenAsAHashOnce) {
   WriteIni("; operator settings\n[ADMIN]\nLoginPwd=s3cret!\n[UILAYOUT]\nLayout=UI1\n");
   const StartupConfig first = LoadStartupConfig(data, work);
-  const std::string rewritten = ReadFile(Ini());
+  const std::string rewritten = ReadBytes(Ini());
   EXPECT_EQ(rewritten.find("s3cret!"), std::string::npos) << rewritten;
   EXPECT_NE(rewritten.find("; operator settings"), std::string::npos) << "other lines stay";
   EXPECT_EQ(platform::IniGetString("ADMIN", "LoginPwd", "", 4096, Ini()), first.adminPasswordHash);
   EXPECT_EQ(fs::status(Ini()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   const StartupConfig second = LoadStartupConfig(data, work);
-  EXPECT_EQ(ReadFile(Ini()), rewritten) << "a stored hash is left as it is";
+  EXPECT_EQ(ReadBytes(Ini()), rewritten) << "a stored hash is left as it is";
   EXPECT_TRUE(VerifyAdminPassword(second, "s3cret!"));
   EXPECT_EQ(second.uiLayout, "UI1");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the platform tests.
+// Helpers shared by the test programs.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -9,13 +9,13 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform_test {
+namespace test_support {
 
 // A fresh folder, removed with everything in it when the object dies.
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zemb-platform-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zemb-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
   }
@@ -25,7 +25,8 @@ class TempFolder {
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
 
  private:
   std::filesystem::path path_;
@@ -63,4 +64,4 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-}  // namespace platform_test
+}  // namespace test_support
