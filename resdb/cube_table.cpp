@@ -108,5 +108,5 @@ RESULT_PAIR CCubeResourceTable::Insert(CppSQLite3DB& db, const std::string&, con
 RESULT_PAIR CCubeResourceTable::Delete(CppSQLite3DB& db, const std::string&, const LORQ_RESOURCE_PTR& record,
                                        std::string& groupOut, LORQ_RESOURCE_LIST*) {
   if (!record) return DbResult(resdb::kNotFound);
-  return DeleteDevice(db, record->oid, [&] { DeletePorts(db, record->oid); }, groupOut);
+  return DeleteWithChildRows(db, record->oid, groupOut, [&](const std::string& oid) { DeletePorts(db, oid); });
 }

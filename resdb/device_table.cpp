@@ -67,13 +67,3 @@ RESULT_PAIR CLORQDeviceResourceTable::InsertDevice(CppSQLite3DB& db, const std::
     return DbResult(resdb::kOk);
   });
 }
-
-RESULT_PAIR CLORQDeviceResourceTable::DeleteDevice(CppSQLite3DB& db, const std::string& oid,
-                                                   const ChildRows& deleteChildren, std::string& groupOut) {
-  GetGroupId(db, oid, groupOut);
-  return RunWrite(db, [&] {
-    const RESULT_PAIR result = DeleteRow(db, oid);
-    if (result.Succeeded()) WriteChildRows(deleteChildren);
-    return result;
-  });
-}

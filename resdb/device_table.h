@@ -35,7 +35,4 @@ class CLORQDeviceResourceTable : public CLORQResourceTable {
                            const BindRow& bindRow, const ChildRows& writeChildren, std::string& groupOut);
   RESULT_PAIR InsertDevice(CppSQLite3DB& db, const std::string& insertSql, const BindRow& bindRow,
                            const ChildRows& writeChildren);
-  // Removes the row with the OID and then its child rows.
-  RESULT_PAIR DeleteDevice(CppSQLite3DB& db, const std::string& oid, const ChildRows& deleteChildren,
-                           std::string& groupOut);
 };

@@ -102,10 +102,6 @@ RESULT_PAIR CMDeviceLayoutResourceTable::Insert(CppSQLite3DB& db, const std::str
 RESULT_PAIR CMDeviceLayoutResourceTable::Delete(CppSQLite3DB& db, const std::string&, const LORQ_RESOURCE_PTR& record,
                                                 std::string& groupOut, LORQ_RESOURCE_LIST*) {
   if (!record) return DbResult(resdb::kNotFound);
-  GetGroupId(db, record->oid, groupOut);
-  return RunWrite(db, [&] {
-    const RESULT_PAIR result = DeleteRow(db, record->oid);
-    if (result.Succeeded()) WriteChildRows([&] { DeleteLayoutPositions(db, record->oid); });
-    return result;
-  });
+  return DeleteWithChildRows(db, record->oid, groupOut,
+                             [&](const std::string& oid) { DeleteLayoutPositions(db, oid); });
 }

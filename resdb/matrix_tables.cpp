@@ -61,7 +61,7 @@ RESULT_PAIR CMDeviceResourceTable::Insert(CppSQLite3DB& db, const std::string&, 
 RESULT_PAIR CMDeviceResourceTable::Delete(CppSQLite3DB& db, const std::string&, const LORQ_RESOURCE_PTR& record,
                                           std::string& groupOut, LORQ_RESOURCE_LIST*) {
   if (!record) return DbResult(resdb::kNotFound);
-  return DeleteDevice(db, record->oid, [&] { DeleteChildren(db, record->oid); }, groupOut);
+  return DeleteWithChildRows(db, record->oid, groupOut, [&](const std::string& oid) { DeleteChildren(db, oid); });
 }
 
 void CMDeviceResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {

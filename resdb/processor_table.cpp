@@ -168,13 +168,10 @@ RESULT_PAIR CProcessorResourceTable::Delete(CppSQLite3DB& db, const std::string&
     LORQ_RESOURCE_LIST keys{record};
     ListByOids(db, true, keys, stored);
   }
-  const RESULT_PAIR result = DeleteDevice(
-      db, record->oid,
-      [&] {
-        DeletePorts(db, record->oid);
-        DeleteBoards(db, record->oid);
-      },
-      groupOut);
+  const RESULT_PAIR result = DeleteWithChildRows(db, record->oid, groupOut, [&](const std::string& oid) {
+    DeletePorts(db, oid);
+    DeleteBoards(db, oid);
+  });
   if (removedOut && result.Succeeded()) removedOut->insert(removedOut->end(), stored.begin(), stored.end());
   return result;
 }

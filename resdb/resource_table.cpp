@@ -432,6 +432,18 @@ std::string CLORQResourceTable::StoredOid(CppSQLite3DB& db, const std::string& o
   return row.Eof() ? std::string() : row.GetStringField(0);
 }
 
+RESULT_PAIR CLORQResourceTable::DeleteWithChildRows(
+    CppSQLite3DB& db, const std::string& oid, std::string& groupOut,
+    const std::function<void(const std::string& storedOid)>& deleteChildren) {
+  GetGroupId(db, oid, groupOut);
+  return RunWrite(db, [&] {
+    const std::string stored = StoredOid(db, oid);
+    const RESULT_PAIR result = DeleteRow(db, oid);
+    if (result.Succeeded()) WriteChildRows([&] { deleteChildren(stored); });
+    return result;
+  });
+}
+
 RESULT_PAIR CLORQResourceTable::DeleteRow(CppSQLite3DB& db, const std::string& oid) {
   auto stmt = db.CompileStatement("DELETE FROM " + tableName_ + " WHERE OID = ?;");
   stmt.Bind(1, oid);

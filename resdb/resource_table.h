@@ -107,6 +107,10 @@ class CLORQResourceTable {
   std::string StoredOid(CppSQLite3DB& db, const std::string& oid);
   // Removes the row with this OID; {0x1001, 0x40001} when there is none. Runs inside the caller's write.
   RESULT_PAIR DeleteRow(CppSQLite3DB& db, const std::string& oid);
+  // A whole delete: the row, then its child rows (handed the OID as stored), in one write; groupOut gets the
+  // group the row was in.
+  RESULT_PAIR DeleteWithChildRows(CppSQLite3DB& db, const std::string& oid, std::string& groupOut,
+                                  const std::function<void(const std::string& storedOid)>& deleteChildren);
   // Runs the writes of a resource's child rows: a failure there fails the whole write as {-1, 0x40001}
   // (never as a constraint on the resource's own name or OID).
   static void WriteChildRows(const std::function<void()>& write);

@@ -84,11 +84,5 @@ RESULT_PAIR CSignalPoolResourceTable::Insert(CppSQLite3DB& db, const std::string
 RESULT_PAIR CSignalPoolResourceTable::Delete(CppSQLite3DB& db, const std::string&, const LORQ_RESOURCE_PTR& record,
                                              std::string& groupOut, LORQ_RESOURCE_LIST*) {
   if (!record) return DbResult(resdb::kNotFound);
-  GetGroupId(db, record->oid, groupOut);
-  return RunWrite(db, [&] {
-    const std::string stored = StoredOid(db, record->oid);
-    const RESULT_PAIR result = DeleteRow(db, record->oid);
-    if (result.Succeeded()) WriteChildRows([&] { DeletePoolSignals(db, stored); });
-    return result;
-  });
+  return DeleteWithChildRows(db, record->oid, groupOut, [&](const std::string& oid) { DeletePoolSignals(db, oid); });
 }

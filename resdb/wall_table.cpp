@@ -197,10 +197,5 @@ RESULT_PAIR CWallResourceTable::Insert(CppSQLite3DB& db, const std::string&, con
 RESULT_PAIR CWallResourceTable::Delete(CppSQLite3DB& db, const std::string&, const LORQ_RESOURCE_PTR& record,
                                        std::string& groupOut, LORQ_RESOURCE_LIST*) {
   if (!record) return DbResult(resdb::kNotFound);
-  GetGroupId(db, record->oid, groupOut);
-  return RunWrite(db, [&] {
-    const RESULT_PAIR result = DeleteRow(db, record->oid);
-    if (result.Succeeded()) WriteChildRows([&] { DeleteWallChildren(db, record->oid); });
-    return result;
-  });
+  return DeleteWithChildRows(db, record->oid, groupOut, [&](const std::string& oid) { DeleteWallChildren(db, oid); });
 }
