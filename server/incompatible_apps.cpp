@@ -33,12 +33,20 @@ std::vector<std::string> CommandProgramNames(std::string_view command) {
   const std::string_view program = quoted.empty() ? command : std::string_view(quoted.front());
   names.push_back(SkipLeadingBlanks(LastPathPiece(program)));
 
+  // The program is what the command starts with, after any blanks: a quoted path (blanks before the
+  // quote must not hide it) or the first word.
   const std::size_t begin = command.find_first_not_of(" \t");
-  if (begin != std::string_view::npos && command[begin] != '"') {
-    const std::size_t end = command.find_first_of(" \t\"", begin);
-    const std::string_view firstWord = command.substr(begin, end == std::string_view::npos ? end : end - begin);
-    std::string name = LastPathPiece(firstWord);
-    if (name != names.front()) names.push_back(std::move(name));
+  if (begin != std::string_view::npos) {
+    std::string_view program;
+    if (command[begin] == '"') {
+      const std::size_t close = command.find('"', begin + 1);
+      program = command.substr(begin + 1, close == std::string_view::npos ? close : close - begin - 1);
+    } else {
+      const std::size_t end = command.find_first_of(" \t\"", begin);
+      program = command.substr(begin, end == std::string_view::npos ? end : end - begin);
+    }
+    std::string name = SkipLeadingBlanks(LastPathPiece(program));
+    if (!name.empty() && name != names.front()) names.push_back(std::move(name));
   }
   return names;
 }

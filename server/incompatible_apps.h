@@ -15,8 +15,9 @@ struct NoCaseTextLess {
 using NoCaseTextSet = std::set<std::string, NoCaseTextLess>;
 
 // The file names under which a command line may name its program: the last path piece of the quoted
-// program path, or of the whole unquoted command (a program path with blanks), and, for an unquoted
-// command, the last path piece of its first word, so that arguments do not hide the program.
+// program path, or of the whole unquoted command (a program path with blanks), and the last path piece
+// of what the command starts with after any blanks (its quoted path or its first word), so that neither
+// arguments nor leading blanks hide the program.
 std::vector<std::string> CommandProgramNames(std::string_view command);
 
 // Whether the command starts a program whose file name is in the set (without regard to ASCII case).

@@ -17,6 +17,9 @@ TEST(IncompatibleApps, CommandLinesNameTheirProgram) {
       {"/usr/local/bin/player --fullscreen /media/x", true},
       {"C:\\Program Files\\Vendor\\APP.EXE", true},            // unquoted path with blanks, no arguments
       {"\" app.exe\" x", true},                                // blanks before the name are skipped
+      {"  \"C:\\Vendor\\app.exe\" -full", true},               // blanks before the quoted path
+      {"\t\"/opt/player\"", true},
+      {" \"viewer\" app.exe", false},
       {"", false},
       {"\"\"", false},                                         // only quotes: looked up whole
       {"\"\"\"\"", false},
