@@ -4,7 +4,7 @@
 #include "resdb/operation_connection.h"
 
 
-CLORQDB::CLORQDB() : defaultTable_(std::make_unique<CLORQResourceTable>(0)) {}
+CLORQDB::CLORQDB() : defaultTable_(std::make_unique<CLORQResourceTable>(0, "", "")) {}
 CLORQDB::~CLORQDB() = default;
 
 void CLORQDB::SetNoticeLink(std::shared_ptr<IResNoticeLink> link) {

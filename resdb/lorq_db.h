@@ -54,8 +54,8 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // when the file cannot be opened, is no resource database, or cannot be written; a stored group that
   // clashes with a root group stays as it is.
   RESULT_PAIR Open(const std::string& path);
-  // The table object of a type code; a code without one gets the default table (type 0), which stores
-  // nothing. Never null.
+  // The table object of a type code; a code without one gets the default table (type 0, no table name, no
+  // root group), which stores nothing. Never null.
   CLORQResourceTable& GetTable(std::int32_t type);
   static std::unique_ptr<CLORQResourceTable> CreateTable(std::int32_t type);
   std::size_t TableCount() const { return tables_.size(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
@@ -37,6 +38,9 @@ void ReportFailure(const char* where, const std::exception& e) {
 
 CLORQResourceTable::CLORQResourceTable(std::int32_t type)
     : type_(type), rootGroupOid_(GetTypeRootIdName(type)), tableName_(ResTypeToName(type)) {}
+
+CLORQResourceTable::CLORQResourceTable(std::int32_t type, std::string rootGroupOid, std::string tableName)
+    : type_(type), rootGroupOid_(std::move(rootGroupOid)), tableName_(std::move(tableName)) {}
 
 CLORQResourceTable::~CLORQResourceTable() = default;
 

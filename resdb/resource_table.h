@@ -21,6 +21,9 @@ class CLORQResourceTable {
   using FindPredicate = std::function<bool(const LORQ_RESOURCE_PTR& candidate)>;
 
   explicit CLORQResourceTable(std::int32_t type);
+  // A table whose names are given instead of looked up: the default table that answers for codes without a
+  // table of their own has neither a table name nor a root group.
+  CLORQResourceTable(std::int32_t type, std::string rootGroupOid, std::string tableName);
   virtual ~CLORQResourceTable();
   CLORQResourceTable(const CLORQResourceTable&) = delete;
   CLORQResourceTable& operator=(const CLORQResourceTable&) = delete;

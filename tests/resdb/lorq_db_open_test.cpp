@@ -39,18 +39,29 @@ TEST_F(LorqDbOpen, FreshStoreKeepsTheScriptsRootRowsAndGetsATableForEveryType) {
   EXPECT_EQ(GroupRows(), seeded);
   EXPECT_EQ(Count("ZEMB_GROUP WHERE OID = 'RT_NOTSUPPORTED' AND NAME = 'ZEMB_BHPROCNDECOLLATOR'"), 1);
 
+  // Codes without a table of their own get the default table, which has no names at all.
   struct Case {
     std::int32_t type;
     std::int32_t tableType;
     const char* tableName;
+    const char* rootGroup;
   };
-  for (const Case& c : std::vector<Case>{{restype::kUnit, restype::kUnit, "ZEMB_UNIT"},
-                                         {restype::kGroup, restype::kGroup, "ZEMB_GROUP"},
-                                         {restype::kNotSupported, 0, "RT_NOTSUPPORTED"},
-                                         {0x7777, 0, "RT_NOTSUPPORTED"}}) {
+  for (const Case& c : std::vector<Case>{{restype::kUnit, restype::kUnit, "ZEMB_UNIT", "ZEMB_UNIT.ROOT.ID"},
+                                         {restype::kGroup, restype::kGroup, "ZEMB_GROUP", "ZEMB_GROUP.ROOT.ID"},
+                                         {restype::kNotSupported, 0, "", ""},
+                                         {0x7777, 0, "", ""}}) {
     EXPECT_EQ(db.GetTable(c.type).Type(), c.tableType) << c.type;
     EXPECT_EQ(db.GetTable(c.type).TableName(), c.tableName) << c.type;
+    EXPECT_EQ(db.GetTable(c.type).RootGroupOid(), c.rootGroup) << c.type;
   }
+  // Through the default table nothing is listed, and no write is taken for done.
+  LORQ_RESOURCE_LIST out;
+  EXPECT_EQ(db.ListAll(nullptr, "ZEMB_CLIENT.admin", 0x7777, true, out), DbResult(resdb::kFailed));
+  EXPECT_TRUE(out.empty());
+  RESULT_PAIR result;
+  std::string group;
+  db.DelRes(nullptr, "ZEMB_CLIENT.admin", std::make_shared<LORQ_RESOURCE>("x", 0x7777, "x"), result, group, nullptr);
+  EXPECT_EQ(result, DbResult(resdb::kFailed));
 }
 
 TEST_F(LorqDbOpen, MissingRootRowsAreMadeAndAClashingUserGroupIsKept) {
