@@ -132,16 +132,18 @@ RESULT_PAIR CUserResourceTable::Delete(CppSQLite3DB& db, const std::string&, con
   if (!record) return DbResult(resdb::kNotFound);
   if (IsAdmin(record->oid)) return DbResult(resdb::kCannotOpen);
   GetGroupId(db, record->oid, groupOut);
-  return RunWrite(db, [&] {
-    const RESULT_PAIR result = DeleteRow(db, record->oid);
-    if (result.Failed()) return result;
+  // The grants go even when there is no such user, so that none waits for a later user of that OID.
+  bool rowRemoved = false;
+  const RESULT_PAIR result = RunWrite(db, [&] {
+    rowRemoved = DeleteRow(db, record->oid).Succeeded();
     WriteChildRows([&] {
       DeleteUserRows(db, "DELETE FROM CLIENT_OPERABLE_RES WHERE USERID = ?;", record->oid);
       DeleteUserRows(db, "DELETE FROM CLIENT_VWALL_RES WHERE USERID = ?;", record->oid);
       DeleteUserRows(db, "DELETE FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?;", record->oid);
     });
-    return result;
+    return DbResult(resdb::kOk);
   });
+  return result.Succeeded() && !rowRemoved ? DbResult(resdb::kNotFound) : result;
 }
 
 void CUserResourceTable::ClearUserKindRights(CppSQLite3DB& db, const std::string& userOid, std::int32_t kind) {

@@ -15,7 +15,8 @@ class CUserResourceTable : public CLORQResourceTable {
   RESULT_PAIR Update(CppSQLite3DB& db, const LORQ_RESOURCE_PTR& record, std::string& groupOut) override;
   RESULT_PAIR Insert(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid,
                      const LORQ_RESOURCE_PTR& record) override;
-  // Removes the user with all his grants. The administrator cannot be removed.
+  // Removes the user with all his grants; the grants go also when no row has the OID ({0x1001, 0x40001}).
+  // The administrator cannot be removed.
   RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
                      std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
   void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;

@@ -136,14 +136,20 @@ TEST_F(UserTable, OptionsZeroOrTwoDropTheGrantsOfTheirKind) {
     EXPECT_EQ(Count("SELECT count(*) FROM CLIENT_VWALL_RES WHERE USERID = 'ZEMB_CLIENT.u'"), c.areas);
     EXPECT_EQ(Count("SELECT count(*) FROM CLIENT_OPERABLE_RES WHERE USERID = 'ZEMB_CLIENT.other'"), 1);
   }
+  const auto grantsOf = [&](const std::string& user) {
+    return Count("SELECT count(*) FROM CLIENT_OPERABLE_RES WHERE USERID = '" + user + "'") +
+           Count("SELECT count(*) FROM CLIENT_OPERABLE_GROUP WHERE USERID = '" + user + "'") +
+           Count("SELECT count(*) FROM CLIENT_VWALL_RES WHERE USERID = '" + user + "'");
+  };
   grant();
   std::string group;
   ASSERT_EQ(users.Delete(db, kAdminOid, User("ZEMB_CLIENT.u", "u"), group, nullptr), DbResult(0));
-  EXPECT_EQ(Count("SELECT count(*) FROM CLIENT_OPERABLE_RES WHERE USERID = 'ZEMB_CLIENT.u'") +
-                Count("SELECT count(*) FROM CLIENT_OPERABLE_GROUP WHERE USERID = 'ZEMB_CLIENT.u'") +
-                Count("SELECT count(*) FROM CLIENT_VWALL_RES WHERE USERID = 'ZEMB_CLIENT.u'"),
-            0);
+  EXPECT_EQ(grantsOf("ZEMB_CLIENT.u"), 0);
+  // Grants left for a user whose row is gone go with the next delete of that OID, which still says so.
+  grant();
   EXPECT_EQ(users.Delete(db, kAdminOid, User("ZEMB_CLIENT.u", "u"), group, nullptr), DbResult(0x1001));
+  EXPECT_EQ(grantsOf("ZEMB_CLIENT.u"), 0);
+  EXPECT_EQ(grantsOf("ZEMB_CLIENT.other"), 2);
 }
 
 }  // namespace
