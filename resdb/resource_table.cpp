@@ -13,6 +13,7 @@
 #include "resdb/db_result.h"
 #include "resdb/sql_text.h"
 #include "resdb/sqlite_savepoint.h"
+#include "resdb/user_right_table.h"
 
 namespace {
 using resdb::DbResult;
@@ -144,6 +145,24 @@ void CLORQResourceTable::AddGroupCondition(Filter& filter, const std::string& gr
   filter.texts.push_back(groupOid);
 }
 
+RESULT_PAIR CLORQResourceTable::RunPage(CppSQLite3DB& db, bool detail, Filter filter, const std::string& anchorName,
+                                        bool before, int limit, LORQ_RESOURCE_LIST& out) {
+  filter.conditions.push_back(before ? "NAME COLLATE StrCmpLogical < ?" : "NAME COLLATE StrCmpLogical > ?");
+  filter.texts.push_back(anchorName);
+  // Before the anchor: the names just below it, nearest first, then turned into natural order.
+  const std::size_t start = out.size();
+  const RESULT_PAIR result = RunListing(
+      db, detail, filter, before ? " ORDER BY NAME COLLATE StrCmpLogical DESC LIMIT ?" : std::string(kOrderByName) + " LIMIT ?",
+      limit, out);
+  if (before) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+  return result;
+}
+
+void CLORQResourceTable::AddGroupGrantCondition(Filter& filter, const std::string& userOid) {
+  filter.conditions.push_back("OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?)");
+  filter.texts.push_back(userOid);
+}
+
 RESULT_PAIR CLORQResourceTable::RunListing(CppSQLite3DB& db, bool detail, const Filter& filter,
                                            const std::string& tail, int limit, LORQ_RESOURCE_LIST& out) {
   std::string sql = Prefix(detail);
@@ -192,15 +211,7 @@ RESULT_PAIR CLORQResourceTable::ListPage(CppSQLite3DB& db, const std::string& us
   try {
     Filter filter;
     if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
-    filter.conditions.push_back(before ? "NAME COLLATE StrCmpLogical < ?" : "NAME COLLATE StrCmpLogical > ?");
-    filter.texts.push_back(anchorName);
-    // Before the anchor: the names just below it, nearest first, then turned into natural order.
-    const std::size_t start = out.size();
-    const RESULT_PAIR result = RunListing(
-        db, detail, filter, before ? " ORDER BY NAME COLLATE StrCmpLogical DESC LIMIT ?" : std::string(kOrderByName) + " LIMIT ?",
-        limit, out);
-    if (before) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
-    return result;
+    return RunPage(db, detail, filter, anchorName, before, limit, out);
   } catch (const std::exception& e) {
     ReportFailure("ListPage", e);
     return DbResult(resdb::kFailed);
@@ -351,8 +362,7 @@ RESULT_PAIR CLORQResourceTable::ListByParentGroup(CppSQLite3DB& db, const std::s
                                                   LORQ_RESOURCE_LIST& out) {
   try {
     Filter filter;
-    filter.conditions.push_back("OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?)");
-    filter.texts.push_back(userOid);
+    AddGroupGrantCondition(filter, userOid);
     AddGroupCondition(filter, parentGroupOid, false);
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   } catch (const std::exception& e) {
@@ -367,16 +377,8 @@ RESULT_PAIR CLORQResourceTable::ListGroupPage(CppSQLite3DB& db, const std::strin
   if (limit <= 0) return DbResult(resdb::kOk);
   try {
     Filter filter;
-    filter.conditions.push_back("OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?)");
-    filter.texts.push_back(userOid);
-    filter.conditions.push_back(before ? "NAME COLLATE StrCmpLogical < ?" : "NAME COLLATE StrCmpLogical > ?");
-    filter.texts.push_back(anchorName);
-    const std::size_t start = out.size();
-    const RESULT_PAIR result = RunListing(
-        db, detail, filter, before ? " ORDER BY NAME COLLATE StrCmpLogical DESC LIMIT ?" : std::string(kOrderByName) + " LIMIT ?",
-        limit, out);
-    if (before) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
-    return result;
+    AddGroupGrantCondition(filter, userOid);
+    return RunPage(db, detail, filter, anchorName, before, limit, out);
   } catch (const std::exception& e) {
     ReportFailure("ListGroupPage", e);
     return DbResult(resdb::kFailed);
@@ -387,8 +389,7 @@ RESULT_PAIR CLORQResourceTable::ListAllGroups(CppSQLite3DB& db, const std::strin
                                               LORQ_RESOURCE_LIST& out) {
   try {
     Filter filter;
-    filter.conditions.push_back("OID IN (SELECT GROUPID FROM CLIENT_OPERABLE_GROUP WHERE USERID = ?)");
-    filter.texts.push_back(userOid);
+    AddGroupGrantCondition(filter, userOid);
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   } catch (const std::exception& e) {
     ReportFailure("ListAllGroups", e);
@@ -438,12 +439,16 @@ std::string CLORQResourceTable::StoredOid(CppSQLite3DB& db, const std::string& o
 
 RESULT_PAIR CLORQResourceTable::DeleteWithChildRows(
     CppSQLite3DB& db, const std::string& oid, std::string& groupOut,
-    const std::function<void(const std::string& storedOid)>& deleteChildren) {
+    const std::function<void(const std::string& storedOid)>& deleteChildren, const std::string& revokingUser) {
   GetGroupId(db, oid, groupOut);
   return RunWrite(db, [&] {
-    const std::string stored = StoredOid(db, oid);
+    const std::string stored = StoredOid(db, oid);  // child rows and grants name it as stored
     const RESULT_PAIR result = DeleteRow(db, oid);
-    if (result.Succeeded()) WriteChildRows([&] { deleteChildren(stored); });
+    if (result.Failed()) return result;
+    WriteChildRows([&] { deleteChildren(stored); });
+    if (!revokingUser.empty() && !IsAdmin(revokingUser) &&
+        CUserRightTable().RevokeResources(db, revokingUser, Type(), {stored}).Failed())
+      return DbResult(resdb::kFailed);
     return result;
   });
 }

@@ -110,10 +110,12 @@ class CLORQResourceTable {
   std::string StoredOid(CppSQLite3DB& db, const std::string& oid);
   // Removes the row with this OID; {0x1001, 0x40001} when there is none. Runs inside the caller's write.
   RESULT_PAIR DeleteRow(CppSQLite3DB& db, const std::string& oid);
-  // A whole delete: the row, then its child rows (handed the OID as stored), in one write; groupOut gets the
+  // A whole delete: the row, then its child rows (handed the OID as stored), then, when revokingUser is
+  // given and is not the administrator, that user's grant on the row, all in one write; groupOut gets the
   // group the row was in.
   RESULT_PAIR DeleteWithChildRows(CppSQLite3DB& db, const std::string& oid, std::string& groupOut,
-                                  const std::function<void(const std::string& storedOid)>& deleteChildren);
+                                  const std::function<void(const std::string& storedOid)>& deleteChildren,
+                                  const std::string& revokingUser = {});
   // Runs the writes of a resource's child rows: a failure there fails the whole write as {-1, 0x40001}
   // (never as a constraint on the resource's own name or OID).
   static void WriteChildRows(const std::function<void()>& write);
@@ -131,6 +133,11 @@ class CLORQResourceTable {
   // Runs prefix + filter + tail, binding the filter's texts and then limit when it is not negative.
   RESULT_PAIR RunListing(CppSQLite3DB& db, bool detail, const Filter& filter, const std::string& tail, int limit,
                          LORQ_RESOURCE_LIST& out);
+  // Up to limit rows just after (or before) the anchor name in natural order, appended in natural order.
+  RESULT_PAIR RunPage(CppSQLite3DB& db, bool detail, Filter filter, const std::string& anchorName, bool before,
+                      int limit, LORQ_RESOURCE_LIST& out);
+  // Restricts rows to the groups granted to the user.
+  static void AddGroupGrantCondition(Filter& filter, const std::string& userOid);
   RESULT_PAIR ListByKeys(CppSQLite3DB& db, bool detail, bool byOid, LORQ_RESOURCE_LIST& inOut,
                          LORQ_RESOURCE_LIST& out);
 

@@ -216,14 +216,6 @@ RESULT_PAIR CModeResourceTable::Insert(CppSQLite3DB& db, const std::string& user
 RESULT_PAIR CModeResourceTable::Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
                                        std::string& groupOut, LORQ_RESOURCE_LIST*) {
   if (!record) return DbResult(resdb::kNotFound);
-  GetGroupId(db, record->oid, groupOut);
-  return RunWrite(db, [&] {
-    const std::string stored = StoredOid(db, record->oid);  // grants name it as stored
-    const RESULT_PAIR result = DeleteRow(db, record->oid);
-    if (result.Failed()) return result;
-    WriteChildRows([&] { DeleteSceneChildren(db, stored); });
-    if (!IsAdmin(userOid) && CUserRightTable().RevokeResources(db, userOid, Type(), {stored}).Failed())
-      return DbResult(resdb::kFailed);
-    return result;
-  });
+  return DeleteWithChildRows(
+      db, record->oid, groupOut, [&](const std::string& oid) { DeleteSceneChildren(db, oid); }, userOid);
 }
