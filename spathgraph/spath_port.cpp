@@ -45,12 +45,16 @@ bool operator==(const spath_port& a, const spath_port& b) {
 }
 
 std::shared_ptr<CSPathDevice> spath_port::LockDevice() const {
-  if (auto node = device_.lock()) return node;
-  if (name_.empty()) return nullptr;
-  auto node = CSPathVistor::Instance().FindDevice(name_);
-  device_ = node;
-  // A name that turns out to be a signal's node: the port is the signal's one output.
-  if (node && node->type == restype::kSignal) type_ = restype::kSignal;
+  auto node = device_.lock();
+  if (node && !node->disabled) return node;
+  if (name_.empty()) return node;
+  // A removed node may still be held elsewhere; a node added since under the same name takes its place.
+  if (auto current = CSPathVistor::Instance().FindDevice(name_)) {
+    node = std::move(current);
+    device_ = node;
+    // A name that turns out to be a signal's node: the port is the signal's one output.
+    if (node->type == restype::kSignal) type_ = restype::kSignal;
+  }
   return node;
 }
 

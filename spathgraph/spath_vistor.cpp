@@ -74,6 +74,8 @@ RESULT_PAIR CSPathVistor::RemoveDevice(std::string_view name) {
   const auto found = devices_.find(name);
   if (found != devices_.end()) {
     found->second->disabled = true;
+    // Ports that cached the node's outputs let go of them, and find a node of the same name added later.
+    for (const auto& [port, link] : found->second->outputs) link->detached = true;
     // Whatever put it there (a decollator kind or a multi-signal input), a removed node is no candidate.
     if (const auto multi = multiSignalDevices_.find(name); multi != multiSignalDevices_.end()) {
       multiSignalDevices_.erase(multi);
