@@ -129,3 +129,12 @@ struct MySPathDevice : T {
 };
 
 using SPATH_DESCRIPTION_LIST = std::vector<std::unique_ptr<SPathDevice>>;
+
+// The first channel record that carries AUDIO, or last.
+template <typename Iterator>
+Iterator FindFirstAudioChannel(Iterator first, Iterator last) {
+  for (; first != last; ++first) {
+    if (first->support.count(sigtype::kAudio)) break;
+  }
+  return first;
+}

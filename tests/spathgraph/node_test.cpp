@@ -94,6 +94,12 @@ TEST_F(Node, SignalFedPortsByKind) {
   EXPECT_EQ(all, (PortsByKind{{7, {1, 2, 3, 4}}}));
 }
 
+TEST_F(Node, FirstAudioChannel) {
+  const SPATH_INPUT_LIST inputs{In(1, {1}), In(2, {7, 19}), In(3, {19})};
+  EXPECT_EQ(FindFirstAudioChannel(inputs.begin(), inputs.end())->logicno, 2);
+  EXPECT_EQ(FindFirstAudioChannel(inputs.begin(), inputs.begin() + 1), inputs.begin() + 1);
+}
+
 TEST_F(Node, SwappingSourcesHandsTheKindOver) {
   const auto node = Add("ZEMB_MATRIX.s", restype::kMatrix, {In(1, {5, 7}, {{"ZEMB_SIGNAL.s", 3, -1}})}, {});
   std::set<spath_port> sources;
