@@ -12,8 +12,8 @@ class ISPathRuleRegistry {
  public:
   virtual ~ISPathRuleRegistry() = default;
   // Enters each rule, in list order, under the model it reports; a later rule replaces an earlier one of
-  // the same model (models compare with case). Null entries are passed over.
+  // the same model (models compare with case). Null entries and rules without a model are passed over.
   virtual void RegisterRules(const SPATH_DEVICE_RULE_LIST& rules) = 0;
-  // The rule registered under exactly this model, or null.
+  // The rule registered under exactly this model, or null (always for the empty model).
   virtual std::shared_ptr<CSPathDeviceRule> FindDeviceRule(std::string_view model) const = 0;
 };

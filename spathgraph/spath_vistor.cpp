@@ -95,11 +95,14 @@ RESULT_PAIR CSPathVistor::ClearGraph() {
 
 void CSPathVistor::RegisterRules(const SPATH_DEVICE_RULE_LIST& rules) {
   for (const auto& rule : rules) {
-    if (rule) deviceRules_.insert_or_assign(rule->GetModel(), rule);
+    // An empty model is no model: such a rule would limit every node that has none (unit and processor
+    // sub-devices).
+    if (rule && !rule->GetModel().empty()) deviceRules_.insert_or_assign(rule->GetModel(), rule);
   }
 }
 
 std::shared_ptr<CSPathDeviceRule> CSPathVistor::FindDeviceRule(std::string_view model) const {
+  if (model.empty()) return nullptr;
   const auto found = deviceRules_.find(model);
   return found == deviceRules_.end() ? nullptr : found->second;
 }

@@ -243,10 +243,11 @@ TEST_F(GraphBuild, LaterRulesOfAModelReplaceEarlierOnes) {
   const auto first = std::make_shared<FakeDeviceRule>("Box");
   const auto second = std::make_shared<FakeDeviceRule>("Box");
   const auto other = std::make_shared<FakeDeviceRule>("box");
-  graph.RegisterRules({first, nullptr, other, second});
+  graph.RegisterRules({first, nullptr, other, second, std::make_shared<FakeDeviceRule>("")});
   EXPECT_EQ(graph.FindDeviceRule("Box"), second);
   EXPECT_EQ(graph.FindDeviceRule("box"), other);
   EXPECT_EQ(graph.FindDeviceRule("BOX"), nullptr);
+  EXPECT_EQ(graph.FindDeviceRule(""), nullptr);  // a node without a model has no rule
 }
 
 }  // namespace
