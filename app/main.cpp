@@ -26,6 +26,7 @@
 #include "server/server_init.h"
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
+#include "spath/finder_component.h"
 
 namespace {
 
@@ -41,7 +42,10 @@ int RunApplication() {
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
   // The components of the subsystems that are not built yet come up as stand-ins.
-  CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, wallManager, boardManager;
+  CStandInComponent deviceControllers, multiDeviceWall, previewWall, wallManager, boardManager;
+  // The signal-path finder builds its graph from the resource notifications at the end of the start; the
+  // wall engine's route searches go through its own stand-in until it asks the finder.
+  CSPathFinderComponent pathFinder;
   CResourceManagerStep resourceManager;
   const ServerComponents components{deviceControllers, pathFinder,   multiDeviceWall,
                                     previewWall,       wallManager,  boardManager,
