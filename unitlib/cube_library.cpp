@@ -174,6 +174,9 @@ RESULT_PAIR CCubeLibrary::GetAutoScreenProtect(std::string& text) {
 RESULT_PAIR CCubeLibrary::SetAutoScreenProtect(std::string_view text) {
   std::lock_guard lock(walls_.Lock());
   schedules_.MergePlansText(text);
+  // The plans are the library's own: the folder is made when the installation has none yet.
+  std::error_code ignored;
+  std::filesystem::create_directories(ConfigFolder(), ignored);
   const bool saved = schedules_.SavePlans(ScreenProtectFile());
   schedules_.RebuildScreenProtectActions();
   if (saved) return kCubeOk;

@@ -151,3 +151,9 @@ void CScreenProtectSchedules::ExecAutoShowMode(std::string_view text) {
     showModeActions_.push_back(std::make_unique<AutoShowMode>(static_cast<std::int32_t>(time), plan->id, host_));
   }
 }
+
+void CScreenProtectSchedules::Clear() {
+  screenProtectActions_.clear();
+  showModeActions_.clear();
+  plans_.clear();
+}

@@ -73,6 +73,8 @@ class CScreenProtectSchedules {
   void ClearScreenProtectActions() { screenProtectActions_.clear(); }
   // Rebuilds the show-mode actions from a show-mode text: one per distinct time, the later plan winning.
   void ExecAutoShowMode(std::string_view text);
+  // Forgets every plan and action (walls must not hold plans then).
+  void Clear();
 
   const TIME_ACTION_LIST& ScreenProtectActions() const { return screenProtectActions_; }
   const TIME_ACTION_LIST& ShowModeActions() const { return showModeActions_; }

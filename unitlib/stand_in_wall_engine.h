@@ -7,7 +7,7 @@
 
 class CCubeLibrary;
 
-class CStandInWallEngine final : public ICubeWallEngine {
+class CStandInWallEngine : public ICubeWallEngine {
  public:
   explicit CStandInWallEngine(CCubeLibrary& library) : library_(library) {}
 
