@@ -3,6 +3,7 @@
 #include "platform/debug_output.h"
 #include "platform/paths.h"
 #include "server/alarm_records.h"
+#include "server/host_interface.h"
 #include "unitlib/connect_url.h"
 #include "unitlib/cube_results.h"
 #include "unitlib/lcd_sdk_config.h"
@@ -207,6 +208,12 @@ void CCubeLibrary::RunScreenProtect(const std::string& wallId) {
 
 void CCubeLibrary::RunAutoShowMode(const std::string& showModeId) {
   walls_.ForEach([&](CUBE_WALL& wall) { engine_->ApplyShowModeToWall(wall, showModeId); });
+}
+
+std::string FetchLcdPluginData() {
+  std::string text;
+  GetDataFromResDB("lcdcontrolplugin", "LcdControlPlugin", text);
+  return text;
 }
 
 void LogCubeTraffic(std::span<const std::uint8_t> bytes, std::string_view prefix) {

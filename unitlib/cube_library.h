@@ -135,6 +135,10 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   std::unique_ptr<ICubeWallEngine> engine_;
 };
 
+// The automatic show-mode plan kept in the resource store (custom data "lcdcontrolplugin", key
+// "LcdControlPlugin"); empty when there is none.
+std::string FetchLcdPluginData();
+
 // Records one transmission to a serial unit in the traffic log (the serial transport's prefix is
 // kTrafficSendPrefix).
 void LogCubeTraffic(std::span<const std::uint8_t> bytes, std::string_view prefix);

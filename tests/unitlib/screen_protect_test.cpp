@@ -159,6 +159,8 @@ TEST_F(ScreenProtect, MergingKeepsOtherPlansAndRebuildsTheActions) {
   EXPECT_EQ(ProtectActions(Library().Schedules()), (std::vector<std::pair<std::int32_t, std::string>>{{86100, "W1"}}));
 }
 
+TEST_F(ScreenProtect, NoStoredShowModeWithoutAResourceStore) { EXPECT_EQ(FetchLcdPluginData(), ""); }
+
 TEST_F(ScreenProtect, PlansFileFormat) {
   AddWall("W1");
   ASSERT_EQ(funcs.SetPluginData("auto_screen_protect", PlansText(PlanItem("W1", ""))), kOk);
