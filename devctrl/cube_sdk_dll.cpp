@@ -21,12 +21,16 @@ RESULT_PAIR Offline(RESULT_ITEM& item) {
   return kOfflineDebugResult;
 }
 
-CUBE_UNIT_INPUT_MAP UnitInputMap(const std::vector<CUBE_UNIT_INPUT_ITEM>& inputs) {
-  CUBE_UNIT_INPUT_MAP map;
+// A later input of the same unit replaces an earlier one.
+void FillWindow(CUBE_BASE_WND_PARAM& param, std::int32_t windowId, const WND_RECT& rect,
+                const std::vector<CUBE_UNIT_INPUT_ITEM>& inputs, std::int32_t resolution) {
+  param.windowId = windowId;
+  param.rect = rect;
   for (const CUBE_UNIT_INPUT_ITEM& input : inputs) {
-    map[{static_cast<std::uint8_t>(input.row), static_cast<std::uint8_t>(input.column)}] = {input.input, input.flag};
+    param.unitInputs[{static_cast<std::uint8_t>(input.row), static_cast<std::uint8_t>(input.column)}] = {input.input,
+                                                                                                        input.flag};
   }
-  return map;
+  param.resolution = resolution;
 }
 
 CUBE_POSITION_LIST Positions(const std::vector<GRID_POINT>& points) {
@@ -133,10 +137,7 @@ RESULT_PAIR CCubeSDKDll::SetWndPosition(const std::string& wall, std::int32_t& w
                                         std::int32_t resolution, RESULT_ITEM& item, WND_RECT& rect) {
   if (IsOfflineDebug()) return Offline(item);
   CUBE_OPEN_WND_PARAM param;
-  param.windowId = windowId;
-  param.rect = rect;
-  param.unitInputs = UnitInputMap(inputs);
-  param.resolution = resolution;
+  FillWindow(param, windowId, rect, inputs, resolution);
   param.style = style;
   const RESULT_PAIR result = funcs_.SetWndPosition(wall, param, item);
   rect = param.rect;
@@ -150,10 +151,7 @@ RESULT_PAIR CCubeSDKDll::MoveLspWnd(const std::string& wall, std::int32_t window
                                     RESULT_ITEM& item, WND_RECT& rect) {
   if (IsOfflineDebug()) return Offline(item);
   CUBE_MOVE_WND_PARAM param;
-  param.windowId = windowId;
-  param.rect = rect;
-  param.unitInputs = UnitInputMap(inputs);
-  param.resolution = resolution;
+  FillWindow(param, windowId, rect, inputs, resolution);
   param.routeUnits = Positions(routeUnits);
   const RESULT_PAIR result = funcs_.MoveLspWnd(wall, param, item);
   rect = param.rect;
