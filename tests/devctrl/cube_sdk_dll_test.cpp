@@ -254,8 +254,9 @@ TEST_F(CubeSdkDll, ModelsAreCopiedOnlyOnSuccess) {
   ASSERT_EQ(models.size(), 1u);
   EXPECT_EQ(models[0].model, "kept");
 
-  funcs = CubeSdkEntryPoints();
+  ASSERT_EQ(dll.Open(), kLibraryOk);
   ASSERT_EQ(dll.EnumCubeModels(models), kLibraryOk);
+  funcs.CubeSdkUninit();
   ASSERT_EQ(models.size(), 2u);
   EXPECT_EQ(models[1], (CUBE_MODEL_RECORD{255, "T-707", "LCD", "Kelto", "false", 10000, 2000, 1920, 1080}));
 }
