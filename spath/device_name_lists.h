@@ -7,20 +7,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/text.h"
-
-struct NoCaseLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return platform::CompareNoCase(a, b) < 0; }
-};
+#include "server/incompatible_apps.h"
 
 // Two names equal but for letter case are one member (the first read).
-using DEVICE_NAME_SET = std::set<std::string, NoCaseLess>;
+using DEVICE_NAME_SET = NoCaseTextSet;
 using DEVICE_NAME_SET_PTR = std::shared_ptr<const DEVICE_NAME_SET>;
 
 // Whether the set holds the name once every leading "$" is removed; no set holds nothing.

@@ -38,7 +38,7 @@ CIPCDeviceRule::TARGET_PORT CIPCDeviceRule::TargetPortOf(ISPathHeadwater& target
   return {target.GetName(), target.GetInPort()};
 }
 
-void CIPCDeviceRule::CountRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
+std::int32_t CIPCDeviceRule::OccupyRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
   const auto route = std::make_pair(source.GetName(), target.GetName());
   auto counted = routeHosts_.find(route);
   std::int32_t channel = -1;  // a host entry made for a route already counted serves no channel yet
@@ -47,7 +47,7 @@ void CIPCDeviceRule::CountRoute(ISPathHeadwater& source, ISPathHeadwater& target
     if (!ResolveHost(source, host, channel)) {
       platform::DebugOutput("IP-video box " + source.GetName() + " names no host: its route to " + target.GetName() +
                             " is not counted by the rule of model " + model_);
-      return;
+      return spath_rule::kNothingToReport;
     }
     counted = routeHosts_.emplace(route, ROUTE_HOST{MakeHostKey(host, channel), 0}).first;
   }
@@ -55,17 +55,19 @@ void CIPCDeviceRule::CountRoute(ISPathHeadwater& source, ISPathHeadwater& target
   HOST_TABLE& table = UsesAudioTable(target) ? audioHosts_ : videoHosts_;
   HOST_ENTRY& entry = table.try_emplace(counted->second.hostKey, HOST_ENTRY{channel, {}}).first->second;
   rule_counts::Up(entry.targets, TargetPortOf(target));
+  return spath_rule::kNothingToReport;
 }
 
-void CIPCDeviceRule::UncountRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
+std::int32_t CIPCDeviceRule::ReleaseRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
   const auto counted = routeHosts_.find(std::make_pair(source.GetName(), target.GetName()));
-  if (counted == routeHosts_.end()) return;
+  if (counted == routeHosts_.end()) return spath_rule::kNothingToReport;
   HOST_TABLE& table = UsesAudioTable(target) ? audioHosts_ : videoHosts_;
   if (const auto host = table.find(counted->second.hostKey); host != table.end()) {
     rule_counts::Down(host->second.targets, TargetPortOf(target));
     if (host->second.targets.empty()) table.erase(host);
   }
   if (--counted->second.count <= 0) routeHosts_.erase(counted);
+  return spath_rule::kNothingToReport;
 }
 
 // ---- CCVBSDeviceRule, CHDMIDeviceRule ----
@@ -79,16 +81,6 @@ RESULT_PAIR CCVBSDeviceRule::CheckRoute(ISPathHeadwater& source, ISPathHeadwater
   const HOST_ENTRY* entry = FindHostEntry(audio, host);
   if (!entry || entry->targets.size() < LimitFor(audio)) return spath_rule::kAllowed;
   return entry->targets.count(TargetPortOf(target)) != 0 ? spath_rule::kAllowed : spath_rule::kHostBusy;
-}
-
-std::int32_t CCVBSDeviceRule::OccupyRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
-  CountRoute(source, target);
-  return spath_rule::kNothingToReport;
-}
-
-std::int32_t CCVBSDeviceRule::ReleaseRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
-  UncountRoute(source, target);
-  return spath_rule::kNothingToReport;
 }
 
 std::string& CHDMIDeviceRule::MakeHostKey(std::string& key, std::int32_t channel) {
@@ -192,14 +184,4 @@ RESULT_PAIR CRGBDeviceRule::CheckRoute(ISPathHeadwater& source, ISPathHeadwater&
   if (autoSelect_ && channel != -1 && channel != entry->channel) return spath_rule::kLimitReached;
   if (entry->targets.size() < LimitFor(audio)) return spath_rule::kAllowed;
   return entry->targets.count(TargetPortOf(target)) != 0 ? spath_rule::kAllowed : spath_rule::kLimitReached;
-}
-
-std::int32_t CRGBDeviceRule::OccupyRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
-  CountRoute(source, target);
-  return spath_rule::kNothingToReport;
-}
-
-std::int32_t CRGBDeviceRule::ReleaseRoute(ISPathHeadwater& source, ISPathHeadwater& target) {
-  UncountRoute(source, target);
-  return spath_rule::kNothingToReport;
 }

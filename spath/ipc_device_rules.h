@@ -14,6 +14,10 @@ class CIPCDeviceRule : public CSPathDeviceRule {
  public:
   CIPCDeviceRule(std::string model, std::uint32_t limit, SPATH_RESOURCE_LOOKUP lookup);
 
+  // Count the route in or out under its box's host. A box whose host cannot be found is not counted: all
+  // such boxes would otherwise share one empty host and limit each other.
+  std::int32_t OccupyRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
+  std::int32_t ReleaseRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
   // Routes whose target port carries AUDIO are counted apart, against this limit, once it is not 0.
   void SetAudioLimit(std::uint32_t value) override;
 
@@ -40,11 +44,6 @@ class CIPCDeviceRule : public CSPathDeviceRule {
   const HOST_ENTRY* FindHostEntry(bool audio, const std::string& key) const;
   static TARGET_PORT TargetPortOf(ISPathHeadwater& target);
 
-  // Count the route in or out under its box's host. A box whose host cannot be found is not counted: all
-  // such boxes would otherwise share one empty host and limit each other.
-  void CountRoute(ISPathHeadwater& source, ISPathHeadwater& target);
-  void UncountRoute(ISPathHeadwater& source, ISPathHeadwater& target);
-
  private:
   struct ROUTE_HOST {
     std::string hostKey;
@@ -69,8 +68,6 @@ class CCVBSDeviceRule : public CIPCDeviceRule {
       : CIPCDeviceRule(std::move(model), limit, std::move(lookup)) {}
 
   RESULT_PAIR CheckRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
-  std::int32_t OccupyRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
-  std::int32_t ReleaseRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
 };
 
 // As "CVBS", each channel of a box counted as a host of its own ("host:channel").
@@ -132,8 +129,6 @@ class CRGBDeviceRule : public CIPCDeviceRule {
       : CIPCDeviceRule(std::move(model), limit, std::move(lookup)), autoSelect_(autoSelect) {}
 
   RESULT_PAIR CheckRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
-  std::int32_t OccupyRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
-  std::int32_t ReleaseRoute(ISPathHeadwater& source, ISPathHeadwater& target) override;
 
   bool GetAutoSelect() const { return autoSelect_; }
 
