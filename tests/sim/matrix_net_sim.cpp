@@ -35,6 +35,8 @@ struct MatrixTcpSimulator::STATE {
     std::array<std::uint8_t, 8192> buffer{};
   };
   std::list<std::shared_ptr<CONNECTION>> connections;
+  bool reading = true;
+  std::vector<std::shared_ptr<CONNECTION>> paused;  // connections that wait for ResumeReading
   std::vector<std::unique_ptr<asio::ip::tcp::socket>> fillers;  // keep the accept queue full
   FrameLog log;
   mutable std::mutex countMutex;
@@ -67,6 +69,10 @@ struct MatrixTcpSimulator::STATE {
   }
 
   void Read(const std::shared_ptr<CONNECTION>& connection) {
+    if (!reading) {
+      paused.push_back(connection);
+      return;
+    }
     connection->socket.async_read_some(asio::buffer(connection->buffer),
                                        [this, connection](const asio::error_code& ec, std::size_t n) {
                                          if (ec) {
@@ -94,6 +100,7 @@ struct MatrixTcpSimulator::STATE {
       connection->socket.close(ignored);
     }
     connections.clear();
+    paused.clear();
   }
 };
 
@@ -145,8 +152,10 @@ void MatrixTcpSimulator::SetMode(MODE mode) {
         auto filler = std::make_unique<asio::ip::tcp::socket>(s->io);
         filler->open(asio::ip::tcp::v4());
         filler->non_blocking(true);
-        asio::error_code ignored;
-        filler->connect({kLoopback, s->port}, ignored);
+        // Started, never waited for: the second one stays half open.
+        const asio::ip::tcp::endpoint listener(kLoopback, s->port);
+        [[maybe_unused]] const int started =
+            ::connect(filler->native_handle(), listener.data(), static_cast<socklen_t>(listener.size()));
         s->fillers.push_back(std::move(filler));
       }
     }
@@ -155,6 +164,19 @@ void MatrixTcpSimulator::SetMode(MODE mode) {
 
 void MatrixTcpSimulator::ResetConnections() {
   RunOn(state_->io, [s = state_.get()] { s->ResetAll(); });
+}
+
+void MatrixTcpSimulator::StopReading() {
+  RunOn(state_->io, [s = state_.get()] { s->reading = false; });
+}
+
+void MatrixTcpSimulator::ResumeReading() {
+  RunOn(state_->io, [s = state_.get()] {
+    s->reading = true;
+    auto paused = std::move(s->paused);
+    s->paused.clear();
+    for (const auto& connection : paused) s->Read(connection);
+  });
 }
 
 struct MatrixUdpSimulator::STATE {

@@ -1,6 +1,6 @@
 #pragma once
 // Matrix switchers on loopback sockets. The TCP simulator accepts connections and records what arrives on
-// each; it can refuse connections (nothing listens), never accept them (the accept queue is kept full, so
+// each; it can stop reading, refuse connections (nothing listens), never accept them (the accept queue is kept full, so
 // a connect attempt waits until it times out) or reset every open connection. The UDP simulator records
 // each datagram.
 #include <cstdint>
@@ -28,6 +28,9 @@ class MatrixTcpSimulator {
   void SetMode(MODE mode);
   // Every open connection is closed with a reset.
   void ResetConnections();
+  // Connections stop reading (their buffers fill and the sender stalls) until ResumeReading.
+  void StopReading();
+  void ResumeReading();
 
  private:
   struct STATE;
