@@ -15,3 +15,14 @@ MATRIX_COMMANDS SplitMatrixCode(std::string_view code, std::string_view separato
   commands.trailing = code;
   return commands;
 }
+
+std::string MatrixCommandHex(std::string_view command) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const unsigned char byte : command) {
+    if (!text.empty()) text += ' ';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
+  return text;
+}

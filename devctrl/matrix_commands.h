@@ -1,5 +1,6 @@
 #pragma once
 // How a matrix script's code is cut into the commands sent one by one.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,3 +14,6 @@ struct MATRIX_COMMANDS {
 
 // The views point into code.
 MATRIX_COMMANDS SplitMatrixCode(std::string_view code, std::string_view separator);
+
+// A command as the log shows it: upper-case hexadecimal byte pairs separated by blanks ("41 0D").
+std::string MatrixCommandHex(std::string_view command);

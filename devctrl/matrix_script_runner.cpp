@@ -46,17 +46,6 @@ void StopWhenLate(asIScriptContext* context, void* param) {
   if (Clock::now() >= *static_cast<Clock::time_point*>(param)) context->Abort();
 }
 
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (const unsigned char byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  return text;
-}
-
 void ReportOutcome(asIScriptContext* context, int outcome) {
   std::ostringstream report;
   if (outcome == asEXECUTION_ABORTED) {
@@ -249,7 +238,7 @@ void CMatrixScriptRunner::SendCode(std::string_view code, CCommBase& port, MATRI
   const auto send = [&](std::string_view command) {
     // Offline debugging writes nothing at all, and reports what it would have written.
     const bool ok = offline || port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()});
-    if (log) *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << Hex(command);
+    if (log) *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandHex(command);
   };
   const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals_.sp);
   const auto pause = std::chrono::milliseconds(globals_.cmdDelayMs);

@@ -15,6 +15,7 @@
 
 #include "devctrl/comm_base.h"
 #include "devctrl/devctrl_host.h"
+#include "devctrl/matrix_commands.h"
 #include "platform/debug_output.h"
 #include "resources/schema_script.h"
 #include "server/debug_log.h"
@@ -134,15 +135,6 @@ inline std::vector<std::pair<std::string, std::string>> SeedMatrixScripts() {
   return rows;
 }
 
-inline std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (const unsigned char byte : bytes) {
-    if (!text.empty()) text += ' ';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  return text;
-}
+inline std::string Hex(std::string_view bytes) { return MatrixCommandHex(bytes); }
 
 }  // namespace devctrl_test
