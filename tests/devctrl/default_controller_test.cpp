@@ -2,6 +2,8 @@
 // matrices on a pseudo-terminal, over TCP and over UDP.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/device_records.h"
 #include "core/type_codes.h"
 #include "devctrl/default_controller.h"
@@ -210,6 +212,24 @@ TEST_F(DefaultControllerTest, OnlyDeviceRecordsAttachAndThePortFollowsTheControl
   EXPECT_EQ(controller.MainPort(), udp);  // no known prefix: the port stays
   controller.Attach(Matrix("Quelt", "Kelto://0.0.0.0/COM=45"));
   EXPECT_NE(dynamic_cast<const CKelto*>(controller.MainPort()), nullptr);
+}
+
+TEST_F(DefaultControllerTest, SwitchesFromTwoThreadsRunTheScriptOneAtATime) {
+  sim::MatrixUdpSimulator matrix;
+  CDefaultController controller;
+  controller.Attach(Matrix("Quelt", matrix.ControlString()));
+  constexpr int kSwitches = 20;
+  const auto work = [&] {
+    for (int i = 0; i < kSwitches; ++i) controller.Switch(routes_, 0, nullptr);
+  };
+  std::thread other(work);
+  work();
+  other.join();
+  ASSERT_TRUE(matrix.Log().WaitForFrames(2 * kSwitches * 2, 5s));
+  for (const auto& frame : matrix.Log().Frames()) {
+    const std::string datagram(frame.bytes.begin(), frame.bytes.end());
+    EXPECT_TRUE(datagram == "1*2!" || datagram == "1*3!") << datagram;
+  }
 }
 
 TEST_F(DefaultControllerTest, ThePluginMakesAttachedControllers) {
