@@ -35,6 +35,12 @@ struct ARRAY_DELETER {
 };
 using ARRAY_PTR = std::unique_ptr<CScriptArray, ARRAY_DELETER>;
 
+// AngelScript keeps data per calling thread until the thread says it is done with it; threads that switch
+// matrices (a plan's worker, say) end without saying so, so each call lets it go when it returns.
+struct THREAD_DATA_RELEASE {
+  ~THREAD_DATA_RELEASE() { asThreadCleanup(); }
+};
+
 void CollectErrors(const asSMessageInfo* message, void* param) {
   if (message->type != asMSGTYPE_ERROR) return;
   auto& errors = *static_cast<std::string*>(param);
@@ -115,6 +121,7 @@ MATRIX_SCRIPT_GLOBALS CMatrixScriptRunner::Globals() const {
 
 bool CMatrixScriptRunner::Build(std::string_view script) {
   std::lock_guard lock(mutex_);
+  const THREAD_DATA_RELEASE release;
   auto& s = *state_;
   s.makeCode = nullptr;
   s.inputsType = nullptr;
@@ -191,6 +198,7 @@ void CMatrixScriptRunner::ReadGlobals() {
 void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes, std::uint32_t* delayMs,
                                    MATRIX_MODE mode) {
   std::lock_guard lock(mutex_);
+  const THREAD_DATA_RELEASE release;
   auto& s = *state_;
   if (!s.makeCode || !s.inputsType || !s.outputsType) return;
   const ARRAY_PTR inputs(CScriptArray::Create(s.inputsType, static_cast<asUINT>(routes.size())));
