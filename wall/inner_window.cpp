@@ -21,12 +21,12 @@ bool OnChannel(std::int32_t channel, std::int32_t value) {
 }  // namespace
 
 void INNER_LORQ_WINDOW::SetHandle(WND_ID id) {
-  handle = static_cast<std::int32_t>(id.Value());
+  handle = id.Empty() ? -1 : static_cast<std::int32_t>(id.Value());
   handleId_ = std::move(id);
 }
 
 void INNER_LORQ_WINDOW::SetDevHandle(WND_ID id) {
-  devhandle = static_cast<std::int32_t>(id.Value());
+  devhandle = id.Empty() ? -1 : static_cast<std::int32_t>(id.Value());
   devhandleId_ = std::move(id);
 }
 

@@ -27,7 +27,8 @@ struct INNER_LORQ_WINDOW : LORQ_WINDOW {
   INNER_LORQ_WINDOW(const INNER_LORQ_WINDOW&) = delete;
   INNER_LORQ_WINDOW& operator=(const INNER_LORQ_WINDOW&) = delete;
 
-  // Identifiers are given through these, so that the pools know the window holds them.
+  // Identifiers are given through these, so that the pools know the window holds them (an empty one
+  // leaves -1).
   void SetHandle(WND_ID id);
   void SetDevHandle(WND_ID id);
   const WND_ID& HandleId() const { return handleId_; }

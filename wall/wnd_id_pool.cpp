@@ -40,11 +40,12 @@ WND_ID WND_ID_POOL::GetID() {
   // A free identifier is met within one more step than there are held ones.
   const std::uint64_t range = limit_ > base_ ? std::uint64_t{limit_} - base_ - 1 : 1;
   const std::uint64_t tries = std::max<std::uint64_t>(1, std::min<std::uint64_t>(range, held_.size() + 1));
-  for (std::uint64_t i = 0; i < tries; ++i) {
-    ++last_;
-    if (!(last_ < limit_)) last_ = base_ + 1;
-    if (!held_.count(last_)) break;
-  }
+  const auto next = [this](std::uint32_t id) { return ++id < limit_ ? id : base_ + 1; };
+  std::uint32_t candidate = next(last_);
+  const std::uint32_t counted = candidate;
+  for (std::uint64_t i = 1; i < tries && held_.count(candidate); ++i) candidate = next(candidate);
+  // With every identifier held, counting goes on as if none were.
+  last_ = held_.count(candidate) ? counted : candidate;
   AddHold(last_);
   return WND_ID(shared_from_this(), last_);
 }
