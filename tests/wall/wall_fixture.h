@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/device_records.h"
+#include "core/option_file.h"
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
 #include "core/wall_records.h"
@@ -17,6 +18,7 @@
 #include "server/fake_provider.h"
 #include "server/recording_poster.h"
 #include "server/resource_mgr.h"
+#include "test_support.h"
 #include "wall/multi_wall.h"
 #include "wall/wall.h"
 
@@ -125,11 +127,18 @@ class WallFixture : public ::testing::Test {
         services{&cubeSdk, &processors, &controllers, &finder, &routes, &resources, &poster, &options} {
     ResetFake();
     resources.LoadProviders();
+    SetOptionFilePath(optionFolder.Path() / kServerConfigFileName);
   }
   ~WallFixture() override {
     manager.reset();
     SetDebugLog(nullptr);
     ResetFake();
+    SetOptionFilePath(previousOptionFile);
+  }
+
+  // The option file the engine reads: items given as their XML.
+  void WriteOptionFile(const std::string& items) {
+    test_support::WriteBytes(GetOptionFilePath(), "<serverconfig><config>" + items + "</config></serverconfig>");
   }
 
   CMultiWall& Manager() {
@@ -157,6 +166,8 @@ class WallFixture : public ::testing::Test {
     return handles;
   }
 
+  const std::filesystem::path previousOptionFile = GetOptionFilePath();
+  test_support::TempFolder optionFolder;
   RecordingCubeSdk cubeSdk;
   RecordingProcessorMgr processors;
   NoControllers controllers;
