@@ -157,14 +157,16 @@ void CMultiWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
 }
 
 void CMultiWall::CollectWallsByDevice(const std::string& device, std::vector<std::shared_ptr<CWall>>& out) const {
-  for (const auto& [oid, engine] : *Walls()) {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
     if (engine->GetDeviceResource(device)) out.push_back(engine);
   }
 }
 
 std::string CMultiWall::GetDeviceModel(std::int32_t type, const std::string& device) const {
   std::string model;
-  for (const auto& [oid, engine] : *Walls()) {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
     if (const auto record = engine->GetDeviceResource(device)) {
       model = record->model;
       break;
@@ -178,7 +180,8 @@ std::string CMultiWall::GetDeviceModel(std::int32_t type, const std::string& dev
 }
 
 bool CMultiWall::FindProcessorModelFlag(const std::string& device) const {
-  for (const auto& [oid, engine] : *Walls()) {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
     bool flag = false;
     if (engine->FindProcessorModelFlag(device, flag)) return flag;
   }
@@ -186,7 +189,8 @@ bool CMultiWall::FindProcessorModelFlag(const std::string& device) const {
 }
 
 bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::string& exceptWallOid) const {
-  for (const auto& [oid, engine] : *Walls()) {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
     if (oid == exceptWallOid) continue;
     std::shared_lock list(engine->WndMgr());
     if (engine->WndMgr().IsDeviceInRoutes(device)) return false;

@@ -46,6 +46,7 @@ class CMultiWall : public CSingleton<CMultiWall> {
   RESULT_PAIR Uninit();
 
   std::shared_ptr<CWall> GetWall(const std::string& oid) const;
+  // A walk keeps the snapshot in a variable of its own for as long as it walks.
   std::shared_ptr<const WallMap> Walls() const { return walls_.load(); }
   RESULT_PAIR ClearWalls();
 
