@@ -26,6 +26,7 @@
 #include "server/server_init.h"
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
+#include "wall/wall_manager_step.h"
 
 namespace {
 
@@ -40,8 +41,10 @@ int RunApplication() {
   // Resource changes are offered to the client-platform link, which sends nothing while it is down.
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
-  // The components of the subsystems that are not built yet come up as stand-ins.
-  CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, wallManager, boardManager;
+  // The components of the subsystems that are not built yet come up as stand-ins. The wall manager runs
+  // on the unbound device layer and route finder: walls are built, but no window reaches a device.
+  CStandInComponent deviceControllers, pathFinder, multiDeviceWall, previewWall, boardManager;
+  CWallManagerStep wallManager;
   CResourceManagerStep resourceManager;
   const ServerComponents components{deviceControllers, pathFinder,   multiDeviceWall,
                                     previewWall,       wallManager,  boardManager,
