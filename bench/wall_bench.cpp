@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "core/device_records.h"
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
@@ -186,34 +185,9 @@ void BM_ReplayWalls(benchmark::State& state, bool engines) {
 BENCHMARK_CAPTURE(BM_ReplayWalls, engines, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_ReplayWalls, rows, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Prints the engine replay as a multiple of reading the same rows.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double engines = 0, rows = 0;
-    for (const auto& [name, time] : times_) {
-      if (name.rfind("BM_ReplayWalls/engines", 0) == 0) engines = time;
-      if (name.rfind("BM_ReplayWalls/rows", 0) == 0) rows = time;
-    }
-    if (engines > 0 && rows > 0) std::printf("replay into wall engines / reading the same rows = %.2f\n", engines / rows);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  RatioReporter reporter("engines", "rows", "replay into wall engines / reading the same rows");
+  return RunWithRatios(argc, argv, reporter);
 }

@@ -22,7 +22,7 @@
 #include "server/messages.h"
 #include "wall/wall_layout.h"
 #include "wall/wall_wnd_mgr.h"
-#include "wall/wnd_results.h"
+#include "core/window_results.h"
 
 class CMultiWall;
 

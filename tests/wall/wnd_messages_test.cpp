@@ -4,7 +4,6 @@
 #include "server/recording_poster.h"
 #include "wall/inner_window.h"
 #include "wall/wnd_messages.h"
-#include "wall/wnd_results.h"
 
 namespace {
 
@@ -166,37 +165,6 @@ TEST(WndMessages, AMessageNobodyTakesIsDeletedByItsPoster) {
   EXPECT_EQ(alive, 0);
   EXPECT_EQ(poster.posts, 2);
   EXPECT_TRUE(list.empty());
-}
-
-TEST(WndResults, ARequestReportsItsLastFailureAndACopyOfWhatItAskedFor) {
-  INNER_CREATE_WND_PARAM request;
-  request.handle = 7;
-  request.index = 3;
-  request.type = wndtype::kDsp;
-  request.wndrect = {1, 2, 3, 4};
-  request.style = 0x21;
-  request.spathroad.push_back(Road("s1", {}, "", 0));
-  request.failures = {{0x1003, 0x80001}, {0x1002, 0x80001}};
-  WND_RESULT_LIST results;
-  AppendWndStatusResult(request, {0x3007, 0x10001}, results);
-  request.failures.clear();
-  AppendWndStatusResult(request, {0x3004, 0x10001}, results);
-  ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0].handle, 7);
-  EXPECT_EQ(results[0].index, 3);
-  EXPECT_EQ(results[0].status, (RESULT_PAIR{0x1002, 0x80001}));
-  ASSERT_TRUE(results[0].window);
-  EXPECT_EQ(results[0].window->spathroad, request.spathroad);  // as asked, not folded
-  EXPECT_EQ(results[0].window->wndrect, request.wndrect);
-  EXPECT_EQ(dynamic_cast<const LORQ_WINDOW*>(results[0].window.get()), nullptr);  // no ids or styles
-  EXPECT_EQ(results[1].status, (RESULT_PAIR{0x3004, 0x10001}));
-
-  INNER_LORQ_WINDOW window;
-  window.handle = 9;
-  AppendWndStatusResultOfWnd(window, {0x3000, 0x10001}, results);
-  EXPECT_EQ(results[2].handle, 9);
-  EXPECT_EQ(results[2].index, 0);
-  EXPECT_FALSE(results[2].window);
 }
 
 }  // namespace

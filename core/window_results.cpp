@@ -1,4 +1,4 @@
-#include "wall/wnd_results.h"
+#include "core/window_results.h"
 
 #include <memory>
 
