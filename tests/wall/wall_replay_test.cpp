@@ -69,7 +69,20 @@ class WallReplayTest : public ::testing::Test {
         units.push_back(unit);
         wall->lsp.push_back({unit->oid, unit->index});
       }
+      // A processor whose two outputs feed the wall's second row; on the processor they are its first row.
+      auto processor = std::make_shared<PROCESSOR_RESOURCE>();
+      processor->type = restype::kProcessor;
+      processor->oid = "ZEMB_PROCESSOR.w" + std::to_string(w) + "p";
+      processor->name = processor->oid.substr(15);
+      processor->model = "Morvane AP";
+      processor->row = 1;
+      processor->column = 2;
+      processor->unitwidth = 100;
+      processor->unitheight = 100;
+      processor->display = {{"10.0.0.9", {0, 0}, 1, 1}, {"10.0.0.9", {1, 0}, 1, 2}};
+      wall->pro.push_back({processor->oid, {0, 1}, {1, 1}, {{"10.0.0.9", {0, 1}, 1, 1}, {"10.0.0.9", {1, 1}, 1, 2}}});
       Add("ZEMB_UNIT.ROOT.ID", units, writer);
+      Add("ZEMB_PROCESSOR.ROOT.ID", {processor}, writer);
       Add("ZEMB_VWALL.ROOT.ID", {wall}, writer);
     }
   }
@@ -84,7 +97,7 @@ class WallReplayTest : public ::testing::Test {
   RecordingPoster poster;
 };
 
-TEST_F(WallReplayTest, EveryStoredWallIsBuiltFromInsideTheReplayWithItsUnits) {
+TEST_F(WallReplayTest, EveryStoredWallIsBuiltFromInsideTheReplayWithItsUnitsAndProcessors) {
   RecordingCubeSdk cubeSdk;
   RecordingProcessorMgr processors;
   NoControllers controllers;
@@ -109,6 +122,12 @@ TEST_F(WallReplayTest, EveryStoredWallIsBuiltFromInsideTheReplayWithItsUnits) {
       EXPECT_EQ(device->canvas, (WND_RECT{0, 0, 200, 200}));
       EXPECT_EQ(device->resource->model, "LCD");
     }
+    const auto processor = layout->processorDevices.find("ZEMB_PROCESSOR.w" + std::to_string(w) + "p");
+    ASSERT_NE(processor, layout->processorDevices.end());
+    EXPECT_EQ(processor->second->originY, 100);
+    EXPECT_EQ(processor->second->canvas, (WND_RECT{0, 0, 200, 100}));
+    EXPECT_EQ(layout->dspGrid[layout->CellIndex(1, 1)], processor->second);
+    EXPECT_EQ(layout->dspGrid[layout->CellIndex(1, 0)], nullptr);
   }
   int registered = 0;
   for (const auto& call : cubeSdk.log.Calls()) {
