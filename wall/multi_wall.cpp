@@ -11,6 +11,7 @@
 #include "core/xml_fields.h"
 #include "server/alarm_event_report.h"
 #include "server/debug_log.h"
+#include "server/redund_interface.h"
 #include "server/resource_mgr.h"
 #include "server/status_broadcaster.h"
 #include "wall/cube_sdk_dll.h"
@@ -34,7 +35,11 @@ void LogLine(const std::string& text) {
 
 }  // namespace
 
-CMultiWall::CMultiWall() : CMultiWall(UnboundWallServices()) {}
+CMultiWall::CMultiWall() : CMultiWall(UnboundWallServices()) {
+  // The window lists offer themselves to the client-platform link (through the program's exports) until
+  // the last engine is gone, so the link must outlive the process's wall manager.
+  CRedundinterfaceAPI::Instance();
+}
 
 CMultiWall::CMultiWall(const WallServices& services)
     : services_(services), walls_(std::make_shared<const WallMap>()) {

@@ -3,6 +3,8 @@
 // builders for the records a wall is made of.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -87,8 +89,12 @@ inline std::shared_ptr<WALL_RESOURCE> MakeWallRecord(const std::string& name, st
   wall->column = columns;
   wall->unitwidth = cellWidth;
   wall->unitheight = cellHeight;
-  wall->wallwidth = cellWidth * columns;
-  wall->wallheight = cellHeight * rows;
+  // Absurd sizes, as tests of refused walls store them, saturate.
+  const auto product = [](std::int64_t a, std::int64_t b) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(a * b, INT32_MIN, INT32_MAX));
+  };
+  wall->wallwidth = product(cellWidth, columns);
+  wall->wallheight = product(cellHeight, rows);
   return wall;
 }
 
