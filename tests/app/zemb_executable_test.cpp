@@ -129,10 +129,8 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
   EXPECT_EQ(WEXITSTATUS(first.status), 0) << "a normal close is not a failure";
   EXPECT_TRUE(fs::is_directory(data / "ZEMB"));
   ASSERT_TRUE(fs::is_regular_file(work / "Resource.db")) << first.err;
-  const std::string options = ReadBytes(work / "SERVERCONFIG.xml");
-  for (const char* key : {"KELTO", "HESTRA", "@Develop-Offline-Debug", "@Develop-Test-Rtsp", "3RD_SDK_PATH", "DEBUG"}) {
-    EXPECT_NE(options.find(std::string("oid=\"") + key + "\""), std::string::npos) << key << "\n" << options;
-  }
+  // Start-up reads the options and writes none of them.
+  EXPECT_FALSE(fs::exists(work / "SERVERCONFIG.xml"));
   {
     // The store is opened (and its root groups seeded) at every start; a row of our own shows whether the
     // second start kept it or made it anew.
@@ -140,7 +138,6 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
     ASSERT_TRUE(db.Open((work / "Resource.db").string()));
     ASSERT_EQ(db.ExecDML("insert into CUSTOM_PIXELDATA (OID, DATA) values ('marker', 'kept')"), 0);
   }
-  const auto optionsTime = fs::last_write_time(work / "SERVERCONFIG.xml");
 
   const ZembRun second = StartAndSignal(SIGINT);
   ASSERT_TRUE(WIFEXITED(second.status)) << second.err;
@@ -153,8 +150,7 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
     ASSERT_FALSE(marker.Eof());
     EXPECT_EQ(marker.GetStringField(0), "kept");
   }
-  EXPECT_EQ(ReadBytes(work / "SERVERCONFIG.xml"), options);
-  EXPECT_EQ(fs::last_write_time(work / "SERVERCONFIG.xml"), optionsTime);
+  EXPECT_FALSE(fs::exists(work / "SERVERCONFIG.xml"));
   EXPECT_FALSE(fs::exists(work / "dmp"));
 }
 
