@@ -30,6 +30,9 @@ struct KIR_MODULE_FUNCS {
 
 inline constexpr RESULT_PAIR kNoLinkModule{0x1001, 0};
 inline constexpr const char* kModeDataCommand = "MODE_DATA";
+// The folder of the "MODE_DATA" files in the work folder: theirs alone, so that no wall id can name a file
+// of the program.
+inline constexpr const char* kModeDataFolderName = "MODE_DATA";
 // The online user on whose behalf the link's pending requests open windows.
 inline constexpr const char* kLinkUserOid = "ZEMB_CLIENT.KIR";
 
