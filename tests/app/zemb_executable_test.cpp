@@ -7,16 +7,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "resdb/sqlite_wrapper.h"
+#include "server/host_interface.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -199,6 +202,26 @@ TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
   }
   EXPECT_NE(found.find("LORQConvertAPSignalOut(6) 2\n"), std::string::npos) << found;
   EXPECT_NE(found.find("IsOffLineDebug 0\n"), std::string::npos) << found;
+}
+
+TEST(ZembExecutable, ExportsTheHostInterfaceAndNoneOfItsOwnSymbolsBesides) {
+  // The functions in the dynamic symbol table; what else is there is only what the libraries the program
+  // uses require of it (their inline functions and type information).
+  FILE* pipe = ::popen(("nm -D --defined-only " + std::string(ZEMB_EXE)).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::set<std::string> functions;
+  std::size_t defined = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::istringstream fields(line);
+    std::string address, type, name;
+    fields >> address >> type >> name;
+    ++defined;
+    if (type == "T") functions.insert(name);
+  }
+  ASSERT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(functions, std::set<std::string>(std::begin(kHostInterfaceNames), std::end(kHostInterfaceNames)));
+  EXPECT_LT(defined, 200u);
 }
 
 TEST_F(ZembExecutableTest, FatalSignalWritesOneCrashReport) {
