@@ -73,7 +73,6 @@ int RunApplication() {
 int main(int argc, char* argv[]) {
   KeepHostInterfaceExported();
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
-  CatchTerminationSignals();
   QApplication app(argc, argv);
 
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
