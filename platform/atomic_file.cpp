@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_descriptor.h"
+
 namespace platform {
 namespace fs = std::filesystem;
 
@@ -67,21 +69,6 @@ class TempFile {
   bool renamed_ = false;
 };
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool Close() {
-    if (fd_ < 0) return true;
-    return ::close(std::exchange(fd_, -1)) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
@@ -97,7 +84,7 @@ bool ReplaceFileInFolder(const fs::path& folder, std::string_view name, std::str
                          unsigned newFileMode) {
   const std::string file(name);
   if (!IsPlainName(name)) return Fail(error, "\"" + file + "\" is no plain file name");
-  Descriptor dir(OpenFolderNoFollow(folder));
+  FileDescriptor dir(OpenFolderNoFollow(folder));
   if (dir.get() < 0) return Fail(error, Describe("cannot open the folder", folder, errno));
 
   // This process's id and a number of its own make the name unique; one left by an earlier process that
@@ -111,7 +98,7 @@ bool ReplaceFileInFolder(const fs::path& folder, std::string_view name, std::str
     if (fd >= 0 || errno != EEXIST) break;
   }
   if (fd < 0) return Fail(error, Describe("cannot create a file in", folder, errno));
-  Descriptor out(fd);
+  FileDescriptor out(fd);
   const auto failWith = [&](const char* step) {
     const int err = errno;
     ::unlinkat(dir.get(), temp.c_str(), 0);
@@ -130,7 +117,7 @@ bool ReplaceFileInFolder(const fs::path& folder, std::string_view name, std::str
 bool RemoveFileInFolder(const fs::path& folder, std::string_view name, std::string* error) {
   const std::string file(name);
   if (!IsPlainName(name)) return Fail(error, "\"" + file + "\" is no plain file name");
-  Descriptor dir(OpenFolderNoFollow(folder));
+  FileDescriptor dir(OpenFolderNoFollow(folder));
   if (dir.get() < 0) {
     if (errno == ENOENT) return true;
     return Fail(error, Describe("cannot open the folder", folder, errno));

@@ -6,28 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
-namespace platform {
-namespace {
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
+#include "platform/file_descriptor.h"
 
- private:
-  int fd_;
-};
-}  // namespace
+namespace platform {
 
 FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes,
                          std::string& error, struct stat* info) {
   bytes.clear();
   // Non-blocking, so that opening a FIFO does not wait for a writer; a regular file reads as usual.
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FileRead::kMissing;
     error = std::string("cannot be opened: ") + std::strerror(errno);
