@@ -118,8 +118,10 @@ void CSPathFinder::RemoveNodesNoLongerBuilt(const std::string& oid, const std::s
 void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
   std::lock_guard guard(lock_);
   CSPathVistor& graph = SPathGetVistor();
+  // The store may report one resource twice (a processor as stored and as the caller gave it).
+  std::set<std::pair<std::int32_t, std::string>> done;
   for (const LORQ_RESOURCE_PTR& resource : resources) {
-    if (!resource) continue;
+    if (!resource || !done.insert({resource->type, resource->oid}).second) continue;
     // Every node built from the resource goes: a unit's interface, loop and decollators, a processor's
     // displays, splitters and audio twin, not only the node named by the OID.
     if (const auto built = builtNodes_.find(resource->oid); built != builtNodes_.end()) {
