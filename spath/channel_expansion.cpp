@@ -7,6 +7,7 @@
 #include "core/type_codes.h"
 #include "platform/debug_output.h"
 #include "platform/text.h"
+#include "spath/new_channels.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr const char* kListedInputsKey = "list-inport";
 // "N-Screen" with a "ZAV-ZOJ517x" stops its list at this many channels.
 constexpr std::size_t kZojListedLimit = 4;
 
-bool IsEp(const SPATH_BASE_CHANNEL& channel) { return channel.support.count(sigtype::kEp) != 0; }
+bool IsEp(const SPATH_BASE_CHANNEL& channel) { return Carries(channel, sigtype::kEp); }
 
 // Channel numbers are 32-bit values; arithmetic on them wraps as it always has, without overflow.
 std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
@@ -113,7 +114,8 @@ std::set<std::uint32_t> SelectListedInputs(const MDEVICE_RESOURCE& record) {
   if (platform::EqualsNoCase(record.model, kQtx5000)) {
     std::uint32_t count = screens == record.extra.end() ? 0 : ReadUnsigned(screens->second);
     if (count == 0) count = 1;
-    const std::uint32_t most = std::max<std::uint32_t>(1, StandsForChannels(record.inport, GetProcModelFlag(record.model)));
+    const std::uint32_t most =
+        std::max<std::uint32_t>(1, StandsForChannels(record.inport, GetProcModelFlag(record.model)));
     if (count > most) {
       platform::DebugOutput("signal path: " + record.oid + " selects " + std::to_string(count) +
                             " screens but its inputs stand for " + std::to_string(most) + "; taking " +
@@ -158,7 +160,8 @@ bool BuildIndexedInputs(SPATH_INPUT_LIST& out, const MDEVICE_RESOURCE& record) {
     for (std::int32_t k = 0; k < m; ++k, ++index) {
       if (!appendIfSelected(input)) continue;
       SPATH_INPUT_DYNAMIC& copy = out.back();
-      if (!copy.headwater.empty()) copy.headwater.back().channel = upstream = Wrap(static_cast<std::int64_t>(upstream) + 1);
+      if (!copy.headwater.empty())
+        copy.headwater.back().channel = upstream = Wrap(static_cast<std::int64_t>(upstream) + 1);
     }
   }
   return true;

@@ -33,8 +33,7 @@ bool BuildDistributorDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPT
 bool BuildDVSDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch, const SPathBuildContext&);
 bool BuildDecollatorDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch,
                                 const SPathBuildContext& context);
-bool BuildLabelBoxDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch,
-                              const SPathBuildContext&);
+bool BuildLabelBoxDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch, const SPathBuildContext&);
 // Multi-devices and DVRs.
 bool BuildMDeviceDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch,
                              const SPathBuildContext& context);

@@ -9,6 +9,10 @@
 
 #include "core/device_records.h"
 
+// A display node's outputs, where windows end: output i (from 1) is this plus i. Multi-devices and
+// previews cabled to a display enter there.
+inline constexpr std::uint32_t kDisplayOutputBase = 0xF0EE00F0u;
+
 struct RPO_DISPLAY_RESOURCE {
   using PortMaker = std::optional<std::uint32_t> (*)(const PRO_DISPLAY_ITEM& entry, std::int32_t c);
 
@@ -16,7 +20,7 @@ struct RPO_DISPLAY_RESOURCE {
   bool hasOutputs = false;  // windows end on the node's own outputs
   std::string name;         // the node's name
   PRO_DISPLAY_ITEM entry;
-  PortMaker port = nullptr;  // the port of channel byte c between the node and what feeds it
+  PortMaker port = nullptr;                  // the port of channel byte c between the node and what feeds it
   std::vector<RPO_DISPLAY_RESOURCE> second;  // the second-level strategies this node feeds
 
   std::optional<std::uint32_t> MakePort(std::int32_t c) const { return port(entry, c); }

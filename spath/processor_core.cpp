@@ -7,6 +7,7 @@
 #include "core/type_codes.h"
 #include "platform/debug_output.h"
 #include "spath/channel_expansion.h"
+#include "spath/new_channels.h"
 #include "spath/node_naming.h"
 #include "spath/switch_operations.h"
 #include "spathgraph/node_kinds.h"
@@ -18,27 +19,9 @@ constexpr const char* kDlPrefix = "DL|";
 // Inputs a splitter gives the processor: splitter output i is input i << 24 | number.
 constexpr std::int32_t kSplitterOutputs = 4;
 constexpr std::uint32_t kVirtualInputBase = 0xF0000001u;
-constexpr std::uint32_t kDisplayOutputBase = 0xF0EE00F0u;
 constexpr std::int32_t kAudioPortBase = 0xF100;
 
 using DisplayDescription = MySPathDevice<SPathProcDisplay>;
-
-bool Carries(const SPATH_BASE_CHANNEL& channel, std::int32_t kind) { return channel.support.count(kind) != 0; }
-
-SPATH_INPUT_DYNAMIC NewInput(std::int32_t number, std::set<std::int32_t> kinds, SPATH_HEADWATER cable) {
-  SPATH_INPUT_DYNAMIC input;
-  input.logicno = number;
-  input.support = std::move(kinds);
-  input.headwater = {std::move(cable)};
-  return input;
-}
-
-SPATH_OUTPUT_STATIC NewOutput(std::int32_t number, std::set<std::int32_t> kinds) {
-  SPATH_OUTPUT_STATIC output;
-  output.logicno = number;
-  output.support = std::move(kinds);
-  return output;
-}
 
 class ProcessorCoreBuilder {
  public:
@@ -79,7 +62,8 @@ void ProcessorCoreBuilder::AddSplitter(const SPATH_INPUT_DYNAMIC& input, const s
   splitter->rule = std::move(rule);
   splitter->ownInputs.push_back(input);
   for (std::int32_t i = 1; i <= kSplitterOutputs; ++i) {
-    const auto port = static_cast<std::int32_t>(static_cast<std::uint32_t>(i) << 24 | static_cast<std::uint32_t>(input.logicno));
+    const auto port =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(i) << 24 | static_cast<std::uint32_t>(input.logicno));
     splitter->ownOutputs.push_back(NewOutput(port, kinds));
     processor_->ownInputs.push_back(NewInput(port, kinds, {name, restype::kBhProcDistributor, port}));
   }
@@ -102,7 +86,8 @@ void ProcessorCoreBuilder::AddAudioTwin() {
       if ((input.logicno & 0xFF) > 8) {
         input.headwater = {{twin->name, restype::kMatrix, copy.logicno - 8}};
       } else {
-        copy.headwater = {{record_.oid, restype::kProcessor, static_cast<std::int32_t>(static_cast<std::uint32_t>(input.logicno) + 8)}};
+        copy.headwater = {{record_.oid, restype::kProcessor,
+                           static_cast<std::int32_t>(static_cast<std::uint32_t>(input.logicno) + 8)}};
       }
     } else if (Carries(input, sigtype::kAudio)) {
       twin->ownInputs.push_back(input);
@@ -212,7 +197,8 @@ void BuildProcessorDecollators(const PROCESSOR_RESOURCE& record, SPathProcessorD
       decollator->ownOutputs.push_back(NewOutput(slot, {sigtype::kVideo}));
       const std::uint32_t o = counter & 0xFF;
       const auto port = static_cast<std::int32_t>((((o << 8 | o) << 8 | static_cast<std::uint32_t>(slot)) << 8) | o);
-      processor.ownInputs.push_back(NewInput(port, {sigtype::kVideo}, {decollator->name, restype::kBhProcNDecollator, slot}));
+      processor.ownInputs.push_back(
+          NewInput(port, {sigtype::kVideo}, {decollator->name, restype::kBhProcNDecollator, slot}));
       ++counter;
       batch.push_back(std::move(decollator));
     }

@@ -17,11 +17,11 @@ using SPathProcessorDescription = MySPathDevice<SPathProcessor>;
 
 struct ProcessorCoreRequest {
   const PROCESSOR_RESOURCE& record;
-  const SPATH_INPUT_LIST& inputs;        // the record's inputs, or the family's default input
-  std::set<std::int32_t> virtualKinds;   // one virtual input per kind, ascending
+  const SPATH_INPUT_LIST& inputs;       // the record's inputs, or the family's default input
+  std::set<std::int32_t> virtualKinds;  // one virtual input per kind, ascending
   const RPO_DISPLAY_PLAN& plan;
   std::optional<std::uint32_t> maxChannels;  // no value: display nodes are not limited
-  std::shared_ptr<CInportRule> rule;     // the device's rule, carried by its IP-video splitters
+  std::shared_ptr<CInportRule> rule;         // the device's rule, carried by its IP-video splitters
 };
 
 // Appends the splitters, the audio twin and the display nodes, then the processor last, and answers the

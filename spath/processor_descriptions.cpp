@@ -2,8 +2,10 @@
 // rule, and every processor, built or not, is handed to the processor manager.
 #include "spath/processor_descriptions.h"
 
-#include <cstdio>
+#include <charconv>
 #include <map>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include "core/type_codes.h"
@@ -27,7 +29,9 @@ bool IsFirstHalf(const PRO_DISPLAY_ITEM& entry) { return entry.channel == 1 || e
 template <typename Count>
 RPO_DISPLAY_PLAN ChannelPlan(const BASE_PROCESSOR_RESOURCE& record, Count count) {
   RPO_DISPLAY_PLAN plan;
-  for (const PRO_DISPLAY_ITEM& entry : record.display) AddStrategy(plan, ChannelStrategy(entry, record.oid, count(entry)));
+  for (const PRO_DISPLAY_ITEM& entry : record.display) {
+    AddStrategy(plan, ChannelStrategy(entry, record.oid, count(entry)));
+  }
   return plan;
 }
 
@@ -94,54 +98,59 @@ RPO_DISPLAY_PLAN Zav500Plan(const BASE_PROCESSOR_RESOURCE& record, std::uint32_t
   return plan;
 }
 
-struct FamilyPlan {
-  bool makesRule = false;
-  std::set<std::int32_t> virtualKinds;
-  bool defaultInput = false;
-  bool marksInputs = false;
+using MaxChannels = std::optional<std::uint32_t>;
+
+RPO_DISPLAY_PLAN NoPlan(const BASE_PROCESSOR_RESOURCE&, MaxChannels&) { return {}; }
+RPO_DISPLAY_PLAN Zav7Displays(const BASE_PROCESSOR_RESOURCE& record, MaxChannels&) { return Zav7Plan(record); }
+RPO_DISPLAY_PLAN Zav5Displays(const BASE_PROCESSOR_RESOURCE& record, MaxChannels&) { return Zav5Plan(record); }
+RPO_DISPLAY_PLAN Zav500Displays(const BASE_PROCESSOR_RESOURCE& record, MaxChannels& most) {
+  return Zav500Plan(record, most.emplace());
+}
+RPO_DISPLAY_PLAN HalfDisplays(const BASE_PROCESSOR_RESOURCE& record, MaxChannels&) { return HalfPlan(record); }
+RPO_DISPLAY_PLAN GridDisplays(const BASE_PROCESSOR_RESOURCE& record, MaxChannels&) { return GridPlan(record); }
+RPO_DISPLAY_PLAN WuxDisplays(const BASE_PROCESSOR_RESOURCE& record, MaxChannels&) {
+  return ChannelPlan(record, [](const PRO_DISPLAY_ITEM&) { return 4; });
+}
+
+// What a line makes of a processor besides the processor node.
+struct FamilyTraits {
+  bool makesRule;                       // the device's input-port rule, made before the nodes
+  std::set<std::int32_t> virtualKinds;  // one virtual input per kind
+  bool defaultInput;                    // an IP-video input 1 when the record has no input
+  bool marksInputs;                     // inputs taken and released are noted for the window engine
+  RPO_DISPLAY_PLAN (*plan)(const BASE_PROCESSOR_RESOURCE& record, MaxChannels& most);
 };
 
-FamilyPlan PlanOf(ProcessorFamily family) {
+const FamilyTraits& TraitsOf(ProcessorFamily family) {
   const std::set<std::int32_t> qundaApp{sigtype::kQunda, sigtype::kApp};
-  switch (family) {
-    case ProcessorFamily::kTovin: return {true, qundaApp, false, false};
-    case ProcessorFamily::kAp: return {true, qundaApp, true, false};
-    case ProcessorFamily::kZav7: return {true, qundaApp, false, false};
-    case ProcessorFamily::kYuvo: return {true, {sigtype::kQunda}, true, false};
-    case ProcessorFamily::kRasmo: return {true, {}, true, false};
-    case ProcessorFamily::kZav5: return {true, {}, false, true};
-    case ProcessorFamily::kZav500: return {false, {}, false, false};
-    case ProcessorFamily::kTw5000: return {true, {}, false, true};
-    case ProcessorFamily::kParlune: return {true, {}, true, false};
-    case ProcessorFamily::kWux: return {true, {}, false, false};
-    case ProcessorFamily::kNone: break;
-  }
-  return {};
+  static const std::map<ProcessorFamily, FamilyTraits> table{
+      {ProcessorFamily::kTovin, {true, qundaApp, false, false, NoPlan}},
+      {ProcessorFamily::kAp, {true, qundaApp, true, false, NoPlan}},
+      {ProcessorFamily::kZav7, {true, qundaApp, false, false, Zav7Displays}},
+      {ProcessorFamily::kYuvo, {true, {sigtype::kQunda}, true, false, NoPlan}},
+      {ProcessorFamily::kRasmo, {true, {}, true, false, NoPlan}},
+      {ProcessorFamily::kZav5, {true, {}, false, true, Zav5Displays}},
+      {ProcessorFamily::kZav500, {false, {}, false, false, Zav500Displays}},
+      {ProcessorFamily::kTw5000, {true, {}, false, true, HalfDisplays}},
+      // Its virtual QUNDA input depends on its rule.
+      {ProcessorFamily::kParlune, {true, {}, true, false, GridDisplays}},
+      {ProcessorFamily::kWux, {true, {}, false, false, WuxDisplays}},
+  };
+  return table.at(family);
 }
 
 void BuildFamily(const PROCESSOR_RESOURCE& record, ProcessorFamily family, SPATH_DESCRIPTION_LIST& batch,
                  const SPathBuildContext& context) {
-  FamilyPlan familyPlan = PlanOf(family);
+  const FamilyTraits& traits = TraitsOf(family);
   std::shared_ptr<CInportRule> rule;
-  if (familyPlan.makesRule) rule = context.MakeRule(restype::kProcessor, record.model, record.oid);
-  if (family == ProcessorFamily::kParlune && rule && rule->AcceptsName("QUNDA")) {
-    familyPlan.virtualKinds = {sigtype::kQunda};
-  }
-
-  std::optional<std::uint32_t> maxChannels;
-  RPO_DISPLAY_PLAN plan;
-  switch (family) {
-    case ProcessorFamily::kZav7: plan = Zav7Plan(record); break;
-    case ProcessorFamily::kZav5: plan = Zav5Plan(record); break;
-    case ProcessorFamily::kZav500: plan = Zav500Plan(record, maxChannels.emplace()); break;
-    case ProcessorFamily::kTw5000: plan = HalfPlan(record); break;
-    case ProcessorFamily::kParlune: plan = GridPlan(record); break;
-    case ProcessorFamily::kWux: plan = ChannelPlan(record, [](const PRO_DISPLAY_ITEM&) { return 4; }); break;
-    default: break;
-  }
+  if (traits.makesRule) rule = context.MakeRule(restype::kProcessor, record.model, record.oid);
+  std::set<std::int32_t> virtualKinds = traits.virtualKinds;
+  if (family == ProcessorFamily::kParlune && rule && rule->AcceptsName("QUNDA")) virtualKinds = {sigtype::kQunda};
+  MaxChannels maxChannels;
+  const RPO_DISPLAY_PLAN plan = traits.plan(record, maxChannels);
 
   SPATH_INPUT_LIST defaultInputs;
-  if (familyPlan.defaultInput && record.inport.empty()) {
+  if (traits.defaultInput && record.inport.empty()) {
     SPATH_INPUT_DYNAMIC& input = defaultInputs.emplace_back();
     input.logicno = 1;
     input.support = {sigtype::kIpVideo};
@@ -149,8 +158,8 @@ void BuildFamily(const PROCESSOR_RESOURCE& record, ProcessorFamily family, SPATH
   const SPATH_INPUT_LIST& inputs = defaultInputs.empty() ? record.inport : defaultInputs;
 
   SPathProcessorDescription& processor =
-      BuildProcessorCore({record, inputs, familyPlan.virtualKinds, plan, maxChannels, rule}, batch);
-  if (familyPlan.marksInputs) {
+      BuildProcessorCore({record, inputs, virtualKinds, plan, maxChannels, rule}, batch);
+  if (traits.marksInputs) {
     processor.inputTaken = MarkInputTaken;
     processor.inputReleased = MarkInputReleased;
   }
@@ -175,12 +184,25 @@ ProcessorFamily ProcessorFamilyOf(std::string_view model) {
 }
 
 std::int32_t Zav5DisplayCount(const BASE_PROCESSOR_RESOURCE& record) {
-  int x = 0;
-  int y = 0;
-  int z = 0;
-  if (std::sscanf(record.commversion.c_str(), "%d.%d.%d", &x, &y, &z) != 3) return 8;
-  const auto ux = static_cast<unsigned>(x);
-  const bool oldFirmware = ux < 2 || (ux == 2 && static_cast<unsigned>(y) == 0 && static_cast<unsigned>(z) <= 8);
+  // The firmware version is three numbers x.y.z; anything else counts as newer firmware.
+  std::int64_t parts[3] = {0, 0, 0};
+  std::string_view text = record.commversion;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (text.empty() || text.front() != '.') return 8;
+      text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parts[i]);
+    if (error == std::errc::invalid_argument) return 8;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  }
+  // Compared as unsigned 32-bit numbers, as the firmware reports them.
+  const auto x = static_cast<std::uint32_t>(parts[0]);
+  const auto y = static_cast<std::uint32_t>(parts[1]);
+  const auto z = static_cast<std::uint32_t>(parts[2]);
+  const bool oldFirmware = x < 2 || (x == 2 && y == 0 && z <= 8);
   return oldFirmware && UnitCellIsLarge(record) ? 4 : 8;
 }
 
@@ -208,5 +230,6 @@ bool BuildProcessorDescriptions(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTI
 }
 
 void ForgetProcessor(const LORQ_RESOURCE_PTR& record) {
-  if (const auto processor = RecordCast<BASE_PROCESSOR_RESOURCE>(record)) SPathProcessorMgr().RemoveProcessor(processor->oid);
+  if (const auto processor = RecordCast<BASE_PROCESSOR_RESOURCE>(record))
+    SPathProcessorMgr().RemoveProcessor(processor->oid);
 }

@@ -8,17 +8,15 @@
 #include "platform/debug_output.h"
 #include "spath/channel_expansion.h"
 #include "spath/description_builders.h"
+#include "spath/display_strategies.h"
 #include "spath/model_text.h"
+#include "spath/new_channels.h"
 #include "spath/node_naming.h"
 #include "spath/switch_operations.h"
 
 namespace {
 
 constexpr std::string_view kEpMatrix = "Morvane Zav5500EP";
-// The first output of a processor display node; output i is this plus i.
-constexpr std::uint32_t kDisplayOutputBase = 0xF0EE00F0u;
-
-bool Carries(const SPATH_BASE_CHANNEL& channel, std::int32_t kind) { return channel.support.count(kind) != 0; }
 
 // A cable entry without a device or a type is what the channel editor leaves on an unfed input: no cable.
 bool IsCable(const SPATH_HEADWATER& cable) { return cable.type != 0 && !cable.oid.empty(); }
@@ -32,8 +30,7 @@ SPATH_INPUT_DYNAMIC WithSingleCable(const SPATH_INPUT_DYNAMIC& record, SPATH_HEA
 // A multi-device or preview input cabled to a processor of the display lines enters through the processor
 // display node of the cabled output (slot in the high byte, channel in the low byte of the cable's channel).
 void AppendProcessorFedInputs(const MDEVICE_RESOURCE& record, const SPATH_INPUT_DYNAMIC& input,
-                              const SPATH_HEADWATER& cable, const SPathBuildContext& context,
-                              SPATH_INPUT_LIST& out) {
+                              const SPATH_HEADWATER& cable, const SPathBuildContext& context, SPATH_INPUT_LIST& out) {
   const auto processor = RecordCast<PROCESSOR_RESOURCE>(context.GetResource(restype::kProcessor, cable.oid));
   if (!processor) return;
   if (!ModelHas(processor->model, "Morvane Zav5") && !ModelHas(processor->model, "Morvane Zav7")) {
@@ -52,7 +49,8 @@ void AppendProcessorFedInputs(const MDEVICE_RESOURCE& record, const SPATH_INPUT_
   if (!entry) return;
   const std::string display = MakeChannelNodeName(*entry, processor->oid);
   if (record.type != restype::kPreview) {
-    out.push_back(WithSingleCable(input, {display, restype::kBhProcDisplay, static_cast<std::int32_t>(kDisplayOutputBase + 1)}));
+    out.push_back(
+        WithSingleCable(input, {display, restype::kBhProcDisplay, static_cast<std::int32_t>(kDisplayOutputBase + 1)}));
     return;
   }
   // A preview takes all eight display outputs, each under its own input number: the input's number in the
@@ -67,8 +65,8 @@ void AppendProcessorFedInputs(const MDEVICE_RESOURCE& record, const SPATH_INPUT_
   for (std::int32_t i = 1; i <= 8; ++i) {
     const auto port = SlotChannelPort(*entry, i);
     if (!port) continue;
-    SPATH_INPUT_DYNAMIC copy = WithSingleCable(input, {display, restype::kBhProcDisplay,
-                                                       static_cast<std::int32_t>(kDisplayOutputBase + i)});
+    SPATH_INPUT_DYNAMIC copy =
+        WithSingleCable(input, {display, restype::kBhProcDisplay, static_cast<std::int32_t>(kDisplayOutputBase + i)});
     copy.logicno = static_cast<std::int32_t>(static_cast<std::uint32_t>(input.logicno) << 24 | *port);
     out.push_back(std::move(copy));
   }

@@ -11,6 +11,7 @@
 #include "core/type_codes.h"
 #include "platform/debug_output.h"
 #include "spath/description_builders.h"
+#include "spath/new_channels.h"
 #include "spath/node_naming.h"
 #include "spath/switch_operations.h"
 
@@ -30,14 +31,6 @@ std::int32_t InnerPort(std::uint32_t base, std::int32_t number) {
 }
 std::int32_t WindowPort(std::uint32_t base, std::int32_t number) {
   return static_cast<std::int32_t>(base | static_cast<std::uint32_t>(number));
-}
-
-SPATH_INPUT_DYNAMIC NewInput(std::int32_t number, std::set<std::int32_t> kinds, SPATH_HEADWATER cable) {
-  SPATH_INPUT_DYNAMIC input;
-  input.logicno = number;
-  input.support = std::move(kinds);
-  input.headwater = {std::move(cable)};
-  return input;
 }
 
 class UnitBuilder {
@@ -98,12 +91,12 @@ void UnitBuilder::GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INP
                               std::vector<const SPATH_INPUT_DYNAMIC*>& plain) const {
   std::vector<std::int32_t> quarterPictures;
   for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
-    if (input.support.count(sigtype::kQuarterPic) && Valid(input, "quarter-picture")) {
+    if (Carries(input, sigtype::kQuarterPic) && Valid(input, "quarter-picture")) {
       quarterPictures.push_back(input.logicno);
     }
   }
   for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
-    if (input.support.count(sigtype::kQuarterPic)) {
+    if (Carries(input, sigtype::kQuarterPic)) {
       if (IsChannelByte(input.logicno)) groups.try_emplace(input.logicno);
       continue;
     }
@@ -155,7 +148,8 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
                                                                         std::to_string(number) + "|" + oid);
     decollator->connect = SwitchToUnitTable;
     decollator->disconnect = SwitchToUnitTable;
-    unitInterface->ownInputs.push_back(NewInput(port, {sigtype::kQuarterPic}, {decollator->name, restype::kUnitNDecollator, port}));
+    unitInterface->ownInputs.push_back(
+        NewInput(port, {sigtype::kQuarterPic}, {decollator->name, restype::kUnitNDecollator, port}));
     SPATH_OUTPUT_STATIC& output = decollator->ownOutputs.emplace_back();
     output.logicno = port;
     output.support = {sigtype::kQuarterPic};

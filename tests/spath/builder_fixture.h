@@ -62,7 +62,8 @@ inline std::shared_ptr<MATRIX_RESOURCE> MakeMatrix(const std::string& name, cons
   return matrix;
 }
 
-inline PRO_DISPLAY_ITEM Display(const std::string& ip, std::int32_t slot, std::int32_t channel, GRID_POINT cube = {0, 0}) {
+inline PRO_DISPLAY_ITEM Display(const std::string& ip, std::int32_t slot, std::int32_t channel,
+                                GRID_POINT cube = {0, 0}) {
   PRO_DISPLAY_ITEM entry;
   entry.ip = ip;
   entry.slot = slot;
@@ -73,7 +74,8 @@ inline PRO_DISPLAY_ITEM Display(const std::string& ip, std::int32_t slot, std::i
 
 // A processor of a 2 x 2 block of 1920 x 1080 cells on a 4 x 3 wall.
 inline std::shared_ptr<PROCESSOR_RESOURCE> MakeProcessor(const std::string& name, const std::string& model,
-                                                         SPATH_INPUT_LIST inputs, std::vector<PRO_DISPLAY_ITEM> displays,
+                                                         SPATH_INPUT_LIST inputs,
+                                                         std::vector<PRO_DISPLAY_ITEM> displays,
                                                          SPATH_OUTPUT_LIST outputs = {}) {
   auto processor = MakeDevice<PROCESSOR_RESOURCE>(restype::kProcessor, name, model);
   processor->ctrlstring = "tcp://10.0.0.5:9000/?id=1";

@@ -27,14 +27,12 @@ TEST_F(ProcessorBuilder, ApWithoutInputs) {
 
 // DP, Dual-Link and multi-output inputs enter through splitters; the IP-video splitter carries the rule.
 TEST_F(ProcessorBuilder, SplittersOfBoardsAndMultiOutputInputs) {
-  const auto processor = MakeProcessor(
-      "tovin", "Morvane Tovin 8",
-      {In(0x103, {sigtype::kDp}, {{"ZEMB_MATRIX.m", restype::kMatrix, 3}}),
-       In(0x104, {sigtype::kDualLink}),
-       In(5, {sigtype::kIpVideo}),
-       In(6, {sigtype::kHdmi}, {{"ZEMB_MATRIX.m", restype::kMatrix, 4}}),
-       In(7, {sigtype::kHdmi})},
-      {});
+  const auto processor =
+      MakeProcessor("tovin", "Morvane Tovin 8",
+                    {In(0x103, {sigtype::kDp}, {{"ZEMB_MATRIX.m", restype::kMatrix, 3}}),
+                     In(0x104, {sigtype::kDualLink}), In(5, {sigtype::kIpVideo}),
+                     In(6, {sigtype::kHdmi}, {{"ZEMB_MATRIX.m", restype::kMatrix, 4}}), In(7, {sigtype::kHdmi})},
+                    {});
   SPATH_INPUT_LIST& inputs = processor->inport;
   inputs[2].outputcount = 4;
   inputs[3].outputcount = 2;
@@ -51,12 +49,12 @@ TEST_F(ProcessorBuilder, SplittersOfBoardsAndMultiOutputInputs) {
 
 // The Zav5 line: bar displays per address feeding channel displays, EP inputs, the audio twin.
 TEST_F(ProcessorBuilder, Zav5WithAudioAndEp) {
-  auto processor = MakeProcessor(
-      "zav5", "Morvane Zav5400",
-      {In(1, {sigtype::kHdmi}), In(2, {sigtype::kEp}, {{"ZEMB_MATRIX.ep", restype::kMatrix, 1}}),
-       In(3, {sigtype::kAudio}, {{"ZEMB_SIGNAL.mic", restype::kSignal, -1}})},
-      {Display("10.0.0.2", 1, 1), Display("10.0.0.2", 1, 2), Display("10.0.0.3", 2, 1)},
-      {Out(1, {sigtype::kEp}), Out(2, {sigtype::kAudio})});
+  auto processor =
+      MakeProcessor("zav5", "Morvane Zav5400",
+                    {In(1, {sigtype::kHdmi}), In(2, {sigtype::kEp}, {{"ZEMB_MATRIX.ep", restype::kMatrix, 1}}),
+                     In(3, {sigtype::kAudio}, {{"ZEMB_SIGNAL.mic", restype::kSignal, -1}})},
+                    {Display("10.0.0.2", 1, 1), Display("10.0.0.2", 1, 2), Display("10.0.0.3", 2, 1)},
+                    {Out(1, {sigtype::kEp}), Out(2, {sigtype::kAudio})});
   processor->commversion = "2.0.8";
   processor->unitwidth = 1600;
   const SPATH_DESCRIPTION_LIST batch = Build(processor);
@@ -69,9 +67,15 @@ TEST_F(ProcessorBuilder, Zav5CountByFirmwareAndCellSize) {
     const char* version;
     std::int32_t width, height, count;
   };
-  for (const Case& c : std::vector<Case>{{"2.0.8", 1600, 1080, 4}, {"2.0.9", 1600, 1080, 8}, {"1.9.30", 1280, 1200, 4},
-                                         {"2.0.8", 1280, 1024, 8}, {"2.1.0", 1920, 1200, 8}, {"2.x", 1920, 1200, 8},
-                                         {"", 1920, 1200, 8}, {"2.0.8.1", 1920, 1080, 4}, {"-1.0.0", 1920, 1080, 8},
+  for (const Case& c : std::vector<Case>{{"2.0.8", 1600, 1080, 4},
+                                         {"2.0.9", 1600, 1080, 8},
+                                         {"1.9.30", 1280, 1200, 4},
+                                         {"2.0.8", 1280, 1024, 8},
+                                         {"2.1.0", 1920, 1200, 8},
+                                         {"2.x", 1920, 1200, 8},
+                                         {"", 1920, 1200, 8},
+                                         {"2.0.8.1", 1920, 1080, 4},
+                                         {"-1.0.0", 1920, 1080, 8},
                                          {"1.0.0", -1, 0, 4}}) {
     PROCESSOR_RESOURCE record;
     record.commversion = c.version;
@@ -84,9 +88,8 @@ TEST_F(ProcessorBuilder, Zav5CountByFirmwareAndCellSize) {
 // Zav7: four channels per display where an address uses only channels 1 and 2, else two.
 TEST_F(ProcessorBuilder, Zav7ChannelCounts) {
   const auto processor = MakeProcessor("zav7", "Morvane Zav7000", {In(1, {sigtype::kHdmi})},
-                                       {Display("10.0.0.4", 1, 1), Display("10.0.0.4", 1, 2),
-                                        Display("10.0.0.5", 1, 1), Display("10.0.0.5", 1, 3),
-                                        Display("10.0.0.5", 1, 3)});
+                                       {Display("10.0.0.4", 1, 1), Display("10.0.0.4", 1, 2), Display("10.0.0.5", 1, 1),
+                                        Display("10.0.0.5", 1, 3), Display("10.0.0.5", 1, 3)});
   const SPATH_DESCRIPTION_LIST batch = Build(processor);
   ExpectMatchesFile(DumpDescriptions(batch), "processor_zav7.txt");
   EXPECT_EQ(Find(batch, "10.0.0.4:1-1|ZEMB_PROCESSOR.zav7")->inputs->size(), 4u);
@@ -135,14 +138,15 @@ TEST_F(ProcessorBuilder, Tw5000HalvesAndDecollators) {
   SPATH_INPUT_LIST inputs;
   for (std::int32_t channel = 1; channel <= 16; ++channel) inputs.push_back(In(0x200 | channel, {sigtype::kVideo}));
   for (std::int32_t channel = 1; channel <= 15; ++channel) inputs.push_back(In(0x300 | channel, {sigtype::kVideo}));
-  const auto processor = MakeProcessor("tw", "Morvane TW5000", inputs,
-                                       {Display("10.0.0.6", 1, 1), Display("10.0.0.6", 1, 3), Display("10.0.0.6", 1, 2)});
+  const auto processor =
+      MakeProcessor("tw", "Morvane TW5000", inputs,
+                    {Display("10.0.0.6", 1, 1), Display("10.0.0.6", 1, 3), Display("10.0.0.6", 1, 2)});
   const SPATH_DESCRIPTION_LIST batch = Build(processor);
-  EXPECT_EQ(Names(batch), (std::vector<std::string>{
-                              "10.0.0.6_1_2|ZEMB_PROCESSOR.tw", "10.0.0.6:1-1|ZEMB_PROCESSOR.tw",
-                              "10.0.0.6:1-2|ZEMB_PROCESSOR.tw", "10.0.0.6_3_4|ZEMB_PROCESSOR.tw",
-                              "10.0.0.6:1-3|ZEMB_PROCESSOR.tw", "ZEMB_PROCESSOR.tw", "2-0|ZEMB_PROCESSOR.tw",
-                              "2-1|ZEMB_PROCESSOR.tw", "2-2|ZEMB_PROCESSOR.tw", "2-3|ZEMB_PROCESSOR.tw"}));
+  EXPECT_EQ(Names(batch),
+            (std::vector<std::string>{"10.0.0.6_1_2|ZEMB_PROCESSOR.tw", "10.0.0.6:1-1|ZEMB_PROCESSOR.tw",
+                                      "10.0.0.6:1-2|ZEMB_PROCESSOR.tw", "10.0.0.6_3_4|ZEMB_PROCESSOR.tw",
+                                      "10.0.0.6:1-3|ZEMB_PROCESSOR.tw", "ZEMB_PROCESSOR.tw", "2-0|ZEMB_PROCESSOR.tw",
+                                      "2-1|ZEMB_PROCESSOR.tw", "2-2|ZEMB_PROCESSOR.tw", "2-3|ZEMB_PROCESSOR.tw"}));
   ExpectMatchesFile(DumpDescriptions(batch), "processor_tw5000.txt");
 }
 
@@ -174,14 +178,21 @@ TEST_F(ProcessorBuilder, OtherLines) {
 
 TEST_F(ProcessorBuilder, FamiliesByModel) {
   const std::vector<std::pair<const char*, ProcessorFamily>> cases{
-      {"Morvane Tovin", ProcessorFamily::kTovin},   {"morvane ap-2", ProcessorFamily::kAp},
-      {"MORVANE", ProcessorFamily::kAp},            {"Morvane Zav7000", ProcessorFamily::kZav7},
-      {"Morvane Yuvo", ProcessorFamily::kYuvo},     {"Morvane Rasmo", ProcessorFamily::kRasmo},
-      {"Morvane Zav5000", ProcessorFamily::kZav5},  {"Morvane Zav500", ProcessorFamily::kZav500},
+      {"Morvane Tovin", ProcessorFamily::kTovin},
+      {"morvane ap-2", ProcessorFamily::kAp},
+      {"MORVANE", ProcessorFamily::kAp},
+      {"Morvane Zav7000", ProcessorFamily::kZav7},
+      {"Morvane Yuvo", ProcessorFamily::kYuvo},
+      {"Morvane Rasmo", ProcessorFamily::kRasmo},
+      {"Morvane Zav5000", ProcessorFamily::kZav5},
+      {"Morvane Zav500", ProcessorFamily::kZav500},
       {"Morvane Zav5000 TW5000", ProcessorFamily::kZav5},
-      {"Morvane Zav5001", ProcessorFamily::kZav5},  {"Morvane TW5000", ProcessorFamily::kTw5000},
-      {"Morvane Wux5000", ProcessorFamily::kTw5000}, {"Morvane Parlune", ProcessorFamily::kParlune},
-      {"Morvane Wux", ProcessorFamily::kWux},       {"Morvane Zav", ProcessorFamily::kNone},
+      {"Morvane Zav5001", ProcessorFamily::kZav5},
+      {"Morvane TW5000", ProcessorFamily::kTw5000},
+      {"Morvane Wux5000", ProcessorFamily::kTw5000},
+      {"Morvane Parlune", ProcessorFamily::kParlune},
+      {"Morvane Wux", ProcessorFamily::kWux},
+      {"Morvane Zav", ProcessorFamily::kNone},
       {"", ProcessorFamily::kNone},
   };
   for (const auto& [model, family] : cases) EXPECT_EQ(ProcessorFamilyOf(model), family) << model;

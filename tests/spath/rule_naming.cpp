@@ -20,13 +20,16 @@ bool Is(const std::string& model, std::string_view text) { return platform::Equa
 
 std::string ClassFor(std::int32_t type, const std::string& model) {
   switch (type) {
-    case restype::kPreview: return "CIPVideoPreviewRule";
-    case restype::kMatrix: return !Is(model, "Morvane Zav5500EP") && Has(model, "(ipvideo-in)") ? "CQOJChannelRule" : "";
+    case restype::kPreview:
+      return "CIPVideoPreviewRule";
+    case restype::kMatrix:
+      return !Is(model, "Morvane Zav5500EP") && Has(model, "(ipvideo-in)") ? "CQOJChannelRule" : "";
     case restype::kNDecollator:
       if (Is(model, "Morvane KT06")) return "CKT06InportRule";
       return Is(model, "Morvane WOB-06") ? "CWOB06InportRule" : "";
     case restype::kProcessor:
-      if (Has(model, "Morvane Tovin") || Has(model, "Morvane AP") || Is(model, "Morvane") || Has(model, "Morvane Zav7")) {
+      if (Has(model, "Morvane Tovin") || Has(model, "Morvane AP") || Is(model, "Morvane") ||
+          Has(model, "Morvane Zav7")) {
         return "CIPChannelRule";
       }
       if (Has(model, "Morvane Yuvo") || Has(model, "Morvane Rasmo")) return "CDisableIpVideoRule";
@@ -34,7 +37,8 @@ std::string ClassFor(std::int32_t type, const std::string& model) {
       if (Has(model, "Morvane TW5000") || Has(model, "Morvane Wux5000")) return "CTW5000ChannelRule";
       if (Has(model, "Morvane Parlune")) return "CRasmoIpVideoRule";
       return Has(model, "Morvane Wux") ? "CIPAChannelRule" : "";
-    default: return "";
+    default:
+      return "";
   }
 }
 

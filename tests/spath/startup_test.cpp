@@ -57,11 +57,11 @@ TEST_F(StartUp, FollowsAdditionsChangesAndDeletions) {
   const std::size_t nodes = graph.Devices().size();
 
   // Added: a Zav5 processor and a unit with quarter-picture inputs.
-  auto processor = MakeProcessor("zav5", "Morvane Zav5400",
-                                 {In(1, {sigtype::kDrgb}, {{"ZEMB_MATRIX.a", restype::kMatrix, 1}}),
-                                  In(2, {sigtype::kEp}), In(3, {sigtype::kAudio}), In(0x104, {sigtype::kDp}),
-                                  In(5, {sigtype::kIpVideo})},
-                                 {Display("10.0.0.2", 1, 1), Display("10.0.0.3", 1, 2)});
+  auto processor =
+      MakeProcessor("zav5", "Morvane Zav5400",
+                    {In(1, {sigtype::kDrgb}, {{"ZEMB_MATRIX.a", restype::kMatrix, 1}}), In(2, {sigtype::kEp}),
+                     In(3, {sigtype::kAudio}), In(0x104, {sigtype::kDp}), In(5, {sigtype::kIpVideo})},
+                    {Display("10.0.0.2", 1, 1), Display("10.0.0.3", 1, 2)});
   processor->inport[4].outputcount = 2;
   auto quad = MakeWallUnit("COM9", "T-707", 0, 0, 1, 1);
   quad->inport.push_back(In(0x10, {sigtype::kQuarterPic}));
@@ -108,6 +108,7 @@ TEST_F(StartUp, AProcessorOfAnotherLineKeepsNoOldNode) {
   Add({processor});
   Start();
   EXPECT_EQ(NodesNaming("ZEMB_PROCESSOR.p").size(), 2u);
+  EXPECT_EQ(processors.manager.calls.size(), 1u);  // handed to the manager once at start-up
   processor->model = "Morvane Parlune";
   Modify(processor);
   EXPECT_EQ(NodesNaming("ZEMB_PROCESSOR.p"), (std::vector<std::string>{"0-0|ZEMB_PROCESSOR.p", "ZEMB_PROCESSOR.p"}));

@@ -116,7 +116,8 @@ inline std::shared_ptr<SIGNAL_RESOURCE> StoredSignal(const std::string& name, st
 }
 
 // A matrix whose input i is cabled to sources[i - 1] and whose outputs 1 to outputs carry DRGB.
-inline std::shared_ptr<MATRIX_RESOURCE> StoredMatrix(const std::string& name, const std::vector<SPATH_HEADWATER>& sources,
+inline std::shared_ptr<MATRIX_RESOURCE> StoredMatrix(const std::string& name,
+                                                     const std::vector<SPATH_HEADWATER>& sources,
                                                      std::int32_t outputs) {
   SPATH_INPUT_LIST inputs;
   for (std::size_t i = 0; i < sources.size(); ++i) {

@@ -59,14 +59,14 @@ TEST_F(SwitchBuilders, MultiDevicesDvrsAndPreviews) {
   Store(MakeProcessor("zav7", "Morvane Zav7000", {}, {Display("10.0.0.7", 1, 2)}));
   Store(MakeProcessor("ap", "Morvane AP-100", {}, {}));
   const SPATH_INPUT_LIST inputs{
-      In(1, {sigtype::kIpVideo}),                                              // unfed IP video: kept
-      In(2, {sigtype::kVideo}, {{"", restype::kSignal, -1}}),                  // unfed (an empty cable): dropped
+      In(1, {sigtype::kIpVideo}),                              // unfed IP video: kept
+      In(2, {sigtype::kVideo}, {{"", restype::kSignal, -1}}),  // unfed (an empty cable): dropped
       In(3, {sigtype::kDrgb}, {{"ZEMB_MATRIX.a", restype::kMatrix, 1}, {"ZEMB_MATRIX.b", restype::kMatrix, 2}}),
       In(4, {sigtype::kDrgb}, {{"ZEMB_PROCESSOR.zav7", restype::kProcessor, 0x102}}),
       In(5, {sigtype::kDrgb}, {{"ZEMB_PROCESSOR.zav7", restype::kProcessor, 0x103}}),  // no such display: none
       In(6, {sigtype::kDrgb}, {{"ZEMB_PROCESSOR.ap", restype::kProcessor, 7}}),
-      In(7, {sigtype::kDrgb}, {{"ZEMB_PROCESSOR.gone", restype::kProcessor, 1}}),        // no such processor
-      In(8, {sigtype::kAudio}, {{"ZEMB_PROCESSOR.zav7", restype::kProcessor, 0x102}}),   // audio: as cabled
+      In(7, {sigtype::kDrgb}, {{"ZEMB_PROCESSOR.gone", restype::kProcessor, 1}}),       // no such processor
+      In(8, {sigtype::kAudio}, {{"ZEMB_PROCESSOR.zav7", restype::kProcessor, 0x102}}),  // audio: as cabled
       In(9, {sigtype::kQunda}),
   };
   auto mdevice = MakeDevice<MDEVICE_RESOURCE>(restype::kMDevice, "screens", "MD-9");

@@ -33,8 +33,8 @@ TEST_F(UnitBuilder, WallUnitTakesItsPortsFromItsChannelLists) {
   auto unit = MakeWallUnit("COM3", "T-707", 1, 2, 3, 4);
   unit->inport[2].headwater = {{"ZEMB_MATRIX.m", restype::kMatrix, 7}};
   const SPATH_DESCRIPTION_LIST batch = Build(unit);
-  EXPECT_EQ(Names(batch), (std::vector<std::string>{"INTERFACE|ZEMB.COM3_01x02", "LOOP|ZEMB.COM3_01x02",
-                                                    "ZEMB.COM3_01x02"}));
+  EXPECT_EQ(Names(batch),
+            (std::vector<std::string>{"INTERFACE|ZEMB.COM3_01x02", "LOOP|ZEMB.COM3_01x02", "ZEMB.COM3_01x02"}));
   ExpectMatchesFile(DumpDescriptions(batch), "unit_t707.txt");
 
   // Stored without channel lists, a unit gives nodes without ports: no route can reach it.
@@ -68,17 +68,16 @@ TEST_F(UnitBuilder, UnitsAtMirroredCellsGetDifferentPortBases) {
 TEST_F(UnitBuilder, QuarterPictureInputsGatherTheirInputs) {
   auto unit = MakeDevice<CUBE_RESOURCE>(restype::kUnit, "quad", "T-707");
   unit->index = {1, 0};
-  unit->inport = {In(1, {sigtype::kHdmi}, {{"ZEMB_MATRIX.m", restype::kMatrix, 1}}),
-                  In(0x10, {sigtype::kQuarterPic}),
-                  In(0x11, {sigtype::kDrgb}, {{"ZEMB_MATRIX.m", restype::kMatrix, 2}}),
-                  In(0x20, {sigtype::kQuarterPic}),
-                  In(0x33, {sigtype::kDrgb}, {{"ZEMB_MATRIX.m", restype::kMatrix, 3}}),
-                  In(0x22, {sigtype::kDrgb})};
+  unit->inport = {
+      In(1, {sigtype::kHdmi}, {{"ZEMB_MATRIX.m", restype::kMatrix, 1}}),    In(0x10, {sigtype::kQuarterPic}),
+      In(0x11, {sigtype::kDrgb}, {{"ZEMB_MATRIX.m", restype::kMatrix, 2}}), In(0x20, {sigtype::kQuarterPic}),
+      In(0x33, {sigtype::kDrgb}, {{"ZEMB_MATRIX.m", restype::kMatrix, 3}}), In(0x22, {sigtype::kDrgb})};
   unit->signalchannel = {Out(0, {sigtype::kDrgb}, {1, 0x10, 0x20})};
   unit->wndchannel = {Out(128, {sigtype::kDrgb}, {0})};
   const SPATH_DESCRIPTION_LIST batch = Build(unit);
-  EXPECT_EQ(Names(batch), (std::vector<std::string>{"16|ZEMB_UNIT.quad", "32|ZEMB_UNIT.quad", "INTERFACE|ZEMB_UNIT.quad",
-                                                    "LOOP|ZEMB_UNIT.quad", "ZEMB_UNIT.quad"}));
+  EXPECT_EQ(Names(batch),
+            (std::vector<std::string>{"16|ZEMB_UNIT.quad", "32|ZEMB_UNIT.quad", "INTERFACE|ZEMB_UNIT.quad",
+                                      "LOOP|ZEMB_UNIT.quad", "ZEMB_UNIT.quad"}));
   ExpectMatchesFile(DumpDescriptions(batch), "unit_quarter_picture.txt");
 
   // A quarter-picture input numbered 0 holds the bits of every number: it gathers every other input.
@@ -101,8 +100,8 @@ TEST_F(UnitBuilder, LoopCablesComeFromTheUpstreamUnitsLoop) {
   const SPATH_DESCRIPTION_LIST batch = Build(unit);
   ExpectMatchesFile(DumpDescriptions(batch), "unit_loop.txt");
   const auto& fed = Node(batch, "INTERFACE|" + unit->oid).inputs->at(4);
-  EXPECT_EQ(fed.headwater, (std::vector<SPATH_HEADWATER>{{"LOOP|" + UnitOid("COM4", 0, 0), restype::kUnitLoop,
-                                                          Base(0, 0) | 0x100}}));
+  EXPECT_EQ(fed.headwater,
+            (std::vector<SPATH_HEADWATER>{{"LOOP|" + UnitOid("COM4", 0, 0), restype::kUnitLoop, Base(0, 0) | 0x100}}));
 
   // The upstream unit is gone from the store: the input stays, without that cable.
   stored.erase({restype::kUnit, UnitOid("COM4", 0, 0)});
