@@ -11,8 +11,6 @@
 
 namespace {
 
-int requests = 0;
-
 bool Has(const std::string& model, std::string_view part) {
   return platform::FindNoCase(model, part) != std::string::npos;
 }
@@ -55,7 +53,6 @@ std::string RuleClassName(const CInportRule& rule) {
 
 std::shared_ptr<CInportRule> MakeNamedInportRule(CInportRuleMap& rules, std::int32_t type, const std::string& model,
                                                  const std::string& oid) {
-  ++requests;
   const std::string className = ClassFor(type, model);
   if (className.empty()) return nullptr;
   return rules.Update(oid, [&](const std::shared_ptr<CInportRule>& stored) -> std::shared_ptr<CInportRule> {
@@ -66,5 +63,3 @@ std::shared_ptr<CInportRule> MakeNamedInportRule(CInportRuleMap& rules, std::int
     return rule;
   });
 }
-
-int NamedRuleRequests() { return requests; }

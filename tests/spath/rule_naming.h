@@ -19,7 +19,6 @@ class NamedInportRule : public FakeInportRule {
 std::string RuleClassName(const CInportRule& rule);
 
 // The rule classes by resource type and model. A "Morvane Parlune" rule takes the name "QUNDA" when the
-// model ends in " Q" (the real rule reads that from its settings). Counts how often it was asked.
+// model ends in " Q" (the real rule reads that from its settings).
 std::shared_ptr<CInportRule> MakeNamedInportRule(CInportRuleMap& rules, std::int32_t type, const std::string& model,
                                                  const std::string& oid);
-int NamedRuleRequests();
