@@ -27,6 +27,7 @@
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
 #include "spath/finder_component.h"
+#include "wall/wall_manager_step.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ int RunApplication() {
   // Resource changes are offered to the client-platform link, which sends nothing while it is down.
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
-  // The components of the subsystems that are not built yet come up as stand-ins.
-  CStandInComponent deviceControllers, multiDeviceWall, previewWall, wallManager, boardManager;
-  // The signal-path finder builds its graph from the resource notifications at the end of the start; the
-  // wall engine's route searches go through its own stand-in until it asks the finder.
+  // The components of the subsystems that are not built yet come up as stand-ins. The wall manager runs
+  // on the unbound device layer: walls are built, but no window reaches a device.
+  CStandInComponent deviceControllers, multiDeviceWall, previewWall, boardManager;
+  // The signal-path finder builds its graph from the resource notifications at the end of the start.
   CSPathFinderComponent pathFinder;
+  CWallManagerStep wallManager;
   CResourceManagerStep resourceManager;
   const ServerComponents components{deviceControllers, pathFinder,   multiDeviceWall,
                                     previewWall,       wallManager,  boardManager,

@@ -5,14 +5,14 @@
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
 #include "server/resource_mgr.h"
-#include "spath/inport_rule_source.h"
+#include "spath/make_inport_rule.h"
 #include "spath/spath_module.h"
 #include "spathgraph/spath_vistor.h"
 
 CSPathFinder::CSPathFinder() : CSPathFinder(DescriptionBuilders()) {}
 
 CSPathFinder::CSPathFinder(const SPathDescriptionBuilderTable& builders)
-    : builders_(builders), ruleMaker_(ProgramInportRuleMaker()) {}
+    : builders_(builders), ruleMaker_(MakeDeviceInportRule) {}
 
 RESULT_PAIR CSPathFinder::Init() { return Init(CLORQResourceMgr::Instance()); }
 

@@ -170,7 +170,8 @@ TEST_F(ZembExecutableTest, DebugOptionSendsTheStartReportToStandardErrorOrNowher
     const ZembRun run = StartAndSignal(SIGTERM);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
     const bool console = std::string(value) == "DEBUG_CONSOLE";
-    for (const char* line : {"\nCDeviceControllerMgr init elapsed time=", "\nCLORQReqDispatcher init elapsed time=",
+    for (const char* line : {"\nCDeviceControllerMgr init elapsed time=", "\nCMultiWall init elapsed time=",
+                             "\nCLORQReqDispatcher init elapsed time=",
                              "\nserver init elapsed time=", "\npress q or Q to exit..."}) {
       EXPECT_EQ(run.err.find(line) != std::string::npos, console) << line << "\n" << run.err;
     }
