@@ -1,13 +1,11 @@
 #include "description_dump.h"
 
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -19,14 +17,6 @@
 #include "test_support.h"
 
 namespace {
-
-std::string Demangled(const std::type_info& type) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : type.name();
-  std::free(name);
-  return text;
-}
 
 template <typename F>
 std::string NameOf(F function, std::initializer_list<std::pair<F, const char*>> names) {

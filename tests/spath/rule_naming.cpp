@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <typeinfo>
 
 #include "core/type_codes.h"
 #include "platform/text.h"
@@ -42,13 +41,17 @@ std::string ClassFor(std::int32_t type, const std::string& model) {
 
 }  // namespace
 
-std::string RuleClassName(const CInportRule& rule) {
-  if (const auto* named = dynamic_cast<const NamedInportRule*>(&rule)) return named->className;
+std::string Demangled(const std::type_info& type) {
   int status = 0;
-  char* name = abi::__cxa_demangle(typeid(rule).name(), nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : typeid(rule).name();
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : type.name();
   std::free(name);
   return text;
+}
+
+std::string RuleClassName(const CInportRule& rule) {
+  if (const auto* named = dynamic_cast<const NamedInportRule*>(&rule)) return named->className;
+  return Demangled(typeid(rule));
 }
 
 std::shared_ptr<CInportRule> MakeNamedInportRule(CInportRuleMap& rules, std::int32_t type, const std::string& model,

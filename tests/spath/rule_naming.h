@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "spath/build_context.h"
 #include "spathgraph/spath_fakes.h"
@@ -15,6 +16,8 @@ class NamedInportRule : public FakeInportRule {
   const std::string className;
 };
 
+// The readable name of a class.
+std::string Demangled(const std::type_info& type);
 // The class name of a stand-in rule, else the demangled class of the rule.
 std::string RuleClassName(const CInportRule& rule);
 
