@@ -315,18 +315,20 @@ RESULT_PAIR CWall::CloseWnds(const std::set<std::string>& groups, const std::set
     }
   }
 
-  BeginUnitBatch();
-  RESULT_PAIR batch = wallcode::kOk;
-  services.processors->BeginBatch(batch);
-  for (const std::string& processor : wholeProcessors) {
-    RESULT_ITEM item;
-    if (services.processors->ClearWnds(processor, item).Succeeded()) MarkClosedBy(scopes, processor);
+  if (!scopes.empty()) {
+    BeginUnitBatch();
+    RESULT_PAIR batch = wallcode::kOk;
+    services.processors->BeginBatch(batch);
+    for (const std::string& processor : wholeProcessors) {
+      RESULT_ITEM item;
+      if (services.processors->ClearWnds(processor, item).Succeeded()) MarkClosedBy(scopes, processor);
+    }
+    for (auto& scope : scopes) {
+      if (scope->deviceItems.empty()) CloseWndOnDevices(*scope);
+    }
+    services.processors->EndBatch(batch, 0, true);
+    EndUnitBatch(false);
   }
-  for (auto& scope : scopes) {
-    if (scope->deviceItems.empty()) CloseWndOnDevices(*scope);
-  }
-  services.processors->EndBatch(batch, 0, true);
-  EndUnitBatch(false);
 
   const RESULT_PAIR committed = CommitCloseWnds(scopes, &results, messages, true);
   return partial ? wallcode::kPartly : committed;
