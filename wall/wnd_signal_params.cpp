@@ -311,15 +311,14 @@ void SwitchCollectChannel(IProcessorMgr& processors, const std::string& processo
   const auto bits = static_cast<std::uint32_t>(channel);
   const std::int64_t number = bits & 0xFF;
   const std::int64_t outputs = static_cast<std::int64_t>(outports.size());
-  std::int64_t k = 0;
+  // The collecting inputs must stay on the channel's board; otherwise nothing is switched.
+  if (outputs * number - 1 < 0 || outputs * number - 1 + (outputs - 1) > 0xFF) {
+    item.result = wallcode::Result(wallcode::kOperationRefused);
+    return;
+  }
+  std::int64_t input = outputs * number - 1;
   for (const std::int32_t output : outports) {
-    const std::int64_t input = outputs * number - 1 + k++;
-    if (input < 0 || input > 0xFF) {
-      // The collecting inputs of a channel would fall outside its board.
-      item.result = wallcode::Result(wallcode::kOperationRefused);
-      continue;
-    }
-    processors.SwitchChannel(processor, static_cast<std::int32_t>(static_cast<std::uint32_t>(input) | (bits & 0xFF00)),
+    processors.SwitchChannel(processor, static_cast<std::int32_t>(static_cast<std::uint32_t>(input++) | (bits & 0xFF00)),
                              {output}, item);
   }
 }
