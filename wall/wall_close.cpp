@@ -48,6 +48,15 @@ void MarkClosedBy(SCOPE_LIST& scopes, const std::string& device) {
   }
 }
 
+// A locked window stays on the wall; its result says so.
+void AppendLockedResult(const INNER_LORQ_WINDOW& window, WND_RESULT_LIST& results) {
+  WND_OPRESULT_WINDOW_STATUSTREE locked;
+  locked.status = wallcode::Result(wallcode::kWndLocked);
+  locked.handle = window.handle;
+  locked.window = ReportedBaseCopy(window);
+  results.push_back(std::move(locked));
+}
+
 }  // namespace
 
 bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device) {
@@ -107,11 +116,7 @@ void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST&
       continue;
     }
     if (((*window)->style & wndstyle::kLocked) != 0) {
-      WND_OPRESULT_WINDOW_STATUSTREE locked;
-      locked.status = wallcode::Result(wallcode::kWndLocked);
-      locked.handle = (*window)->handle;
-      locked.window = ReportedBaseCopy(**window);
-      results.push_back(std::move(locked));
+      AppendLockedResult(**window, results);
       ++window;
       continue;
     }
@@ -262,11 +267,7 @@ RESULT_PAIR CWall::CloseWnds(const std::set<std::string>& groups, const std::set
         continue;
       }
       if (((*window)->style & wndstyle::kLocked) != 0) {
-        WND_OPRESULT_WINDOW_STATUSTREE locked;
-        locked.status = wallcode::Result(wallcode::kWndLocked);
-        locked.handle = (*window)->handle;
-        locked.window = ReportedBaseCopy(**window);
-        results.push_back(std::move(locked));
+        AppendLockedResult(**window, results);
         ++window;
         continue;
       }
