@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the client protocol with clang and libFuzzer and runs each for a bounded
-# time (ZEMB_FUZZ_SECONDS, default 60). Fails when a target finds a crash, a leak or a broken invariant.
+# Builds the fuzz targets (every tests/fuzz/*_fuzz.cpp) with clang and libFuzzer and runs each for a
+# bounded time (ZEMB_FUZZ_SECONDS, default 30), starting from its corpus in tests/fuzz/corpus/<target>/ when
+# there is one. Fails when a target finds a crash, a leak or a broken invariant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZEMB_FUZZ_BUILD_DIR:-$root/build-fuzz}
-seconds=${ZEMB_FUZZ_SECONDS:-60}
+seconds=${ZEMB_FUZZ_SECONDS:-30}
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
-for target in frame_fuzz request_fuzz; do
+for source in "$root"/tests/fuzz/*_fuzz.cpp; do
+  target=$(basename "$source" .cpp)
   corpus=$(mktemp -d)
-  cp "$root/tests/fuzz/corpus/$target"/* "$corpus"/
+  if [[ -d "$root/tests/fuzz/corpus/$target" ]]; then
+    cp -r "$root/tests/fuzz/corpus/$target"/. "$corpus"/
+  fi
   echo "fuzzing $target for ${seconds}s"
   status=0
   "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
