@@ -2,12 +2,17 @@
 // Helpers shared by the test programs.
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "platform/problem_report.h"
 
 namespace test_support {
 
@@ -70,5 +75,30 @@ inline std::string Repeat(const std::string& piece, int count) {
   for (int i = 0; i < count; ++i) out += piece;
   return out;
 }
+
+// Collects the problems reported while it lives (those reported before it are dropped).
+class ProblemCapture {
+ public:
+  ProblemCapture() {
+    platform::SetProblemListener([this](const std::string& problem) {
+      if (!listening_) return;
+      std::lock_guard lock(mutex_);
+      problems_.push_back(problem);
+    });
+    listening_ = true;
+  }
+  ~ProblemCapture() { platform::SetProblemListener({}); }
+  ProblemCapture(const ProblemCapture&) = delete;
+  ProblemCapture& operator=(const ProblemCapture&) = delete;
+  std::vector<std::string> Problems() {
+    std::lock_guard lock(mutex_);
+    return problems_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> problems_;
+  std::atomic<bool> listening_{false};
+};
 
 }  // namespace test_support
