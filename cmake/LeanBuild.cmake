@@ -96,6 +96,9 @@ endfunction()
 function(zemb_lean_build target)
   if(ZEMB_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZEMB_UNITY_BATCH_SIZE})
+    # A class of a .cpp file with a member of a type from its anonymous namespace is fine; GCC warns about
+    # it only because the file is now included by the batch.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   # Deferred to the end of the target's folder, so that links added after this call count too (and the
   # imported targets found there are seen).
