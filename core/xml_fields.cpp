@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/string_utils.h"
 #include "core/vocabularies.h"
 
 namespace {
@@ -13,7 +14,6 @@ std::string NumberText(T value) {
   return std::string(buffer, end);
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Sign and magnitude of a decimal number after optional white space; nullopt without digits or when the
 // magnitude exceeds limit.
@@ -23,7 +23,7 @@ struct SignedMagnitude {
 };
 std::optional<SignedMagnitude> ParseDecimal(std::string_view text, std::uint64_t limit) {
   std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t digitsBegin = i;
