@@ -116,7 +116,7 @@ bool CLORQResourceTable::IsUnrestricted(CppSQLite3DB& db, const std::string& use
     auto group = db.CompileStatement("SELECT LEAF FROM ZEMB_GROUP WHERE OID = ?;");
     group.Bind(1, groupOid);
     auto leafRow = group.ExecQuery();
-    if (!leafRow.Eof()) leaf = ResTypeFromName(leafRow.GetStringField(0));
+    if (!leafRow.Eof()) leaf = ResTypeFromName(leafRow.GetTextView(0));
   }
   const auto kindOpen = [&](int option, bool isTable, std::int32_t kind) {
     return option == 0 && (isTable || (isGroup && (groupOid.empty() || leaf == kind)));
@@ -335,7 +335,7 @@ std::int32_t CLORQResourceTable::GetGroupLeaf(CppSQLite3DB& db, const std::strin
     auto stmt = db.CompileStatement("SELECT LEAF FROM ZEMB_GROUP WHERE OID = ?;");
     stmt.Bind(1, groupOid);
     auto row = stmt.ExecQuery();
-    return row.Eof() ? 0 : ResTypeFromName(row.GetStringField(0));
+    return row.Eof() ? 0 : ResTypeFromName(row.GetTextView(0));
   } catch (const std::exception& e) {
     ReportFailure("GetGroupLeaf", e);
     return 0;

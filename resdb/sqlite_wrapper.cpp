@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "resdb/sqlite_collation.h"
+#include "resdb/statement_cache.h"
 
 namespace {
 const char* ErrorText(sqlite3* db) {
@@ -97,6 +98,13 @@ std::string CppSQLite3Query::GetStringField(int index, std::string_view nullValu
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
+std::string_view CppSQLite3Query::GetTextView(int index) const {
+  if (!stmt_ || index < 0 || index >= columns_ || eof_) return {};
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  if (!text) return {};
+  return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
 int CppSQLite3Query::GetIntField(int index, int nullValue) const {
   CheckIndex(index);
   if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return nullValue;
@@ -136,8 +144,11 @@ void CppSQLite3Query::Finalize() {
 
 CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
 
+CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::weak_ptr<resdb::StatementCache> home)
+    : db_(db), stmt_(stmt), home_(std::move(home)) {}
+
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), home_(std::move(other.home_)) {}
 
 CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept {
   if (this != &other) {
@@ -147,6 +158,7 @@ CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other)
     }
     db_ = other.db_;
     stmt_ = std::exchange(other.stmt_, nullptr);
+    home_ = std::move(other.home_);
   }
   return *this;
 }
@@ -238,6 +250,10 @@ void CppSQLite3Statement::Reset() {
 void CppSQLite3Statement::Finalize() {
   sqlite3_stmt* stmt = std::exchange(stmt_, nullptr);
   if (!stmt) return;
+  if (const auto home = std::exchange(home_, {}).lock()) {
+    home->Give(stmt);
+    return;
+  }
   const int rc = sqlite3_finalize(stmt);
   if (rc != SQLITE_OK) ThrowSqliteError(db_, rc);
 }
@@ -256,6 +272,7 @@ bool CppSQLite3DB::Open(const std::string& path) {
     return false;
   }
   db_ = db;
+  statements_ = std::make_shared<resdb::StatementCache>();
   RegisterLogicalCollation(db_);
   SetBusyTimeout(busyTimeoutMs_);
   return true;
@@ -263,6 +280,7 @@ bool CppSQLite3DB::Open(const std::string& path) {
 
 bool CppSQLite3DB::Close() {
   if (!db_) return true;
+  statements_.reset();  // statements still in use are finalized when they end
   cached_.clear();
   // close_v2 defers the close until statements still alive are finalized, so a handle never leaks.
   if (sqlite3_close_v2(db_) != SQLITE_OK) {
@@ -274,12 +292,17 @@ bool CppSQLite3DB::Close() {
 }
 
 CppSQLite3Statement CppSQLite3DB::CompileStatement(std::string_view sql) {
+  if (statements_) {
+    if (sqlite3_stmt* kept = statements_->Take(sql)) return CppSQLite3Statement(db_, kept, statements_);
+  }
   sqlite3_stmt* stmt = nullptr;
   if (db_ && sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
     lastError_ = ErrorText(db_);
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
+  // Only a statement that is the whole text can be found again by its text.
+  if (stmt && statements_ && sql == sqlite3_sql(stmt)) return CppSQLite3Statement(db_, stmt, statements_);
   return CppSQLite3Statement(db_, stmt);
 }
 

@@ -4,6 +4,7 @@
 // CppSQLite3Exception. A connection and what it made belong to one thread at a time.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace resdb {
+class StatementCache;
+}
 
 class CppSQLite3Query {
  public:
@@ -31,6 +36,8 @@ class CppSQLite3Query {
   bool FieldIsNull(int index) const { return FieldDataType(index) == 5; }
   // The column as text; nullValue when it is NULL, and also when the index or the cursor is bad.
   std::string GetStringField(int index, std::string_view nullValue = {}) const;
+  // The same without a copy, for text that is only parsed: valid until the cursor moves or ends.
+  std::string_view GetTextView(int index) const;
   int GetIntField(int index, int nullValue = 0) const;
   std::int64_t GetInt64Field(int index, std::int64_t nullValue = 0) const;
   int FieldIndex(std::string_view name) const;
@@ -52,6 +59,8 @@ class CppSQLite3Statement {
  public:
   CppSQLite3Statement() = default;
   CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt);
+  // A statement that goes back to the connection's cache when it ends, while the connection is open.
+  CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::weak_ptr<resdb::StatementCache> home);
   CppSQLite3Statement(CppSQLite3Statement&& other) noexcept;
   CppSQLite3Statement& operator=(CppSQLite3Statement&& other) noexcept;
   CppSQLite3Statement(const CppSQLite3Statement&) = delete;
@@ -79,6 +88,7 @@ class CppSQLite3Statement {
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  std::weak_ptr<resdb::StatementCache> home_;
 };
 
 class CppSQLite3DB {
@@ -96,6 +106,9 @@ class CppSQLite3DB {
   bool IsOpen() const { return db_ != nullptr; }
 
   // A statement that does not compile yields one without a compiled statement; its first use throws.
+  // Statements are compiled once per connection: one that ends goes back, reset and without values, to
+  // the connection, and the next request for the same text takes it; a text asked for again while its
+  // statement is still in use is compiled anew.
   CppSQLite3Statement CompileStatement(std::string_view sql);
   // A statement compiled once and kept until the connection closes, for fixed statements that run once per
   // row of a listing; a text that does not compile is not kept. Bind and run it as any other; do not ask for
@@ -125,6 +138,7 @@ class CppSQLite3DB {
   sqlite3* db_ = nullptr;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::string lastError_;
+  std::shared_ptr<resdb::StatementCache> statements_;  // those not in use; null while closed
   std::map<std::string, CppSQLite3Statement, std::less<>> cached_;
   CppSQLite3Statement uncompiled_;  // handed out for a text that does not compile
 };
