@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resdb/sqlite_exception.h"
 
@@ -15,6 +16,7 @@ struct sqlite3_stmt;
 
 namespace resdb {
 class StatementCache;
+struct StatementSlot;
 }
 
 class CppSQLite3Query {
@@ -59,8 +61,10 @@ class CppSQLite3Statement {
  public:
   CppSQLite3Statement() = default;
   CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt);
-  // A statement that goes back to the connection's cache when it ends, while the connection is open.
-  CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::weak_ptr<resdb::StatementCache> home);
+  // A statement that goes back to its slot of the connection's cache when it ends, while the connection is
+  // open; one taken from the cache (reused) holds the values of its last use until they are bound anew.
+  CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::weak_ptr<resdb::StatementCache> home,
+                      resdb::StatementSlot* slot, bool reused, std::vector<std::string> texts = {});
   CppSQLite3Statement(CppSQLite3Statement&& other) noexcept;
   CppSQLite3Statement& operator=(CppSQLite3Statement&& other) noexcept;
   CppSQLite3Statement(const CppSQLite3Statement&) = delete;
@@ -68,7 +72,7 @@ class CppSQLite3Statement {
   ~CppSQLite3Statement();
 
   bool IsCompiled() const { return stmt_ != nullptr; }
-  // Parameters are 1-based. SQLite copies the text; a null pointer leaves the parameter NULL.
+  // Parameters are 1-based. The statement keeps its own copy of the text; a null pointer binds NULL.
   void Bind(int index, std::string_view text);
   void Bind(int index, const char* text);
   void Bind(int index, int value);
@@ -84,11 +88,19 @@ class CppSQLite3Statement {
  private:
   void Check() const;
   void ResetIfBusy();
+  // Before a run: parameters not bound since the statement was taken from the cache become NULL, as in a
+  // statement compiled anew.
+  void NullUnbound();
+  void MarkBound(int index);
   [[noreturn]] void ThrowAfterReset();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   std::weak_ptr<resdb::StatementCache> home_;
+  resdb::StatementSlot* slot_ = nullptr;
+  std::uint64_t unbound_ = 0;  // parameters 1 to 64 not yet bound since the statement was taken
+  // The bound texts, one per parameter, which SQLite reads in place; sized once, so that no string moves.
+  std::vector<std::string> texts_;
 };
 
 class CppSQLite3DB {

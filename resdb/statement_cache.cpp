@@ -2,44 +2,52 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace resdb {
 StatementCache::~StatementCache() {
-  for (auto& [sql, entry] : entries_) sqlite3_finalize(entry.stmt);  // null is a no-op
+  for (auto& [sql, slot] : slots_) sqlite3_finalize(slot.stmt);  // null is a no-op
 }
 
-sqlite3_stmt* StatementCache::Take(std::string_view sql) {
-  const auto found = entries_.find(sql);
-  if (found == entries_.end()) return nullptr;
-  found->second.lastUse = ++uses_;
-  sqlite3_stmt* stmt = found->second.stmt;
-  found->second.stmt = nullptr;
-  return stmt;
+StatementCache::Slot* StatementCache::Take(std::string_view sql, sqlite3_stmt*& stmt,
+                                           std::vector<std::string>& texts) {
+  auto found = slots_.find(sql);
+  if (found == slots_.end()) {
+    if (slots_.size() >= kCapacity) Evict();
+    if (slots_.size() >= kCapacity) {
+      stmt = nullptr;
+      return nullptr;
+    }
+    found = slots_.emplace(sql, Slot{}).first;
+  }
+  Slot& slot = found->second;
+  slot.lastUse = ++uses_;
+  ++slot.users;
+  stmt = std::exchange(slot.stmt, nullptr);
+  if (stmt) texts = std::move(slot.texts);
+  return &slot;
 }
 
-void StatementCache::Give(sqlite3_stmt* stmt) {
+void StatementCache::Give(Slot* slot, sqlite3_stmt* stmt, std::vector<std::string>&& texts) {
+  --slot->users;
+  if (!stmt) return;
   // Errors of the statement's last run were reported by that run.
   sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  const char* sql = sqlite3_sql(stmt);
-  auto found = sql ? entries_.find(std::string_view(sql)) : entries_.end();
-  if (found == entries_.end() && sql) {
-    if (entries_.size() >= kCapacity) Evict();
-    if (entries_.size() < kCapacity) found = entries_.emplace(sql, Entry{nullptr, ++uses_}).first;
-  }
-  if (found == entries_.end() || found->second.stmt) {
-    sqlite3_finalize(stmt);
+  if (slot->stmt) {
+    sqlite3_finalize(stmt);  // the text was in use twice at once: one statement is enough
     return;
   }
-  found->second.stmt = stmt;
+  slot->stmt = stmt;
+  slot->texts = std::move(texts);  // moves the strings' storage, never the strings themselves
 }
 
 void StatementCache::Evict() {
-  auto oldest = entries_.end();
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->second.stmt && (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
+  auto oldest = slots_.end();
+  for (auto it = slots_.begin(); it != slots_.end(); ++it) {
+    if (it->second.users == 0 && (oldest == slots_.end() || it->second.lastUse < oldest->second.lastUse)) oldest = it;
   }
-  if (oldest == entries_.end()) return;  // every text is in use
+  if (oldest == slots_.end()) return;
   sqlite3_finalize(oldest->second.stmt);
-  entries_.erase(oldest);
+  slots_.erase(oldest);
 }
 }  // namespace resdb

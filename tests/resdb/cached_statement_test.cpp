@@ -82,6 +82,23 @@ TEST(SqliteStatementCache, ReusesEndedStatementsWithoutTheirValuesAndNeverShares
   EXPECT_THROW(insert("x"), CppSQLite3Exception);
   EXPECT_EQ(insert("y"), 1);
 
+  // The statement keeps its own copy of each text: the caller's text may end before the run, also when
+  // the statement moves; a text without characters is empty, a null one NULL.
+  {
+    auto stmt = db.CompileStatement("INSERT INTO u (K) VALUES (?);");
+    stmt.Bind(1, std::string("temporary ") + std::string(40, 'x'));
+    CppSQLite3Statement moved = std::move(stmt);
+    EXPECT_EQ(moved.ExecDML(), 1);
+    moved.Bind(1, std::string_view(""));
+    EXPECT_EQ(moved.ExecDML(), 1);
+    moved.Bind(1, std::string_view());
+    EXPECT_EQ(moved.ExecDML(), 1);
+  }
+  auto kinds = db.ExecQuery("SELECT COUNT(*) FROM u WHERE K = 'temporary " + std::string(40, 'x') +
+                            "' UNION ALL SELECT COUNT(*) FROM u WHERE K = '' UNION ALL SELECT COUNT(*) FROM u WHERE K IS NULL;");
+  for (int i = 0; i < 3; ++i, kinds.NextRow()) EXPECT_EQ(kinds.GetIntField(0), 1) << i;
+  kinds.Finalize();
+
   // More texts than the cache holds: every statement still runs right, and the count stays bounded.
   for (int i = 0; i < 300; ++i) {
     auto stmt = db.CompileStatement("SELECT " + std::to_string(i) + ";");
