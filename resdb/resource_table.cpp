@@ -263,7 +263,9 @@ RESULT_PAIR CLORQResourceTable::ListByKeys(CppSQLite3DB& db, bool detail, bool b
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
       const std::size_t count = std::min(kKeysPerStatement, keys.size() - first);
       Filter filter;
-      filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") + " IN (" + resdb::Placeholders(count) + ")");
+      // One key, the common single read, as an equality: SQLite then knows no second row can follow.
+      filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") +
+                                  (count == 1 ? " = ?" : " IN (" + resdb::Placeholders(count) + ")"));
       filter.texts.assign(keys.begin() + static_cast<std::ptrdiff_t>(first),
                           keys.begin() + static_cast<std::ptrdiff_t>(first + count));
       LORQ_RESOURCE_LIST batch;
