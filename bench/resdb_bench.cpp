@@ -846,6 +846,16 @@ class RawLister {
   std::map<std::int32_t, sqlite3_stmt*> listings_;
 };
 
+// A signal by OID; apart, so that instruction counts can be taken of it alone.
+[[gnu::noinline]] LORQ_RESOURCE_PTR GetSignalRaw(Raw& raw, const std::string& oid) {
+  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_SIGNAL WHERE OID = ?;");
+  Bind(stmt, 1, oid);
+  LORQ_RESOURCE_PTR signal;
+  if (sqlite3_step(stmt) == SQLITE_ROW) signal = RawSignal(stmt);
+  sqlite3_reset(stmt);
+  return signal;
+}
+
 // One resource by OID on a private connection, as the plan runner and the window engine ask for them.
 void BM_ProviderGetResource(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();
@@ -856,12 +866,7 @@ void BM_ProviderGetResource(benchmark::State& state, bool raw) {
   for (auto _ : state) {
     const std::string oid = "ZEMB_SIGNAL." + std::to_string(i++ % 5000);
     if (raw) {
-      sqlite3_stmt* stmt = rawStatements.Statement("SELECT * FROM ZEMB_SIGNAL WHERE OID = ?;");
-      Bind(stmt, 1, oid);
-      LORQ_RESOURCE_PTR signal;
-      if (sqlite3_step(stmt) == SQLITE_ROW) signal = RawSignal(stmt);
-      sqlite3_reset(stmt);
-      benchmark::DoNotOptimize(signal);
+      benchmark::DoNotOptimize(GetSignalRaw(rawStatements, oid));
     } else {
       benchmark::DoNotOptimize(mixed.provider->GetResource(restype::kSignal, true, 0, 0, oid));
     }
