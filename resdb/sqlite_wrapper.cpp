@@ -431,3 +431,16 @@ void CppSQLite3DB::SetBusyTimeout(int milliseconds) {
 int CppSQLite3DB::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 bool CppSQLite3DB::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void CppSQLite3DB::ResetUnfinishedStatements() {
+  if (!db_) return;
+  if (statements_ && statements_->InUse() == 0) {
+    for (auto& [sql, stmt] : cached_) {
+      if (stmt.IsCompiled()) stmt.ResetIfBusy();
+    }
+    return;
+  }
+  for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt)) {
+    if (sqlite3_stmt_busy(stmt)) sqlite3_reset(stmt);
+  }
+}

@@ -86,6 +86,8 @@ class CppSQLite3Statement {
   void Finalize();
 
  private:
+  friend class CppSQLite3DB;  // resets statements that stopped part-way
+
   void Check() const;
   void ResetIfBusy();
   // Before a run: parameters not bound since the statement was taken from the cache become NULL, as in a
@@ -142,6 +144,10 @@ class CppSQLite3DB {
   // Rows changed by the last completed statement.
   int Changes() const;
   bool InTransaction() const;
+  // Resets every statement of the connection that stopped part-way and so still holds its read lock.
+  // Statements from CompileStatement are reset whenever they end; only those still in use and those of
+  // CachedStatement are looked at.
+  void ResetUnfinishedStatements();
   // The message of the last failure of ExecDML, ExecScript or Open.
   const std::string& LastError() const { return lastError_; }
   sqlite3* Handle() const { return db_; }

@@ -23,6 +23,7 @@ StatementCache::Slot* StatementCache::Take(std::string_view sql, sqlite3_stmt*& 
   Slot& slot = found->second;
   slot.lastUse = ++uses_;
   ++slot.users;
+  ++inUse_;
   stmt = std::exchange(slot.stmt, nullptr);
   if (stmt) texts = std::move(slot.texts);
   return &slot;
@@ -30,6 +31,7 @@ StatementCache::Slot* StatementCache::Take(std::string_view sql, sqlite3_stmt*& 
 
 void StatementCache::Give(Slot* slot, sqlite3_stmt* stmt, std::vector<std::string>&& texts) {
   --slot->users;
+  --inUse_;
   if (!stmt) return;
   // Errors of the statement's last run were reported by that run.
   sqlite3_reset(stmt);

@@ -38,6 +38,8 @@ class StatementCache {
   // Hands the statement (null when none was compiled) and the texts it is bound to back to its slot; one
   // that the slot already holds a statement for is finalized.
   void Give(Slot* slot, sqlite3_stmt* stmt, std::vector<std::string>&& texts);
+  // How many statements are between Take and Give.
+  std::size_t InUse() const { return inUse_; }
 
  private:
   struct Hash {
@@ -49,5 +51,6 @@ class StatementCache {
 
   std::unordered_map<std::string, Slot, Hash, std::equal_to<>> slots_;  // elements never move
   std::uint64_t uses_ = 0;
+  std::size_t inUse_ = 0;
 };
 }  // namespace resdb
