@@ -62,7 +62,8 @@ class CppSQLite3Statement {
   CppSQLite3Statement() = default;
   CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt);
   // A statement that goes back to its slot of the connection's cache when it ends, while the connection is
-  // open; one taken from the cache (reused) holds the values of its last use until they are bound anew.
+  // open. One taken from the cache (reused) runs as if compiled anew: a parameter its new user leaves
+  // unbound is NULL.
   CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::weak_ptr<resdb::StatementCache> home,
                       resdb::StatementSlot* slot, bool reused, std::vector<std::string> texts = {});
   CppSQLite3Statement(CppSQLite3Statement&& other) noexcept;
@@ -120,13 +121,13 @@ class CppSQLite3DB {
   bool IsOpen() const { return db_ != nullptr; }
 
   // A statement that does not compile yields one without a compiled statement; its first use throws.
-  // Statements are compiled once per connection: one that ends goes back, reset and without values, to
-  // the connection, and the next request for the same text takes it; a text asked for again while its
-  // statement is still in use is compiled anew.
+  // Statements are compiled once per connection: one that ends goes back, reset, to the connection, and
+  // the next request for the same text takes it, with no value of its last use left bound; a text asked
+  // for again while its statement is still in use is compiled anew.
   CppSQLite3Statement CompileStatement(std::string_view sql);
-  // A statement compiled once and kept until the connection closes, for fixed statements that run once per
-  // row of a listing; a text that does not compile is not kept. Bind and run it as any other; do not ask for
-  // it again while its rows are still being read.
+  // A statement compiled once and kept until the connection closes, handed out by reference; a text that
+  // does not compile is not kept. Bind and run it as any other; do not ask for it again while its rows are
+  // still being read (CompileStatement has no such limit).
   CppSQLite3Statement& CachedStatement(const std::string& sql);
   // Runs a statement and returns a cursor on its first row; an empty cursor on any failure.
   CppSQLite3Query ExecQuery(std::string_view sql);
