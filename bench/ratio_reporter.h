@@ -1,24 +1,24 @@
 #pragma once
-// Benchmarks come in twins, "<name>/<side>" and "<name>/raw", the project's code and hand-written library
-// code doing the same work. After the run, each project figure is printed as a multiple of its raw twin:
-// the median of the repetitions of one over the median of the other, both from the same run. The machine
-// is shared, so only these ratios mean much; run with --benchmark_enable_random_interleaving=true to spread
-// the noise over both twins alike.
+// Benchmarks come in twins, the project's code and a baseline doing the same work ("<name>/<subject>" and
+// "<name>/<baseline>"). After the run, each subject figure is printed as a multiple of its twin: the median
+// of the repetitions of one over the median of the other, both from the same run. The machine is shared, so
+// only these ratios mean much; --benchmark_enable_random_interleaving=true spreads the noise over both twins.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace bench {
-inline constexpr int kRepetitions = 5;
+// Repetitions of each twin whose median the ratio takes.
+inline constexpr int kRatioRepetitions = 5;
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  // side: the name part of the project's twins ("table", "archive"); against: what the raw side uses.
-  RatioReporter(std::string side, std::string against) : side_("/" + std::move(side)), against_(std::move(against)) {}
+  RatioReporter(std::string subject, std::string baseline, std::string label)
+      : subject_("/" + std::move(subject)), baseline_("/" + std::move(baseline)), label_(std::move(label)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
@@ -27,20 +27,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     ConsoleReporter::ReportRuns(runs);
   }
-
   void Finalize() override {
     ConsoleReporter::Finalize();
     for (const auto& [name, times] : times_) {
-      const auto at = name.find(side_);
+      const auto at = name.find(subject_);
       if (at == std::string::npos) continue;
-      std::string rawName = name;
-      rawName.replace(at, side_.size(), "/raw");
-      const auto raw = times_.find(rawName);
-      if (raw == times_.end()) continue;
-      const double rawMedian = Median(raw->second);
-      if (rawMedian > 0)
-        std::printf("%s: project / %s = %.2f (median of %zu)\n", name.c_str(), against_.c_str(),
-                    Median(times) / rawMedian, times.size());
+      std::string twin = name;
+      twin.replace(at, subject_.size(), baseline_);
+      const auto baseline = times_.find(twin);
+      if (baseline == times_.end()) continue;
+      const double baselineMedian = Median(baseline->second);
+      if (baselineMedian > 0) {
+        std::printf("%s: %s = %.2f (median of %zu)\n", name.c_str(), label_.c_str(), Median(times) / baselineMedian,
+                    times.size());
+      }
     }
   }
 
@@ -51,17 +51,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 
-  std::string side_;
-  std::string against_;
+  std::string subject_, baseline_, label_;
   std::map<std::string, std::vector<double>> times_;
 };
 
-inline int RunWithRatios(int argc, char** argv, const char* side, const char* against) {
+// The main of a benchmark program that reports with a RatioReporter.
+inline int RunWithRatios(int argc, char** argv, RatioReporter& reporter) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(side, against);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }
-}  // namespace bench

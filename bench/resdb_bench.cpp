@@ -900,7 +900,7 @@ template <class Fn>
 void Register(const char* name, Fn fn, int iterations = 0) {
   for (const bool raw : {false, true}) {
     auto* b = benchmark::RegisterBenchmark((std::string(name) + (raw ? "/raw" : "/table")).c_str(), fn, raw)
-                  ->Repetitions(bench::kRepetitions)
+                  ->Repetitions(kRatioRepetitions)
                   ->Unit(benchmark::kMicrosecond);
     if (iterations) b->Iterations(iterations);
   }
@@ -922,5 +922,6 @@ int main(int argc, char** argv) {
   Register("ReadWallWithUnits", BM_ReadWallWithUnits);
   Register("ProviderGetResource", BM_ProviderGetResource);
   Register("ProviderListAllTypes", BM_ProviderListAllTypes);
-  return bench::RunWithRatios(argc, argv, "table", "raw SQLite");
+  RatioReporter reporter("table", "raw", "table layer / raw SQLite");
+  return RunWithRatios(argc, argv, reporter);
 }

@@ -279,7 +279,7 @@ void Register(const std::string& name, void (*fn)(benchmark::State&, std::int32_
   for (const bool raw : {false, true})
     benchmark::RegisterBenchmark((name + (raw ? "/raw" : "/archive")).c_str(), fn, type, raw)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(bench::kRepetitions);
+        ->Repetitions(kRatioRepetitions);
 }
 }  // namespace
 
@@ -288,5 +288,6 @@ int main(int argc, char** argv) {
   Register("PrintUnits", BM_Print, restype::kUnit);
   Register("ParseSignals", BM_Parse, restype::kSignal);
   Register("ParseUnits", BM_Parse, restype::kUnit);
-  return bench::RunWithRatios(argc, argv, "archive", "raw pugixml");
+  RatioReporter reporter("archive", "raw", "XML archive / raw pugixml");
+  return RunWithRatios(argc, argv, reporter);
 }

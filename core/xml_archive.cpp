@@ -1,6 +1,6 @@
 #include "core/xml_archive.h"
 
-#include <fstream>
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -90,13 +90,10 @@ bool LoadXmlFileWithVersion(const std::filesystem::path& path, XML_ARCHIVE& arch
 }
 
 bool XmlSaveFile(const XML_ARCHIVE& archive, const std::filesystem::path& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << "<?xml version=\"1.0\"?>";
-  pugi::xml_writer_stream writer(out);
+  std::string content = "<?xml version=\"1.0\"?>";
+  StringWriter writer(content);
   archive.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
-  out.close();
-  return !out.fail();
+  return platform::ReplaceFileAtomically(path, content);
 }
 
 pugi::xml_node XmlGetOrAddChild(pugi::xml_node parent, const char* key) {

@@ -44,8 +44,9 @@ void ReadXmlVersionAttr(XML_ARCHIVE& archive, std::string_view text);
 // False when the file cannot be read or does not parse; the archive then has no node.
 bool XmlLoadFile(const std::filesystem::path& path, XML_ARCHIVE& archive);
 bool LoadXmlFileWithVersion(const std::filesystem::path& path, XML_ARCHIVE& archive);
-// Writes <?xml version="1.0"?> and the archive's node raw as UTF-8 without byte-order mark.
-// False when the file cannot be written completely.
+// Writes <?xml version="1.0"?> and the archive's node raw as UTF-8 without byte-order mark, through a
+// temporary file renamed over path, so that a failure or a crash never leaves a partial file. False when the
+// file cannot be written completely (path is then untouched); a read-only file is not replaced.
 bool XmlSaveFile(const XML_ARCHIVE& archive, const std::filesystem::path& path);
 
 // The first child element named key, appended when there is none; null when parent is null or cannot

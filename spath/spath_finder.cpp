@@ -1,0 +1,107 @@
+#include "spath/spath_finder.h"
+
+#include <memory>
+
+#include "core/resource_delegate.h"
+#include "core/type_codes.h"
+#include "server/resource_mgr.h"
+#include "spath/spath_module.h"
+#include "spathgraph/spath_vistor.h"
+
+CSPathFinder::CSPathFinder() : CSPathFinder(DescriptionBuilders()) {}
+
+CSPathFinder::CSPathFinder(const SPathDescriptionBuilderTable& builders) : builders_(builders) {}
+
+RESULT_PAIR CSPathFinder::Init() { return Init(CLORQResourceMgr::Instance()); }
+
+RESULT_PAIR CSPathFinder::Init(CLORQResourceMgr& manager) {
+  // A second set of observers would build every change twice.
+  std::call_once(initOnce_, [&] {
+    initResult_ = SPathInit();
+    enabled_ = initResult_.Succeeded();
+    if (!enabled_) return;
+    LoadRules();
+    using Delegate = RESOURCEDELEGATE<CSPathFinder>;
+    for (const auto& [type, builder] : builders_) {
+      if (type == 0 || type == restype::kSignal) continue;
+      manager.AddAddObserver(type, std::make_unique<Delegate>(this, &CSPathFinder::OnResourcesAdded));
+      manager.AddModifyObserver(type, std::make_unique<Delegate>(this, &CSPathFinder::OnResourcesModified));
+      manager.AddDeleteObserver(type, std::make_unique<Delegate>(this, &CSPathFinder::OnResourcesDeleted));
+    }
+  });
+  return initResult_;
+}
+
+RESULT_PAIR CSPathFinder::Uninit() {
+  std::lock_guard guard(lock_);
+  SPathUninit();
+  builtNodes_.clear();
+  return {0, result_module::kServer};
+}
+
+RESULT_PAIR CSPathFinder::CheckRuleName(const std::string& oid, const std::string& name) const {
+  const auto rule = inportRules_.Find(oid);
+  if (rule && rule->AcceptsName(name)) return {0, result_module::kServer};
+  return {0x3007, result_module::kServer};
+}
+
+void CSPathFinder::TraceRouteAtPort(const std::string& name, std::int32_t port, SPATH_ROAD_LIST& routes) {
+  SPathGetVistor().TraceRouteAtPort(name, port, routes);
+}
+
+void CSPathFinder::OnResourcesAdded(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, true); }
+
+void CSPathFinder::OnResourcesModified(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, false); }
+
+void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added) {
+  // Descriptions are built before the lock is taken: builders read other resources and make rules.
+  SPATH_DESCRIPTION_LIST batch;
+  std::map<std::string, std::set<std::string>> builtBy;
+  for (const LORQ_RESOURCE_PTR& resource : resources) {
+    if (!resource) continue;
+    const auto builder = builders_.find(resource->type);
+    if (builder == builders_.end() || !builder->second) continue;
+    const std::size_t first = batch.size();
+    builder->second(resource, batch);
+    for (std::size_t i = first; i < batch.size(); ++i) {
+      if (batch[i]) builtBy[resource->oid].insert(batch[i]->name);
+    }
+  }
+  if (batch.empty()) return;
+
+  std::lock_guard guard(lock_);
+  // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
+  // processor of another family); they go before the new parts are linked.
+  for (const auto& [oid, names] : builtBy) RemoveNodesNoLongerBuilt(oid, names);
+  if (added) {
+    SPathUpdateDevices(batch);
+  } else {
+    SPathAddDevices(batch);
+  }
+  for (auto& [oid, names] : builtBy) builtNodes_[oid] = std::move(names);
+  batch.clear();  // the graph copied what it keeps; records the descriptions point into are still alive
+}
+
+void CSPathFinder::RemoveNodesNoLongerBuilt(const std::string& oid, const std::set<std::string>& built) {
+  const auto previous = builtNodes_.find(oid);
+  if (previous == builtNodes_.end()) return;
+  CSPathVistor& graph = SPathGetVistor();
+  for (const std::string& name : previous->second) {
+    if (!built.count(name)) graph.RemoveDevice(name);
+  }
+}
+
+void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
+  std::lock_guard guard(lock_);
+  CSPathVistor& graph = SPathGetVistor();
+  for (const LORQ_RESOURCE_PTR& resource : resources) {
+    if (!resource) continue;
+    // Every node built from the resource goes: a unit's interface, loop and decollators, a processor's
+    // displays, splitters and audio twin, not only the node named by the OID.
+    if (const auto built = builtNodes_.find(resource->oid); built != builtNodes_.end()) {
+      for (const std::string& name : built->second) graph.RemoveDevice(name);
+      builtNodes_.erase(built);
+    }
+    graph.RemoveDevice(resource->oid);
+  }
+}

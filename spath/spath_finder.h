@@ -1,0 +1,71 @@
+#pragma once
+// The front object of the signal-path module: server initialisation starts it, the resource manager tells
+// it of every added, changed and deleted signal-path device, and the window engine takes its lock and
+// reads its enabled flag around every route search, occupation and release. It turns resources into device
+// descriptions, hands them to the graph, and keeps the devices' input-port rules.
+//
+// The finder lock is not recursive: nothing that runs under it may take it again. The input-port rules
+// have a lock of their own (see CInportRuleMap).
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "core/lorq_resource.h"
+#include "core/result_pair.h"
+#include "core/singleton.h"
+#include "core/window_records.h"
+#include "spath/description_builders.h"
+#include "spath/inport_rule_map.h"
+
+class CLORQResourceMgr;
+
+class CSPathFinder : public CSingleton<CSPathFinder> {
+ public:
+  CSPathFinder();  // the program's finder uses the program's builder table
+  explicit CSPathFinder(const SPathDescriptionBuilderTable& builders);
+
+  // The finder lock, for the callers that serialise route work with it.
+  void lock() { lock_.lock(); }
+  void unlock() { lock_.unlock(); }
+  bool try_lock() { return lock_.try_lock(); }
+
+  // Once: initialises the module, loads the device rules and registers the observers of every type of the
+  // builder table but signals with the manager. A later call changes nothing and answers as the first.
+  RESULT_PAIR Init();
+  RESULT_PAIR Init(CLORQResourceMgr& manager);
+  // Empties the graph and lets go of the module's log; the flag, the observers and the rules stay.
+  RESULT_PAIR Uninit();
+  bool IsEnabled() const { return enabled_; }
+
+  // {0, 0x10001} when the device has an input-port rule that accepts the name, else {0x3007, 0x10001}.
+  RESULT_PAIR CheckRuleName(const std::string& oid, const std::string& name) const;
+  // The route that currently feeds a port (the caller holds the lock).
+  void TraceRouteAtPort(const std::string& name, std::int32_t port, SPATH_ROAD_LIST& routes);
+
+  // The resource manager's observers.
+  void OnResourcesAdded(const LORQ_RESOURCE_LIST& resources);
+  void OnResourcesModified(const LORQ_RESOURCE_LIST& resources);
+  void OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources);
+
+  CInportRuleMap& InportRules() { return inportRules_; }
+  const CInportRuleMap& InportRules() const { return inportRules_; }
+
+ private:
+  // Creates the device rules from the option file and hands them to the graph.
+  void LoadRules();
+  void UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added);
+  // Under the lock: the nodes built from the resource's OID that its latest descriptions no longer name.
+  void RemoveNodesNoLongerBuilt(const std::string& oid, const std::set<std::string>& built);
+
+  const SPathDescriptionBuilderTable& builders_;
+  std::mutex lock_;
+  std::atomic<bool> enabled_{false};
+  std::once_flag initOnce_;
+  RESULT_PAIR initResult_{0, result_module::kServer};
+  CInportRuleMap inportRules_;
+  // Under the lock: every node name built from a resource, by the resource's OID.
+  std::map<std::string, std::set<std::string>, std::less<>> builtNodes_;
+};

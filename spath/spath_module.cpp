@@ -1,0 +1,70 @@
+#include "spath/spath_module.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/dynamic_library.h"
+#include "server/debug_log.h"
+#include "spathgraph/node_kinds.h"
+#include "spathgraph/spath_vistor.h"
+
+namespace {
+
+using CreateDebugLogFunction = CDebugLog* (*)();
+using ResourceLookupFunction = RESULT_PAIR (*)(std::int32_t, const std::string&, std::int32_t, LORQ_RESOURCE_PTR&);
+
+// The module's hold on the host's debug log, from SPathInit to SPathUninit.
+struct ModuleLog {
+  std::mutex lock;
+  std::unique_ptr<CDebugLog> log;
+};
+
+ModuleLog& TheModuleLog() {
+  static ModuleLog moduleLog;
+  return moduleLog;
+}
+
+constexpr RESULT_PAIR kDone{0, result_module::kSignalPath};
+
+}  // namespace
+
+RESULT_PAIR SPathInit() {
+  const platform::DynamicLibrary program{std::filesystem::path()};
+  {
+    ModuleLog& moduleLog = TheModuleLog();
+    std::lock_guard guard(moduleLog.lock);
+    if (const auto create = program.Function<CreateDebugLogFunction>("CreateDebugLog")) {
+      if (CDebugLog* log = create()) moduleLog.log.reset(log);
+    }
+    if (!moduleLog.log) moduleLog.log = std::make_unique<CDebugLog>();
+  }
+  CSPathVistor::ResourceLookup lookup;
+  if (const auto hostLookup = program.Function<ResourceLookupFunction>("GetLORQResouceEx")) lookup = hostLookup;
+  SPathGetVistor().Init(std::move(lookup));
+  return kDone;
+}
+
+void SPathUninit() {
+  SPathGetVistor().ClearGraph();
+  ModuleLog& moduleLog = TheModuleLog();
+  std::lock_guard guard(moduleLog.lock);
+  moduleLog.log.reset();
+}
+
+RESULT_PAIR SPathRemoveDevice(const std::string& name) { return SPathGetVistor().RemoveDevice(name); }
+
+RESULT_PAIR SPathUpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
+  CSPathVistor& graph = SPathGetVistor();
+  graph.AddMissingDevices(descriptions);
+  graph.AddDevices(descriptions);
+  return kDone;
+}
+
+RESULT_PAIR SPathAddDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
+  SPathGetVistor().AddDevices(descriptions);
+  return kDone;
+}
+
+CSPathVistor& SPathGetVistor() { return CSPathVistor::Instance(); }
+
+void SPathMakeAudioName(std::string& name, std::string_view device) { name = MakeAudioNodeName(device); }

@@ -1,0 +1,123 @@
+#include "spath/switch_operations.h"
+
+#include <memory>
+
+#include "core/string_utils.h"
+#include "server/default_options.h"
+#include "spath/device_services.h"
+#include "spathgraph/callback_context.h"
+#include "spathgraph/node_kinds.h"
+
+namespace {
+
+SPATH_SWITCH_MAP* Table(SPATH_CALLBACK_CONTEXT* context, std::size_t table) {
+  return context ? context->tables[table] : nullptr;
+}
+
+void Record(SPATH_SWITCH_MAP* table, const std::string& key, std::int32_t input, std::int32_t output,
+            bool makeEntry, bool addPair) {
+  if (!table) return;
+  if (makeEntry || addPair) {
+    auto& device = (*table)[key];
+    if (addPair) device[input].insert(output);
+  }
+}
+
+// Entry 7 of the context, made on first use; null when the context has no place for it.
+SPATH_INPUT_MARK_MAP* InputMarks(SPATH_CALLBACK_CONTEXT* context) {
+  if (!context || !context->inputMarks) return nullptr;
+  std::shared_ptr<SPATH_INPUT_MARK_MAP>& marks = *context->inputMarks;
+  if (!marks) marks = std::make_shared<SPATH_INPUT_MARK_MAP>();
+  return marks.get();
+}
+
+void MarkInput(const std::string& name, std::int32_t input, bool mark, SPATH_CALLBACK_CONTEXT* context) {
+  SPATH_INPUT_MARK_MAP* marks = InputMarks(context);
+  if (marks && mark) (*marks)[name].insert(static_cast<std::uint16_t>(input & 0xFFFF));
+}
+
+constexpr std::int32_t kFirstUse = 1;
+
+}  // namespace
+
+void SwitchToControllerTable(const std::string& name, std::int32_t input, std::int32_t output, std::int32_t,
+                             SPATH_CALLBACK_CONTEXT* context) {
+  Record(Table(context, spath_table::kController), name, input, output, true, true);
+}
+
+void SwitchToControllerTableOnFirstUse(const std::string& name, std::int32_t input, std::int32_t output,
+                                       std::int32_t useCount, SPATH_CALLBACK_CONTEXT* context) {
+  Record(Table(context, spath_table::kController), name, input, output, true, useCount == kFirstUse);
+}
+
+void SwitchToProcessorTable(const std::string& name, std::int32_t input, std::int32_t output, std::int32_t,
+                            SPATH_CALLBACK_CONTEXT* context) {
+  Record(Table(context, spath_table::kProcessor), std::string(SkipBarPrefix(name)), input, output, true, true);
+}
+
+void SwitchToProcessorTableOnFirstUse(const std::string& name, std::int32_t input, std::int32_t output,
+                                      std::int32_t useCount, SPATH_CALLBACK_CONTEXT* context) {
+  const bool record = useCount == kFirstUse || name.find(kAudioNamePrefix) != std::string::npos;
+  Record(Table(context, spath_table::kProcessor), std::string(SkipBarPrefix(name)), input, output, record, record);
+}
+
+void SwitchToInterfaceTable(const std::string& name, std::int32_t input, std::int32_t output, std::int32_t,
+                            SPATH_CALLBACK_CONTEXT* context) {
+  Record(Table(context, spath_table::kInterface), name, input, output, true, true);
+}
+
+void SwitchToInterfaceTableOnFirstUse(const std::string& name, std::int32_t input, std::int32_t output,
+                                      std::int32_t useCount, SPATH_CALLBACK_CONTEXT* context) {
+  const bool record = useCount == kFirstUse;
+  Record(Table(context, spath_table::kInterface), name, input, output, record, record);
+}
+
+void SwitchToLoopTable(const std::string& name, std::int32_t input, std::int32_t output, std::int32_t,
+                       SPATH_CALLBACK_CONTEXT* context) {
+  Record(Table(context, spath_table::kLoop), name, input, output, true, true);
+}
+
+void SwitchToLoopTableOnFirstUse(const std::string& name, std::int32_t input, std::int32_t output,
+                                 std::int32_t useCount, SPATH_CALLBACK_CONTEXT* context) {
+  Record(Table(context, spath_table::kLoop), name, input, output, true, useCount == kFirstUse);
+}
+
+void SwitchToUnitTable(const std::string& name, std::int32_t input, std::int32_t output, std::int32_t,
+                       SPATH_CALLBACK_CONTEXT* context) {
+  Record(Table(context, spath_table::kUnit), name, input, output, true, true);
+}
+
+void MarkInputTaken(const std::string& name, std::int32_t input, std::int32_t count, SPATH_CALLBACK_CONTEXT* context) {
+  MarkInput(name, input, count == 1, context);
+}
+
+void MarkInputReleased(const std::string& name, std::int32_t input, std::int32_t count,
+                       SPATH_CALLBACK_CONTEXT* context) {
+  MarkInput(name, input, count == 0, context);
+}
+
+std::int32_t DistributorDefaultCallback(std::int32_t) { return 2; }
+
+std::int32_t ProcessorChannelCount(const std::string& name, std::int32_t port) {
+  return SPathProcessorMgr().GetChannelCounts(std::string(SkipBarPrefix(name)), port);
+}
+
+std::int32_t FixedCapacityTwo(const std::string&, std::int32_t) { return 2; }
+
+std::int32_t UnitSignalCapability(const std::string& name, std::int32_t port) {
+  const auto channel = static_cast<std::uint8_t>(port & 0xFF);
+  if (IsOffLineDebugEnabled()) return channel == 11 ? 2 : 1;
+  return SPathCubeLibrary().GetCubeResolutionInfo(std::string(SkipBarPrefix(name)), 1, channel);
+}
+
+bool UnitInputCheck(const std::string& name, std::int32_t channel, bool flag) {
+  return flag && UnitSignalCapability(name, channel) > 1;
+}
+
+bool UnitLoopOutputCheck(const std::string& name, std::int32_t channel, bool flag) {
+  if (flag) return false;
+  if ((channel & 0x100) == 0) return true;
+  const auto lowByte = static_cast<std::uint8_t>(channel & 0xFF);
+  if (IsOffLineDebugEnabled()) return lowByte != 2;
+  return SPathCubeLibrary().GetCubeResolutionInfo(std::string(SkipBarPrefix(name)), 0, lowByte) > 1;
+}

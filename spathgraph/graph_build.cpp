@@ -1,0 +1,225 @@
+// Building and updating nodes from device descriptions.
+#include "core/type_codes.h"
+#include "platform/text.h"
+#include "spathgraph/inport_rule.h"
+#include "spathgraph/node_kinds.h"
+#include "spathgraph/spath_vistor.h"
+
+namespace {
+
+bool Carries(const std::set<std::int32_t>& kinds, std::int32_t kind) { return kinds.count(kind) != 0; }
+
+// A cable entry with no device or no type is a placeholder the channel editor leaves: no cable at all.
+bool IsCable(const SPATH_HEADWATER& connection) { return connection.type != 0 && !connection.oid.empty(); }
+
+// Where a preview device's one output joins the preview root: QUNDA previews at 1, previews fed by
+// named cables at 1000, the others at 5000.
+std::int32_t PreviewCollectorPort(const SPATH_INPUT_LIST* inputs) {
+  if (!inputs) return 5000;
+  for (const SPATH_INPUT_DYNAMIC& input : *inputs) {
+    if (Carries(input.support, sigtype::kQunda)) return 1;
+  }
+  for (const SPATH_INPUT_DYNAMIC& input : *inputs) {
+    for (const SPATH_HEADWATER& connection : input.headwater) {
+      if (IsCable(connection)) return 1000;
+    }
+  }
+  return 5000;
+}
+
+}  // namespace
+
+void CSPathVistor::AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
+  for (const auto& description : descriptions) {
+    if (description && !FindDevice(description->name)) CreateNode(*description, true);
+  }
+}
+
+void CSPathVistor::AddDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
+  for (const auto& description : descriptions) {
+    if (!description) continue;
+    CSPathDevicePtr node = FindDevice(description->name);
+    if (!node) node = CreateNode(*description, true);
+    Configure(*node, *description);
+  }
+}
+
+void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description) {
+  node.model = description.model;
+  if (description.type == restype::kSignal) {
+    ConfigureSignal(node, description);
+    return;
+  }
+  const auto* device = dynamic_cast<const SPathSwitchDevice*>(&description);
+  if (!device) return;
+  if (device->connect) node.connect = device->connect;
+  if (device->disconnect) node.disconnect = device->disconnect;
+  node.occupied = device->inputTaken ? device->inputTaken : spath_defaults::Input;
+  node.released = device->inputReleased ? device->inputReleased : spath_defaults::Input;
+  if (IsDistributorKind(node.type)) {
+    if (const auto* distributor = dynamic_cast<const SPathDistributor*>(device)) {
+      if (distributor->outputCapacity) node.outputCount = distributor->outputCapacity;
+      if (distributor->second) node.distributorSecond = distributor->second;
+    }
+  }
+  if (device->rule) node.inportRule = device->rule;
+  ConfigureInputs(node, *device);
+  ConfigureOutputs(node, *device);
+}
+
+void CSPathVistor::ConfigureSignal(CSPathDevice& node, const SPathDevice& description) {
+  const auto link = node.GetOrCreateOutLink(-1);
+  link->signalTypes.clear();
+  if (const auto* signal = dynamic_cast<const SPathSignal*>(&description)) link->signalTypes.insert(signal->output);
+}
+
+void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description) {
+  node.hasEpInput = node.hasIpVideoInput = node.hasMultiSignalInput = false;
+  const auto updateMultiSignalMap = [&] {
+    if (node.hasMultiSignalInput) {
+      multiSignalDevices_.insert_or_assign(node.name, node.shared_from_this());
+    } else if (!IsDecollatorKind(node.type)) {
+      multiSignalDevices_.erase(node.name);  // the input that carried several signals is gone
+    }
+  };
+  if (!description.inputs) {
+    updateMultiSignalMap();
+    return;
+  }
+  const std::shared_ptr<CInportRule> rule = node.inportRule;
+  const bool ipVideoAllowed = !rule || rule->IsEnabled();
+
+  std::set<std::int32_t> goneInputs;
+  for (const auto& [port, link] : node.inputs) goneInputs.insert(port);
+
+  SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
+  if (node.type == restype::kUnitInterface) {
+    if (const auto* unitInterface = dynamic_cast<const SPathCubeInterface*>(&description)) {
+      node.outputCount = unitInterface->capability ? unitInterface->capability : spath_defaults::OneOutput;
+      if (unitInterface->inputCheck) portFlag = unitInterface->inputCheck;
+    } else {
+      node.outputCount = spath_defaults::OneOutput;
+    }
+  }
+
+  const CSPathDevicePtr& ipVideo = ipVideo_;
+  for (const SPATH_INPUT_DYNAMIC& record : *description.inputs) {
+    const std::int32_t number = record.logicno;
+    goneInputs.erase(number);
+    const bool audioOrEp = Carries(record.support, sigtype::kAudio) || Carries(record.support, sigtype::kEp);
+    if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && Carries(record.support, sigtype::kEp)) {
+      node.hasEpInput = true;
+    }
+    inport_link_channel& link = node.inputs[number];
+    link.portFlag = portFlag(node.name, number, true);
+    link.signalTypes = record.support;
+    link.sources.clear();
+    if (rule) {
+      link.capacity = rule->GetMaxCount(number, record.support);
+      if (rule->GetInportCount(number, record.support) > 1) node.hasMultiSignalInput = true;
+    }
+    AddConnectionSources(record.headwater, node, audioOrEp, link.sources);
+    if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
+    if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
+    if (link.sources.empty() && ipVideoAllowed && Carries(record.support, sigtype::kIpVideo)) {
+      if (ipVideo && ipVideo.get() != &node) {
+        link.sources.insert(spath_port(node.type == restype::kPreview ? 2 : 1, ipVideo));
+      }
+      node.hasIpVideoInput = true;
+    } else if (Carries(record.support, sigtype::kIpVideo)) {
+      node.hasIpVideoInput = true;
+    }
+  }
+  for (std::int32_t port : goneInputs) node.inputs.erase(port);
+  updateMultiSignalMap();
+}
+
+void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description) {
+  const bool preview = node.type == restype::kPreview;
+  const CSPathDevicePtr collector = preview ? previewRoot_ : ipVideo_;
+  std::int32_t collectorPort = 1;
+
+  const SPATH_OUTPUT_LIST* records = description.outputs;
+  SPATH_OUTPUT_LIST previewOutput;
+  if (preview && &node != previewRoot_.get()) {
+    // A preview device has exactly one output, the one that feeds the preview root.
+    SPATH_OUTPUT_STATIC output;
+    output.logicno = 1;
+    output.support = {sigtype::kIpVideo};
+    previewOutput.push_back(output);
+    records = &previewOutput;
+    collectorPort = PreviewCollectorPort(description.inputs);
+  }
+  if (!records) return;
+
+  std::map<std::int32_t, std::set<std::int32_t>> goneOutputs;
+  for (const auto& [port, link] : node.outputs) goneOutputs.emplace(port, link->signalTypes);
+
+  SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
+  if (node.type == restype::kUnitLoop) {
+    if (const auto* loop = dynamic_cast<const SPathCubeLoop*>(&description); loop && loop->outputCheck) {
+      portFlag = loop->outputCheck;
+    }
+  }
+
+  const CSPathDevicePtr self = node.shared_from_this();
+  std::vector<std::int32_t> lostIpVideo;
+  for (const SPATH_OUTPUT_STATIC& record : *records) {
+    const std::int32_t number = record.logicno;
+    const auto link = node.GetOrCreateOutLink(number);
+    if (const auto old = goneOutputs.find(number); old != goneOutputs.end()) {
+      if (Carries(old->second, sigtype::kIpVideo) && !Carries(record.support, sigtype::kIpVideo)) {
+        lostIpVideo.push_back(number);
+      }
+      goneOutputs.erase(old);
+    }
+    link->signalTypes = record.support;
+    link->inputs = record.availableinput;
+    link->portFlag = portFlag(node.name, number, false);
+    if (collector && collector.get() != &node && Carries(record.support, sigtype::kIpVideo)) {
+      inport_link_channel& collected = collector->inputs[collectorPort];
+      if (collected.signalTypes.empty()) collected.signalTypes = record.support;
+      collected.sources.insert(spath_port(number, self, link));
+    }
+  }
+  for (const auto& [port, kinds] : goneOutputs) {
+    const auto found = node.outputs.find(port);
+    if (&node != ipVideo_.get() && Carries(kinds, sigtype::kIpVideo)) RemoveIpVideoSource(spath_port(port, self));
+    found->second->detached = true;
+    node.outputs.erase(found);
+  }
+  for (std::int32_t port : lostIpVideo) RemoveIpVideoSource(spath_port(port, self));
+}
+
+void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
+                          bool audioOrEp, std::set<spath_port>& sources) {
+  const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
+  for (const SPATH_HEADWATER& connection : connections) {
+    if (!IsCable(connection)) continue;
+    if (connection.type == restype::kSignal) {
+      sources.insert(spath_port(connection.oid, -1, restype::kSignal));
+      continue;
+    }
+    std::int32_t port = connection.channel;
+    if (connection.type == restype::kDvs && port == -1) port = 1;
+    const std::int32_t lowByte = port & 0xFF;
+    if (audioOrEp && connection.type == restype::kProcessor && lowByte > 8 && graph.HasResourceLookup() &&
+        graph.IsAudioProcessor(connection.oid)) {
+      const std::string twin = MakeAudioNodeName(connection.oid);
+      if (!platform::EqualsNoCase(twin, node.name)) {
+        const std::int32_t twinPort = 0xF100 + lowByte;
+        if (const auto twinNode = graph.FindDevice(twin)) {
+          sources.insert(spath_port(twinPort, twinNode));
+        } else {
+          sources.insert(spath_port(twin, twinPort, restype::kMatrix));
+        }
+        continue;
+      }
+    }
+    if (const auto upstream = graph.FindDevice(connection.oid)) {
+      sources.insert(spath_port(port, upstream));
+    } else {
+      sources.insert(spath_port(connection.oid, port, connection.type));
+    }
+  }
+}

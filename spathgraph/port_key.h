@@ -1,0 +1,31 @@
+#pragma once
+// Keys of device ports in route requests and searches. A key owns its device name, so that it never
+// refers into a record or node that may go away while a request is searched.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+struct SPATH_PORT_KEY {
+  std::string name;
+  std::uint32_t port = 0;
+  // Source keys only. 0: the route starts at the named device itself; 1: at its output port.
+  std::uint8_t direction = 0;
+
+  friend bool operator<(const SPATH_PORT_KEY& a, const SPATH_PORT_KEY& b) {
+    return std::tie(a.name, a.port, a.direction) < std::tie(b.name, b.port, b.direction);
+  }
+  friend bool operator==(const SPATH_PORT_KEY&, const SPATH_PORT_KEY&) = default;
+};
+
+// One source of a route request.
+struct SPATH_SOURCE_KEY {
+  SPATH_PORT_KEY key;
+  std::int32_t type = 0;  // the source device's resource type
+
+  friend bool operator==(const SPATH_SOURCE_KEY&, const SPATH_SOURCE_KEY&) = default;
+};
+
+using SPATH_SOURCE_KEY_LIST = std::vector<SPATH_SOURCE_KEY>;  // a route request
+using SPATH_PORT_KEY_SET = std::set<SPATH_PORT_KEY>;          // the display-side ports a window covers

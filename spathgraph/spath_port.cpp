@@ -1,0 +1,154 @@
+#include "core/type_codes.h"
+#include "platform/text.h"
+#include "spathgraph/links.h"
+#include "spathgraph/node_kinds.h"
+#include "spathgraph/spath_device.h"
+#include "spathgraph/spath_vistor.h"
+
+spath_port::spath_port(std::int32_t port, const std::shared_ptr<CSPathDevice>& node) : port_(port) {
+  device_ = node;
+  if (node) {
+    name_ = node->name;
+    if (node->type == restype::kSignal) {
+      type_ = restype::kSignal;
+      port_ = -1;
+    }
+  }
+}
+
+spath_port::spath_port(std::int32_t port, const std::shared_ptr<CSPathDevice>& node,
+                       std::shared_ptr<dynamic_outport_link> link)
+    : spath_port(port, node) {
+  link_ = std::move(link);
+}
+
+spath_port::spath_port(std::string name, std::int32_t port, std::int32_t type)
+    : type_(type), name_(std::move(name)), port_(port) {}
+
+spath_port spath_port::Wildcard(std::int32_t matchMode, std::int32_t signalType) {
+  spath_port wildcard;
+  wildcard.matchMode_ = matchMode;
+  wildcard.type_ = restype::kSignal;
+  wildcard.signalType_ = signalType;
+  return wildcard;
+}
+
+bool operator<(const spath_port& a, const spath_port& b) {
+  if (const int byName = a.name_.compare(b.name_); byName != 0) return byName < 0;
+  const auto portA = static_cast<std::uint32_t>(a.port_), portB = static_cast<std::uint32_t>(b.port_);
+  if (portA != portB) return portA < portB;
+  return a.matchMode_ < b.matchMode_;
+}
+
+bool operator==(const spath_port& a, const spath_port& b) {
+  return a.name_ == b.name_ && a.port_ == b.port_ && a.matchMode_ == b.matchMode_;
+}
+
+std::shared_ptr<CSPathDevice> spath_port::LockDevice() const {
+  auto node = device_.lock();
+  if (node && !node->disabled) return node;
+  if (name_.empty()) return node;
+  // A removed node may still be held elsewhere; a node added since under the same name takes its place.
+  if (auto current = CSPathVistor::Instance().FindDevice(name_)) {
+    node = std::move(current);
+    device_ = node;
+    // A name that turns out to be a signal's node: the port is the signal's one output.
+    if (node->type == restype::kSignal) type_ = restype::kSignal;
+  }
+  return node;
+}
+
+std::shared_ptr<dynamic_outport_link> spath_port::GetLink() const {
+  if (link_ && !link_->detached) return link_;
+  link_.reset();
+  const auto node = LockDevice();
+  if (node && !node->disabled) link_ = node->GetOutLink(type_ == restype::kSignal ? -1 : port_);
+  return link_;
+}
+
+bool spath_port::IsBusy() const {
+  const auto link = GetLink();
+  return !link || link->useCount > 0 || !link->inputs.empty();
+}
+
+std::int32_t spath_port::GetSignalType() const {
+  if (type_ == restype::kSignal) {
+    if (signalType_ == 0) CSPathVistor::Instance().GetSignalInfo(name_, signalType_, model_);
+    return signalType_;
+  }
+  const auto link = GetLink();
+  return link ? link->Kind() : 0;
+}
+
+void spath_port::Occupy(std::int32_t input) const {
+  const auto node = LockDevice();
+  if (!node || node->type == restype::kDvs || node->type == restype::kPreview) return;
+  const auto link = GetLink();
+  if (!link) return;
+  ++link->useCount;
+  link->ownerInput = input;
+  if (IsDecollatorKind(node->type)) ++link->ownerCounts[input];
+}
+
+void spath_port::Release(std::int32_t input) const {
+  const auto node = LockDevice();
+  if (!node || node->type == restype::kDvs || node->type == restype::kPreview) return;
+  const auto link = GetLink();
+  if (!link) return;
+  if (link->useCount > 0) --link->useCount;
+  if (IsDecollatorKind(node->type)) {
+    if (const auto count = link->ownerCounts.find(input); count != link->ownerCounts.end() && count->second > 0) {
+      --count->second;
+    }
+  }
+  if (link->useCount == 0) {
+    link->ownerInput = -1;
+    link->ownerCounts.clear();
+  }
+}
+
+std::int32_t spath_port::GetType() const {
+  if (type_ != 0) return type_;
+  if (const auto node = LockDevice()) type_ = node->type;
+  return type_;
+}
+
+namespace {
+const std::string kEmpty;
+}
+
+const std::string& spath_port::GetName() const {
+  if (type_ == restype::kSignal) return name_;
+  return LockDevice() ? name_ : kEmpty;
+}
+
+const std::string& spath_port::GetModel() const {
+  if (type_ == restype::kSignal) return model_;
+  if (const auto node = LockDevice()) {
+    model_ = node->model;
+    return model_;
+  }
+  return kEmpty;
+}
+
+bool spath_port::Matches(const std::string& target) {
+  switch (matchMode_) {
+    case 1:
+    case 2:
+    case 3: {
+      signalType_ = 0;
+      if (!CSPathVistor::Instance().GetSignalInfo(target, signalType_, model_)) return false;
+      const bool qunda = signalType_ == sigtype::kQunda;
+      const bool matches = matchMode_ == 1   ? qunda
+                           : matchMode_ == 2 ? qunda || signalType_ == sigtype::kApp
+                                             : qunda || signalType_ == sigtype::kIpVideo;
+      if (matches) name_ = target;
+      return matches;
+    }
+    case 4:
+      signalType_ = sigtype::kIpVideo;
+      return false;
+    default:
+      return platform::EqualsNoCase(target, name_);
+  }
+}

@@ -1,0 +1,160 @@
+#include "spathgraph/spath_vistor.h"
+
+#include "core/device_records.h"
+#include "core/signal_records.h"
+#include "core/type_codes.h"
+#include "platform/text.h"
+#include "spathgraph/device_rule.h"
+#include "spathgraph/node_kinds.h"
+
+CSPathVistor::CSPathVistor() = default;
+
+void CSPathVistor::Init(ResourceLookup lookup) {
+  lookup_ = std::move(lookup);
+  CreatePreviewRoot();
+  CreateIpVideoNode();
+}
+
+void CSPathVistor::CreatePreviewRoot() {
+  if (previewRoot_ && FindDevice(kPreviewRootName) == previewRoot_) return;
+  MySPathDevice<SPathSwitchDevice> description("", restype::kPreview, kPreviewRootName);
+  SPATH_INPUT_DYNAMIC input;
+  input.logicno = 1;
+  input.support = {sigtype::kIpVideo};
+  description.ownInputs.push_back(input);
+  // The root is where preview windows end; it also offers one IP-video output, as the preview wall may
+  // take it as a source.
+  SPATH_OUTPUT_STATIC output;
+  output.logicno = 1;
+  output.support = {sigtype::kIpVideo};
+  description.ownOutputs.push_back(output);
+  previewRoot_ = CreateNode(description, false);
+  Configure(*previewRoot_, description);
+}
+
+void CSPathVistor::CreateIpVideoNode() {
+  if (ipVideo_ && FindDevice(kIpVideoNodeName) == ipVideo_) return;
+  MySPathDevice<SPathMatrix> description("", kIpVideoNodeName);
+  SPATH_INPUT_DYNAMIC input;
+  input.logicno = 1;
+  input.support = {sigtype::kIpVideo};
+  description.ownInputs.push_back(input);
+  for (std::int32_t number : {1, 2}) {
+    SPATH_OUTPUT_STATIC output;
+    output.logicno = number;
+    output.support = {sigtype::kIpVideo};
+    description.ownOutputs.push_back(output);
+  }
+  ipVideo_ = CreateNode(description, false);
+  Configure(*ipVideo_, description);
+  // Input 0 takes any IP-video (or QUNDA) signal by its kind: IP signals need no cable to enter the graph.
+  inport_link_channel& wildcardInput = ipVideo_->inputs[0];
+  wildcardInput.signalTypes = {sigtype::kIpVideo};
+  wildcardInput.sources.insert(spath_port::Wildcard(3, sigtype::kIpVideo));
+}
+
+CSPathDevicePtr CSPathVistor::CreateNode(const SPathDevice& description, bool realDevice) {
+  auto node = std::make_shared<CSPathDevice>(description.name, description.type, description.model, this, realDevice);
+  RegisterDevice(node);
+  return node;
+}
+
+CSPathDevicePtr CSPathVistor::FindDevice(std::string_view name) const {
+  const auto found = devices_.find(name);
+  return found == devices_.end() ? nullptr : found->second;
+}
+
+void CSPathVistor::RegisterDevice(const CSPathDevicePtr& node) {
+  if (!node) return;
+  devices_.insert_or_assign(node->name, node);
+  if (IsDecollatorKind(node->type)) multiSignalDevices_.insert_or_assign(node->name, node);
+}
+
+RESULT_PAIR CSPathVistor::RemoveDevice(std::string_view name) {
+  const auto found = devices_.find(name);
+  if (found != devices_.end()) {
+    found->second->disabled = true;
+    // Ports that cached the node's outputs let go of them, and find a node of the same name added later.
+    for (const auto& [port, link] : found->second->outputs) link->detached = true;
+    // Whatever put it there (a decollator kind or a multi-signal input), a removed node is no candidate.
+    if (const auto multi = multiSignalDevices_.find(name); multi != multiSignalDevices_.end()) {
+      multiSignalDevices_.erase(multi);
+    }
+    devices_.erase(found);
+  }
+  return {0, result_module::kSignalPath};
+}
+
+RESULT_PAIR CSPathVistor::ClearGraph() {
+  devices_.clear();
+  multiSignalDevices_.clear();
+  ipVideo_.reset();
+  none_.reset();
+  return {0, result_module::kSignalPath};
+}
+
+void CSPathVistor::RegisterRules(const SPATH_DEVICE_RULE_LIST& rules) {
+  for (const auto& rule : rules) {
+    // An empty model is no model: such a rule would limit every node that has none (unit and processor
+    // sub-devices).
+    if (rule && !rule->GetModel().empty()) deviceRules_.insert_or_assign(rule->GetModel(), rule);
+  }
+}
+
+std::shared_ptr<CSPathDeviceRule> CSPathVistor::FindDeviceRule(std::string_view model) const {
+  if (model.empty()) return nullptr;
+  const auto found = deviceRules_.find(model);
+  return found == deviceRules_.end() ? nullptr : found->second;
+}
+
+void CSPathVistor::RemoveIpVideoSource(const spath_port& source) {
+  if (!ipVideo_) return;
+  if (inport_link_channel* first = ipVideo_->FindInLink(1)) {
+    first->sources.erase(source);
+    return;
+  }
+  for (auto& [port, link] : ipVideo_->inputs) {
+    if (link.sources.erase(source) != 0) return;
+  }
+}
+
+bool CSPathVistor::GetSignalInfo(const std::string& name, std::int32_t& kind, std::string& model) const {
+  if (!lookup_) return false;
+  LORQ_RESOURCE_PTR record;
+  lookup_(restype::kSignal, name, 0, record);
+  const auto signal = RecordCast<BASE_SIGNAL_RESOURCE>(record);
+  if (!signal) return false;
+  kind = signal->output;
+  model = signal->model;
+  return true;
+}
+
+bool CSPathVistor::GetSignalModel(const std::string& name, std::string& model) const {
+  std::int32_t kind = 0;
+  return GetSignalInfo(name, kind, model);
+}
+
+std::shared_ptr<BASE_SIGNAL_RESOURCE> CSPathVistor::LookUpSignalRecord(const std::string& name) const {
+  if (!lookup_) return nullptr;
+  LORQ_RESOURCE_PTR record;
+  lookup_(restype::kSignal, name, 1, record);
+  return RecordCast<BASE_SIGNAL_RESOURCE>(record);
+}
+
+bool CSPathVistor::IsZavModel(std::string_view model) {
+  return platform::EqualsNoCase(model, "Morvane Zav5400") || platform::EqualsNoCase(model, "Morvane Zav5000");
+}
+
+bool CSPathVistor::IsAudioProcessor(const std::string& oid) const {
+  if (!lookup_) return false;
+  LORQ_RESOURCE_PTR record;
+  lookup_(restype::kProcessor, oid, 1, record);
+  const auto processor = RecordCast<PROCESSOR_RESOURCE>(record);
+  if (!processor || !IsZavModel(processor->model)) return false;
+  for (const SPATH_INPUT_DYNAMIC& input : processor->inport) {
+    if (input.support.count(sigtype::kAudio)) return true;
+  }
+  return false;
+}
+
+void CSPathVistor::TraceRouteAtPort(const std::string&, std::int32_t, SPATH_ROAD_LIST&) {}

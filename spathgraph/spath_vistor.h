@@ -1,0 +1,102 @@
+#pragma once
+// The signal-path graph: one process-wide object that owns every node by name, keeps the built-in nodes
+// for IP video and for the preview, the multi-signal devices and the device rules, and turns device
+// descriptions into nodes. It has no lock of its own: every caller holds the signal-path finder's lock.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/lorq_resource.h"
+#include "core/result_pair.h"
+#include "core/singleton.h"
+#include "core/window_records.h"
+#include "spathgraph/descriptions.h"
+#include "spathgraph/rule_registry.h"
+#include "spathgraph/spath_device.h"
+
+struct BASE_SIGNAL_RESOURCE;
+
+class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry {
+ public:
+  // The host's resource lookup (type, OID, flag, out record); absent when the host does not export it.
+  using ResourceLookup = std::function<RESULT_PAIR(std::int32_t, const std::string&, std::int32_t, LORQ_RESOURCE_PTR&)>;
+  using DeviceMap = std::map<std::string, CSPathDevicePtr, std::less<>>;
+
+  CSPathVistor();
+
+  // Keeps the host lookup and creates the built-in nodes: the preview root when it is not in the graph
+  // (it keeps its object otherwise), and a fresh IP-video node on every call.
+  void Init(ResourceLookup lookup);
+  void SetResourceLookup(ResourceLookup lookup) { lookup_ = std::move(lookup); }
+  bool HasResourceLookup() const { return static_cast<bool>(lookup_); }
+
+  // ---- nodes ----
+  CSPathDevicePtr FindDevice(std::string_view name) const;
+  std::weak_ptr<CSPathDevice> FindDeviceRef(std::string_view name) const { return FindDevice(name); }
+  // Enters the node under its name (replacing a node of that name), and in the multi-signal map when it
+  // is of a decollator kind.
+  void RegisterDevice(const CSPathDevicePtr& node);
+  // Disables the node and drops it from every map; {0, 0x80001} whether or not the name was there.
+  RESULT_PAIR RemoveDevice(std::string_view name);
+  // Empties the node maps and the IP-video and none slots; the preview root slot and the device rules stay.
+  RESULT_PAIR ClearGraph();
+  const DeviceMap& Devices() const { return devices_; }
+  // The decollator-kind nodes and every node with an input that carries several signals.
+  const DeviceMap& MultiSignalDevices() const { return multiSignalDevices_; }
+  const CSPathDevicePtr& IpVideoNode() const { return ipVideo_; }
+  const CSPathDevicePtr& PreviewRoot() const { return previewRoot_; }
+
+  // ---- building from descriptions ----
+  // For each description: the node of its name, created when missing, configured from it.
+  void AddDevices(const SPATH_DESCRIPTION_LIST& descriptions);
+  // Creates and registers the nodes that are missing, without configuring them, so that a batch's
+  // descriptions may name each other whatever their order.
+  void AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions);
+  void Configure(CSPathDevice& node, const SPathDevice& description);
+  // Takes source off the IP-video node's input 1 (or, without input 1, off the first input that has it).
+  void RemoveIpVideoSource(const spath_port& source);
+
+  // ---- device rules ----
+  void RegisterRules(const SPATH_DEVICE_RULE_LIST& rules) override;
+  std::shared_ptr<CSPathDeviceRule> FindDeviceRule(std::string_view model) const override;
+
+  // ---- host look-ups ----
+  // A signal record by name: its kind and model. False (outputs unchanged) without the host lookup or
+  // when no signal record comes back.
+  bool GetSignalInfo(const std::string& name, std::int32_t& kind, std::string& model) const;
+  bool GetSignalModel(const std::string& name, std::string& model) const;
+  // The signal record with its details; null when the host has none.
+  std::shared_ptr<BASE_SIGNAL_RESOURCE> LookUpSignalRecord(const std::string& name) const;
+  // The processor line that carries audio: "Morvane Zav5400" or "Morvane Zav5000", without case.
+  static bool IsZavModel(std::string_view model);
+  // A processor of that line one of whose inputs carries AUDIO.
+  bool IsAudioProcessor(const std::string& oid) const;
+
+  // The route that currently feeds a port; not traced yet: the list is left as it is.
+  void TraceRouteAtPort(const std::string& name, std::int32_t port, SPATH_ROAD_LIST& routes);
+
+ private:
+  CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
+  void ConfigureSignal(CSPathDevice& node, const SPathDevice& description);
+  void ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description);
+  void ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description);
+  void CreateIpVideoNode();
+  void CreatePreviewRoot();
+
+  ResourceLookup lookup_;
+  CSPathDevicePtr ipVideo_;
+  CSPathDevicePtr none_;
+  CSPathDevicePtr previewRoot_;
+  DeviceMap devices_;
+  DeviceMap multiSignalDevices_;
+  std::map<std::string, std::shared_ptr<CSPathDeviceRule>, std::less<>> deviceRules_;
+};
+
+// Fills an input's sources from its channel description's cable list: a signal by name; a device output
+// by node (or by name until that node exists). Entries without a name or a type are no cable. An
+// AUDIO or EP input fed from a high port of an audio processor takes the processor's audio twin instead.
+void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
+                          bool audioOrEp, std::set<spath_port>& sources);

@@ -1,0 +1,158 @@
+// The finder: start-up, the resource observers, deletion, and the input-port rules.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "core/device_records.h"
+#include "spath/finder_component.h"
+#include "spath/spath_finder.h"
+#include "spath_fixture.h"
+#include "spathgraph/spath_fakes.h"
+
+namespace {
+
+int matrixBuilds = 0;
+int signalBuilds = 0;
+bool lockFreeWhileBuilding = true;
+CSPathFinder* building = nullptr;
+
+// Matrices: one description over the record's own lists; a model "split" adds a second node.
+void BuildMatrix(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch) {
+  const auto matrix = RecordCast<MATRIX_RESOURCE>(record);
+  if (!matrix) return;
+  ++matrixBuilds;
+  if (building) {
+    lockFreeWhileBuilding = lockFreeWhileBuilding && building->try_lock();
+    if (lockFreeWhileBuilding) building->unlock();
+  }
+  auto description = std::make_unique<MySPathDevice<SPathMatrix>>(matrix->model, matrix->oid);
+  description->inputs = &matrix->inport;
+  description->outputs = &matrix->outport;
+  batch.push_back(std::move(description));
+  if (matrix->model == "split") {
+    batch.push_back(std::make_unique<MySPathDevice<SPathMatrix>>("", "part|" + matrix->oid));
+  }
+}
+
+void BuildSignal(const LORQ_RESOURCE_PTR&, SPATH_DESCRIPTION_LIST&) { ++signalBuilds; }
+
+const SPathDescriptionBuilderTable kBuilders{
+    {restype::kSignal, BuildSignal}, {restype::kMatrix, BuildMatrix}, {restype::kDistributor, nullptr}};
+
+std::shared_ptr<MATRIX_RESOURCE> Matrix(const std::string& oid, const std::string& model = "MX") {
+  auto matrix = std::make_shared<MATRIX_RESOURCE>();
+  matrix->oid = oid;
+  matrix->type = restype::kMatrix;
+  matrix->model = model;
+  matrix->outport = {Out(1, {sigtype::kHdmi})};
+  return matrix;
+}
+
+std::shared_ptr<LORQ_RESOURCE> Signal(const std::string& oid) {
+  auto signal = std::make_shared<SIGNAL_RESOURCE>();
+  signal->oid = oid;
+  signal->type = restype::kSignal;
+  return signal;
+}
+
+class Finder : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    matrixBuilds = signalBuilds = 0;
+    lockFreeWhileBuilding = true;
+    building = &finder;
+  }
+  void TearDown() override {
+    building = nullptr;
+    GraphTest::TearDown();
+  }
+  void Notify(const LORQ_RESOURCE_LIST& resources, ResourceChange change) {
+    std::map<std::int32_t, LORQ_RESOURCE_LIST> byType;
+    for (const auto& resource : resources) byType[resource->type].push_back(resource);
+    observed.manager.NotifyObservers(byType, change);
+  }
+
+  ObservedManager observed;
+  CSPathFinder finder{kBuilders};
+};
+
+TEST_F(Finder, StartsOnceAndObservesEveryBuiltTypeButSignals) {
+  EXPECT_FALSE(finder.IsEnabled());
+  EXPECT_EQ(finder.Init(observed.manager), (RESULT_PAIR{0, result_module::kSignalPath}));
+  EXPECT_TRUE(finder.IsEnabled());
+  EXPECT_EQ(finder.Init(observed.manager), (RESULT_PAIR{0, result_module::kSignalPath}));
+  Notify({Matrix("ZEMB_MATRIX.m"), Signal("ZEMB_SIGNAL.s")}, ResourceChange::kAdd);
+  EXPECT_EQ(matrixBuilds, 1);  // one set of observers, however often the finder was started
+  EXPECT_EQ(signalBuilds, 0);
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m"));
+  EXPECT_TRUE(lockFreeWhileBuilding);
+  Notify({Matrix("ZEMB_MATRIX.m")}, ResourceChange::kModify);
+  EXPECT_EQ(matrixBuilds, 2);
+}
+
+TEST_F(Finder, RecordsOfAnotherClassLeaveTheGraphAndTheLockAlone) {
+  finder.Init(observed.manager);
+  auto stranger = std::make_shared<MDEVICE_RESOURCE>();
+  stranger->oid = "ZEMB_MATRIX.x";
+  stranger->type = restype::kMatrix;
+  std::lock_guard held(finder);
+  auto done = std::async(std::launch::async, [&] { finder.OnResourcesAdded({stranger}); });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.x"));
+}
+
+TEST_F(Finder, DeletionRemovesEveryNodeBuiltFromTheResource) {
+  finder.Init(observed.manager);
+  Notify({Matrix("ZEMB_MATRIX.m", "split"), Matrix("ZEMB_MATRIX.n")}, ResourceChange::kAdd);
+  const auto part = graph.FindDevice("part|ZEMB_MATRIX.m");
+  ASSERT_TRUE(part);
+  Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kDelete);
+  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m"));
+  EXPECT_FALSE(graph.FindDevice("part|ZEMB_MATRIX.m"));
+  EXPECT_TRUE(part->disabled);
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
+  Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kDelete);  // again: nothing left to remove
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
+}
+
+TEST_F(Finder, AChangeRemovesThePartsNoLongerBuilt) {
+  finder.Init(observed.manager);
+  Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kAdd);
+  Notify({Matrix("ZEMB_MATRIX.m", "plain")}, ResourceChange::kModify);
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m"));
+  EXPECT_FALSE(graph.FindDevice("part|ZEMB_MATRIX.m"));
+}
+
+TEST_F(Finder, ANotificationOfABatchLinksItsDevicesInAnyOrder) {
+  finder.Init(observed.manager);
+  auto down = Matrix("ZEMB_MATRIX.down");
+  down->inport = {In(1, {sigtype::kHdmi}, {{"ZEMB_MATRIX.up", restype::kMatrix, 1}})};
+  Notify({down, Matrix("ZEMB_MATRIX.up")}, ResourceChange::kAdd);
+  const auto node = graph.FindDevice("ZEMB_MATRIX.down");
+  ASSERT_TRUE(node);
+  const spath_port& source = *node->FindInLink(1)->sources.begin();
+  EXPECT_EQ(source.Device(), graph.FindDevice("ZEMB_MATRIX.up"));
+}
+
+TEST_F(Finder, RuleNamesAreCheckedAgainstTheDevicesOwnRule) {
+  auto rule = std::make_shared<FakeInportRule>();
+  rule->acceptedNames = {"IPC-1"};
+  finder.InportRules().Update("ZEMB_PROCESSOR.p", [&](const auto&) { return rule; });
+  EXPECT_EQ(finder.CheckRuleName("ZEMB_PROCESSOR.p", "IPC-1"), (RESULT_PAIR{0, result_module::kServer}));
+  EXPECT_EQ(finder.CheckRuleName("ZEMB_PROCESSOR.p", "IPC-2"), (RESULT_PAIR{0x3007, result_module::kServer}));
+  EXPECT_EQ(finder.CheckRuleName("ZEMB_PROCESSOR.q", "IPC-1"), (RESULT_PAIR{0x3007, result_module::kServer}));
+}
+
+TEST_F(Finder, TheComponentTakesDownOnlyAFinderThatCameUp) {
+  CSPathFinderComponent component(finder, observed.manager);
+  component.Uninit();  // never started: the graph stays
+  EXPECT_TRUE(graph.FindDevice("?IpVideo?"));
+  EXPECT_TRUE(component.Init().Succeeded());
+  component.Uninit();
+  EXPECT_TRUE(graph.Devices().empty());
+  EXPECT_TRUE(finder.IsEnabled());  // shut-down keeps the flag
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Building and updating nodes from descriptions: ports, sources, the IP-video and preview collectors.
+#include <gtest/gtest.h>
+
+#include "spathgraph/graph_fixture.h"
+#include "spathgraph/node_kinds.h"
+#include "spathgraph/spath_fakes.h"
+
+namespace {
+
+using Kinds = std::set<std::int32_t>;
+
+template <typename T = SPathMatrix>
+std::unique_ptr<MySPathDevice<T>> Device(const std::string& name, std::int32_t type, SPATH_INPUT_LIST inputs,
+                                         SPATH_OUTPUT_LIST outputs) {
+  auto description = std::make_unique<MySPathDevice<T>>("model", type, name);
+  description->ownInputs = std::move(inputs);
+  description->ownOutputs = std::move(outputs);
+  return description;
+}
+
+SPATH_DESCRIPTION_LIST Batch(std::unique_ptr<SPathDevice> a, std::unique_ptr<SPathDevice> b = nullptr) {
+  SPATH_DESCRIPTION_LIST batch;
+  batch.push_back(std::move(a));
+  if (b) batch.push_back(std::move(b));
+  return batch;
+}
+
+class GraphBuild : public GraphTest {
+ protected:
+  CSPathDevicePtr Add(std::unique_ptr<SPathDevice> description) {
+    const std::string name = description->name;
+    graph.AddDevices(Batch(std::move(description)));
+    return graph.FindDevice(name);
+  }
+};
+
+TEST_F(GraphBuild, AddingADescriptionTwiceKeepsOneNodeAndItsOutputCounts) {
+  const auto first = Add(Device("ZEMB_MATRIX.a", restype::kMatrix, {In(1, {1})}, {Out(1, {1}), Out(2, {1})}));
+  const auto link = first->GetOutLink(1);
+  link->useCount = 2;
+  link->ownerInput = 1;
+  const auto second = Add(Device("ZEMB_MATRIX.a", restype::kMatrix, {In(1, {1})}, {Out(1, {1, 7})}));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(second->GetOutLink(1), link);
+  EXPECT_EQ(link->useCount, 2);
+  EXPECT_EQ(link->ownerInput, 1);
+  EXPECT_EQ(link->signalTypes, (Kinds{1, 7}));
+  // The output the new description leaves out is dropped, and marked for those who still hold it.
+  EXPECT_EQ(second->GetOutLink(2), nullptr);
+  EXPECT_EQ(graph.Devices().size(), 3u);  // with the two built-in nodes
+}
+
+TEST_F(GraphBuild, BuiltInNodesTakeIpVideoAndPreview) {
+  const auto ipVideo = graph.FindDevice(kIpVideoNodeName);
+  ASSERT_TRUE(ipVideo);
+  EXPECT_EQ(ipVideo->type, restype::kMatrix);
+  EXPECT_FALSE(ipVideo->realDevice);
+  EXPECT_EQ(ipVideo->FindInLink(1)->signalTypes, (Kinds{3}));
+  EXPECT_EQ(ipVideo->GetOutLink(1)->signalTypes, (Kinds{3}));
+  EXPECT_EQ(ipVideo->GetOutLink(2)->signalTypes, (Kinds{3}));
+  // Input 0 lets any IP-video signal in without a cable.
+  const inport_link_channel* wildcard = ipVideo->FindInLink(0);
+  ASSERT_TRUE(wildcard);
+  ASSERT_EQ(wildcard->sources.size(), 1u);
+  EXPECT_EQ(wildcard->sources.begin()->MatchMode(), 3);
+  EXPECT_EQ(wildcard->sources.begin()->GetSignalType(), 3);
+
+  const auto root = graph.FindDevice(kPreviewRootName);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->type, restype::kPreview);
+  EXPECT_FALSE(root->realDevice);
+  EXPECT_EQ(root->FindInLink(1)->signalTypes, (Kinds{3}));
+  EXPECT_EQ(root->GetOutLink(1)->signalTypes, (Kinds{3}));
+  EXPECT_EQ(root, graph.PreviewRoot());
+}
+
+TEST_F(GraphBuild, UncabledIpVideoInputsJoinTheIpVideoNode) {
+  const auto matrix = Add(Device("ZEMB_MATRIX.m", restype::kMatrix,
+                                 {In(1, {3}), In(2, {3}, {{"", restype::kSignal, -1}}), In(3, {1})}, {}));
+  EXPECT_EQ(SourcesOf(*matrix, 1), (std::vector<std::string>{"?IpVideo?:1"}));
+  // An empty cable entry, as the channel editor leaves it, is no cable.
+  EXPECT_EQ(SourcesOf(*matrix, 2), (std::vector<std::string>{"?IpVideo?:1"}));
+  EXPECT_TRUE(SourcesOf(*matrix, 3).empty());
+  EXPECT_TRUE(matrix->hasIpVideoInput);
+
+  const auto preview = Add(Device<SPathSwitchDevice>("ZEMB_PREVIEW.p", restype::kPreview, {In(1, {3})}, {}));
+  EXPECT_EQ(SourcesOf(*preview, 1), (std::vector<std::string>{"?IpVideo?:2"}));
+
+  auto refused = Device("ZEMB_MATRIX.r", restype::kMatrix, {In(1, {3})}, {});
+  auto rule = std::make_shared<FakeInportRule>();
+  rule->enabled = false;
+  refused->rule = rule;
+  const auto node = Add(std::move(refused));
+  EXPECT_TRUE(SourcesOf(*node, 1).empty());
+  EXPECT_TRUE(node->hasIpVideoInput);
+}
+
+TEST_F(GraphBuild, QundaAndAppInputsGetBothWildcards) {
+  const auto node = Add(Device("ZEMB_MATRIX.q", restype::kMatrix, {In(1, {17, 18})}, {}));
+  const inport_link_channel* input = node->FindInLink(1);
+  ASSERT_EQ(input->sources.size(), 2u);
+  std::set<std::int32_t> modes;
+  for (const spath_port& source : input->sources) modes.insert(source.MatchMode());
+  EXPECT_EQ(modes, (std::set<std::int32_t>{1, 2}));
+}
+
+TEST_F(GraphBuild, EpInputsMarkMatricesAndDecollatorsOnly) {
+  EXPECT_TRUE(Add(Device("ZEMB_MATRIX.e", restype::kMatrix, {In(1, {21})}, {}))->hasEpInput);
+  EXPECT_TRUE(Add(Device("ZEMB_NDECOLLATOR.e", restype::kNDecollator, {In(1, {21})}, {}))->hasEpInput);
+  EXPECT_FALSE(Add(Device("ZEMB_DISTRIBUTOR.e", restype::kDistributor, {In(1, {21})}, {}))->hasEpInput);
+}
+
+TEST_F(GraphBuild, IpVideoOutputsJoinAndLeaveTheIpVideoNode) {
+  const auto ipVideo = graph.IpVideoNode();
+  Add(Device("ZEMB_MATRIX.box", restype::kMatrix, {}, {Out(1, {3}), Out(2, {3}), Out(3, {1})}));
+  EXPECT_EQ(SourcesOf(*ipVideo, 1), (std::vector<std::string>{"ZEMB_MATRIX.box:1", "ZEMB_MATRIX.box:2"}));
+  const auto dropped = graph.FindDevice("ZEMB_MATRIX.box")->GetOutLink(2);
+  // Output 1 stops carrying IP video, output 2 goes.
+  Add(Device("ZEMB_MATRIX.box", restype::kMatrix, {}, {Out(1, {1}), Out(3, {1})}));
+  EXPECT_TRUE(SourcesOf(*ipVideo, 1).empty());
+  EXPECT_TRUE(dropped->detached);
+}
+
+TEST_F(GraphBuild, PreviewDevicesFeedThePreviewRootByTheirInputs) {
+  const auto root = graph.PreviewRoot();
+  Add(Device<SPathSwitchDevice>("ZEMB_PREVIEW.q", restype::kPreview, {In(1, {1}), In(2, {17})}, {Out(7, {1})}));
+  Add(Device<SPathSwitchDevice>("ZEMB_PREVIEW.n", restype::kPreview, {In(1, {1}, {{"ZEMB_SIGNAL.s", 3, -1}})}, {}));
+  Add(Device<SPathSwitchDevice>("ZEMB_PREVIEW.o", restype::kPreview, {In(1, {1})}, {}));
+  EXPECT_EQ(SourcesOf(*root, 1), (std::vector<std::string>{"ZEMB_PREVIEW.q:1"}));
+  EXPECT_EQ(SourcesOf(*root, 1000), (std::vector<std::string>{"ZEMB_PREVIEW.n:1"}));
+  EXPECT_EQ(SourcesOf(*root, 5000), (std::vector<std::string>{"ZEMB_PREVIEW.o:1"}));
+  // A preview device has its one output whatever its description says.
+  const auto preview = graph.FindDevice("ZEMB_PREVIEW.q");
+  EXPECT_EQ(preview->outputs.size(), 1u);
+  EXPECT_EQ(preview->GetOutLink(1)->signalTypes, (Kinds{3}));
+}
+
+TEST_F(GraphBuild, CallbacksComeFromTheDescriptionOrStay) {
+  static int connects = 0;
+  auto described = Device("ZEMB_MATRIX.c", restype::kMatrix, {In(1, {1})}, {Out(1, {1})});
+  described->connect = [](const std::string&, std::int32_t, std::int32_t, std::int32_t, SPATH_CALLBACK_CONTEXT*) {
+    ++connects;
+  };
+  const auto node = Add(std::move(described));
+  Add(Device("ZEMB_MATRIX.c", restype::kMatrix, {In(1, {1})}, {Out(1, {1})}));  // gives no connect
+  node->connect(node->name, 1, 1, 1, nullptr);
+  EXPECT_EQ(connects, 1);
+
+  // A unit interface described without its own class answers one route per input.
+  auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>("", "INTERFACE|u");
+  unitInterface->ownInputs = {In(0x105, {7})};
+  unitInterface->capability = [](const std::string&, std::int32_t) { return 2; };
+  unitInterface->inputCheck = [](const std::string&, std::int32_t, bool isInput) { return isInput; };
+  const auto interfaceNode = Add(std::move(unitInterface));
+  EXPECT_EQ(interfaceNode->outputCount(interfaceNode->name, 0x105), 2);
+  EXPECT_TRUE(interfaceNode->FindInLink(0x105)->portFlag);
+  Add(Device<SPathSwitchDevice>("INTERFACE|u", restype::kUnitInterface, {In(0x105, {7})}, {}));
+  EXPECT_EQ(interfaceNode->outputCount(interfaceNode->name, 0x105), 1);
+  EXPECT_FALSE(interfaceNode->FindInLink(0x105)->portFlag);
+}
+
+TEST_F(GraphBuild, ReconfiguringWithoutInputsKeepsThePortsAndClearsTheFlags) {
+  const auto node = Add(Device("ZEMB_MATRIX.f", restype::kMatrix, {In(1, {3, 21})}, {}));
+  EXPECT_TRUE(node->hasIpVideoInput);
+  EXPECT_TRUE(node->hasEpInput);
+  auto withoutInputs = Device("ZEMB_MATRIX.f", restype::kMatrix, {}, {});
+  withoutInputs->inputs = nullptr;
+  Add(std::move(withoutInputs));
+  EXPECT_TRUE(node->FindInLink(1));
+  EXPECT_FALSE(node->hasIpVideoInput);
+  EXPECT_FALSE(node->hasEpInput);
+}
+
+TEST_F(GraphBuild, InputsGoneFromTheDescriptionAreDropped) {
+  const auto node = Add(Device("ZEMB_MATRIX.g", restype::kMatrix, {In(1, {1}), In(2, {1})}, {}));
+  Add(Device("ZEMB_MATRIX.g", restype::kMatrix, {In(2, {1})}, {}));
+  EXPECT_FALSE(node->FindInLink(1));
+  EXPECT_TRUE(node->FindInLink(2));
+}
+
+TEST_F(GraphBuild, InputRulesGiveCapacityAndMultiSignalMembership) {
+  auto rule = std::make_shared<FakeInportRule>();
+  rule->maxCount = 4;
+  rule->multiSignalChannels = {2};
+  auto description = Device("ZEMB_PROCESSOR.x", restype::kProcessor, {In(1, {1}), In(2, {1})}, {});
+  description->rule = rule;
+  const auto node = Add(std::move(description));
+  EXPECT_EQ(node->FindInLink(1)->capacity, 4);
+  EXPECT_TRUE(node->hasMultiSignalInput);
+  EXPECT_TRUE(graph.MultiSignalDevices().count("ZEMB_PROCESSOR.x"));
+  // When the input that carried several signals goes, so does the node's place among them.
+  Add(Device("ZEMB_PROCESSOR.x", restype::kProcessor, {In(1, {1})}, {}));
+  EXPECT_FALSE(node->hasMultiSignalInput);
+  EXPECT_FALSE(graph.MultiSignalDevices().count("ZEMB_PROCESSOR.x"));
+  // Decollator kinds are there for good.
+  Add(Device("ZEMB_NDECOLLATOR.d", restype::kNDecollator, {In(1, {1})}, {}));
+  EXPECT_TRUE(graph.MultiSignalDevices().count("ZEMB_NDECOLLATOR.d"));
+}
+
+TEST_F(GraphBuild, RemovingANodeDisablesItAndDropsItFromEveryMap) {
+  auto rule = std::make_shared<FakeInportRule>();
+  rule->multiSignalChannels = {1};
+  auto description = Device("ZEMB_MATRIX.multi", restype::kMatrix, {In(1, {1})}, {Out(1, {1})});
+  description->rule = rule;
+  const auto multi = Add(std::move(description));
+  const auto decollator = Add(Device("ZEMB_NDECOLLATOR.d", restype::kNDecollator, {In(1, {1})}, {}));
+  for (const auto& node : {multi, decollator}) {
+    EXPECT_EQ(graph.RemoveDevice(node->name), (RESULT_PAIR{0, 0x80001}));
+    EXPECT_TRUE(node->disabled);
+    EXPECT_FALSE(graph.FindDevice(node->name));
+    EXPECT_FALSE(graph.MultiSignalDevices().count(node->name));
+    EXPECT_EQ(graph.RemoveDevice(node->name), (RESULT_PAIR{0, 0x80001}));
+  }
+  // A port that still holds the removed node sees no output link; a new node of the name is a new node.
+  const spath_port port(1, multi);
+  EXPECT_EQ(port.GetLink(), nullptr);
+  const auto again = Add(Device("ZEMB_MATRIX.multi", restype::kMatrix, {}, {Out(1, {1})}));
+  EXPECT_NE(again, multi);
+  EXPECT_FALSE(again->disabled);
+}
+
+TEST_F(GraphBuild, ClearingLeavesNoBuiltInNodeToFind) {
+  graph.ClearGraph();
+  EXPECT_FALSE(graph.FindDevice(kIpVideoNodeName));
+  EXPECT_FALSE(graph.FindDevice(kPreviewRootName));
+  EXPECT_TRUE(graph.Devices().empty());
+  // A new start makes both again.
+  graph.Init(host.Lookup());
+  EXPECT_TRUE(graph.FindDevice(kIpVideoNodeName));
+  EXPECT_TRUE(graph.FindDevice(kPreviewRootName));
+}
+
+TEST_F(GraphBuild, SignalDescriptionsGiveOneOutput) {
+  const auto signal = Add(std::make_unique<SPathSignal>("ZEMB_SIGNAL.s", "cam", 7));
+  EXPECT_EQ(signal->type, restype::kSignal);
+  EXPECT_EQ(signal->GetOutLink(-1)->signalTypes, (Kinds{7}));
+  // A cable from a node that is a signal names its one output.
+  const auto matrix = Add(Device("ZEMB_MATRIX.m", restype::kMatrix, {In(1, {7}, {{"ZEMB_SIGNAL.s", 0x1001, 4}})}, {}));
+  EXPECT_EQ(SourcesOf(*matrix, 1), (std::vector<std::string>{"ZEMB_SIGNAL.s:-1"}));
+}
+
+TEST_F(GraphBuild, LaterRulesOfAModelReplaceEarlierOnes) {
+  const auto first = std::make_shared<FakeDeviceRule>("Box");
+  const auto second = std::make_shared<FakeDeviceRule>("Box");
+  const auto other = std::make_shared<FakeDeviceRule>("box");
+  graph.RegisterRules({first, nullptr, other, second, std::make_shared<FakeDeviceRule>("")});
+  EXPECT_EQ(graph.FindDeviceRule("Box"), second);
+  EXPECT_EQ(graph.FindDeviceRule("box"), other);
+  EXPECT_EQ(graph.FindDeviceRule("BOX"), nullptr);
+  EXPECT_EQ(graph.FindDeviceRule(""), nullptr);  // a node without a model has no rule
+}
+
+}  // namespace

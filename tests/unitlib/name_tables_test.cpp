@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "unitlib/name_tables.h"
+
+namespace {
+
+TEST(NameTables, LooksNamesUpExactly) {
+  CUBE_PARAM_TABLE params;
+  CUBE_COMMAND_TABLE commands;
+  CUBE_MODEL_TABLE models;
+  BuildParamTable(params);
+  BuildCommandTable(commands);
+  BuildModelTable(models);
+
+  struct ParamCase {
+    const char* name;
+    std::optional<std::int32_t> code;
+  };
+  for (const ParamCase& c : {ParamCase{"CubePower", 0},  // code 0 is a real parameter
+                             ParamCase{"OSDMENU", 17}, ParamCase{"SubtitlePostion", 1052},
+                             ParamCase{"AbnormaljointVSizeL8", 1037}, ParamCase{"SubtitlePosition", {}},
+                             ParamCase{"cubepower", {}}}) {
+    const auto found = params.find(c.name);
+    EXPECT_EQ(found != params.end() ? std::optional(found->second) : std::nullopt, c.code) << c.name;
+  }
+  EXPECT_EQ(params.size(), 27u);
+
+  struct CommandCase {
+    const char* name;
+    std::optional<std::uint16_t> code;
+  };
+  for (const CommandCase& c : {CommandCase{"YSCTRL_AGINGMODEOFF", 0x52}, CommandCase{"SYSCTRL_AGINGMODEOFF", {}},
+                               CommandCase{"SYSCTRL_AGINGMODEON", 0x152}, CommandCase{"VIDEOCTRL_CONTRAST_ADD", 0x121},
+                               CommandCase{"VIDEOCTRL_CONTRAST_SUB", 0x21}, CommandCase{"SYSSETTING_FANTURNOFF", 0x246},
+                               CommandCase{"VIRTUALKEY_EXIT", 0x7F1}, CommandCase{"SPECIALJOINT_SWITCHOFF", 0xF3},
+                               CommandCase{"RGBCTRL_CLRAUTOADJ", 0x13D}, CommandCase{"SYSSETTING_SYSCLOCKOFF", 0xFE}}) {
+    const auto found = commands.find(c.name);
+    EXPECT_EQ(found != commands.end() ? std::optional(found->second) : std::nullopt, c.code) << c.name;
+  }
+  EXPECT_EQ(commands.size(), 102u);
+  // Each "_ADD" command is its "_SUB" twin with argument 1.
+  for (const auto& [name, code] : commands) {
+    if (!name.ends_with("_ADD")) continue;
+    const auto twin = commands.find(name.substr(0, name.size() - 4) + "_SUB");
+    ASSERT_NE(twin, commands.end()) << name;
+    EXPECT_EQ(code, twin->second + 0x100) << name;
+  }
+
+  ASSERT_EQ(models.size(), 2u);
+  EXPECT_EQ(models.at("T-707").type, "LCD");
+  EXPECT_EQ(models.at("T-702").model, "T-702");
+  EXPECT_EQ(models.count("t-707"), 0u);
+}
+
+TEST(NameTables, RebuildingGivesTheSameRows) {
+  CUBE_PARAM_TABLE params;
+  BuildParamTable(params);
+  params["CubePower"] = 99;
+  BuildParamTable(params);
+  CUBE_PARAM_TABLE fresh;
+  BuildParamTable(fresh);
+  EXPECT_EQ(params, fresh) << "rows are assigned, not appended";
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "unitlib/cube_wall.h"
+
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
+void SortCubeEntries(std::vector<CUBE_ENTRY>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const CUBE_ENTRY& a, const CUBE_ENTRY& b) {
+    return std::tie(a.name, a.row, a.column) < std::tie(b.name, b.row, b.column);
+  });
+}
+
+CUBE_WALL_PTR CCubeWallTable::Find(std::string_view name) const {
+  std::lock_guard lock(lock_);
+  const auto found = walls_.find(name);
+  return found == walls_.end() ? nullptr : found->second;
+}
+
+bool CCubeWallTable::Contains(std::string_view name) const {
+  std::lock_guard lock(lock_);
+  return walls_.find(name) != walls_.end();
+}
+
+std::vector<std::string> CCubeWallTable::Names() const {
+  std::lock_guard lock(lock_);
+  std::vector<std::string> names;
+  for (const auto& entry : walls_) names.push_back(entry.first);
+  return names;
+}
+
+void CCubeWallTable::ForEach(const std::function<void(CUBE_WALL&)>& visit) const {
+  std::lock_guard lock(lock_);
+  for (const auto& entry : walls_) visit(*entry.second);
+}
+
+void CCubeWallTable::Register(CUBE_WALL_PTR wall) {
+  std::lock_guard lock(lock_);
+  const std::string name = wall->name;
+  Remove(name);
+  walls_.emplace(name, std::move(wall));
+}
+
+bool CCubeWallTable::Remove(std::string_view name) {
+  std::lock_guard lock(lock_);
+  const auto found = walls_.find(name);
+  if (found == walls_.end()) return false;
+  ReleaseUnitsOf(found->first);
+  walls_.erase(found);
+  return true;
+}
+
+void CCubeWallTable::Clear() {
+  std::lock_guard lock(lock_);
+  for (const auto& entry : walls_) ReleaseUnitsOf(entry.first);
+  walls_.clear();
+}
+
+std::optional<UNIT_LOCATION> CCubeWallTable::FindUnit(std::string_view name) const {
+  std::lock_guard lock(lock_);
+  const auto found = units_.find(name);
+  if (found == units_.end()) return std::nullopt;
+  return found->second;
+}
+
+void CCubeWallTable::AddUnit(const CUBE_ENTRY& entry, std::int32_t systemId, const std::string& wall) {
+  std::lock_guard lock(lock_);
+  auto [unit, added] = units_.try_emplace(entry.name);
+  if (added) unit->second = {entry.name, systemId, entry.row, entry.column, {}};
+  unit->second.walls.insert(wall);
+}
+
+void CCubeWallTable::ClearUnits() {
+  std::lock_guard lock(lock_);
+  units_.clear();
+}
+
+void CCubeWallTable::ReleaseUnitsOf(const std::string& wall) {
+  for (auto unit = units_.begin(); unit != units_.end();) {
+    unit->second.walls.erase(wall);
+    unit = unit->second.walls.empty() ? units_.erase(unit) : std::next(unit);
+  }
+}

@@ -1,0 +1,112 @@
+#include "unitlib/stand_in_wall_engine.h"
+
+#include "unitlib/cube_library.h"
+#include "unitlib/cube_results.h"
+
+namespace {
+constexpr RESULT_PAIR kNoUnit = CubeResult(cube_code::kUnknownUnit);
+}  // namespace
+
+RESULT_PAIR CStandInWallEngine::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
+                                            const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) {
+  auto wall = std::make_shared<CUBE_WALL>();
+  wall->name = name;
+  wall->rowCount = static_cast<std::uint8_t>(rows);
+  wall->columnCount = static_cast<std::uint8_t>(columns);
+  wall->entries = entries;
+  SortCubeEntries(wall->entries);
+  wall->syncRow = syncCell.row;
+  wall->syncColumn = syncCell.column;
+  wall->syncCellInvalid = syncCell.row < wall->rowCount && syncCell.column < wall->columnCount ? 0 : 1;
+  library_.RegisterWall(std::move(wall));
+  return kCubeOk;
+}
+
+RESULT_PAIR CStandInWallEngine::RemoveCubeWall(const std::string& name) {
+  library_.Walls().Remove(name);
+  return kCubeOk;
+}
+
+RESULT_PAIR CStandInWallEngine::BeginWallBatch(CUBE_WALL&, bool) { return kCubeOk; }
+RESULT_PAIR CStandInWallEngine::EndWallBatch(CUBE_WALL&, bool, CUBE_POSITION_SET&) { return kCubeOk; }
+
+RESULT_PAIR CStandInWallEngine::WallSetWndPosition(RESULT_ITEM&, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL&,
+                                                   WND_RECT& applied) {
+  applied = param.rect;
+  return CubeResult(cube_code::kWndPositionRefused);
+}
+
+RESULT_PAIR CStandInWallEngine::WallMoveLspWnd(CUBE_WALL&, const CUBE_MOVE_WND_PARAM& param, WND_RECT& applied,
+                                               RESULT_ITEM&) {
+  applied = param.rect;
+  return CubeResult(cube_code::kWndPositionRefused);
+}
+
+RESULT_PAIR CStandInWallEngine::WallCloseLspWnd(CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&, RESULT_ITEM&,
+                                                bool) {
+  return kCubeOk;
+}
+RESULT_PAIR CStandInWallEngine::WallCloseAllLspWnd(CUBE_WALL&, RESULT_ITEM&) { return kCubeOk; }
+
+RESULT_PAIR CStandInWallEngine::WallGetChannelParam(CUBE_WALL&, CUBE_POSITION, std::int32_t, int, std::string&,
+                                                    CUBE_TEXT_PAIR_LIST&, std::string&) {
+  return kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST&, CUBE_POSITION, CUBE_WALL&,
+                                                     std::int32_t, RESULT_ITEM&) {
+  return kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::WallSetChannelParam(CUBE_POSITION, const CUBE_TEXT_PAIR_LIST&, CUBE_WALL&,
+                                                    std::int32_t, std::string&) {
+  return kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::WallGetChannelProperty(CUBE_WALL&, CUBE_POSITION, CUBE_CHANNEL_PROPERTY_INFO&) {
+  return kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::WallGetResolutionInfo(CUBE_POSITION, SIGNAL_RESOLUTION_INFO&, CUBE_WALL&, bool,
+                                                      std::int32_t) {
+  return kNoUnit;
+}
+
+RESULT_PAIR CStandInWallEngine::GetCubeOperationTree(const std::string&, std::string&) { return kNoUnit; }
+
+RESULT_PAIR CStandInWallEngine::QueryUnitValues(const std::string&, RESULT_LIST&, CUBE_WALL&,
+                                                std::vector<CUBE_INFO_REQUEST>& requests) {
+  return requests.empty() ? CubeResult(cube_code::kNothingReported) : kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::ApplyUnitOptions(const std::string&, CUBE_WALL&, const CUBE_TEXT_PAIR_LIST& options,
+                                                 RESULT_LIST&) {
+  return options.empty() ? CubeResult(cube_code::kNothingReported) : kNoUnit;
+}
+
+RESULT_PAIR CStandInWallEngine::WallSwitchInner(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t, std::int32_t,
+                                                RESULT_ITEM&) {
+  return kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::WallSwitchLoop(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t,
+                                               RESULT_ITEM& item) {
+  item.name = "SwitchLoop";
+  return kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::WallReleaseInner(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
+RESULT_PAIR CStandInWallEngine::WallReleaseLoop(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
+RESULT_PAIR CStandInWallEngine::WallWinImageOperate(RESULT_ITEM&, CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&,
+                                                    const std::string&) {
+  return kNoUnit;
+}
+RESULT_PAIR CStandInWallEngine::WallSetQEBLoopConfiguration(CUBE_WALL&, const CUBE_LOOP_CONFIG& config,
+                                                            RESULT_LIST& nested) {
+  if (config.empty()) return CubeResult(cube_code::kNothingReported);
+  for (std::size_t i = 0; i < config.size(); ++i) {
+    RESULT_ITEM item;
+    item.name = "SetQEBLoopConfiguration";
+    item.result = kNoUnit;
+    item.targettype = cube_module::kUnitResourceType;
+    nested.push_back(std::move(item));
+  }
+  return CubeResult(cube_code::kAllFailed);
+}
+
+void CStandInWallEngine::StartScreenProtectWorker(CUBE_WALL&) {}
+void CStandInWallEngine::StopScreenProtectWorker(CUBE_WALL&) {}
+void CStandInWallEngine::ApplyShowModeToWall(CUBE_WALL&, const std::string&) {}
