@@ -78,7 +78,7 @@ void CGroupResourceTable::ReadRecord(CppSQLite3DB&, CppSQLite3Query& query, LORQ
   auto group = std::make_shared<GROUP_RESOURCE>();
   group->type = restype::kGroup;
   ReadOidAndName(query, *group);
-  group->leaf = ResTypeFromName(query.GetStringField(2));
+  group->leaf = ResTypeFromName(query.GetTextView(2));
   out = std::move(group);
 }
 
