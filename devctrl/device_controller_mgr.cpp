@@ -202,6 +202,8 @@ void CDeviceControllerMgr::UpdateScripts(const KEYED_TEXT_LIST& scripts) {
     }
   }
   for (const auto& [model, script] : scripts) {
+    // Controllers without a script report an empty model; a row without a model names none of them.
+    if (model.empty()) continue;
     std::string narrow;
     if (!WideToOem(narrow, script)) {
       platform::DebugOutput("The matrix script of model \"" + model + "\" cannot be held in the legacy code page");

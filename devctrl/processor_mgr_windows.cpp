@@ -76,9 +76,12 @@ RESULT_PAIR CProcessorMgr::CloseWnd(const std::string& name, std::int32_t devWnd
 RESULT_PAIR CProcessorMgr::ClearWnds(const std::string& name, RESULT_ITEM& item) {
   const Bound bound = Lookup(name);
   if (!bound.plugin) return kNoProcessorPlugin;
-  item.result = kProcessorDone;
-  if (Offline()) return kProcessorDone;
+  if (Offline()) {
+    item.result = kProcessorDone;
+    return kProcessorDone;
+  }
   if (!bound.module || !bound.plugin->table.ClearWnds) return kNoProcessorPlugin;
+  item.result = kProcessorDone;
   item.result = bound.plugin->table.ClearWnds(name);
   return item.result;
 }
