@@ -11,6 +11,8 @@
 #include "core/option_file.h"
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
+#include "devctrl/board_manager.h"
+#include "devctrl/device_controller_mgr.h"
 #include "platform/paths.h"
 #include "resdb/lorq_db.h"
 #include "server/crash_report.h"
@@ -42,7 +44,11 @@ int RunApplication() {
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
   // The components of the subsystems that are not built yet come up as stand-ins.
-  CStandInComponent deviceControllers, multiDeviceWall, previewWall, wallManager, boardManager;
+  CStandInComponent multiDeviceWall, previewWall, wallManager;
+  // The controller manager registers its observers first, so that the replay at the end of the start gives
+  // every matrix its controller; the board manager registers the boards it is handed the same way.
+  CDeviceControllerMgr& deviceControllers = CDeviceControllerMgr::Instance();
+  CZavQTX5000Mgr& boardManager = CZavQTX5000Mgr::Instance();
   // The signal-path finder builds its graph from the resource notifications at the end of the start; the
   // wall engine's route searches go through its own stand-in until it asks the finder.
   CSPathFinderComponent pathFinder;

@@ -50,7 +50,10 @@ CDeviceControllerMgr::DevCtrlPlugin::~DevCtrlPlugin() {
 CDeviceControllerMgr::CDeviceControllerMgr() : CDeviceControllerMgr(CLORQResourceMgr::Instance(), {}) {}
 
 CDeviceControllerMgr::CDeviceControllerMgr(CLORQResourceMgr& resources, DEVCTRL_MGR_OPTIONS options)
-    : resources_(resources), options_(std::move(options)), fallback_(std::make_shared<CErrorController>()) {}
+    : resources_(resources), options_(std::move(options)), fallback_(std::make_shared<CErrorController>()) {
+  // The built-in plug-in's host services must outlive the manager, whose end lets the plug-in go.
+  DevCtrlHost();
+}
 
 CDeviceControllerMgr::~CDeviceControllerMgr() {
   Clear();
