@@ -1,9 +1,9 @@
 #include "devctrl/board_manager.h"
 
-#include <charconv>
 #include <sstream>
 
 #include "core/device_records.h"
+#include "core/string_utils.h"
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
 #include "core/url_utils.h"
@@ -16,16 +16,6 @@ namespace {
 constexpr std::uint32_t kDefaultInputs = 0xF;  // inputs 1 to 4
 constexpr std::int32_t kDefaultChannelCount = 4;
 
-// An unsigned decimal number as strtoul reads it: leading blanks skipped, 0 without digits or out of range.
-std::uint32_t UnsignedOrZero(std::string_view text) {
-  const auto start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) return 0;
-  text.remove_prefix(start);
-  std::uint32_t value = 0;
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return 0;
-  return value;
-}
-
 const std::string* NonEmptyExtra(const LORQ_DEVICE_RESOURCE& device, const char* key) {
   const auto found = device.extra.find(key);
   return found == device.extra.end() || found->second.empty() ? nullptr : &found->second;
@@ -33,10 +23,8 @@ const std::string* NonEmptyExtra(const LORQ_DEVICE_RESOURCE& device, const char*
 
 std::uint32_t ListedInputs(const std::string& list) {
   std::uint32_t mask = kDefaultInputs;
-  std::istringstream pieces(list);
-  for (std::string piece; std::getline(pieces, piece, ',');) {
-    if (piece.empty()) continue;
-    const std::uint32_t input = UnsignedOrZero(piece);
+  for (const std::string& piece : SplitNonEmpty(list, ',')) {
+    const std::int32_t input = ParseLeadingInt(piece);
     if (input >= 1 && input <= 16) mask |= 1u << (input - 1);
   }
   return mask;
@@ -60,7 +48,7 @@ void BuildChannelUrl(const LORQ_DEVICE_RESOURCE& device, std::string& access, st
     text << device.ctrlstring;
   }
   if (const std::string* screens = NonEmptyExtra(device, "N-Screen")) {
-    const std::uint32_t count = UnsignedOrZero(*screens);
+    const std::int32_t count = ParseLeadingInt(*screens);
     std::uint32_t mask = kDefaultInputs;
     if (const std::string* inputs = NonEmptyExtra(device, "list-inport")) mask = ListedInputs(*inputs);
     int grid = 2;

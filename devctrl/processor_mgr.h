@@ -136,6 +136,9 @@ class CProcessorMgr : public CSingleton<CProcessorMgr> {
   bool Offline() const;
   const PROCESSOR_PLUGIN* FindBound(const std::string& name) const;
   Bound Lookup(const std::string& name) const;
+  // The common start of a per-processor operation: true with the bound plug-in when its entries may be
+  // called; otherwise false with the operation's answer (the item gets {0, 0x10001} offline).
+  bool Reach(const std::string& name, RESULT_ITEM& item, Bound& bound, RESULT_PAIR& answer);
   bool HasFeature(const Bound& bound, const std::string& name, const std::string& feature);
   RESULT_PAIR SendUserMsgTo(const Bound& bound, const std::string& name, std::int32_t devWndId, std::int32_t* style,
                             std::int32_t kind, const TEXT_MAP& params, PRO_TEXT_PAIR_LIST& pairs, RESULT_ITEM& item);

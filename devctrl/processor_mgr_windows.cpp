@@ -1,6 +1,5 @@
 // The processor manager's per-processor operations: windows, channels, window images and states.
-#include <charconv>
-
+#include "core/string_utils.h"
 #include "core/vocabularies.h"
 #include "devctrl/processor_mgr.h"
 #include "platform/text.h"
@@ -23,30 +22,28 @@ PRO_RECT ToProRect(const WND_RECT& rect) {
   return {rect.left, rect.top, rect.left + rect.width, rect.top + rect.height};
 }
 
-// A decimal number as atoi reads it: leading blanks and a sign, 0 without digits.
-std::int32_t DecimalOrZero(std::string_view text) {
-  const auto start = text.find_first_not_of(" \t");
-  if (start == std::string_view::npos) return 0;
-  text.remove_prefix(start);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
 }  // namespace
+
+bool CProcessorMgr::Reach(const std::string& name, RESULT_ITEM& item, Bound& bound, RESULT_PAIR& answer) {
+  bound = Lookup(name);
+  answer = kNoProcessorPlugin;
+  if (!bound.plugin) return false;
+  if (Offline()) {
+    item.result = kProcessorDone;
+    answer = kProcessorDone;
+    return false;
+  }
+  return bound.module != nullptr;
+}
 
 template <typename Entry, typename... Args>
 RESULT_PAIR CProcessorMgr::CallEntry(const std::string& name, RESULT_ITEM& item, Entry PROCESSOR_SDK_FUNCS::*entry,
                                      Args&&... args) {
-  const Bound bound = Lookup(name);
-  if (!bound.plugin) return kNoProcessorPlugin;
-  if (Offline()) {
-    item.result = kProcessorDone;
-    return kProcessorDone;
-  }
+  Bound bound;
+  RESULT_PAIR answer;
+  if (!Reach(name, item, bound, answer)) return answer;
   const Entry function = bound.plugin->table.*entry;
-  if (!bound.module || !function) return kNoProcessorPlugin;
+  if (!function) return kNoProcessorPlugin;
   return function(std::forward<Args>(args)...);
 }
 
@@ -74,13 +71,10 @@ RESULT_PAIR CProcessorMgr::CloseWnd(const std::string& name, std::int32_t devWnd
 }
 
 RESULT_PAIR CProcessorMgr::ClearWnds(const std::string& name, RESULT_ITEM& item) {
-  const Bound bound = Lookup(name);
-  if (!bound.plugin) return kNoProcessorPlugin;
-  if (Offline()) {
-    item.result = kProcessorDone;
-    return kProcessorDone;
-  }
-  if (!bound.module || !bound.plugin->table.ClearWnds) return kNoProcessorPlugin;
+  Bound bound;
+  RESULT_PAIR answer;
+  if (!Reach(name, item, bound, answer)) return answer;
+  if (!bound.plugin->table.ClearWnds) return kNoProcessorPlugin;
   item.result = kProcessorDone;
   item.result = bound.plugin->table.ClearWnds(name);
   return item.result;
@@ -153,20 +147,16 @@ std::int32_t CProcessorMgr::GetChannelCounts(const std::string& name, std::int32
   RESULT_ITEM scratch;
   bound.plugin->table.GetChannelCounts(name, params, pairs, scratch);
   for (const auto& [key, value] : pairs) {
-    if (platform::EqualsNoCase(key, kChannelCounts)) return DecimalOrZero(value);
+    if (platform::EqualsNoCase(key, kChannelCounts)) return ParseLeadingInt(value);
   }
   return 0;
 }
 
 RESULT_PAIR CProcessorMgr::WinImageSetTop(const std::string& name, std::int32_t devWndId, std::int32_t* style,
                                           std::int32_t kind, std::int32_t signalType, RESULT_ITEM& item) {
-  const Bound bound = Lookup(name);
-  if (!bound.plugin) return kNoProcessorPlugin;
-  if (Offline()) {
-    item.result = kProcessorDone;
-    return kProcessorDone;
-  }
-  if (!bound.module) return kNoProcessorPlugin;
+  Bound bound;
+  RESULT_PAIR answer;
+  if (!Reach(name, item, bound, answer)) return answer;
   PRO_TEXT_PAIR_LIST pairs{{"WinImageSetTop", ""}, {"type", SignalTypeToText(signalType)}};
   SendUserMsgTo(bound, name, devWndId, style, kind, TEXT_MAP(), pairs, item);
   return kProcessorDone;
@@ -175,13 +165,9 @@ RESULT_PAIR CProcessorMgr::WinImageSetTop(const std::string& name, std::int32_t 
 RESULT_PAIR CProcessorMgr::WinImageStop(const std::string& name, std::int32_t devWndId, std::int32_t kind,
                                         std::int32_t collectedChannel, bool active, std::int32_t signalType,
                                         std::int32_t* style, bool sendAnyway, RESULT_ITEM& item) {
-  const Bound bound = Lookup(name);
-  if (!bound.plugin) return kNoProcessorPlugin;
-  if (Offline()) {
-    item.result = kProcessorDone;
-    return kProcessorDone;
-  }
-  if (!bound.module) return kNoProcessorPlugin;
+  Bound bound;
+  RESULT_PAIR answer;
+  if (!Reach(name, item, bound, answer)) return answer;
   PRO_TEXT_PAIR_LIST pairs{{kCollectChannel, std::to_string(collectedChannel)},
                            {"type", SignalTypeToText(signalType)}};
   if (HasFeature(bound, name, kWinImageStop)) {
@@ -212,25 +198,17 @@ RESULT_PAIR CProcessorMgr::SetWndsState(const PROCESSOR_WND_STATES* states, RESU
 }
 
 RESULT_PAIR CProcessorMgr::GetWndStatus(const std::string& name, const TEXT_MAP& params, RESULT_ITEM& item) {
-  const Bound bound = Lookup(name);
-  if (!bound.plugin) return kNoProcessorPlugin;
-  if (Offline()) {
-    item.result = kProcessorDone;
-    return kProcessorDone;
-  }
-  if (!bound.module) return kNoProcessorPlugin;
+  Bound bound;
+  RESULT_PAIR answer;
+  if (!Reach(name, item, bound, answer)) return answer;
   if (params.count("signal") && bound.plugin->table.GetWndStatus) bound.plugin->table.GetWndStatus(name, params, item);
   return kProcessorDone;
 }
 
 RESULT_PAIR CProcessorMgr::SetDeviceValue(const std::string& name, const TEXT_MAP* value, RESULT_ITEM& item) {
-  const Bound bound = Lookup(name);
-  if (!bound.plugin) return kNoProcessorPlugin;
-  if (Offline()) {
-    item.result = kProcessorDone;
-    return kProcessorDone;
-  }
-  if (!bound.module) return kNoProcessorPlugin;
+  Bound bound;
+  RESULT_PAIR answer;
+  if (!Reach(name, item, bound, answer)) return answer;
   if (bound.plugin->table.SetDeviceValue) bound.plugin->table.SetDeviceValue(name, value, item);
   return kProcessorDone;
 }

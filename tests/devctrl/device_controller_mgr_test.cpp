@@ -99,6 +99,12 @@ class ControllerMgr : public ::testing::Test {
   void Notify(ResourceChange change, const LORQ_RESOURCE_PTR& record) {
     resources.NotifyObservers({{record->type, {record}}}, change);
   }
+  // A plug-in of DelayControllers serves the model.
+  void AddDelayPlugin(const std::string& model) {
+    auto delay = std::make_shared<CDeviceControllerMgr::DevCtrlPlugin>();
+    delay->create = &CreateDelayController;
+    manager->AddPlugin(model, delay);
+  }
 
   std::mutex scriptsMutex;
   std::map<std::string, std::string> scripts{
@@ -128,9 +134,7 @@ struct ChoiceCase {
 
 TEST_F(ControllerMgr, ChoosesTheControllerByModel) {
   ASSERT_EQ(manager->Init(), kDone);
-  auto delay = std::make_shared<CDeviceControllerMgr::DevCtrlPlugin>();
-  delay->create = &CreateDelayController;
-  manager->AddPlugin("Delay", delay);
+  AddDelayPlugin("Delay");
   const ChoiceCase cases[] = {
       {restype::kProcessor, "Morvane Zav500", Kind::kNone},
       {restype::kMatrix, "Morvane Zav500", Kind::kDefault},
@@ -196,9 +200,7 @@ TEST_F(ControllerMgr, KeepsTheControllerAcrossChangesAndMakesANewOneAfterDeletio
 
 TEST_F(ControllerMgr, SwitchReturnsTheLongestDelayAndLogsFailures) {
   ASSERT_EQ(manager->Init(), kDone);
-  auto delay = std::make_shared<CDeviceControllerMgr::DevCtrlPlugin>();
-  delay->create = &CreateDelayController;
-  manager->AddPlugin("Delay", delay);
+  AddDelayPlugin("Delay");
   Notify(ResourceChange::kAdd, Device(restype::kMatrix, "D1", "Delay", {{"delay", "300"}}));
   Notify(ResourceChange::kAdd, Device(restype::kMatrix, "D2", "Delay", {{"delay", "1200"}}));
   Notify(ResourceChange::kAdd, Device(restype::kMatrix, "D3", "Delay", {{"delay", "4000"}, {"fail", ""}}));
@@ -237,9 +239,7 @@ TEST_F(ControllerMgr, SwitchReturnsTheLongestDelayAndLogsFailures) {
 
 TEST_F(ControllerMgr, ScriptsReachTheControllersOfTheirModel) {
   ASSERT_EQ(manager->Init(), kDone);
-  auto delay = std::make_shared<CDeviceControllerMgr::DevCtrlPlugin>();
-  delay->create = &CreateDelayController;
-  manager->AddPlugin("delay", delay);
+  AddDelayPlugin("delay");
   Notify(ResourceChange::kAdd, Device(restype::kMatrix, "D1", "Delay", {{"delay", "1"}}));
   Notify(ResourceChange::kAdd, Device(restype::kMatrix, "D2", "DELAY", {{"delay", "1"}}));
   Notify(ResourceChange::kAdd, Device(restype::kMatrix, "M1", "NoScriptModel"));
