@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr RESULT_PAIR kDone{0, result_module::kServer};
+constexpr RESULT_PAIR kManagerDone{0, result_module::kServer};
 constexpr std::int32_t kControlledTypes[] = {restype::kMatrix, restype::kNDecollator, restype::kProcessor};
 
 CDeviceController* CreateErrorController(const LORQ_RESOURCE_PTR*) { return new CErrorController(); }
@@ -74,7 +74,7 @@ RESULT_PAIR CDeviceControllerMgr::Init() {
   }
   resources_.SetMatrixScriptListener(this);
   listening_ = true;
-  return kDone;
+  return kManagerDone;
 }
 
 void CDeviceControllerMgr::Uninit() {
@@ -183,7 +183,7 @@ RESULT_PAIR CDeviceControllerMgr::Switch(const DEVICE_SWITCH_MAP& request, std::
     longest = std::max(longest, delay);
   }
   if (delayMs) *delayMs = longest;
-  return kDone;
+  return kManagerDone;
 }
 
 RESULT_PAIR CDeviceControllerMgr::Release(const DEVICE_SWITCH_MAP& request, std::uint32_t context) {
@@ -191,7 +191,7 @@ RESULT_PAIR CDeviceControllerMgr::Release(const DEVICE_SWITCH_MAP& request, std:
     const RESULT_PAIR result = FindController(oid)->Release(routes, context);
     if (result.Failed()) LogFailure("release", oid, result);
   }
-  return kDone;
+  return kManagerDone;
 }
 
 void CDeviceControllerMgr::UpdateScripts(const KEYED_TEXT_LIST& scripts) {

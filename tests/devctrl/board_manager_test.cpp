@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "discard_poster.h"
+
 #include <mutex>
 #include <thread>
 
@@ -62,12 +64,6 @@ TEST(BoardManager, ChannelUrls) {
     EXPECT_EQ(count, c.count);
   }
 }
-
-class DiscardPoster : public IMsgPoster {
- public:
-  void PostMsg(VMSG_PTR&) override {}
-  void PostMsgList(VMSG_LIST&) override {}
-};
 
 // Notes every set of devices whose windows it is asked to close.
 class RecordingCloser : public IDeviceWndCloser {

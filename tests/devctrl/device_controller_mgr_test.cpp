@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "discard_poster.h"
+
 #include <map>
 #include <mutex>
 
@@ -70,12 +72,6 @@ CDeviceController* CreateDelayController(const LORQ_RESOURCE_PTR* resource) {
   controller->Attach(*resource);
   return controller;
 }
-
-class DiscardPoster : public IMsgPoster {
- public:
-  void PostMsg(VMSG_PTR&) override {}
-  void PostMsgList(VMSG_LIST&) override {}
-};
 
 class ControllerMgr : public ::testing::Test {
  protected:
@@ -266,11 +262,7 @@ TEST_F(ControllerMgr, TheBuiltInControllersUseTheRegisteredLookupAndLogItsFailur
 }
 
 TEST(ControllerMgrHost, TheProgramsOwnLookupIsRegisteredWithoutExports) {
-  class DiscardPoster : public IMsgPoster {
-   public:
-    void PostMsg(VMSG_PTR&) override {}
-    void PostMsgList(VMSG_LIST&) override {}
-  } poster;
+  DiscardPoster poster;
   CLORQResourceMgr resources([] { return std::shared_ptr<CResDB>(); }, poster);
   SetDevCtrlHost({});
   {
