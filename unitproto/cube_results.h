@@ -9,6 +9,7 @@ inline constexpr std::uint32_t kLibrary = result_module::kUnitLibrary;  // 0x300
 inline constexpr std::uint32_t kService = result_module::kUnitService;  // 0x30002 controller-service status
 inline constexpr std::uint32_t kServiceUnit = 0x30003;  // unit status through the controller service
 inline constexpr std::uint32_t kTransport = 0x30004;    // serial transport result
+inline constexpr std::uint32_t kSerialBase = 0x30000;   // plus a line's status module byte
 inline constexpr std::uint32_t kListStatus = 0x30005;   // status byte of one unit record in a list reply
 inline constexpr std::uint32_t kSerialLcd = 0x30006;    // serial LCD unit status
 inline constexpr std::uint32_t kSerialUnit = 0x30007;   // second-generation and 08LCD unit status
