@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the client protocol with clang and libFuzzer and runs each for a bounded
-# time (ZEMB_FUZZ_SECONDS, default 60). Fails when a target finds a crash, a leak or a broken invariant.
+# Builds the fuzz targets of the client protocol and of the display-unit replies with clang and libFuzzer and
+# runs each for a bounded time (ZEMB_FUZZ_SECONDS, default 60). Fails when a target finds a crash, a leak or a
+# broken invariant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZEMB_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${ZEMB_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
-for target in frame_fuzz request_fuzz; do
+for target in frame_fuzz request_fuzz reply_fuzz; do
   corpus=$(mktemp -d)
   cp "$root/tests/fuzz/corpus/$target"/* "$corpus"/
   echo "fuzzing $target for ${seconds}s"
