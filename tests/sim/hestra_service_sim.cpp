@@ -3,25 +3,15 @@
 #include <array>
 #include <asio.hpp>
 #include <condition_variable>
-#include <future>
 #include <list>
 #include <mutex>
 #include <thread>
 
+#include "sim/run_on.h"
 #include "unitproto/hestra_frames.h"
 
 namespace sim {
 namespace {
-
-template <typename Fn>
-void RunOn(asio::io_context& io, Fn fn) {
-  std::promise<void> done;
-  asio::post(io, [&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
-}
 
 CUBE_BYTES Prefixed(std::uint32_t length, std::span<const std::uint8_t> bytes) {
   CUBE_BYTES reply;

@@ -107,6 +107,19 @@ TEST(Projector, BaseOperationsBuildNothing) {
   EXPECT_EQ(packets, 0);
 }
 
+TEST(SecondGeneration, LoopsWithoutAByteInThePacketAreRefused) {
+  // Loops 0..7 map to bytes 7..14; a larger number would overwrite the checksum and beyond.
+  for (const std::int32_t loop : {-1, 8, 9, 0x7F, 0x80, 1 << 30}) {
+    CProjectorZUK2 unit(At(0, 0));
+    CUBE_BYTES request = Hex("EE");
+    std::uint8_t packets = 0;
+    std::uint16_t code = 0;
+    EXPECT_FALSE(unit.SwitchLoop(0, loop, 5, packets, request, code)) << loop;
+    EXPECT_EQ(request, Hex("EE")) << loop;
+    EXPECT_EQ(packets, 0) << loop;
+  }
+}
+
 TEST(SecondGeneration, SetCubeParamDispatchesById) {
   struct Case {
     std::int32_t id;
