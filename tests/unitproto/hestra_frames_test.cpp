@@ -71,6 +71,29 @@ TEST(HestraFrames, RepliesAreCutByTheirLength) {
   }
 }
 
+TEST(HestraFrames, AStreamCutAnywhereGivesTheSameFrames) {
+  const std::uint16_t units[] = {0, 1, 2, 100};
+  const CUBE_BYTES first = BuildHestraRegistrationFrame(7, units);
+  const CUBE_BYTES second = BuildHestraQueryFrame();
+  CUBE_BYTES stream = PrefixHestraFrame(first);
+  const CUBE_BYTES tail = PrefixHestraFrame(second);
+  stream.insert(stream.end(), tail.begin(), tail.end());
+  for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+    std::vector<CUBE_BYTES> frames;
+    CUBE_BYTES pending;
+    for (const auto piece : {std::span(stream).first(cut), std::span(stream).subspan(cut)}) {
+      pending.insert(pending.end(), piece.begin(), piece.end());
+      for (HESTRA_CUT found = FindHestraFrame(pending); found.state == HESTRA_CUT::STATE::kWhole;
+           found = FindHestraFrame(pending)) {
+        frames.emplace_back(found.frame.begin(), found.frame.end());
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(found.consumed));
+      }
+    }
+    EXPECT_EQ(frames, (std::vector<CUBE_BYTES>{first, second})) << "cut at " << cut;
+    EXPECT_TRUE(pending.empty()) << "cut at " << cut;
+  }
+}
+
 TEST(HestraFrames, RegistrationStatusNeedsFourBytes) {
   EXPECT_EQ(ReadRegistrationStatus(Hex("00 00 00 00 FF")), 0);
   EXPECT_EQ(ReadRegistrationStatus(Hex("FF FF FF FF")), -1);
