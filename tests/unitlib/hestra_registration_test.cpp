@@ -115,7 +115,9 @@ TEST_F(HestraRegistration, EveryFailureEndsInTimeWithTheWallAddedAndTheConnectio
     EXPECT_TRUE(Library().Walls().Contains("wall")) << c.name;
     EXPECT_FALSE(Registered(kSystem)) << c.name;
     EXPECT_EQ(ConnectState(kSystem), !c.refuse) << c.name;
-    if (!c.refuse) EXPECT_TRUE(service.WaitForClosed(1, 5s)) << c.name << ": the connection is left open";
+    if (!c.refuse) {
+      EXPECT_TRUE(service.WaitForClosed(1, 5s)) << c.name << ": the connection is left open";
+    }
 
     // The program goes on: the next registration with a service that answers works.
     service.SetAnswer(Answer::kStatus, 0);

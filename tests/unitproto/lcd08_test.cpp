@@ -101,7 +101,9 @@ TEST(Lcd08, RefusedParametersAppendNothing) {
     out.request = Hex("EE");
     EXPECT_EQ(unit.SetCubeParam(c.id, {}, c.value, false, out.request, out.timeout), c.result) << c.id;
     EXPECT_EQ(out.timeout, 30000u);
-    if (c.result.Failed()) EXPECT_EQ(out.request, Hex("EE")) << c.id;
+    if (c.result.Failed()) {
+      EXPECT_EQ(out.request, Hex("EE")) << c.id;
+    }
   }
   // The cases where the line empties the caller's request.
   CProjector08LCD unit(At(0, 0, "T-707"));
