@@ -5,7 +5,7 @@
 #include "server/alarm_records.h"
 #include "server/host_interface.h"
 #include "unitlib/connect_url.h"
-#include "unitlib/cube_results.h"
+#include "unitproto/cube_results.h"
 #include "unitlib/lcd_sdk_config.h"
 #include "unitlib/stand_in_wall_engine.h"
 
@@ -124,6 +124,16 @@ void CCubeLibrary::ReleaseAllConnections() {
   link_.reset();
   systemConnections_.clear();
   walls_.Clear();
+}
+
+HESTRA_TIMING CCubeLibrary::HestraTiming() const {
+  std::lock_guard lock(stateLock_);
+  return hestraTiming_;
+}
+
+void CCubeLibrary::SetHestraTiming(const HESTRA_TIMING& timing) {
+  std::lock_guard lock(stateLock_);
+  hestraTiming_ = timing;
 }
 
 void CCubeLibrary::SetHostCallbacks(HostEventRoutine event, HostNotifyRoutine notify) {

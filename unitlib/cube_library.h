@@ -16,6 +16,8 @@
 #include "unitlib/cube_sdk_funcs.h"
 #include "unitlib/cube_traffic_log.h"
 #include "unitlib/cube_wall.h"
+#include "unitlib/hestra_link.h"
+#include "unitlib/library_projector_host.h"
 #include "unitlib/library_settings.h"
 #include "unitlib/name_tables.h"
 #include "unitlib/screen_protect_plans.h"
@@ -66,6 +68,9 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   void SetHestraLink(std::unique_ptr<IHestraLink> link) { link_ = std::move(link); }
   std::map<std::int32_t, std::unique_ptr<IHestraConnection>>& SystemConnections() { return systemConnections_; }
   std::map<std::int32_t, bool>& SystemConnectionStates() { return systemConnectionStates_; }
+  // How long the registration exchange may wait.
+  HESTRA_TIMING HestraTiming() const;
+  void SetHestraTiming(const HESTRA_TIMING& timing);
 
   void SetHostCallbacks(HostEventRoutine event, HostNotifyRoutine notify);
   // Sends a notice text to the host as an event of a display unit.
@@ -78,6 +83,8 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   // The copy of the parameter table in which the engine looks names up.
   const CUBE_PARAM_TABLE& EngineParamMap() const { return engineParamMap_; }
   CLibrarySettings& Settings() { return settings_; }
+  // What the protocol objects of the library's units read the settings through.
+  const IProjectorHost& ProjectorHost() const { return projectorHost_; }
 
   CCubeWallTable& Walls() { return walls_; }
   // Under the wall-table lock.
@@ -111,7 +118,7 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   void SetServiceAddress(std::string_view text);
   std::filesystem::path ScreenProtectFile() const;
 
-  mutable std::mutex stateLock_;  // folder, addresses, serial client and its factory
+  mutable std::mutex stateLock_;  // folder, addresses, serial client and its factory, controller-service timing
   std::atomic<bool> running_{false};
   std::filesystem::path configFolder_;
   SERVICE_ADDRESS controllerService_;
@@ -121,6 +128,7 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   std::unique_ptr<IHestraLink> link_;
   std::map<std::int32_t, std::unique_ptr<IHestraConnection>> systemConnections_;
   std::map<std::int32_t, bool> systemConnectionStates_;
+  HESTRA_TIMING hestraTiming_;
   std::atomic<HostEventRoutine> hostEvent_;
   std::atomic<HostNotifyRoutine> hostNotify_;
 
@@ -129,6 +137,7 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   CUBE_MODEL_TABLE modelTable_;
   CUBE_PARAM_TABLE engineParamMap_;
   CLibrarySettings settings_;
+  CLibraryProjectorHost projectorHost_{settings_};
   CCubeWallTable walls_;
   CScreenProtectSchedules schedules_;
   CCubeTrafficLog trafficLog_;

@@ -5,7 +5,7 @@
 
 #include "platform/debug_output.h"
 #include "unitlib/cube_library.h"
-#include "unitlib/cube_results.h"
+#include "unitproto/cube_results.h"
 #include "unitlib/cube_sdk_funcs.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/list_xml.h"
 #include "core/xml_archive.h"
 #include "platform/debug_output.h"
-#include "unitlib/cube_results.h"
+#include "unitproto/cube_results.h"
 #include "unitlib/property_tree.h"
 
 namespace {

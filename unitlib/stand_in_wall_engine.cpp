@@ -1,7 +1,9 @@
 #include "unitlib/stand_in_wall_engine.h"
 
+#include "unitlib/connect_url.h"
 #include "unitlib/cube_library.h"
-#include "unitlib/cube_results.h"
+#include "unitlib/hestra_link.h"
+#include "unitproto/cube_results.h"
 
 namespace {
 constexpr RESULT_PAIR kNoUnit = CubeResult(cube_code::kUnknownUnit);
@@ -18,12 +20,22 @@ RESULT_PAIR CStandInWallEngine::AddCubeWall(const std::string& name, std::int32_
   wall->syncRow = syncCell.row;
   wall->syncColumn = syncCell.column;
   wall->syncCellInvalid = syncCell.row < wall->rowCount && syncCell.column < wall->columnCount ? 0 : 1;
+  for (const CUBE_ENTRY& entry : entries) {
+    const CONNECT_URL url = ParseConnectUrl(entry.controlUrl);
+    if (url.kind == link_kind::kControllerService && (url.found & url_found::kSystemId)) wall->systemId = url.systemId;
+  }
+  const std::int32_t systemId = wall->systemId;
   library_.RegisterWall(std::move(wall));
+  // A failed registration leaves the wall registered, without a connection to its controller system.
+  if (systemId != -1) RegisterWallSystem(library_, systemId, rows, columns);
   return kCubeOk;
 }
 
 RESULT_PAIR CStandInWallEngine::RemoveCubeWall(const std::string& name) {
+  const CUBE_WALL_PTR wall = library_.Walls().Find(name);
   library_.Walls().Remove(name);
+  // The system's connection is closed with the wall.
+  library_.SystemConnections().erase(wall ? wall->systemId : -1);
   return kCubeOk;
 }
 

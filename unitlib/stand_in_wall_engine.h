@@ -1,6 +1,7 @@
 #pragma once
 // Stands in for the wall engine until it is built: walls are registered with their grid, units and
-// synchronisation cell, but without connections, so no unit of them can be reached. Unit operations answer
+// synchronisation cell, and a wall with third-generation units registers them with the controller service,
+// but no unit gets a connection, so none can be reached. Unit operations answer
 // {0x100c, 0x30001} (no unit there), batches and closes succeed with nothing to send, and window positions are
 // refused before any unit is addressed.
 #include "unitlib/wall_engine.h"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (every tests/fuzz/*_fuzz.cpp: client protocol, option file, ini files, XML of
-# records and lists) with clang and libFuzzer and runs each for a bounded time (ZEMB_FUZZ_SECONDS, default
-# 30) from its seed corpus in tests/fuzz/corpus/<target>/. Fails when a target finds a crash, a leak or a
-# broken invariant.
+# records and lists, display-unit replies) with clang and libFuzzer and runs each for a bounded time
+# (ZEMB_FUZZ_SECONDS, default 30) from its seed corpus in tests/fuzz/corpus/<target>/. Fails when a target
+# finds a crash, a leak or a broken invariant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZEMB_FUZZ_BUILD_DIR:-$root/build-fuzz}

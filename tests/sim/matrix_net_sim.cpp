@@ -1,23 +1,13 @@
 #include "sim/matrix_net_sim.h"
 
 #include <asio.hpp>
-#include <future>
 #include <list>
 #include <thread>
 
+#include "sim/run_on.h"
+
 namespace sim {
 namespace {
-
-// Runs fn on the simulator's thread and waits for it.
-template <typename Fn>
-void RunOn(asio::io_context& io, Fn fn) {
-  std::promise<void> done;
-  asio::post(io, [&] {
-    fn();
-    done.set_value();
-  });
-  done.get_future().wait();
-}
 
 const asio::ip::address kLoopback = asio::ip::make_address("127.0.0.1");
 

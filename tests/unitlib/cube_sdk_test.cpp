@@ -9,7 +9,7 @@
 
 #include "library_fixture.h"
 #include "server/alarm_records.h"
-#include "unitlib/cube_results.h"
+#include "unitproto/cube_results.h"
 #include "unitlib/stand_in_wall_engine.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "unitlib/batch_kinds.h"
 #include "unitlib/name_tables.h"
 
 namespace {
@@ -62,6 +63,14 @@ TEST(NameTables, RebuildingGivesTheSameRows) {
   CUBE_PARAM_TABLE fresh;
   BuildParamTable(fresh);
   EXPECT_EQ(params, fresh) << "rows are assigned, not appended";
+}
+
+TEST(NameTables, BatchKindsNameTheirResultItems) {
+  EXPECT_EQ(BatchKindName(0), "SwitchInner");
+  EXPECT_EQ(BatchKindName(static_cast<std::int32_t>(CUBE_BATCH_KIND::kWinImageStop)), "WinImageStop");
+  EXPECT_EQ(BatchKindName(8), "QuarySignalState");
+  EXPECT_EQ(BatchKindName(9), "");
+  EXPECT_EQ(BatchKindName(-1), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "unitlib/cube_text.h"
+#include "unitproto/cube_text.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "unitlib/cube_text.h"
+#include "unitproto/cube_text.h"
 
 namespace {
 

@@ -1,0 +1,149 @@
+// Registration of third-generation walls with the controller service, against its simulator: the frame sent,
+// what is kept, and every way the service can fail, each ending within a bounded time with the wall added.
+#include <gtest/gtest.h>
+
+#include "library_fixture.h"
+#include "sim/hestra_service_sim.h"
+#include "unitlib/hestra_link.h"
+#include "unitproto/hestra_frames.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Answer = sim::HestraServiceSimulator::ANSWER;
+
+constexpr RESULT_PAIR kOk{0, 0x30001};
+constexpr std::int32_t kSystem = 7;
+
+CUBE_ENTRY Unit(const std::string& name, std::uint8_t row, std::uint8_t column, const std::string& url,
+                const std::string& model = "ZUK3") {
+  CUBE_ENTRY entry;
+  entry.name = name;
+  entry.row = row;
+  entry.column = column;
+  entry.model = model;
+  entry.controlUrl = url;
+  return entry;
+}
+
+std::vector<CUBE_ENTRY> ThirdGenerationUnits() {
+  return {Unit("a", 0, 0, "Hestra://127.0.0.1/SYSID=7"), Unit("b", 1, 2, "hestra://127.0.0.1:5800/sysid=7&msgport=1")};
+}
+
+class HestraRegistration : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    Start({service_.ServiceAddress()});
+    Library().SetHestraTiming({200ms, 300ms});
+  }
+  void TearDown() override {
+    LibraryTest::TearDown();
+    Library().SetHestraTiming({});
+  }
+  RESULT_PAIR AddWall(const std::string& name, std::vector<CUBE_ENTRY> entries) {
+    return funcs.AddCubeWall(name, 2, 3, entries, {0, 0});
+  }
+  bool Registered(std::int32_t system) {
+    std::lock_guard lock(Library().Walls().Lock());
+    return Library().SystemConnections().count(system) == 1;
+  }
+  std::optional<bool> ConnectState(std::int32_t system) {
+    std::lock_guard lock(Library().Walls().Lock());
+    const auto& states = Library().SystemConnectionStates();
+    const auto found = states.find(system);
+    return found == states.end() ? std::nullopt : std::optional(found->second);
+  }
+
+  sim::HestraServiceSimulator service_;
+};
+
+TEST_F(HestraRegistration, RegistersEveryCellOfTheGrid) {
+  ASSERT_EQ(AddWall("ZEMB_VWALL.1", ThirdGenerationUnits()), kOk);
+  ASSERT_TRUE(service_.Log().WaitForFrames(1, 5s));
+  const auto frames = service_.Log().Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  const auto request = ParseHestraRequest(frames[0].bytes);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->systemId, 0u);
+  EXPECT_EQ(request->command, 8u);
+  std::int32_t system = 0;
+  std::vector<std::uint16_t> addresses;
+  ASSERT_TRUE(ParseRegistrationBody(request->body, system, addresses));
+  EXPECT_EQ(system, kSystem);
+  EXPECT_EQ(addresses, (std::vector<std::uint16_t>{0, 1, 2, 100, 101, 102}));
+  EXPECT_TRUE(Registered(kSystem));
+  EXPECT_EQ(ConnectState(kSystem), true);
+  EXPECT_TRUE(Library().Walls().Contains("ZEMB_VWALL.1"));
+}
+
+TEST_F(HestraRegistration, SerialWallsRegisterNothing) {
+  ASSERT_EQ(AddWall("lcd", {Unit("a", 0, 0, "Kelto://127.0.0.1/COM=3", "T-707"),
+                            Unit("b", 0, 1, "Hestra://127.0.0.1:5800", "ZUK3")}),  // no system id: no unit
+            kOk);
+  EXPECT_EQ(service_.Connections(), 0u);
+  EXPECT_FALSE(ConnectState(kSystem).has_value());
+  EXPECT_FALSE(ConnectState(-1).has_value());
+  EXPECT_TRUE(Library().Walls().Contains("lcd"));
+}
+
+TEST_F(HestraRegistration, EveryFailureEndsInTimeWithTheWallAddedAndTheConnectionClosed) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    std::int32_t status;
+    bool refuse;
+  };
+  const Case cases[] = {
+      {"bad status", Answer::kStatus, 5, false},
+      {"status -1", Answer::kStatus, -1, false},
+      {"short reply", Answer::kShort, 0, false},
+      {"empty reply", Answer::kEmpty, 0, false},
+      {"reply over the limit", Answer::kOversized, 0, false},
+      {"hang-up", Answer::kHangUp, 0, false},
+      {"accepts and never answers", Answer::kSilent, 0, false},
+      {"refused connection", Answer::kStatus, 0, true},
+  };
+  for (const Case& c : cases) {
+    sim::HestraServiceSimulator service;
+    Start({service.ServiceAddress()});
+    service.SetAnswer(c.answer, c.status);
+    if (c.refuse) service.Refuse();
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(AddWall("wall", ThirdGenerationUnits()), kOk) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << c.name;
+    EXPECT_TRUE(Library().Walls().Contains("wall")) << c.name;
+    EXPECT_FALSE(Registered(kSystem)) << c.name;
+    EXPECT_EQ(ConnectState(kSystem), !c.refuse) << c.name;
+    if (!c.refuse) {
+      EXPECT_TRUE(service.WaitForClosed(1, 5s)) << c.name << ": the connection is left open";
+    }
+
+    // The program goes on: the next registration with a service that answers works.
+    service.SetAnswer(Answer::kStatus, 0);
+    if (c.refuse) continue;
+    EXPECT_EQ(AddWall("wall", ThirdGenerationUnits()), kOk) << c.name;
+    EXPECT_TRUE(Registered(kSystem)) << c.name;
+  }
+}
+
+TEST_F(HestraRegistration, RemovingOrReplacingAWallClosesItsConnection) {
+  ASSERT_EQ(AddWall("first", ThirdGenerationUnits()), kOk);
+  ASSERT_TRUE(Registered(kSystem));
+  ASSERT_EQ(AddWall("first", ThirdGenerationUnits()), kOk);  // registered again on a new connection
+  EXPECT_TRUE(service_.WaitForClosed(1, 5s));
+  EXPECT_EQ(service_.Connections(), 2u);
+  EXPECT_EQ(funcs.RemoveCubeWall("first"), kOk);
+  EXPECT_FALSE(Registered(kSystem));
+  EXPECT_TRUE(service_.WaitForClosed(2, 5s));
+}
+
+TEST_F(HestraRegistration, NoConnectionIsMadeWhileTheLibraryStops) {
+  funcs.CubeSdkUninit();
+  std::lock_guard lock(Library().Walls().Lock());
+  EXPECT_FALSE(RegisterWallSystem(Library(), kSystem, 2, 3));
+  EXPECT_EQ(Library().SystemConnectionStates().at(kSystem), false);
+  EXPECT_EQ(service_.Connections(), 0u);
+}
+
+}  // namespace

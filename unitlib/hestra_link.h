@@ -1,0 +1,55 @@
+#pragma once
+// The controller-service link: the TCP connection per controller system and the one conversation of this
+// system that reads a reply, the registration of a wall's third-generation units (frames in
+// unitproto/hestra_frames.h). Every wait is bounded, a connection counts only once the system confirms it,
+// a peer that resets never raises SIGPIPE, and a connection that is not kept is closed.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "unitlib/service_clients.h"
+#include "unitproto/cube_bytes.h"
+
+class CCubeLibrary;
+
+struct HESTRA_TIMING {
+  std::chrono::milliseconds connect{200};    // until the connection is confirmed
+  std::chrono::milliseconds exchange{3000};  // sending the registration and reading its whole reply
+};
+
+// One connection to the controller service. Destroying it shuts it down and closes it.
+class CHestraConnection final : public IHestraConnection {
+ public:
+  ~CHestraConnection() override;
+  CHestraConnection(const CHestraConnection&) = delete;
+  CHestraConnection& operator=(const CHestraConnection&) = delete;
+
+  // Connects to host (dotted IPv4) and port within timeout; null when the host is no address, the
+  // connection is refused or not confirmed in time.
+  static std::unique_ptr<CHestraConnection> Connect(const std::string& host, std::uint16_t port,
+                                                    std::chrono::milliseconds timeout);
+  // Sends the length prefix and the frame; false on a failure or when the deadline passes.
+  bool SendFrame(std::span<const std::uint8_t> frame, std::chrono::steady_clock::time_point deadline);
+  // Reads one length-prefixed reply into reply; false for a length outside 1..0x4FFFFF, a closed
+  // connection or the deadline passing first (reply then empty).
+  bool ReadReply(CUBE_BYTES& reply, std::chrono::steady_clock::time_point deadline);
+
+ private:
+  struct SOCKET_STATE;
+  explicit CHestraConnection(std::unique_ptr<SOCKET_STATE> state);
+  std::unique_ptr<SOCKET_STATE> state_;
+};
+
+// Sends the registration of the system's unit addresses and reads the reply within the exchange time; true
+// when the reply's status is 0 (a reply too short to hold its status counts as status -1).
+bool RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
+                          std::span<const std::uint16_t> unitAddresses, const HESTRA_TIMING& timing);
+
+// The wall-registration step of a wall with third-generation units, under the wall-table lock: forgets (and
+// closes) the system's earlier connection, connects to the controller service's message port unless the
+// library is stopping, records whether that worked, and registers every cell of the grid (row x 100 +
+// column, row by row, rows and columns taken to 16 bits). The connection is kept for the system when the
+// registration succeeds and closed otherwise. True when registered.
+bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns);
