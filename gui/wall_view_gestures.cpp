@@ -75,8 +75,8 @@ void CZEMBView::OnLButtonDown(QPoint point) {
   if (!SelectCell(point)) return;
   if (ChildAt(point)) return;  // a click on a window only selects it
   rubberBand_.rect = {point.x(), point.y(), point.x(), point.y()};
-  if (!rubberBand_.BeginRubberBand(this, point.x(), point.y())) return;
-  grabKeyboard();
+  // Escape ends the band: the keys come here while it runs.
+  if (rubberBand_.BeginRubberBand(this, point.x(), point.y())) setFocus(Qt::MouseFocusReason);
 }
 
 void CZEMBView::mousePressEvent(QMouseEvent* event) {
@@ -125,7 +125,6 @@ void CZEMBView::CancelRubberBand() {
 }
 
 void CZEMBView::FinishRubberBand() {
-  releaseKeyboard();
   dragFrame_->HideFrame();
   if (!rubberBand_.EndRubberBand()) return;
   const PIXEL_RECT drawn = rubberBand_.rect.Normalized().Intersected(grid_.GridRect());
