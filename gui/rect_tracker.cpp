@@ -151,30 +151,21 @@ void CRectTracker::DrawDecoration(QPainter& painter) const {
 void CRectTracker::ClampToMinimum(int handle) {
   if (!IsHandle(handle)) return;
   const HANDLE_INFO& info = kHandles[handle];
-  if (info.invertX != handle) {
-    const std::int32_t width = rect.Width();
-    const std::int32_t magnitude = allowInvert ? std::abs(width) : width;
-    if (magnitude < minimumWidth) {
-      const std::int32_t d = magnitude != 0 ? width / magnitude : 1;
-      if (info.xRight) {
-        rect.right = rect.left + d * minimumWidth;
-      } else {
-        rect.left = rect.right - d * minimumWidth;
-      }
+  // Puts the edge the handle moves at the minimum distance from the opposite edge when it is closer, on
+  // the side it lies on (an inverted side stays inverted only while inversion is allowed).
+  const auto clamp = [this](std::int32_t& low, std::int32_t& high, bool movesHigh, std::int32_t minimum) {
+    const std::int32_t size = high - low;
+    const std::int32_t magnitude = allowInvert ? std::abs(size) : size;
+    if (magnitude >= minimum) return;
+    const std::int32_t direction = magnitude != 0 ? size / magnitude : 1;
+    if (movesHigh) {
+      high = low + direction * minimum;
+    } else {
+      low = high - direction * minimum;
     }
-  }
-  if (info.invertY != handle) {
-    const std::int32_t height = rect.Height();
-    const std::int32_t magnitude = allowInvert ? std::abs(height) : height;
-    if (magnitude < minimumHeight) {
-      const std::int32_t d = magnitude != 0 ? height / magnitude : 1;
-      if (info.yBottom) {
-        rect.bottom = rect.top + d * minimumHeight;
-      } else {
-        rect.top = rect.bottom - d * minimumHeight;
-      }
-    }
-  }
+  };
+  if (info.invertX != handle) clamp(rect.left, rect.right, info.xRight, minimumWidth);
+  if (info.invertY != handle) clamp(rect.top, rect.bottom, info.yBottom, minimumHeight);
 }
 
 bool CRectTracker::BeginRubberBand(QWidget* window, std::int32_t x, std::int32_t y) {

@@ -34,11 +34,17 @@ class IWallService {
                                   WND_RESULT_LIST& results) = 0;
   virtual bool MoveWnds(const std::string& wallOid, std::vector<WND_MOVE_TARGET>& targets,
                         WND_RESULT_LIST& results) = 0;
-  // Closes the windows of these ids. The engine reads a close without ids as "clear the whole wall", so an
-  // empty set must close nothing here: clearing is ClearWnds alone.
-  virtual bool CloseWnds(const std::string& wallOid, const WND_ID_LIST& ids, WND_RESULT_LIST& results) = 0;
+  // Closes the windows of these ids. The engine reads a close without ids as "clear the whole wall", so a
+  // set without ids closes nothing and never reaches the engine: clearing is ClearWnds alone.
+  bool CloseWnds(const std::string& wallOid, const WND_ID_LIST& ids, WND_RESULT_LIST& results) {
+    return !ids.empty() && CloseWndsById(wallOid, ids, results);
+  }
   // Clears the whole wall, windows the view does not show included.
   virtual bool ClearWnds(const std::string& wallOid, WND_RESULT_LIST& results) = 0;
+
+ protected:
+  // ids is never empty.
+  virtual bool CloseWndsById(const std::string& wallOid, const WND_ID_LIST& ids, WND_RESULT_LIST& results) = 0;
 };
 
 // The resource manager, on behalf of the local administrator.

@@ -101,6 +101,8 @@ class CZEMBView : public QWidget {
   enum class OpenOutcome { kNotSent, kOpened, kRefused };
 
   void DrawGrid(QPainter& painter, const QRect& area);
+  // Takes or refuses a drag by what its enter found, with the effect for the keys held.
+  void AnswerDrag(QDropEvent& event) const;
   // Lays the grid out again and puts every child over its window's rectangle.
   void LayoutAll();
   void PlaceChild(CZEMBWnd& child);

@@ -232,40 +232,32 @@ void CZEMBView::OnLButtonDblClk(QPoint point) {
 
 void CZEMBView::dragEnterEvent(QDragEnterEvent* event) {
   dropAcceptable_ = IsAcceptableDrag(event->mimeData());
-  if (!dropAcceptable_) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
-    return;
-  }
-  event->setDropAction(DropEffectFor(event->modifiers(), event->possibleActions()));
-  event->accept();
-  setFocus();
+  AnswerDrag(*event);
+  if (dropAcceptable_) setFocus();
 }
 
-void CZEMBView::dragMoveEvent(QDragMoveEvent* event) {
+void CZEMBView::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(*event); }
+
+void CZEMBView::AnswerDrag(QDropEvent& event) const {
   if (!dropAcceptable_) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
+    event.setDropAction(Qt::IgnoreAction);
+    event.ignore();
     return;
   }
-  event->setDropAction(DropEffectFor(event->modifiers(), event->possibleActions()));
-  event->accept();
+  event.setDropAction(DropEffectFor(event.modifiers(), event.possibleActions()));
+  event.accept();
 }
 
 void CZEMBView::dropEvent(QDropEvent* event) {
-  if (!dropAcceptable_ || !IsAcceptableDrag(event->mimeData())) {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
-    return;
-  }
+  dropAcceptable_ = dropAcceptable_ && IsAcceptableDrag(event->mimeData());
+  AnswerDrag(*event);
+  if (!dropAcceptable_) return;
   // Handled after the drag has ended, as the drop target of the original posted it.
   const QByteArray payload = event->mimeData()->data(DragMimeType());
   const QPoint point = event->position().toPoint();
   QPointer<CZEMBView> view(this);
   QMetaObject::invokeMethod(
       this, [view, payload, point] { if (view) view->OnDropResource(payload, point); }, Qt::QueuedConnection);
-  event->setDropAction(DropEffectFor(event->modifiers(), event->possibleActions()));
-  event->accept();
 }
 
 void CZEMBView::OnDropResource(const QByteArray& payload, QPoint point) {

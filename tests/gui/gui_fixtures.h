@@ -187,7 +187,7 @@ class FakeWalls : public IWallService {
     Answer(results, moveCarriesWindow);
     return true;
   }
-  bool CloseWnds(const std::string& wallOid, const WND_ID_LIST& ids, WND_RESULT_LIST&) override {
+  bool CloseWndsById(const std::string& wallOid, const WND_ID_LIST& ids, WND_RESULT_LIST&) override {
     if (ids.empty()) emptyCloseSeen = true;
     if (!Known(wallOid)) return false;
     calls.push_back({"close", wallOid, {}, {}, {}, ids});

@@ -66,6 +66,10 @@ TEST_F(WallViewMenu, ClosingAllWindowsClearsTheWallEvenWithNoWindowShown) {
   view->OnCommand(32967);
   EXPECT_EQ(walls.Ops(), std::vector<std::string>{"clear"});
   EXPECT_EQ(walls.calls[0].wall, kWallOid);
+  // A close without ids never reaches an engine, which would clear the wall.
+  WND_RESULT_LIST results;
+  EXPECT_FALSE(walls.CloseWnds(kWallOid, {}, results));
+  EXPECT_EQ(walls.calls.size(), 1u);
 }
 
 TEST_F(WallViewMenu, UnitPowerGoesToTheUnitOfTheClickedCellAndWallPowerToEveryUnit) {
