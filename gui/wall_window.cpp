@@ -126,7 +126,9 @@ void CZEMBWnd::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     cursor = tracker_.CursorIndexAt(p.x(), p.y());
   }
-  if (cursor) {
+  // Over its handles the selected window shows the tracker's cursors; elsewhere a window cannot be moved
+  // with the mouse, so it keeps the plain cursor rather than the tracker's move cursor.
+  if (cursor && *cursor < CRectTracker::kHitMiddle) {
     setCursor(CRectTracker::CursorShape(*cursor));
   } else {
     unsetCursor();

@@ -96,6 +96,16 @@ TEST_F(WallViewGestures, AClickOnAWindowOnlySelectsIt) {
   EXPECT_EQ(PixelAt(image, 300, 192), Rgb(190, 228, 252));  // unselected title strip
   EXPECT_EQ(PixelAt(image, 500, 192), Rgb(49, 172, 247));   // selected
   EXPECT_EQ(PixelAt(image, 401, 189), 0u);                   // and its handle
+  EXPECT_NE(PixelAt(image, 201, 189), 0u);                   // the other has none
+  // Over its handles the selected window shows the resize cursors; elsewhere its own.
+  Mouse(touching, QEvent::MouseMove, {1, 1}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(touching->cursor().shape(), Qt::SizeFDiagCursor);
+  Mouse(touching, QEvent::MouseMove, {198, 56}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(touching->cursor().shape(), Qt::SizeHorCursor);
+  Mouse(touching, QEvent::MouseMove, {100, 56}, Qt::NoButton, Qt::NoButton);
+  EXPECT_FALSE(touching->testAttribute(Qt::WA_SetCursor));
+  Mouse(overlapped, QEvent::MouseMove, {1, 1}, Qt::NoButton, Qt::NoButton);
+  EXPECT_FALSE(overlapped->testAttribute(Qt::WA_SetCursor));
 }
 
 TEST_F(WallViewGestures, ADoubleClickWidensAWindowToWholeCellsAndTheNextPutsItBack) {
