@@ -24,6 +24,8 @@
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
 #include "wall/spath_vistor.h"
+#include "wall/signal_param_store.h"
+#include "wall/unbound_services.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,36 +34,23 @@ constexpr int kWalls = 50;
 constexpr int kSide = 8;
 
 // Device layer and route finder that do nothing, so that only the engine's own work is measured.
-class IdleCubeSdk : public ICubeSDKDll {
+class IdleCubeSdk : public UnboundCubeSdk {
  public:
   RESULT_PAIR Open() override { return {}; }
-  void Uninit() override {}
   RESULT_PAIR AddCubeWall(const CUBE_RECORD_LIST&, const std::string&, std::int32_t, std::int32_t, CUBE_CELL) override {
     return {};
   }
   RESULT_PAIR RemoveCubeWall(const std::string&) override { return {}; }
   RESULT_PAIR CloseAllLspWnd(RESULT_ITEM&, const std::string&) override { return {}; }
 };
-class IdleProcessors : public IProcessorMgr {
+class IdleProcessors : public UnboundProcessorMgr {
  public:
-  void BeginBatch(RESULT_PAIR&) override {}
-  void EndBatch(RESULT_PAIR&, std::int32_t, bool) override {}
   RESULT_PAIR ClearWnds(const std::string&, RESULT_ITEM&) override { return {}; }
-  void UnloadPlugins() override {}
 };
-class IdleControllers : public IDeviceControllerMgr {
+using IdleControllers = UnboundControllerMgr;
+class IdleFinder : public UnboundFinder {
  public:
-  std::int32_t Switch(const DEVICE_SWITCH_MAP&) override { return 0; }
-  void Release(const DEVICE_SWITCH_MAP&) override {}
-};
-class IdleFinder : public ISPathFinder {
- public:
-  void lock() override { mutex_.lock(); }
-  void unlock() override { mutex_.unlock(); }
   bool IsEnabled() const override { return true; }
-
- private:
-  std::recursive_mutex mutex_;
 };
 class IdleRoutes : public ISPathVistor {
  public:
@@ -159,8 +148,10 @@ void BM_ReplayWalls(benchmark::State& state, bool engines) {
     CSysOptMgr options;
     auto resources = std::make_unique<CLORQResourceMgr>([&store] { return CResDB::CreateBuiltIn(&store.File()); }, poster);
     resources->LoadProviders();
-    auto walls = std::make_unique<CMultiWall>(
-        WallServices{&cubeSdk, &processors, &controllers, &finder, &routes, resources.get(), &poster, &options});
+    CProviderSignalParams signalParams(*resources);
+    SteadyWallClock clock;
+    auto walls = std::make_unique<CMultiWall>(WallServices{&cubeSdk, &processors, &controllers, &finder, &routes,
+                                                           resources.get(), &poster, &options, &signalParams, &clock});
     RowReader* reader = nullptr;
     if (engines) {
       walls->Init();

@@ -6,6 +6,7 @@
 #include "core/option_file.h"
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
+#include "core/window_results.h"
 #include "core/wall_records.h"
 #include "core/xml_archive.h"
 #include "core/xml_fields.h"
@@ -201,6 +202,14 @@ bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::strin
     if (engine->WndMgr().IsDeviceInRoutes(device)) return false;
   }
   return true;
+}
+
+void CMultiWall::OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE*,
+                                 std::set<std::int32_t>&, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
+                                 std::vector<WND_OPRESULT_WINDOW_STATUSTREE>&) {
+  for (const INNER_CREATE_WND_PARAM& request : requests) {
+    AppendWndStatusResult(request, wallcode::Result(wallcode::kKindNotSupported), results);
+  }
 }
 
 void CMultiWall::ReadNoClearWalls() {

@@ -25,6 +25,9 @@
 
 class CWall;
 struct WALL_RESOURCE;
+struct INNER_CREATE_WND_PARAM;
+struct INNER_ONLINE_USER_RESOURCE;
+struct WND_OPRESULT_WINDOW_STATUSTREE;
 
 class CMultiWall : public CSingleton<CMultiWall> {
  public:
@@ -59,6 +62,12 @@ class CMultiWall : public CSingleton<CMultiWall> {
   // Whether no window of any wall but exceptWallOid has a route that starts at, ends at or passes the
   // device (windows without a size do not count). Reads each other wall's list under its read lock.
   bool IsDeviceFreeOfWalls(const std::string& device, const std::string& exceptWallOid) const;
+
+  // Opens the multi-device windows of a wall's request. The multi-device wall is not part of this engine
+  // yet: each request is answered with {0x3004, 0x10001}.
+  void OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE* user,
+                       std::set<std::int32_t>& replaceable, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
+                       std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& discard);
 
   // Walls never cleared as a whole by closing (option "DisableClearCubeWall"), names without case.
   void ReadNoClearWalls();

@@ -1,77 +1,100 @@
 #include "wall/unbound_services.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "core/sys_opt_mgr.h"
 #include "platform/debug_output.h"
 #include "server/msg_poster.h"
 #include "server/resource_mgr.h"
-#include "wall/cube_sdk_dll.h"
-#include "wall/device_controller_mgr.h"
-#include "wall/processor_mgr.h"
-#include "wall/spath_finder.h"
-#include "wall/spath_vistor.h"
+#include "wall/signal_param_store.h"
 
 namespace {
 
-// The library's own codes: the wall record could not be built; the wall is not in its wall table.
+// The library's own codes: the wall record could not be built; the wall is not in its wall table; the unit
+// is not in its unit table.
 constexpr RESULT_PAIR kWallNotBuilt{0x1008, result_module::kUnitLibrary};
 constexpr RESULT_PAIR kUnknownWall{0x1009, result_module::kUnitLibrary};
+constexpr RESULT_PAIR kUnknownUnit{0x100c, result_module::kUnitLibrary};
 
-class UnboundCubeSdk : public ICubeSDKDll {
- public:
-  RESULT_PAIR Open() override {
-    platform::DebugOutput("display-unit library: not built into this program; no wall reaches its units\n");
-    return {0, result_module::kUnitLibrary};
-  }
-  void Uninit() override {}
-  RESULT_PAIR AddCubeWall(const CUBE_RECORD_LIST&, const std::string&, std::int32_t, std::int32_t, CUBE_CELL) override {
-    return kWallNotBuilt;
-  }
-  RESULT_PAIR RemoveCubeWall(const std::string&) override { return kUnknownWall; }
-  RESULT_PAIR CloseAllLspWnd(RESULT_ITEM& item, const std::string& wallOid) override {
-    item.name = "CloseLspWnd";
-    item.target = wallOid;
-    item.result = kUnknownWall;
-    return kUnknownWall;
-  }
-};
-
-// As the real manager with no plug-in loaded.
-class UnboundProcessorMgr : public IProcessorMgr {
- public:
-  void BeginBatch(RESULT_PAIR&) override {}
-  void EndBatch(RESULT_PAIR&, std::int32_t, bool) override {}
-  RESULT_PAIR ClearWnds(const std::string&, RESULT_ITEM&) override { return kNoProcessorPlugin; }
-  void UnloadPlugins() override {}
-};
-
-// As the real manager with no controller created: nothing to switch, no delay.
-class UnboundControllerMgr : public IDeviceControllerMgr {
- public:
-  std::int32_t Switch(const DEVICE_SWITCH_MAP&) override { return 0; }
-  void Release(const DEVICE_SWITCH_MAP&) override {}
-};
-
-// Switched off: every route search of the engine fails with {0x1003, 0x10001}.
-class UnboundFinder : public ISPathFinder {
- public:
-  void lock() override { mutex_.lock(); }
-  void unlock() override { mutex_.unlock(); }
-  bool IsEnabled() const override { return false; }
-
- private:
-  std::recursive_mutex mutex_;
-};
-
-class UnboundRoutes : public ISPathVistor {
- public:
-  RESULT_PAIR SetRoutesInUse(const SPATH_ROAD_LIST&, SPATH_OWNER_VIEW*, bool) override {
-    return {0, result_module::kSignalPath};
-  }
-};
+void Fail(RESULT_ITEM& item, const char* operation) {
+  item.name = operation;
+  item.result = kUnknownWall;
+}
 
 }  // namespace
+
+RESULT_PAIR UnboundCubeSdk::Open() {
+  platform::DebugOutput("display-unit library: not built into this program; no wall reaches its units\n");
+  return {0, result_module::kUnitLibrary};
+}
+RESULT_PAIR UnboundCubeSdk::AddCubeWall(const CUBE_RECORD_LIST&, const std::string&, std::int32_t, std::int32_t,
+                                        CUBE_CELL) {
+  return kWallNotBuilt;
+}
+RESULT_PAIR UnboundCubeSdk::RemoveCubeWall(const std::string&) { return kUnknownWall; }
+RESULT_PAIR UnboundCubeSdk::CloseAllLspWnd(RESULT_ITEM& item, const std::string& wallOid) {
+  Fail(item, "CloseLspWnd");
+  item.target = wallOid;
+  return kUnknownWall;
+}
+RESULT_PAIR UnboundCubeSdk::BeginWallBatch(const std::string&, bool) { return kUnknownWall; }
+RESULT_PAIR UnboundCubeSdk::EndWallBatch(CUBE_RESULT_MAP&, const std::string&, bool) { return kUnknownWall; }
+void UnboundCubeSdk::SwitchInner(const std::string&, CUBE_CELL, std::int32_t, std::uint8_t, std::uint8_t,
+                                 RESULT_ITEM& item) {
+  Fail(item, "SwitchInner");
+}
+void UnboundCubeSdk::SwitchLoop(const std::string&, CUBE_CELL, std::uint8_t, std::uint8_t, RESULT_ITEM& item) {
+  Fail(item, "SwitchLoop");
+}
+void UnboundCubeSdk::ReleaseInner(const std::string&, CUBE_CELL, std::uint8_t, std::uint8_t, RESULT_ITEM& item) {
+  Fail(item, "ReleaseInner");
+}
+void UnboundCubeSdk::ReleaseLoop(const std::string&, CUBE_CELL, std::uint8_t, std::uint8_t, RESULT_ITEM& item) {
+  Fail(item, "ReleaseLoop");
+}
+void UnboundCubeSdk::LoadChannelParam(const std::string&, CUBE_CELL, std::uint8_t, const SIGNAL_PARAM_LIST&,
+                                      RESULT_ITEM& item) {
+  Fail(item, "LoadChannelParam");
+}
+void UnboundCubeSdk::SetSignal(const std::string&, CUBE_CELL, std::uint8_t, std::uint8_t, bool,
+                               const CUBE_SIGNAL_PARAM&, RESULT_ITEM& item) {
+  Fail(item, "SetSignal");
+}
+RESULT_PAIR UnboundCubeSdk::SetWndPosition(const std::string&, std::int32_t&, const CUBE_UNIT_LIST&, std::int32_t,
+                                           std::int32_t, RESULT_ITEM& item, WND_RECT&) {
+  Fail(item, "SetWndPosition");
+  return kUnknownWall;
+}
+void UnboundCubeSdk::CloseLspWnd(const std::string&, std::int32_t, const CUBE_UNIT_LIST&, RESULT_ITEM& item) {
+  Fail(item, "CloseLspWnd");
+}
+void UnboundCubeSdk::WinImageSetTop(const std::string&, std::int32_t, const CUBE_UNIT_LIST&, RESULT_ITEM& item) {
+  Fail(item, "WinImageSetTop");
+}
+void UnboundCubeSdk::WinImageShow(const std::string&, std::int32_t, const CUBE_UNIT_LIST&, RESULT_ITEM& item) {
+  Fail(item, "WinImageShow");
+}
+void UnboundCubeSdk::WinImageActivate(const std::string&, std::int32_t, const CUBE_UNIT_LIST&, bool activate,
+                                      RESULT_ITEM& item) {
+  Fail(item, activate ? "WinImageActive" : "WinImageStop");
+}
+RESULT_PAIR UnboundCubeSdk::GetCubeResolutionInfo(const std::string&, std::int32_t, CUBE_RESOLUTION_INFO&) {
+  return kUnknownUnit;
+}
+
+RESULT_PAIR UnboundFinder::FindRoutes(const SPATH_TARGET_LIST&, SPATH_ROAD_LIST&, const std::set<std::string>&, bool) {
+  return {0x1003, result_module::kSignalPath};
+}
+RESULT_PAIR UnboundFinder::FindInnerRoutes(const SPATH_TARGET_LIST&, SPATH_ROAD_LIST&,
+                                           const std::map<std::string, std::int32_t>&, bool) {
+  return {0x1003, result_module::kSignalPath};
+}
+
+void SteadyWallClock::Sleep(std::int32_t ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 WallServices UnboundWallServices() {
   static UnboundCubeSdk cubeSdk;
@@ -79,6 +102,8 @@ WallServices UnboundWallServices() {
   static UnboundControllerMgr controllers;
   static UnboundFinder finder;
   static UnboundRoutes routes;
+  static CProviderSignalParams signalParams(CLORQResourceMgr::Instance());
+  static SteadyWallClock clock;
   return {&cubeSdk,
           &processors,
           &controllers,
@@ -86,5 +111,7 @@ WallServices UnboundWallServices() {
           &routes,
           &CLORQResourceMgr::Instance(),
           &BroadcasterPoster(),
-          &CSysOptMgr::Instance()};
+          &CSysOptMgr::Instance(),
+          &signalParams,
+          &clock};
 }

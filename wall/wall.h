@@ -25,6 +25,13 @@
 #include "core/window_results.h"
 
 class CMultiWall;
+struct INNER_ONLINE_USER_RESOURCE;
+struct INNER_LORQ_WINDOW_SCOPED;
+struct OpenLists;
+struct OpenWndState;
+using SCOPE_LIST = std::vector<std::unique_ptr<INNER_LORQ_WINDOW_SCOPED>>;
+using WND_REQUEST_LIST = std::vector<INNER_CREATE_WND_PARAM>;
+using WND_REQUEST_REFS = std::vector<INNER_CREATE_WND_PARAM*>;
 
 class CWall {
  public:
@@ -71,11 +78,25 @@ class CWall {
   };
   WndChangeLock LockWndsForChange();
 
-  // Clears the wall on all its devices and forgets every unit and processor window on it; posts one
-  // clear message. The caller holds the engine's lock.
+  // ---- closing ----
+  // Closes the windows named by id, group or scene; all three sets empty clears the wall. {1, 0x10001}
+  // when a named window was not closed or a window's devices failed (it then stays on the wall).
+  RESULT_PAIR CloseWnds(const std::set<std::string>& groups, const std::set<std::string>& scenes, WND_ID_SET ids,
+                        WND_RESULT_LIST& results);
+  // Clears the wall on all its devices and closes every unit and processor window on it; posts one clear
+  // message. The caller holds the engine's lock.
   RESULT_PAIR ClearWall(WND_RESULT_LIST& results);
   // Closes every window whose routes start at, end at or pass one of the devices (deleted resources).
   void CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices);
+
+  // ---- opening ----
+  // Opens the requested windows for the user (null: no owner). Results, one per request, go to results.
+  RESULT_PAIR OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user, WND_RESULT_LIST& results);
+  // The same, closing or re-routing the windows whose ids are replaceable; results of windows closed on
+  // the way go to discard.
+  RESULT_PAIR OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
+                             WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
+                             bool showAll);
 
  private:
   friend class CMultiWall;
@@ -83,11 +104,49 @@ class CWall {
   void InitLocked(std::shared_ptr<const WALL_RESOURCE> wall);
   // Whether no other wall has a window on the device.
   bool IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const;
-  // Windows that left the list for good: their routes are freed, each is reported closed and, when
-  // asked, gets a window-closed message.
-  void ForgetClosedWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows, const std::string& wallOid,
-                        WND_RESULT_LIST* results, VMSG_LIST& messages, bool closedMessages);
+
+  // ---- closing (wall_close.cpp) ----
+  // Takes the windows whose id is in ids off the list into close scopes; a locked one stays and gets
+  // 0x3000, an id without a window 0x3001 (results). Found ids leave the set.
+  void SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST& results);
+  void CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope);
+  RESULT_PAIR CommitCloseWnds(SCOPE_LIST& scopes, WND_RESULT_LIST* results, VMSG_LIST& messages, bool closedMessages);
+  RESULT_PAIR ExecCloseWnds(SCOPE_LIST& good, SCOPE_LIST& failed, WND_RESULT_LIST* results, VMSG_LIST& messages,
+                            bool closedMessages);
+  void ReleaseWndDeviceResources(INNER_LORQ_WINDOW_SCOPED& scope);
+  // Puts the window back at the end of the list with routesInUse set to the flag.
+  void RestoreFailedWnd(INNER_LORQ_WINDOW_SCOPED& scope, bool routesInUse);
+  // The library batch of the wall (not under offline-debug) and the processor manager's.
+  void BeginUnitBatch();
+  void EndUnitBatch(bool replace);
+  // Frees the routes of a window that leaves the engine without a device command.
   void FreeWndRoutes(INNER_LORQ_WINDOW& window);
+
+  // ---- opening (wall_open.cpp) ----
+  void ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, WND_RESULT_LIST& results);
+  void PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool processorVariant);
+  void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
+                   bool processorVariant, OpenLists& lists);
+  void KeepReplaceableWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists);
+  void SelectReplacedWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, SCOPE_LIST& scopes,
+                          bool processorVariant, OpenLists& lists, WND_RESULT_LIST& discard);
+  RESULT_PAIR ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
+                           WND_RESULT_LIST& discard, bool showAll);
+  void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user, VMSG_LIST& messages);
+  // Puts windows taken off the list for a while back in their old places.
+  void ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes);
+
+  // ---- device steps of opening (wall_open_steps.cpp) ----
+  void SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope);
+  void OpenProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void PrepareUnitWndParams(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void UpdateProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void SetWndParams(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void SetProcessorWndParams(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, bool force);
+  void SetProcessorWndParamsHidden(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void OpenWndOnDevices(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void CloseFailedOpenWnd(INNER_LORQ_WINDOW_SCOPED& scope);
 
   CMultiWall& manager_;
   std::shared_mutex lock_;

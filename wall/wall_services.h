@@ -10,6 +10,8 @@ class IProcessorMgr;
 class IDeviceControllerMgr;
 class ISPathFinder;
 class ISPathVistor;
+class ISignalParamStore;
+class IWallClock;
 
 struct WallServices {
   ICubeSDKDll* cubeSdk;
@@ -20,4 +22,6 @@ struct WallServices {
   CLORQResourceMgr* resources;
   IMsgPoster* poster;
   CSysOptMgr* options;
+  ISignalParamStore* signalParams;
+  IWallClock* clock;
 };

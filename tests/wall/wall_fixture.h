@@ -130,7 +130,8 @@ class WallFixture : public ::testing::Test {
  protected:
   WallFixture()
       : resources([] { return MakeFakeProvider(); }, poster),
-        services{&cubeSdk, &processors, &controllers, &finder, &routes, &resources, &poster, &options} {
+        services{&cubeSdk, &processors, &controllers, &finder, &routes, &resources, &poster, &options, &signalParams,
+                 &clock} {
     ResetFake();
     resources.LoadProviders();
     SetOptionFilePath(optionFolder.Path() / kServerConfigFileName);
@@ -182,6 +183,8 @@ class WallFixture : public ::testing::Test {
   RecordingPoster poster;
   CSysOptMgr options;
   CLORQResourceMgr resources;
+  FakeSignalParams signalParams;
+  RecordingClock clock;
   WallServices services;
   std::unique_ptr<CMultiWall> manager;
 };

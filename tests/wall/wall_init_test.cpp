@@ -97,7 +97,8 @@ TEST_F(WallInitTest, AChangeOfGeometryClearsTheWallOfUnitAndProcessorWindows) {
     auto modified = std::make_shared<WALL_RESOURCE>(*record);
     change.apply(*modified);
     Manager().OnWallsModified({modified});
-    EXPECT_EQ(LibraryCalls(), (std::vector<std::string>{"add", "close-all"})) << change.what;
+    // The windows cleared give back what they held on their devices in one library batch.
+    EXPECT_EQ(LibraryCalls(), (std::vector<std::string>{"add", "close-all", "unit-begin", "unit-end"})) << change.what;
     // Windows of the other kinds (none, multi-device, preview) have no devices here and stay.
     EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{1, 6, 8})) << change.what;
     EXPECT_EQ(ClearMessages(), (std::vector<std::set<std::int32_t>>{{1, 2, 3, 4, 6}})) << change.what;

@@ -105,7 +105,10 @@ TEST_F(WallReplayTest, EveryStoredWallIsBuiltFromInsideTheReplayWithItsUnitsAndP
   CountingRoutes routes;
   CSysOptMgr options;
   CLORQResourceMgr resources([this] { return CResDB::CreateBuiltIn(&path); }, poster);
-  CMultiWall walls({&cubeSdk, &processors, &controllers, &finder, &routes, &resources, &poster, &options});
+  FakeSignalParams signalParams;
+  RecordingClock clock;
+  CMultiWall walls(
+      {&cubeSdk, &processors, &controllers, &finder, &routes, &resources, &poster, &options, &signalParams, &clock});
   ASSERT_TRUE(walls.Init().Succeeded());  // registers the observers, as server initialisation does first
 
   CResourceManagerStep step(resources);
