@@ -85,3 +85,21 @@ struct WND_OPRESULT_WINDOW_STATUSTREE : WND_OPRESULT_INDEX {
   RESULT_LIST items;                         // XML key "statustree"
   std::shared_ptr<LORQ_BASE_WINDOW> window;  // empty when the result has no window
 };
+
+// Asks that an open window show other sources: the engine builds the new window from the open one (its
+// rectangle, style, group and desktop mode) with these roads, and replaces it under the same id.
+struct REPLACE_WND_PARAM {
+  std::int32_t handle = -1;  // the open window's id
+  std::int32_t type = 0;     // window-type code; 0 keeps the window's
+  SPATH_ROAD_LIST spathroad;
+  std::string reqtext;      // passed into the new window's request unchanged
+  bool enablemark = false;  // likewise
+  std::string extratext;    // likewise
+};
+
+// Asks that an open window move to another rectangle of its wall.
+struct WND_MOVE_TARGET {
+  std::int32_t handle = -1;
+  WND_RECT wndrect;  // wall coordinates
+  SPATH_ROAD_LIST spathroad;
+};

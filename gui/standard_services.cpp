@@ -1,0 +1,21 @@
+#include "gui/standard_services.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <chrono>
+#include <thread>
+
+#include "gui/ui_text.h"
+#include "platform/debug_output.h"
+
+void CMessageBoxNotifier::ShowMessage(QWidget* owner, const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, kMessageCaption, QString::fromStdString(text), QMessageBox::Ok, owner);
+  box.exec();
+}
+
+void CMessageBoxNotifier::DebugOutput(const std::string& text) { platform::DebugOutput(text); }
+
+void CThreadSleeper::SleepMs(std::uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

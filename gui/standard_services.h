@@ -1,0 +1,16 @@
+#pragma once
+// The service adapters that need nothing but Qt and the platform: message boxes and the debugger output,
+// and pauses of the calling thread.
+#include "gui/view_services.h"
+
+class CMessageBoxNotifier : public INotifier {
+ public:
+  // A modal box over the owner, caption "ZEMB", OK only.
+  void ShowMessage(QWidget* owner, const std::string& text) override;
+  void DebugOutput(const std::string& text) override;
+};
+
+class CThreadSleeper : public ISleeper {
+ public:
+  void SleepMs(std::uint32_t milliseconds) override;
+};
