@@ -508,7 +508,10 @@ RESULT_PAIR SearchFromStartNode(const SPathStartNodeSearch& search) {
       retry = false;
       if (search.excludedInputs && search.excludedInputs->count(candidate.input)) break;
       if (search.forbidden->contains({&start, candidate.input})) break;
-      if (const auto upstream = candidate.source.LockDevice(); upstream && upstream->type != typeSeen) {
+      const auto upstream = candidate.source.LockDevice();
+      // A retry after a refusal must not enter the device the refusal excluded.
+      if (upstream && search.dead->contains(upstream.get())) break;
+      if (upstream && upstream->type != typeSeen) {
         // A preview node names the models whose IP video it prefers.
         modelFilter.clear();
         if (upstream->type == restype::kPreview && upstream->inportRule) upstream->inportRule->ListNames(modelFilter, 0);
