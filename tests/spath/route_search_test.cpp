@@ -1,0 +1,337 @@
+// Route searches on installations shaped as the description builders shape them: signals, matrices and
+// display units.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "route_fixture.h"
+#include "spath/device_services.h"
+#include "spathgraph/callback_context.h"
+#include "spathgraph/route_trace.h"
+#include "spathgraph/search_target.h"
+
+namespace {
+
+using Routes = std::vector<std::string>;
+constexpr RESULT_PAIR kSuccess{0, result_module::kSignalPath};
+constexpr RESULT_PAIR kNoRoute{0x1003, result_module::kSignalPath};
+const std::string kSignal = "ZEMB_SIGNAL.s";
+const std::string kMatrix = "ZEMB_MATRIX.m";
+
+std::string Unit(std::int32_t x, std::int32_t y) { return "ZEMB_UNIT.u" + std::to_string(x) + std::to_string(y); }
+
+// A route as its devices with ports in hexadecimal, source side first.
+std::string Describe(const SPATH_ROAD& road) {
+  const auto hex = [](std::int32_t port) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(port));
+    return std::string(text);
+  };
+  std::string text = road.src.oid + " |";
+  for (const SPATH_ROUTING& hop : road.routing) text += " " + hop.oid + ":" + hex(hop.inport) + ">" + hex(hop.outport);
+  return text + " | " + road.dest.oid + ":" + hex(road.dest.channel);
+}
+Routes Described(const SPATH_ROAD_LIST& roads) {
+  Routes texts;
+  for (const SPATH_ROAD& road : roads) texts.push_back(Describe(road));
+  return texts;
+}
+
+// A display-unit library that reports a capability for the interface inputs of every unit.
+class FixedCapabilityLibrary : public ISPathCubeLibrary {
+ public:
+  explicit FixedCapabilityLibrary(std::int32_t capability) : capability_(capability) {}
+  std::int32_t GetCubeResolutionInfo(const std::string&, std::int32_t flag, std::uint8_t) override {
+    return flag == 1 ? capability_ : 1;
+  }
+
+ private:
+  std::int32_t capability_;
+};
+
+class WallSearchTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    host.AddSignal(kSignal, sigtype::kHdmi, "CAM");
+  }
+  void TearDown() override {
+    SetSPathCubeLibrary(nullptr);
+    GraphTest::TearDown();
+  }
+  // A matrix of 16 whose input 1 carries the signal, and a wall of columns x rows units, unit (x, y) fed
+  // from matrix output y * columns + x + 1.
+  void BuildWall(std::int32_t columns, std::int32_t rows, bool reversed = false) {
+    HandMadeInstallation installation;
+    for (std::int32_t y = 0; y < rows; ++y) {
+      for (std::int32_t x = 0; x < columns; ++x) {
+        installation.AddUnit(SimpleUnit(Unit(x, y), x, y, {kMatrix, restype::kMatrix, y * columns + x + 1}));
+      }
+    }
+    installation.AddSquareMatrix(kMatrix, 16, {{kSignal, restype::kSignal, -1}});
+    SPATH_DESCRIPTION_LIST& batch = installation.Batch();
+    if (reversed) std::reverse(batch.begin(), batch.end());
+    graph.AddMissingDevices(batch);
+    graph.AddDevices(batch);
+  }
+  std::vector<std::string> Windows(std::int32_t columns, std::int32_t rows) {
+    std::vector<std::string> windows;
+    for (std::int32_t y = 0; y < rows; ++y) {
+      for (std::int32_t x = 0; x < columns; ++x) windows.push_back(Unit(x, y));
+    }
+    return windows;
+  }
+};
+
+TEST_F(WallSearchTest, OneUnitRoadRunsThroughTheMatrixTheInterfaceAndTheLoop) {
+  HandMadeInstallation installation;
+  installation.AddUnit(SimpleUnit("ZEMB_UNIT.u", 1, 2, {kMatrix, restype::kMatrix, 3}));
+  installation.AddSquareMatrix(kMatrix, 4, {{}, {kSignal, restype::kSignal, -1}});
+  graph.AddMissingDevices(installation.Batch());
+  graph.AddDevices(installation.Batch());
+
+  WindowSearch search;
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks({"ZEMB_UNIT.u"})), kSuccess);
+  EXPECT_EQ(Described(search.routes),
+            Routes{kSignal + " | " + kMatrix + ":2>3 INTERFACE|ZEMB_UNIT.u:2010101>2010101 LOOP|ZEMB_UNIT.u:2010101>2010001 | "
+                   "ZEMB_UNIT.u:2010001"});
+  const SPATH_ROAD& road = search.routes.front();
+  EXPECT_EQ(road.src, (SPATH_ROAD_END{kSignal, restype::kSignal, -1, sigtype::kHdmi, "CAM"}));
+  EXPECT_EQ(road.dest, (SPATH_ROAD_END{"ZEMB_UNIT.u", restype::kUnitWnd, 0x02010001, sigtype::kHdmi, ""}));
+  EXPECT_EQ(road.routing[0].type, restype::kMatrix);
+  EXPECT_EQ(road.routing[0].model, "MX-4");
+  EXPECT_EQ(road.routing[1].type, restype::kUnitInterface);
+  EXPECT_EQ(road.routing[2].type, restype::kUnitLoop);
+
+  // The loop and the interface were candidates of the window, and did not hide its source.
+  EXPECT_EQ(CollectRouteCandidates({graph.FindDevice("ZEMB_UNIT.u")}, {"ZEMB_UNIT.u"}),
+            (SPathNodeSet{graph.FindDevice("INTERFACE|ZEMB_UNIT.u").get(), graph.FindDevice("LOOP|ZEMB_UNIT.u").get()}));
+
+  // The search holds the route's outputs until the request lets them go.
+  EXPECT_EQ(UseCounts(), (std::map<std::string, std::int32_t>{{kMatrix + ":3", 1},
+                                                              {"INTERFACE|ZEMB_UNIT.u:" + std::to_string(0x02010101), 1},
+                                                              {"LOOP|ZEMB_UNIT.u:" + std::to_string(0x02010001), 1}}));
+  search.Release();
+  EXPECT_TRUE(UseCounts().empty());
+}
+
+TEST_F(WallSearchTest, SignalEndIsPortMinusOneComparedAsA32BitPattern) {
+  BuildWall(1, 1);
+  for (const auto& [port, found] : {std::pair{0xFFFFFFFFu, true}, std::pair{0u, false}, std::pair{1u, false}}) {
+    WindowSearch search;
+    const SPATH_PORT_KEY source{kSignal, port, 0};
+    const RESULT_PAIR result = SearchSinksByKind(graph, nullptr, source, Sinks({Unit(0, 0)}), search.routes,
+                                                 search.dead, search.failed, search.holds);
+    EXPECT_EQ(result, found ? kSuccess : kNoRoute) << port;
+    if (found) {
+      EXPECT_EQ(search.routes[0].src.channel, -1);
+      EXPECT_EQ(search.routes[0].src.type, restype::kSignal);
+      EXPECT_EQ(search.routes[0].src.channeloutput, sigtype::kHdmi);
+    }
+  }
+}
+
+TEST_F(WallSearchTest, FullWallWindowServesEverySinkAndOccupancyRecordsTheSwitching) {
+  BuildWall(3, 3);
+  WindowSearch search;
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks(Windows(3, 3))), kSuccess);
+  ASSERT_EQ(search.routes.size(), 9u);
+  // One road per window, in the order of the windows' names; each from matrix input 1 to its own output.
+  std::vector<std::string> names = Windows(3, 3);
+  std::sort(names.begin(), names.end());
+  for (std::size_t i = 0; i < 9; ++i) {
+    const SPATH_ROAD& road = search.routes[i];
+    EXPECT_EQ(road.dest.oid, names[i]);
+    const std::int32_t x = names[i][11] - '0';
+    const std::int32_t y = names[i][12] - '0';
+    ASSERT_EQ(road.routing.size(), 3u);
+    EXPECT_EQ(road.routing[0].inport, 1);
+    EXPECT_EQ(road.routing[0].outport, y * 3 + x + 1);
+    EXPECT_EQ(road.routing[2].oid, "LOOP|" + names[i]);
+  }
+  search.Release();
+
+  SPATH_SWITCH_MAP controller;
+  SPATH_SWITCH_MAP interfaces;
+  SPATH_SWITCH_MAP loops;
+  SPATH_CALLBACK_CONTEXT context;
+  context.tables[spath_table::kController] = &controller;
+  context.tables[spath_table::kInterface] = &interfaces;
+  context.tables[spath_table::kLoop] = &loops;
+  graph.SetRoutesInUse(search.routes, &context, false);
+  EXPECT_EQ(controller, (SPATH_SWITCH_MAP{{kMatrix, {{1, {1, 2, 3, 4, 5, 6, 7, 8, 9}}}}}));
+  EXPECT_EQ(interfaces.size(), 9u);
+  EXPECT_EQ(loops.size(), 9u);
+  EXPECT_EQ(UseCounts().size(), 27u);
+  graph.SetRoutesInUse(search.routes, nullptr, true);
+  EXPECT_TRUE(UseCounts().empty());
+}
+
+TEST_F(WallSearchTest, FailedSearchLeavesEveryUseCountWhereItWas) {
+  BuildWall(3, 1);
+  // One window is open already: its route stays occupied throughout.
+  WindowSearch first;
+  ASSERT_EQ(first.FromSignal(kSignal, Sinks({Unit(2, 0)})), kSuccess);
+  first.Release();
+  graph.SetRoutesInUse(first.routes, nullptr, false);
+  const auto before = UseCounts();
+
+  // Unit (1, 0) is cabled to a matrix output that nothing can feed with the signal.
+  HandMadeInstallation change;
+  change.AddUnit(SimpleUnit(Unit(1, 0), 1, 0, {"ZEMB_MATRIX.empty", restype::kMatrix, 1}));
+  change.AddSquareMatrix("ZEMB_MATRIX.empty", 2, {});
+  graph.AddMissingDevices(change.Batch());
+  graph.AddDevices(change.Batch());
+  WindowSearch failing;
+  EXPECT_EQ(failing.FromSignal(kSignal, Sinks({Unit(0, 0), Unit(1, 0)})), kNoRoute);
+  EXPECT_TRUE(failing.routes.empty());
+  failing.Release();
+  EXPECT_EQ(UseCounts(), before);
+  graph.SetRoutesInUse(first.routes, nullptr, true);
+  EXPECT_TRUE(UseCounts().empty());
+}
+
+TEST_F(WallSearchTest, RoadsDoNotDependOnWhereNodesLiveInMemory) {
+  Routes runs[2];
+  for (const bool reversed : {false, true}) {
+    graph.ClearGraph();
+    graph.Init(host.Lookup());
+    // Other allocations in between move the nodes elsewhere.
+    std::vector<std::unique_ptr<char[]>> spacers;
+    for (int i = 0; i < 64; ++i) spacers.push_back(std::make_unique<char[]>(reversed ? 97 : 13));
+    BuildWall(4, 2, reversed);
+    WindowSearch search;
+    ASSERT_EQ(search.FromSignal(kSignal, Sinks(Windows(4, 2))), kSuccess);
+    runs[reversed] = Described(search.routes);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(WallSearchTest, InterfaceInputCarryingThreeRoutesGivesTwoExtensionRoutes) {
+  FixedCapabilityLibrary library(3);
+  SetSPathCubeLibrary(&library);
+  UnitRecord unit = SimpleUnit("ZEMB_UNIT.u", 0, 0, {kMatrix, restype::kMatrix, 1});
+  unit.wndchannel = {Out(1, {sigtype::kHdmi}, {1}), Out(2, {sigtype::kHdmi}, {1}), Out(3, {sigtype::kHdmi}, {1})};
+  HandMadeInstallation installation;
+  installation.AddUnit(unit);
+  installation.AddSquareMatrix(kMatrix, 2, {{kSignal, restype::kSignal, -1}});
+  graph.AddMissingDevices(installation.Batch());
+  graph.AddDevices(installation.Batch());
+
+  WindowSearch search;
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks({"ZEMB_UNIT.u"})), kSuccess);
+  // Each extension route has the window route's source and every hop up to the interface.
+  const std::string prefix = kSignal + " | " + kMatrix + ":1>1 INTERFACE|ZEMB_UNIT.u:101>101 LOOP|ZEMB_UNIT.u:101>";
+  EXPECT_EQ(Described(search.routes),
+            (Routes{prefix + "2 | ZEMB_UNIT.u:2", prefix + "3 | ZEMB_UNIT.u:3", prefix + "1 | ZEMB_UNIT.u:1"}));
+  EXPECT_EQ(UseCounts().size(), 5u);
+  search.Release();
+  EXPECT_TRUE(UseCounts().empty());
+}
+
+TEST_F(WallSearchTest, ProcessorSinksShareTheFirstRoutesProcessorInput) {
+  const std::string processor = "ZEMB_PROCESSOR.p";
+  HandMadeInstallation installation;
+  installation.AddSquareMatrix(kMatrix, 2, {{kSignal, restype::kSignal, -1}});
+  SPATH_DESCRIPTION_LIST& batch = installation.Batch();
+  auto node = std::make_unique<MySPathDevice<SPathProcessor>>("Morvane Wux", processor);
+  node->ownInputs = {In(1, {sigtype::kHdmi}, {{kMatrix, restype::kMatrix, 1}})};
+  for (std::int32_t i = 1; i <= 2; ++i) {
+    const std::int32_t port = static_cast<std::int32_t>(0xF0000100u | static_cast<std::uint32_t>(i));
+    node->ownOutputs.push_back(Out(port, {sigtype::kDrgb}));
+    auto display = std::make_unique<MySPathDevice<SPathProcDisplay>>("Morvane Wux", restype::kBhProcDisplay,
+                                                                      "10.0.0.1:1-" + std::to_string(i) + "|" + processor);
+    display->ownInputs = {In(1, {sigtype::kDrgb}, {{processor, restype::kProcessor, port}})};
+    batch.push_back(std::move(display));
+  }
+  batch.push_back(std::move(node));
+  graph.AddMissingDevices(batch);
+  graph.AddDevices(batch);
+
+  WindowSearch search;
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks({"10.0.0.1:1-1|" + processor, "10.0.0.1:1-2|" + processor})), kSuccess);
+  EXPECT_EQ(Described(search.routes),
+            (Routes{kSignal + " | " + kMatrix + ":1>1 " + processor + ":1>f0000101 | 10.0.0.1:1-1|" + processor + ":1",
+                    kSignal + " | " + kMatrix + ":1>1 " + processor + ":1>f0000102 | 10.0.0.1:1-2|" + processor + ":1"}));
+  EXPECT_EQ(search.routes[1].routing[1].inportoutput, sigtype::kHdmi);
+  EXPECT_EQ(UseCounts().size(), 3u);
+  search.Release();
+  EXPECT_TRUE(UseCounts().empty());
+}
+
+TEST_F(WallSearchTest, InnerSinksAreSearchedAtTheirInputAndAFailedOneIsRecorded) {
+  BuildWall(2, 1);
+  const SPathSignalTarget target(nullptr, kSignal, 0xFFFFFFFFu);
+  WindowSearch search;
+  const std::int32_t window = HandMadeInstallation::Base(1, 0) | 1;
+  EXPECT_EQ(SearchInnerSinksTo(graph, target, {{Unit(1, 0), window}}, search.routes, search.dead, search.failed,
+                               search.holds),
+            kSuccess);
+  EXPECT_EQ(search.routes.size(), 1u);
+  // The same window channel again: its loop output is held now.
+  EXPECT_EQ(SearchInnerSinksTo(graph, target, {{Unit(0, 0), 1}, {Unit(1, 0), window}}, search.routes, search.dead,
+                               search.failed, search.holds),
+            kNoRoute);
+  EXPECT_TRUE(search.routes.empty());
+  EXPECT_TRUE(search.failed.count({graph.FindDevice(Unit(1, 0)).get(), window}));
+}
+
+// The default channel configuration of a one-unit "T-702" wall feeds the unit's loop input from the
+// unit's own loop output.
+class LoopedUnitTest : public WallSearchTest {
+ protected:
+  void SetUp() override {
+    WallSearchTest::SetUp();
+    UnitRecord unit{"ZEMB_UNIT.t"};
+    unit.inport = {In(1, {sigtype::kHdmi}, {{kMatrix, restype::kMatrix, 1}}),
+                   In(4, {sigtype::kDrgb, sigtype::kLoop}, {{"ZEMB_UNIT.t", restype::kUnit, 0}})};
+    unit.signalchannel = {Out(1, {sigtype::kHdmi}, {1}), Out(4, {sigtype::kDrgb}, {4})};
+    unit.outport = {Out(0, {sigtype::kDrgb}, {4})};
+    unit.wndchannel = {Out(1, {sigtype::kHdmi}, {1}), Out(4, {sigtype::kDrgb}, {4})};
+    HandMadeInstallation installation;
+    installation.AddUnit(unit);
+    installation.AddSquareMatrix(kMatrix, 2, {{kSignal, restype::kSignal, -1}});
+    graph.AddMissingDevices(installation.Batch());
+    graph.AddDevices(installation.Batch());
+  }
+};
+
+TEST_F(LoopedUnitTest, CablingLoopIsAsBuilt) {
+  EXPECT_EQ(SourcesOf(*graph.FindDevice("INTERFACE|ZEMB_UNIT.t"), 0x104), std::vector<std::string>{"LOOP|ZEMB_UNIT.t:256"});
+}
+
+TEST_F(LoopedUnitTest, SearchesEndOnTheLoop) {
+  WindowSearch search;
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks({"ZEMB_UNIT.t"})), kSuccess);
+  EXPECT_EQ(search.routes.size(), 1u);
+  search.Release();
+  WindowSearch missing;
+  EXPECT_EQ(missing.FromSignal("ZEMB_SIGNAL.none", Sinks({"ZEMB_UNIT.t"})), kNoRoute);
+}
+
+TEST_F(LoopedUnitTest, TracingIsPureAndEndsOnTheLoop) {
+  // The window on channel 4 goes round the unit's own loop.
+  SPATH_ROAD road;
+  road.src = {kSignal, restype::kSignal, -1, sigtype::kHdmi, ""};
+  road.routing = {{"INTERFACE|ZEMB_UNIT.t", restype::kUnitInterface, 0x104, sigtype::kDrgb, 0x104, sigtype::kDrgb, ""},
+                  {"LOOP|ZEMB_UNIT.t", restype::kUnitLoop, 0x104, sigtype::kDrgb, 0x100, sigtype::kDrgb, ""},
+                  {"INTERFACE|ZEMB_UNIT.t", restype::kUnitInterface, 0x104, sigtype::kDrgb, 0x104, sigtype::kDrgb, ""},
+                  {"LOOP|ZEMB_UNIT.t", restype::kUnitLoop, 0x104, sigtype::kDrgb, 0x4, sigtype::kDrgb, ""}};
+  road.dest = {"ZEMB_UNIT.t", restype::kUnitWnd, 4, sigtype::kDrgb, ""};
+  graph.SetRoutesInUse({road}, nullptr, false);
+  const auto before = UseCounts();
+  SPATH_ROAD_LIST traced;
+  graph.TraceRouteAtPort("ZEMB_UNIT.t", 4, traced);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0].dest.oid, "ZEMB_UNIT.t");
+  EXPECT_EQ(UseCounts(), before);
+  std::string signal;
+  EXPECT_TRUE(graph.GetPortSignalName(signal, "INTERFACE|ZEMB_UNIT.t", 0x104));
+  EXPECT_EQ(signal, kSignal);
+  std::int32_t out = 0;
+  EXPECT_FALSE(IsSignalOnOutput(*graph.FindDevice("LOOP|ZEMB_UNIT.t"), "ZEMB_SIGNAL.none", -1, out));
+  graph.SetRoutesInUse({road}, nullptr, true);
+  EXPECT_TRUE(UseCounts().empty());
+}
+
+}  // namespace
