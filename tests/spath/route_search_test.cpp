@@ -259,6 +259,31 @@ TEST_F(WallSearchTest, ProcessorSinksShareTheFirstRoutesProcessorInput) {
   EXPECT_TRUE(UseCounts().empty());
 }
 
+TEST_F(WallSearchTest, PassOrdersUnitRoutesAmongAGenericSinksForkAndOwnRoutes) {
+  BuildWall(1, 1);
+  // A multi-device wall fed by a distributor whose input feeds two outputs together.
+  SPATH_DESCRIPTION_LIST batch;
+  auto distributor = std::make_unique<MySPathDevice<SPathDistributor>>("", restype::kDistributor, "ZEMB_DISTRIBUTOR.d");
+  distributor->outputCapacity = FixedCapacityTwo;
+  distributor->ownInputs = {In(1, {sigtype::kHdmi}, {{kMatrix, restype::kMatrix, 9}})};
+  distributor->ownOutputs = {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi})};
+  auto multi = std::make_unique<MySPathDevice<SPathSwitchDevice>>("", restype::kMDevice, "ZEMB_MDEVICE.w");
+  multi->ownInputs = {In(1, {sigtype::kHdmi}, {{"ZEMB_DISTRIBUTOR.d", restype::kDistributor, 1}}),
+                      In(2, {sigtype::kHdmi}, {{"ZEMB_DISTRIBUTOR.d", restype::kDistributor, 2}})};
+  batch.push_back(std::move(distributor));
+  batch.push_back(std::move(multi));
+  graph.AddMissingDevices(batch);
+  graph.AddDevices(batch);
+
+  WindowSearch search;
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks({Unit(0, 0), "ZEMB_MDEVICE.w"})), kSuccess);
+  const std::string wall = kSignal + " | " + kMatrix + ":1>9 ZEMB_DISTRIBUTOR.d:1>";
+  EXPECT_EQ(Described(search.routes),
+            (Routes{wall + "2 | ZEMB_MDEVICE.w:2",
+                    kSignal + " | " + kMatrix + ":1>1 INTERFACE|ZEMB_UNIT.u00:101>101 LOOP|ZEMB_UNIT.u00:101>1 | ZEMB_UNIT.u00:1",
+                    wall + "1 | ZEMB_MDEVICE.w:1"}));
+}
+
 TEST_F(WallSearchTest, InnerSinksAreSearchedAtTheirInputAndAFailedOneIsRecorded) {
   BuildWall(2, 1);
   const SPathSignalTarget target(nullptr, kSignal, 0xFFFFFFFFu);

@@ -291,6 +291,24 @@ TEST_F(RouteSearchTest, VirtualEndsOfARoute) {
   EXPECT_TRUE(fromHub.routes[0].src.oid.empty());
 }
 
+TEST_F(RouteSearchTest, PreviewModelsAreTakenOncePerPath) {
+  host.AddSignal("IP", sigtype::kIpVideo);
+  auto previewRule = std::make_shared<ScriptedInportRule>();
+  previewRule->listed = {"LISTED"};
+  // The sink sees the preview device, which names the boxes whose IP video it prefers; below it two boxes
+  // in a row, the second of a listed model or not.
+  for (const char* second : {"OTHER", "LISTED"}) {
+    SCOPED_TRACE(second);
+    AddNode(graph, {"PV", restype::kPreview, "", {In(1, {sigtype::kIpVideo}, {From("X1", 1)})}, {}, previewRule});
+    AddNode(graph, {"X1", restype::kMatrix, "LISTED", {In(1, {sigtype::kIpVideo}, {From("X2", 1)})}, {Out(1, {sigtype::kIpVideo})}});
+    AddNode(graph, {"X2", restype::kMatrix, second, {In(1, {sigtype::kIpVideo}, {FromSignal("IP")})}, {Out(1, {sigtype::kIpVideo})}});
+    AddNode(graph, {"S", restype::kMDevice, "", {In(1, {sigtype::kIpVideo}, {From("PV", 1, restype::kPreview)})}, {}});
+    const SPathSignalTarget toIp{nullptr, "IP", 0xFFFFFFFFu};
+    SinkSearch search(toIp);
+    EXPECT_EQ(search.Run("S").Succeeded(), std::string(second) != "LISTED");
+  }
+}
+
 TEST_F(RouteSearchTest, SignalThatCannotBeLookedUp) {
   Sink("W", {FromSignal("ghost")});
   const SPathSignalTarget toGhost{nullptr, "ghost", 0xFFFFFFFFu};
