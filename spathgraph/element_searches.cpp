@@ -28,26 +28,11 @@ RESULT_PAIR RepeatSearch(CSPathVistor& vistor, CSPathDevice& startNode, const SP
     SPATH_HOP_LIST routeHops;
     SPathNodePortSet forbiddenStore;
     SPathForbiddenSet forbidden(forbiddenStore);
-    const SPathBoardPorts boardPorts;
-    const SPathNodeSet sharing1;
-    const SPathNodeSet sharing2;
-    SPathStartNodeSearch search;
-    search.vistor = &vistor;
-    search.startNode = &startNode;
-    search.target = &target;
+    SPathStartNodeSearch search =
+        MakeStartNodeSearch(vistor, startNode, target, routes, extra, routeHops, deadSet, forbidden, used, visited);
     search.enumFlag = enumFlag;
     search.enumSet = &enumSet;
-    search.routes = &routes;
-    search.extra = &extra;
-    search.hops = &routeHops;
-    search.dead = &deadSet;
-    search.forbidden = &forbidden;
-    search.used = &used;
-    search.visited = &visited;
     search.excludedInputs = &excludedInputs;
-    search.boardPorts = &boardPorts;
-    search.sharing1 = &sharing1;
-    search.sharing2 = &sharing2;
     if (SearchFromStartNode(search).Failed()) break;
     --count;
     MoveHops(routeHops, gathered);

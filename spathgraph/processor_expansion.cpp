@@ -47,32 +47,15 @@ RESULT_PAIR SearchProcessorNodes(CSPathVistor& vistor, const SPathSearchTarget& 
                                  SPathNodePortSet& failedSinks, SPathNodeSet& used, std::uint8_t& fallBack,
                                  std::vector<std::shared_ptr<CSPathDevice>> bucket) {
   SPathNodeSet visited;
-  const std::set<std::int32_t> excludedInputs;
   SPATH_ROAD_LIST first;
   SPATH_ROAD_LIST extra;
   SPathDeadSet deadSet(dead);
   SPathForbiddenSet forbidden(failedSinks);
   RESULT_PAIR result = kNoRoute;
   for (auto sink = bucket.begin(); sink != bucket.end(); ++sink) {
-    const SPathBoardPorts boardPorts;
-    const SPathNodeSet sharing1;
-    const SPathNodeSet sharing2;
-    SPathStartNodeSearch search;
-    search.vistor = &vistor;
-    search.startNode = sink->get();
-    search.target = &target;
+    SPathStartNodeSearch search =
+        MakeStartNodeSearch(vistor, **sink, target, first, extra, holds, deadSet, forbidden, used, visited);
     search.enumSet = &candidates;
-    search.routes = &first;
-    search.extra = &extra;
-    search.hops = &holds;
-    search.dead = &deadSet;
-    search.forbidden = &forbidden;
-    search.used = &used;
-    search.visited = &visited;
-    search.excludedInputs = &excludedInputs;
-    search.boardPorts = &boardPorts;
-    search.sharing1 = &sharing1;
-    search.sharing2 = &sharing2;
     result = SearchFromStartNode(search);
     if (result.Succeeded()) {
       bucket.erase(sink);

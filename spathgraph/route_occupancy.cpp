@@ -27,10 +27,18 @@ CInportHeadwater DeviceHeadwater(const SPathUpstream& upstream, IGenSPathHeadwat
                           upstream.inKind, upstream.outKind, generator);
 }
 
-std::shared_ptr<CSPathDeviceRule> RuleOf(CInportHeadwater& source) {
+// The device rule of the upstream element's model, asked about the step into node: none without a model
+// or a rule for it.
+template <typename Answer, typename Ask>
+Answer AskDeviceRule(const SPathUpstream& upstream, const std::string& nodeName, std::int32_t nodeType, std::int32_t in,
+                     std::int32_t out, IGenSPathHeadwater* generator, Answer none, Ask ask) {
+  CInportHeadwater source = DeviceHeadwater(upstream, generator);
   const std::string* model = source.GetModel();
-  if (!model || model->empty()) return nullptr;
-  return CSPathVistor::Instance().FindDeviceRule(*model);
+  if (!model || model->empty()) return none;
+  const auto rule = CSPathVistor::Instance().FindDeviceRule(*model);
+  if (!rule) return none;
+  CInportHeadwater target(nodeName, nodeType, in, out, 0, 0, nullptr);
+  return ask(*rule, source, target);
 }
 
 CSPathDevice* NodeOf(const SPathUpstream& upstream) {
@@ -111,6 +119,30 @@ RESULT_PAIR MarkRoutes(const RouteList& routes, SPATH_CALLBACK_CONTEXT* context,
 
 }  // namespace
 
+namespace {
+
+// Tells node's input-port rule, and for IP video the upstream model's device rule, that a route comes or
+// goes; the input-port rule's answer (-1 without a rule).
+std::int32_t CountAtRules(bool release, CSPathDevice& node, std::int32_t in, std::int32_t inKind, std::int32_t out,
+                          std::int32_t outKind, const SPathUpstream& upstream, IGenSPathHeadwater* generator) {
+  std::int32_t answer = -1;
+  if (node.inportRule) {
+    CInportHeadwater source = InportHeadwater(upstream, generator);
+    answer = release ? node.inportRule->ReleaseRoute(in, inKind, out, outKind, source)
+                     : node.inportRule->OccupyRoute(in, inKind, out, outKind, source);
+  }
+  if (inKind == sigtype::kIpVideo) {
+    if (release) {
+      ReleaseDeviceRule(upstream, node.name, node.type, in, out, generator);
+    } else {
+      OccupyDeviceRule(upstream, node.name, node.type, in, out, generator);
+    }
+  }
+  return answer;
+}
+
+}  // namespace
+
 SPathUpstream SPathUpstream::FromHop(const SPATH_ROUTING& hop) {
   return {&hop.oid, hop.type, hop.outport, hop.inport, hop.inportoutput, hop.outportoutput};
 }
@@ -125,29 +157,26 @@ SPathUpstream SPathUpstream::OfDestination(const SPATH_ROAD& road) {
 
 RESULT_PAIR CheckDeviceRule(const SPathUpstream& upstream, const std::string& nodeName, std::int32_t nodeType,
                             std::int32_t in, std::int32_t out, IGenSPathHeadwater* generator) {
-  CInportHeadwater source = DeviceHeadwater(upstream, generator);
-  const auto rule = RuleOf(source);
-  if (!rule) return kAllowed;
-  CInportHeadwater target(nodeName, nodeType, in, out, 0, 0, nullptr);
-  return rule->CheckRoute(source, target);
+  return AskDeviceRule(upstream, nodeName, nodeType, in, out, generator, kAllowed,
+                       [](CSPathDeviceRule& rule, ISPathHeadwater& source, ISPathHeadwater& target) {
+                         return rule.CheckRoute(source, target);
+                       });
 }
 
 std::int32_t OccupyDeviceRule(const SPathUpstream& upstream, const std::string& nodeName, std::int32_t nodeType,
                               std::int32_t in, std::int32_t out, IGenSPathHeadwater* generator) {
-  CInportHeadwater source = DeviceHeadwater(upstream, generator);
-  const auto rule = RuleOf(source);
-  if (!rule) return -1;
-  CInportHeadwater target(nodeName, nodeType, in, out, 0, 0, nullptr);
-  return rule->OccupyRoute(source, target);
+  return AskDeviceRule(upstream, nodeName, nodeType, in, out, generator, -1,
+                       [](CSPathDeviceRule& rule, ISPathHeadwater& source, ISPathHeadwater& target) {
+                         return rule.OccupyRoute(source, target);
+                       });
 }
 
 std::int32_t ReleaseDeviceRule(const SPathUpstream& upstream, const std::string& nodeName, std::int32_t nodeType,
                                std::int32_t in, std::int32_t out, IGenSPathHeadwater* generator) {
-  CInportHeadwater source = DeviceHeadwater(upstream, generator);
-  const auto rule = RuleOf(source);
-  if (!rule) return -1;
-  CInportHeadwater target(nodeName, nodeType, in, out, 0, 0, nullptr);
-  return rule->ReleaseRoute(source, target);
+  return AskDeviceRule(upstream, nodeName, nodeType, in, out, generator, -1,
+                       [](CSPathDeviceRule& rule, ISPathHeadwater& source, ISPathHeadwater& target) {
+                         return rule.ReleaseRoute(source, target);
+                       });
 }
 
 RESULT_PAIR CheckRules(CSPathDevice& node, std::int32_t in, std::int32_t inKind, std::int32_t out,
@@ -173,24 +202,12 @@ RESULT_PAIR CheckRules(CSPathDevice& node, std::int32_t in, std::int32_t inKind,
 
 std::int32_t OccupyRules(CSPathDevice& node, std::int32_t in, std::int32_t inKind, std::int32_t out,
                          std::int32_t outKind, const SPathUpstream& upstream, IGenSPathHeadwater* generator) {
-  std::int32_t answer = -1;
-  if (node.inportRule) {
-    CInportHeadwater source = InportHeadwater(upstream, generator);
-    answer = node.inportRule->OccupyRoute(in, inKind, out, outKind, source);
-  }
-  if (inKind == sigtype::kIpVideo) OccupyDeviceRule(upstream, node.name, node.type, in, out, generator);
-  return answer;
+  return CountAtRules(false, node, in, inKind, out, outKind, upstream, generator);
 }
 
 std::int32_t ReleaseRules(CSPathDevice& node, std::int32_t in, std::int32_t inKind, std::int32_t out,
                           std::int32_t outKind, const SPathUpstream& upstream, IGenSPathHeadwater* generator) {
-  std::int32_t answer = -1;
-  if (node.inportRule) {
-    CInportHeadwater source = InportHeadwater(upstream, generator);
-    answer = node.inportRule->ReleaseRoute(in, inKind, out, outKind, source);
-  }
-  if (inKind == sigtype::kIpVideo) ReleaseDeviceRule(upstream, node.name, node.type, in, out, generator);
-  return answer;
+  return CountAtRules(true, node, in, inKind, out, outKind, upstream, generator);
 }
 
 void OccupyHop(CSPathDevice& node, std::int32_t in, std::int32_t out, SPATH_CALLBACK_CONTEXT* context,

@@ -51,10 +51,36 @@ struct SearchState {
   SPathNodeSet* banned = nullptr;
 };
 
+// The state of a search's first level, from what its driver was given.
+SearchState StateOf(const SPathSearchBase& search) {
+  SearchState state;
+  state.vistor = search.vistor;
+  state.target = search.target;
+  state.enumFlag = search.enumFlag;
+  state.enumSet = search.enumSet;
+  state.routes = search.routes;
+  state.hops = search.hops;
+  state.dead = search.dead;
+  state.forbidden = search.forbidden;
+  state.used = search.used;
+  state.visited = search.visited;
+  state.boardPorts = search.boardPorts;
+  state.sharing1 = search.sharing1;
+  state.sharing2 = search.sharing2;
+  return state;
+}
+
 bool IsDvsOrPreview(const CSPathDevice& node) { return node.type == restype::kDvs || node.type == restype::kPreview; }
 
 std::int32_t LastKind(const SPATH_ROAD& road) {
   return road.routing.empty() ? road.src.channeloutput : road.routing.back().outportoutput;
+}
+
+// Drops an attempt: its marks of use, its routes and the fan-out routes it added.
+void ForgetAttempt(SPATH_HOP_LIST& hops, SPATH_ROAD_LIST& routes, SPATH_ROAD_LIST& extra, std::size_t extraMark) {
+  hops.clear();
+  routes.clear();
+  extra.resize(extraMark);
 }
 
 // A rule's refusal, with the node it blames and that node's input on the route.
@@ -124,43 +150,33 @@ RESULT_PAIR FanOut(const SearchState& state, CSPathDevice& node, const spath_por
     SPATH_ROAD_LIST routes;
     SPATH_HOP_LIST siblingHops;
     SPathNodeSet visited;
+    SPathSearchBase base;
+    base.vistor = state.vistor;
+    base.target = &target;
+    base.enumFlag = state.enumFlag;
+    base.enumSet = state.enumSet;
+    base.routes = &routes;
+    base.hops = &siblingHops;
+    base.dead = dead;
+    base.forbidden = &forbidden;
+    base.used = state.used;
+    base.visited = &visited;
+    base.boardPorts = boardPorts;
+    base.sharing1 = state.pathDvs;
+    base.sharing2 = state.pathOther;
     RESULT_PAIR result;
     if (state.fromStartPort) {
       SPathStartPortSearch search;
-      search.vistor = state.vistor;
+      static_cast<SPathSearchBase&>(search) = base;
       search.startNode = state.startNode->shared_from_this();
       search.port = state.startInput;
-      search.target = &target;
-      search.enumFlag = state.enumFlag;
-      search.enumSet = state.enumSet;
-      search.routes = &routes;
-      search.hops = &siblingHops;
-      search.dead = dead;
-      search.forbidden = &forbidden;
-      search.used = state.used;
-      search.visited = &visited;
-      search.boardPorts = boardPorts;
-      search.sharing1 = state.pathDvs;
-      search.sharing2 = state.pathOther;
       result = SearchFromStartPort(search);
     } else {
       SPathStartNodeSearch search;
-      search.vistor = state.vistor;
+      static_cast<SPathSearchBase&>(search) = base;
       search.startNode = state.startNode;
-      search.target = &target;
-      search.enumFlag = state.enumFlag;
-      search.enumSet = state.enumSet;
-      search.routes = &routes;
       search.extra = &found;
-      search.hops = &siblingHops;
-      search.dead = dead;
-      search.forbidden = &forbidden;
-      search.used = state.used;
-      search.visited = &visited;
       search.excludedInputs = &excludedInputs;
-      search.boardPorts = boardPorts;
-      search.sharing1 = state.pathDvs;
-      search.sharing2 = state.pathOther;
       search.fanOutFlag = &fanOutFlag;
       result = SearchFromStartNode(search);
     }
@@ -398,9 +414,7 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
       }
 
       // Refused: forget this attempt, and remember what the rule blamed.
-      levelHops.clear();
-      state.routes->clear();
-      state.extra->resize(extraMark);
+      ForgetAttempt(levelHops, *state.routes, *state.extra, extraMark);
       result = refusal->code;
       const std::uint32_t code = refusal->code.code;
       if (refusal->culprit && refusal->culpritInput != -1) {
@@ -518,36 +532,22 @@ RESULT_PAIR SearchFromStartNode(const SPathStartNodeSearch& search) {
         typeSeen = upstream->type;
       }
       SPathNodeSet banned;
-      SearchState state;
-      state.vistor = search.vistor;
-      state.target = search.target;
+      SearchState state = StateOf(search);
       state.startNode = &start;
       state.startInput = candidate.input;
       state.startKind = candidate.kind;
-      state.enumFlag = search.enumFlag;
-      state.enumSet = search.enumSet;
-      state.routes = search.routes;
       state.extra = search.extra;
       state.fanOutFlag = search.fanOutFlag ? search.fanOutFlag : &ownFanOutFlag;
       state.hops = &hops;
-      state.dead = search.dead;
-      state.forbidden = search.forbidden;
-      state.used = search.used;
-      state.visited = search.visited;
       state.pathDvs = &pathDvs;
       state.pathOther = &pathOther;
       state.modelFilter = &modelFilter;
-      state.boardPorts = search.boardPorts;
-      state.sharing1 = search.sharing1;
-      state.sharing2 = search.sharing2;
       state.banned = &banned;
       const std::size_t extraMark = search.extra->size();
 
       result = SearchUpstream(state, candidate.source);
       if (result.Failed()) {
-        hops.clear();
-        search.routes->clear();
-        search.extra->resize(extraMark);
+        ForgetAttempt(hops, *search.routes, *search.extra, extraMark);
         break;
       }
       const std::optional<Refusal> refusal = CloseAtStart(search, candidate.input);
@@ -557,9 +557,7 @@ RESULT_PAIR SearchFromStartNode(const SPathStartNodeSearch& search) {
         done = true;
         break;
       }
-      hops.clear();
-      search.routes->clear();
-      search.extra->resize(extraMark);
+      ForgetAttempt(hops, *search.routes, *search.extra, extraMark);
       result = refusal->code;
       if (!refusal->culprit || refusal->culpritInput == -1) {
         done = true;  // the source itself is refused: no other path can help
@@ -593,29 +591,34 @@ RESULT_PAIR SearchFromStartPort(const SPathStartPortSearch& search) {
   SPathNodeSet pathDvs;
   SPathNodeSet pathOther;
   SPathNodeSet banned;
-  SearchState state;
-  state.vistor = search.vistor;
-  state.target = search.target;
+  SearchState state = StateOf(search);
   state.startNode = search.startNode.get();
   state.startInput = search.port;
   state.fromStartPort = true;
-  state.enumFlag = search.enumFlag;
-  state.enumSet = search.enumSet;
-  state.routes = search.routes;
   state.extra = &extra;
   state.fanOutFlag = &fanOutFlag;
-  state.hops = search.hops;
-  state.dead = search.dead;
-  state.forbidden = search.forbidden;
-  state.used = search.used;
-  state.visited = search.visited;
   state.pathDvs = search.pathDvs ? search.pathDvs : &pathDvs;
   state.pathOther = search.pathOther ? search.pathOther : &pathOther;
-  state.boardPorts = search.boardPorts;
-  state.sharing1 = search.sharing1;
-  state.sharing2 = search.sharing2;
   state.banned = &banned;
   const RESULT_PAIR result = SearchUpstream(state, start);
   if (result.Succeeded()) search.routes->insert(search.routes->end(), extra.begin(), extra.end());
   return result;
+}
+
+SPathStartNodeSearch MakeStartNodeSearch(CSPathVistor& vistor, CSPathDevice& startNode, const SPathSearchTarget& target,
+                                         SPATH_ROAD_LIST& routes, SPATH_ROAD_LIST& extra, SPATH_HOP_LIST& hops,
+                                         SPathDeadSet& dead, SPathForbiddenSet& forbidden, SPathNodeSet& used,
+                                         SPathNodeSet& visited) {
+  SPathStartNodeSearch search;
+  search.vistor = &vistor;
+  search.target = &target;
+  search.routes = &routes;
+  search.hops = &hops;
+  search.dead = &dead;
+  search.forbidden = &forbidden;
+  search.used = &used;
+  search.visited = &visited;
+  search.startNode = &startNode;
+  search.extra = &extra;
+  return search;
 }

@@ -139,10 +139,8 @@ RESULT_PAIR SearchFromPort(CSPathVistor& vistor, const std::shared_ptr<CSPathDev
 RESULT_PAIR SearchInnerSinksTo(CSPathVistor& vistor, const SPathSearchTarget& target,
                                const SPATH_INNER_SINK_SET& sinks, SPATH_ROAD_LIST& routes, SPathNodeSet& dead,
                                SPathNodePortSet& failedSinks, SPATH_HOP_LIST& holds) {
-  const SPathNodeSet candidates;
   SPathNodeSet used;
   SPathNodeSet visited;
-  const std::set<std::int32_t> excludedInputs;
   SPathDeadSet deadSet(dead);
   SPathForbiddenSet forbidden(failedSinks);
   SPATH_ROAD_LIST sinkRoutes;
@@ -154,26 +152,9 @@ RESULT_PAIR SearchInnerSinksTo(CSPathVistor& vistor, const SPathSearchTarget& ta
       routes.clear();
       return kNothingSearched;
     }
-    const SPathBoardPorts boardPorts;
-    const SPathNodeSet sharing1;
-    const SPathNodeSet sharing2;
-    SPathStartNodeSearch search;
-    search.vistor = &vistor;
-    search.startNode = node.get();
+    SPathStartNodeSearch search =
+        MakeStartNodeSearch(vistor, *node, target, sinkRoutes, extra, holds, deadSet, forbidden, used, visited);
     search.input = sink.port;
-    search.target = &target;
-    search.enumSet = &candidates;
-    search.routes = &sinkRoutes;
-    search.extra = &extra;
-    search.hops = &holds;
-    search.dead = &deadSet;
-    search.forbidden = &forbidden;
-    search.used = &used;
-    search.visited = &visited;
-    search.excludedInputs = &excludedInputs;
-    search.boardPorts = &boardPorts;
-    search.sharing1 = &sharing1;
-    search.sharing2 = &sharing2;
     result = SearchFromStartNode(search);
     if (result.Failed()) {
       failedSinks.insert({node.get(), sink.port});

@@ -20,30 +20,13 @@ RESULT_PAIR SearchSink(CSPathVistor& vistor, const SPathSearchTarget& target, CS
                        const SPathNodeSet& candidates, SPATH_ROAD_LIST& routes, SPATH_ROAD_LIST& extra,
                        SPATH_HOP_LIST& holds, SPathNodeSet& dead, SPathNodeSet& used) {
   SPathNodeSet visited;
-  const std::set<std::int32_t> excludedInputs;
   SPathNodePortSet forbiddenStore;
   SPathForbiddenSet forbidden(forbiddenStore);
   SPathDeadSet deadSet(dead);
-  const SPathBoardPorts boardPorts;
-  const SPathNodeSet sharing1;
-  const SPathNodeSet sharing2;
-  SPathStartNodeSearch search;
-  search.vistor = &vistor;
-  search.startNode = &sink;
-  search.target = &target;
+  SPathStartNodeSearch search =
+      MakeStartNodeSearch(vistor, sink, target, routes, extra, holds, deadSet, forbidden, used, visited);
   search.enumFlag = !candidates.empty();
   search.enumSet = &candidates;
-  search.routes = &routes;
-  search.extra = &extra;
-  search.hops = &holds;
-  search.dead = &deadSet;
-  search.forbidden = &forbidden;
-  search.used = &used;
-  search.visited = &visited;
-  search.excludedInputs = &excludedInputs;
-  search.boardPorts = &boardPorts;
-  search.sharing1 = &sharing1;
-  search.sharing2 = &sharing2;
   return SearchFromStartNode(search);
 }
 

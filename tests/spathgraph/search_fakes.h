@@ -164,24 +164,13 @@ struct SinkSearch {
     CSPathVistor& graph = CSPathVistor::Instance();
     routes.clear();
     SPathNodeSet visited;
-    SPathStartNodeSearch search;
-    search.vistor = &graph;
-    search.startNode = graph.FindDevice(sink).get();
+    SPathStartNodeSearch search = MakeStartNodeSearch(graph, *graph.FindDevice(sink), target, routes, extra, holds,
+                                                      deadSet, forbiddenSet, used, visited);
     search.input = input;
-    search.target = &target;
     search.enumFlag = !enumSet.empty();
     search.enumSet = &enumSet;
-    search.routes = &routes;
-    search.extra = &extra;
-    search.hops = &holds;
-    search.dead = &deadSet;
-    search.forbidden = &forbiddenSet;
-    search.used = &used;
-    search.visited = &visited;
     search.excludedInputs = &excludedInputs;
     search.boardPorts = &boardPorts;
-    search.sharing1 = &sharing1;
-    search.sharing2 = &sharing2;
     return SearchFromStartNode(search);
   }
 
@@ -197,8 +186,6 @@ struct SinkSearch {
   SPathNodeSet enumSet;
   std::set<std::int32_t> excludedInputs;
   SPathBoardPorts boardPorts;
-  SPathNodeSet sharing1;
-  SPathNodeSet sharing2;
 };
 
 // A route's devices as "name:in>out" texts, source side first, with its two ends.
