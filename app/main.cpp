@@ -12,6 +12,7 @@
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
 #include "platform/paths.h"
+#include "platform/problem_report.h"
 #include "resdb/lorq_db.h"
 #include "server/crash_report.h"
 #include "server/debug_log.h"
@@ -27,6 +28,7 @@
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
 #include "spath/finder_component.h"
+#include "wall/wall_manager_step.h"
 
 namespace {
 
@@ -41,11 +43,12 @@ int RunApplication() {
   // Resource changes are offered to the client-platform link, which sends nothing while it is down.
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
-  // The components of the subsystems that are not built yet come up as stand-ins.
-  CStandInComponent deviceControllers, multiDeviceWall, previewWall, wallManager, boardManager;
-  // The signal-path finder builds its graph from the resource notifications at the end of the start; the
-  // wall engine's route searches go through its own stand-in until it asks the finder.
+  // The components of the subsystems that are not built yet come up as stand-ins. The wall manager runs
+  // on the unbound device layer: walls are built, but no window reaches a device.
+  CStandInComponent deviceControllers, multiDeviceWall, previewWall, boardManager;
+  // The signal-path finder builds its graph from the resource notifications at the end of the start.
   CSPathFinderComponent pathFinder;
+  CWallManagerStep wallManager;
   CResourceManagerStep resourceManager;
   const ServerComponents components{deviceControllers, pathFinder,   multiDeviceWall,
                                     previewWall,       wallManager,  boardManager,
@@ -54,8 +57,9 @@ int RunApplication() {
   const ServerInitOutcome outcome = ServerInit(components);
   // The operator window starts whatever the server reported; a failure is said where the operator sees it.
   if (outcome.Failed()) {
-    std::fprintf(stderr, "zemb: %s could not start (0x%llx)\n", outcome.failedStep.c_str(),
-                 static_cast<unsigned long long>(outcome.result.Value()));
+    char code[24];
+    std::snprintf(code, sizeof code, "0x%llx", static_cast<unsigned long long>(outcome.result.Value()));
+    platform::ReportProblem(outcome.failedStep + " could not start (" + code + ")");
   }
 
   int exitCode = 0;
@@ -75,13 +79,10 @@ int RunApplication() {
 int main(int argc, char* argv[]) {
   KeepHostInterfaceExported();
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
-  CatchTerminationSignals();
   QApplication app(argc, argv);
 
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
-  if (!config.databaseError.empty()) {
-    std::fprintf(stderr, "zemb: Resource.db could not be created: %s\n", config.databaseError.c_str());
-  }
+  if (!config.databaseError.empty()) platform::ReportProblem("Resource.db could not be created: " + config.databaseError);
   PublishStartupConfig(std::move(config));
   return RunApplication();
 }

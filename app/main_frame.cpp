@@ -3,9 +3,12 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
+#include <QStatusBar>
 
 #include <utility>
 
+#include "platform/problem_report.h"
 #include "server/msg_broadcaster.h"
 
 namespace {
@@ -28,11 +31,33 @@ class ServerMessageEvent : public QEvent {
 }  // namespace
 
 CMainFrame::CMainFrame(CLORQMsgBroadcaster& broadcaster, std::function<void()> shutDown)
-    : broadcaster_(broadcaster), shutDown_(std::move(shutDown)) {
+    : broadcaster_(broadcaster), shutDown_(std::move(shutDown)), problemNotice_(new QLabel(this)) {
+  problemNotice_->setObjectName("problemNotice");
+  problemNotice_->setWordWrap(true);
+  problemNotice_->setTextFormat(Qt::PlainText);
+  problemNotice_->setStyleSheet("QLabel { color: #8a1c00; }");
+  problemNotice_->hide();
+  statusBar()->addWidget(problemNotice_, 1);
   broadcaster_.SetMessageSink(this);
+  // Problems come from any thread, also those reported before the window existed; the window shows them
+  // on its own thread.
+  platform::SetProblemListener([this](const std::string& problem) {
+    QMetaObject::invokeMethod(
+        this, [this, text = QString::fromStdString(problem)] { ShowProblem(text); }, Qt::QueuedConnection);
+  });
 }
 
-CMainFrame::~CMainFrame() { ShutDown(); }
+CMainFrame::~CMainFrame() {
+  platform::SetProblemListener({});
+  ShutDown();
+}
+
+void CMainFrame::ShowProblem(const QString& problem) {
+  QString text = problemNotice_->text();
+  if (!text.isEmpty()) text += '\n';
+  problemNotice_->setText(text + problem);
+  problemNotice_->show();
+}
 
 void CMainFrame::OnServerMessage(VMSG_PTR& message) {
   const ServerMessageTarget target = ForwardTargetOf(*message);

@@ -1,6 +1,7 @@
 #pragma once
 // The operator's main window. Until the operator interface is built it is a plain main window: it takes the
-// server's messages from the broadcaster and runs the server's shut-down when it closes.
+// server's messages from the broadcaster, shows the problems the program reports (files it cannot use) in a
+// notice that blocks nothing, and runs the server's shut-down when it closes.
 #include <QMainWindow>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "server/messages.h"
 
 class CLORQMsgBroadcaster;
+class QLabel;
 
 class CMainFrame : public QMainWindow, public IServerMessageSink {
  public:
@@ -23,6 +25,8 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void customEvent(QEvent* event) override;
+  // Adds a reported problem to the notice and shows it; on the window's thread.
+  void ShowProblem(const QString& problem);
   // Called on the window's thread with each forwarded message, which they own.
   virtual void OnResourceMessage(VMSG_PTR message);
   virtual void OnWallViewMessage(VMSG_PTR message);
@@ -32,4 +36,5 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
 
   CLORQMsgBroadcaster& broadcaster_;
   std::function<void()> shutDown_;
+  QLabel* problemNotice_;
 };

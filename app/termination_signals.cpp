@@ -24,19 +24,11 @@ void OnTerminationSignal(int) {
 
 }  // namespace
 
-void CatchTerminationSignals() {
-  if (g_signalPipe[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
-}
-
 void CloseOnTerminationSignal(QWidget& window) {
-  if (g_signalPipe[0] < 0) return;
+  if (g_signalPipe[0] < 0 &&
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+    return;  // the signals keep their default action
+  }
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
     char buffer[16];
@@ -44,4 +36,10 @@ void CloseOnTerminationSignal(QWidget& window) {
     }
     window.close();
   });
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
 }

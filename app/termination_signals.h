@@ -1,9 +1,9 @@
 #pragma once
 // SIGTERM and SIGINT close the main window the way its close box does, so that a session or service
-// manager stopping the program runs the normal shut-down.
+// manager stopping the program runs the normal shut-down. Until the window is there they keep their
+// default action: a program stopped during its start ends at once (whatever it was writing is written
+// atomically, and what a cut write leaves is removed at the next start).
 class QWidget;
 
-// Catches the two signals from now on; a signal that arrives before a window is attached waits for it.
-void CatchTerminationSignals();
-// Closes window on the first of the signals, on the window's thread.
+// From now on the two signals close window, on the window's thread.
 void CloseOnTerminationSignal(QWidget& window);

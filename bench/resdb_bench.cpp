@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "core/device_records.h"
 #include "core/group_record.h"
 #include "core/scene_records.h"
@@ -533,36 +534,9 @@ void BM_ProviderListAllTypes(benchmark::State& state, bool raw) {
 BENCHMARK_CAPTURE(BM_ProviderListAllTypes, table, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProviderListAllTypes, raw, true)->Unit(benchmark::kMillisecond);
 
-// Remembers each run's time so that the table-layer figures can be set against their raw twins.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const auto& [name, time] : times_) {
-      const auto slash = name.find("/table");
-      if (slash == std::string::npos) continue;
-      std::string rawName = name;
-      rawName.replace(slash, 6, "/raw");
-      const auto raw = times_.find(rawName);
-      if (raw != times_.end() && raw->second > 0)
-        std::printf("%s: table layer / raw SQLite = %.2f\n", name.c_str(), time / raw->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  RatioReporter reporter("table", "raw", "table layer / raw SQLite");
+  return RunWithRatios(argc, argv, reporter);
 }

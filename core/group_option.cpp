@@ -5,15 +5,11 @@
 #include "core/sys_opt_descriptor.h"
 #include "platform/text.h"
 
+// Written as its fixed text: a member is "<item oid=\"key\" />", an empty list "<list></list>".
 void CGroupOption::GetXmlUI(std::ostream& out) const {
-  pugi::xml_document doc;
-  pugi::xml_node item = doc.append_child("item");
-  item.append_attribute("oid").set_value(key_.c_str());
-  pugi::xml_node list = item.append_child("list");
-  for (const std::string& member : GetMembers()) {
-    list.append_child("item").append_attribute("oid").set_value(member.c_str());
-  }
-  PrintDescriptor(doc, out);
+  out << "<item oid=\"" << EscapeAttributeValue(key_) << "\"><list>";
+  for (const std::string& member : GetMembers()) out << "<item oid=\"" << EscapeAttributeValue(member) << "\" />";
+  out << "</list></item>";
 }
 
 void CGroupOption::AddMember(std::string_view key) {

@@ -17,8 +17,7 @@ struct CMyThread::Control {
   std::condition_variable changed;
   bool stop = false;      // stays set: the thread ends
   bool wake = false;      // reset by the thread when it takes it
-  bool finished = false;  // the thread no longer uses the object
-  std::thread::id thread;  // read only under the start-stop lock
+  bool finished = false;  // the thread has left its loop (it may still be ending)
 
   void Signal(bool Control::*flag) {
     {
@@ -34,22 +33,24 @@ CMyThread::CMyThread(std::chrono::milliseconds stopTimeout) : stopTimeout_(stopT
 CMyThread::~CMyThread() { Finish(); }
 
 void CMyThread::Finish() {
-  std::lock_guard serial(startStop_);
-  std::vector<std::shared_ptr<Control>> running;
-  std::thread thread;
+  std::vector<Started> all;
   {
+    std::lock_guard serial(startStop_);
     std::lock_guard lock(lock_);
-    running = std::move(abandoned_);
-    if (current_) running.push_back(std::move(current_));
-    thread = std::move(thread_);
+    all = std::move(abandoned_);
+    abandoned_.clear();
+    if (current_) all.push_back({std::move(current_), std::move(thread_)});
   }
-  for (auto& control : running) control->Signal(&Control::stop);
-  for (auto& control : running) {
-    if (control->thread != std::this_thread::get_id()) WaitFinished(*control, true);  // not from OnEvent
-  }
-  if (thread.joinable()) {
-    if (thread.get_id() == std::this_thread::get_id()) thread.detach();
-    else thread.join();
+  for (auto& started : all) started.control->Signal(&Control::stop);
+  for (auto& started : all) {
+    if (started.thread.get_id() == std::this_thread::get_id()) {
+      started.thread.detach();  // called from OnEvent: the loop ends when it returns
+      continue;
+    }
+    if (!WaitFinished(*started.control)) {
+      platform::DebugOutput("worker thread still busy; waiting for it before its object goes away");
+    }
+    started.thread.join();
   }
 }
 
@@ -81,7 +82,6 @@ void CMyThread::Start() {
   control->wake = std::exchange(pendingWake_, false);
   try {
     thread_ = std::thread(&CMyThread::Run, this, control);
-    control->thread = thread_.get_id();
     current_ = control;
   } catch (const std::system_error& e) {
     platform::DebugOutput(std::string("worker thread cannot start: ") + e.what());
@@ -89,46 +89,47 @@ void CMyThread::Start() {
 }
 
 void CMyThread::Stop() {
+  if (StopFromOwnThread()) return;
   std::lock_guard serial(startStop_);
   StopLocked();
 }
 
-void CMyThread::StopLocked() {
+bool CMyThread::StopFromOwnThread() {
   std::shared_ptr<Control> control;
   {
     std::lock_guard lock(lock_);
+    if (!current_ || thread_.get_id() != std::this_thread::get_id()) return false;
     control = current_;
-  }
-  if (!control) return;
-  control->Signal(&Control::stop);
-  // From the worker itself there is nothing to wait for: the loop ends when OnEvent returns.
-  bool self = thread_.get_id() == std::this_thread::get_id();
-  bool finished = !self && WaitFinished(*control, false);
-  std::thread thread;
-  {
-    std::lock_guard lock(lock_);
-    thread = std::move(thread_);
+    abandoned_.push_back({std::move(current_), std::move(thread_)});
     current_.reset();
-    if (!finished) abandoned_.push_back(control);
   }
-  if (finished) {
-    thread.join();
-    return;
-  }
-  if (!self) {
-    platform::DebugOutput("worker thread did not stop within " + std::to_string(stopTimeout_.count()) +
-                          " ms; it is left to end by itself");
-  }
-  thread.detach();
+  control->Signal(&Control::stop);
+  return true;
 }
 
-bool CMyThread::WaitFinished(Control& control, bool untilDone) const {
+void CMyThread::StopLocked() {
+  if (StopFromOwnThread()) return;
+  Started started;
+  {
+    std::lock_guard lock(lock_);
+    if (!current_) return;
+    started = {std::move(current_), std::move(thread_)};
+    current_.reset();
+  }
+  started.control->Signal(&Control::stop);
+  if (WaitFinished(*started.control)) {
+    started.thread.join();
+    return;
+  }
+  platform::DebugOutput("worker thread did not stop within " + std::to_string(stopTimeout_.count()) +
+                        " ms; it is left to end by itself");
+  std::lock_guard lock(lock_);
+  abandoned_.push_back(std::move(started));
+}
+
+bool CMyThread::WaitFinished(Control& control) const {
   std::unique_lock lock(control.mutex);
-  if (control.changed.wait_for(lock, stopTimeout_, [&] { return control.finished; })) return true;
-  if (!untilDone) return false;
-  platform::DebugOutput("worker thread still busy; waiting for it before its object goes away");
-  control.changed.wait(lock, [&] { return control.finished; });
-  return true;
+  return control.changed.wait_for(lock, stopTimeout_, [&] { return control.finished; });
 }
 
 bool CMyThread::IsRunning() const {

@@ -5,7 +5,8 @@
 // Stop() asks the thread to end and waits up to the stop time-out. A thread that is still busy then is
 // reported on the debug output and let go: it ends on its own when its OnEvent returns. Such a thread
 // still uses the object, so destruction waits for it: derived classes call Finish() first in their own
-// destructor, before their members go away.
+// destructor, before their members go away. A thread counts as finished only once it has ended, its
+// thread-local objects destroyed: it is joined, never merely flagged.
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -30,24 +31,30 @@ class CMyThread {
 
  protected:
   virtual void OnEvent() = 0;
-  // Stops the thread and waits, without a time limit, until no thread uses the object any more (threads
-  // let go by Stop included).
+  // Stops the thread and waits, without a time limit, until every thread of the object has ended (threads
+  // let go by Stop included); from one of those threads itself, that thread is left to end on its own.
   void Finish();
   // Safe from any thread. A wake while idle is kept for the next Start.
   void Wake();
 
  private:
   struct Control;  // the events of one started thread, shared with it
+  struct Started {
+    std::shared_ptr<Control> control;
+    std::thread thread;
+  };
   static void Run(CMyThread* self, std::shared_ptr<Control> control);
   void StopLocked();
-  // Waits until the thread of control has left the object; reports waits beyond the stop time-out.
-  bool WaitFinished(Control& control, bool untilDone) const;
+  // Stops the running thread when the caller is that thread: it cannot wait for itself, so it is let go.
+  bool StopFromOwnThread();
+  // Whether the thread of control leaves its loop within the stop time-out.
+  bool WaitFinished(Control& control) const;
 
   const std::chrono::milliseconds stopTimeout_;
-  std::mutex startStop_;  // one Start, Stop or destruction at a time
+  std::mutex startStop_;  // one Start or Stop at a time; never held by a thread waiting for itself
   mutable std::mutex lock_;  // guards the members below
   std::shared_ptr<Control> current_;
   std::thread thread_;
   bool pendingWake_ = false;
-  std::vector<std::shared_ptr<Control>> abandoned_;  // threads let go by Stop, possibly still running
+  std::vector<Started> abandoned_;  // threads let go by Stop, possibly still running, joined by Finish
 };

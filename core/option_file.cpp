@@ -1,14 +1,20 @@
 #include "core/option_file.h"
 
+#include <sys/stat.h>
+
 #include <pugixml.hpp>
 
+#include <cerrno>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
-#include "platform/atomic_file.h"
 #include "core/string_utils.h"
 #include "core/work_folder.h"
+#include "platform/atomic_file.h"
 #include "platform/debug_output.h"
+#include "platform/problem_report.h"
+#include "platform/read_file.h"
 #include "platform/text.h"
 
 namespace fs = std::filesystem;
@@ -20,18 +26,94 @@ constexpr const char* kConfig = "config";
 constexpr const char* kItem = "item";
 constexpr const char* kOid = "oid";
 constexpr const char* kValue = "value";
-// Values from outside reach the expressions only as variables, never as part of the text.
-constexpr const char* kItemPath = "/serverconfig/config/item[@oid = $key]";
-constexpr const char* kNamedAttrPath = "/serverconfig/config/item[@oid = $key]/@*[name() = $attr]";
 
-struct PathSetting {
-  std::mutex mutex;
-  std::optional<fs::path> path;
+// Which file the cached document was parsed from: any change on disk, by this process or another, gives
+// another identity (a replaced file another inode, an edit in place another size or time).
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  time_t seconds = 0;
+  long nanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
-PathSetting& OptionPath() {
-  static PathSetting setting;
-  return setting;
+FileIdentity IdentityOf(const struct stat& status) {
+  return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
+
+enum class OptionDocument {
+  kParsed,      // doc holds the file (an empty file gives an empty document)
+  kMissing,     // there is no file
+  kUnparsable,  // the file is no option file: it does not parse, or its root is another element
+  kRefused,     // the file cannot be read, or is too large or too deeply nested to be taken in
+};
+
+struct LoadedOptions {
+  OptionDocument state = OptionDocument::kMissing;
+  std::string problem;  // why the file cannot be used
+};
+
+// Stops the walk at the first node deeper than the limit.
+class DepthCheck : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node&) override {
+    tooDeep = depth() >= static_cast<int>(kMaxOptionFileDepth);
+    return !tooDeep;
+  }
+  bool tooDeep = false;
+};
+
+// Reads and parses the option file within its limits.
+LoadedOptions LoadOptionDocument(const fs::path& path, unsigned parseOptions, pugi::xml_document& doc) {
+  LoadedOptions loaded;
+  std::string bytes;
+  switch (platform::ReadRegularFile(path, kMaxOptionFileBytes, bytes, loaded.problem)) {
+    case platform::FileRead::kMissing:
+      return loaded;
+    case platform::FileRead::kFailed:
+      loaded.state = OptionDocument::kRefused;
+      return loaded;
+    case platform::FileRead::kOk:
+      break;
+  }
+  loaded.state = OptionDocument::kParsed;
+  if (bytes.empty()) return loaded;
+  const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), parseOptions);
+  if (!parsed) {
+    loaded.state = OptionDocument::kUnparsable;
+    loaded.problem = std::string("does not parse (") + parsed.description() + " at byte " +
+                     std::to_string(parsed.offset) + ")";
+  } else if (DepthCheck depth; !doc.traverse(depth)) {
+    loaded.state = OptionDocument::kRefused;
+    loaded.problem = "is nested deeper than " + std::to_string(kMaxOptionFileDepth) + " levels";
+  } else if (std::string_view(doc.document_element().name()) != kRoot) {
+    loaded.state = OptionDocument::kUnparsable;
+    loaded.problem = "is no option file (its root element is not <serverconfig>)";
+  }
+  if (loaded.state != OptionDocument::kParsed) doc.reset();
+  return loaded;
+}
+
+// The file the calls use and the document last parsed from it, which readers share until the file
+// changes.
+struct OptionStore {
+  std::mutex mutex;
+  std::optional<fs::path> path;
+  bool cached = false;
+  FileIdentity identity;  // of the cached file; meaningless while it is missing
+  bool missing = true;
+  std::shared_ptr<const pugi::xml_document> doc;  // null when the file is missing or cannot be used
+};
+
+OptionStore& Store() {
+  static OptionStore store;
+  return store;
+}
+
+fs::path PathLocked(OptionStore& store) {
+  if (!store.path) store.path = fs::path(GetWorkFolder()) / kServerConfigFileName;
+  return *store.path;
 }
 
 // One writer at a time, so that two writes in this process never lose each other's item.
@@ -40,31 +122,57 @@ std::mutex& WriterMutex() {
   return mutex;
 }
 
-bool LoadForReading(pugi::xml_document& doc) {
-  return static_cast<bool>(doc.load_file(GetOptionFilePath().c_str()));
+void ReportUnusable(const fs::path& path, const std::string& problem, std::string_view consequence) {
+  platform::ReportProblem("the option file " + path.string() + " " + problem + "; " + std::string(consequence));
+}
+
+// The parsed option file for reading, parsed again only when the file changed since the last call; null
+// when it is missing or cannot be used (each change to an unusable file is reported once).
+std::shared_ptr<const pugi::xml_document> CurrentDocument() {
+  OptionStore& store = Store();
+  std::lock_guard lock(store.mutex);
+  const fs::path path = PathLocked(store);
+  struct stat status {};
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (store.cached && (exists ? !store.missing && IdentityOf(status) == store.identity : store.missing)) {
+    return store.doc;
+  }
+  auto doc = std::make_shared<pugi::xml_document>();
+  const LoadedOptions loaded = LoadOptionDocument(path, pugi::parse_default, *doc);
+  store.cached = true;
+  // A change between the look above and the read shows as another identity on the next call.
+  store.missing = !exists;
+  store.identity = exists ? IdentityOf(status) : FileIdentity{};
+  store.doc = loaded.state == OptionDocument::kParsed ? std::move(doc) : nullptr;
+  if (!loaded.problem.empty()) ReportUnusable(path, loaded.problem, "every option keeps its default");
+  return store.doc;
 }
 
 // Keys are compared as whole texts; one holding NUL could not be passed on intact.
 bool UsableKey(std::string_view key) { return !key.empty() && key.find('\0') == std::string_view::npos; }
 
-pugi::xpath_variable_set KeyVariables(std::string_view key, std::string_view attribute = {}) {
-  pugi::xpath_variable_set vars;
-  vars.set("key", std::string(key).c_str());
-  vars.set("attr", std::string(attribute).c_str());
-  return vars;
+// The first item of the key (/serverconfig/config/item[@oid = key]).
+pugi::xml_node FindItem(const pugi::xml_node& doc, std::string_view key) {
+  for (pugi::xml_node config : doc.child(kRoot).children(kConfig)) {
+    for (pugi::xml_node item : config.children(kItem)) {
+      if (item.attribute(kOid).value() == key) return item;
+    }
+  }
+  return {};
 }
 
-pugi::xml_node FindItem(const pugi::xml_document& doc, std::string_view key) {
-  pugi::xpath_variable_set vars = KeyVariables(key);
-  pugi::xpath_query query(kItemPath, &vars);
-  return query.evaluate_node(doc).node();
-}
-
-// The first matching item's attribute, in document order.
-pugi::xml_attribute FindAttribute(const pugi::xml_document& doc, std::string_view key, std::string_view name) {
-  pugi::xpath_variable_set vars = KeyVariables(key, name);
-  pugi::xpath_query query(kNamedAttrPath, &vars);
-  return query.evaluate_node(doc).attribute();
+// The attribute of the first item of the key that has it, in document order
+// (/serverconfig/config/item[@oid = key]/@name).
+pugi::xml_attribute FindAttribute(const pugi::xml_node& doc, std::string_view key, std::string_view name) {
+  for (pugi::xml_node config : doc.child(kRoot).children(kConfig)) {
+    for (pugi::xml_node item : config.children(kItem)) {
+      if (item.attribute(kOid).value() != key) continue;
+      for (pugi::xml_attribute attribute : item.attributes()) {
+        if (attribute.name() == name) return attribute;
+      }
+    }
+  }
+  return {};
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -73,39 +181,47 @@ struct StringWriter : pugi::xml_writer {
 };
 
 // Moves an unreadable file out of the way under a name that no earlier one holds.
-bool SetAside(const fs::path& path) {
+bool SetAside(const fs::path& path, const std::string& problem) {
   for (int n = 0; n < 1000; ++n) {
     fs::path aside = path;
     aside += n == 0 ? ".unreadable" : ".unreadable." + std::to_string(n);
     std::error_code ec;
-    if (fs::exists(aside, ec)) continue;
+    if (fs::exists(fs::symlink_status(aside, ec))) continue;
     fs::rename(path, aside, ec);
     if (ec) {
-      platform::DebugOutput("option file " + path.string() + " cannot be set aside: " + ec.message());
+      ReportUnusable(path, problem, "it cannot be set aside (" + ec.message() + "), so no option is saved");
       return false;
     }
-    platform::DebugOutput("option file " + path.string() + " does not parse; kept as " + aside.string());
+    ReportUnusable(path, problem, "it is kept as " + aside.string() + " and a new option file is written");
     return true;
   }
-  platform::DebugOutput("option file " + path.string() + " does not parse and cannot be set aside");
+  ReportUnusable(path, problem, "it cannot be set aside, so no option is saved");
   return false;
 }
 
 // Loads the file to be changed, keeping declaration, comments and the rest. A missing or empty file gives
-// an empty document; false when the file exists but is not an option file and could not be set aside.
+// an empty document; false when the file may not or must not be replaced.
 bool LoadForWriting(const fs::path& path, pugi::xml_document& doc) {
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
-  if (!fs::exists(status)) return true;
-  if (!fs::is_regular_file(status) || (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+  if (fs::exists(status) &&
+      (!fs::is_regular_file(status) || (status.permissions() & fs::perms::owner_write) == fs::perms::none)) {
     platform::DebugOutput("option file " + path.string() + " is not a writable file");
     return false;
   }
-  if (fs::file_size(path, ec) == 0 && !ec) return true;
-  pugi::xml_parse_result parsed = doc.load_file(path.c_str(), pugi::parse_full);
-  if (parsed && std::string_view(doc.document_element().name()) == kRoot) return true;
-  doc.reset();
-  return SetAside(path);
+  const LoadedOptions loaded = LoadOptionDocument(path, pugi::parse_full, doc);
+  switch (loaded.state) {
+    case OptionDocument::kParsed:
+    case OptionDocument::kMissing:
+      return true;
+    case OptionDocument::kUnparsable:
+      return SetAside(path, loaded.problem);
+    case OptionDocument::kRefused:
+      // What cannot be read whole may still hold settings: it is never replaced.
+      ReportUnusable(path, loaded.problem, "it is left as it is and no option is saved");
+      return false;
+  }
+  return false;
 }
 
 // The file is written as UTF-8; a declaration that names another encoding would misdescribe it.
@@ -125,23 +241,24 @@ pugi::xml_node ChildOrAppend(pugi::xml_node parent, const char* name) {
 }  // namespace
 
 fs::path GetOptionFilePath() {
-  PathSetting& setting = OptionPath();
-  std::lock_guard lock(setting.mutex);
-  if (!setting.path) setting.path = fs::path(GetWorkFolder()) / kServerConfigFileName;
-  return *setting.path;
+  OptionStore& store = Store();
+  std::lock_guard lock(store.mutex);
+  return PathLocked(store);
 }
 
 void SetOptionFilePath(fs::path path) {
-  PathSetting& setting = OptionPath();
-  std::lock_guard lock(setting.mutex);
-  setting.path = std::move(path);
+  OptionStore& store = Store();
+  std::lock_guard lock(store.mutex);
+  store.path = std::move(path);
+  store.cached = false;
+  store.doc.reset();
 }
 
 bool GetLocalOptionAttr(std::string_view key, std::optional<std::string_view> attribute, std::string& text) {
   if (!UsableKey(key)) return false;
-  pugi::xml_document doc;
-  if (!LoadForReading(doc)) return false;
-  pugi::xml_attribute found = FindAttribute(doc, key, attribute.value_or(kValue));
+  const auto doc = CurrentDocument();
+  if (!doc) return false;
+  pugi::xml_attribute found = FindAttribute(*doc, key, attribute.value_or(kValue));
   if (!found) return false;
   text = found.value();
   return true;
@@ -154,9 +271,9 @@ int GetLocalOptionInt(std::string_view key, int defaultValue) {
 
 bool GetLocalOptionXml(std::string_view key, std::ostream& out) {
   if (!UsableKey(key)) return false;
-  pugi::xml_document doc;
-  if (!LoadForReading(doc)) return false;
-  pugi::xml_node item = FindItem(doc, key);
+  const auto doc = CurrentDocument();
+  if (!doc) return false;
+  pugi::xml_node item = FindItem(*doc, key);
   if (!item) return false;
   item.print(out, "\t", pugi::format_indent, pugi::encoding_utf8, 0);
   return true;

@@ -1,7 +1,11 @@
 #pragma once
 // The option file, SERVERCONFIG.xml: <serverconfig><config><item oid="key" value="text" .../>...</config>
-// </serverconfig>. Every call reads the file anew. Writes replace the whole file atomically, one writer
-// at a time, so readers on other threads always see a complete file.
+// </serverconfig>. Readers share one parsed copy of the file, parsed again whenever the file changed on
+// disk (also by another process). Writes replace the whole file atomically, one writer at a time, so
+// readers on other threads always see a complete file. A file that cannot be used (unreadable, not an
+// option file, or beyond the limits below) is reported as a problem once per change; the options then
+// keep their defaults.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -9,6 +13,10 @@
 #include <string_view>
 
 inline constexpr const char* kServerConfigFileName = "SERVERCONFIG.xml";
+// A larger or deeper file is refused rather than taken into memory: real option files are a few
+// kilobytes and a few levels deep.
+inline constexpr std::size_t kMaxOptionFileBytes = 4u << 20;
+inline constexpr unsigned kMaxOptionFileDepth = 64;
 
 // The file used by the calls below: by default kServerConfigFileName in the work folder.
 std::filesystem::path GetOptionFilePath();
@@ -25,6 +33,7 @@ int GetLocalOptionInt(std::string_view key, int defaultValue);
 bool GetLocalOptionXml(std::string_view key, std::ostream& out);
 // Sets the value of the key's first item, adding the item (and the root and config elements) when missing.
 // An existing file that does not parse as an option file is renamed aside (".unreadable", ".unreadable.1",
-// ...) before a new one is written; nothing is written when that fails or the file is read-only. Failures
-// go to the debug output; returns whether the file now holds the value.
+// ...) and reported before a new one is written; nothing is written when that fails, when the file is
+// read-only, or when it is refused (unreadable, too large or too deep: such a file is never replaced).
+// Returns whether the file now holds the value.
 bool SetLocalOptionValue(std::string_view key, std::string_view value);

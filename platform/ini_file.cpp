@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/read_file.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -23,6 +24,7 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -32,40 +34,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now so that a failing close (a late write error) can be seen.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
-enum class ReadStatus { kOk, kMissing, kFailed };
-
-ReadStatus ReadWholeFile(const fs::path& file, std::string& bytes) {
-  FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing : ReadStatus::kFailed;
-  bytes.clear();
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) return ReadStatus::kOk;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ReadStatus::kFailed;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-}
+// Settings files are small; anything larger is not one.
+constexpr std::size_t kMaxIniBytes = 4u << 20;
 
 // The file's text as UTF-8; a UTF-8 BOM is kept aside so that a rewrite puts it back.
 struct IniText {
@@ -73,11 +43,63 @@ struct IniText {
   std::string text;
 };
 
-IniText DecodeIni(std::string bytes) {
+// Whether bytes are well-formed UTF-16 in the given byte order (whole units, surrogates in pairs).
+bool IsWellFormedUtf16(std::string_view bytes, bool bigEndian) {
+  if (bytes.size() % 2 != 0) return false;
+  bool expectLow = false;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned unit = bigEndian ? (first << 8 | second) : (second << 8 | first);
+    const bool high = unit >= 0xD800 && unit <= 0xDBFF, low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (low != expectLow) return false;
+    expectLow = high;
+  }
+  return !expectLow;
+}
+
+std::string SwapByteOrder(std::string_view bytes) {
+  std::string swapped(bytes);
+  for (std::size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  return swapped;
+}
+
+// UTF-8 (with or without BOM) or UTF-16 with BOM; nullopt for text in neither.
+std::optional<IniText> DecodeIni(std::string bytes) {
   std::string_view view(bytes);
-  if (view.starts_with(kUtf16LeBom)) return {{}, Utf16LeBytesToUtf8(view.substr(kUtf16LeBom.size()))};
-  if (view.starts_with(kUtf8Bom)) return {std::string(kUtf8Bom), bytes.substr(kUtf8Bom.size())};
-  return {{}, std::move(bytes)};
+  const bool littleEndian = view.starts_with(kUtf16LeBom), bigEndian = view.starts_with(kUtf16BeBom);
+  if (littleEndian || bigEndian) {
+    const std::string_view units = view.substr(2);
+    if (!IsWellFormedUtf16(units, bigEndian)) return std::nullopt;
+    return IniText{{}, Utf16LeBytesToUtf8(bigEndian ? SwapByteOrder(units) : std::string(units))};
+  }
+  IniText ini;
+  if (view.starts_with(kUtf8Bom)) {
+    ini.bom = kUtf8Bom;
+    bytes.erase(0, kUtf8Bom.size());
+  }
+  if (!IsValidUtf8(bytes)) return std::nullopt;
+  ini.text = std::move(bytes);
+  return ini;
+}
+
+// The file's text; nullopt (with the reason in error) when it exists but cannot be read as an ini file.
+// A missing file reads as an empty text.
+std::optional<IniText> ReadIni(const fs::path& file, bool& exists, std::string& error) {
+  std::string bytes;
+  exists = false;
+  switch (ReadRegularFile(file, kMaxIniBytes, bytes, error)) {
+    case FileRead::kMissing:
+      return IniText{};
+    case FileRead::kFailed:
+      exists = true;
+      return std::nullopt;
+    case FileRead::kOk:
+      break;
+  }
+  exists = true;
+  std::optional<IniText> ini = DecodeIni(std::move(bytes));
+  if (!ini) error = "is neither UTF-8 text nor UTF-16 text with a byte-order mark";
+  return ini;
 }
 
 enum class LineKind { kOther, kSection, kKey };
@@ -86,7 +108,7 @@ enum class LineKind { kOther, kSection, kKey };
 // an empty value, as Windows reads it.
 struct Line {
   std::size_t begin = 0;
-  std::size_t end = 0;   // end of the content, before "\r\n" or "\n"
+  std::size_t end = 0;   // end of the content, before "\r\n", "\n" or "\r"
   std::size_t next = 0;  // start of the following line
   LineKind kind = LineKind::kOther;
   std::string_view name;        // section name or key
@@ -100,10 +122,12 @@ std::vector<Line> SplitLines(std::string_view text) {
   while (begin < text.size()) {
     Line line;
     line.begin = begin;
-    const std::size_t newline = text.find('\n', begin);
-    line.next = newline == std::string_view::npos ? text.size() : newline + 1;
-    line.end = newline == std::string_view::npos ? text.size() : newline;
-    if (line.end > begin && text[line.end - 1] == '\r') --line.end;
+    const std::size_t lineEnd = text.find_first_of("\r\n", begin);
+    line.end = lineEnd == std::string_view::npos ? text.size() : lineEnd;
+    line.next = lineEnd == std::string_view::npos ? text.size() : lineEnd + 1;
+    if (lineEnd != std::string_view::npos && text[lineEnd] == '\r' && line.next < text.size() && text[line.next] == '\n') {
+      ++line.next;
+    }
 
     const std::string_view content = Trim(text.substr(begin, line.end - begin));
     if (content.empty() || content.front() == ';') {
@@ -164,17 +188,19 @@ std::string_view Unquote(std::string_view value) {
   return value;
 }
 
-// The value of the key, or nullopt when the file, the section or the key is missing.
-std::optional<std::string> ReadValue(std::string_view section, std::string_view key, const fs::path& file) {
-  std::string bytes;
-  if (ReadWholeFile(file, bytes) != ReadStatus::kOk) return std::nullopt;
-  const IniText ini = DecodeIni(std::move(bytes));
+// The value of the key, or nullopt when the section or the key is missing.
+std::optional<std::string> FindValue(const IniText& ini, std::string_view section, std::string_view key) {
   const std::vector<Line> lines = SplitLines(ini.text);
   const auto span = FindSection(lines, section);
   if (!span) return std::nullopt;
   const auto index = FindKey(lines, *span, key);
   if (!index) return std::nullopt;
   return std::string(Unquote(lines[*index].value));
+}
+
+std::optional<std::string> ReadValue(std::string_view section, std::string_view key, const fs::path& file) {
+  std::string value;
+  return IniLookup(section, key, file, value) == IniRead::kFound ? std::optional(std::move(value)) : std::nullopt;
 }
 
 bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
@@ -194,7 +220,8 @@ bool IsWritable(std::string_view section, std::string_view key, std::string_view
 std::string WithKeySet(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
   const std::vector<Line> lines = SplitLines(text);
   // New lines follow the file's own line ends.
-  const std::string_view eol = !lines.empty() && lines[0].next - lines[0].end == 2 ? "\r\n" : "\n";
+  std::string_view eol = "\n";
+  if (!lines.empty() && lines[0].next > lines[0].end) eol = text.substr(lines[0].end, lines[0].next - lines[0].end);
   const std::string keyLine = std::string(key) + "=" + std::string(value);
 
   std::string out;
@@ -202,7 +229,7 @@ std::string WithKeySet(std::string_view text, std::string_view section, std::str
   const auto span = FindSection(lines, section);
   if (!span) {
     out.append(text);
-    if (!out.empty() && out.back() != '\n') out += eol;
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
     out.append("[").append(section).append("]").append(eol).append(keyLine).append(eol);
     return out;
   }
@@ -223,7 +250,7 @@ std::string WithKeySet(std::string_view text, std::string_view section, std::str
   }
   const Line& anchor = lines[after];
   out.append(text.substr(0, anchor.next));
-  if (anchor.next == text.size() && text.back() != '\n') out += eol;  // the last line had no line end
+  if (anchor.next == anchor.end) out += eol;  // the last line had no line end
   out.append(keyLine).append(eol);
   out.append(text.substr(anchor.next));
   return out;
@@ -235,6 +262,21 @@ std::mutex& WriteMutex() {
 }
 
 }  // namespace
+
+IniRead IniLookup(std::string_view section, std::string_view key, const fs::path& file, std::string& value,
+                  std::string* problem) {
+  bool exists = false;
+  std::string error;
+  const std::optional<IniText> ini = ReadIni(file, exists, error);
+  if (!ini) {
+    if (problem) *problem = file.string() + " " + error;
+    return IniRead::kUnreadable;
+  }
+  std::optional<std::string> found = FindValue(*ini, section, key);
+  if (!found) return IniRead::kMissing;
+  value = std::move(*found);
+  return IniRead::kFound;
+}
 
 std::string IniGetString(std::string_view section, std::string_view key, std::string_view defaultValue,
                          std::size_t bufferSize, const fs::path& file) {
@@ -272,18 +314,12 @@ bool IniWriteString(std::string_view section, std::string_view key, std::string_
   if (file.empty() || !IsWritable(section, key, value)) return false;
   std::lock_guard lock(WriteMutex());
 
-  std::string bytes;
-  IniText ini;
-  switch (ReadWholeFile(file, bytes)) {
-    case ReadStatus::kFailed:
-      return false;  // never replace a file that could not be read
-    case ReadStatus::kMissing:
-      break;
-    case ReadStatus::kOk:
-      ini = DecodeIni(std::move(bytes));
-      break;
-  }
-  return ReplaceFileAtomically(file, ini.bom + WithKeySet(ini.text, section, key, value));
+  bool exists = false;
+  std::string error;
+  const std::optional<IniText> ini = ReadIni(file, exists, error);
+  if (!ini) return false;  // never replace a file that could not be read
+  return ReplaceFileAtomically(file, ini->bom + WithKeySet(ini->text, section, key, value), nullptr,
+                               kNewIniFileMode);
 }
 
 }  // namespace platform

@@ -31,11 +31,14 @@ std::string CryptWith(std::string_view password, const char* setting) {
   return result;
 }
 
-// The cheap part of the test for a hash ("$id$..."); crypt decides the rest.
-bool LooksLikeHash(std::string_view stored) {
-  return stored.size() >= 4 && stored[0] == '$' && stored.find('$', 1) != std::string_view::npos &&
-         stored.find('\0') == std::string_view::npos;
+// The characters of crypt's base-64 texts.
+bool IsCryptBase64(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+                              std::string_view::npos;
 }
+
+constexpr std::string_view kHashPrefix = "$y$";
+constexpr std::size_t kYescryptHashChars = 43;
 }  // namespace
 
 std::string HashPassword(std::string_view password) {
@@ -45,20 +48,22 @@ std::string HashPassword(std::string_view password) {
 }
 
 bool IsPasswordHash(std::string_view stored) {
-  // Modular-crypt hashes: "$id$...". A clear password from an older file would have to start with "$"
-  // and contain a further "$" and be accepted by crypt to pass, which is what libxcrypt itself checks.
-  return LooksLikeHash(stored) && !CryptWith("", std::string(stored).c_str()).empty();
+  // "$y$", the parameters, "$", the salt, "$" and the 43 characters of the hash, as HashPassword writes.
+  if (!stored.starts_with(kHashPrefix)) return false;
+  std::string_view rest = stored.substr(kHashPrefix.size());
+  for (int field = 0; field < 2; ++field) {
+    const std::size_t end = rest.find('$');
+    if (end == std::string_view::npos || !IsCryptBase64(rest.substr(0, end))) return false;
+    rest.remove_prefix(end + 1);
+  }
+  return rest.size() == kYescryptHashChars && IsCryptBase64(rest);
 }
 
 bool VerifyPassword(std::string_view password, std::string_view stored) {
-  if (LooksLikeHash(stored)) {
-    // One hashing run both verifies and tells a hash from a clear value, since crypt refuses any
-    // setting it does not know. A password holding NUL cannot be hashed and matches no hash.
-    if (password.find('\0') != std::string_view::npos) return false;
-    const std::string computed = CryptWith(password, std::string(stored).c_str());
-    if (!computed.empty()) return ConstantTimeEquals(computed, stored);
-  }
-  return ConstantTimeEquals(password, stored);
+  if (!IsPasswordHash(stored)) return ConstantTimeEquals(password, stored);
+  // A password holding NUL cannot be hashed and matches no hash.
+  const std::string computed = CryptWith(password, std::string(stored).c_str());
+  return !computed.empty() && ConstantTimeEquals(computed, stored);
 }
 
 }  // namespace platform

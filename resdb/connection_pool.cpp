@@ -5,12 +5,16 @@
 #include "platform/debug_output.h"
 
 namespace resdb {
-std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path) {
-  if (path.empty()) return nullptr;
+std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no file is set";
+    return nullptr;
+  }
   auto db = std::make_unique<CppSQLite3DB>();
   db->SetBusyTimeout(CppSQLite3DB::kDefaultBusyTimeoutMs);
-  if (!db->Open(path)) {
+  if (!db->Open(path, CppSQLite3DB::OpenMode::kExisting)) {
     platform::DebugOutput(db->LastError());
+    if (error) *error = db->LastError();
     return nullptr;
   }
   return db;

@@ -12,8 +12,10 @@
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
-// A new connection on path with the busy time-out, or null when the file cannot be opened.
-std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path);
+// A new connection on path with the busy time-out, or null (with the reason in error, when given) when the
+// file cannot be opened. A missing file is not created: only first-start creation makes the store, and an
+// empty file made here would keep every later start from making it.
+std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::string* error = nullptr);
 
 class ConnectionPool {
  public:

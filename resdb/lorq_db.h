@@ -50,8 +50,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // ---- store ----
   // Opens Resource.db in the work folder (see the overload).
   RESULT_PAIR Open();
-  // Opens the file, builds the table objects and seeds the root groups, all in one transaction. {0x1000}
-  // when the file cannot be opened, is no resource database, or cannot be written; a stored group that
+  // Opens the existing file (it is never created here), builds the table objects and seeds the root groups,
+  // all in one transaction: only root rows that are missing or differ from the seeded form are written, so
+  // an unchanged store is only read (and opens on read-only media). {0x1000}, reported as a problem, when
+  // the file cannot be opened, is no resource database, or a needed write fails; a stored group that
   // clashes with a root group stays as it is.
   RESULT_PAIR Open(const std::string& path);
   // The table object of a type code; a code without one gets the default table (type 0, no table name, no

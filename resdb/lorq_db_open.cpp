@@ -1,9 +1,14 @@
 // Opening the store: the table objects and the root group of every resource type.
+#include <map>
+
 #include "core/group_record.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
 #include "platform/debug_output.h"
+#include "platform/problem_report.h"
+#include "platform/text.h"
+#include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
 #include "resdb/lorq_db.h"
 #include "resdb/table_factory.h"
@@ -19,10 +24,30 @@ bool IsClash(const RESULT_PAIR& result) {
          result.code <= resdb::kOidConstraint;
 }
 
-RESULT_PAIR CannotOpen(CppSQLite3DB& db, const std::string& why) {
-  platform::DebugOutput("Resource.db cannot be opened: " + why);
-  if (db.InTransaction()) db.RollbackTransaction();
+RESULT_PAIR CannotOpen(const std::string& path, CppSQLite3DB* db, const std::string& why) {
+  platform::ReportProblem("the resource store " + path + " cannot be opened: " + why);
+  if (db && db->InTransaction()) db->RollbackTransaction();
   return DbResult(resdb::kCannotOpen);
+}
+// Whether the root's row holds what seeding would write (present), read without writing; false (with the
+// reason in error) when the table cannot be read.
+bool RootIsSeeded(CppSQLite3DB& db, const GROUP_RESOURCE& root, bool& present, std::string& error) {
+  try {
+    auto stmt = db.CompileStatement(
+        "SELECT 1 FROM ZEMB_GROUP WHERE OID = ? AND NAME = ? AND LEAF = ? AND GROUPID = '';");
+    if (!stmt.IsCompiled()) {
+      error = db.LastError();  // a file that is no store shows here
+      return false;
+    }
+    stmt.Bind(1, root.oid);
+    stmt.Bind(2, root.name);
+    stmt.Bind(3, ResTypeToName(root.leaf));
+    present = !stmt.ExecQuery().Eof();
+    return true;
+  } catch (const CppSQLite3Exception& e) {
+    error = e.Message();
+    return false;
+  }
 }
 }  // namespace
 
@@ -37,14 +62,18 @@ RESULT_PAIR CLORQDB::Open() { return Open(GetWorkFolder() + kStoreFileName); }
 
 RESULT_PAIR CLORQDB::Open(const std::string& path) {
   SetDatabasePath(path);
-  auto db = OpenPrivateConnection();
-  if (!db) return DbResult(resdb::kCannotOpen);
+  std::string error;
+  auto db = resdb::OpenStoreConnection(path, &error);
+  if (!db) return CannotOpen(path, nullptr, error);
 
   tables_[restype::kGroup] = CreateTable(restype::kGroup);
   CLORQResourceTable& groups = *tables_[restype::kGroup];
   // Opening a file does not read it: the seeding's first statement is where a file that is no database, or
   // a folder that cannot be written, shows.
-  if (db->BeginTransaction() != 0) return CannotOpen(*db, db->LastError());
+  if (db->BeginTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
+  // The rows the seeding leaves: one per root OID, the last type (in ascending order) that names it wins,
+  // as its REPLACE would have replaced the earlier ones.
+  std::map<std::string, std::shared_ptr<GROUP_RESOURCE>> roots;
   for (const auto& [type, name] : ResourceTypeNames().Rows()) {
     if (type == restype::kNotSupported || type == restype::kGroup) continue;
     auto& table = tables_[type] = CreateTable(type);
@@ -53,13 +82,20 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
     root->type = restype::kGroup;
     root->name = table->TableName();
     root->leaf = type;
+    roots[platform::ToLowerAscii(root->oid)] = std::move(root);
+  }
+  // Only a missing or changed root is written, so that a store that needs nothing opens on read-only media.
+  for (const auto& [key, root] : roots) {
+    bool present = false;
+    if (!RootIsSeeded(*db, *root, present, error)) return CannotOpen(path, db.get(), error);
+    if (present) continue;
     const RESULT_PAIR seeded = groups.Replace(*db, "", root);
     if (IsClash(seeded)) {
       platform::DebugOutput("root group " + root->oid + " clashes with a stored group, which is kept");
     } else if (seeded.Failed()) {
-      return CannotOpen(*db, "the root groups cannot be written");
+      return CannotOpen(path, db.get(), "the root groups cannot be written");
     }
   }
-  if (db->CommitTransaction() != 0) return CannotOpen(*db, db->LastError());
+  if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
   return DbResult(resdb::kOk);
 }

@@ -1,7 +1,11 @@
 #include "resdb/schema.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "platform/debug_output.h"
@@ -18,6 +22,14 @@ constexpr int kCreationBusyTimeoutMs = 60000;
 void RemoveQuietly(const fs::path& path) {
   std::error_code ignored;
   fs::remove(path, ignored);
+}
+
+std::string CreateOwnerOnly(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot create " + path.string() + ": " + std::strerror(errno);
+  const bool owned = ::fchmod(fd, 0600) == 0;  // whatever the umask
+  ::close(fd);
+  return owned ? std::string() : "cannot protect " + path.string() + ": " + std::strerror(errno);
 }
 
 // Runs the script and stores the administrator's password hash, all in one transaction.
@@ -80,13 +92,16 @@ SchemaCreationResult CreateResourceDatabase(const fs::path& file, std::string_vi
     return result;
   }
   fs::path temp = file;
-  temp += ".creating-" + std::to_string(::getpid());
+  temp += kCreatingMarker + std::to_string(::getpid());
   RemoveQuietly(temp);
   fs::path journal = temp;
   journal += "-journal";
   RemoveQuietly(journal);
 
-  result.error = FillDatabase(temp, script, adminPassword);
+  // The store holds the users' password hashes: it is made owner-only before SQLite writes anything into
+  // it (and SQLite gives its journal the same mode).
+  result.error = CreateOwnerOnly(temp);
+  if (result.error.empty()) result.error = FillDatabase(temp, script, adminPassword);
   if (result.error.empty()) {
     result.outcome = Publish(temp, file, result.error);
   } else {

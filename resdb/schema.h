@@ -8,6 +8,10 @@ namespace resdb {
 // Fills text with the schema script; true when it is not empty.
 bool LoadSchemaScript(std::string& text);
 
+// The creation's temporary file is the file's name, this marker and the creating process's id (its journal
+// adds "-journal"), so that a later start can remove what a killed creation left.
+inline constexpr const char* kCreatingMarker = ".creating-";
+
 enum class SchemaCreation {
   kCreated,         // the file did not exist and now holds the whole schema
   kAlreadyPresent,  // the file exists; nothing was run
@@ -21,7 +25,7 @@ struct SchemaCreationResult {
 
 // Creates file from the schema script when it does not exist. The script runs in one transaction on a
 // temporary file beside it, which takes the final name only after the commit, so a failed or interrupted
-// creation leaves no file and the next start tries again. The administrator's row gets the hash of
-// adminPassword (the value of the default-password setting).
+// creation leaves no file and the next start tries again. The file is readable by its owner only. The
+// administrator's row gets the hash of adminPassword (the value of the default-password setting).
 SchemaCreationResult CreateResourceDatabase(const std::filesystem::path& file, std::string_view adminPassword);
 }  // namespace resdb

@@ -246,10 +246,11 @@ void CppSQLite3Statement::Finalize() {
 
 CppSQLite3DB::~CppSQLite3DB() { Close(); }
 
-bool CppSQLite3DB::Open(const std::string& path) {
+bool CppSQLite3DB::Open(const std::string& path, OpenMode mode) {
   Close();
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::kCreate ? SQLITE_OPEN_CREATE : 0);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     lastError_ = CppSQLite3Exception(rc, ErrorText(db)).Message();
     sqlite3_close_v2(db);  // SQLite hands out a handle even when the open fails

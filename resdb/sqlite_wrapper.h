@@ -90,8 +90,13 @@ class CppSQLite3DB {
   CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
   ~CppSQLite3DB();
 
-  // Opens (creating when missing) the file and registers the "StrCmpLogical" collation. Never throws.
-  bool Open(const std::string& path);
+  enum class OpenMode {
+    kCreate,    // a missing file is created
+    kExisting,  // a missing file is an error: nothing is created
+  };
+  // Opens the file and registers the "StrCmpLogical" collation. A file the process may not write opens for
+  // reading. Never throws.
+  bool Open(const std::string& path, OpenMode mode = OpenMode::kCreate);
   bool Close();
   bool IsOpen() const { return db_ != nullptr; }
 

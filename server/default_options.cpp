@@ -2,13 +2,11 @@
 
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 #include "core/builtin_options.h"
 #include "core/combox_option.h"
 #include "core/group_option.h"
-#include "core/option_file.h"
 #include "core/sdk_path_option.h"
 #include "core/sys_opt_catalog.h"
 #include "core/sys_opt_mgr.h"
@@ -87,17 +85,4 @@ bool IsOffLineDebugEnabled() {
   auto& defaults = Defaults();
   std::lock_guard lock(defaults.mutex);
   return defaults.offlineDebug && defaults.offlineDebug->GetBool();
-}
-
-void SaveRegisteredOptionDefaults() {
-  const auto& manager = CSysOptMgr::Instance();
-  for (const SysOptDefinition& definition : SysOptDefinitions()) {
-    if (definition.optionClass == SysOptClass::kGroup) continue;
-    const std::string key(definition.key);
-    std::ostringstream item;
-    if (GetLocalOptionXml(key, item)) continue;  // the file has it already
-    // With no item in the file, only a registered option answers.
-    std::string value;
-    if (manager.GetSysOptValue(key, value).Succeeded()) SetLocalOptionValue(key, value);
-  }
 }

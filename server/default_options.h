@@ -15,6 +15,3 @@ RESULT_PAIR SetDefaultOptions();
 void ReleaseDefaultOptions();
 // The flag of "@Develop-Offline-Debug"; false while that option does not exist. Any thread.
 bool IsOffLineDebugEnabled();
-// Adds to the option file an item with the current value of every registered option that has none, so
-// that a new installation's file lists its options; items already in the file are left as they are.
-void SaveRegisteredOptionDefaults();

@@ -114,14 +114,23 @@ CRemoteClient::CRemoteClient(const std::string& peerAddress, int peerPort, std::
 std::uint32_t CRemoteClient::OnRecv(IBuffer* buffer) {
   FRAME_WALK walk = WalkRecords({buffer->Data(), buffer->Size()});
   if (walk.oversized) {
-    // Nothing of such a record is buffered: the connection ends here.
+    // Nothing of such a record is buffered: the connection ends after what came before it is answered.
     platform::DebugOutput("closing connection " + peerText_ + ": record longer than allowed\n");
-    Context()->CloseHandle();
-    return 0;
+    Context()->StopReceiving();
   }
   if (walk.request && taskHandler_) QueueRequests(buffer);
   if (walk.keepAlive) Context()->Send(&CHeartBuffer::Instance());
+  if (walk.oversized) CloseAfterReplies();
   return static_cast<std::uint32_t>(walk.consumed);
+}
+
+void CRemoteClient::CloseAfterReplies() {
+  {
+    std::lock_guard lock(queueLock_);
+    closeAfterReplies_ = true;
+    if (running_) return;  // the worker closes it when the queue is done
+  }
+  Context()->CloseAfterSends();
 }
 
 void CRemoteClient::QueueRequests(IBuffer* buffer) {
@@ -139,9 +148,12 @@ void CRemoteClient::RunQueuedRequests() {
   for (;;) {
     ref_ptr<IBuffer> buffer;
     {
-      std::lock_guard lock(queueLock_);
+      std::unique_lock lock(queueLock_);
       if (queued_.empty()) {
         running_ = false;
+        const bool close = closeAfterReplies_;
+        lock.unlock();
+        if (close) Context()->CloseAfterSends();  // the replies are queued for sending by now
         return;
       }
       buffer = std::move(queued_.front());

@@ -100,7 +100,8 @@ class CRemoteClient final : public CVSocketIO {
   std::shared_ptr<INNER_ONLINE_USER_RESOURCE>& User() { return user_; }
 
   // Takes the whole records at the start of the buffer: requests go to a task, keep-alives are answered
-  // once per block. A record announcing an overlong payload closes the connection.
+  // once per block. A record announcing an overlong payload ends the connection: nothing more is read, the
+  // complete records before it are still answered, and then the connection closes.
   std::uint32_t OnRecv(IBuffer* buffer) override;
   // Leaves the server's set; with a task handler through the dispatcher, which reports the logout.
   void OnClose() override;
@@ -116,12 +117,15 @@ class CRemoteClient final : public CVSocketIO {
   // order of its requests, and a login is settled before its next request runs.
   void QueueRequests(IBuffer* buffer);
   void RunQueuedRequests();
+  // Closes the connection once the queued requests are answered and the answers sent.
+  void CloseAfterReplies();
 
   std::string peerText_;
   std::shared_ptr<CTaskHandler> taskHandler_;
-  std::mutex queueLock_;  // guards the two members below
+  std::mutex queueLock_;  // guards the three members below
   std::deque<ref_ptr<IBuffer>> queued_;
   bool running_ = false;
+  bool closeAfterReplies_ = false;
   std::weak_ptr<CClientSet> clients_;
   std::mutex clientLock_;
   std::shared_ptr<INNER_ONLINE_USER_RESOURCE> user_;

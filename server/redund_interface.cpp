@@ -1,11 +1,12 @@
 #include "server/redund_interface.h"
 
+#include <algorithm>
+
 #include "core/window_xml.h"
 #include "core/work_folder.h"
 #include "core/xml_archive.h"
 #include "platform/atomic_file.h"
 #include "platform/debug_output.h"
-#include "platform/paths.h"
 #include "platform/text.h"
 #include "server/req_dispatcher.h"
 #include "server/req_xml.h"
@@ -17,6 +18,13 @@ std::string RequestDocument(const std::vector<WALL_WND_REQUEST>& requests) {
   return XmlArchiveToText(document);
 }
 
+// A wall id names one file of the folder: a plain name that is neither hidden (the folder's temporary
+// files are) nor holds control characters.
+bool IsUsableWallId(std::string_view wallId) {
+  if (wallId.empty() || wallId.front() == '.' || wallId.find('/') != std::string_view::npos) return false;
+  return std::none_of(wallId.begin(), wallId.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+}
+
 void KeepModeData(const std::filesystem::path& folder, const std::string& xml) {
   XML_ARCHIVE archive;
   ReadXmlVersionAttr(archive, xml);
@@ -24,22 +32,24 @@ void KeepModeData(const std::filesystem::path& folder, const std::string& xml) {
   ReadXmlChildText(archive, "command", command);
   ReadXmlChildText(archive, "wallid", wallId);
   if (wallId.empty()) return;
-  const auto path = platform::JoinInside(folder, wallId + ".xml");
-  if (!path) {
+  if (!IsUsableWallId(wallId)) {
     platform::DebugOutput("MODE_DATA of wall \"" + wallId + "\" not kept: the id names no file of its folder\n");
     return;
   }
   std::vector<WALL_WND_REQUEST> requests;
   XmlReadWindowRefList(archive, MakeXmlField("record", requests));
-  if (requests.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(*path, ignored);
-    return;
-  }
+  // The files are written and removed inside their folder only, never through a link.
   std::string error;
-  if (!platform::ReplaceFileAtomically(*path, RequestDocument(requests), &error)) {
-    platform::DebugOutput("MODE_DATA of wall \"" + wallId + "\" not kept: " + error + "\n");
+  const std::string name = wallId + ".xml";
+  bool kept = true;
+  if (requests.empty()) {
+    kept = platform::RemoveFileInFolder(folder, name, &error);
+  } else {
+    std::error_code ignored;
+    std::filesystem::create_directory(folder, ignored);
+    kept = platform::ReplaceFileInFolder(folder, name, RequestDocument(requests), &error);
   }
+  if (!kept) platform::DebugOutput("MODE_DATA of wall \"" + wallId + "\" not kept: " + error + "\n");
 }
 }  // namespace
 
@@ -48,7 +58,9 @@ CRedundinterfaceAPI::CRedundinterfaceAPI(std::filesystem::path fileFolder)
 
 CRedundinterfaceAPI::~CRedundinterfaceAPI() { Finish(); }
 
-std::filesystem::path CRedundinterfaceAPI::DefaultFileFolder() { return GetWorkFolder(); }
+std::filesystem::path CRedundinterfaceAPI::DefaultFileFolder() {
+  return std::filesystem::path(GetWorkFolder()) / kModeDataFolderName;
+}
 
 RESULT_PAIR CRedundinterfaceAPI::SendData(const char* command, const std::string& xml) {
   if (command && std::string_view(command) == kModeDataCommand) KeepModeData(fileFolder_, xml);

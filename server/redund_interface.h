@@ -30,17 +30,22 @@ struct KIR_MODULE_FUNCS {
 
 inline constexpr RESULT_PAIR kNoLinkModule{0x1001, 0};
 inline constexpr const char* kModeDataCommand = "MODE_DATA";
+// The folder of the "MODE_DATA" files in the work folder: theirs alone, so that no wall id can name a file
+// of the program.
+inline constexpr const char* kModeDataFolderName = "MODE_DATA";
 // The online user on whose behalf the link's pending requests open windows.
 inline constexpr const char* kLinkUserOid = "ZEMB_CLIENT.KIR";
 
 class CRedundinterfaceAPI : public CSingleton<CRedundinterfaceAPI>, public CMyThread {
  public:
-  // The process uses Instance(), whose "MODE_DATA" files go into the work folder; tests give a folder.
+  // The process uses Instance(), whose "MODE_DATA" files go into their folder in the work folder; tests
+  // give a folder.
   explicit CRedundinterfaceAPI(std::filesystem::path fileFolder = DefaultFileFolder());
   ~CRedundinterfaceAPI() override;
 
-  // A "MODE_DATA" command keeps the wall's window requests in the file <wall id>.xml of the file folder
-  // (an empty request list deletes it; a wall id that would name a file outside the folder is refused).
+  // A "MODE_DATA" command keeps the wall's window requests in the file <wall id>.xml of the file folder,
+  // which it creates when missing (an empty request list deletes the file). A wall id that is no plain
+  // file name, or a hidden one, is refused; no symbolic link is followed, neither the folder nor a file.
   // Every command then goes to the link module, {0x1001, 0} without one.
   RESULT_PAIR SendData(const char* command, const std::string& xml);
   RESULT_PAIR RegisterRecvFunc(void* function, void* context);

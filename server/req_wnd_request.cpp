@@ -1,5 +1,6 @@
 #include "server/req_wnd_request.h"
 
+#include "core/window_results.h"
 #include "server/req_dispatcher.h"
 #include "server/req_xml.h"
 
@@ -12,22 +13,6 @@ constexpr RESULT_PAIR kUnknownWall{0x2011, kServer};
 // A request text that is not a window request at all.
 constexpr RESULT_PAIR kMalformedRequest{0x1012, kServer};
 
-// The result of a window request that leaves without a window: the last route failure it met, else status.
-WND_OPRESULT_WINDOW_STATUSTREE FailedWindow(const INNER_CREATE_WND_PARAM& request, RESULT_PAIR status) {
-  WND_OPRESULT_WINDOW_STATUSTREE result;
-  result.handle = request.handle;
-  result.status = request.failures.empty() ? status : request.failures.back();
-  result.index = request.index;
-  auto window = std::make_shared<LORQ_BASE_WINDOW>();
-  window->type = request.type;
-  window->groupid = request.groupid;
-  window->spathroad = request.spathroad;
-  window->paramfile = request.paramfile;
-  window->wndrect = request.wndrect;
-  result.window = std::move(window);
-  return result;
-}
-
 RESULT_PAIR OpenOnWall(IWndRequestEngine* engine, INNER_ONLINE_USER_RESOURCE* user, WALL_WND_REQUEST& request,
                        std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results) {
   if (request.oid == kMultiDeviceWallId) {
@@ -35,7 +20,7 @@ RESULT_PAIR OpenOnWall(IWndRequestEngine* engine, INNER_ONLINE_USER_RESOURCE* us
   }
   if (request.oid == kPreviewWallId) {
     if (engine && engine->IsPreviewModuleLoaded()) return engine->ExecPreviewWndRequest(user, request.window, results);
-    for (const auto& window : request.window) results.push_back(FailedWindow(window, kNoPreviewModule));
+    for (const auto& window : request.window) AppendWndStatusResult(window, kNoPreviewModule, results);
     return kNoPreviewModule;
   }
   if (request.oid == kDvrWallId) return kOk;  // skipped

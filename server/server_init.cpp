@@ -79,7 +79,6 @@ ServerInitOutcome ServerInit(const ServerComponents& components) {
   // The dispatcher's step starts the broadcaster; a start that stopped earlier must not leave the
   // operator window without the messages of the components that did come up.
   if (outcome.Failed() && !components.broadcaster.IsRunning()) components.broadcaster.Start();
-  SaveRegisteredOptionDefaults();
 
   totalTimer.WriteElapsed(total);
   *report << total.str() << "\npress q or Q to exit...";

@@ -125,9 +125,12 @@ void CIOContext::OnSendDone(std::unique_ptr<IO_OPERATION> record, const std::err
   }
   if (record->owner) record->owner->OnSend(0, 0, record->buffer.get());
   {
-    std::lock_guard lock(queueLock_);
+    std::unique_lock lock(queueLock_);
     if (sendQueue_.empty()) {
       sending_ = false;
+      const bool close = closeAfterSends_;
+      lock.unlock();
+      if (close) FailConnection();  // everything asked for has gone out
       return;
     }
     record->buffer = std::move(sendQueue_.front());
@@ -152,6 +155,16 @@ std::string CIOContext::GetLocalAddress() {
 void CIOContext::NotifyClose() {
   if (closeNotified_.exchange(true)) return;
   if (IAsyncIO* owner = Owner()) owner->OnClose();
+}
+
+void CIOContext::CloseAfterSends() {
+  bool now = false;
+  {
+    std::lock_guard lock(queueLock_);
+    closeAfterSends_ = true;
+    now = !sending_;
+  }
+  if (now) FailConnection();
 }
 
 void CIOContext::SetSendQueueLimit(std::size_t bytes) {
@@ -237,6 +250,7 @@ void CSocketContext::OnReceiveDone(std::unique_ptr<IO_OPERATION> record, const s
     std::uint32_t taken = record->owner->OnRecv(buffer);
     buffer->consumed += std::min(taken, buffer->used - buffer->consumed);
   }
+  if (ReceivingStopped()) return;
   if (StartReceive(this, buffer).Failed()) FailConnection();
 }
 
@@ -245,6 +259,12 @@ RESULT_PAIR StartReceive(CSocketContext* context, CIOBuffer* previous) {
   std::uint32_t remaining = previous ? previous->used - previous->consumed : 0;
   if (remaining > CIOContext::kMaxReceiveTail) return SocketResult(socket_code::kLimitExceeded);
   auto record = std::make_unique<IO_OPERATION>(IO_RECEIVE, context->Owner(), context);
+  if (previous && previous->consumed == 0 && previous->Capacity() - previous->used >= kReceiveChunk) {
+    // Nothing was taken: the next bytes go on behind the tail, which stays where it is, so that a record
+    // arriving in many small pieces is not copied again on every receive.
+    record->buffer = ref_ptr<IBuffer>::Share(previous);
+    return context->Read(record);
+  }
   try {
     auto buffer = MakeRef<CIOBuffer>(remaining + std::max(kReceiveChunk, remaining));
     if (remaining) std::memcpy(buffer->WritableData(), previous->Data() + previous->consumed, remaining);

@@ -85,6 +85,12 @@ class CIOContext : public IRef {
   // of its operations fail.
   void NotifyClose();
   void SetSendQueueLimit(std::size_t bytes);
+  // Reads nothing more: the receive in progress is the last one handed to the owner.
+  void StopReceiving() { receiveStopped_ = true; }
+  bool ReceivingStopped() const { return receiveStopped_; }
+  // Closes the connection once everything sent so far has gone out (at once when nothing waits), and
+  // reports it closed.
+  void CloseAfterSends();
 
   // Completion of the send record.
   void OnSendDone(std::unique_ptr<IO_OPERATION> record, const std::error_code& error, std::size_t bytes);
@@ -107,9 +113,11 @@ class CIOContext : public IRef {
   std::size_t queuedBytes_ = 0;
   std::size_t sendQueueLimit_ = kDefaultSendQueueLimit;
   bool sending_ = false;
+  bool closeAfterSends_ = false;
   std::string localAddress_;
   std::atomic<IAsyncIO*> owner_{nullptr};  // not counted
   std::atomic<bool> closeNotified_{false};
+  std::atomic<bool> receiveStopped_{false};
 };
 
 class CSocketContext final : public TRefCounted<CIOContext> {
@@ -154,7 +162,9 @@ class CSocketContext final : public TRefCounted<CIOContext> {
   bool closed_ = false;
 };
 
-// Starts the next receive of a connection: a new buffer holding the unconsumed tail of the previous one
-// (none for the first receive) with room for at least 4096 new bytes, and for as many as the tail holds
-// when it is longer, so that a long record costs linear copying.
+// Starts the next receive of a connection. When the owner took nothing of the previous buffer and it has
+// room for 4096 more bytes, they are read into it behind what it holds. Otherwise a new buffer holds the
+// unconsumed tail of the previous one (none for the first receive) with room for at least 4096 new bytes,
+// and for as many as the tail holds when it is longer. A long record so costs linear copying however it
+// is split.
 RESULT_PAIR StartReceive(CSocketContext* context, CIOBuffer* previous);

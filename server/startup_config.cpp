@@ -2,12 +2,18 @@
 
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "core/option_file.h"
+#include "platform/atomic_file.h"
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
+#include "platform/leftover_files.h"
 #include "platform/password.h"
+#include "platform/problem_report.h"
 #include "platform/text.h"
 #include "resdb/schema.h"
+#include "server/redund_interface.h"
 
 namespace fs = std::filesystem;
 
@@ -24,23 +30,48 @@ std::string ReadIniText(std::string_view section, std::string_view key, std::str
   return std::string(platform::CutToCodePoints(value, maxChars));
 }
 
-std::string ReadAdminPasswordHash(const fs::path& configIni) {
-  // No default is passed in: a missing key must be told apart from a stored value.
-  const std::string kMissing(1, '\x01');
-  std::string stored = platform::IniGetString("ADMIN", "LoginPwd", kMissing, kReadWhole, configIni);
-  if (stored == kMissing) return platform::HashPassword(kDefaultAdminPassword);
-  if (platform::IsPasswordHash(stored)) return stored;
-  // A clear password from an older file: keep what the old reader kept, store it hashed from now on.
-  std::string hash = platform::HashPassword(platform::CutToCodePoints(stored, kShortValueChars));
-  if (!hash.empty()) {
-    if (platform::IniWriteString("ADMIN", "LoginPwd", hash, configIni)) {
-      std::error_code ec;
-      fs::permissions(configIni, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    } else {
-      platform::DebugOutput("Config.INI: the administrator password could not be stored as a hash");
-    }
+void KeepOwnerOnly(const fs::path& file) {
+  std::error_code ec;
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+}
+
+// Reads [ADMIN] LoginPwd. A stored hash is only checked for its form; a clear value (from an older file) is
+// cut as the old reader cut it, hashed and written back; a missing key leaves the default, which needs no
+// hash to be compared. An unreadable file refuses administrator login, since its password is unknown.
+void ReadAdminPassword(StartupConfig& config) {
+  std::string stored, problem;
+  switch (platform::IniLookup("ADMIN", "LoginPwd", config.configIniPath, stored, &problem)) {
+    case platform::IniRead::kUnreadable:
+      config.adminPassword.clear();
+      config.adminLoginRefusal = problem + "; administrator login is refused until it can be read";
+      platform::ReportProblem(config.adminLoginRefusal);
+      return;
+    case platform::IniRead::kMissing:
+      config.adminPassword = kDefaultAdminPassword;
+      return;
+    case platform::IniRead::kFound:
+      break;
   }
-  return hash;
+  if (platform::IsPasswordHash(stored)) {
+    config.adminPassword = std::move(stored);
+    return;
+  }
+  config.adminPassword = platform::CutToCodePoints(stored, kShortValueChars);
+  if (!StoreAdminPassword(config, std::string(config.adminPassword))) {
+    platform::DebugOutput("Config.INI: the administrator password could not be stored as a hash");
+  }
+}
+
+// Removes what writers killed during an earlier run left beside the files they were writing.
+void RemoveLeftovers(const StartupConfig& config) {
+  std::vector<fs::path> removed = platform::RemoveTemporariesOfEndedWriters(config.configIniPath);
+  const fs::path work(config.workFolder);
+  for (auto& path : platform::RemoveTemporariesOfEndedWriters(work / kServerConfigFileName)) removed.push_back(path);
+  for (auto& path : platform::RemoveFilesOfEndedWriters(work, std::string(kResourceDbName) + resdb::kCreatingMarker)) removed.push_back(path);
+  for (auto& path : platform::RemoveFilesOfEndedWriters(work / kModeDataFolderName, platform::kTemporaryMarker)) {
+    removed.push_back(path);
+  }
+  for (const auto& path : removed) platform::DebugOutput("removed " + path.string() + ", left by a write that was cut off");
 }
 
 StartupConfig& Published() {
@@ -58,12 +89,13 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   if (ec) platform::DebugOutput("cannot create " + config.dataFolder.string() + ": " + ec.message());
   config.configIniPath = config.dataFolder / kConfigIniName;
 
-  config.adminPasswordHash = ReadAdminPasswordHash(config.configIniPath);
-  config.uiLanguage = "chs";
-  config.uiLayout = ReadIniText("UILAYOUT", "Layout", kDefaultUiLayout, kShortValueChars, config.configIniPath);
-
   config.workFolder = workDir.string();
   if (config.workFolder.empty() || config.workFolder.back() != '/') config.workFolder += '/';
+  RemoveLeftovers(config);
+
+  ReadAdminPassword(config);
+  config.uiLanguage = "chs";
+  config.uiLayout = ReadIniText("UILAYOUT", "Layout", kDefaultUiLayout, kShortValueChars, config.configIniPath);
 
   const auto created = resdb::CreateResourceDatabase(fs::path(config.workFolder) / kResourceDbName,
                                                      kDefaultAdminPassword);
@@ -76,7 +108,16 @@ std::string ReadAppTitle(const fs::path& configIniPath) {
 }
 
 bool VerifyAdminPassword(const StartupConfig& config, std::string_view password) {
-  return !config.adminPasswordHash.empty() && platform::VerifyPassword(password, config.adminPasswordHash);
+  return config.adminLoginRefusal.empty() && platform::VerifyPassword(password, config.adminPassword);
+}
+
+bool StoreAdminPassword(StartupConfig& config, std::string_view password) {
+  const std::string hash = platform::HashPassword(password);
+  if (hash.empty() || !platform::IniWriteString("ADMIN", "LoginPwd", hash, config.configIniPath)) return false;
+  // An older file may be readable by others; it now holds a hash that is nobody else's business.
+  KeepOwnerOnly(config.configIniPath);
+  config.adminPassword = hash;
+  return true;
 }
 
 void PublishStartupConfig(StartupConfig config) { Published() = std::move(config); }

@@ -16,8 +16,12 @@ inline constexpr const char* kDefaultAppTitle = "ZEMB";
 struct StartupConfig {
   std::filesystem::path dataFolder;     // <application data>/ZEMB
   std::filesystem::path configIniPath;  // dataFolder/Config.INI
-  // A salted hash of the administrator password; the clear password is kept nowhere.
-  std::string adminPasswordHash;
+  // The administrator password as Config.INI holds it: a salted hash, or the built-in default while the
+  // file sets none (a clear value found in the file is stored as a hash at once).
+  std::string adminPassword;
+  // Why administrator login is refused: Config.INI exists but cannot be read, so its password is unknown
+  // (and the default must not stand in for it). Empty when login is possible.
+  std::string adminLoginRefusal;
   std::string uiLanguage;         // always "chs"
   std::string uiLayout;           // [UILAYOUT] Layout, "UI1" or "UI2"
   std::string workFolder;         // ends with "/"
@@ -25,17 +29,21 @@ struct StartupConfig {
   std::string databaseError;
 };
 
-// Reads the start-up configuration: creates dataDir/ZEMB when missing, reads Config.INI there, and creates
-// Resource.db in the work folder when it is missing (a failed creation leaves no file behind, so the next
-// start tries again). A stored administrator password that is not a hash is cut to 15 characters, hashed
-// and written back.
+// Reads the start-up configuration: creates dataDir/ZEMB when missing, removes what writers killed in an
+// earlier run left there and in the work folder, reads Config.INI, and creates Resource.db in the work
+// folder when it is missing (a failed creation leaves no file behind, so the next start tries again). A
+// stored administrator password that is not a hash is cut to 15 characters, hashed and written back; a
+// stored hash is taken whole. An unreadable Config.INI is reported as a problem.
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);
 
 // [APPTITLE] Title of Config.INI (default "ZEMB", at most 127 characters): the main window's title.
 std::string ReadAppTitle(const std::filesystem::path& configIniPath);
 
-// Whether password is the administrator password.
+// Whether password is the administrator password; always false while login is refused.
 bool VerifyAdminPassword(const StartupConfig& config, std::string_view password);
+// Stores password, hashed, as the administrator password in Config.INI (made readable by its owner only);
+// false, with nothing changed, when it cannot be written.
+bool StoreAdminPassword(StartupConfig& config, std::string_view password);
 
 // The configuration of this process, published by the run sequence on the main thread once start-up has
 // read it, before any other thread runs; afterwards it is only read. The work folder's text stays valid

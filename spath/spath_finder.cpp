@@ -5,18 +5,21 @@
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
 #include "server/resource_mgr.h"
+#include "spath/make_inport_rule.h"
 #include "spath/spath_module.h"
 #include "spathgraph/spath_vistor.h"
 
 CSPathFinder::CSPathFinder() : CSPathFinder(DescriptionBuilders()) {}
 
-CSPathFinder::CSPathFinder(const SPathDescriptionBuilderTable& builders) : builders_(builders) {}
+CSPathFinder::CSPathFinder(const SPathDescriptionBuilderTable& builders)
+    : builders_(builders), ruleMaker_(MakeDeviceInportRule) {}
 
 RESULT_PAIR CSPathFinder::Init() { return Init(CLORQResourceMgr::Instance()); }
 
 RESULT_PAIR CSPathFinder::Init(CLORQResourceMgr& manager) {
   // A second set of observers would build every change twice.
   std::call_once(initOnce_, [&] {
+    resources_ = &manager;
     initResult_ = SPathInit();
     enabled_ = initResult_.Succeeded();
     if (!enabled_) return;
@@ -53,21 +56,36 @@ void CSPathFinder::OnResourcesAdded(const LORQ_RESOURCE_LIST& resources) { Updat
 
 void CSPathFinder::OnResourcesModified(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, false); }
 
+SPathBuildContext CSPathFinder::BuildContext() {
+  SPathBuildContext context;
+  if (CLORQResourceMgr* manager = resources_) {
+    context.getResource = [manager](std::int32_t type, const std::string& oid) {
+      return manager->GetResource(type, oid, true, false, true);
+    };
+  }
+  context.makeRule = ruleMaker_;
+  context.rules = &inportRules_;
+  return context;
+}
+
 void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added) {
   // Descriptions are built before the lock is taken: builders read other resources and make rules.
+  const SPathBuildContext context = BuildContext();
   SPATH_DESCRIPTION_LIST batch;
   std::map<std::string, std::set<std::string>> builtBy;
   for (const LORQ_RESOURCE_PTR& resource : resources) {
     if (!resource) continue;
-    const auto builder = builders_.find(resource->type);
-    if (builder == builders_.end() || !builder->second) continue;
+    const auto entry = builders_.find(resource->type);
+    if (entry == builders_.end() || !entry->second.build) continue;
     const std::size_t first = batch.size();
-    builder->second(resource, batch);
+    if (!entry->second.build(resource, batch, context)) continue;
+    // Even a resource that gives no description now is entered: the nodes it gave before must go.
+    std::set<std::string>& names = builtBy[resource->oid];
     for (std::size_t i = first; i < batch.size(); ++i) {
-      if (batch[i]) builtBy[resource->oid].insert(batch[i]->name);
+      if (batch[i]) names.insert(batch[i]->name);
     }
   }
-  if (batch.empty()) return;
+  if (builtBy.empty()) return;  // nothing of the notification is a record its builder knows
 
   std::lock_guard guard(lock_);
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
@@ -78,7 +96,13 @@ void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added
   } else {
     SPathAddDevices(batch);
   }
-  for (auto& [oid, names] : builtBy) builtNodes_[oid] = std::move(names);
+  for (auto& [oid, names] : builtBy) {
+    if (names.empty()) {
+      builtNodes_.erase(oid);
+    } else {
+      builtNodes_[oid] = std::move(names);
+    }
+  }
   batch.clear();  // the graph copied what it keeps; records the descriptions point into are still alive
 }
 
@@ -94,8 +118,10 @@ void CSPathFinder::RemoveNodesNoLongerBuilt(const std::string& oid, const std::s
 void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
   std::lock_guard guard(lock_);
   CSPathVistor& graph = SPathGetVistor();
+  // The store may report one resource twice (a processor as stored and as the caller gave it).
+  std::set<std::pair<std::int32_t, std::string>> done;
   for (const LORQ_RESOURCE_PTR& resource : resources) {
-    if (!resource) continue;
+    if (!resource || !done.insert({resource->type, resource->oid}).second) continue;
     // Every node built from the resource goes: a unit's interface, loop and decollators, a processor's
     // displays, splitters and audio twin, not only the node named by the OID.
     if (const auto built = builtNodes_.find(resource->oid); built != builtNodes_.end()) {
@@ -103,5 +129,8 @@ void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
       builtNodes_.erase(built);
     }
     graph.RemoveDevice(resource->oid);
+    if (const auto entry = builders_.find(resource->type); entry != builders_.end() && entry->second.deleted) {
+      entry->second.deleted(resource);
+    }
   }
 }

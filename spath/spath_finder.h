@@ -52,15 +52,21 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
 
   CInportRuleMap& InportRules() { return inportRules_; }
   const CInportRuleMap& InportRules() const { return inportRules_; }
+  // Where the builders get the devices' input-port rules; set before Init.
+  void SetInportRuleMaker(SPathInportRuleMaker maker) { ruleMaker_ = maker; }
 
  private:
   // Creates the device rules from the option file and hands them to the graph.
   void LoadRules();
   void UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added);
+  SPathBuildContext BuildContext();
   // Under the lock: the nodes built from the resource's OID that its latest descriptions no longer name.
   void RemoveNodesNoLongerBuilt(const std::string& oid, const std::set<std::string>& built);
 
   const SPathDescriptionBuilderTable& builders_;
+  // The manager the finder observes; the builders read other stored resources through it.
+  std::atomic<CLORQResourceMgr*> resources_{nullptr};
+  SPathInportRuleMaker ruleMaker_;
   std::mutex lock_;
   std::atomic<bool> enabled_{false};
   std::once_flag initOnce_;

@@ -104,6 +104,8 @@ std::int32_t ProcessorChannelCount(const std::string& name, std::int32_t port) {
 
 std::int32_t FixedCapacityTwo(const std::string&, std::int32_t) { return 2; }
 
+std::int32_t FixedCapacityFour(const std::string&, std::int32_t) { return 4; }
+
 std::int32_t UnitSignalCapability(const std::string& name, std::int32_t port) {
   const auto channel = static_cast<std::uint8_t>(port & 0xFF);
   if (IsOffLineDebugEnabled()) return channel == 11 ? 2 : 1;

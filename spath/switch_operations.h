@@ -44,6 +44,7 @@ std::int32_t DistributorDefaultCallback(std::int32_t);  // 2
 // The processor manager's channel count for the processor (the name after the first "|") and port.
 std::int32_t ProcessorChannelCount(const std::string& name, std::int32_t port);
 std::int32_t FixedCapacityTwo(const std::string& name, std::int32_t port);  // 2
+std::int32_t FixedCapacityFour(const std::string& name, std::int32_t port);  // 4
 // How many routes a window may take through a unit-interface input: the display-unit library's answer for
 // the unit (the name after the first "|") and the port's low byte. Offline: 2 for channel 11, else 1.
 std::int32_t UnitSignalCapability(const std::string& name, std::int32_t port);

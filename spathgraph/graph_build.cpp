@@ -91,6 +91,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
 
   std::set<std::int32_t> goneInputs;
   for (const auto& [port, link] : node.inputs) goneInputs.insert(port);
+  std::set<std::int32_t> configured;
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitInterface) {
@@ -105,18 +106,24 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   const CSPathDevicePtr& ipVideo = ipVideo_;
   for (const SPATH_INPUT_DYNAMIC& record : *description.inputs) {
     const std::int32_t number = record.logicno;
+    // A channel cabled to several sources may come as one record per cable: they add up to one port.
+    const bool repeated = !configured.insert(number).second;
     goneInputs.erase(number);
     const bool audioOrEp = Carries(record.support, sigtype::kAudio) || Carries(record.support, sigtype::kEp);
     if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && Carries(record.support, sigtype::kEp)) {
       node.hasEpInput = true;
     }
     inport_link_channel& link = node.inputs[number];
-    link.portFlag = portFlag(node.name, number, true);
-    link.signalTypes = record.support;
-    link.sources.clear();
-    if (rule) {
-      link.capacity = rule->GetMaxCount(number, record.support);
-      if (rule->GetInportCount(number, record.support) > 1) node.hasMultiSignalInput = true;
+    if (repeated) {
+      link.signalTypes.insert(record.support.begin(), record.support.end());
+    } else {
+      link.portFlag = portFlag(node.name, number, true);
+      link.signalTypes = record.support;
+      link.sources.clear();
+      if (rule) {
+        link.capacity = rule->GetMaxCount(number, record.support);
+        if (rule->GetInportCount(number, record.support) > 1) node.hasMultiSignalInput = true;
+      }
     }
     AddConnectionSources(record.headwater, node, audioOrEp, link.sources);
     if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));

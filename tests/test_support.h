@@ -2,12 +2,17 @@
 // Helpers shared by the test programs.
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "platform/problem_report.h"
 
 namespace test_support {
 
@@ -63,5 +68,30 @@ inline std::string ReadBytes(const std::filesystem::path& file) {
 inline void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+// Collects the problems reported while it lives (those reported before it are dropped).
+class ProblemCapture {
+ public:
+  ProblemCapture() {
+    platform::SetProblemListener([this](const std::string& problem) {
+      if (!listening_) return;
+      std::lock_guard lock(mutex_);
+      problems_.push_back(problem);
+    });
+    listening_ = true;
+  }
+  ~ProblemCapture() { platform::SetProblemListener({}); }
+  ProblemCapture(const ProblemCapture&) = delete;
+  ProblemCapture& operator=(const ProblemCapture&) = delete;
+  std::vector<std::string> Problems() {
+    std::lock_guard lock(mutex_);
+    return problems_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> problems_;
+  std::atomic<bool> listening_{false};
+};
 
 }  // namespace test_support

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "platform/problem_report.h"
 #include "server/msg_broadcaster.h"
 
 namespace {
@@ -134,6 +135,21 @@ TEST(MainFrame, MessagesStillQueuedForAClosedWindowAreReleased) {
     EXPECT_EQ(g_alive, 1);
   }  // destroyed before its event loop delivered the message
   EXPECT_EQ(g_alive, 0);
+}
+
+TEST(MainFrame, ReportedProblemsShowInANoticeThatBlocksNothing) {
+  App();
+  CLORQMsgBroadcaster broadcaster;
+  platform::ReportProblem("Resource.db cannot be opened: file is not a database");  // before the window
+  CMainFrame frame(broadcaster, [] {});
+  auto* notice = frame.findChild<QLabel*>("problemNotice");
+  ASSERT_NE(notice, nullptr);
+  std::thread other([] { platform::ReportProblem("the option file cannot be used"); });
+  other.join();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return notice->text().contains("the option file cannot be used"); }));
+  EXPECT_TRUE(notice->text().contains("Resource.db cannot be opened: file is not a database")) << notice->text().toStdString();
+  EXPECT_FALSE(notice->isHidden());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

@@ -7,16 +7,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
+#include "server/host_interface.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -41,8 +45,8 @@ class ZembExecutableTest : public ::testing::Test {
     fs::create_directories(data);
   }
 
-  // Starts zemb, waits until it has read its configuration, sends it signal and waits for its end.
-  ZembRun StartAndSignal(int sig, const std::vector<std::string>& extraEnv = {}) {
+  // Starts zemb with its own folders; the pid, or -1. Its standard error goes to the file errFile names.
+  pid_t Spawn(const std::vector<std::string>& extraEnv, fs::path& errFile) {
     std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
                                          "ZEMB_DATA_DIR=" + data.string()};
     settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
@@ -59,7 +63,7 @@ class ZembExecutableTest : public ::testing::Test {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    const fs::path errFile = root / ("stderr-" + std::to_string(++runs));
+    errFile = root / ("stderr-" + std::to_string(++runs));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -69,11 +73,20 @@ class ZembExecutableTest : public ::testing::Test {
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    ZembRun run;
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << exe;
-      return run;
+      return -1;
     }
+    return pid;
+  }
+
+  // Starts zemb, waits until its window is up (it then catches the termination signals), sends it signal
+  // and waits for its end.
+  ZembRun StartAndSignal(int sig, const std::vector<std::string>& extraEnv = {}) {
+    ZembRun run;
+    fs::path errFile;
+    const pid_t pid = Spawn(extraEnv, errFile);
+    if (pid < 0) return run;
     // Signals sent before zemb catches them would end it before it starts.
     bool ended = false;
     WaitUntil([&] {
@@ -95,6 +108,16 @@ class ZembExecutableTest : public ::testing::Test {
     return run;
   }
 
+  // Whether the process holds file open.
+  static bool HasOpen(pid_t pid, const fs::path& file) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      std::error_code linkError;
+      if (fs::read_symlink(fd.path(), linkError) == file) return true;
+    }
+    return false;
+  }
+
   // Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status).
   static bool CatchesTerminationSignals(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -108,8 +131,8 @@ class ZembExecutableTest : public ::testing::Test {
 
   // Polls cond for a generous while; false when it never held.
   template <typename Cond>
-  static bool WaitUntil(Cond cond) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  static bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
     while (!cond()) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -129,10 +152,8 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
   EXPECT_EQ(WEXITSTATUS(first.status), 0) << "a normal close is not a failure";
   EXPECT_TRUE(fs::is_directory(data / "ZEMB"));
   ASSERT_TRUE(fs::is_regular_file(work / "Resource.db")) << first.err;
-  const std::string options = ReadBytes(work / "SERVERCONFIG.xml");
-  for (const char* key : {"KELTO", "HESTRA", "@Develop-Offline-Debug", "@Develop-Test-Rtsp", "3RD_SDK_PATH", "DEBUG"}) {
-    EXPECT_NE(options.find(std::string("oid=\"") + key + "\""), std::string::npos) << key << "\n" << options;
-  }
+  // Start-up reads the options and writes none of them.
+  EXPECT_FALSE(fs::exists(work / "SERVERCONFIG.xml"));
   {
     // The store is opened (and its root groups seeded) at every start; a row of our own shows whether the
     // second start kept it or made it anew.
@@ -140,7 +161,6 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
     ASSERT_TRUE(db.Open((work / "Resource.db").string()));
     ASSERT_EQ(db.ExecDML("insert into CUSTOM_PIXELDATA (OID, DATA) values ('marker', 'kept')"), 0);
   }
-  const auto optionsTime = fs::last_write_time(work / "SERVERCONFIG.xml");
 
   const ZembRun second = StartAndSignal(SIGINT);
   ASSERT_TRUE(WIFEXITED(second.status)) << second.err;
@@ -153,8 +173,7 @@ TEST_F(ZembExecutableTest, FirstStartCreatesItsFilesAndTheSecondLeavesThem) {
     ASSERT_FALSE(marker.Eof());
     EXPECT_EQ(marker.GetStringField(0), "kept");
   }
-  EXPECT_EQ(ReadBytes(work / "SERVERCONFIG.xml"), options);
-  EXPECT_EQ(fs::last_write_time(work / "SERVERCONFIG.xml"), optionsTime);
+  EXPECT_FALSE(fs::exists(work / "SERVERCONFIG.xml"));
   EXPECT_FALSE(fs::exists(work / "dmp"));
 }
 
@@ -170,7 +189,8 @@ TEST_F(ZembExecutableTest, DebugOptionSendsTheStartReportToStandardErrorOrNowher
     const ZembRun run = StartAndSignal(SIGTERM);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
     const bool console = std::string(value) == "DEBUG_CONSOLE";
-    for (const char* line : {"\nCDeviceControllerMgr init elapsed time=", "\nCLORQReqDispatcher init elapsed time=",
+    for (const char* line : {"\nCDeviceControllerMgr init elapsed time=", "\nCMultiWall init elapsed time=",
+                             "\nCLORQReqDispatcher init elapsed time=",
                              "\nserver init elapsed time=", "\npress q or Q to exit..."}) {
       EXPECT_EQ(run.err.find(line) != std::string::npos, console) << line << "\n" << run.err;
     }
@@ -178,6 +198,50 @@ TEST_F(ZembExecutableTest, DebugOptionSendsTheStartReportToStandardErrorOrNowher
     EXPECT_EQ(run.err.find("583920"), std::string::npos);
   }
   EXPECT_EQ(ReadBytes(data / "ZEMB" / "Config.INI").find("Clear-Secret-1"), std::string::npos);
+}
+
+TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsTheProgramAtOnce) {
+  // The store is locked by another connection: opening it makes the start wait (up to the busy time-out
+  // of a minute). A termination signal then must not wait for the start to finish.
+  ASSERT_EQ(resdb::CreateResourceDatabase(work / "Resource.db", "583920").outcome, resdb::SchemaCreation::kCreated);
+  CppSQLite3DB lock;
+  ASSERT_TRUE(lock.Open((work / "Resource.db").string()));
+  ASSERT_EQ(lock.ExecDML("BEGIN EXCLUSIVE;"), 0);
+  fs::path errFile;
+  const pid_t pid = Spawn({}, errFile);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_TRUE(WaitUntil([&] { return HasOpen(pid, work / "Resource.db") || waitpid(pid, &status, WNOHANG) == pid; }));
+  kill(pid, SIGTERM);
+  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "zemb waited for its start instead of ending";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << ReadBytes(errFile);
+}
+
+TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
+  // A damaged store and an unreadable Config.INI, with the debug log switched off.
+  test_support::WriteBytes(work / "Resource.db", std::string(4096, 'x'));
+  fs::create_directories(data / "ZEMB" / "Config.INI");
+  test_support::WriteBytes(work / "SERVERCONFIG.xml",
+                           "<serverconfig><config><item oid=\"DEBUG\" value=\"DEBUG_NONE\"/></config></serverconfig>");
+  ZembRun run = StartAndSignal(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() + " cannot be opened: file is not a database"),
+            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("zemb: " + (data / "ZEMB" / "Config.INI").string() + " is not a regular file"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(test_support::ReadBytes(work / "Resource.db"), std::string(4096, 'x'));
+
+  // An option file that does not parse, read at every start but reported, and kept as it is.
+  test_support::WriteBytes(work / "SERVERCONFIG.xml", "<serverconfig><config>");
+  run = StartAndSignal(SIGTERM);
+  EXPECT_NE(run.err.find("zemb: the option file " + (work / "SERVERCONFIG.xml").string() + " does not parse"),
+            std::string::npos) << run.err;
+  EXPECT_EQ(test_support::ReadBytes(work / "SERVERCONFIG.xml"), "<serverconfig><config>");
 }
 
 // A sanitized zemb refuses a preloaded library unless told that the order is intended.
@@ -203,6 +267,26 @@ TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
   }
   EXPECT_NE(found.find("LORQConvertAPSignalOut(6) 2\n"), std::string::npos) << found;
   EXPECT_NE(found.find("IsOffLineDebug 0\n"), std::string::npos) << found;
+}
+
+TEST(ZembExecutable, ExportsTheHostInterfaceAndNoneOfItsOwnSymbolsBesides) {
+  // The functions in the dynamic symbol table; what else is there is only what the libraries the program
+  // uses require of it (their inline functions and type information).
+  FILE* pipe = ::popen(("nm -D --defined-only " + std::string(ZEMB_EXE)).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::set<std::string> functions;
+  std::size_t defined = 0;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::istringstream fields(line);
+    std::string address, type, name;
+    fields >> address >> type >> name;
+    ++defined;
+    if (type == "T") functions.insert(name);
+  }
+  ASSERT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(functions, std::set<std::string>(std::begin(kHostInterfaceNames), std::end(kHostInterfaceNames)));
+  EXPECT_LT(defined, 200u);
 }
 
 TEST_F(ZembExecutableTest, FatalSignalWritesOneCrashReport) {

@@ -63,10 +63,15 @@ struct Record {
   }
 };
 
-// Counts the threads alive: made on a thread's first OnEvent, destroyed when that thread ends.
+// Counts the threads alive: made on a thread's first OnEvent, destroyed when that thread ends. Its
+// destructor takes a moment, as thread-local clean-up may, so that a thread reported finished before its
+// end shows.
 struct ThreadPresence {
   explicit ThreadPresence(std::atomic<int>& count) : count_(count) { ++count_; }
-  ~ThreadPresence() { --count_; }
+  ~ThreadPresence() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    --count_;
+  }
   std::atomic<int>& count_;
 };
 
@@ -215,6 +220,29 @@ TEST(MyThread, LetsGoOfAWorkerThatWillNotStopAndOutlivesIt) {
   destroyer.join();
   EXPECT_EQ(record.events, (std::vector<std::string>{"left", "destroyed"}));
   EXPECT_EQ(record.Calls(), 2u);
+  // The let-go thread has ended, its thread-local objects included, before the object was gone.
+  EXPECT_EQ(record.liveThreads, 0);
+}
+
+TEST(MyThread, AThreadStoppedFromItsOwnBodyHasEndedWhenItsObjectIsGone) {
+  Record record;
+  class SelfStopping : public Worker {
+   public:
+    using Worker::Worker;
+
+   protected:
+    void OnEvent() override {
+      Worker::OnEvent();
+      Stop();
+    }
+  };
+  {
+    SelfStopping worker(record);
+    worker.Start();
+    worker.Wake();
+    record.WaitCalls(1);
+  }
+  EXPECT_EQ(record.liveThreads, 0);
 }
 
 TEST(MyThread, KeepsRunningWhenTheBodyThrowsAndStopsFromInside) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -146,8 +148,7 @@ TEST_F(OptionFile, ReadsUtf16AndWritesUtf8WithATruthfulDeclaration) {
 }
 
 TEST_F(OptionFile, SetsAsideAFileThatDoesNotParse) {
-  std::vector<std::string> logged;
-  auto previous = platform::SetDebugSink([&](std::string_view line) { logged.emplace_back(line); });
+  test_support::ProblemCapture problems;
   struct Case {
     const char* content;
     const char* keptAs;
@@ -165,14 +166,99 @@ TEST_F(OptionFile, SetsAsideAFileThatDoesNotParse) {
     EXPECT_TRUE(GetLocalOptionAttr("DEBUG", std::nullopt, text));
     EXPECT_EQ(text, "DEBUG_NONE");
   }
-  platform::SetDebugSink(previous);
-  ASSERT_EQ(logged.size(), 2u);
-  EXPECT_NE(logged[0].find("does not parse"), std::string::npos);
+  // The user hears of each file set aside, where it went and why.
+  const auto reported = problems.Problems();
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_NE(reported[0].find(File().string() + " does not parse"), std::string::npos) << reported[0];
+  EXPECT_NE(reported[0].find("kept as " + File().string() + ".unreadable"), std::string::npos) << reported[0];
+  EXPECT_NE(reported[1].find("is no option file"), std::string::npos) << reported[1];
 
   // an empty file holds nothing to keep
   WriteFile("");
   ASSERT_TRUE(SetLocalOptionValue("DEBUG", "x"));
   EXPECT_FALSE(std::filesystem::exists(File().string() + ".unreadable.2"));
+}
+
+TEST_F(OptionFile, ReadsAParsedCopyUntilTheFileChangesOnDisk) {
+  namespace fs = std::filesystem;
+  auto value = [] {
+    std::string text = "unset";
+    GetLocalOptionAttr("K", std::nullopt, text);
+    return text;
+  };
+  WriteFile("<serverconfig><config><item oid=\"K\" value=\"aaa\"/></config></serverconfig>");
+  EXPECT_EQ(value(), "aaa");
+  const auto written = fs::last_write_time(File());
+
+  // Rewritten in place by someone else with the same size and time: nothing on disk tells, so the parsed
+  // copy stays (which shows that reads do not parse the file again).
+  WriteFile("<serverconfig><config><item oid=\"K\" value=\"bbb\"/></config></serverconfig>");
+  fs::last_write_time(File(), written);
+  EXPECT_EQ(value(), "aaa");
+  // One nanosecond later is a change.
+  fs::last_write_time(File(), written + std::chrono::nanoseconds(1));
+  EXPECT_EQ(value(), "bbb");
+
+  // Another file of the same size and time moved into place is a change too.
+  const fs::path other = Folder() / "other.xml";
+  std::ofstream(other, std::ios::binary) << "<serverconfig><config><item oid=\"K\" value=\"ccc\"/></config></serverconfig>";
+  fs::last_write_time(other, written + std::chrono::nanoseconds(1));
+  fs::rename(other, File());
+  EXPECT_EQ(value(), "ccc");
+  // So is a size of its own, and the file going away.
+  WriteFile("<serverconfig><config><item oid=\"K\" value=\"dddd\"/></config></serverconfig>");
+  fs::last_write_time(File(), written + std::chrono::nanoseconds(1));
+  EXPECT_EQ(value(), "dddd");
+  fs::remove(File());
+  EXPECT_EQ(value(), "unset");
+  // Our own writes are seen at once.
+  ASSERT_TRUE(SetLocalOptionValue("K", "eee"));
+  EXPECT_EQ(value(), "eee");
+}
+
+TEST_F(OptionFile, RefusesAFileTooLargeOrTooDeepAndNeverReplacesIt) {
+  std::string deep;
+  for (unsigned i = 0; i < kMaxOptionFileDepth + 10; ++i) deep = "<a>" + deep + "</a>";
+  std::string tooDeep = "<serverconfig><config><item oid=\"K\" value=\"v\">" + deep + "</item></config></serverconfig>";
+  std::string tooLarge = "<serverconfig><config><item oid=\"K\" value=\"v\"/></config><!--" +
+                         std::string(kMaxOptionFileBytes, ' ') + "--></serverconfig>";
+  struct Case {
+    const char* name;
+    std::string content;
+    const char* reason;
+  } const cases[] = {{"deep", tooDeep, "nested deeper than"}, {"large", tooLarge, "larger than"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ProblemCapture problems;
+    WriteFile(c.content);
+    std::string text = "default";
+    EXPECT_FALSE(GetLocalOptionAttr("K", std::nullopt, text));
+    EXPECT_FALSE(GetLocalOptionAttr("K", std::nullopt, text));
+    EXPECT_EQ(text, "default");
+    EXPECT_EQ(GetLocalOptionInt("K", 7), 7);
+    EXPECT_FALSE(SetLocalOptionValue("K", "new"));
+    EXPECT_EQ(ReadFile(), c.content);
+    EXPECT_FALSE(std::filesystem::exists(File().string() + ".unreadable"));
+    const auto reported = problems.Problems();
+    ASSERT_EQ(reported.size(), 2u) << "one report for the reads of one file, one for the refused write";
+    for (const auto& problem : reported) {
+      EXPECT_NE(problem.find(File().string()), std::string::npos) << problem;
+      EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    }
+  }
+}
+
+TEST_F(OptionFile, ReportsAnUnparsableFileOncePerChange) {
+  test_support::ProblemCapture problems;
+  WriteFile("<serverconfig><config>");
+  std::string text;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(GetLocalOptionAttr("K", std::nullopt, text));
+  EXPECT_EQ(problems.Problems().size(), 1u);
+  WriteFile("<serverconfig><config><item");
+  EXPECT_FALSE(GetLocalOptionAttr("K", std::nullopt, text));
+  ASSERT_EQ(problems.Problems().size(), 2u);
+  EXPECT_NE(problems.Problems()[1].find("does not parse"), std::string::npos);
+  EXPECT_NE(problems.Problems()[1].find("keeps its default"), std::string::npos);
 }
 
 TEST_F(OptionFile, LeavesAFileItMayNotWrite) {

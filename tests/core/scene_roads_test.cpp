@@ -77,8 +77,11 @@ TEST(SceneRoads, KeepsOneRoadPerSourceOrFirstHop) {
       Road(End("", 0), unitDest, {otherProcHop}),
       Road(End("", 0), unitDest, {}),                       // nothing to keep
   };
-  for (auto [kind, keepsDest] : {std::pair{wndtype::kLsp, false}, {wndtype::kDap, false}, {wndtype::kDvp, false},
-                                 {wndtype::kNone, true}, {wndtype::kMDevice, true}, {wndtype::kPreview, true}}) {
+  // Unit and processor windows (kinds 1, 2, 3, 4 and 6) keep no destination; every other kind keeps it.
+  for (auto [kind, keepsDest] :
+       {std::pair{wndtype::kNone, true}, {wndtype::kLsp, false}, {wndtype::kDsp, false}, {wndtype::kDnp, false},
+        {wndtype::kDap, false}, {wndtype::kMDevice, true}, {wndtype::kDvp, false}, {wndtype::kPreview, true},
+        {8, true}, {-1, true}}) {
     SCOPED_TRACE(kind);
     std::int32_t destinations = 0, loops = 0;
     SPATH_ROAD_LIST summary;

@@ -217,6 +217,10 @@ TEST_F(SysOpt, DescriptorsAreWellFormedWhateverTheTexts) {
   // the exact forms of the plain cases
   EXPECT_EQ(Descriptor(CLocalSysOpt("K", "d")),
             "<item oid=\"K\" type=\"string\" value=\"d\" ui=\"edit\"><default>d</default></item>");
+  EXPECT_EQ(Descriptor(CLocalSysOpt("K", "")),
+            "<item oid=\"K\" type=\"string\" value=\"\" ui=\"edit\"><default></default></item>");
+  EXPECT_EQ(Descriptor(CComboxOption("C", "", {})),
+            "<item oid=\"C\" type=\"string\" value=\"\" ui=\"combox\"><default></default><option></option></item>");
   EXPECT_EQ(Descriptor(CAPShareProtocol()),
             "<item oid=\"AP-Share-Protocol\" type=\"string\" value=\"AP\" ui=\"combox\"><default>AP</default>"
             "<option><item oid=\"AP\">AP</item><item oid=\"QAMO\">QAMO</item></option></item>");
@@ -267,7 +271,8 @@ TEST_F(SysOpt, GroupMembersComeAndGo) {
   for (const char* key : {"KELTO", "HESTRA", "kelto", "X", "KELTO"}) group.AddMember(key);
   group.RemoveMember("Kelto");
   EXPECT_EQ(group.GetMembers(), (std::vector<std::string>{"HESTRA", "X"}));
-  EXPECT_EQ(Descriptor(group), "<item oid=\"@Develop-Debug\"><list><item oid=\"HESTRA\"/><item oid=\"X\"/></list></item>");
+  EXPECT_EQ(Descriptor(group), "<item oid=\"@Develop-Debug\"><list><item oid=\"HESTRA\" /><item oid=\"X\" /></list></item>");
+  EXPECT_EQ(Descriptor(CGroupOption()), "<item oid=\"@Develop-Debug\"><list></list></item>");
 }
 
 class SysOptMgr : public OptionFileFixture {};

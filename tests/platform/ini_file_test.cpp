@@ -128,9 +128,13 @@ TEST_F(IniFile, MissingFileGivesDefaults) {
 
 TEST_F(IniFile, ReadsFilesWithByteOrderMarks) {
   const std::string text = "[APPTITLE]\r\nTitle=\xE5\xA4\xA7\xE5\xB1\x8F Wall\r\n";  // 大屏 Wall
+  std::string bigEndian = platform::Utf8ToUtf16LeBytes(text);
+  for (std::size_t i = 0; i + 1 < bigEndian.size(); i += 2) std::swap(bigEndian[i], bigEndian[i + 1]);
   const std::vector<std::string> files = {
       "\xFF\xFE" + platform::Utf8ToUtf16LeBytes(text),
+      "\xFE\xFF" + bigEndian,
       "\xEF\xBB\xBF" + text,
+      "[APPTITLE]\rTitle=\xE5\xA4\xA7\xE5\xB1\x8F Wall\r[OTHER]\rTitle=x\r",  // lines ending in CR alone
   };
   for (const auto& bytes : files) {
     WriteBytes(File(), bytes);
@@ -155,6 +159,8 @@ TEST_F(IniFile, WriteChangesOnlyItsOwnLine) {
       {"new key after a last line without end", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
       {"new section after a last line without end", "[A]\nx=1", "B", "y", "2", "[A]\nx=1\n[B]\ny=2\n"},
       {"new section follows CRLF", "[A]\r\nx=1\r\n", "B", "y", "2", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+      {"CR line ends", "[A]\rx=1\r[B]\ry=2\r", "A", "z", "3", "[A]\rx=1\rz=3\r[B]\ry=2\r"},
+      {"new section follows CR", "[A]\rx=1\r", "B", "y", "2", "[A]\rx=1\r[B]\ry=2\r"},
       {"bare key gains a value", "[A]\nflag\n", "A", "flag", "on", "[A]\nflag=on\n"},
       {"empty value", "[A]\nx=1\n", "A", "x", "", "[A]\nx=\n"},
       {"UTF-8 BOM stays", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2", "\xEF\xBB\xBF[A]\nx=2\n"},
@@ -168,6 +174,47 @@ TEST_F(IniFile, WriteChangesOnlyItsOwnLine) {
     EXPECT_EQ(ReadBytes(File()), c.after) << c.label;
     EXPECT_EQ(platform::IniGetString(c.section, c.key, "default", 128, File()), c.value) << c.label;
   }
+}
+
+TEST_F(IniFile, UnreadableFilesAreToldApartFromMissingOnesAndNeverReplaced) {
+  std::string value = "untouched", problem;
+  EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kMissing);
+  WriteBytes(File(), "[ADMIN]\n");
+  EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kMissing);
+  EXPECT_EQ(value, "untouched");
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  } const cases[] = {
+      {"legacy code page", "[ADMIN]\nLoginPwd=\xC3\xDC\xC2\xEB\n", "neither UTF-8"},
+      {"UTF-16 with a lone surrogate", std::string("\xFF\xFE[\x00\x00\xD8]\x00", 8), "neither UTF-8"},
+      {"UTF-16 of an odd length", std::string("\xFF\xFE[\x00" "A", 5), "neither UTF-8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(File(), c.bytes);
+    problem.clear();
+    EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kUnreadable);
+    EXPECT_NE(problem.find(File().string()), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    EXPECT_EQ(platform::IniGetString("ADMIN", "LoginPwd", "583920", 16, File()), "583920");
+    EXPECT_FALSE(platform::IniWriteString("ADMIN", "LoginPwd", "x", File()));
+    EXPECT_EQ(ReadBytes(File()), c.bytes);
+  }
+
+  // Neither a folder nor a FIFO is a file; reading a FIFO with no writer must not wait.
+  fs::remove(File());
+  fs::create_directory(File());
+  EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kUnreadable);
+  EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+  fs::remove(File());
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kUnreadable);
+  EXPECT_FALSE(platform::IniWriteString("ADMIN", "LoginPwd", "x", File()));
+  EXPECT_TRUE(fs::is_fifo(File()));
+  EXPECT_EQ(value, "untouched");
 }
 
 TEST_F(IniFile, WriteRefusesWhatWouldNotReadBack) {
@@ -191,6 +238,13 @@ TEST_F(IniFile, WriteRefusesWhatWouldNotReadBack) {
 }
 
 TEST_F(IniFile, WriteLeavesNoTemporaryFilesAndKeepsTheMode) {
+  // A file the writer creates is its owner's alone, whatever the umask.
+  const mode_t umask = ::umask(0);
+  ASSERT_TRUE(platform::IniWriteString("A", "x", "0", File()));
+  ::umask(umask);
+  EXPECT_EQ(fs::status(File()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(File());
+
   WriteBytes(File(), "[A]\nx=0\n");
   ASSERT_EQ(::chmod(File().c_str(), 0640), 0);
   for (int i = 1; i <= 5; ++i) ASSERT_TRUE(platform::IniWriteString("A", "x", std::to_string(i), File()));

@@ -26,6 +26,15 @@ TEST(Password, HashVerifiesOnlyItsPassword) {
   }
 }
 
+TEST(Password, AHashOfTheWrittenFormVerifiesItsPassword) {
+  // Made by libxcrypt for "pw": the form is all that marks a hash.
+  const std::string stored = "$y$j9T$UizCvbcjoklnS5oOPChnM.$aZHGsI.Gek8CfaStNpd7kvvvv/Xa68nsBnt2u/6JXq/";
+  EXPECT_TRUE(platform::IsPasswordHash(stored));
+  EXPECT_TRUE(platform::VerifyPassword("pw", stored));
+  EXPECT_FALSE(platform::VerifyPassword("pw ", stored));
+  EXPECT_FALSE(platform::VerifyPassword(stored, stored));
+}
+
 TEST(Password, HashesOfOnePasswordDiffer) {
   EXPECT_NE(platform::HashPassword("583920"), platform::HashPassword("583920"));
 }
@@ -47,6 +56,14 @@ TEST(Password, LegacyClearValuesAreToldApartAndCompared) {
       {"$abc$def", "abc", false},
       {"$$$$", "$$$$", true},
       {std::string("$y$\0x", 5), std::string("$y$\0x", 5), true},
+      // Hashes of other kinds, and texts near the form HashPassword writes, are clear values too.
+      {"$1$abcdefgh$1234567890123456789012", "$1$abcdefgh$1234567890123456789012", true},
+      {"$2b$10$abcdefghijklmnopqrstuu5Jsc9kdOKu31U0RxzF7GtmXvUVi3Xcu", "x", false},
+      {"$y$j9T$UizCvbcjoklnS5oOPChnM.$aZHGsI.Gek8CfaStNpd7kvvvv/Xa68nsBnt2u/6JXq", "x", false},    // 42
+      {"$y$j9T$UizCvbcjoklnS5oOPChnM.$aZHGsI.Gek8CfaStNpd7kvvvv/Xa68nsBnt2u/6JXq/1", "x", false},  // 44
+      {"$y$j9T$$aZHGsI.Gek8CfaStNpd7kvvvv/Xa68nsBnt2u/6JXq/", "x", false},                        // no salt
+      {"$y$j9T$Uiz-Cvbcjok$aZHGsI.Gek8CfaStNpd7kvvvv/Xa68nsBnt2u/6JXq/", "x", false},
+      {" $y$j9T$UizCvbcjoklnS5oOPChnM.$aZHGsI.Gek8CfaStNpd7kvvvv/Xa68nsBnt2u/6JXq/", "x", false},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(platform::IsPasswordHash(c.stored)) << c.stored;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "core/type_codes.h"
+#include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
 #include "lorq_db_fixture.h"
+#include "test_support.h"
 
 namespace {
 using resdb::DbResult;
@@ -104,19 +106,73 @@ TEST_F(LorqDbOpen, FailsWhenSeedingFailsAndLeavesTheRowsAsTheyWere) {
   EXPECT_EQ(GroupRows(), before);
 }
 
-// A folder the process may not write: run as an unprivileged user, since the superuser writes anywhere.
-TEST_F(LorqDbOpen, FailsInAFolderThatCannotBeWritten) {
+// The store's change counter (bytes 24 to 27 of the file), which every committed write advances.
+std::string ChangeCounter(const std::string& file) { return test_support::ReadBytes(file).substr(24, 4); }
+
+TEST_F(LorqDbOpen, AnUnchangedStoreIsNotWritten) {
+  raw.Close();
+  const std::string counter = ChangeCounter(path);
+  for (int i = 0; i < 2; ++i) {
+    CLORQDB db;
+    EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));
+    EXPECT_EQ(db.TableCount(), 27u);
+  }
+  EXPECT_EQ(ChangeCounter(path), counter);
+}
+
+TEST_F(LorqDbOpen, OpeningAMissingFileCreatesNothing) {
+  test_support::ProblemCapture problems;
+  const std::string missing = folder.File("missing.db");
+  CLORQDB db;
+  EXPECT_EQ(db.Open(missing), DbResult(resdb::kCannotOpen));
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  // Nor does any later operation on the store, which would leave an empty file that no start fills.
+  LORQ_RESOURCE_LIST out;
+  db.ListAll(nullptr, "ZEMB_CLIENT.admin", restype::kSignal, true, out);
+  RESULT_PAIR result;
+  db.SetMatrixScript(nullptr, "m", "s", result);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(resdb::OpenStoreConnection(missing), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  ASSERT_FALSE(problems.Problems().empty());
+  EXPECT_NE(problems.Problems()[0].find(missing), std::string::npos) << problems.Problems()[0];
+}
+
+TEST_F(LorqDbOpen, ADamagedStoreIsReportedWithItsPathAndReason) {
+  const std::string garbage = folder.File("garbage.db");
+  std::ofstream(garbage) << std::string(4096, 'x');
+  test_support::ProblemCapture problems;
+  CLORQDB db;
+  EXPECT_EQ(db.Open(garbage), DbResult(resdb::kCannotOpen));
+  ASSERT_EQ(problems.Problems().size(), 1u);
+  EXPECT_NE(problems.Problems()[0].find(garbage + " cannot be opened"), std::string::npos) << problems.Problems()[0];
+  EXPECT_NE(problems.Problems()[0].find("not a database"), std::string::npos) << problems.Problems()[0];
+}
+
+// Read-only media, as a user who may not write the file or its folder (the superuser writes anywhere): a
+// store that needs nothing opens for reading; one whose seeding must write cannot be opened.
+TEST_F(LorqDbOpen, OpensForReadingOnReadOnlyMediaWhenNothingNeedsWriting) {
   const std::string store = folder.File("ro/Resource.db");
+  const std::string needsRoot = folder.File("ro/NeedsRoot.db");
   std::filesystem::create_directory(folder.File("ro"));
+  Exec("INSERT INTO ZEMB_SIGNAL (OID, NAME, GROUPID) VALUES ('ZEMB_SIGNAL.s1', 's1', 'ZEMB_SIGNAL.ROOT.ID');");
   std::filesystem::copy_file(path, store);
+  Exec("DELETE FROM ZEMB_GROUP WHERE OID = 'ZEMB_SIGNAL.ROOT.ID';");
+  std::filesystem::copy_file(path, needsRoot);
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(folder.File("ro").c_str(), 0555), 0);
   ASSERT_EQ(chmod(store.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(needsRoot.c_str(), 0444), 0);
   EXPECT_EXIT(
       {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
         CLORQDB db;
-        _exit(db.Open(store) == DbResult(resdb::kCannotOpen) ? 0 : 1);
+        if (db.Open(store) != DbResult(resdb::kOk)) _exit(3);
+        LORQ_RESOURCE_LIST out;
+        db.ListAll(nullptr, "ZEMB_CLIENT.admin", restype::kSignal, false, out);
+        if (out.size() != 1) _exit(4);
+        CLORQDB other;
+        _exit(other.Open(needsRoot) == DbResult(resdb::kCannotOpen) ? 0 : 5);
       },
       ::testing::ExitedWithCode(0), "");
   chmod(folder.File("ro").c_str(), 0755);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/work_folder.h"
 #include "test_support.h"
 #include "server/redund_interface.h"
 #include "server/req_dispatcher.h"
@@ -40,7 +41,7 @@ class ClientLinkTest : public ::testing::Test {
 
   test_support::TempFolder temp_;
   const fs::path root_ = temp_.Path();
-  const fs::path folder_ = root_ / "data";
+  const fs::path folder_ = root_ / "MODE_DATA";
   std::unique_ptr<CRedundinterfaceAPI> link_;
 };
 
@@ -82,6 +83,40 @@ TEST_F(ClientLinkTest, WallIdCannotNameAFileOutsideItsFolder) {
   victim >> content;
   EXPECT_EQ(content, "keep");
   EXPECT_EQ(FilesUnder(folder_), 0u);
+}
+
+TEST_F(ClientLinkTest, FilesLiveInAFolderOfTheirOwnAndFollowNoLink) {
+  EXPECT_EQ(CRedundinterfaceAPI::DefaultFileFolder(), fs::path(GetWorkFolder()) / "MODE_DATA");
+  // The program's own files beside the folder (as in the work folder) are out of reach.
+  const std::vector<fs::path> programFiles = {root_ / "SERVERCONFIG.xml", root_ / "processor.xml",
+                                              root_ / "CubeSDK_XML" / "x.xml", root_ / "victim.xml"};
+  fs::create_directory(root_ / "CubeSDK_XML");
+  for (const auto& file : programFiles) test_support::WriteBytes(file, "keep");
+  for (const char* wallId : {"SERVERCONFIG", "processor", "CubeSDK_XML/x", "../processor", ".tmp-1-2"}) {
+    for (int items : {1, 0}) link_->SendData("MODE_DATA", ModeData(std::string("<wallid>") + wallId + "</wallid>", items));
+  }
+  EXPECT_EQ(FilesUnder(folder_), 0u);
+
+  // A link planted in the folder is replaced, or removed, itself.
+  fs::create_symlink(root_ / "victim.xml", folder_ / "W1.xml");
+  link_->SendData("MODE_DATA", ModeData("<wallid>W1</wallid>", 1));
+  EXPECT_FALSE(fs::is_symlink(folder_ / "W1.xml"));
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "W1.xml"));
+  fs::create_symlink(root_ / "victim.xml", folder_ / "W2.xml");
+  link_->SendData("MODE_DATA", ModeData("<wallid>W2</wallid>", 0));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / "W2.xml")));
+
+  // A link in the folder's place leads nowhere.
+  fs::remove_all(folder_);
+  fs::create_directory_symlink(root_, folder_);
+  link_->SendData("MODE_DATA", ModeData("<wallid>victim</wallid>", 1));
+  link_->SendData("MODE_DATA", ModeData("<wallid>processor</wallid>", 0));
+  for (const auto& file : programFiles) EXPECT_EQ(test_support::ReadBytes(file), "keep") << file;
+
+  // A missing folder is made.
+  fs::remove(folder_);
+  link_->SendData("MODE_DATA", ModeData("<wallid>W3</wallid>", 1));
+  EXPECT_TRUE(fs::is_regular_file(folder_ / "W3.xml"));
 }
 
 TEST_F(ClientLinkTest, WithoutModuleTheLinkIsDownAndAnswers4097) {

@@ -80,26 +80,23 @@ TEST_F(DefaultOptionsTest, DebugOptionInstallsTheLogItsValueNames) {
   }
 }
 
-TEST_F(DefaultOptionsTest, NewInstallationGetsAnItemForEachRegisteredOptionAndKeepsExistingOnes) {
-  WriteOptionFile(R"(<item oid="HESTRA" value="Hestra://10.0.0.2:5800/MsgPort=5801"/>)"
-                  R"(<item oid="KELTO"><note/></item>)");
-  RegisterDebugLogOption();
-  SetDefaultOptions();
-  SaveRegisteredOptionDefaults();
-  std::string value;
-  EXPECT_TRUE(GetLocalOptionAttr("DEBUG", std::nullopt, value));
-  EXPECT_EQ(value, "DEBUG_NONE");
-  EXPECT_TRUE(GetLocalOptionAttr("@Develop-Test-Rtsp", std::nullopt, value));
-  EXPECT_EQ(value, "rtsp://127.0.0.1:8554/lorq");
-  EXPECT_TRUE(GetLocalOptionAttr("HESTRA", std::nullopt, value));
-  EXPECT_EQ(value, "Hestra://10.0.0.2:5800/MsgPort=5801");
-  EXPECT_FALSE(GetLocalOptionAttr("KELTO", std::nullopt, value)) << "an item without a value stays as it is";
-  EXPECT_FALSE(GetLocalOptionAttr("SP-As-EP", std::nullopt, value)) << "options nobody registered stay out";
-  EXPECT_FALSE(GetLocalOptionAttr("@Develop-Debug", std::nullopt, value)) << "groups have no value";
-
-  const std::string written = ReadBytes(dir / "SERVERCONFIG.xml");
-  SaveRegisteredOptionDefaults();
-  EXPECT_EQ(ReadBytes(dir / "SERVERCONFIG.xml"), written) << "a complete file is not written again";
+TEST_F(DefaultOptionsTest, StartingTwiceWritesNothingToTheOptionFile) {
+  // Start-up only reads the options; registering them writes no item, with or without a file.
+  for (bool withFile : {false, true}) {
+    SCOPED_TRACE(withFile);
+    if (withFile) WriteOptionFile(R"(<item oid="HESTRA" value="Hestra://10.0.0.2:5800/MsgPort=5801"/>)");
+    const std::string before = withFile ? ReadBytes(dir / "SERVERCONFIG.xml") : "";
+    for (int start = 0; start < 2; ++start) {
+      RegisterDebugLogOption();
+      KeepSdkPathOption(dir);
+      SetDefaultOptions();
+      ReleaseDefaultOptions();
+    }
+    EXPECT_EQ(fs::exists(dir / "SERVERCONFIG.xml"), withFile);
+    if (withFile) {
+      EXPECT_EQ(ReadBytes(dir / "SERVERCONFIG.xml"), before);
+    }
+  }
 }
 
 }  // namespace

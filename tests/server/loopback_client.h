@@ -19,9 +19,10 @@ class LoopbackClient {
  public:
   static constexpr int kWaitSeconds = 10;
 
-  explicit LoopbackClient(int port) {
+  // Every wait of the client ends after waitSeconds.
+  explicit LoopbackClient(int port, int waitSeconds = kWaitSeconds) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval timeout{kWaitSeconds, 0};
+    timeval timeout{waitSeconds, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     sockaddr_in address{};

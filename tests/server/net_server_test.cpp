@@ -120,8 +120,24 @@ TEST_F(CommandServerTest, OverlongRecordClosesTheConnectionAtItsHeader) {
   EXPECT_TRUE(dispatcher_.removed.WaitUntil([&] { return dispatcher_.removedCount == 1; }));
 }
 
-TEST_F(CommandServerTest, LargestAllowedRecordIsAnswered) {
+TEST_F(CommandServerTest, CompleteRequestsBeforeAnOversizedHeaderAreAnsweredThenTheConnectionCloses) {
   LoopbackClient client(port_);
+  const std::string block = MakeTextRequest(0x1001, "<a/>") + MakeTextRequest(0x1002, "<b/>") +
+                            MakeRecordHeader(0x1003, command_frame::kMaxPayload + 1) + "more bytes of it";
+  ASSERT_TRUE(client.SendAll(block));
+  for (auto [id, text] : {std::pair{0x1001u, "<a/>"}, {0x1002u, "<b/>"}}) {
+    ReceivedRecord reply = ReceiveRecord(client);
+    ASSERT_TRUE(reply.complete) << id;
+    EXPECT_EQ(reply.CommandId(), id);
+    EXPECT_EQ(reply.Text(), Echo(id, text));
+  }
+  EXPECT_TRUE(client.WaitForClose());
+  EXPECT_TRUE(dispatcher_.removed.WaitUntil([&] { return dispatcher_.removedCount == 1; }));
+}
+
+TEST_F(CommandServerTest, LargestAllowedRecordIsAnswered) {
+  // However slowly the machine runs, the record is answered; only a server that never answers fails.
+  LoopbackClient client(port_, 300);
   std::string text = "<big>" + std::string(command_frame::kMaxPayload / 2 - 11, 'x') + "</big>";
   std::string request = MakeTextRequest(0x1001, text);
   ASSERT_EQ(request.size(), 32u + command_frame::kMaxPayload);

@@ -18,6 +18,7 @@ struct ReceiveSeen {
   std::string bytes;
   std::uint32_t capacity;
   std::uint32_t taken;
+  const std::uint8_t* data;  // which buffer it was
 };
 
 // Everything the layer reported to one test's sockets.
@@ -45,7 +46,7 @@ class Connection final : public CVSocketIO {
     auto capacity = static_cast<CIOBuffer*>(buffer)->Capacity();
     journal_->latch.Update([&] {
       journal_->receives.push_back(
-          {std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->Size()), capacity, taken});
+          {std::string(reinterpret_cast<const char*>(buffer->Data()), buffer->Size()), capacity, taken, buffer->Data()});
     });
     return taken;
   }
@@ -155,23 +156,35 @@ TEST_F(SocketLayerTest, UnconsumedTailLeadsTheNextReceive) {
   EXPECT_EQ(journal_->receives[1].capacity, 5u + 4096u);
 }
 
-TEST_F(SocketLayerTest, ReceiveBuffersHoldTheTailAndRoomForNewBytes) {
-  // Nothing is taken until the whole block is there: the tail grows, and each buffer has room for
-  // 4096 new bytes or for as many as its tail holds.
-  constexpr std::size_t kBlock = 100000;
+TEST_F(SocketLayerTest, ARecordInSmallPiecesIsAssembledWithLinearCopying) {
+  // Nothing is taken until the whole block is there. The peer sends it in small pieces, each after the
+  // last one arrived, so that every receive brings a little: the tail must not be copied each time.
+  constexpr std::size_t kBlock = 100000, kPiece = 500;
   StartListening([](const IBuffer& buffer) { return buffer.Size() >= kBlock ? buffer.Size() : 0u; });
   LoopbackClient client(port_);
-  std::string block = Pattern(kBlock);
-  ASSERT_TRUE(client.SendAll(block));
-  ASSERT_TRUE(journal_->latch.WaitUntil([&] { return AllReceived().size() == kBlock || journal_->closes; }));
+  const std::string block = Pattern(kBlock);
+  for (std::size_t at = 0; at < kBlock; at += kPiece) {
+    ASSERT_TRUE(client.SendAll(block.substr(at, kPiece)));
+    ASSERT_TRUE(journal_->latch.WaitUntil([&] {
+      return !journal_->receives.empty() && journal_->receives.back().bytes.size() >= at + kPiece;
+    }));
+  }
   std::lock_guard lock(journal_->latch.Mutex());
   EXPECT_EQ(AllReceived(), block);
-  std::uint32_t tail = 0;
+  // Bytes copied: the tail a new buffer takes over. Every buffer has room for at least 4096 new bytes, or
+  // for as many as its tail when that is longer.
+  std::size_t copied = 0;
+  const ReceiveSeen* last = nullptr;
   for (const auto& seen : journal_->receives) {
-    EXPECT_EQ(seen.capacity, tail + std::max(4096u, tail));
     EXPECT_LE(seen.bytes.size(), seen.capacity);
-    tail = static_cast<std::uint32_t>(seen.bytes.size()) - seen.taken;
+    if (!last || seen.data != last->data) {
+      const std::uint32_t tail = last ? static_cast<std::uint32_t>(last->bytes.size()) - last->taken : 0;
+      EXPECT_GE(seen.capacity, tail + std::max(4096u, tail));
+      copied += tail;
+    }
+    last = &seen;
   }
+  EXPECT_LE(copied, 2 * kBlock) << "over " << journal_->receives.size() << " receives";
 }
 
 TEST_F(SocketLayerTest, ShortTailReadsAtMost4096NewBytes) {

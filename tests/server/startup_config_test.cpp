@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/ini_file.h"
 #include "platform/password.h"
@@ -43,10 +47,119 @@ TEST_F(StartupConfigTest, FirstStartCreatesTheDataFolderAndDatabaseAndAppliesThe
   EXPECT_EQ(config.workFolder, work.string() + "/");
   EXPECT_TRUE(VerifyAdminPassword(config, "583920"));
   EXPECT_FALSE(VerifyAdminPassword(config, "58392"));
-  EXPECT_TRUE(platform::IsPasswordHash(config.adminPasswordHash)) << "the password is kept only as a hash";
+  EXPECT_EQ(config.adminLoginRefusal, "");
+  EXPECT_FALSE(fs::exists(Ini())) << "reading the configuration writes none";
   EXPECT_EQ(ReadAppTitle(config.configIniPath), "ZEMB");
   EXPECT_EQ(config.databaseError, "");
   EXPECT_TRUE(fs::is_regular_file(work / "Resource.db"));
+}
+
+TEST_F(StartupConfigTest, ResourceDbAndConfigIniAreTheirOwnersAlone) {
+  const mode_t umask = ::umask(0);
+  StartupConfig config = LoadStartupConfig(data, work);
+  const bool stored = StoreAdminPassword(config, "n3w-pass");
+  ::umask(umask);
+  ASSERT_TRUE(stored);
+  const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  EXPECT_EQ(fs::status(work / "Resource.db").permissions() & fs::perms::all, ownerOnly);
+  EXPECT_EQ(fs::status(Ini()).permissions() & fs::perms::all, ownerOnly);
+}
+
+TEST_F(StartupConfigTest, UnreadableConfigIniRefusesAdministratorLogin) {
+  struct Case {
+    const char* name;
+    std::string ini;  // empty: a folder takes the file's place
+    const char* reason;
+  } const cases[] = {
+      {"legacy code page", "[ADMIN]\nLoginPwd=\xC3\xDC\xC2\xEB\n", "neither UTF-8"},
+      {"UTF-16 of an odd length", "\xFF\xFE[\x01\x02", "neither UTF-8"},
+      {"a folder", "", "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Ini());
+    if (c.ini.empty()) {
+      fs::create_directories(Ini());
+    } else {
+      WriteIni(c.ini);
+    }
+    test_support::ProblemCapture problems;
+    const StartupConfig config = LoadStartupConfig(data, work);
+    EXPECT_FALSE(VerifyAdminPassword(config, "583920")) << "the default never stands in for an unknown password";
+    EXPECT_FALSE(VerifyAdminPassword(config, ""));
+    EXPECT_NE(config.adminLoginRefusal.find(Ini().string()), std::string::npos) << config.adminLoginRefusal;
+    EXPECT_NE(config.adminLoginRefusal.find(c.reason), std::string::npos) << config.adminLoginRefusal;
+    EXPECT_NE(config.adminLoginRefusal.find("administrator login is refused"), std::string::npos);
+    EXPECT_EQ(problems.Problems(), std::vector<std::string>{config.adminLoginRefusal});
+    EXPECT_EQ(config.uiLayout, "UI2");
+  }
+  // Line ends of every kind still read.
+  for (const char* eol : {"\r\n", "\r", "\n"}) {
+    fs::remove_all(Ini());
+    WriteIni(std::string("[UILAYOUT]") + eol + "Layout=UI1" + eol + "[ADMIN]" + eol + "LoginPwd=abc" + eol);
+    const StartupConfig config = LoadStartupConfig(data, work);
+    EXPECT_TRUE(VerifyAdminPassword(config, "abc")) << eol;
+    EXPECT_EQ(config.uiLayout, "UI1");
+  }
+}
+
+TEST_F(StartupConfigTest, ChangedPasswordIsStoredAsAHashAndReadWhole) {
+  StartupConfig config = LoadStartupConfig(data, work);
+  const std::string longPassword = "a much longer password than fifteen";
+  ASSERT_TRUE(StoreAdminPassword(config, longPassword));
+  EXPECT_EQ(ReadBytes(Ini()).find(longPassword), std::string::npos);
+  EXPECT_TRUE(VerifyAdminPassword(config, longPassword));
+
+  const StartupConfig restarted = LoadStartupConfig(data, work);
+  EXPECT_TRUE(VerifyAdminPassword(restarted, longPassword));
+  EXPECT_FALSE(VerifyAdminPassword(restarted, longPassword.substr(0, 15)));
+  EXPECT_FALSE(VerifyAdminPassword(restarted, "583920"));
+}
+
+TEST_F(StartupConfigTest, OnlyTheWrittenHashFormIsAHash) {
+  struct Case {
+    std::string stored, password;
+  } const cases[] = {
+      {"$1$abc$xyz", "$1$abc$xyz"},                                  // another kind of hash: a clear value
+      {"$5$rounds=5000$abcdefghijklmnop", "$5$rounds=5000$"},           // cut as clear values are
+      {"$y$j9T$abc$def", "$y$j9T$abc$def"},                          // the prefix alone makes no hash
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    fs::remove_all(Ini());
+    WriteIni("[ADMIN]\nLoginPwd=" + c.stored + "\n");
+    const StartupConfig config = LoadStartupConfig(data, work);
+    EXPECT_TRUE(VerifyAdminPassword(config, c.password));
+    EXPECT_TRUE(platform::IsPasswordHash(platform::IniGetString("ADMIN", "LoginPwd", "", 4096, Ini())));
+    EXPECT_TRUE(VerifyAdminPassword(LoadStartupConfig(data, work), c.password)) << "and after the conversion";
+  }
+}
+
+TEST_F(StartupConfigTest, RemovesWhatKilledWritersLeftButNotWhatRunningOnesWrite) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string ended = std::to_string(child), running = std::to_string(::getpid());
+  fs::create_directories(data / "ZEMB");
+  fs::create_directories(work / "MODE_DATA");
+  const std::vector<fs::path> left = {
+      data / "ZEMB" / ("Config.INI.tmp-" + ended + "-Ab3dE1"),
+      work / ("SERVERCONFIG.xml.tmp-" + ended + "-Xy9zQ2"),
+      work / ("Resource.db.creating-" + ended),
+      work / ("Resource.db.creating-" + ended + "-journal"),
+      work / "MODE_DATA" / (".tmp-" + ended + "-3"),
+  };
+  const std::vector<fs::path> busy = {
+      data / "ZEMB" / ("Config.INI.tmp-" + running + "-Ab3dE1"),
+      work / ("Resource.db.creating-1"),
+      work / "MODE_DATA" / (".tmp-1-3"),
+      work / ("notes.tmp-" + ended),
+  };
+  for (const auto& path : left) test_support::WriteBytes(path, "x");
+  for (const auto& path : busy) test_support::WriteBytes(path, "x");
+  LoadStartupConfig(data, work);
+  for (const auto& path : left) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const auto& path : busy) EXPECT_TRUE(fs::exists(path)) << path;
 }
 
 TEST_F(StartupConfigTest, SecondStartLeavesTheDatabaseAsItWas) {
@@ -106,7 +219,7 @@ TEST_F(StartupConfigTest, ClearStoredPasswordIsRewrittenAsAHashOnce) {
   const std::string rewritten = ReadBytes(Ini());
   EXPECT_EQ(rewritten.find("s3cret!"), std::string::npos) << rewritten;
   EXPECT_NE(rewritten.find("; operator settings"), std::string::npos) << "other lines stay";
-  EXPECT_EQ(platform::IniGetString("ADMIN", "LoginPwd", "", 4096, Ini()), first.adminPasswordHash);
+  EXPECT_EQ(platform::IniGetString("ADMIN", "LoginPwd", "", 4096, Ini()), first.adminPassword);
   EXPECT_EQ(fs::status(Ini()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   const StartupConfig second = LoadStartupConfig(data, work);

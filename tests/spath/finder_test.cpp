@@ -18,9 +18,9 @@ bool lockFreeWhileBuilding = true;
 CSPathFinder* building = nullptr;
 
 // Matrices: one description over the record's own lists; a model "split" adds a second node.
-void BuildMatrix(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch) {
+bool BuildMatrix(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch, const SPathBuildContext&) {
   const auto matrix = RecordCast<MATRIX_RESOURCE>(record);
-  if (!matrix) return;
+  if (!matrix) return false;
   ++matrixBuilds;
   if (building) {
     lockFreeWhileBuilding = lockFreeWhileBuilding && building->try_lock();
@@ -33,12 +33,16 @@ void BuildMatrix(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch)
   if (matrix->model == "split") {
     batch.push_back(std::make_unique<MySPathDevice<SPathMatrix>>("", "part|" + matrix->oid));
   }
+  return true;
 }
 
-void BuildSignal(const LORQ_RESOURCE_PTR&, SPATH_DESCRIPTION_LIST&) { ++signalBuilds; }
+bool BuildSignal(const LORQ_RESOURCE_PTR&, SPATH_DESCRIPTION_LIST&, const SPathBuildContext&) {
+  ++signalBuilds;
+  return true;
+}
 
 const SPathDescriptionBuilderTable kBuilders{
-    {restype::kSignal, BuildSignal}, {restype::kMatrix, BuildMatrix}, {restype::kDistributor, nullptr}};
+    {restype::kSignal, {BuildSignal}}, {restype::kMatrix, {BuildMatrix}}, {restype::kDistributor, {}}};
 
 std::shared_ptr<MATRIX_RESOURCE> Matrix(const std::string& oid, const std::string& model = "MX") {
   auto matrix = std::make_shared<MATRIX_RESOURCE>();

@@ -178,6 +178,18 @@ TEST_F(GraphBuild, InputsGoneFromTheDescriptionAreDropped) {
   EXPECT_TRUE(node->FindInLink(2));
 }
 
+// A channel with several cables may be described as one record per cable: the port keeps every cable, and
+// a later configuration starts the port afresh.
+TEST_F(GraphBuild, RecordsOfOneChannelAddUpToOnePort) {
+  const auto node = Add(Device("ZEMB_MDEVICE.d", restype::kMDevice,
+                               {In(3, {6}, {{"ZEMB_MATRIX.a", restype::kMatrix, 1}}),
+                                In(3, {6}, {{"ZEMB_MATRIX.b", restype::kMatrix, 2}})},
+                               {}));
+  EXPECT_EQ(SourcesOf(*node, 3), (std::vector<std::string>{"ZEMB_MATRIX.a:1", "ZEMB_MATRIX.b:2"}));
+  Add(Device("ZEMB_MDEVICE.d", restype::kMDevice, {In(3, {6}, {{"ZEMB_MATRIX.b", restype::kMatrix, 2}})}, {}));
+  EXPECT_EQ(SourcesOf(*node, 3), std::vector<std::string>{"ZEMB_MATRIX.b:2"});
+}
+
 TEST_F(GraphBuild, InputRulesGiveCapacityAndMultiSignalMembership) {
   auto rule = std::make_shared<FakeInportRule>();
   rule->maxCount = 4;

@@ -1,0 +1,120 @@
+#include "devctrl/default_controller.h"
+
+#include <mutex>
+
+#include "core/code_page.h"
+#include "core/device_records.h"
+#include "devctrl/control_string.h"
+#include "devctrl/devctrl_host.h"
+#include "devctrl/kelto_port.h"
+#include "devctrl/udp_port.h"
+#include "platform/debug_output.h"
+
+namespace {
+
+// The results of this controller are plain 64-bit numbers without a module half.
+constexpr RESULT_PAIR kDone{};
+constexpr RESULT_PAIR kRefused = RESULT_PAIR::FromValue(~std::uint64_t{0});
+
+constexpr const char* kMatrixScriptKey = "SCRIPT_MATRIX";
+
+COMM_PORT_KIND KindOf(const CCommBase& port) {
+  if (dynamic_cast<const CKelto*>(&port)) return COMM_PORT_KIND::kSerial;
+  if (dynamic_cast<const CTCP*>(&port)) return COMM_PORT_KIND::kTcp;
+  if (dynamic_cast<const CUDP*>(&port)) return COMM_PORT_KIND::kUdp;
+  return COMM_PORT_KIND::kNone;
+}
+
+}  // namespace
+
+std::optional<std::string> FetchMatrixScript(const std::string& model) {
+  const auto host = DevCtrlHost();
+  if (!host->fetchData) return std::nullopt;
+  std::string text;
+  if (host->fetchData(kMatrixScriptKey, model, text).code != 0) return std::nullopt;
+  std::string narrow;
+  if (!WideToOem(narrow, text)) {
+    platform::DebugOutput("The matrix script of model \"" + model + "\" cannot be held in the legacy code page");
+    return std::nullopt;
+  }
+  return narrow;
+}
+
+CDefaultController::CDefaultController(DEFAULT_CONTROLLER_OPTIONS options)
+    : options_(options), runner_(std::make_unique<CMatrixScriptRunner>(options.scriptLimits)) {}
+
+CDefaultController::~CDefaultController() = default;
+
+std::string CDefaultController::GetModel() {
+  std::shared_lock lock(lock_);
+  return model_;
+}
+
+std::unique_ptr<CCommBase> CDefaultController::MakePort(const std::string& controlString) const {
+  switch (CommPortKindOf(controlString)) {
+    case COMM_PORT_KIND::kSerial: return std::make_unique<CKelto>();
+    case COMM_PORT_KIND::kTcp: return std::make_unique<CTCP>(options_.tcpTiming);
+    case COMM_PORT_KIND::kUdp: return std::make_unique<CUDP>();
+    case COMM_PORT_KIND::kNone: break;
+  }
+  return nullptr;
+}
+
+RESULT_PAIR CDefaultController::Attach(const LORQ_RESOURCE_PTR& resource) {
+  const auto device = RecordCast<LORQ_DEVICE_RESOURCE>(resource);
+  if (!device) return kRefused;
+  std::unique_lock lock(lock_);
+  if (const auto script = FetchMatrixScript(device->model); script && !script->empty()) {
+    model_ = device->model;
+    runner_->Build(*script);
+  }
+  const COMM_PORT_KIND kind = CommPortKindOf(device->ctrlstring);
+  if (kind != COMM_PORT_KIND::kNone && (!mainPort_ || KindOf(*mainPort_) != kind)) mainPort_ = MakePort(device->ctrlstring);
+  if (mainPort_) mainPort_->Open(device->ctrlstring);
+  extraPorts_.clear();
+  if (const auto extra = BuildExtraControlString(device->extra)) {
+    if (std::shared_ptr<CCommBase> port = MakePort(*extra)) {
+      port->Open(*extra);
+      extraPorts_.push_back(std::move(port));
+    }
+  }
+  return kDone;
+}
+
+RESULT_PAIR CDefaultController::SetScript(const std::string& script) {
+  std::unique_lock lock(lock_);
+  runner_->Build(script);
+  return kDone;
+}
+
+void CDefaultController::Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode) {
+  std::shared_lock lock(lock_);
+  if (mainPort_) runner_->MakeCode(*mainPort_, routes, delayMs, mode);
+  for (const auto& port : extraPorts_) runner_->MakeCode(*port, routes, delayMs, mode);
+}
+
+RESULT_PAIR CDefaultController::Switch(const SWITCH_ROUTES& routes, std::uint32_t, std::uint32_t* delayMs) {
+  Run(routes, delayMs, MATRIX_MODE::kSwitch);
+  return kDone;
+}
+
+RESULT_PAIR CDefaultController::Release(const SWITCH_ROUTES& routes, std::uint32_t) {
+  Run(routes, nullptr, MATRIX_MODE::kRelease);
+  return kDone;
+}
+
+RESULT_PAIR CDefaultController::Reserved3(std::uint32_t) {
+  std::shared_lock lock(lock_);
+  return kDone;
+}
+RESULT_PAIR CDefaultController::Reserved6(std::uint32_t) {
+  std::shared_lock lock(lock_);
+  return kDone;
+}
+RESULT_PAIR CDefaultController::Reserved7(std::uint32_t) {
+  std::shared_lock lock(lock_);
+  return kDone;
+}
+RESULT_PAIR CDefaultController::Reserved8(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return kRefused; }
+RESULT_PAIR CDefaultController::Reserved9(std::uint32_t, std::uint32_t, std::uint32_t) { return kRefused; }
+RESULT_PAIR CDefaultController::Reserved10(std::uint32_t, std::uint32_t) { return kRefused; }

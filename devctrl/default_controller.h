@@ -1,0 +1,69 @@
+#pragma once
+// The built-in device controller: it drives a matrix switcher (or decollator) over the comm port its
+// control string names, turning every switch and release into command bytes with the model's matrix
+// script. Also the built-in controller plug-in's three entries.
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "devctrl/comm_base.h"
+#include "devctrl/device_controller.h"
+#include "devctrl/matrix_script_runner.h"
+#include "devctrl/tcp_port.h"
+
+struct DEFAULT_CONTROLLER_OPTIONS {
+  MATRIX_SCRIPT_LIMITS scriptLimits;
+  TCP_TIMING tcpTiming;
+};
+
+class CDefaultController : public CDeviceController {
+ public:
+  explicit CDefaultController(DEFAULT_CONTROLLER_OPTIONS options = {});
+  ~CDefaultController() override;
+
+  // The model of the attached device, set only when a script was found for it.
+  std::string GetModel() override;
+  // For a LORQ_DEVICE_RESOURCE: fetches the model's script ("SCRIPT_MATRIX") and builds it when one is
+  // stored; keeps or replaces the main port by the control string's prefix and opens it with the string;
+  // rebuilds the extra port from the extra settings. 0; -1 for any other record (nothing changes).
+  RESULT_PAIR Attach(const LORQ_RESOURCE_PTR& resource) override;
+  // Rebuilds the script runner with the script; the model stays. 0 whatever the build gave.
+  RESULT_PAIR SetScript(const std::string& script) override;
+  RESULT_PAIR Reserved3(std::uint32_t) override;
+  // Runs the script for the main port, then for the extra port. 0.
+  RESULT_PAIR Switch(const SWITCH_ROUTES& routes, std::uint32_t context, std::uint32_t* delayMs) override;
+  RESULT_PAIR Release(const SWITCH_ROUTES& routes, std::uint32_t context) override;
+  RESULT_PAIR Reserved6(std::uint32_t) override;
+  RESULT_PAIR Reserved7(std::uint32_t) override;
+  RESULT_PAIR Reserved8(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override;
+  RESULT_PAIR Reserved9(std::uint32_t, std::uint32_t, std::uint32_t) override;
+  RESULT_PAIR Reserved10(std::uint32_t, std::uint32_t) override;
+
+  // The ports as chosen by the last attach (for inspection): null when none.
+  const CCommBase* MainPort() const { return mainPort_.get(); }
+  const CCommBase* ExtraPort() const { return extraPorts_.empty() ? nullptr : extraPorts_.front().get(); }
+
+ private:
+  std::unique_ptr<CCommBase> MakePort(const std::string& controlString) const;
+  void Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode);
+
+  const DEFAULT_CONTROLLER_OPTIONS options_;
+  std::shared_mutex lock_;
+  std::string model_;
+  std::unique_ptr<CCommBase> mainPort_;
+  std::vector<std::shared_ptr<CCommBase>> extraPorts_;  // at most one
+  std::unique_ptr<CMatrixScriptRunner> runner_;
+};
+
+// The script stored for model under "SCRIPT_MATRIX", in the legacy code page; nullopt when the host has no
+// store, nothing is stored or the text cannot be converted.
+std::optional<std::string> FetchMatrixScript(const std::string& model);
+
+// The built-in plug-in. Init takes the host's debug log and offline switch (or stand-ins that discard and
+// answer off) and answers true; Create makes a default controller attached to the device; Uninit lets the
+// debug log go.
+bool DevCtrlInit();
+CDeviceController* DevCtrlCreate(const LORQ_RESOURCE_PTR* resource);
+void DevCtrlUninit();

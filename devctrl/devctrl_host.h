@@ -1,0 +1,27 @@
+#pragma once
+// What the built-in device controller uses of the host program: its debug log, the offline-debug switch
+// and the keyed-text store that holds the matrix scripts. One set per process, filled by the plug-in's
+// init entry from the host's exports; tests set their own.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/result_pair.h"
+
+class CDebugLog;
+
+// The host's keyed-text lookup (GetDataFromResDB): code 0 when found, text set.
+using FETCH_DATA_FN = std::function<RESULT_PAIR(const std::string& key, const std::string& name, std::string& text)>;
+
+struct DEVCTRL_HOST {
+  std::shared_ptr<CDebugLog> log;  // a log that discards everything when the host offers none
+  std::function<bool()> isOffline;  // the option "@Develop-Offline-Debug"; absent means off
+  FETCH_DATA_FN fetchData;          // absent means no script can be fetched
+};
+
+// The present set; never null, log never null.
+std::shared_ptr<const DEVCTRL_HOST> DevCtrlHost();
+void SetDevCtrlHost(DEVCTRL_HOST host);
+// Replaces only the keyed-text lookup (the controller manager finds the host's GetDataFromResDB).
+void SetDevCtrlDataFetch(FETCH_DATA_FN fetch);
+bool DevCtrlIsOffline();

@@ -1,0 +1,129 @@
+#include "devctrl/tcp_port.h"
+
+#include <algorithm>
+#include <asio.hpp>
+#include <optional>
+#include <thread>
+
+#include "devctrl/control_string.h"
+#include "devctrl/devctrl_host.h"
+
+struct CTCP::SOCKET_STATE {
+  asio::io_context io;
+  asio::ip::tcp::socket socket{io};
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs the context until done() holds or the deadline passes; on time-out the socket is closed, which ends
+// the operation, and its handler has run before this returns (it refers to the caller's locals).
+template <typename Done>
+bool RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket, Done done, Clock::time_point deadline) {
+  io.restart();
+  while (!done() && Clock::now() < deadline) {
+    io.run_one_until(deadline);
+  }
+  if (done()) return true;
+  asio::error_code ignored;
+  socket.close(ignored);
+  io.restart();
+  io.run();
+  return false;
+}
+
+}  // namespace
+
+CTCP::CTCP(TCP_TIMING timing) : timing_(timing), state_(std::make_unique<SOCKET_STATE>()) {}
+
+CTCP::~CTCP() { Disconnect(); }
+
+bool CTCP::IsConnected() const { return state_->socket.is_open(); }
+
+bool CTCP::Open(const std::string& controlString) {
+  const NET_PEER peer = ParseNetPeer(controlString);
+  host_ = peer.host;
+  port_ = peer.port;
+  if (peer.port == 0 || peer.address == 0) return false;
+  if (IsConnected() && peer.address == peerAddress_ && peer.port == peerPort_) return false;
+  peerAddress_ = peer.address;
+  peerPort_ = peer.port;
+  Disconnect();
+  return Connect();
+}
+
+bool CTCP::Connect() {
+  if (DevCtrlIsOffline() || peerAddress_ == 0 || peerPort_ == 0) return false;
+  auto& s = *state_;
+  asio::error_code ec;
+  s.socket.open(asio::ip::tcp::v4(), ec);
+  if (ec) return false;
+  std::optional<asio::error_code> result;
+  const asio::ip::tcp::endpoint peer(asio::ip::address_v4(peerAddress_), peerPort_);
+  s.socket.async_connect(peer, [&result](const asio::error_code& e) { result = e; });
+  if (!RunUntil(s.io, s.socket, [&] { return result.has_value(); }, Clock::now() + timing_.connect)) return false;
+  if (*result) {
+    s.socket.close(ec);
+    return false;
+  }
+  return true;
+}
+
+void CTCP::Disconnect() {
+  auto& socket = state_->socket;
+  if (!socket.is_open()) return;
+  asio::error_code ignored;
+  socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  socket.close(ignored);
+}
+
+bool CTCP::PeerHungUp() {
+  auto& socket = state_->socket;
+  asio::error_code ec;
+  socket.non_blocking(true, ec);
+  char byte = 0;
+  socket.receive(asio::buffer(&byte, 1), asio::socket_base::message_peek, ec);
+  asio::error_code ignored;
+  socket.non_blocking(false, ignored);
+  return ec && ec != asio::error::would_block && ec != asio::error::try_again;
+}
+
+platform::LINK_RESULT CTCP::SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) {
+  auto& s = *state_;
+  for (;;) {
+    std::optional<asio::error_code> result;
+    std::size_t sent = 0;
+    s.socket.async_write_some(asio::buffer(chunk.data(), chunk.size()),
+                              [&](const asio::error_code& e, std::size_t n) {
+                                result = e;
+                                sent = n;
+                              });
+    if (!RunUntil(s.io, s.socket, [&] { return result.has_value(); }, deadline)) {
+      return {platform::LINK_STATUS::kTimeout, 0, 0};
+    }
+    if (*result == asio::error::no_buffer_space && Clock::now() + timing_.busyRetry < deadline) {
+      std::this_thread::sleep_for(timing_.busyRetry);
+      continue;
+    }
+    if (*result) return {platform::LINK_STATUS::kSystemError, sent, result->value()};
+    return {platform::LINK_STATUS::kOk, sent, 0};
+  }
+}
+
+bool CTCP::Send(std::span<const std::uint8_t> bytes) {
+  if (IsConnected() && PeerHungUp()) Disconnect();
+  if (!IsConnected() && !Connect()) return false;
+  const auto deadline = Clock::now() + timing_.send;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const auto chunk = bytes.subspan(done, std::min(kTcpChunkBytes, bytes.size() - done));
+    const auto result = SendChunk(chunk, deadline);
+    done += result.count;
+    if (!result.Ok() || result.count == 0) {
+      Disconnect();
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// An open file descriptor, closed when the object dies.
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, so that a failing close (a late write error) can be seen.
+  bool Close() {
+    if (fd_ < 0) return true;
+    return ::close(std::exchange(fd_, -1)) == 0;
+  }
+
+ private:
+  int fd_;
+};
+}  // namespace platform

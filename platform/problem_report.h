@@ -1,0 +1,16 @@
+#pragma once
+// Problems the user must hear of, whatever the debug log is set to: a file that is damaged, unreadable or
+// set aside, a store that cannot be opened. Each is written to standard error at once and kept, so that
+// the main window can show the ones reported before it existed as well.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+void ReportProblem(std::string_view text);
+
+using ProblemListener = std::function<void(const std::string&)>;
+// Installs the listener (an empty one removes it) and hands it at once every problem kept so far, oldest
+// first; later problems reach it on the reporting thread. The listener must not report problems itself.
+void SetProblemListener(ProblemListener listener);
+}  // namespace platform

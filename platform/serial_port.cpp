@@ -1,0 +1,232 @@
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace platform {
+namespace {
+
+struct SPEED {
+  std::uint32_t baud;
+  speed_t code;
+};
+constexpr SPEED kSpeeds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000}};
+
+std::optional<speed_t> SpeedCode(std::uint32_t baud) {
+  for (const auto& s : kSpeeds) {
+    if (s.baud == baud) return s.code;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> SpeedValue(speed_t code) {
+  for (const auto& s : kSpeeds) {
+    if (s.code == code) return s.baud;
+  }
+  return std::nullopt;
+}
+
+void MakeRaw(termios& t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                                      IXANY | IMAXBEL | IUTF8);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+  t.c_cflag |= CLOCAL | CREAD;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
+LINK_RESULT Failure(int error, std::size_t count) {
+  if (error == EIO || error == EBADF || error == ENXIO) return {LINK_STATUS::kClosed, count, 0};
+  return {LINK_STATUS::kSystemError, count, error};
+}
+
+// Waits until fd is ready for events or the deadline passes: 1 ready, 0 timed out, -1 failed (errno set).
+int WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return 0;
+    if (p.revents & (POLLERR | POLLNVAL)) {
+      errno = EIO;
+      return -1;
+    }
+    return 1;  // POLLHUP included: the read or write that follows reports it
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, int* error) {
+  const auto fail = [error](int e) -> std::unique_ptr<SerialPort> {
+    if (error) *error = e;
+    return nullptr;
+  };
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  termios t{};
+  if (::tcgetattr(fd, &t) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return fail(e);
+  }
+  MakeRaw(t);
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return fail(e);
+  }
+  return std::unique_ptr<SerialPort>(new SerialPort(fd, path));
+}
+
+SerialPort::~SerialPort() { CloseLocked(); }
+
+bool SerialPort::IsOpen() const {
+  std::lock_guard lock(mutex_);
+  return fd_ >= 0;
+}
+
+void SerialPort::Close() {
+  std::lock_guard lock(mutex_);
+  CloseLocked();
+}
+
+void SerialPort::CloseLocked() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::optional<SERIAL_LINE> SerialPort::GetLine() const {
+  std::lock_guard lock(mutex_);
+  return GetLineLocked();
+}
+
+std::optional<SERIAL_LINE> SerialPort::GetLineLocked() const {
+  termios t{};
+  if (fd_ < 0 || ::tcgetattr(fd_, &t) != 0) return std::nullopt;
+  const auto baud = SpeedValue(::cfgetospeed(&t));
+  if (!baud) return std::nullopt;
+  SERIAL_LINE line;
+  line.baud = *baud;
+  if (!(t.c_cflag & PARENB)) {
+    line.parity = 'N';
+  } else if (t.c_cflag & CMSPAR) {
+    line.parity = (t.c_cflag & PARODD) ? 'M' : 'S';
+  } else {
+    line.parity = (t.c_cflag & PARODD) ? 'O' : 'E';
+  }
+  switch (t.c_cflag & CSIZE) {
+    case CS5: line.dataBits = 5; break;
+    case CS6: line.dataBits = 6; break;
+    case CS7: line.dataBits = 7; break;
+    default: line.dataBits = 8; break;
+  }
+  if (!(t.c_cflag & CSTOPB)) {
+    line.stopBits = STOP_BITS::kOne;
+  } else {
+    line.stopBits = line.dataBits == 5 ? STOP_BITS::kOnePointFive : STOP_BITS::kTwo;
+  }
+  return line;
+}
+
+bool SerialPort::SetLine(const SERIAL_LINE& line) {
+  std::lock_guard lock(mutex_);
+  return SetLineLocked(line);
+}
+
+bool SerialPort::SetLineLocked(const SERIAL_LINE& line) {
+  const auto speed = SpeedCode(line.baud);
+  termios t{};
+  if (!speed || fd_ < 0 || ::tcgetattr(fd_, &t) != 0) return false;
+  if (::cfsetispeed(&t, *speed) != 0 || ::cfsetospeed(&t, *speed) != 0) return false;
+  t.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD | CMSPAR | CSIZE | CSTOPB);
+  switch (line.parity) {
+    case 'E': t.c_cflag |= PARENB; break;
+    case 'O': t.c_cflag |= PARENB | PARODD; break;
+    case 'M': t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case 'S': t.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+  t.c_cflag |= kSizes[std::clamp<int>(line.dataBits, 5, 8) - 5];
+  if (line.stopBits != STOP_BITS::kOne) t.c_cflag |= CSTOPB;
+  MakeRaw(t);
+  return ::tcsetattr(fd_, TCSANOW, &t) == 0;
+}
+
+bool SerialPort::ApplyMode(std::string_view mode) {
+  std::lock_guard lock(mutex_);
+  if (fd_ < 0) return false;
+  const auto current = GetLineLocked();
+  if (mode.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
+  // A line at a speed the table lacks is read as 9600 only to have a base for the fields the text gives.
+  const auto wanted = ParseSerialMode(mode, current.value_or(SERIAL_LINE{}));
+  if (!wanted) return false;
+  if (current && *current == *wanted) return true;
+  return SetLineLocked(*wanted);
+}
+
+bool SerialPort::DiscardInput() {
+  std::lock_guard lock(mutex_);
+  return fd_ >= 0 && ::tcflush(fd_, TCIFLUSH) == 0;
+}
+
+LINK_RESULT SerialPort::Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
+  std::lock_guard lock(mutex_);
+  if (fd_ < 0) return {LINK_STATUS::kClosed, 0, 0};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return Failure(errno, done);
+    const int ready = WaitReady(fd_, POLLOUT, deadline);
+    if (ready == 0) return {LINK_STATUS::kTimeout, done, 0};
+    if (ready < 0) return Failure(errno, done);
+  }
+  return {LINK_STATUS::kOk, done, 0};
+}
+
+LINK_RESULT SerialPort::Read(std::span<std::uint8_t> into, std::chrono::milliseconds timeout) {
+  std::lock_guard lock(mutex_);
+  if (fd_ < 0) return {LINK_STATUS::kClosed, 0, 0};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t n = ::read(fd_, into.data() + done, into.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) return {LINK_STATUS::kClosed, done, 0};  // hung up
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return Failure(errno, done);
+    const int ready = WaitReady(fd_, POLLIN, deadline);
+    if (ready == 0) return {LINK_STATUS::kTimeout, done, 0};
+    if (ready < 0) return Failure(errno, done);
+  }
+  return {LINK_STATUS::kOk, done, 0};
+}
+
+}  // namespace platform

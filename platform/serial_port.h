@@ -1,0 +1,58 @@
+#pragma once
+// A local serial port on termios. The port is opened exclusively, never as the controlling terminal, and
+// put in raw mode at once (no echo, no line editing, no signal characters, no output processing, no flow
+// control), keeping the speed and framing the line had. Waits are poll-based with a deadline per call.
+// Every operation takes the port's own lock, so one thread's write never interleaves with another's.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+
+#include "platform/byte_link.h"
+#include "platform/serial_mode.h"
+
+namespace platform {
+
+class SerialPort : public IByteLink {
+ public:
+  // Opens the device at path (which must exist and be a terminal). Null on failure, with errno in *error.
+  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, int* error = nullptr);
+  ~SerialPort() override;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  bool IsOpen() const;
+  // Closes the descriptor; every later operation answers kClosed (or false). The descriptor number may be
+  // reused by the system at once, which is why nothing keeps it outside this object.
+  void Close();
+
+  // The line's speed and framing; nullopt when closed or when the system reports a speed it has no number for.
+  std::optional<SERIAL_LINE> GetLine() const;
+  // Sets speed and framing at once (output still queued is not waited for). False when closed, for a
+  // speed the system does not support, or when the system refuses.
+  bool SetLine(const SERIAL_LINE& line);
+  // Applies a mode string over the line's present settings and writes them only when speed, parity, data
+  // bits or stop bits change. Empty text: true without touching the line. False for a text that does not
+  // parse (the line keeps its settings) or when the port is closed or refuses.
+  bool ApplyMode(std::string_view mode);
+  // Discards input that arrived and was not read; output still queued for the line is kept.
+  bool DiscardInput();
+
+  LINK_RESULT Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) override;
+  LINK_RESULT Read(std::span<std::uint8_t> into, std::chrono::milliseconds timeout) override;
+
+ private:
+  SerialPort(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  std::optional<SERIAL_LINE> GetLineLocked() const;
+  bool SetLineLocked(const SERIAL_LINE& line);
+  void CloseLocked();
+
+  mutable std::mutex mutex_;
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+}  // namespace platform

@@ -1,0 +1,193 @@
+// A display unit as a small network of nodes: quarter-picture decollators gather inputs into a combined
+// picture, the interface turns inputs into signal channels, the loop hands those to the loop-out ports
+// and the window channels, and the window ends the path on the wall. Every port is renumbered into the
+// unit's own number space, so that the units of a wall never share a port number.
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/device_records.h"
+#include "core/type_codes.h"
+#include "platform/debug_output.h"
+#include "spath/description_builders.h"
+#include "spath/new_channels.h"
+#include "spath/node_naming.h"
+#include "spath/switch_operations.h"
+
+namespace {
+
+constexpr std::uint32_t kInnerPort = 0x100;
+
+void Refuse(const std::string& oid, const std::string& what) {
+  platform::DebugOutput("signal path: unit " + oid + ": " + what);
+}
+
+// A unit's channel numbers take one byte of its ports: larger or negative numbers would share a port.
+bool IsChannelByte(std::int32_t number) { return number >= 0 && number <= 0xFF; }
+
+std::int32_t InnerPort(std::uint32_t base, std::int32_t number) {
+  return static_cast<std::int32_t>(base | kInnerPort | static_cast<std::uint32_t>(number));
+}
+std::int32_t WindowPort(std::uint32_t base, std::int32_t number) {
+  return static_cast<std::int32_t>(base | static_cast<std::uint32_t>(number));
+}
+
+class UnitBuilder {
+ public:
+  UnitBuilder(const CUBE_RESOURCE& unit, std::uint32_t base, const SPathBuildContext& context)
+      : unit_(unit), base_(base), context_(context) {}
+
+  void Build(SPATH_DESCRIPTION_LIST& batch);
+
+ private:
+  bool Valid(const SPATH_BASE_CHANNEL& channel, const char* list) const {
+    if (IsChannelByte(channel.logicno)) return true;
+    Refuse(unit_.oid, std::string(list) + " channel " + std::to_string(channel.logicno) + " left out: outside 0-255");
+    return false;
+  }
+  // An output with its available inputs renumbered as interface ports.
+  SPATH_OUTPUT_STATIC Renumbered(const SPATH_OUTPUT_STATIC& channel, std::int32_t port) const;
+  // A cable from another unit enters from that unit's loop; others are kept. Nullopt drops the cable.
+  std::optional<SPATH_HEADWATER> InterfaceCable(const SPATH_HEADWATER& cable) const;
+  void GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>>& groups,
+                   std::vector<const SPATH_INPUT_DYNAMIC*>& plain) const;
+
+  const CUBE_RESOURCE& unit_;
+  const std::uint32_t base_;
+  const SPathBuildContext& context_;
+};
+
+SPATH_OUTPUT_STATIC UnitBuilder::Renumbered(const SPATH_OUTPUT_STATIC& channel, std::int32_t port) const {
+  SPATH_OUTPUT_STATIC output;
+  output.logicno = port;
+  output.support = channel.support;
+  for (std::int32_t input : channel.availableinput) {
+    if (IsChannelByte(input)) {
+      output.availableinput.insert(InnerPort(base_, input));
+    } else {
+      Refuse(unit_.oid, "available input " + std::to_string(input) + " of channel " + std::to_string(channel.logicno) +
+                            " left out: outside 0-255");
+    }
+  }
+  return output;
+}
+
+std::optional<SPATH_HEADWATER> UnitBuilder::InterfaceCable(const SPATH_HEADWATER& cable) const {
+  if (cable.type != restype::kUnit) return cable;
+  const auto upstream = RecordCast<CUBE_RESOURCE>(context_.GetResource(restype::kUnit, cable.oid));
+  if (!upstream) return std::nullopt;
+  const auto upstreamBase = UnitPortBase(upstream->index.x, upstream->index.y);
+  if (!upstreamBase || !IsChannelByte(cable.channel)) {
+    Refuse(unit_.oid, "loop cable from " + cable.oid + " channel " + std::to_string(cable.channel) + " left out");
+    return std::nullopt;
+  }
+  return SPATH_HEADWATER{kLoopPrefix + cable.oid, restype::kUnitLoop, InnerPort(*upstreamBase, cable.channel)};
+}
+
+// Quarter-picture inputs gather every other input whose number holds all bits of theirs (the first such
+// quarter-picture input in list order takes it); the remaining inputs are plain.
+void UnitBuilder::GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>>& groups,
+                              std::vector<const SPATH_INPUT_DYNAMIC*>& plain) const {
+  std::vector<std::int32_t> quarterPictures;
+  for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
+    if (Carries(input, sigtype::kQuarterPic) && Valid(input, "quarter-picture")) {
+      quarterPictures.push_back(input.logicno);
+    }
+  }
+  for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
+    if (Carries(input, sigtype::kQuarterPic)) {
+      if (IsChannelByte(input.logicno)) groups.try_emplace(input.logicno);
+      continue;
+    }
+    if (!Valid(input, "input")) continue;
+    const std::int32_t* gatherer = nullptr;
+    for (const std::int32_t& number : quarterPictures) {
+      if ((input.logicno & number) == number) {
+        gatherer = &number;
+        break;
+      }
+    }
+    if (gatherer) {
+      groups[*gatherer].push_back(&input);
+    } else {
+      plain.push_back(&input);
+    }
+  }
+}
+
+void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
+  const std::string& oid = unit_.oid;
+  auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>("", kInterfacePrefix + oid);
+  unitInterface->connect = SwitchToInterfaceTableOnFirstUse;
+  unitInterface->disconnect = SwitchToInterfaceTable;
+  unitInterface->capability = UnitSignalCapability;
+  unitInterface->inputCheck = UnitInputCheck;
+  auto loop = std::make_unique<MySPathDevice<SPathCubeLoop>>("", kLoopPrefix + oid);
+  loop->connect = SwitchToLoopTableOnFirstUse;
+  loop->disconnect = SwitchToLoopTable;
+  loop->outputCheck = UnitLoopOutputCheck;
+  auto unitWindow = std::make_unique<MySPathDevice<SPathCubeWnd>>("", oid);
+
+  std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>> groups;
+  std::vector<const SPATH_INPUT_DYNAMIC*> plain;
+  GroupInputs(groups, plain);
+
+  for (const SPATH_INPUT_DYNAMIC* input : plain) {
+    SPATH_INPUT_DYNAMIC& entry = unitInterface->ownInputs.emplace_back();
+    entry.logicno = InnerPort(base_, input->logicno);
+    entry.support = input->support;
+    for (const SPATH_HEADWATER& cable : input->headwater) {
+      if (auto kept = InterfaceCable(cable)) entry.headwater.push_back(std::move(*kept));
+    }
+  }
+
+  for (const auto& [number, members] : groups) {
+    const std::int32_t port = InnerPort(base_, number);
+    auto decollator = std::make_unique<MySPathDevice<SPathNDecollator>>("", restype::kUnitNDecollator,
+                                                                        std::to_string(number) + "|" + oid);
+    decollator->connect = SwitchToUnitTable;
+    decollator->disconnect = SwitchToUnitTable;
+    unitInterface->ownInputs.push_back(
+        NewInput(port, {sigtype::kQuarterPic}, {decollator->name, restype::kUnitNDecollator, port}));
+    SPATH_OUTPUT_STATIC& output = decollator->ownOutputs.emplace_back();
+    output.logicno = port;
+    output.support = {sigtype::kQuarterPic};
+    for (const SPATH_INPUT_DYNAMIC* member : members) {
+      decollator->ownInputs.push_back(*member);
+      decollator->ownInputs.back().logicno = InnerPort(base_, member->logicno);
+    }
+    batch.push_back(std::move(decollator));
+  }
+
+  for (const SPATH_OUTPUT_STATIC& channel : unit_.outport) {
+    if (Valid(channel, "loop-out")) loop->ownOutputs.push_back(Renumbered(channel, InnerPort(base_, channel.logicno)));
+  }
+  for (const SPATH_OUTPUT_STATIC& channel : unit_.signalchannel) {
+    if (!Valid(channel, "signal")) continue;
+    const std::int32_t port = InnerPort(base_, channel.logicno);
+    unitInterface->ownOutputs.push_back(Renumbered(channel, port));
+    loop->ownInputs.push_back(NewInput(port, channel.support, {unitInterface->name, restype::kUnitInterface, port}));
+  }
+  for (const SPATH_OUTPUT_STATIC& channel : unit_.wndchannel) {
+    if (!Valid(channel, "window")) continue;
+    const std::int32_t port = WindowPort(base_, channel.logicno);
+    loop->ownOutputs.push_back(Renumbered(channel, port));
+    unitWindow->ownInputs.push_back(NewInput(port, channel.support, {loop->name, restype::kUnitLoop, port}));
+  }
+
+  batch.push_back(std::move(unitInterface));
+  batch.push_back(std::move(loop));
+  batch.push_back(std::move(unitWindow));
+}
+
+}  // namespace
+
+bool BuildUnitDescriptions(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch,
+                           const SPathBuildContext& context) {
+  const auto unit = RecordCast<CUBE_RESOURCE>(record);
+  if (!unit) return false;
+  // A unit outside the grid the port numbers can tell apart gets no nodes (the refusal is logged).
+  if (const auto base = UnitPortBase(unit->index.x, unit->index.y)) UnitBuilder(*unit, *base, context).Build(batch);
+  return true;
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "devctrl/tcp_port.h"
+#include "devctrl_fixtures.h"
+#include "sim/matrix_net_sim.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using devctrl_test::Clock;
+using sim::MatrixTcpSimulator;
+
+std::span<const std::uint8_t> View(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A port that notes the size of every chunk it hands to the socket.
+class ChunkNotingTcp : public CTCP {
+ public:
+  using CTCP::CTCP;
+  std::vector<std::size_t> chunks;
+  // One chunk straight to the socket, without the check for a peer that hung up.
+  platform::LINK_RESULT RawChunk(const std::string& bytes) { return CTCP::SendChunk(View(bytes), Clock::now() + 1s); }
+
+ protected:
+  platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) override {
+    chunks.push_back(chunk.size());
+    return CTCP::SendChunk(chunk, deadline);
+  }
+};
+
+TCP_TIMING Short() {
+  TCP_TIMING timing;
+  timing.connect = 200ms;
+  timing.send = 300ms;
+  return timing;
+}
+
+class TcpPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::signal(SIGPIPE, SIG_DFL); }  // a stray SIGPIPE ends the test program
+  devctrl_test::ScopedHost host_;
+  MatrixTcpSimulator matrix_;
+  ChunkNotingTcp port_{Short()};
+};
+
+TEST_F(TcpPortTest, ALargeCommandGoesOutInChunksOf4096Bytes) {
+  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  EXPECT_EQ(port_.GetAddress(), "127.0.0.1");
+  std::string big(10000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  ASSERT_TRUE(port_.Send(View(big)));
+  EXPECT_EQ(port_.chunks, (std::vector<std::size_t>{4096, 4096, 1808}));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(big.size(), 5s));
+  EXPECT_EQ(matrix_.Log().Bytes(), std::vector<std::uint8_t>(big.begin(), big.end()));
+}
+
+TEST_F(TcpPortTest, OpeningTheConnectedPeerAgainKeepsTheConnection) {
+  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  EXPECT_FALSE(port_.Open(matrix_.ControlString()));
+  EXPECT_TRUE(port_.IsConnected());
+  ASSERT_TRUE(port_.Send(View("x")));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(1, 5s));
+  EXPECT_EQ(matrix_.Connections(), 1u);
+}
+
+TEST_F(TcpPortTest, ARefusedConnectIsTriedAgainOnTheNextSend) {
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
+  EXPECT_FALSE(port_.Open(matrix_.ControlString()));
+  EXPECT_FALSE(port_.Send(View("lost")));
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
+  ASSERT_TRUE(port_.Send(View("late")));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(4, 5s));
+  EXPECT_EQ(matrix_.Log().Bytes(), sim::Bytes("late"));
+}
+
+TEST_F(TcpPortTest, AConnectThatIsNeverAcceptedEndsAtTheConnectTimeout) {
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
+  const auto start = Clock::now();
+  EXPECT_FALSE(port_.Open(matrix_.ControlString()));
+  EXPECT_FALSE(port_.Send(View("x")));
+  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_FALSE(port_.IsConnected());
+}
+
+TEST_F(TcpPortTest, APeerThatResetsNeitherKillsTheProcessNorTheNextSend) {
+  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  ASSERT_TRUE(port_.Send(View("one")));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(3, 5s));
+  matrix_.ResetConnections();
+  // Writing into the reset connection fails; it raises no SIGPIPE.
+  EXPECT_FALSE(port_.RawChunk("dead").Ok());  // the reset
+  EXPECT_FALSE(port_.RawChunk("dead").Ok());  // a broken pipe
+
+  ASSERT_TRUE(port_.Send(View("two")));  // a new connection
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(6, 5s));
+  const auto frames = matrix_.Log().Frames();
+  EXPECT_EQ(frames.back().connection, 1u);
+  EXPECT_EQ(matrix_.Log().Bytes(), sim::Bytes("onetwo"));
+}
+
+TEST_F(TcpPortTest, APeerThatClosedIsNoticedBeforeTheNextSend) {
+  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  ASSERT_TRUE(matrix_.WaitForConnections(1, 5s));
+  matrix_.ResetConnections();
+  ASSERT_TRUE(port_.Send(View("after")));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(5, 5s));
+  EXPECT_EQ(matrix_.Connections(), 2u);
+}
+
+TEST_F(TcpPortTest, ASendToAPeerThatStopsReadingEndsAtTheSendTime) {
+  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  matrix_.StopReading();
+  const std::string flood(64 << 20, 'x');
+  const auto start = Clock::now();
+  EXPECT_FALSE(port_.Send(View(flood)));
+  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_FALSE(port_.IsConnected());
+  matrix_.ResumeReading();
+}
+
+TEST_F(TcpPortTest, OfflineDebuggingNeverConnects) {
+  host_.SetOffline(true);
+  EXPECT_FALSE(port_.Open(matrix_.ControlString()));
+  EXPECT_FALSE(port_.Send(View("x")));
+  EXPECT_EQ(matrix_.Connections(), 0u);
+}
+
+TEST_F(TcpPortTest, WithoutAUsableAddressNothingConnects) {
+  EXPECT_FALSE(port_.Open("TCP://matrix.local:" + std::to_string(matrix_.Port())));
+  EXPECT_EQ(port_.GetAddress(), "matrix.local");
+  EXPECT_FALSE(port_.Open("TCP://127.0.0.1"));
+  EXPECT_FALSE(port_.Send(View("x")));
+  EXPECT_EQ(matrix_.Connections(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "sim/matrix_net_sim.h"
+
+#include <asio.hpp>
+#include <future>
+#include <list>
+#include <thread>
+
+namespace sim {
+namespace {
+
+// Runs fn on the simulator's thread and waits for it.
+template <typename Fn>
+void RunOn(asio::io_context& io, Fn fn) {
+  std::promise<void> done;
+  asio::post(io, [&] {
+    fn();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+const asio::ip::address kLoopback = asio::ip::make_address("127.0.0.1");
+
+}  // namespace
+
+struct MatrixTcpSimulator::STATE {
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+  asio::ip::tcp::acceptor acceptor{io};
+  std::uint16_t port = 0;
+  MODE mode = MODE::kAccept;
+  struct CONNECTION {
+    asio::ip::tcp::socket socket;
+    std::size_t index;
+    std::array<std::uint8_t, 8192> buffer{};
+  };
+  std::list<std::shared_ptr<CONNECTION>> connections;
+  bool reading = true;
+  std::vector<std::shared_ptr<CONNECTION>> paused;  // connections that wait for ResumeReading
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> fillers;  // keep the accept queue full
+  FrameLog log;
+  mutable std::mutex countMutex;
+  mutable std::condition_variable countChanged;
+  std::size_t accepted = 0;
+  std::thread thread;
+
+  void Listen(int backlog) {
+    acceptor.open(asio::ip::tcp::v4());
+    acceptor.set_option(asio::socket_base::reuse_address(true));
+    acceptor.bind({kLoopback, port});
+    acceptor.listen(backlog);
+    port = acceptor.local_endpoint().port();
+  }
+
+  void Accept() {
+    acceptor.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+      if (ec) return;
+      std::size_t index = 0;
+      {
+        std::lock_guard lock(countMutex);
+        index = accepted++;
+      }
+      countChanged.notify_all();
+      auto connection = std::make_shared<CONNECTION>(CONNECTION{std::move(socket), index, {}});
+      connections.push_back(connection);
+      Read(connection);
+      Accept();
+    });
+  }
+
+  void Read(const std::shared_ptr<CONNECTION>& connection) {
+    if (!reading) {
+      paused.push_back(connection);
+      return;
+    }
+    connection->socket.async_read_some(asio::buffer(connection->buffer),
+                                       [this, connection](const asio::error_code& ec, std::size_t n) {
+                                         if (ec) {
+                                           connections.remove(connection);
+                                           return;
+                                         }
+                                         log.Add({Clock::now(),
+                                                  std::vector<std::uint8_t>(connection->buffer.begin(),
+                                                                            connection->buffer.begin() + n),
+                                                  connection->index});
+                                         Read(connection);
+                                       });
+  }
+
+  void StopListening() {
+    asio::error_code ignored;
+    acceptor.close(ignored);
+    fillers.clear();
+  }
+
+  void ResetAll() {
+    for (const auto& connection : connections) {
+      asio::error_code ignored;
+      connection->socket.set_option(asio::socket_base::linger(true, 0), ignored);
+      connection->socket.close(ignored);
+    }
+    connections.clear();
+    paused.clear();
+  }
+};
+
+MatrixTcpSimulator::MatrixTcpSimulator() : state_(std::make_unique<STATE>()) {
+  state_->Listen(asio::socket_base::max_listen_connections);
+  state_->Accept();
+  state_->thread = std::thread([s = state_.get()] { s->io.run(); });
+}
+
+MatrixTcpSimulator::~MatrixTcpSimulator() {
+  RunOn(state_->io, [s = state_.get()] {
+    s->StopListening();
+    s->ResetAll();
+  });
+  state_->work.reset();
+  state_->io.stop();
+  state_->thread.join();
+}
+
+std::uint16_t MatrixTcpSimulator::Port() const { return state_->port; }
+
+std::string MatrixTcpSimulator::ControlString() const { return "TCP://127.0.0.1:" + std::to_string(Port()); }
+
+const FrameLog& MatrixTcpSimulator::Log() const { return state_->log; }
+
+std::size_t MatrixTcpSimulator::Connections() const {
+  std::lock_guard lock(state_->countMutex);
+  return state_->accepted;
+}
+
+bool MatrixTcpSimulator::WaitForConnections(std::size_t count, std::chrono::milliseconds within) const {
+  std::unique_lock lock(state_->countMutex);
+  return state_->countChanged.wait_for(lock, within, [&] { return state_->accepted >= count; });
+}
+
+void MatrixTcpSimulator::SetMode(MODE mode) {
+  RunOn(state_->io, [s = state_.get(), mode] {
+    if (s->mode == mode) return;
+    s->StopListening();
+    s->mode = mode;
+    if (mode == MODE::kAccept) {
+      s->Listen(asio::socket_base::max_listen_connections);
+      s->Accept();
+    } else if (mode == MODE::kNeverAccept) {
+      // A backlog of 0 queues one connection; two that are never accepted keep the queue full, and the
+      // system then drops every further connection request.
+      s->Listen(0);
+      for (int i = 0; i < 2; ++i) {
+        auto filler = std::make_unique<asio::ip::tcp::socket>(s->io);
+        filler->open(asio::ip::tcp::v4());
+        filler->non_blocking(true);
+        // Started, never waited for: the second one stays half open.
+        const asio::ip::tcp::endpoint listener(kLoopback, s->port);
+        [[maybe_unused]] const int started =
+            ::connect(filler->native_handle(), listener.data(), static_cast<socklen_t>(listener.size()));
+        s->fillers.push_back(std::move(filler));
+      }
+    }
+  });
+}
+
+void MatrixTcpSimulator::ResetConnections() {
+  RunOn(state_->io, [s = state_.get()] { s->ResetAll(); });
+}
+
+void MatrixTcpSimulator::StopReading() {
+  RunOn(state_->io, [s = state_.get()] { s->reading = false; });
+}
+
+void MatrixTcpSimulator::ResumeReading() {
+  RunOn(state_->io, [s = state_.get()] {
+    s->reading = true;
+    auto paused = std::move(s->paused);
+    s->paused.clear();
+    for (const auto& connection : paused) s->Read(connection);
+  });
+}
+
+struct MatrixUdpSimulator::STATE {
+  asio::io_context io;
+  asio::ip::udp::socket socket{io};
+  asio::ip::udp::endpoint sender;
+  std::array<std::uint8_t, 65536> buffer{};
+  FrameLog log;
+  std::thread thread;
+
+  void Receive() {
+    socket.async_receive_from(asio::buffer(buffer), sender, [this](const asio::error_code& ec, std::size_t n) {
+      if (ec == asio::error::operation_aborted) return;
+      if (!ec) log.Add({Clock::now(), std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n)});
+      Receive();
+    });
+  }
+};
+
+MatrixUdpSimulator::MatrixUdpSimulator() : state_(std::make_unique<STATE>()) {
+  state_->socket.open(asio::ip::udp::v4());
+  state_->socket.bind({kLoopback, 0});
+  state_->Receive();
+  state_->thread = std::thread([s = state_.get()] { s->io.run(); });
+}
+
+MatrixUdpSimulator::~MatrixUdpSimulator() {
+  RunOn(state_->io, [s = state_.get()] {
+    asio::error_code ignored;
+    s->socket.close(ignored);
+  });
+  state_->thread.join();
+}
+
+std::uint16_t MatrixUdpSimulator::Port() const { return state_->socket.local_endpoint().port(); }
+
+std::string MatrixUdpSimulator::ControlString() const { return "UDP://127.0.0.1:" + std::to_string(Port()); }
+
+const FrameLog& MatrixUdpSimulator::Log() const { return state_->log; }
+
+}  // namespace sim

@@ -1,0 +1,56 @@
+#pragma once
+// Matrix switchers on loopback sockets. The TCP simulator accepts connections and records what arrives on
+// each; it can stop reading, refuse connections (nothing listens), never accept them (the accept queue is kept full, so
+// a connect attempt waits until it times out) or reset every open connection. The UDP simulator records
+// each datagram.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sim/sim_record.h"
+
+namespace sim {
+
+class MatrixTcpSimulator {
+ public:
+  enum class MODE { kAccept, kRefuse, kNeverAccept };
+  MatrixTcpSimulator();  // accepting on 127.0.0.1, on a port the system chooses
+  ~MatrixTcpSimulator();
+  MatrixTcpSimulator(const MatrixTcpSimulator&) = delete;
+  MatrixTcpSimulator& operator=(const MatrixTcpSimulator&) = delete;
+
+  std::uint16_t Port() const;
+  std::string ControlString() const;  // "TCP://127.0.0.1:<port>"
+  const FrameLog& Log() const;        // one frame per read, tagged with its connection
+  std::size_t Connections() const;    // accepted so far
+  bool WaitForConnections(std::size_t count, std::chrono::milliseconds within) const;
+
+  void SetMode(MODE mode);
+  // Every open connection is closed with a reset.
+  void ResetConnections();
+  // Connections stop reading (their buffers fill and the sender stalls) until ResumeReading.
+  void StopReading();
+  void ResumeReading();
+
+ private:
+  struct STATE;
+  std::unique_ptr<STATE> state_;
+};
+
+class MatrixUdpSimulator {
+ public:
+  MatrixUdpSimulator();  // bound to 127.0.0.1, on a port the system chooses
+  ~MatrixUdpSimulator();
+  MatrixUdpSimulator(const MatrixUdpSimulator&) = delete;
+  MatrixUdpSimulator& operator=(const MatrixUdpSimulator&) = delete;
+
+  std::uint16_t Port() const;
+  std::string ControlString() const;  // "UDP://127.0.0.1:<port>"
+  const FrameLog& Log() const;        // one frame per datagram
+
+ private:
+  struct STATE;
+  std::unique_ptr<STATE> state_;
+};
+
+}  // namespace sim

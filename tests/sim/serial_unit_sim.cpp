@@ -1,0 +1,131 @@
+#include "sim/serial_unit_sim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace sim {
+
+FrameFinder FixedLengthFrames(std::size_t length) {
+  return [length](std::span<const std::uint8_t> pending) {
+    return FRAME_CUT{0, pending.size() >= length ? length : 0};
+  };
+}
+
+SerialUnitSimulator::SerialUnitSimulator(FrameFinder finder) : finder_(std::move(finder)) {
+  char name[256] = {};
+  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  slavePath_ = name;
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
+  reader_ = std::thread([this] { ReadLoop(); });
+}
+
+SerialUnitSimulator::~SerialUnitSimulator() {
+  HangUp();
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+}
+
+void SerialUnitSimulator::Wake() {
+  const char byte = 1;
+  [[maybe_unused]] const auto n = ::write(wake_[1], &byte, 1);
+}
+
+void SerialUnitSimulator::StopReading() {
+  std::lock_guard lock(mutex_);
+  reading_ = false;
+  Wake();
+}
+
+void SerialUnitSimulator::ResumeReading() {
+  std::lock_guard lock(mutex_);
+  reading_ = true;
+  Wake();
+}
+
+void SerialUnitSimulator::HangUp() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    Wake();
+  }
+  if (reader_.joinable()) reader_.join();
+  std::lock_guard lock(mutex_);
+  if (master_ >= 0) ::close(master_);
+  if (slave_ >= 0) ::close(slave_);
+  master_ = slave_ = -1;
+}
+
+bool SerialUnitSimulator::Reply(std::span<const std::uint8_t> bytes) {
+  std::lock_guard lock(mutex_);
+  if (master_ < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p{master_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<termios> SerialUnitSimulator::LineSettings() const {
+  // On Linux the master reports the slave's settings.
+  termios t{};
+  if (master_ < 0 || ::tcgetattr(master_, &t) != 0) return std::nullopt;
+  return t;
+}
+
+void SerialUnitSimulator::ReadLoop() {
+  std::uint8_t buffer[4096];
+  for (;;) {
+    bool reading = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      reading = reading_;
+    }
+    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
+    if (::poll(fds, reading ? 2 : 1, -1) < 0 && errno != EINTR) return;
+    if (fds[0].revents & POLLIN) {
+      char drain[64];
+      while (::read(wake_[0], drain, sizeof drain) > 0) {
+      }
+      continue;
+    }
+    if (!reading || !(fds[1].revents & (POLLIN | POLLHUP))) continue;
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n < 0 && errno == EAGAIN) continue;
+      ::poll(nullptr, 0, 10);  // the slave is between two users: wait instead of spinning
+      continue;
+    }
+    const auto now = Clock::now();
+    if (!finder_) {
+      log_.Add({now, std::vector<std::uint8_t>(buffer, buffer + n)});
+      continue;
+    }
+    pending_.insert(pending_.end(), buffer, buffer + n);
+    for (;;) {
+      const FRAME_CUT cut = finder_(pending_);
+      const std::size_t skip = std::min(cut.skip, pending_.size());
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(skip));
+      if (cut.length == 0 && skip > 0) continue;
+      if (cut.length == 0 || cut.length > pending_.size()) break;
+      log_.Add({now, std::vector<std::uint8_t>(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(cut.length))});
+      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(cut.length));
+    }
+  }
+}
+
+}  // namespace sim

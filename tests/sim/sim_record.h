@@ -1,0 +1,42 @@
+#pragma once
+// What the device simulators record: every frame (serial), chunk (TCP) or datagram (UDP) with the time it
+// arrived, and waits for them with a deadline.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+
+struct SIM_FRAME {
+  Clock::time_point time;
+  std::vector<std::uint8_t> bytes;
+  std::size_t connection = 0;  // TCP: which accepted connection (0 for the first); else 0
+};
+
+// A thread-safe record of frames that a test can wait on.
+class FrameLog {
+ public:
+  void Add(SIM_FRAME frame);
+  std::vector<SIM_FRAME> Frames() const;
+  // Every byte of every frame, in order of arrival.
+  std::vector<std::uint8_t> Bytes() const;
+  // True as soon as at least count frames (bytes) are recorded; false when within passes first.
+  bool WaitForFrames(std::size_t count, std::chrono::milliseconds within) const;
+  bool WaitForBytes(std::size_t count, std::chrono::milliseconds within) const;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<SIM_FRAME> frames_;
+  std::size_t byteCount_ = 0;
+};
+
+inline std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace sim

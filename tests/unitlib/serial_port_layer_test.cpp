@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "sim/serial_unit_sim.h"
+#include "test_support.h"
+#include "unitlib/open_port_table.h"
+#include "unitlib/serial_port_layer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zuk2;
+using test_support::ScopedEnv;
+
+std::vector<std::uint8_t> Frame(std::string_view text) { return sim::Bytes(text); }
+
+// A unit on a pseudo-terminal that COM<number> names. Each test takes its own number: port records live as
+// long as the process.
+class SerialLayer : public ::testing::Test {
+ protected:
+  static std::string EnvName(std::uint16_t number) { return "ZEMB_COM" + std::to_string(number); }
+  void PointAt(std::uint16_t number, const std::string& path) {
+    env_.push_back(std::make_unique<ScopedEnv>(EnvName(number).c_str(), path));
+  }
+  sim::SerialUnitSimulator unit_;
+  std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+TEST_F(SerialLayer, TwoWallsOnOnePortShareItUntilTheLastReleases) {
+  constexpr std::uint16_t kCom = 21;
+  PointAt(kCom, unit_.SlavePath());
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, "9600,N,8,1"), 0);
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, "9600,N,8,1"), 0);
+  const auto record = CPortMap::Instance().GetPort(kCom);
+  EXPECT_EQ(record->users, 2u);
+  EXPECT_EQ(COpenPortTable::Instance().UserCount(kCom), 1u);  // one open port for both
+
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("AB"), "9600,N,8,1"), kSerialWriteOk);
+  EXPECT_FALSE(CloseSerialPort(*record));
+  EXPECT_EQ(COpenPortTable::Instance().UserCount(kCom), 1u);
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("CD"), "9600,N,8,1"), kSerialWriteOk);
+  EXPECT_TRUE(CloseSerialPort(*record));
+  EXPECT_EQ(COpenPortTable::Instance().UserCount(kCom), 0u);
+  EXPECT_EQ(record->port, nullptr);
+
+  ASSERT_TRUE(unit_.Log().WaitForBytes(4, 5s));
+  EXPECT_EQ(unit_.Log().Bytes(), Frame("ABCD"));
+  const auto line = unit_.LineSettings();
+  EXPECT_EQ(cfgetospeed(&*line), B9600);
+}
+
+TEST_F(SerialLayer, AWriteFailureClosesThePortAndNoLaterWriteReachesAReusedDescriptor) {
+  constexpr std::uint16_t kCom = 22;
+  PointAt(kCom, unit_.SlavePath());
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, ""), 0);
+  ASSERT_EQ(SendSerialPortByNumber(kCom, Frame("ok"), ""), kSerialWriteOk);
+  unit_.HangUp();
+
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("lost"), ""), kSerialWriteFailed);
+  EXPECT_EQ(COpenPortTable::Instance().UserCount(kCom), 0u);
+  EXPECT_EQ(CPortMap::Instance().GetPort(kCom)->port, nullptr);
+
+  // The system hands the freed descriptor number to the next file opened.
+  test_support::TempFolder folder;
+  const auto victim = folder.Path() / "victim";
+  std::ofstream file(victim);
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("stray"), ""), kSerialNotOpen);
+  file.close();
+  EXPECT_EQ(test_support::ReadBytes(victim), "");
+  CloseSerialPort(*CPortMap::Instance().GetPort(kCom));
+}
+
+TEST_F(SerialLayer, APortMissingAtStartIsTriedAgainOnTheNextUse) {
+  constexpr std::uint16_t kCom = 23;
+  PointAt(kCom, "/nonexistent/tty");
+  EXPECT_EQ(OpenSerialPortByNumber(kCom, "9600"), 1);
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("x"), "9600"), kSerialNotOpen);
+  EXPECT_EQ(COpenPortTable::Instance().UserCount(kCom), 0u);
+
+  PointAt(kCom, unit_.SlavePath());  // the device turns up
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("late"), "9600"), kSerialWriteOk);
+  ASSERT_TRUE(unit_.Log().WaitForBytes(4, 5s));
+  EXPECT_EQ(unit_.Log().Bytes(), Frame("late"));
+  EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
+}
+
+TEST_F(SerialLayer, NumbersThatNameNoPortAndUnusableSettingsFail) {
+  EXPECT_EQ(OpenSerialPortByNumber(0, ""), 1);
+  EXPECT_EQ(SendSerialPortByNumber(256, Frame("x"), ""), kSerialNotOpen);
+  std::vector<std::uint8_t> buffer;
+  EXPECT_EQ(ReceiveSerialPortByNumber(0, buffer, "", 10), kSerialReadFailed);
+
+  constexpr std::uint16_t kCom = 24;
+  PointAt(kCom, unit_.SlavePath());
+  EXPECT_EQ(OpenSerialPortByNumber(kCom, "9600,X,8,1"), 1);
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("x"), "9600,N,8,1,z"), kSerialNotOpen);
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("y"), "115200,N,8,1"), kSerialWriteOk);
+  ASSERT_TRUE(unit_.Log().WaitForBytes(1, 5s));
+  EXPECT_EQ(unit_.Log().Bytes(), Frame("y"));
+  EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
+}
+
+TEST_F(SerialLayer, ReceivesWaitForTheBufferOrTakeWhatCameWithinTheTimeOut) {
+  constexpr std::uint16_t kCom = 25;
+  PointAt(kCom, unit_.SlavePath());
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, "115200,N,8,1"), 0);
+
+  ASSERT_TRUE(unit_.Reply(Frame("0123456789")));
+  ASSERT_TRUE(unit_.Reply(Frame("ABCDEF")));
+  std::vector<std::uint8_t> sixteen(16);
+  EXPECT_EQ(ReceiveSerialPortByNumber(kCom, sixteen, "", 5000), kSerialReadOk);
+  EXPECT_EQ(sixteen, Frame("0123456789ABCDEF"));
+
+  ASSERT_TRUE(unit_.Reply(Frame("xyz")));
+  std::vector<std::uint8_t> any;
+  EXPECT_EQ(ReceiveSerialPortByNumber(kCom, any, "", 200), kSerialReadOk);
+  EXPECT_EQ(any, Frame("xyz"));
+
+  any.clear();
+  EXPECT_EQ(ReceiveSerialPortByNumber(kCom, any, "", 50), kSerialReadNothing);
+  EXPECT_TRUE(any.empty());
+  std::vector<std::uint8_t> four(4);
+  EXPECT_EQ(ReceiveSerialPortByNumber(kCom, four, "", 50), kSerialReadNothing);
+  EXPECT_EQ(CPortMap::Instance().GetPort(kCom)->timeouts.readTotalConstant, 50u);
+  EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
+}
+
+TEST_F(SerialLayer, AWriteThatStallsPastItsTimeOutFailsAndClosesThePort) {
+  constexpr std::uint16_t kCom = 26;
+  PointAt(kCom, unit_.SlavePath());
+  const auto record = CPortMap::Instance().GetPort(kCom);
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, "4000000"), 0);
+  ASSERT_TRUE(SetSerialTimeouts(*record, 100));
+  unit_.StopReading();
+  const std::vector<std::uint8_t> big(1 << 18, 0x55);  // far more than the line buffers
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WriteSerialPort(*record, big), kSerialWriteFailed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_EQ(record->port, nullptr);
+  unit_.ResumeReading();
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("again"), ""), kSerialWriteOk);
+  EXPECT_TRUE(CloseSerialPort(*record));
+}
+
+}  // namespace

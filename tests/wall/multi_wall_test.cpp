@@ -1,0 +1,180 @@
+// The wall manager: its start, its observers, the questions that span the walls, and its options.
+#include "core/builtin_options.h"
+#include "core/type_codes.h"
+#include "wall_fixture.h"
+
+namespace {
+
+class MultiWallTest : public WallFixture {
+ protected:
+  std::shared_ptr<WALL_RESOURCE> UnitWall(const std::string& name) {
+    auto wall = MakeWallRecord(name, 1, 2);
+    FillWithUnits(*wall);
+    return wall;
+  }
+  std::vector<int> PostedCodes() { return poster.Codes(); }
+};
+
+TEST_F(MultiWallTest, WithoutTheLibraryNothingElseStarts) {
+  cubeSdk.openResult = {0x1039, 0x30001};
+  CMultiWall walls(services);
+  EXPECT_EQ(walls.Init(), (RESULT_PAIR{0x1039, 0x30001}));
+  auto record = UnitWall("w");
+  Fake().Put(record);
+  resources.ReplayStoredResources();
+  EXPECT_FALSE(walls.GetWall(record->oid));
+  std::string value;
+  EXPECT_TRUE(options.GetSysOptValue("CloseWndDelay", value).Failed());
+}
+
+TEST_F(MultiWallTest, FollowsWallsThroughTheirObservers) {
+  Manager();
+  auto record = UnitWall("w");
+  Fake().Put(record);
+  resources.NotifyObservers({{restype::kWall, {record}}}, ResourceChange::kAdd);
+  const auto engine = Manager().GetWall(record->oid);
+  ASSERT_TRUE(engine);
+  EXPECT_FALSE(Manager().GetWall("zemb_vwall.w")) << "OIDs are looked up exactly";
+
+  auto renamed = std::make_shared<WALL_RESOURCE>(*record);
+  renamed->name = "renamed";
+  resources.NotifyObservers({{restype::kWall, {renamed}}}, ResourceChange::kModify);
+  EXPECT_EQ(Manager().GetWall(record->oid), engine);
+  EXPECT_EQ(engine->WallResource()->name, "renamed");
+
+  // Records of other classes in a wall list are skipped.
+  resources.NotifyObservers({{restype::kWall, {MakeUnit("stray")}}}, ResourceChange::kAdd);
+  EXPECT_EQ(Manager().Walls()->size(), 1u);
+
+  resources.NotifyObservers({{restype::kWall, {record}}}, ResourceChange::kDelete);
+  EXPECT_FALSE(Manager().GetWall(record->oid));
+  resources.NotifyObservers({{restype::kWall, {record}}}, ResourceChange::kDelete);  // unknown: nothing
+}
+
+TEST_F(MultiWallTest, DeletingADeviceClosesTheWindowsThatUseItOnEveryWall) {
+  const auto a = AddWall(UnitWall("a"));
+  const auto b = AddWall(UnitWall("b"));
+  const auto unit = Fake().Get(restype::kUnit, "ZEMB_CUBE.a-0-0");
+  PutWindow(*a, MakeWindow(1, wndtype::kLsp, {0, 0, 100, 100}, {"ZEMB_CUBE.a-0-0"}));
+  PutWindow(*a, MakeWindow(2, wndtype::kLsp, {0, 0, 100, 100}, {"M"}));
+  PutWindow(*b, MakeWindow(3, wndtype::kLsp, {0, 0, 0, 0}, {"ZEMB_CUBE.a-0-0"}));  // even without a size
+  routes.uses.clear();
+  poster.taken.clear();
+  resources.NotifyObservers({{restype::kUnit, {unit}}}, ResourceChange::kDelete);
+  EXPECT_EQ(Handles(*a), (std::vector<std::int32_t>{2}));
+  EXPECT_TRUE(Handles(*b).empty());
+  EXPECT_EQ(PostedCodes(), (std::vector<int>{0x10203, 0x10203}));
+  EXPECT_EQ(routes.Uses("ZEMB_CUBE.a-0-0"), -2);  // both windows' routes freed
+  // Deleting a wall takes only its own engine.
+  resources.NotifyObservers({{restype::kWall, {Fake().Get(restype::kWall, "ZEMB_VWALL.a")}}}, ResourceChange::kDelete);
+  EXPECT_FALSE(Manager().GetWall("ZEMB_VWALL.a"));
+  EXPECT_TRUE(Manager().GetWall("ZEMB_VWALL.b"));
+}
+
+TEST_F(MultiWallTest, AnswersQuestionsAboutDevicesAcrossTheWalls) {
+  auto processor = MakeProcessor("p", "Morvane Wux");
+  processor->display = {{"ip", {0, 0}, 1, 1}};
+  Fake().Put(processor);
+  auto record = UnitWall("b");
+  record->pro.push_back({processor->oid, {0, 0}, {0, 0}, processor->display});
+  const auto a = AddWall(UnitWall("a"));
+  const auto b = AddWall(record);
+  auto loose = MakeUnit("loose", "CRT");
+  Fake().Put(loose);
+
+  std::vector<std::shared_ptr<CWall>> holders;
+  Manager().CollectWallsByDevice(processor->oid, holders);
+  EXPECT_EQ(holders, (std::vector<std::shared_ptr<CWall>>{b}));
+  holders.clear();
+  Manager().CollectWallsByDevice("ip:1-1|ZEMB_PROCESSOR.p", holders);
+  EXPECT_EQ(holders.size(), 1u);
+
+  EXPECT_EQ(Manager().GetDeviceModel(restype::kUnit, "ZEMB_CUBE.a-0-1"), "LCD");
+  EXPECT_EQ(Manager().GetDeviceModel(restype::kUnit, loose->oid), "CRT");  // from the store
+  EXPECT_EQ(Manager().GetDeviceModel(restype::kUnit, "ZEMB_CUBE.none"), "");
+  EXPECT_TRUE(Manager().FindProcessorModelFlag(processor->oid));
+  EXPECT_FALSE(Manager().FindProcessorModelFlag("ZEMB_CUBE.a-0-0"));
+
+  EXPECT_TRUE(Manager().IsDeviceFreeOfWalls("M", "ZEMB_VWALL.a"));
+  PutWindow(*a, MakeWindow(1, wndtype::kLsp, {0, 0, 100, 100}, {"M"}));
+  EXPECT_TRUE(Manager().IsDeviceFreeOfWalls("M", "ZEMB_VWALL.a")) << "the wall asking is left out";
+  EXPECT_FALSE(Manager().IsDeviceFreeOfWalls("M", "ZEMB_VWALL.b"));
+}
+
+TEST_F(MultiWallTest, ReadsTheWallsNeverClearedWithoutRegardToCase) {
+  WriteOptionFile(R"(<item oid="DisableClearCubeWall"><wall><item>ZEMB_VWALL.Lobby</item></wall></item>)");
+  Manager();
+  EXPECT_TRUE(Manager().IsNoClearWall("zemb_vwall.LOBBY"));
+  EXPECT_FALSE(Manager().IsNoClearWall("ZEMB_VWALL.other"));
+}
+
+TEST_F(MultiWallTest, UnreadableNoClearListsLeaveTheSetEmpty) {
+  WriteOptionFile(R"(<item oid="DisableClearCubeWall" value="oops"/>)");
+  Manager();
+  EXPECT_FALSE(Manager().IsNoClearWall("oops"));
+}
+
+TEST_F(MultiWallTest, CreatesTheEngineOptionsWithTheirDefaults) {
+  Manager();
+  const CWallOptions& engine = Manager().Options();
+  EXPECT_FALSE(engine.Preemptive());
+  EXPECT_TRUE(engine.ShowAllWndWhenApplyMode());
+  EXPECT_TRUE(engine.ShowAllWndWhenOpenMultiWnd());
+  EXPECT_FALSE(engine.AllowQundaUseManyProc());
+  EXPECT_TRUE(engine.DvsReplaced());
+  EXPECT_EQ(engine.CloseWndDelayMs(), 100);
+  EXPECT_EQ(engine.IpVideoTimeoutMs(), 0);
+  EXPECT_EQ(engine.AppTimeoutMs(), 3000);
+  EXPECT_EQ(engine.QundaTimeoutMs(), 0);
+  ASSERT_TRUE(engine.ApShareProtocol());
+  std::string value;
+  EXPECT_TRUE(options.GetSysOptValue("ShowAllWndWhenApplyMode", value).Succeeded());
+  EXPECT_EQ(value, "true");
+  EXPECT_TRUE(options.GetSysOptValue(CZavSPAsEp::kKey, value).Succeeded());
+  EXPECT_TRUE(options.GetSysOptValue("PREEMPTIVE", value).Failed()) << "never registered, and not in the file";
+}
+
+TEST_F(MultiWallTest, OptionsTakeTheirStoredValues) {
+  struct Case {
+    const char* items;
+    std::int32_t closeDelay;
+    bool preemptive;
+  };
+  const Case cases[] = {
+      {R"(<item oid="CloseWndDelay" value="-5"/>)", 100, false},
+      {R"(<item oid="CloseWndDelay" value="0"/><item oid="PREEMPTIVE" value="TRUE"/>)", 0, true},
+      {R"(<item oid="CloseWndDelay" value="250"/><item oid="PREEMPTIVE" value="yes"/>)", 250, false},
+  };
+  for (const Case& c : cases) {
+    WriteOptionFile(c.items);
+    CWallOptions engine;
+    CSysOptMgr registry;
+    engine.Create(registry);
+    EXPECT_EQ(engine.CloseWndDelayMs(), c.closeDelay) << c.items;
+    EXPECT_EQ(engine.Preemptive(), c.preemptive) << c.items;
+  }
+  WriteOptionFile(R"(<item oid="APP_DEF_TIMEOUT" value="1500"/><item oid="QUNDA_DEF_TIMEOUT" value="20"/>)");
+  CWallOptions engine;
+  CSysOptMgr registry;
+  engine.Create(registry);
+  EXPECT_EQ(engine.AppTimeoutMs(), 1500);
+  EXPECT_EQ(engine.QundaTimeoutMs(), 20);
+  // Without its objects every reader has its default.
+  const CWallOptions missing;
+  EXPECT_EQ(missing.CloseWndDelayMs(), 100);
+  EXPECT_TRUE(missing.DvsReplaced());
+  EXPECT_FALSE(missing.Preemptive());
+}
+
+TEST_F(MultiWallTest, ShutDownDropsTheWallsAndReleasesTheDeviceLayer) {
+  const auto record = UnitWall("w");
+  AddWall(record);
+  cubeSdk.log.Clear();
+  EXPECT_EQ(Manager().Uninit(), (RESULT_PAIR{0, 0x10001}));
+  EXPECT_FALSE(Manager().GetWall(record->oid));
+  EXPECT_EQ(cubeSdk.log.Calls(), (std::vector<std::string>{"remove ZEMB_VWALL.w", "uninit"}));
+  EXPECT_EQ(processors.log.Calls().back(), "unload");
+  EXPECT_FALSE(Manager().Options().ApShareProtocol());
+}
+
+}  // namespace

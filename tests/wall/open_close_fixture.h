@@ -1,0 +1,129 @@
+#pragma once
+// A 2 x 2 wall of display units and a processor wall over recording devices and a scripted route graph:
+// unit windows are fed from one matrix, processor windows from signals straight into the processor.
+#include <random>
+
+#include "core/signal_records.h"
+#include "core/user_records.h"
+#include "wall/unit_port.h"
+#include "wall_fixture.h"
+
+class OpenCloseTest : public WallFixture {
+ protected:
+  static constexpr const char* kMatrix = "ZEMB_MATRIX.m";
+
+  OpenCloseTest() {
+    services.finder = &graph;
+    services.routes = &graph;
+    for (Recorder* recorder : std::initializer_list<Recorder*>{&cubeSdk, &processors, &controllers, &clock}) {
+      recorder->trace = &trace;
+    }
+  }
+
+  // The engines go before the graph and the recorders they use.
+  ~OpenCloseTest() override { manager.reset(); }
+
+  static std::string Signal(int n) { return "ZEMB_SIGNAL.cam" + std::to_string(n); }
+  static std::string Unit(int row, int column) { return "ZEMB_CUBE.w-" + std::to_string(row) + "-" + std::to_string(column); }
+
+  void PutSignal(int n, std::int32_t output = sigtype::kHdmi, const std::string& model = "") {
+    auto signal = std::make_shared<SIGNAL_RESOURCE>();
+    signal->oid = Signal(n);
+    signal->name = "cam" + std::to_string(n);
+    signal->type = restype::kSignal;
+    signal->output = output;
+    signal->model = model;
+    Fake().Put(signal);
+  }
+
+  // The unit wall, with roads from signals 1..4 through the matrix to every unit: signal n enters the
+  // matrix on input n; unit (r, c) hangs on output 10 r + c + 1 and shows it on its input 1.
+  std::shared_ptr<CWall> UnitWall() {
+    auto record = MakeWallRecord("w", 2, 2);
+    FillWithUnits(*record);
+    for (int n = 1; n <= 4; ++n) {
+      PutSignal(n);
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) graph.AddRoad(Signal(n), Unit(row, column), UnitRoad(n, row, column));
+      }
+    }
+    return AddWall(record);
+  }
+  static SPATH_ROAD UnitRoad(int signal, int row, int column) {
+    SPATH_ROAD road;
+    road.src = {Signal(signal), restype::kSignal, -1, sigtype::kHdmi, ""};
+    const auto r = static_cast<std::uint8_t>(row), c = static_cast<std::uint8_t>(column);
+    road.routing.push_back({kMatrix, restype::kMatrix, signal, sigtype::kHdmi, 10 * row + column + 1, sigtype::kHdmi, ""});
+    road.routing.push_back({"IN|" + Unit(row, column), restype::kUnitInterface, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi,
+                            UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""});
+    road.dest = {"WND|" + Unit(row, column), restype::kUnitWnd, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""};
+    return road;
+  }
+  static INNER_CREATE_WND_PARAM Request(int signal, std::int32_t kind, WND_RECT rect, std::int32_t index = 0) {
+    INNER_CREATE_WND_PARAM request;
+    request.index = index;
+    request.type = kind;
+    request.wndrect = rect;
+    SPATH_ROAD road;
+    road.src = {Signal(signal), restype::kSignal, -1, 0, ""};
+    request.spathroad.push_back(road);
+    return request;
+  }
+  static INNER_CREATE_WND_PARAM UnitRequest(int signal, int row, int column, std::int32_t index = 0) {
+    return Request(signal, wndtype::kLsp, {column * 100, row * 100, 100, 100}, index);
+  }
+
+  // The processor wall "p": one "Morvane Rasmo" processor over 2 x 2 cells; signals 11.. enter it directly
+  // on inputs 1.. as IP video and leave it on the output of the same number.
+  std::shared_ptr<CWall> ProcessorWall(int signals = 5) {
+    auto record = MakeWallRecord("p", 2, 2);
+    auto processor = MakeProcessor("P", "Morvane Rasmo", 2, 2);
+    processorOid = processor->oid;
+    WALL_PRO_ITEM item{processor->oid, {0, 0}, {1, 1}, {}};
+    Fake().Put(processor);
+    record->pro.push_back(item);
+    for (int n = 11; n < 11 + signals; ++n) {
+      PutSignal(n, sigtype::kIpVideo);
+      SPATH_ROAD road;
+      road.src = {Signal(n), restype::kSignal, -1, sigtype::kIpVideo, ""};
+      road.routing.push_back({processor->oid, restype::kProcessor, n - 10, sigtype::kIpVideo, n - 10, sigtype::kIpVideo, ""});
+      road.dest = {processor->oid, restype::kProcessor, n - 10, sigtype::kIpVideo, ""};
+      graph.AddRoad(Signal(n), processor->oid, road);
+    }
+    return AddWall(record);
+  }
+
+  RESULT_PAIR Open(CWall& wall, WND_REQUEST_LIST requests, const INNER_ONLINE_USER_RESOURCE* user = nullptr) {
+    results.clear();
+    poster.taken.clear();
+    return wall.OpenWnds(requests, user ? user : &admin, results);
+  }
+  RESULT_PAIR Close(CWall& wall, WND_ID_SET ids) {
+    results.clear();
+    poster.taken.clear();
+    return wall.CloseWnds({}, {}, std::move(ids), results);
+  }
+  // The device window id of the wall's only (or first) window.
+  std::int32_t DevId(CWall& wall) {
+    std::shared_lock list(wall.WndMgr());
+    return wall.WndMgr().Windows().empty() ? -1 : wall.WndMgr().Windows().front()->devhandle;
+  }
+  std::vector<std::int32_t> MessageCodes() { return poster.Codes(); }
+
+  // Everything switched and occupied is given back.
+  void ExpectAllReleased(const std::string& what) {
+    EXPECT_TRUE(graph.AllFree()) << what;
+    EXPECT_TRUE(cubeSdk.inner.empty()) << what;
+    EXPECT_TRUE(cubeSdk.loops.empty()) << what;
+    EXPECT_TRUE(cubeSdk.openWnds.empty()) << what;
+    EXPECT_TRUE(controllers.switched.empty()) << what;
+    EXPECT_TRUE(processors.channels.empty()) << what;
+    EXPECT_TRUE(processors.windows.empty()) << what;
+  }
+
+  ScriptedRoutes graph;
+  CallLog trace;
+  WND_RESULT_LIST results;
+  INNER_ONLINE_USER_RESOURCE admin;  // level -1
+  std::string processorOid;
+};

@@ -1,0 +1,193 @@
+// A wall engine's initialisation, re-initialisation and end.
+#include "core/type_codes.h"
+#include "wall_fixture.h"
+
+namespace {
+
+class WallInitTest : public WallFixture {
+ protected:
+  std::shared_ptr<WALL_RESOURCE> UnitWall(const std::string& name = "w") {
+    auto wall = MakeWallRecord(name, 2, 2);
+    FillWithUnits(*wall);
+    return wall;
+  }
+  std::vector<std::string> LibraryCalls() {
+    std::vector<std::string> calls;
+    for (const auto& call : cubeSdk.log.Calls()) calls.push_back(call.substr(0, call.find(' ')));
+    return calls;
+  }
+  // Windows of every kind, their routes occupied.
+  void PutWindowsOfEveryKind(CWall& wall) {
+    for (std::int32_t kind = wndtype::kNone; kind <= wndtype::kPreview; ++kind) {
+      auto window = MakeWindow(kind + 1, kind, {0, 0, 100, 100}, {"M" + std::to_string(kind)});
+      routes.SetRoutesInUse(window->spathroad, nullptr, false);
+      PutWindow(wall, std::move(window));
+    }
+  }
+  std::vector<std::set<std::int32_t>> ClearMessages() {
+    std::vector<std::set<std::int32_t>> kinds;
+    std::lock_guard guard(poster.mutex);
+    for (const auto& message : poster.taken) {
+      if (const auto* clear = dynamic_cast<const MSG_CLEAR_WND*>(message.get())) kinds.push_back(clear->kinds);
+    }
+    return kinds;
+  }
+};
+
+TEST_F(WallInitTest, TheFirstInitHandsTheWallToTheLibraryAndClearsIt) {
+  auto record = UnitWall();
+  record->syncStartIndex = {3, 2};
+  AddWall(record);
+  EXPECT_EQ(cubeSdk.log.Calls(),
+            (std::vector<std::string>{"open",
+                                      "add ZEMB_VWALL.w 2x2 sync 2,3 units ZEMB_CUBE.w-0-0,ZEMB_CUBE.w-0-1,"
+                                      "ZEMB_CUBE.w-1-0,ZEMB_CUBE.w-1-1",
+                                      "close-all ZEMB_VWALL.w"}));
+  EXPECT_EQ(ClearMessages(), (std::vector<std::set<std::int32_t>>{{1, 2, 3, 4, 6}}));
+  EXPECT_EQ(Manager().GetWall(record->oid)->WndMgr().Name(), record->oid);
+}
+
+TEST_F(WallInitTest, AChangeOutsideGeometryAndIdentityKeepsTheWindows) {
+  auto record = UnitWall();
+  const auto wall = AddWall(record);
+  PutWindowsOfEveryKind(*wall);
+  struct Change {
+    const char* what;
+    void (*apply)(WALL_RESOURCE&);
+  };
+  const Change changes[] = {
+      {"name", [](WALL_RESOURCE& w) { w.name = "renamed"; }},
+      {"units", [](WALL_RESOURCE& w) { w.lsp.pop_back(); }},
+      {"processors", [](WALL_RESOURCE& w) { w.pro.push_back({"ZEMB_PROCESSOR.none", {0, 0}, {0, 0}, {}}); }},
+      {"sync cell", [](WALL_RESOURCE& w) { w.syncStartIndex = {0, 0}; }},
+  };
+  for (const Change& change : changes) {
+    cubeSdk.log.Clear();
+    auto modified = std::make_shared<WALL_RESOURCE>(*record);
+    change.apply(*modified);
+    Manager().OnWallsModified({modified});
+    EXPECT_EQ(Manager().GetWall(record->oid), wall) << change.what;
+    EXPECT_EQ(LibraryCalls(), (std::vector<std::string>{"add"})) << change.what;
+    EXPECT_EQ(Handles(*wall).size(), 8u) << change.what;
+    EXPECT_EQ(wall->WallResource(), modified) << change.what;
+    EXPECT_EQ(wall->Layout()->unitDevices.size(), modified->lsp.size()) << change.what;  // rebuilt
+  }
+}
+
+TEST_F(WallInitTest, AChangeOfGeometryClearsTheWallOfUnitAndProcessorWindows) {
+  auto record = UnitWall();
+  const auto wall = AddWall(record);
+  struct Change {
+    const char* what;
+    void (*apply)(WALL_RESOURCE&);
+  };
+  const Change changes[] = {
+      {"rows", [](WALL_RESOURCE& w) { w.row = 3; }},
+      {"columns", [](WALL_RESOURCE& w) { w.column = 3; }},
+      {"cell width", [](WALL_RESOURCE& w) { w.unitwidth = 90; }},
+      {"cell height", [](WALL_RESOURCE& w) { w.unitheight = 90; }},
+      {"wall width", [](WALL_RESOURCE& w) { w.wallwidth = 1; }},
+      {"wall height", [](WALL_RESOURCE& w) { w.wallheight = 1; }},
+  };
+  for (const Change& change : changes) {
+    routes.uses.clear();
+    PutWindowsOfEveryKind(*wall);
+    cubeSdk.log.Clear();
+    poster.taken.clear();
+    auto modified = std::make_shared<WALL_RESOURCE>(*record);
+    change.apply(*modified);
+    Manager().OnWallsModified({modified});
+    // The windows cleared give back what they held on their devices in one library batch.
+    EXPECT_EQ(LibraryCalls(), (std::vector<std::string>{"add", "close-all", "unit-begin", "unit-end"})) << change.what;
+    // Windows of the other kinds (none, multi-device, preview) have no devices here and stay.
+    EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{1, 6, 8})) << change.what;
+    EXPECT_EQ(ClearMessages(), (std::vector<std::set<std::int32_t>>{{1, 2, 3, 4, 6}})) << change.what;
+    for (std::int32_t kind : {1, 2, 3, 4, 6}) EXPECT_EQ(routes.Uses("M" + std::to_string(kind)), 0) << change.what;
+    EXPECT_EQ(routes.Uses("M0"), 1);
+    Manager().OnWallsModified({record});  // back, clearing again
+    const auto lock = wall->LockWndsForChange();
+    wall->WndMgr().Windows().clear();
+  }
+}
+
+TEST_F(WallInitTest, ClearingSparesProcessorsThatAnotherWallsWindowsUse) {
+  auto shared = MakeProcessor("shared", "Morvane AP");
+  auto own = MakeProcessor("own", "Morvane AP");
+  Fake().Put(shared);
+  Fake().Put(own);
+  auto record = UnitWall();
+  record->pro = {{shared->oid, {0, 0}, {0, 0}, {}}, {own->oid, {1, 0}, {1, 0}, {}}};
+  const auto other = AddWall(UnitWall("other"));
+  auto user = MakeWindow(1, wndtype::kDsp, {0, 0, 100, 100}, {shared->oid});
+  PutWindow(*other, std::move(user));
+  auto sizeless = MakeWindow(2, wndtype::kDsp, {0, 0, 0, 0}, {own->oid});  // does not count
+  PutWindow(*other, std::move(sizeless));
+
+  processors.log.Clear();
+  AddWall(record);
+  EXPECT_EQ(processors.log.Calls(),
+            (std::vector<std::string>{"begin", "clear ZEMB_PROCESSOR.own", "end 0 1"}));
+}
+
+TEST_F(WallInitTest, ChangingAWallThatHasNoEngineYetBuildsOne) {
+  Manager();
+  auto record = UnitWall();
+  Fake().Put(record);
+  Manager().OnWallsModified({record});
+  const auto wall = Manager().GetWall(record->oid);
+  ASSERT_TRUE(wall);
+  EXPECT_EQ(wall->Layout()->unitDevices.size(), 4u);
+  EXPECT_EQ(LibraryCalls(), (std::vector<std::string>{"open", "add", "close-all"}));
+}
+
+TEST_F(WallInitTest, ADroppedEngineFreesItsRoutesAndLeavesTheLibrary) {
+  auto record = UnitWall();
+  auto wall = AddWall(record);
+  PutWindowsOfEveryKind(*wall);
+  cubeSdk.log.Clear();
+  poster.taken.clear();
+  Manager().OnWallsDeleted({record});
+  EXPECT_FALSE(Manager().GetWall(record->oid));
+  EXPECT_TRUE(cubeSdk.log.Calls().empty()) << "the engine lives while a holder keeps it";
+  wall.reset();
+  EXPECT_EQ(cubeSdk.log.Calls(), (std::vector<std::string>{"remove ZEMB_VWALL.w"}));
+  for (std::int32_t kind = 0; kind <= 7; ++kind) EXPECT_EQ(routes.Uses("M" + std::to_string(kind)), 0);
+  EXPECT_TRUE(poster.taken.empty()) << "no device command, no message";
+}
+
+TEST_F(WallInitTest, WithTheFinderSwitchedOffRoutesAreLeftAlone) {
+  auto record = UnitWall();
+  auto wall = AddWall(record);
+  PutWindowsOfEveryKind(*wall);
+  finder.enabled = false;
+  Manager().OnWallsDeleted({record});
+  wall.reset();
+  EXPECT_EQ(routes.Uses("M1"), 1);
+}
+
+TEST_F(WallInitTest, AnEngineReplacedByANewOneOfItsWallDoesNotRemoveTheWallFromTheLibrary) {
+  auto record = UnitWall();
+  auto old = AddWall(record);
+  AddWall(record);  // added again: a new engine takes the OID
+  cubeSdk.log.Clear();
+  old.reset();
+  EXPECT_TRUE(cubeSdk.log.Calls().empty());
+
+  // An engine that never had a wall asks the library to remove the wall with an empty name.
+  { CWall orphan(Manager()); }
+  EXPECT_EQ(cubeSdk.log.Calls(), (std::vector<std::string>{"remove "}));
+}
+
+TEST_F(WallInitTest, InitLogsTheWallsTwoTimedSteps) {
+  auto log = std::make_shared<RecordingDebugLog>();
+  SetDebugLog(log);
+  AddWall(UnitWall());
+  const std::string all = log->All();
+  const auto init = all.find("\nwall name=w init elapsed time=");
+  const auto create = all.find("\nwall name=w cube sdk create wall elapsed time=");
+  EXPECT_NE(init, std::string::npos) << all;
+  EXPECT_NE(create, std::string::npos) << all;
+  EXPECT_LT(init, create);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// Closing and clearing windows, and the symmetry of everything opening occupies and closing releases.
+#include "open_close_fixture.h"
+#include "wall/wall_codes.h"
+
+namespace {
+
+std::vector<std::set<std::int32_t>> ClearKinds(RecordingPoster& poster) {
+  std::vector<std::set<std::int32_t>> kinds;
+  for (const auto& message : poster.taken) {
+    if (message->code == msgcode::MESSAGE_CLEAR_WINDOW) kinds.push_back(static_cast<MSG_CLEAR_WND&>(*message).kinds);
+  }
+  return kinds;
+}
+
+TEST_F(OpenCloseTest, ClearingAnEmptyWallClearsItsDevicesAndPostsOneClearMessage) {
+  const auto wall = UnitWall();
+  cubeSdk.log.Clear();
+  ASSERT_EQ(Close(*wall, {}), wallcode::kOk);
+  EXPECT_EQ(cubeSdk.log.Calls(), (std::vector<std::string>{"close-all ZEMB_VWALL.w"}));
+  EXPECT_EQ(ClearKinds(poster), (std::vector<std::set<std::int32_t>>{{1, 2, 3, 4, 6}}));
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLEAR_WINDOW}));
+}
+
+TEST_F(OpenCloseTest, AWallListedAsNeverClearedKeepsItsUnits) {
+  WriteOptionFile(R"(<item oid="DisableClearCubeWall"><wall><item>ZEMB_VWALL.w</item></wall></item>)");
+  const auto wall = UnitWall();
+  cubeSdk.log.Clear();
+  ASSERT_EQ(Close(*wall, {}), wallcode::kOk);
+  EXPECT_TRUE(cubeSdk.log.Calls().empty());
+  EXPECT_EQ(ClearKinds(poster), (std::vector<std::set<std::int32_t>>{{2, 3, 4, 6}}));
+}
+
+TEST_F(OpenCloseTest, ClearingAWallWithUnitWindowsClosesThemAsAWholeAfterTakingThem) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 1, 1)}), wallcode::kOk);
+  cubeSdk.log.Clear();
+  ASSERT_EQ(Close(*wall, {}), wallcode::kOk);
+  const auto calls = cubeSdk.log.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "close-all ZEMB_VWALL.w");
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.rfind("CloseLspWnd", 0) == 0; }), 0);
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLEAR_WINDOW, msgcode::MESSAGE_CLOSE_WINDOW,
+                                                      msgcode::MESSAGE_CLOSE_WINDOW}));
+  EXPECT_EQ(ClearKinds(poster), (std::vector<std::set<std::int32_t>>{{2, 3, 4, 6}}));
+  EXPECT_TRUE(Handles(*wall).empty());
+  ExpectAllReleased("cleared");
+}
+
+TEST_F(OpenCloseTest, ClosingByIdReportsMissingAndLockedWindows) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 0, 1), UnitRequest(3, 1, 0)}), wallcode::kOk);
+  const std::vector<std::int32_t> ids = Handles(*wall);
+  {
+    const auto change = wall->LockWndsForChange();
+    wall->WndMgr().Windows().back()->style |= wndstyle::kLocked;
+  }
+  cubeSdk.log.Clear();
+  // The first closes with its own command (another unit window stays); 999 is not on the wall; the third is locked.
+  EXPECT_EQ(Close(*wall, {ids[0], 999, ids[2]}), wallcode::kPartly);
+  std::map<std::int32_t, RESULT_PAIR> byId;
+  for (const auto& result : results) byId[result.handle] = result.status;
+  EXPECT_EQ(byId[ids[0]], wallcode::kOk);
+  EXPECT_EQ(byId[999], wallcode::Result(wallcode::kWndNotOnWall));
+  EXPECT_EQ(byId[ids[2]], wallcode::Result(wallcode::kWndLocked));
+  EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{ids[1], ids[2]}));
+  const auto calls = cubeSdk.log.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ReleaseInner 0,0 port 1 input 1"), calls.end());
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.rfind("close-all", 0) == 0; }), 0);
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
+}
+
+TEST_F(OpenCloseTest, AWindowWhoseDeviceCloseFailsGoesBackToTheEndOfTheList) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 0, 1)}), wallcode::kOk);
+  const std::vector<std::int32_t> ids = Handles(*wall);
+  cubeSdk.answers = {{"CloseLspWnd", {0x1005, result_module::kUnitLibrary}}};
+  EXPECT_EQ(Close(*wall, {ids[0]}), wallcode::kPartly);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, (RESULT_PAIR{0x1005, result_module::kUnitLibrary}));
+  EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{ids[1], ids[0]}));
+  EXPECT_TRUE(MessageCodes().empty());
+  // It kept its routes: closing it later releases them once.
+  cubeSdk.answers.clear();
+  ASSERT_EQ(Close(*wall, {ids[0], ids[1]}), wallcode::kOk);
+  ExpectAllReleased("closed after a failure");
+}
+
+// Opens, failed opens and closes in any order leave every use count, slot and device state where it began.
+struct Step {
+  char what;  // 'o' open, 'f' open that fails on its device, 'c' close, 'x' clear, 'p' processor open
+  int signal;
+  int cell;  // 0..3 on the unit wall
+};
+
+class SymmetryTest : public OpenCloseTest {
+ protected:
+  void Run(CWall& units, CWall& procs, const std::vector<Step>& steps, const std::string& what) {
+    for (const Step& step : steps) {
+      switch (step.what) {
+        case 'o':
+        case 'f':
+          if (step.what == 'f') cubeSdk.answers = {{"SetWndPosition", {0x1001, result_module::kUnitLibrary}}};
+          Open(units, {UnitRequest(step.signal, step.cell / 2, step.cell % 2)});
+          cubeSdk.answers.clear();
+          break;
+        case 'p':
+          Open(procs, {Request(11 + step.signal % 3, wndtype::kDsp, {(step.cell % 2) * 100, (step.cell / 2) * 100, 100, 100})});
+          break;
+        case 'c': {
+          const auto ids = Handles(units);
+          if (!ids.empty()) Close(units, {ids[static_cast<std::size_t>(step.cell) % ids.size()]});
+          break;
+        }
+        case 'x':
+          Close(units, {});
+          Close(procs, {});
+          break;
+      }
+    }
+    Close(units, {});
+    Close(procs, {});
+    ExpectAllReleased(what);
+  }
+};
+
+TEST_F(SymmetryTest, EverySequenceGivesBackWhatItTook) {
+  const auto units = UnitWall();
+  const auto procs = ProcessorWall(3);
+  processors.plugin = true;
+  const std::vector<std::pair<const char*, std::vector<Step>>> sequences{
+      {"open and close", {{'o', 1, 0}, {'c', 0, 0}}},
+      {"failed open", {{'f', 1, 0}}},
+      {"two on one matrix output", {{'o', 1, 0}, {'o', 2, 0}, {'c', 0, 0}}},
+      {"replace by kept id", {{'o', 1, 0}, {'o', 2, 1}, {'c', 0, 1}, {'o', 3, 1}}},
+      {"processor windows", {{'p', 0, 0}, {'p', 1, 1}, {'x', 0, 0}}},
+      {"failures between", {{'o', 1, 0}, {'f', 2, 1}, {'o', 3, 2}, {'c', 0, 0}, {'f', 4, 3}}},
+  };
+  for (const auto& [what, steps] : sequences) Run(*units, *procs, steps, what);
+
+  std::mt19937 random(20240613);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Step> steps;
+    for (int i = 0; i < 12; ++i) {
+      const char kinds[] = {'o', 'o', 'f', 'c', 'c', 'p', 'x'};
+      steps.push_back({kinds[random() % 7], 1 + static_cast<int>(random() % 4), static_cast<int>(random() % 4)});
+    }
+    Run(*units, *procs, steps, "random round " + std::to_string(round));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "wall/multi_wall.h"
+
+#include <sstream>
+
+#include "core/device_records.h"
+#include "core/option_file.h"
+#include "core/resource_delegate.h"
+#include "core/type_codes.h"
+#include "core/window_results.h"
+#include "core/wall_records.h"
+#include "core/xml_archive.h"
+#include "core/xml_fields.h"
+#include "server/alarm_event_report.h"
+#include "server/debug_log.h"
+#include "server/redund_interface.h"
+#include "server/resource_mgr.h"
+#include "server/status_broadcaster.h"
+#include "wall/cube_sdk_dll.h"
+#include "wall/processor_mgr.h"
+#include "wall/unbound_services.h"
+#include "wall/wall.h"
+#include "wall/wall_codes.h"
+#include "wall/wnd_id_pool.h"
+
+namespace {
+
+constexpr const char* kNoClearWallsOption = "DisableClearCubeWall";
+
+void LogLine(const std::string& text) {
+  if (auto log = GetDebugLog()) {
+    auto stream = std::make_unique<std::ostringstream>();
+    *stream << text;
+    log->LogWideStream(stream);
+  }
+}
+
+}  // namespace
+
+CMultiWall::CMultiWall() : CMultiWall(UnboundWallServices()) {
+  // The window lists offer themselves to the client-platform link (through the program's exports) until
+  // the last engine is gone, so the link must outlive the process's wall manager.
+  CRedundinterfaceAPI::Instance();
+}
+
+CMultiWall::CMultiWall(const WallServices& services)
+    : services_(services), walls_(std::make_shared<const WallMap>()) {
+  // Windows hold identifiers of the pools: the generator must outlive the walls.
+  CWndIDGenerator::Instance();
+}
+
+CMultiWall::~CMultiWall() { ClearWalls(); }
+
+void CMultiWall::SetServices(const WallServices& services) { services_ = services; }
+
+RESULT_PAIR CMultiWall::Init() {
+  const RESULT_PAIR opened = services_.cubeSdk->Open();
+  if (opened.Failed()) return opened;
+  options_.Create(*services_.options);
+  ReadNoClearWalls();
+  std::call_once(observersRegistered_, [this] {
+    using Delegate = RESOURCEDELEGATE<CMultiWall>;
+    CLORQResourceMgr& resources = *services_.resources;
+    resources.AddAddObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsAdded));
+    resources.AddModifyObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsModified));
+    resources.AddDeleteObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsDeleted));
+    resources.AddDeleteObserver(restype::kProcessor, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
+    resources.AddDeleteObserver(restype::kUnit, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
+  });
+  return wallcode::kOk;
+}
+
+RESULT_PAIR CMultiWall::Uninit() {
+  CAlarmEventReport::Instance().Unload();
+  ClearWalls();
+  services_.processors->UnloadPlugins();
+  services_.cubeSdk->Uninit();
+  CStatusBroadcasterMgr::Instance();
+  CSignalOnlineStatusBroadcaster::Instance().Clear();
+  options_.ReleaseApShareProtocol();
+  return wallcode::kOk;
+}
+
+std::shared_ptr<CWall> CMultiWall::GetWall(const std::string& oid) const {
+  const auto walls = Walls();
+  const auto found = walls->find(oid);
+  return found == walls->end() ? nullptr : found->second;
+}
+
+RESULT_PAIR CMultiWall::ClearWalls() {
+  std::shared_ptr<const WallMap> released;
+  {
+    std::lock_guard change(changeLock_);
+    released = walls_.exchange(std::make_shared<const WallMap>());
+  }
+  // The engines go, outside the change lock, when their last holder lets go.
+  released.reset();
+  return wallcode::kOk;
+}
+
+std::shared_ptr<CWall> CMultiWall::Publish(const std::string& oid, std::shared_ptr<CWall> engine) {
+  std::lock_guard change(changeLock_);
+  auto walls = std::make_shared<WallMap>(*walls_.load());
+  std::shared_ptr<CWall> left;
+  const auto found = walls->find(oid);
+  if (found != walls->end()) {
+    left = std::move(found->second);
+    walls->erase(found);
+  }
+  if (engine) walls->emplace(oid, std::move(engine));
+  walls_.store(std::move(walls));
+  return left;
+}
+
+bool CMultiWall::RefuseWall(const WALL_RESOURCE& wall) {
+  const std::string problem = WallGeometryProblem(wall);
+  if (problem.empty()) return false;
+  LogLine("\nwall name=" + wall.name + " (" + wall.oid + ") refused: " + problem);
+  Publish(wall.oid, nullptr);
+  return true;
+}
+
+void CMultiWall::AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall) {
+  auto engine = std::make_shared<CWall>(*this);
+  // Nobody can reach the engine before it is initialised: it is published with its writer lock held.
+  std::unique_lock initialising(engine->Lock());
+  std::shared_ptr<CWall> replaced = Publish(wall->oid, engine);
+  replaced.reset();
+  engine->InitLocked(wall);
+}
+
+void CMultiWall::OnWallsAdded(const LORQ_RESOURCE_LIST& resources) {
+  for (const auto& resource : resources) {
+    const auto wall = RecordCast<const WALL_RESOURCE>(resource);
+    if (!wall || RefuseWall(*wall)) continue;
+    AddWall(wall);
+  }
+}
+
+void CMultiWall::OnWallsModified(const LORQ_RESOURCE_LIST& resources) {
+  for (const auto& resource : resources) {
+    const auto wall = RecordCast<const WALL_RESOURCE>(resource);
+    if (!wall || RefuseWall(*wall)) continue;
+    if (const auto engine = GetWall(wall->oid)) {
+      engine->Init(wall);
+    } else {
+      AddWall(wall);
+    }
+  }
+}
+
+void CMultiWall::OnWallsDeleted(const LORQ_RESOURCE_LIST& resources) {
+  for (const auto& resource : resources) {
+    if (resource) Publish(resource->oid, nullptr);
+  }
+}
+
+void CMultiWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
+    std::shared_lock engineLock(engine->Lock());
+    engine->CloseDeviceWnds(resources);
+  }
+}
+
+void CMultiWall::CollectWallsByDevice(const std::string& device, std::vector<std::shared_ptr<CWall>>& out) const {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
+    if (engine->GetDeviceResource(device)) out.push_back(engine);
+  }
+}
+
+std::string CMultiWall::GetDeviceModel(std::int32_t type, const std::string& device) const {
+  std::string model;
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
+    if (const auto record = engine->GetDeviceResource(device)) {
+      model = record->model;
+      break;
+    }
+  }
+  if (model.empty()) {
+    const auto stored = RecordCast<BASE_DEVICE_RESOURCE>(services_.resources->GetResource(type, device, true, false, true));
+    if (stored) model = stored->model;
+  }
+  return model;
+}
+
+bool CMultiWall::FindProcessorModelFlag(const std::string& device) const {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
+    bool flag = false;
+    if (engine->FindProcessorModelFlag(device, flag)) return flag;
+  }
+  return false;
+}
+
+bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::string& exceptWallOid) const {
+  const auto walls = Walls();
+  for (const auto& [oid, engine] : *walls) {
+    if (oid == exceptWallOid) continue;
+    std::shared_lock list(engine->WndMgr());
+    if (engine->WndMgr().IsDeviceInRoutes(device)) return false;
+  }
+  return true;
+}
+
+void CMultiWall::OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE*,
+                                 std::set<std::int32_t>&, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
+                                 std::vector<WND_OPRESULT_WINDOW_STATUSTREE>&) {
+  for (const INNER_CREATE_WND_PARAM& request : requests) {
+    AppendWndStatusResult(request, wallcode::Result(wallcode::kKindNotSupported), results);
+  }
+}
+
+void CMultiWall::ReadNoClearWalls() {
+  std::ostringstream optionXml;
+  if (!GetLocalOptionXml(kNoClearWallsOption, optionXml)) return;
+  XML_ARCHIVE archive;
+  XmlParseText(optionXml.str(), archive);
+  if (!archive.node) return;
+  std::set<std::string> names;
+  XmlReadStringList(archive, "wall", names);
+  std::lock_guard guard(noClearLock_);
+  noClearWalls_.insert(names.begin(), names.end());
+}
+
+bool CMultiWall::IsNoClearWall(const std::string& wallName) const {
+  std::lock_guard guard(noClearLock_);
+  return noClearWalls_.count(wallName) != 0;
+}

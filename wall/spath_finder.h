@@ -1,0 +1,31 @@
+#pragma once
+// The signal-path finder as the wall engine uses it: its critical section, which serialises all route work
+// (lock and unlock, so that std::lock_guard takes it; the same thread may take it again), its enabled
+// flag (route searches, occupation and release are made only while it is set) and its route searches.
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/result_pair.h"
+#include "core/window_records.h"
+#include "core/window_requests.h"
+
+using SPATH_TARGET_LIST = std::vector<SPATH_ROUTE_TARGET>;
+
+class ISPathFinder {
+ public:
+  virtual ~ISPathFinder() = default;
+  virtual void lock() = 0;
+  virtual void unlock() = 0;
+  virtual bool IsEnabled() const = 0;
+  // Routes from the targets to inputs of the destination devices, appended to out; {0, 0x80001} when
+  // found, {0x1004, 0x80001} without targets, else the search's code (module 0x80001).
+  virtual RESULT_PAIR FindRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out,
+                                 const std::set<std::string>& destinations, bool fixedRoute) = 0;
+  // The same to the given input channel of each device (routes that end inside a device).
+  virtual RESULT_PAIR FindInnerRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out,
+                                      const std::map<std::string, std::int32_t>& deviceChannels,
+                                      bool fixedRoute) = 0;
+};

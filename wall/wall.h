@@ -1,0 +1,155 @@
+#pragma once
+// A wall engine: the server-side model of one video wall. It holds the wall's record and display-device
+// tables (as one layout that Init replaces whole), the list of windows open on the wall, and places
+// windows on the wall's devices.
+//
+// Locks, in the order they are taken: the engine's lock (window operations hold it shared, Init as
+// writer), the wall manager's window-operation lock, this wall's window list (writer for changes), other
+// walls' window lists (read, one at a time), the signal-path finder's critical section, then the locks of
+// the device layer, a window's own lock and the identifier pools. The wall manager's map is never locked
+// by a window operation: it reads a snapshot.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "core/device_records.h"
+#include "core/wall_records.h"
+#include "server/messages.h"
+#include "wall/wall_layout.h"
+#include "wall/wall_wnd_mgr.h"
+#include "core/window_results.h"
+
+class CMultiWall;
+struct INNER_ONLINE_USER_RESOURCE;
+struct INNER_LORQ_WINDOW_SCOPED;
+struct OpenLists;
+struct OpenWndState;
+using SCOPE_LIST = std::vector<std::unique_ptr<INNER_LORQ_WINDOW_SCOPED>>;
+using WND_REQUEST_LIST = std::vector<INNER_CREATE_WND_PARAM>;
+using WND_REQUEST_REFS = std::vector<INNER_CREATE_WND_PARAM*>;
+
+class CWall {
+ public:
+  // An engine without a wall record or devices until Init.
+  explicit CWall(CMultiWall& manager);
+  // Frees the routes of the windows still open (no device command), empties the list and removes the
+  // wall from the display-unit library, unless a newer engine has taken over the wall's OID.
+  ~CWall();
+  CWall(const CWall&) = delete;
+  CWall& operator=(const CWall&) = delete;
+
+  std::shared_mutex& Lock() { return lock_; }
+  CWallWndMgr& WndMgr() { return wndMgr_; }
+
+  // (Re)builds the engine from the record under the engine's writer lock: new device tables, the wall
+  // handed to the display-unit library again, and the wall cleared when its geometry or OID changed.
+  void Init(std::shared_ptr<const WALL_RESOURCE> wall);
+
+  // The current record and tables; one snapshot serves a whole operation.
+  std::shared_ptr<const WallLayout> Layout() const { return layout_.load(); }
+  std::shared_ptr<const WALL_RESOURCE> WallResource() const { return Layout()->wall; }
+  std::string GetWallId() const;
+
+  std::shared_ptr<const CUBE_RESOURCE> GetUnitResource(const std::string& name) const;
+  std::shared_ptr<const PROCESSOR_RESOURCE> GetProcessorResource(const std::string& name) const;
+  std::shared_ptr<const BASE_DEVICE_RESOURCE> GetDeviceResource(const std::string& name) const;
+  // True when the wall has that processor device; flag then tells whether its model is of the family
+  // whose windows are moved output by output.
+  bool FindProcessorModelFlag(const std::string& name, bool& flag) const;
+  bool IsYuvoModelProcessor(const std::string& name) const;
+
+  // Placement on the current layout (the options come from the wall manager).
+  void ClampWndRect(WND_RECT& rect) const;
+  RESULT_PAIR PlaceWnd(bool appFlag, std::int32_t kind, WND_RECT& rect, std::set<std::string>& covered,
+                       bool* displayWise = nullptr) const;
+  // Whether the first road's source is a multi-application signal ("@APP@M-APP").
+  bool IsMultiAppSignal(const SPATH_ROAD_LIST& roads) const;
+
+  // The window list's writer lock, taken after the wall manager's window-operation lock. Every change
+  // of a window list goes through one of these.
+  struct WndChangeLock {
+    std::unique_lock<std::recursive_mutex> operation;
+    std::unique_lock<CWallWndMgr> list;
+  };
+  WndChangeLock LockWndsForChange();
+
+  // ---- closing ----
+  // Closes the windows named by id, group or scene; all three sets empty clears the wall. {1, 0x10001}
+  // when a named window was not closed or a window's devices failed (it then stays on the wall).
+  RESULT_PAIR CloseWnds(const std::set<std::string>& groups, const std::set<std::string>& scenes, WND_ID_SET ids,
+                        WND_RESULT_LIST& results);
+  // Clears the wall on all its devices and closes every unit and processor window on it; posts one clear
+  // message. The caller holds the engine's lock.
+  RESULT_PAIR ClearWall(WND_RESULT_LIST& results);
+  // Closes every window whose routes start at, end at or pass one of the devices (deleted resources).
+  void CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices);
+
+  // ---- opening ----
+  // Opens the requested windows for the user (null: no owner). Results, one per request, go to results.
+  RESULT_PAIR OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user, WND_RESULT_LIST& results);
+  // The same, closing or re-routing the windows whose ids are replaceable; results of windows closed on
+  // the way go to discard.
+  RESULT_PAIR OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
+                             WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
+                             bool showAll);
+
+ private:
+  friend class CMultiWall;
+  // Init with the engine's writer lock already held.
+  void InitLocked(std::shared_ptr<const WALL_RESOURCE> wall);
+  // Whether no other wall has a window on the device.
+  bool IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const;
+
+  // ---- closing (wall_close.cpp) ----
+  // Takes the windows whose id is in ids off the list into close scopes; a locked one stays and gets
+  // 0x3000, an id without a window 0x3001 (results). Found ids leave the set.
+  void SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST& results);
+  void CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope);
+  RESULT_PAIR CommitCloseWnds(SCOPE_LIST& scopes, WND_RESULT_LIST* results, VMSG_LIST& messages, bool closedMessages);
+  RESULT_PAIR ExecCloseWnds(SCOPE_LIST& good, SCOPE_LIST& failed, WND_RESULT_LIST* results, VMSG_LIST& messages,
+                            bool closedMessages);
+  void ReleaseWndDeviceResources(INNER_LORQ_WINDOW_SCOPED& scope);
+  // Puts the window back at the end of the list with routesInUse set to the flag.
+  void RestoreFailedWnd(INNER_LORQ_WINDOW_SCOPED& scope, bool routesInUse);
+  // The library batch of the wall (not under offline-debug) and the processor manager's.
+  void BeginUnitBatch();
+  void EndUnitBatch(bool replace);
+  // Frees the routes of a window that leaves the engine without a device command.
+  void FreeWndRoutes(INNER_LORQ_WINDOW& window);
+
+  // ---- opening (wall_open.cpp) ----
+  void ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, WND_RESULT_LIST& results);
+  void PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool processorVariant);
+  void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
+                   bool processorVariant, OpenLists& lists);
+  void KeepReplaceableWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists);
+  void SelectReplacedWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, SCOPE_LIST& scopes,
+                          bool processorVariant, OpenLists& lists, WND_RESULT_LIST& discard);
+  RESULT_PAIR ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
+                           WND_RESULT_LIST& discard, bool showAll);
+  void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user, VMSG_LIST& messages);
+  // Puts windows taken off the list for a while back in their old places.
+  void ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes);
+
+  // ---- device steps of opening (wall_open_steps.cpp) ----
+  void SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope);
+  void OpenProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void PrepareUnitWndParams(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void UpdateProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void SetWndParams(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void SetProcessorWndParams(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, bool force);
+  void SetProcessorWndParamsHidden(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void OpenWndOnDevices(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope);
+  void CloseFailedOpenWnd(INNER_LORQ_WINDOW_SCOPED& scope);
+
+  CMultiWall& manager_;
+  std::shared_mutex lock_;
+  CWallWndMgr wndMgr_;
+  std::atomic<std::shared_ptr<const WallLayout>> layout_;
+};

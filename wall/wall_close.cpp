@@ -1,0 +1,396 @@
+// Closing windows: the operator's close commands, clearing a wall, and closing the windows of deleted
+// devices. Each window leaves the list into a close scope that owns it while its devices are told to stop;
+// a window whose devices failed goes back to the end of the list with its routes.
+#include <algorithm>
+
+#include "core/type_codes.h"
+#include "platform/text.h"
+#include "server/default_options.h"
+#include "wall/cube_sdk_dll.h"
+#include "wall/device_controller_mgr.h"
+#include "wall/multi_wall.h"
+#include "wall/processor_mgr.h"
+#include "wall/spath_finder.h"
+#include "wall/spath_vistor.h"
+#include "wall/wall_codes.h"
+#include "wall/wall_ops.h"
+#include "wall/wnd_device_steps.h"
+#include "wall/wnd_messages.h"
+
+namespace {
+
+const WND_KIND_SET kClearedWndKinds{wndtype::kLsp, wndtype::kDsp, wndtype::kDnp, wndtype::kDap, wndtype::kDvp};
+
+bool UsesAnyDevice(const INNER_LORQ_WINDOW& window, const std::set<std::string>& devices) {
+  for (const SPATH_ROAD& road : window.spathroad) {
+    if (devices.count(road.src.oid) || devices.count(road.dest.oid)) return true;
+    for (const SPATH_ROUTING& hop : road.routing) {
+      if (devices.count(hop.oid)) return true;
+    }
+  }
+  return false;
+}
+
+// Processor models whose windows may all be removed with one command.
+bool ClearsAsWhole(const std::string& model) {
+  if (platform::EqualsNoCase(model, "Morvane Wux") || platform::EqualsNoCase(model, "Morvane Yuvo")) return true;
+  for (const char* family : {"Morvane TW5000", "Morvane AP", "Morvane Wux5000", "Morvane Rasmo"}) {
+    if (platform::FindNoCase(model, family) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Marks every scope whose window ends on or passes the device as closed by a clear of that device.
+void MarkClosedBy(SCOPE_LIST& scopes, const std::string& device) {
+  for (auto& scope : scopes) {
+    if (!scope->deviceItems.empty() || !WndRoutesUseDevice(*scope->window, device)) continue;
+    scope->NewItem().result = wallcode::kOk;
+  }
+}
+
+// A locked window stays on the wall; its result says so.
+void AppendLockedResult(const INNER_LORQ_WINDOW& window, WND_RESULT_LIST& results) {
+  WND_OPRESULT_WINDOW_STATUSTREE locked;
+  locked.status = wallcode::Result(wallcode::kWndLocked);
+  locked.handle = window.handle;
+  locked.window = ReportedBaseCopy(window);
+  results.push_back(std::move(locked));
+}
+
+}  // namespace
+
+bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device) {
+  for (const SPATH_ROAD& road : window.spathroad) {
+    if (road.dest.oid == device) return true;
+    for (const SPATH_ROUTING& hop : road.routing) {
+      if (hop.oid == device) return true;
+    }
+  }
+  return false;
+}
+
+void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
+                       const std::set<std::string>& leaveOut) {
+  std::vector<std::string> names;
+  const auto add = [&](const std::string& name) {
+    if (!leaveOut.count(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  for (const SPATH_ROAD& road : scope.window->spathroad) {
+    if (road.dest.type == restype::kProcessor) add(road.dest.oid);
+    for (const SPATH_ROUTING& hop : road.routing) {
+      if (hop.type == restype::kProcessor) add(hop.oid);
+    }
+  }
+  for (const std::string& name : names) processors.CloseWnd(name, scope.window->devhandle, scope.NewItem());
+}
+
+void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages) {
+  if (scope.keepsId || !scope.window) return;
+  messages.push_back(BuildCloseWndMsg(wallOid, *scope.window));
+}
+
+void CWall::FreeWndRoutes(INNER_LORQ_WINDOW& window) {
+  if (!window.routesInUse) return;
+  const WallServices& services = manager_.Services();
+  std::lock_guard finder(*services.finder);
+  if (!services.finder->IsEnabled()) return;
+  // The split outputs' processor hops count one use less while the window is open.
+  if (!window.displayRoutes.empty()) services.routes->SetRoutesInUse(window.displayRoutes, nullptr, false);
+  services.routes->SetRoutesInUse(window.spathroad, nullptr, true);
+}
+
+void CWall::BeginUnitBatch() {
+  if (!IsOffLineDebugEnabled()) manager_.Services().cubeSdk->BeginWallBatch(GetWallId(), false);
+}
+
+void CWall::EndUnitBatch(bool replace) {
+  CUBE_RESULT_MAP discarded;
+  manager_.Services().cubeSdk->EndWallBatch(discarded, GetWallId(), replace);
+}
+
+void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST& results) {
+  auto& windows = wndMgr_.Windows();
+  for (auto window = windows.begin(); window != windows.end() && !ids.empty();) {
+    if (!ids.erase((*window)->handle)) {
+      ++window;
+      continue;
+    }
+    if (((*window)->style & wndstyle::kLocked) != 0) {
+      AppendLockedResult(**window, results);
+      ++window;
+      continue;
+    }
+    scopes.push_back(MakeCloseScope(std::move(*window)));
+    window = windows.erase(window);
+  }
+  for (const std::int32_t id : ids) {
+    WND_OPRESULT_WINDOW_STATUSTREE missing;
+    missing.status = wallcode::Result(wallcode::kWndNotOnWall);
+    missing.handle = id;
+    results.push_back(std::move(missing));
+  }
+  ids.clear();
+  wndMgr_.SyncToKIR();
+}
+
+void CWall::CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope) {
+  INNER_LORQ_WINDOW& window = *scope.window;
+  const WallServices& services = manager_.Services();
+  if (kUnitWndKinds.count(window.type)) {
+    RESULT_ITEM& item = scope.NewItem();
+    if (IsOffLineDebugEnabled()) {
+      item.result = wallcode::kOk;
+      return;
+    }
+    services.cubeSdk->CloseLspWnd(GetWallId(), window.devhandle, UnitsOfRoutes(window.spathroad), item);
+  } else if (kProcessorWndKinds.count(window.type)) {
+    CloseProcessorWnd(*services.processors, scope, {});
+  } else {
+    scope.NewItem().result = wallcode::Result(wallcode::kKindNotSupported);
+  }
+}
+
+void CWall::ReleaseWndDeviceResources(INNER_LORQ_WINDOW_SCOPED& scope) {
+  const WallServices& services = manager_.Services();
+  const std::string wallOid = GetWallId();
+  const UnitStepTarget units{*services.cubeSdk, wallOid, IsOffLineDebugEnabled()};
+  ReleaseInnerStep(units, scope.release.map3, scope.deviceItems);
+  ReleaseLoopStep(units, scope.release.map4, scope.deviceItems);
+  ProcessorFlagStep(*services.processors, scope.release.map1, scope.deviceItems);
+  if (!scope.release.controllerReleased) {
+    if (!scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
+    scope.release.controllerReleased = true;
+  }
+  const INNER_LORQ_WINDOW& window = *scope.window;
+  if (!kProcessorWndKinds.count(window.type) && window.type != wndtype::kMDevice) return;
+  PROC_WND_IDS processorWnds;
+  for (const SPATH_ROAD& road : window.spathroad) {
+    if (road.dest.type == restype::kProcessor) processorWnds[road.dest.oid].insert(window.devhandle);
+    for (const SPATH_ROUTING& hop : road.routing) {
+      if (hop.type == restype::kProcessor) processorWnds[hop.oid].insert(window.devhandle);
+    }
+  }
+  if (processorWnds.empty()) return;
+  RESULT_ITEM& item = scope.NewItem();
+  item.result = services.processors->SetWndsState(processorWnds, item);
+}
+
+void CWall::RestoreFailedWnd(INNER_LORQ_WINDOW_SCOPED& scope, bool routesInUse) {
+  if (!scope.window) return;
+  scope.window->routesInUse = routesInUse;
+  wndMgr_.AddWnd(std::move(scope.window));
+}
+
+RESULT_PAIR CWall::CommitCloseWnds(SCOPE_LIST& scopes, WND_RESULT_LIST* results, VMSG_LIST& messages,
+                                   bool closedMessages) {
+  SCOPE_LIST good, failed;
+  for (auto& scope : scopes) (IsScopeGood(*scope) ? good : failed).push_back(std::move(scope));
+  scopes.clear();
+  {
+    const WallServices& services = manager_.Services();
+    std::lock_guard finder(*services.finder);
+    for (auto& scope : good) ReleaseScopeWndRoutes(services, *scope);
+  }
+  return ExecCloseWnds(good, failed, results, messages, closedMessages);
+}
+
+RESULT_PAIR CWall::ExecCloseWnds(SCOPE_LIST& good, SCOPE_LIST& failed, WND_RESULT_LIST* results,
+                                 VMSG_LIST& messages, bool closedMessages) {
+  const WallServices& services = manager_.Services();
+  const std::string wallOid = GetWallId();
+  if (!good.empty()) {
+    BeginUnitBatch();
+    RESULT_PAIR batch = wallcode::kOk;
+    services.processors->BeginBatch(batch);
+    for (auto& scope : good) ReleaseWndDeviceResources(*scope);
+    services.processors->EndBatch(batch, 0, true);
+    EndUnitBatch(false);
+  }
+
+  WND_RESULT_LIST dropped;
+  WND_RESULT_LIST& reported = results ? *results : dropped;
+  for (auto& scope : good) {
+    AppendScopeResult(*scope, reported);
+    if (closedMessages) PostWndClosedMsg(*scope, wallOid, messages);
+  }
+  for (auto& scope : failed) {
+    AppendScopeResult(*scope, reported);
+    RestoreFailedWnd(*scope, true);
+  }
+  PostWndMsgList(*services.poster, messages);
+  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
+}
+
+RESULT_PAIR CWall::CloseWnds(const std::set<std::string>& groups, const std::set<std::string>& scenes, WND_ID_SET ids,
+                             WND_RESULT_LIST& results) {
+  const auto layout = Layout();
+  const std::string wallOid = layout->wall ? layout->wall->oid : std::string();
+  const WallServices& services = manager_.Services();
+  const WndChangeLock change = LockWndsForChange();
+  VMSG_LIST messages;
+  const bool clear = groups.empty() && scenes.empty() && ids.empty();
+  const bool keepUnits = manager_.IsNoClearWall(wallOid);
+
+  if (clear) {
+    std::set<std::int32_t> kinds;
+    if (CountWndsOfKinds(wndMgr_.Windows(), kUnitWndKinds) == 0 && !keepUnits) {
+      RESULT_ITEM item;
+      services.cubeSdk->CloseAllLspWnd(item, wallOid);
+      kinds.insert(wndtype::kLsp);
+    }
+    if (CountWndsOfKinds(wndMgr_.Windows(), kProcessorWndKinds) == 0) {
+      RESULT_PAIR batch = wallcode::kOk;
+      services.processors->BeginBatch(batch);
+      if (layout->wall) {
+        for (const WALL_PRO_ITEM& processor : layout->wall->pro) {
+          if (!IsDeviceFreeElsewhere(processor.oid, wallOid)) continue;
+          RESULT_ITEM item;
+          services.processors->ClearWnds(processor.oid, item);
+        }
+      }
+      services.processors->EndBatch(batch, 0, true);
+      kinds.insert(kProcessorWndKinds.begin(), kProcessorWndKinds.end());
+    }
+    if (!kinds.empty()) messages.push_back(BuildClearWndMsg(wallOid, std::move(kinds)));
+  }
+
+  // Select the windows.
+  SCOPE_LIST scopes;
+  const std::size_t idsAsked = ids.size();
+  SelectWndsById(ids, scopes, results);
+  const std::size_t takenById = scopes.size();
+  const auto takeWhere = [&](auto match) {
+    auto& windows = wndMgr_.Windows();
+    for (auto window = windows.begin(); window != windows.end();) {
+      if (!match(**window)) {
+        ++window;
+        continue;
+      }
+      if (((*window)->style & wndstyle::kLocked) != 0) {
+        AppendLockedResult(**window, results);
+        ++window;
+        continue;
+      }
+      scopes.push_back(MakeCloseScope(std::move(*window)));
+      window = windows.erase(window);
+    }
+    wndMgr_.SyncToKIR();
+  };
+  if (!groups.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return groups.count(w.groupid) != 0; });
+  if (!scenes.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return scenes.count(w.modeid) != 0; });
+  if (clear) takeWhere([](const INNER_LORQ_WINDOW&) { return true; });
+  const bool partial = idsAsked != 0 && takenById != idsAsked;
+
+  // Processors whose windows can all go with one command.
+  std::set<std::string> wholeProcessors;
+  for (const auto& scope : scopes) {
+    const INNER_LORQ_WINDOW& window = *scope->window;
+    const bool sized = window.wndrect.width != 0 && window.wndrect.height != 0;
+    for (const SPATH_ROAD& road : window.spathroad) {
+      if (road.dest.type == restype::kProcessor) wholeProcessors.insert(road.dest.oid);
+      if (!sized) continue;
+      for (const SPATH_ROUTING& hop : road.routing) {
+        if (hop.type == restype::kProcessor && layout->processorDevices.count(hop.oid)) wholeProcessors.insert(hop.oid);
+      }
+    }
+  }
+  for (auto name = wholeProcessors.begin(); name != wholeProcessors.end();) {
+    const bool keep = ClearsAsWhole(manager_.GetDeviceModel(restype::kProcessor, *name)) &&
+                      IsDeviceFreeElsewhere(*name, wallOid) && !wndMgr_.FindWndUsingDevice(*name);
+    name = keep ? std::next(name) : wholeProcessors.erase(name);
+  }
+
+  // Unit windows cleared as a whole when none stays.
+  const bool anyUnitTaken = std::any_of(scopes.begin(), scopes.end(),
+                                        [](const auto& scope) { return kUnitWndKinds.count(scope->window->type); });
+  if (anyUnitTaken && CountWndsOfKinds(wndMgr_.Windows(), kUnitWndKinds) == 0 && !keepUnits) {
+    RESULT_ITEM item;
+    if (services.cubeSdk->CloseAllLspWnd(item, wallOid).Succeeded()) {
+      std::set<std::string> unitWnds;
+      for (const auto& scope : scopes) {
+        for (const SPATH_ROAD& road : scope->window->spathroad) {
+          if (road.dest.type == restype::kUnitWnd) unitWnds.insert(road.dest.oid);
+        }
+      }
+      for (const std::string& device : unitWnds) MarkClosedBy(scopes, device);
+    }
+  }
+
+  if (!scopes.empty()) {
+    BeginUnitBatch();
+    RESULT_PAIR batch = wallcode::kOk;
+    services.processors->BeginBatch(batch);
+    for (const std::string& processor : wholeProcessors) {
+      RESULT_ITEM item;
+      if (services.processors->ClearWnds(processor, item).Succeeded()) MarkClosedBy(scopes, processor);
+    }
+    for (auto& scope : scopes) {
+      if (scope->deviceItems.empty()) CloseWndOnDevices(*scope);
+    }
+    services.processors->EndBatch(batch, 0, true);
+    EndUnitBatch(false);
+  }
+
+  const RESULT_PAIR committed = CommitCloseWnds(scopes, &results, messages, true);
+  return partial ? wallcode::kPartly : committed;
+}
+
+RESULT_PAIR CWall::ClearWall(WND_RESULT_LIST& results) {
+  const auto wall = WallResource();
+  if (!wall) return wallcode::kOk;
+  const WallServices& services = manager_.Services();
+  const WndChangeLock change = LockWndsForChange();
+
+  RESULT_PAIR batch = wallcode::kOk;
+  services.processors->BeginBatch(batch);
+  for (const WALL_PRO_ITEM& processor : wall->pro) {
+    if (!IsDeviceFreeElsewhere(processor.oid, wall->oid)) continue;
+    RESULT_ITEM item;
+    services.processors->ClearWnds(processor.oid, item);
+  }
+  services.processors->EndBatch(batch, 0, true);
+  if (!IsOffLineDebugEnabled()) {
+    RESULT_ITEM item;
+    services.cubeSdk->CloseAllLspWnd(item, wall->oid);
+  }
+
+  VMSG_LIST messages;
+  messages.push_back(BuildClearWndMsg(wall->oid, kClearedWndKinds));
+  SCOPE_LIST scopes;
+  auto& windows = wndMgr_.Windows();
+  for (auto window = windows.begin(); window != windows.end();) {
+    if (kClearedWndKinds.count((*window)->type)) {
+      scopes.push_back(MakeCloseScope(std::move(*window)));
+      window = windows.erase(window);
+    } else {
+      ++window;
+    }
+  }
+  wndMgr_.SyncToKIR();
+  CommitCloseWnds(scopes, &results, messages, false);
+  return wallcode::kOk;
+}
+
+void CWall::CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices) {
+  std::set<std::string> names;
+  for (const auto& device : devices) {
+    if (device) names.insert(device->oid);
+  }
+  if (names.empty()) return;
+  // The list stays locked until failed windows are back on it.
+  const WndChangeLock change = LockWndsForChange();
+  SCOPE_LIST scopes;
+  auto& windows = wndMgr_.Windows();
+  for (auto window = windows.begin(); window != windows.end();) {
+    if (UsesAnyDevice(**window, names)) {
+      scopes.push_back(MakeCloseScope(std::move(*window)));
+      window = windows.erase(window);
+    } else {
+      ++window;
+    }
+  }
+  if (scopes.empty()) return;
+  wndMgr_.SyncToKIR();
+  VMSG_LIST messages;
+  CommitCloseWnds(scopes, nullptr, messages, true);
+}

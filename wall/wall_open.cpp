@@ -1,0 +1,536 @@
+// Opening windows on a wall: requests are classified and placed, their routes found and occupied, their
+// identifiers taken, and their device commands sent in batched phases with the prescribed pauses; windows
+// whose devices answered well join the wall's list.
+#include <algorithm>
+#include <deque>
+#include <unordered_set>
+
+#include "core/combox_option.h"
+#include "core/type_codes.h"
+#include "core/user_records.h"
+#include "server/default_options.h"
+#include "wall/cube_sdk_dll.h"
+#include "wall/device_controller_mgr.h"
+#include "wall/multi_wall.h"
+#include "wall/processor_mgr.h"
+#include "wall/spath_finder.h"
+#include "wall/spath_vistor.h"
+#include "wall/wall_clock.h"
+#include "wall/wall_codes.h"
+#include "wall/wall_ops.h"
+#include "wall/wnd_id_pool.h"
+#include "wall/wnd_messages.h"
+
+namespace {
+
+// The pause between the show phase and the parameter phase.
+constexpr std::int32_t kShowPauseMs = 100;
+
+std::unique_ptr<NEW_LORQ_WINDOW_SCOPED> NewOpenScope() {
+  return std::make_unique<NEW_LORQ_WINDOW_SCOPED>(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
+                                                  std::make_unique<INNER_LORQ_WINDOW>());
+}
+
+bool ZOrderLess(const SCOPE_PTR& a, const SCOPE_PTR& b) {
+  return static_cast<std::uint32_t>(a->zorder) < static_cast<std::uint32_t>(b->zorder);
+}
+
+// Levels compare unsigned, so the local operator's -1 outranks every other level.
+bool Outranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
+  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
+  return static_cast<std::uint32_t>(ownerLevel) > mine;
+}
+
+void FailLeftRequests(WND_REQUEST_REFS& requests, WND_RESULT_LIST& results) {
+  for (INNER_CREATE_WND_PARAM* request : requests) {
+    AppendWndStatusResult(*request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
+  }
+}
+
+SPATH_ROAD_LIST RoadsOf(const SCOPE_LIST& scopes) {
+  SPATH_ROAD_LIST roads;
+  for (const auto& scope : scopes) roads.insert(roads.end(), scope->window->spathroad.begin(), scope->window->spathroad.end());
+  return roads;
+}
+
+void MoveAll(SCOPE_LIST& from, SCOPE_LIST& to) {
+  for (auto& scope : from) to.push_back(std::move(scope));
+  from.clear();
+}
+
+}  // namespace
+
+RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user,
+                            WND_RESULT_LIST& results) {
+  WND_ID_SET replaceable;
+  WND_RESULT_LIST discard;
+  const bool showAll = requests.size() >= 2 && manager_.Options().ShowAllWndWhenOpenMultiWnd();
+  return OpenWndsLocked(user, requests, replaceable, results, discard, showAll);
+}
+
+RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
+                                  WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
+                                  bool showAll) {
+  const WndChangeLock change = LockWndsForChange();
+  const WallServices& services = manager_.Services();
+  std::lock_guard finder(*services.finder);
+  CWndIDGenerator::Instance();
+
+  OpenLists lists;
+  const std::size_t resultsBefore = results.size();
+  ClassifyOpenRequests(requests, lists, results);
+  const bool rejected = results.size() != resultsBefore;
+
+  // A request that keeps the id of a window on this wall replaces that window, so that two windows never
+  // share an id.
+  for (const WND_REQUEST_REFS* list : {&lists.unitRequests, &lists.processorRequests}) {
+    for (const INNER_CREATE_WND_PARAM* request : *list) {
+      if (request->handle == -1) continue;
+      const bool onWall = std::any_of(wndMgr_.Windows().begin(), wndMgr_.Windows().end(),
+                                      [&](const auto& window) { return window->handle == request->handle; });
+      if (onWall) replaceable.insert(request->handle);
+    }
+  }
+
+  if (!lists.unitRequests.empty()) {
+    KeepReplaceableWnds(lists.unitRequests, replaceable, lists);
+    SelectReplacedWnds(lists.unitRequests, replaceable, lists.unitScopes, false, lists, discard);
+    PrepareOpenWnds(lists.unitRequests, lists.unitScopes, false);
+    PreemptWnds(user, lists.unitRequests, lists.unitScopes, false, lists);
+    FailLeftRequests(lists.unitRequests, results);
+  }
+  if (!lists.processorRequests.empty()) {
+    PrepareOpenWnds(lists.processorRequests, lists.processorScopes, true);
+    KeepReplaceableWnds(lists.processorRequests, replaceable, lists);
+    SelectReplacedWnds(lists.processorRequests, replaceable, lists.processorScopes, true, lists, discard);
+    PreemptWnds(user, lists.processorRequests, lists.processorScopes, true, lists);
+    FailLeftRequests(lists.processorRequests, results);
+  }
+  WND_REQUEST_REFS none;
+  SelectReplacedWnds(none, replaceable, lists.processorScopes, true, lists, discard);
+  manager_.OpenMDeviceWnds(lists.mdeviceRequests, user, replaceable, results, discard);
+
+  RESULT_PAIR result = wallcode::kOk;
+  if (!lists.processorScopes.empty() || !lists.unitScopes.empty() || !lists.rerouted.empty() ||
+      !lists.closeNow.empty() || !lists.closeLater.empty()) {
+    result = ExecOpenWnds(user, lists, results, discard, showAll);
+  }
+  const bool unprocessed = !lists.unitRequests.empty() || !lists.processorRequests.empty();
+  if (result.Succeeded() && (rejected || unprocessed)) result = wallcode::kPartly;
+  return result;
+}
+
+void CWall::ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, WND_RESULT_LIST& results) {
+  CLORQResourceMgr& resources = *manager_.Services().resources;
+  for (INNER_CREATE_WND_PARAM& request : requests) {
+    if (request.type == wndtype::kMDevice) {
+      lists.mdeviceRequests.push_back(request);
+      continue;
+    }
+    request.routeTargets.clear();
+    const RESULT_PAIR targets = DeriveRouteTargets(resources, request.spathroad, request.routeTargets, nullptr, nullptr);
+    if (targets.Failed()) {
+      AppendWndStatusResult(request, targets, results);
+      continue;
+    }
+    const bool app = request.type == wndtype::kDap && IsMultiAppSignal(request.spathroad);
+    ClampWndRect(request.wndrect);
+    request.coveredDevices.clear();
+    const RESULT_PAIR placed = PlaceWnd(app, request.type, request.wndrect, request.coveredDevices);
+    if (placed.Failed()) {
+      AppendWndStatusResult(request, placed, results);
+      continue;
+    }
+    if (kUnitWndKinds.count(request.type)) {
+      lists.unitRequests.push_back(&request);
+    } else if (kProcessorWndKinds.count(request.type)) {
+      lists.processorRequests.push_back(&request);
+    } else {
+      AppendWndStatusResult(request, wallcode::Result(wallcode::kKindNotSupported), results);
+    }
+  }
+}
+
+void CWall::PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool processorVariant) {
+  const WallServices& services = manager_.Services();
+  CWndIDGenerator& ids = CWndIDGenerator::Instance();
+  const auto layout = Layout();
+  auto scope = NewOpenScope();
+  for (auto request = requests.begin(); request != requests.end();) {
+    INNER_CREATE_WND_PARAM& asked = **request;
+    INNER_LORQ_WINDOW& window = *scope->window;
+    window.spathroad.clear();
+    const RESULT_PAIR found =
+        services.finder->IsEnabled()
+            ? services.finder->FindRoutes(asked.routeTargets, window.spathroad, asked.coveredDevices, asked.enablemark)
+            : wallcode::Result(wallcode::kFinderDisabled);
+    if (found.Failed()) {
+      asked.failures.push_back(found);
+      window.spathroad.clear();
+      scope->Reset();
+      ++request;
+      continue;
+    }
+    OccupyScopeWndRoutes(services, *scope);
+    if (processorVariant) {
+      SplitDistributorRoutes(*layout, asked.wndrect, window);
+      if (services.finder->IsEnabled() && !window.displayRoutes.empty()) {
+        services.routes->SetRoutesInUse(window.displayRoutes, nullptr, true);
+      }
+    }
+    window.type = asked.type;
+    window.paramfile = asked.paramfile;
+    window.groupid = asked.groupid;
+    window.modeid = asked.modeid;
+    window.wndrect = asked.wndrect;
+    window.style = asked.style;
+    window.WallDesktopmode = asked.WallDesktopmode;
+    window.enablemark = asked.enablemark;
+    window.SetDevHandle(ids.DevWndIds().GetID());
+    if (asked.handle == -1) {
+      window.SetHandle(ids.WndIds().GetID());
+    } else {
+      window.SetHandle(ids.WndIds().Hold(static_cast<std::uint32_t>(asked.handle)));
+      scope->keepsId = true;
+    }
+    scope->status->handle = window.handle;
+    scope->status->index = asked.index;
+    scope->status->status = wallcode::kOk;
+    scope->status->window = ReportedBaseCopy(window);
+    scope->reqtext = asked.reqtext;
+    scope->zorder = asked.zorder;
+    scopes.push_back(std::move(scope));
+    request = requests.erase(request);
+    scope = NewOpenScope();
+  }
+}
+
+void CWall::ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes) {
+  std::unordered_map<INNER_LORQ_WINDOW*, std::unique_ptr<INNER_LORQ_WINDOW>> owned;
+  for (auto& window : wndMgr_.Windows()) owned.emplace(window.get(), std::move(window));
+  for (auto& scope : scopes) owned.emplace(scope->window.get(), std::move(scope->window));
+  scopes.clear();
+  WND_OWNER_LIST& windows = wndMgr_.Windows();
+  windows.clear();
+  for (INNER_LORQ_WINDOW* window : order) {
+    const auto found = owned.find(window);
+    if (found == owned.end()) continue;
+    windows.push_back(std::move(found->second));
+    owned.erase(found);
+  }
+  for (auto& [pointer, window] : owned) windows.push_back(std::move(window));
+  wndMgr_.SyncToKIR();
+}
+
+void CWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
+                        bool processorVariant, OpenLists& lists) {
+  if (requests.empty() || !manager_.Options().Preemptive()) return;
+  const WallServices& services = manager_.Services();
+  std::vector<INNER_LORQ_WINDOW*> order;
+  for (const auto& window : wndMgr_.Windows()) order.push_back(window.get());
+  std::deque<INNER_LORQ_WINDOW*> candidates;
+  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates);
+
+  SCOPE_LIST taken;
+  const std::size_t preparedBefore = scopes.size();
+  bool outranked = false;
+  for (INNER_LORQ_WINDOW* candidate : candidates) {
+    if (requests.empty()) break;
+    if (!candidate->routesInUse) continue;
+    if (Outranks(candidate->ownerlevel, user)) {
+      outranked = true;
+      continue;
+    }
+    auto& windows = wndMgr_.Windows();
+    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
+    if (found == windows.end()) continue;
+    auto scope = MakeCloseScope(std::move(*found));
+    windows.erase(found);
+    ReleaseScopeWndRoutes(services, *scope);
+    taken.push_back(std::move(scope));
+    PrepareOpenWnds(requests, scopes, processorVariant);
+  }
+  if (taken.empty()) {
+    if (outranked) {
+      for (INNER_CREATE_WND_PARAM* request : requests) request->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
+    }
+    return;
+  }
+  SCOPE_LIST prepared;
+  for (std::size_t i = preparedBefore; i < scopes.size(); ++i) prepared.push_back(std::move(scopes[i]));
+  SCOPE_LIST needed;
+  TakeConflictingWnds(RoadsOf(prepared), taken, needed);
+  for (std::size_t i = 0; i < prepared.size(); ++i) scopes[preparedBefore + i] = std::move(prepared[i]);
+  for (auto& scope : taken) OccupyScopeWndRoutes(services, *scope);
+  ReturnWndsInOrder(order, taken);
+  MoveAll(needed, lists.closeNow);
+  if (outranked) {
+    for (INNER_CREATE_WND_PARAM* request : requests) request->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
+  }
+}
+
+void CWall::KeepReplaceableWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists) {
+  // Re-routing a replaceable window in place belongs to the replace path; here every replaceable window is
+  // closed and its request opened anew (SelectReplacedWnds).
+  (void)requests;
+  (void)replaceable;
+  (void)lists;
+}
+
+void CWall::SelectReplacedWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, SCOPE_LIST& scopes,
+                               bool processorVariant, OpenLists& lists, WND_RESULT_LIST& discard) {
+  if (replaceable.empty()) return;
+  const WallServices& services = manager_.Services();
+  // Windows whose id a new window keeps leave silently; their close is announced only if that window fails.
+  std::set<std::int32_t> kept;
+  for (const auto* list : {&lists.unitRequests, &lists.processorRequests}) {
+    for (const INNER_CREATE_WND_PARAM* request : *list) {
+      if (request->handle != -1) kept.insert(request->handle);
+    }
+  }
+  for (const SCOPE_LIST* list : {&lists.unitScopes, &lists.processorScopes}) {
+    for (const auto& scope : *list) {
+      if (scope->keepsId) kept.insert(scope->window->handle);
+    }
+  }
+  SCOPE_LIST selected;
+  SelectWndsById(replaceable, selected, discard);
+  if (selected.empty()) return;
+  for (auto& scope : selected) {
+    scope->keepsId = kept.count(scope->window->handle) != 0;
+    ReleaseScopeWndRoutes(services, *scope);
+  }
+  const std::size_t preparedBefore = scopes.size();
+  PrepareOpenWnds(requests, scopes, processorVariant);
+  if (!processorVariant) {
+    MoveAll(selected, lists.closeNow);
+  } else {
+    const CWallOptions& options = manager_.Options();
+    const auto procOpenClose = options.ProcOpenClose();
+    const auto dualLink = options.OpenCloseDualLink();
+    bool allNow = procOpenClose && !procOpenClose->GetBool();
+    if (!allNow && dualLink && !dualLink->GetBool()) {
+      for (std::size_t i = preparedBefore; i < scopes.size() && !allNow; ++i) {
+        allNow = IsDpOrDualLinkRoute(scopes[i]->window->spathroad);
+      }
+      for (const auto& scope : selected) allNow = allNow || IsDpOrDualLinkRoute(scope->window->spathroad);
+    }
+    if (allNow) {
+      MoveAll(selected, lists.closeNow);
+    } else {
+      SPATH_ROAD_LIST newRoads;
+      for (std::size_t i = preparedBefore; i < scopes.size(); ++i) {
+        newRoads.insert(newRoads.end(), scopes[i]->window->spathroad.begin(), scopes[i]->window->spathroad.end());
+      }
+      SCOPE_LIST needed;
+      TakeConflictingWnds(newRoads, selected, needed);
+      MoveAll(needed, lists.closeNow);
+      for (auto& scope : selected) {
+        const bool yuvo = std::any_of(scope->window->spathroad.begin(), scope->window->spathroad.end(),
+                                      [&](const SPATH_ROAD& road) {
+                                        return road.dest.type == restype::kProcessor && IsYuvoModelProcessor(road.dest.oid);
+                                      });
+        (yuvo ? lists.closeNow : lists.closeLater).push_back(std::move(scope));
+      }
+      selected.clear();
+    }
+  }
+  if (!lists.closeNow.empty()) MoveAll(lists.closeLater, lists.closeNow);
+}
+
+RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
+                                WND_RESULT_LIST& discard, bool showAll) {
+  const WallServices& services = manager_.Services();
+  const std::string wallOid = GetWallId();
+  const bool offline = IsOffLineDebugEnabled();
+  const StyleTarget styles = MakeStyleTarget(manager_, wallOid, offline);
+  IProcessorMgr& processors = *services.processors;
+  const auto begin = [&] {
+    BeginUnitBatch();
+    RESULT_PAIR batch = wallcode::kOk;
+    processors.BeginBatchOnPlugins(batch);
+  };
+  const auto endOnPlugins = [&](std::int32_t value, bool replace) {
+    RESULT_PAIR batch = wallcode::kOk;
+    processors.EndBatchOnPlugins(batch, value, false);
+    EndUnitBatch(replace);
+  };
+  const auto endFlushed = [&](bool replace) {
+    RESULT_PAIR batch = wallcode::kOk;
+    processors.EndBatch(batch, 0, true);
+    EndUnitBatch(replace);
+  };
+  const auto releaseSwitching = [&](INNER_LORQ_WINDOW_SCOPED& scope) {
+    if (scope.release.controllerReleased) return;
+    if (!scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
+    scope.release.controllerReleased = true;
+  };
+  const std::vector<SCOPE_LIST*> leaving{&lists.rerouted, &lists.closeNow, &lists.closeLater};
+
+  // 0. Processor windows open in z-order.
+  std::stable_sort(lists.processorScopes.begin(), lists.processorScopes.end(), ZOrderLess);
+
+  // 1. Stop the pictures of the windows that leave or change.
+  begin();
+  for (SCOPE_LIST* list : leaving) {
+    for (auto& scope : *list) ActivateWndImage(styles, *scope, false);
+  }
+  endOnPlugins(0, true);
+  for (SCOPE_LIST* list : leaving) {
+    for (auto& scope : *list) releaseSwitching(*scope);
+  }
+
+  // 2. Switch the matrices and wait once for the slowest controller.
+  DEVICE_SWITCH_MAP matrices;
+  for (const SCOPE_LIST* list : {&lists.unitScopes, &lists.processorScopes, &lists.rerouted}) {
+    for (const auto& scope : *list) {
+      for (const auto& [device, inputs] : scope->occupy.map6) {
+        for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
+      }
+    }
+  }
+  if (!matrices.empty()) {
+    const std::int32_t delay = services.controllers->Switch(matrices);
+    if (delay > 0) services.clock->Sleep(delay);
+  }
+
+  // 3. Open.
+  OpenWndState state;
+  begin();
+  for (auto& scope : lists.closeNow) {
+    CloseWndOnDevices(*scope);
+    ReleaseWndDeviceResources(*scope);
+  }
+  for (auto& scope : lists.processorScopes) {
+    SwitchWndInputs(*scope);
+    OpenProcessorWnd(state, *scope);
+  }
+  for (auto& scope : lists.rerouted) {
+    ReleaseWndDeviceResources(*scope);
+    SwitchWndInputs(*scope);
+    UpdateProcessorWnd(state, *scope);
+  }
+  for (auto& scope : lists.unitScopes) {
+    SwitchWndInputs(*scope);
+    OpenUnitWnd(state, *scope);
+  }
+  endOnPlugins(state.timeoutSum, false);
+
+  // 4. Sort by outcome.
+  SCOPE_LIST opened, failed;
+  for (SCOPE_LIST* list : {&lists.processorScopes, &lists.unitScopes}) {
+    for (auto& scope : *list) (IsScopeGood(*scope) ? opened : failed).push_back(std::move(scope));
+    list->clear();
+  }
+  std::stable_sort(opened.begin(), opened.end(), ZOrderLess);
+
+  // 5. Parameters; windows that failed are closed on their devices and give back what they switched.
+  for (auto& scope : failed) ReleaseScopeWndRoutes(services, *scope);
+  begin();
+  for (auto& scope : failed) {
+    CloseFailedOpenWnd(*scope);
+    ReleaseWndDeviceResources(*scope);
+  }
+  for (auto& scope : opened) SetProcessorWndParamsHidden(state, *scope);
+  endOnPlugins(0, false);
+  MoveAll(lists.rerouted, opened);
+  std::stable_sort(opened.begin(), opened.end(), ZOrderLess);
+
+  // 6.
+  services.clock->Sleep(kShowPauseMs);
+
+  // 7. Show.
+  begin();
+  std::vector<INNER_LORQ_WINDOW_SCOPED*> shown;
+  for (auto& scope : opened) shown.push_back(scope.get());
+  SHOW_ALL_MAP showAllMap;
+  ApplyOpenedWndStyles(styles, shown, showAllMap, showAll, true);
+  ShowAllProcessorWnds(processors, showAllMap);
+  endFlushed(false);
+
+  // 8. Close the replaced windows the new ones do not conflict with.
+  BeginUnitBatch();
+  if (!lists.closeLater.empty()) {
+    services.clock->Sleep(manager_.Options().CloseWndDelayMs());
+    RESULT_PAIR batch = wallcode::kOk;
+    processors.BeginBatchOnPlugins(batch);
+    for (auto& scope : lists.closeLater) {
+      CloseWndOnDevices(*scope);
+      ReleaseWndDeviceResources(*scope);
+    }
+    processors.EndBatch(batch, 0, true);
+  }
+  EndUnitBatch(true);
+
+  // 9. Commit.
+  VMSG_LIST messages;
+  SCOPE_LIST failedLate;
+  for (auto& scope : opened) {
+    if (IsScopeGood(*scope)) {
+      CommitOpenedWnd(*scope, user, messages);
+      AppendScopeResult(*scope, results);
+    } else {
+      failedLate.push_back(std::move(scope));
+    }
+  }
+  if (!failedLate.empty()) {
+    // Found failed only now: closed on their devices like the others.
+    for (auto& scope : failedLate) ReleaseScopeWndRoutes(services, *scope);
+    begin();
+    for (auto& scope : failedLate) {
+      CloseFailedOpenWnd(*scope);
+      ReleaseWndDeviceResources(*scope);
+    }
+    endFlushed(false);
+    MoveAll(failedLate, failed);
+  }
+
+  // 10. Failed windows are dropped with their identifiers.
+  std::set<std::int32_t> lostIds;
+  for (auto& scope : failed) {
+    if (scope->keepsId && scope->window) lostIds.insert(scope->window->handle);
+    AppendScopeResult(*scope, results);
+  }
+
+  // 11. The windows closed on the way.
+  VMSG_LIST closed;
+  for (SCOPE_LIST* list : {&lists.closeNow, &lists.closeLater}) {
+    for (auto& scope : *list) {
+      if (IsScopeGood(*scope)) {
+        if (scope->keepsId && lostIds.count(scope->window->handle)) scope->keepsId = false;
+        AppendScopeResult(*scope, discard);
+        PostWndClosedMsg(*scope, wallOid, closed);
+      } else {
+        AppendScopeResult(*scope, discard);
+        RestoreFailedWnd(*scope, false);
+      }
+    }
+  }
+
+  // 12.
+  for (auto& message : closed) messages.push_back(std::move(message));
+  PostWndMsgList(*services.poster, messages);
+  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
+}
+
+void CWall::CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
+                            VMSG_LIST& messages) {
+  INNER_LORQ_WINDOW& window = *scope.window;
+  if (user) {
+    window.ownerid = user->oid;
+    window.ownerlevel = user->level;
+  }
+  const std::string wallOid = GetWallId();
+  std::shared_ptr<LORQ_WINDOW> copy;
+  if (scope.keepsId) {
+    auto message = BuildReplacedWndMsg(wallOid, window, scope.reqtext);
+    copy = message->window;
+    messages.push_back(std::move(message));
+  } else {
+    auto message = BuildOpenWndMsg(wallOid, window);
+    copy = message->window;
+    messages.push_back(std::move(message));
+  }
+  scope.status->window = copy;
+  wndMgr_.AddWnd(std::move(scope.window));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What the window operations of a wall engine share among their steps (not for use outside the engine).
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "wall/wall.h"
+#include "wall/wnd_scope.h"
+#include "wall/wnd_signal_params.h"
+#include "wall/wnd_styles.h"
+
+class CMultiWall;
+
+// The kinds of windows drawn by the display units and by processors.
+inline const WND_KIND_SET kUnitWndKinds{wndtype::kLsp};
+inline const WND_KIND_SET kProcessorWndKinds{wndtype::kDsp, wndtype::kDnp, wndtype::kDap, wndtype::kDvp};
+
+// The lists of one opening.
+struct OpenLists {
+  WND_REQUEST_REFS unitRequests;
+  WND_REQUEST_REFS processorRequests;
+  WND_REQUEST_LIST mdeviceRequests;
+  SCOPE_LIST unitScopes;
+  SCOPE_LIST processorScopes;
+  SCOPE_LIST closeNow;    // preempted and replaced windows closed before the new ones open
+  SCOPE_LIST closeLater;  // replaced windows closed after the new ones are shown
+  SCOPE_LIST rerouted;    // replaceable windows kept in place for a new signal
+};
+
+// A unit input given a signal in this operation: {row, column, port, input}.
+using UNIT_INPUT_KEY = std::tuple<std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t>;
+
+// What all windows of one opening share.
+struct OpenWndState {
+  std::int32_t timeoutSum = 0;                // default time-outs of the processor windows opened
+  std::set<UNIT_INPUT_KEY> otherUnitInputs;   // inputs of units that are not the window's own
+  std::set<std::string> paramsLoaded;         // unit interfaces whose stored parameters were read
+  std::map<std::string, std::int32_t> optionCounters;  // processors that still get their options
+};
+
+SignalParamContext MakeParamContext(const CMultiWall& manager, bool offline);
+StyleTarget MakeStyleTarget(const CMultiWall& manager, const std::string& wallOid, bool offline);
+ProcEntrySources MakeEntrySources(const CMultiWall& manager);
+
+// Closes one processor window on every processor of its routes, except those left out.
+void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
+                       const std::set<std::string>& leaveOut);
+// A window-closed message for the scope's window, unless the scope is silent.
+void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages);
+// Whether a road of the window ends at or passes the device.
+bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device);
