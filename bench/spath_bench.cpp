@@ -4,7 +4,8 @@
 // outputs 1-48 to display units), 384k display units in walls of 24 x 16, and 200k IP signals. Scale 1 is
 // 12 matrices, 384 units and 200 IP sources.
 //
-// Each search runs as a window request does (fresh exclusions, marks of use released afterwards):
+// The devices are resource records turned into descriptions by the finder's builders. Each search runs as a
+// window request does (fresh exclusions, marks of use released afterwards):
 // one cell, a block of 4 x 4 units, a whole wall of 384, an IP-video cell, and a cell whose signal is
 // cabled nowhere (the failing search explores everything it can reach). "per_sink" is the time per sink.
 #include <benchmark/benchmark.h>
@@ -16,10 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/device_records.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
-#include "spath/node_naming.h"
-#include "spath/switch_operations.h"
+#include "spath/description_builders.h"
 #include "spathgraph/search_passes.h"
 #include "spathgraph/spath_vistor.h"
 
@@ -82,78 +83,66 @@ class Installation {
     AddSignal("ZEMB_SIGNAL.nowhere", sigtype::kHdmi);
     for (std::int32_t i = 0; i < 200 * scale; ++i) AddSignal(IpSignalName(i), sigtype::kIpVideo);
 
-    SPATH_DESCRIPTION_LIST batch;
     for (std::int32_t a = 0; a < sourceMatrices; ++a) {
-      auto matrix = Matrix(SourceMatrix(a));
+      auto& matrix = Matrix(SourceMatrix(a));
       for (std::int32_t i = 1; i <= 48; ++i) {
-        matrix->ownInputs.push_back(Input(i, sigtype::kHdmi, {{SignalName(a * 48 + i - 1), restype::kSignal, -1}}));
+        matrix.inport.push_back(Input(i, sigtype::kHdmi, {{SignalName(a * 48 + i - 1), restype::kSignal, -1}}));
       }
       for (std::int32_t i = 49; i <= 64; ++i) {
         const std::int32_t d = a * 16 + i - 49;
-        auto decoder = Matrix(Decoder(d));
-        decoder->ownInputs.push_back(Input(1, sigtype::kIpVideo));
-        decoder->ownOutputs.push_back(Output(1, sigtype::kHdmi));
-        batch.push_back(std::move(decoder));
-        matrix->ownInputs.push_back(Input(i, sigtype::kHdmi, {{Decoder(d), restype::kMatrix, 1}}));
+        auto& decoder = Matrix(Decoder(d));
+        decoder.inport.push_back(Input(1, sigtype::kIpVideo));
+        decoder.outport.push_back(Output(1, sigtype::kHdmi));
+        matrix.inport.push_back(Input(i, sigtype::kHdmi, {{Decoder(d), restype::kMatrix, 1}}));
       }
-      for (std::int32_t o = 1; o <= 64; ++o) matrix->ownOutputs.push_back(Output(o, sigtype::kHdmi));
-      batch.push_back(std::move(matrix));
+      for (std::int32_t o = 1; o <= 64; ++o) matrix.outport.push_back(Output(o, sigtype::kHdmi));
     }
     for (std::int32_t b = 0; b < wallMatrices; ++b) {
-      auto matrix = Matrix(WallMatrix(b));
+      auto& matrix = Matrix(WallMatrix(b));
       for (std::int32_t i = 1; i <= 32; ++i) {
         const std::int32_t g = b * 32 + i - 1;
-        matrix->ownInputs.push_back(
+        matrix.inport.push_back(
             Input(i, sigtype::kHdmi, {{SourceMatrix(g % sourceMatrices), restype::kMatrix, g / sourceMatrices + 1}}));
       }
       for (std::int32_t i = 33; i <= 64; ++i) {
         const std::int32_t s = (b * 32 + i - 33) % namedSignals;
-        matrix->ownInputs.push_back(Input(i, sigtype::kHdmi, {{SignalName(s), restype::kSignal, -1}}));
+        matrix.inport.push_back(Input(i, sigtype::kHdmi, {{SignalName(s), restype::kSignal, -1}}));
       }
-      for (std::int32_t o = 1; o <= 64; ++o) matrix->ownOutputs.push_back(Output(o, sigtype::kHdmi));
-      batch.push_back(std::move(matrix));
+      for (std::int32_t o = 1; o <= 64; ++o) matrix.outport.push_back(Output(o, sigtype::kHdmi));
       for (std::int32_t o = 1; o <= 48; ++o) {
         const std::int32_t unit = b * 48 + o - 1;
-        AddUnit(batch, unit / kWallUnits, unit % kWallUnits % kColumns, unit % kWallUnits / kColumns, WallMatrix(b), o);
+        AddUnit(unit / kWallUnits, unit % kWallUnits % kColumns, unit % kWallUnits / kColumns, WallMatrix(b), o);
       }
     }
+    // The descriptions as the finder's builders make them from the records.
+    SPATH_DESCRIPTION_LIST batch;
+    const SPathBuildContext context;
+    for (const auto& record : records_) DescriptionBuilders().at(record->type).build(record, batch, context);
     graph.AddMissingDevices(batch);
     graph.AddDevices(batch);
   }
 
-  static std::unique_ptr<MySPathDevice<SPathMatrix>> Matrix(const std::string& oid) {
-    auto matrix = std::make_unique<MySPathDevice<SPathMatrix>>("MX-64", oid);
-    matrix->connect = SwitchToControllerTable;
-    return matrix;
+  MATRIX_RESOURCE& Matrix(const std::string& oid) {
+    auto matrix = std::make_shared<MATRIX_RESOURCE>();
+    matrix->oid = oid;
+    matrix->type = restype::kMatrix;
+    matrix->model = "MX-64";
+    records_.push_back(matrix);
+    return *matrix;
   }
 
-  // A display unit as the unit builder makes it: one HDMI input, one signal channel, a loop-out channel
-  // and one window channel.
-  static void AddUnit(SPATH_DESCRIPTION_LIST& batch, std::int32_t wall, std::int32_t x, std::int32_t y,
-                      const std::string& matrix, std::int32_t output) {
-    const std::string oid = Unit(wall, x, y);
-    const auto base = static_cast<std::int32_t>(UnitPortBase(x, y).value());
-    const std::int32_t inner = base | 0x101;
-    const std::int32_t window = base | 1;
-    auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>("", kInterfacePrefix + oid);
-    unitInterface->connect = SwitchToInterfaceTableOnFirstUse;
-    unitInterface->disconnect = SwitchToInterfaceTable;
-    unitInterface->capability = UnitSignalCapability;
-    unitInterface->inputCheck = UnitInputCheck;
-    unitInterface->ownInputs.push_back(Input(inner, sigtype::kHdmi, {{matrix, restype::kMatrix, output}}));
-    unitInterface->ownOutputs.push_back(Output(inner, sigtype::kHdmi, {inner}));
-    auto loop = std::make_unique<MySPathDevice<SPathCubeLoop>>("", kLoopPrefix + oid);
-    loop->connect = SwitchToLoopTableOnFirstUse;
-    loop->disconnect = SwitchToLoopTable;
-    loop->outputCheck = UnitLoopOutputCheck;
-    loop->ownInputs.push_back(Input(inner, sigtype::kHdmi, {{kInterfacePrefix + oid, restype::kUnitInterface, inner}}));
-    loop->ownOutputs.push_back(Output(base | 0x100, sigtype::kHdmi, {inner}));
-    loop->ownOutputs.push_back(Output(window, sigtype::kHdmi, {inner}));
-    auto unitWindow = std::make_unique<MySPathDevice<SPathCubeWnd>>("", restype::kUnitWnd, oid);
-    unitWindow->ownInputs.push_back(Input(window, sigtype::kHdmi, {{kLoopPrefix + oid, restype::kUnitLoop, window}}));
-    batch.push_back(std::move(unitInterface));
-    batch.push_back(std::move(loop));
-    batch.push_back(std::move(unitWindow));
+  // A display unit with one HDMI input, one signal channel, a loop-out channel and one window channel.
+  void AddUnit(std::int32_t wall, std::int32_t x, std::int32_t y, const std::string& matrix, std::int32_t output) {
+    auto unit = std::make_shared<CUBE_RESOURCE>();
+    unit->oid = Unit(wall, x, y);
+    unit->type = restype::kUnit;
+    unit->model = "T-707";
+    unit->index = {x, y};
+    unit->inport.push_back(Input(1, sigtype::kHdmi, {{matrix, restype::kMatrix, output}}));
+    unit->signalchannel.push_back(Output(1, sigtype::kHdmi, {1}));
+    unit->outport.push_back(Output(0, sigtype::kHdmi, {1}));
+    unit->wndchannel.push_back(Output(1, sigtype::kHdmi, {1}));
+    records_.push_back(unit);
   }
 
   void AddSignal(const std::string& oid, std::int32_t kind) {
@@ -166,6 +155,7 @@ class Installation {
 
   std::int32_t scale_;
   std::map<std::string, LORQ_RESOURCE_PTR, std::less<>> signals_;
+  LORQ_RESOURCE_LIST records_;  // the descriptions point into them
 };
 
 // The sinks of a block of units of wall 0 (all 384 for the whole wall).

@@ -1,8 +1,6 @@
 #pragma once
-// Hand-made descriptions of signals, matrices and display units, shaped exactly as the description
-// builders shape them (a matrix with the record's channel lists and the controller-table switching; a unit
-// as its interface, loop and window nodes with ports in the unit's port space), and a runner for a
-// window's route search. The descriptions live here only, so that builder output can take their place.
+// Installations of signals, matrices and display units given as resource records and built into the graph
+// by the program's description builders, and a runner for a window's route search.
 #include <map>
 #include <memory>
 #include <set>
@@ -10,58 +8,55 @@
 #include <utility>
 #include <vector>
 
+#include "core/device_records.h"
+#include "spath/description_builders.h"
 #include "spath/node_naming.h"
-#include "spath/switch_operations.h"
 #include "spathgraph/graph_fixture.h"
 #include "spathgraph/search_passes.h"
 
-// The records of a display unit that the unit builder reads: its cell, its inputs (with their cables),
-// its signal channels, its loop-out channels and its window channels.
-struct UnitRecord {
-  std::string oid;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::vector<SPATH_INPUT_DYNAMIC> inport;
-  std::vector<SPATH_OUTPUT_STATIC> signalchannel;
-  std::vector<SPATH_OUTPUT_STATIC> outport;
-  std::vector<SPATH_OUTPUT_STATIC> wndchannel;
-};
-
-// A unit with one HDMI input (cabled to cable), one signal channel fed from it, one loop-out channel and
-// one window channel, the shape a wall's default configuration gives.
-inline UnitRecord SimpleUnit(const std::string& oid, std::int32_t x, std::int32_t y, const SPATH_HEADWATER& cable,
-                             std::int32_t kind = sigtype::kHdmi) {
-  UnitRecord unit{oid, x, y};
-  unit.inport = {In(1, {kind}, {cable})};
-  unit.signalchannel = {Out(1, {kind}, {1})};
-  unit.outport = {Out(0, {kind}, {1})};
-  unit.wndchannel = {Out(1, {kind}, {1})};
+// A display unit record with one input (cabled to cable), one signal channel fed from it, one loop-out
+// channel and one window channel, each numbered 1 but the loop-out 0.
+inline std::shared_ptr<CUBE_RESOURCE> SimpleUnit(const std::string& oid, std::int32_t x, std::int32_t y,
+                                                 const SPATH_HEADWATER& cable, std::int32_t kind = sigtype::kHdmi) {
+  auto unit = std::make_shared<CUBE_RESOURCE>();
+  unit->oid = oid;
+  unit->type = restype::kUnit;
+  unit->model = "T-707";
+  unit->index = {x, y};
+  unit->inport = {In(1, {kind}, {cable})};
+  unit->signalchannel = {Out(1, {kind}, {1})};
+  unit->outport = {Out(0, {kind}, {1})};
+  unit->wndchannel = {Out(1, {kind}, {1})};
   return unit;
 }
 
-class HandMadeInstallation {
+// Resource records of an installation, turned into descriptions by the program's description builders.
+class BuiltInstallation {
  public:
   // The unit base of a cell: ((y << 8) | x) << 16.
   static std::int32_t Base(std::int32_t x, std::int32_t y) {
     return static_cast<std::int32_t>(UnitPortBase(x, y).value());
   }
-  static std::int32_t Inner(std::int32_t base, std::int32_t number) { return base | 0x100 | (number & 0xFF); }
 
-  // A matrix as the matrix builder makes it: the record's lists, connect into the controller table.
-  void AddMatrix(const std::string& oid, const std::string& model, std::vector<SPATH_INPUT_DYNAMIC> inputs,
-                 std::vector<SPATH_OUTPUT_STATIC> outputs) {
-    auto matrix = std::make_unique<MySPathDevice<SPathMatrix>>(model, oid);
-    matrix->connect = SwitchToControllerTable;
-    if (!model.empty() && (model.back() == '*' || model == "Morvane WOB-06")) matrix->disconnect = SwitchToControllerTable;
-    matrix->ownInputs = std::move(inputs);
-    matrix->ownOutputs = std::move(outputs);
-    batch_.push_back(std::move(matrix));
+  void Add(const LORQ_RESOURCE_PTR& record) {
+    stored_[{record->type, record->oid}] = record;
+    order_.push_back(record);
+  }
+  // A matrix record with the given channel lists.
+  void AddMatrix(const std::string& oid, const std::string& model, SPATH_INPUT_LIST inputs, SPATH_OUTPUT_LIST outputs) {
+    auto matrix = std::make_shared<MATRIX_RESOURCE>();
+    matrix->oid = oid;
+    matrix->type = restype::kMatrix;
+    matrix->model = model;
+    matrix->inport = std::move(inputs);
+    matrix->outport = std::move(outputs);
+    Add(matrix);
   }
   // A matrix of n inputs and n outputs of one kind; input i is cabled to cables[i - 1] (if given).
   void AddSquareMatrix(const std::string& oid, std::int32_t n, std::vector<SPATH_HEADWATER> cables,
                        std::int32_t kind = sigtype::kHdmi) {
-    std::vector<SPATH_INPUT_DYNAMIC> inputs;
-    std::vector<SPATH_OUTPUT_STATIC> outputs;
+    SPATH_INPUT_LIST inputs;
+    SPATH_OUTPUT_LIST outputs;
     for (std::int32_t i = 1; i <= n; ++i) {
       std::vector<SPATH_HEADWATER> cable;
       if (static_cast<std::size_t>(i) <= cables.size()) cable.push_back(cables[i - 1]);
@@ -71,64 +66,33 @@ class HandMadeInstallation {
     AddMatrix(oid, "MX-" + std::to_string(n), std::move(inputs), std::move(outputs));
   }
 
-  // A display unit as the unit builder makes it (without quarter-picture inputs): interface, loop and
-  // window, every port renumbered into the unit's port space. Cables from another unit name that unit's
-  // loop; the unit must have been added before (or be this one).
-  void AddUnit(const UnitRecord& unit) {
-    cells_[unit.oid] = {unit.x, unit.y};
-    const std::int32_t base = Base(unit.x, unit.y);
-    const auto renumber = [base](const std::set<std::int32_t>& numbers) {
-      std::set<std::int32_t> inner;
-      for (std::int32_t number : numbers) inner.insert(Inner(base, number));
-      return inner;
+  // The descriptions of every record added, in the order added, as the finder's builders make them. The
+  // records stay with the installation (descriptions may point into them).
+  SPATH_DESCRIPTION_LIST& Batch() {
+    batch_.clear();
+    SPathBuildContext context;
+    context.getResource = [this](std::int32_t type, const std::string& oid) -> LORQ_RESOURCE_PTR {
+      const auto found = stored_.find({type, oid});
+      return found == stored_.end() ? nullptr : found->second;
     };
-    auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>("", kInterfacePrefix + unit.oid);
-    unitInterface->connect = SwitchToInterfaceTableOnFirstUse;
-    unitInterface->disconnect = SwitchToInterfaceTable;
-    unitInterface->capability = UnitSignalCapability;
-    unitInterface->inputCheck = UnitInputCheck;
-    auto loop = std::make_unique<MySPathDevice<SPathCubeLoop>>("", kLoopPrefix + unit.oid);
-    loop->connect = SwitchToLoopTableOnFirstUse;
-    loop->disconnect = SwitchToLoopTable;
-    loop->outputCheck = UnitLoopOutputCheck;
-    auto window = std::make_unique<MySPathDevice<SPathCubeWnd>>("", restype::kUnitWnd, unit.oid);
-
-    for (const SPATH_INPUT_DYNAMIC& input : unit.inport) {
-      SPATH_INPUT_DYNAMIC record = In(Inner(base, input.logicno), input.support);
-      for (const SPATH_HEADWATER& cable : input.headwater) {
-        if (cable.type != restype::kUnit) {
-          record.headwater.push_back(cable);
-        } else if (const auto cell = cells_.find(cable.oid); cell != cells_.end()) {
-          const std::int32_t upstream = Base(cell->second.first, cell->second.second);
-          record.headwater.push_back({kLoopPrefix + cable.oid, restype::kUnitLoop, Inner(upstream, cable.channel)});
-        }
-      }
-      unitInterface->ownInputs.push_back(std::move(record));
+    for (const auto& record : order_) {
+      const auto entry = DescriptionBuilders().find(record->type);
+      EXPECT_NE(entry, DescriptionBuilders().end()) << record->oid;
+      if (entry != DescriptionBuilders().end() && entry->second.build) entry->second.build(record, batch_, context);
     }
-    for (const SPATH_OUTPUT_STATIC& channel : unit.outport) {
-      loop->ownOutputs.push_back(Out(Inner(base, channel.logicno), channel.support, renumber(channel.availableinput)));
-    }
-    for (const SPATH_OUTPUT_STATIC& channel : unit.signalchannel) {
-      const std::int32_t port = Inner(base, channel.logicno);
-      unitInterface->ownOutputs.push_back(Out(port, channel.support, renumber(channel.availableinput)));
-      loop->ownInputs.push_back(In(port, channel.support, {{kInterfacePrefix + unit.oid, restype::kUnitInterface, port}}));
-    }
-    for (const SPATH_OUTPUT_STATIC& channel : unit.wndchannel) {
-      const std::int32_t port = base | (channel.logicno & 0xFF);
-      loop->ownOutputs.push_back(Out(port, channel.support, renumber(channel.availableinput)));
-      window->ownInputs.push_back(In(port, channel.support, {{kLoopPrefix + unit.oid, restype::kUnitLoop, port}}));
-    }
-    batch_.push_back(std::move(unitInterface));
-    batch_.push_back(std::move(loop));
-    batch_.push_back(std::move(window));
+    return batch_;
+  }
+  // Builds every record into the graph, all missing nodes first, as the finder does for added resources.
+  void Into(CSPathVistor& graph) {
+    SPATH_DESCRIPTION_LIST& batch = Batch();
+    graph.AddMissingDevices(batch);
+    graph.AddDevices(batch);
   }
 
-  // Hands the batch to the graph as the finder does when resources are added.
-  SPATH_DESCRIPTION_LIST& Batch() { return batch_; }
-
  private:
+  std::map<std::pair<std::int32_t, std::string>, LORQ_RESOURCE_PTR> stored_;
+  LORQ_RESOURCE_LIST order_;
   SPATH_DESCRIPTION_LIST batch_;
-  std::map<std::string, std::pair<std::int32_t, std::int32_t>> cells_;
 };
 
 // A window request's search as the request layer runs it: fresh exclusion sets and a list of marks of

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "builder_fixture.h"
 #include "route_fixture.h"
 #include "spath/device_services.h"
+#include "spath/switch_operations.h"
 #include "spathgraph/callback_context.h"
 #include "spathgraph/route_trace.h"
 #include "spathgraph/search_target.h"
@@ -62,10 +64,9 @@ class WallSearchTest : public GraphTest {
   // A matrix of 16 whose input 1 carries the signal, and a wall of columns x rows units, unit (x, y) fed
   // from matrix output y * columns + x + 1.
   void BuildWall(std::int32_t columns, std::int32_t rows, bool reversed = false) {
-    HandMadeInstallation installation;
     for (std::int32_t y = 0; y < rows; ++y) {
       for (std::int32_t x = 0; x < columns; ++x) {
-        installation.AddUnit(SimpleUnit(Unit(x, y), x, y, {kMatrix, restype::kMatrix, y * columns + x + 1}));
+        installation.Add(SimpleUnit(Unit(x, y), x, y, {kMatrix, restype::kMatrix, y * columns + x + 1}));
       }
     }
     installation.AddSquareMatrix(kMatrix, 16, {{kSignal, restype::kSignal, -1}});
@@ -74,6 +75,7 @@ class WallSearchTest : public GraphTest {
     graph.AddMissingDevices(batch);
     graph.AddDevices(batch);
   }
+  BuiltInstallation installation;
   std::vector<std::string> Windows(std::int32_t columns, std::int32_t rows) {
     std::vector<std::string> windows;
     for (std::int32_t y = 0; y < rows; ++y) {
@@ -83,34 +85,38 @@ class WallSearchTest : public GraphTest {
   }
 };
 
+// A "T-707" unit at column 1, row 2 of a wall, its DRGB input 2 cabled by the default configuration to
+// output 3 of a matrix whose input 2 carries the signal.
 TEST_F(WallSearchTest, OneUnitRoadRunsThroughTheMatrixTheInterfaceAndTheLoop) {
-  HandMadeInstallation installation;
-  installation.AddUnit(SimpleUnit("ZEMB_UNIT.u", 1, 2, {kMatrix, restype::kMatrix, 3}));
-  installation.AddSquareMatrix(kMatrix, 4, {{}, {kSignal, restype::kSignal, -1}});
-  graph.AddMissingDevices(installation.Batch());
-  graph.AddDevices(installation.Batch());
+  std::vector<std::shared_ptr<CUBE_RESOURCE>> units{MakeWallUnit("COM3", "T-707", 2, 1, 3, 4)};
+  std::int32_t output = 3;
+  ApplyDefaultChannels(units, kMatrix, output);
+  const std::string unit = units[0]->oid;
+  installation.Add(units[0]);
+  installation.AddSquareMatrix(kMatrix, 4, {{}, {kSignal, restype::kSignal, -1}}, sigtype::kDrgb);
+  installation.Into(graph);
 
   WindowSearch search;
-  EXPECT_EQ(search.FromSignal(kSignal, Sinks({"ZEMB_UNIT.u"})), kSuccess);
-  EXPECT_EQ(Described(search.routes),
-            Routes{kSignal + " | " + kMatrix + ":2>3 INTERFACE|ZEMB_UNIT.u:2010101>2010101 LOOP|ZEMB_UNIT.u:2010101>2010001 | "
-                   "ZEMB_UNIT.u:2010001"});
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks({unit})), kSuccess);
+  // Input 2 reaches signal channel 0 (port 0x100 in the unit's space), window channel 128 (0x80).
+  EXPECT_EQ(Described(search.routes), Routes{kSignal + " | " + kMatrix + ":2>3 INTERFACE|" + unit + ":2010102>2010100 LOOP|" +
+                                             unit + ":2010100>2010080 | " + unit + ":2010080"});
   const SPATH_ROAD& road = search.routes.front();
   EXPECT_EQ(road.src, (SPATH_ROAD_END{kSignal, restype::kSignal, -1, sigtype::kHdmi, "CAM"}));
-  EXPECT_EQ(road.dest, (SPATH_ROAD_END{"ZEMB_UNIT.u", restype::kUnitWnd, 0x02010001, sigtype::kHdmi, ""}));
+  EXPECT_EQ(road.dest, (SPATH_ROAD_END{unit, restype::kUnitWnd, 0x02010080, sigtype::kDrgb, ""}));
   EXPECT_EQ(road.routing[0].type, restype::kMatrix);
   EXPECT_EQ(road.routing[0].model, "MX-4");
   EXPECT_EQ(road.routing[1].type, restype::kUnitInterface);
   EXPECT_EQ(road.routing[2].type, restype::kUnitLoop);
 
   // The loop and the interface were candidates of the window, and did not hide its source.
-  EXPECT_EQ(CollectRouteCandidates({graph.FindDevice("ZEMB_UNIT.u")}, {"ZEMB_UNIT.u"}),
-            (SPathNodeSet{graph.FindDevice("INTERFACE|ZEMB_UNIT.u").get(), graph.FindDevice("LOOP|ZEMB_UNIT.u").get()}));
+  EXPECT_EQ(CollectRouteCandidates({graph.FindDevice(unit)}, {unit}),
+            (SPathNodeSet{graph.FindDevice("INTERFACE|" + unit).get(), graph.FindDevice("LOOP|" + unit).get()}));
 
   // The search holds the route's outputs until the request lets them go.
   EXPECT_EQ(UseCounts(), (std::map<std::string, std::int32_t>{{kMatrix + ":3", 1},
-                                                              {"INTERFACE|ZEMB_UNIT.u:" + std::to_string(0x02010101), 1},
-                                                              {"LOOP|ZEMB_UNIT.u:" + std::to_string(0x02010001), 1}}));
+                                                              {"INTERFACE|" + unit + ":" + std::to_string(0x02010100), 1},
+                                                              {"LOOP|" + unit + ":" + std::to_string(0x02010080), 1}}));
   search.Release();
   EXPECT_TRUE(UseCounts().empty());
 }
@@ -177,11 +183,10 @@ TEST_F(WallSearchTest, FailedSearchLeavesEveryUseCountWhereItWas) {
   const auto before = UseCounts();
 
   // Unit (1, 0) is cabled to a matrix output that nothing can feed with the signal.
-  HandMadeInstallation change;
-  change.AddUnit(SimpleUnit(Unit(1, 0), 1, 0, {"ZEMB_MATRIX.empty", restype::kMatrix, 1}));
+  BuiltInstallation change;
+  change.Add(SimpleUnit(Unit(1, 0), 1, 0, {"ZEMB_MATRIX.empty", restype::kMatrix, 1}));
   change.AddSquareMatrix("ZEMB_MATRIX.empty", 2, {});
-  graph.AddMissingDevices(change.Batch());
-  graph.AddDevices(change.Batch());
+  change.Into(graph);
   WindowSearch failing;
   EXPECT_EQ(failing.FromSignal(kSignal, Sinks({Unit(0, 0), Unit(1, 0)})), kNoRoute);
   EXPECT_TRUE(failing.routes.empty());
@@ -196,6 +201,7 @@ TEST_F(WallSearchTest, RoadsDoNotDependOnWhereNodesLiveInMemory) {
   for (const bool reversed : {false, true}) {
     graph.ClearGraph();
     graph.Init(host.Lookup());
+    installation = BuiltInstallation();
     // Other allocations in between move the nodes elsewhere.
     std::vector<std::unique_ptr<char[]>> spacers;
     for (int i = 0; i < 64; ++i) spacers.push_back(std::make_unique<char[]>(reversed ? 97 : 13));
@@ -210,13 +216,11 @@ TEST_F(WallSearchTest, RoadsDoNotDependOnWhereNodesLiveInMemory) {
 TEST_F(WallSearchTest, InterfaceInputCarryingThreeRoutesGivesTwoExtensionRoutes) {
   FixedCapabilityLibrary library(3);
   SetSPathCubeLibrary(&library);
-  UnitRecord unit = SimpleUnit("ZEMB_UNIT.u", 0, 0, {kMatrix, restype::kMatrix, 1});
-  unit.wndchannel = {Out(1, {sigtype::kHdmi}, {1}), Out(2, {sigtype::kHdmi}, {1}), Out(3, {sigtype::kHdmi}, {1})};
-  HandMadeInstallation installation;
-  installation.AddUnit(unit);
+  auto unit = SimpleUnit("ZEMB_UNIT.u", 0, 0, {kMatrix, restype::kMatrix, 1});
+  unit->wndchannel = {Out(1, {sigtype::kHdmi}, {1}), Out(2, {sigtype::kHdmi}, {1}), Out(3, {sigtype::kHdmi}, {1})};
+  installation.Add(unit);
   installation.AddSquareMatrix(kMatrix, 2, {{kSignal, restype::kSignal, -1}});
-  graph.AddMissingDevices(installation.Batch());
-  graph.AddDevices(installation.Batch());
+  installation.Into(graph);
 
   WindowSearch search;
   EXPECT_EQ(search.FromSignal(kSignal, Sinks({"ZEMB_UNIT.u"})), kSuccess);
@@ -231,9 +235,9 @@ TEST_F(WallSearchTest, InterfaceInputCarryingThreeRoutesGivesTwoExtensionRoutes)
 
 TEST_F(WallSearchTest, ProcessorSinksShareTheFirstRoutesProcessorInput) {
   const std::string processor = "ZEMB_PROCESSOR.p";
-  HandMadeInstallation installation;
   installation.AddSquareMatrix(kMatrix, 2, {{kSignal, restype::kSignal, -1}});
   SPATH_DESCRIPTION_LIST& batch = installation.Batch();
+  // The processor and its displays by hand: one input, one display per output.
   auto node = std::make_unique<MySPathDevice<SPathProcessor>>("Morvane Wux", processor);
   node->ownInputs = {In(1, {sigtype::kHdmi}, {{kMatrix, restype::kMatrix, 1}})};
   for (std::int32_t i = 1; i <= 2; ++i) {
@@ -288,7 +292,7 @@ TEST_F(WallSearchTest, InnerSinksAreSearchedAtTheirInputAndAFailedOneIsRecorded)
   BuildWall(2, 1);
   const SPathSignalTarget target(nullptr, kSignal, 0xFFFFFFFFu);
   WindowSearch search;
-  const std::int32_t window = HandMadeInstallation::Base(1, 0) | 1;
+  const std::int32_t window = BuiltInstallation::Base(1, 0) | 1;
   EXPECT_EQ(SearchInnerSinksTo(graph, target, {{Unit(1, 0), window}}, search.routes, search.dead, search.failed,
                                search.holds),
             kSuccess);
@@ -301,61 +305,71 @@ TEST_F(WallSearchTest, InnerSinksAreSearchedAtTheirInputAndAFailedOneIsRecorded)
   EXPECT_TRUE(search.failed.count({graph.FindDevice(Unit(1, 0)).get(), window}));
 }
 
-// The default channel configuration of a one-unit "T-702" wall feeds the unit's loop input from the
-// unit's own loop output.
+// The default channel configuration of a one-unit "T-702" wall feeds the unit's DRGB/LOOP input 4 from the
+// unit's own loop output; its VIDEO input 3 is cabled to the matrix that carries the signal.
 class LoopedUnitTest : public WallSearchTest {
  protected:
   void SetUp() override {
     WallSearchTest::SetUp();
-    UnitRecord unit{"ZEMB_UNIT.t"};
-    unit.inport = {In(1, {sigtype::kHdmi}, {{kMatrix, restype::kMatrix, 1}}),
-                   In(4, {sigtype::kDrgb, sigtype::kLoop}, {{"ZEMB_UNIT.t", restype::kUnit, 0}})};
-    unit.signalchannel = {Out(1, {sigtype::kHdmi}, {1}), Out(4, {sigtype::kDrgb}, {4})};
-    unit.outport = {Out(0, {sigtype::kDrgb}, {4})};
-    unit.wndchannel = {Out(1, {sigtype::kHdmi}, {1}), Out(4, {sigtype::kDrgb}, {4})};
-    HandMadeInstallation installation;
-    installation.AddUnit(unit);
-    installation.AddSquareMatrix(kMatrix, 2, {{kSignal, restype::kSignal, -1}});
-    graph.AddMissingDevices(installation.Batch());
-    graph.AddDevices(installation.Batch());
+    StoredWall wall = MakeStoredWall("w", "COM4", "T-702", 1, 1);
+    std::int32_t output = 1;
+    ApplyDefaultChannels(wall.units, "", output);
+    wall.units[0]->inport[3].headwater = {{kMatrix, restype::kMatrix, 1}};
+    unit = wall.units[0]->oid;
+    installation.Add(wall.units[0]);
+    installation.AddSquareMatrix(kMatrix, 2, {{kSignal, restype::kSignal, -1}}, sigtype::kVideo);
+    installation.Into(graph);
   }
+  std::string unit;
 };
 
 TEST_F(LoopedUnitTest, CablingLoopIsAsBuilt) {
-  EXPECT_EQ(SourcesOf(*graph.FindDevice("INTERFACE|ZEMB_UNIT.t"), 0x104), std::vector<std::string>{"LOOP|ZEMB_UNIT.t:256"});
+  EXPECT_EQ(SourcesOf(*graph.FindDevice("INTERFACE|" + unit), 0x104), std::vector<std::string>{"LOOP|" + unit + ":256"});
 }
 
 TEST_F(LoopedUnitTest, SearchesEndOnTheLoop) {
   WindowSearch search;
-  EXPECT_EQ(search.FromSignal(kSignal, Sinks({"ZEMB_UNIT.t"})), kSuccess);
-  EXPECT_EQ(search.routes.size(), 1u);
+  EXPECT_EQ(search.FromSignal(kSignal, Sinks({unit})), kSuccess);
+  EXPECT_EQ(Described(search.routes), Routes{kSignal + " | " + kMatrix + ":1>1 INTERFACE|" + unit + ":103>100 LOOP|" + unit +
+                                             ":100>80 | " + unit + ":80"});
   search.Release();
   WindowSearch missing;
-  EXPECT_EQ(missing.FromSignal("ZEMB_SIGNAL.none", Sinks({"ZEMB_UNIT.t"})), kNoRoute);
+  EXPECT_EQ(missing.FromSignal("ZEMB_SIGNAL.none", Sinks({unit})), kNoRoute);
 }
 
 TEST_F(LoopedUnitTest, TracingIsPureAndEndsOnTheLoop) {
-  // The window on channel 4 goes round the unit's own loop.
-  SPATH_ROAD road;
-  road.src = {kSignal, restype::kSignal, -1, sigtype::kHdmi, ""};
-  road.routing = {{"INTERFACE|ZEMB_UNIT.t", restype::kUnitInterface, 0x104, sigtype::kDrgb, 0x104, sigtype::kDrgb, ""},
-                  {"LOOP|ZEMB_UNIT.t", restype::kUnitLoop, 0x104, sigtype::kDrgb, 0x100, sigtype::kDrgb, ""},
-                  {"INTERFACE|ZEMB_UNIT.t", restype::kUnitInterface, 0x104, sigtype::kDrgb, 0x104, sigtype::kDrgb, ""},
-                  {"LOOP|ZEMB_UNIT.t", restype::kUnitLoop, 0x104, sigtype::kDrgb, 0x4, sigtype::kDrgb, ""}};
-  road.dest = {"ZEMB_UNIT.t", restype::kUnitWnd, 4, sigtype::kDrgb, ""};
-  graph.SetRoutesInUse({road}, nullptr, false);
+  // The window's route, and a route that takes input 4 round the unit's own loop: signal channel 1 out
+  // to the loop output that feeds input 4 again.
+  WindowSearch search;
+  ASSERT_EQ(search.FromSignal(kSignal, Sinks({unit})), kSuccess);
+  search.Release();
+  SPATH_ROAD round;
+  round.src = {kSignal, restype::kSignal, -1, sigtype::kVideo, ""};
+  round.routing = {{"INTERFACE|" + unit, restype::kUnitInterface, 0x104, sigtype::kDrgb, 0x101, sigtype::kDrgb, ""},
+                   {"LOOP|" + unit, restype::kUnitLoop, 0x101, sigtype::kDrgb, 0x100, sigtype::kLoop, ""}};
+  round.dest = {"INTERFACE|" + unit, restype::kUnitInterface, 0x104, sigtype::kLoop, ""};
+  SPATH_ROAD_LIST roads = search.routes;
+  roads.push_back(round);
+  graph.SetRoutesInUse(roads, nullptr, false);
   const auto before = UseCounts();
+
   SPATH_ROAD_LIST traced;
-  graph.TraceRouteAtPort("ZEMB_UNIT.t", 4, traced);
+  graph.TraceRouteAtPort(unit, 0x80, traced);
   ASSERT_EQ(traced.size(), 1u);
-  EXPECT_EQ(traced[0].dest.oid, "ZEMB_UNIT.t");
-  EXPECT_EQ(UseCounts(), before);
+  EXPECT_EQ(Described(traced), Described(search.routes));
+  traced.clear();
+  graph.TraceRouteAtPort("INTERFACE|" + unit, 0x104, traced);
+  ASSERT_EQ(traced.size(), 1u);
+  // Up through the loop output and the signal channel, and no further than the loop output met again.
+  EXPECT_EQ(Described(traced), Routes{"LOOP|" + unit + " | INTERFACE|" + unit + ":104>101 LOOP|" + unit +
+                                      ":101>100 | INTERFACE|" + unit + ":104"});
   std::string signal;
-  EXPECT_TRUE(graph.GetPortSignalName(signal, "INTERFACE|ZEMB_UNIT.t", 0x104));
+  EXPECT_TRUE(graph.GetPortSignalName(signal, "INTERFACE|" + unit, 0x104));
   EXPECT_EQ(signal, kSignal);
   std::int32_t out = 0;
-  EXPECT_FALSE(IsSignalOnOutput(*graph.FindDevice("LOOP|ZEMB_UNIT.t"), "ZEMB_SIGNAL.none", -1, out));
-  graph.SetRoutesInUse({road}, nullptr, true);
+  EXPECT_FALSE(IsSignalOnOutput(*graph.FindDevice("LOOP|" + unit), "ZEMB_SIGNAL.none", -1, out));
+  EXPECT_EQ(UseCounts(), before);
+  graph.SetRoutesInUse(roads, nullptr, true);
   EXPECT_TRUE(UseCounts().empty());
 }
 
