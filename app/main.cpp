@@ -11,6 +11,8 @@
 #include "core/option_file.h"
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
+#include "devctrl/board_manager.h"
+#include "devctrl/device_controller_mgr.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
 #include "resdb/lorq_db.h"
@@ -45,7 +47,11 @@ int RunApplication() {
 
   // The components of the subsystems that are not built yet come up as stand-ins. The wall manager runs
   // on the unbound device layer: walls are built, but no window reaches a device.
-  CStandInComponent deviceControllers, multiDeviceWall, previewWall, boardManager;
+  CStandInComponent multiDeviceWall, previewWall;
+  // The controller manager registers its observers first, so that the replay at the end of the start gives
+  // every matrix its controller; the board manager registers the boards it is handed the same way.
+  CDeviceControllerMgr& deviceControllers = CDeviceControllerMgr::Instance();
+  CZavQTX5000Mgr& boardManager = CZavQTX5000Mgr::Instance();
   // The signal-path finder builds its graph from the resource notifications at the end of the start.
   CSPathFinderComponent pathFinder;
   CWallManagerStep wallManager;

@@ -1,13 +1,19 @@
 #pragma once
-// A console reporter that, after the run, prints each benchmark whose name holds "/<subject>" as a multiple
-// of its twin whose name holds "/<baseline>" in that place.
+// Benchmarks come in twins, the project's code and a baseline doing the same work ("<name>/<subject>" and
+// "<name>/<baseline>"). After the run, each subject figure is printed as a multiple of its twin: the median
+// of the repetitions of one over the median of the other, both from the same run. The machine is shared, so
+// only these ratios mean much; --benchmark_enable_random_interleaving=true spreads the noise over both twins.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+// Repetitions of each twin whose median the ratio takes.
+inline constexpr int kRatioRepetitions = 5;
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -15,26 +21,38 @@ class RatioReporter : public benchmark::ConsoleReporter {
       : subject_("/" + std::move(subject)), baseline_("/" + std::move(baseline)), label_(std::move(label)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        times_[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, time] : times_) {
+    for (const auto& [name, times] : times_) {
       const auto at = name.find(subject_);
       if (at == std::string::npos) continue;
       std::string twin = name;
       twin.replace(at, subject_.size(), baseline_);
       const auto baseline = times_.find(twin);
-      if (baseline != times_.end() && baseline->second > 0) {
-        std::printf("%s: %s = %.2f\n", name.c_str(), label_.c_str(), time / baseline->second);
+      if (baseline == times_.end()) continue;
+      const double baselineMedian = Median(baseline->second);
+      if (baselineMedian > 0) {
+        std::printf("%s: %s = %.2f (median of %zu)\n", name.c_str(), label_.c_str(), Median(times) / baselineMedian,
+                    times.size());
       }
     }
   }
 
  private:
+  static double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
+
   std::string subject_, baseline_, label_;
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 // The main of a benchmark program that reports with a RatioReporter.

@@ -1,39 +1,49 @@
-// Resources through the table layer beside the same work done with SQLite's own prepared statements: signals
-// on a store of 10,000 signals, a wall of 100 display units with their ports, and, on a store of 10,000
-// resources of all kinds, a provider listing of every type and single reads by OID. After the run, each table-layer figure is printed as a
-// multiple of its raw twin.
+// Resources through the table layer beside the same work written by hand against SQLite: inserting and
+// listing 10,000 signals, reading a wall of 100 display units with their ports, and, on a store of 10,000
+// resources of all kinds, single reads by OID and a provider listing of every type. The raw side compiles
+// each statement once, reads column text in place, runs the same statements (or, for the wall, an
+// equivalent read of each child table in one statement), sorts in the same natural order and builds the
+// same typed records with the same parsing of stored XML and port lists. Each table-layer figure is
+// printed as a multiple of its raw twin (bench/ratio_reporter.h).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
+#include "bench/bench_records.h"
 #include "bench/ratio_reporter.h"
-#include "core/device_records.h"
 #include "core/group_record.h"
 #include "core/scene_records.h"
-#include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
 #include "core/vocabularies.h"
 #include "core/wall_records.h"
+#include "platform/text.h"
 #include "resdb/column_xml.h"
 #include "resdb/cube_table.h"
 #include "resdb/resdb_provider.h"
-#include "resdb/text_forms.h"
-#include "resdb/wall_table.h"
 #include "resdb/resource_table.h"
 #include "resdb/schema.h"
-#include "resdb/stored_types.h"
 #include "resdb/signal_table.h"
 #include "resdb/sqlite_wrapper.h"
+#include "resdb/stored_types.h"
+#include "resdb/text_forms.h"
+#include "resdb/wall_table.h"
 
 namespace {
 namespace fs = std::filesystem;
+using bench::MakeInput;
+using bench::MakeOutput;
+using bench::MakeSignal;
+using bench::MakeUnit;
 constexpr int kSignals = 10000;
 constexpr int kPage = 100;
 
@@ -60,16 +70,134 @@ class Store {
   std::string file_;
 };
 
-std::shared_ptr<SIGNAL_RESOURCE> MakeSignal(int i) {
-  auto signal = std::make_shared<SIGNAL_RESOURCE>();
-  signal->oid = "ZEMB_SIGNAL." + std::to_string(i);
-  signal->type = 3;
-  signal->name = "Signal" + std::to_string(i);
-  signal->output = 7;
-  signal->model = "model";
-  signal->extra = {{"AudioChannels", "2"}, {"url", "rtsp://10.0.0.1/stream" + std::to_string(i)}};
-  return signal;
+// ---- raw SQLite ----
+
+// Statements compiled once per connection and kept, as hand-written code keeps them in members.
+class Raw {
+ public:
+  explicit Raw(sqlite3* db) : db_(db) {}
+  ~Raw() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  }
+  Raw(const Raw&) = delete;
+  Raw& operator=(const Raw&) = delete;
+
+  sqlite3_stmt* Statement(const char* sql) {
+    sqlite3_stmt*& stmt = statements_[sql];
+    if (!stmt && sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_reset(stmt);
+    return stmt;
+  }
+  void Run(const char* sql) {
+    if (sqlite3_step(Statement(sql)) != SQLITE_DONE) std::abort();
+  }
+
+ private:
+  sqlite3* db_;
+  std::unordered_map<const char*, sqlite3_stmt*> statements_;  // keyed by the literal's address
+};
+
+std::string_view View(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
+              : std::string_view();
 }
+std::string Text(sqlite3_stmt* stmt, int column) { return std::string(View(stmt, column)); }
+bool IsNull(sqlite3_stmt* stmt, int column) { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
+int Int(sqlite3_stmt* stmt, int column, int nullValue = 0) {
+  return IsNull(stmt, column) ? nullValue : sqlite3_column_int(stmt, column);
+}
+void Bind(sqlite3_stmt* stmt, int index, std::string_view text) {
+  sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+std::int32_t KindOf(const std::set<std::int32_t>& kinds) {
+  if (kinds.empty()) return sigtype::kUnknown;
+  return kinds.size() == 1 ? *kinds.begin() : sigtype::kMix;
+}
+
+std::int32_t RawInputs(Raw& raw, const std::string& oid, SPATH_INPUT_LIST& inputs) {
+  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  Bind(stmt, 1, oid);
+  const bool hasOutputCount = sqlite3_column_count(stmt) > 7;
+  std::set<std::int32_t> kinds;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    if (IsNull(stmt, 1)) continue;
+    const int channel = sqlite3_column_int(stmt, 1);
+    if (channel == -1) continue;
+    if (inputs.empty() || inputs.back().logicno != channel) {
+      SPATH_INPUT_DYNAMIC input;
+      input.logicno = channel;
+      resdb::TextToSignalTypes(View(stmt, 5), input.support);
+      kinds.insert(input.support.begin(), input.support.end());
+      inputs.push_back(std::move(input));
+    }
+    SPATH_INPUT_DYNAMIC& input = inputs.back();
+    if (!IsNull(stmt, 2)) {
+      const std::int32_t type = ResTypeFromName(View(stmt, 3));
+      if (type != restype::kNotSupported) input.headwater.push_back({Text(stmt, 2), type, Int(stmt, 4)});
+    }
+    input.desc = Text(stmt, 6);
+    if (hasOutputCount) input.outputcount = Int(stmt, 7, 1);
+  }
+  return KindOf(kinds);
+}
+
+SPATH_OUTPUT_STATIC RawOutput(sqlite3_stmt* stmt) {
+  SPATH_OUTPUT_STATIC output;
+  output.logicno = Int(stmt, 1, -1);
+  if (output.logicno != -1) {
+    resdb::TextToSignalTypes(View(stmt, 2), output.support);
+    resdb::TextToNumbers(View(stmt, 3), output.availableinput);
+  }
+  return output;
+}
+
+void RawOutputs(Raw& raw, const std::string& oid, SPATH_OUTPUT_LIST& outputs) {
+  sqlite3_stmt* stmt = raw.Statement(
+      "SELECT * FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  Bind(stmt, 1, oid);
+  Bind(stmt, 2, "NORMAL");
+  while (sqlite3_step(stmt) == SQLITE_ROW) outputs.push_back(RawOutput(stmt));
+}
+
+void RawUnitOutputs(Raw& raw, CUBE_RESOURCE& unit) {
+  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  Bind(stmt, 1, unit.oid);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const std::string_view kind = View(stmt, 4);
+    SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(kind, "NORMAL")   ? &unit.outport
+                              : platform::EqualsNoCase(kind, "Signal") ? &unit.signalchannel
+                              : platform::EqualsNoCase(kind, "Window") ? &unit.wndchannel
+                                                                      : nullptr;
+    if (list) list->push_back(RawOutput(stmt));
+  }
+}
+
+void RawDeviceColumns(sqlite3_stmt* stmt, BASE_DEVICE_RESOURCE& device) {
+  device.oid = Text(stmt, 0);
+  device.name = Text(stmt, 1);
+  device.model = Text(stmt, 2);
+  device.ctrlstring = Text(stmt, 3);
+}
+
+// Columns 0 to 15 of a unit row, as the unit table and the wall read them.
+void RawUnitColumns(sqlite3_stmt* stmt, CUBE_RESOURCE& unit) {
+  unit.type = restype::kUnit;
+  RawDeviceColumns(stmt, unit);
+  unit.row = Int(stmt, 4);
+  unit.column = Int(stmt, 5);
+  unit.unitwidth = Int(stmt, 6);
+  unit.unitheight = Int(stmt, 7);
+  unit.index = {Int(stmt, 8), Int(stmt, 9)};
+  resdb::ExtraFromText(View(stmt, 10), unit.extra);
+  unit.engine = Text(stmt, 12);
+  unit.mcu = Text(stmt, 13);
+  unit.fpga = Text(stmt, 14);
+  unit.flash = Text(stmt, 15);
+}
+
+// ---- signals ----
 
 void InsertThroughTables(CppSQLite3DB& db) {
   CSignalResourceTable signals;
@@ -78,57 +206,52 @@ void InsertThroughTables(CppSQLite3DB& db) {
   db.CommitTransaction();
 }
 
+// Each insert in a savepoint of its own, as every write of the table layer is applied whole or not at all.
 void InsertRaw(sqlite3* db) {
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT, MODEL, EXTRA, GROUPID, ATTACHAUDIO, SOUNDCHANNELS) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                     -1, &stmt, nullptr);
+  Raw raw(db);
+  raw.Run("BEGIN");
   for (int i = 0; i < kSignals; ++i) {
     const auto signal = MakeSignal(i);
+    raw.Run("SAVEPOINT w");
+    sqlite3_stmt* stmt = raw.Statement(
+        "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT, MODEL, EXTRA, GROUPID, ATTACHAUDIO, SOUNDCHANNELS) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     const std::string extra = resdb::ExtraToText(signal->extra);
-    sqlite3_bind_text(stmt, 1, signal->oid.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 2, signal->name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 3, SignalTypeToText(signal->output).c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 4, signal->model.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 5, extra.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(stmt, 6, "ZEMB_SIGNAL.ROOT.ID", -1, SQLITE_STATIC);
-    sqlite3_bind_text(stmt, 7, BoolToText(signal->AttachAudo).c_str(), -1, SQLITE_TRANSIENT);
+    Bind(stmt, 1, signal->oid);
+    Bind(stmt, 2, signal->name);
+    Bind(stmt, 3, SignalTypeToText(signal->output));
+    Bind(stmt, 4, signal->model);
+    Bind(stmt, 5, extra);
+    Bind(stmt, 6, "ZEMB_SIGNAL.ROOT.ID");
+    Bind(stmt, 7, BoolToText(signal->AttachAudo));
     sqlite3_bind_int(stmt, 8, signal->SoundChannels);
-    sqlite3_step(stmt);
-    sqlite3_reset(stmt);
+    if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
+    raw.Run("RELEASE SAVEPOINT w");
   }
-  sqlite3_finalize(stmt);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  raw.Run("COMMIT");
 }
 
-// The records a full listing hands out, built straight from SQLite.
-std::size_t ListRaw(sqlite3* db, const char* sql, const char* anchor, int limit) {
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
+  auto signal = std::make_shared<SIGNAL_RESOURCE>();
+  signal->type = restype::kSignal;
+  signal->oid = Text(stmt, 0);
+  signal->name = Text(stmt, 1);
+  signal->output = SignalTypeFromText(View(stmt, 2));
+  signal->model = Text(stmt, 3);
+  resdb::ExtraFromText(View(stmt, 4), signal->extra);
+  signal->AttachAudo = TextToBool(View(stmt, 6));
+  signal->SoundChannels = Int(stmt, 7);
+  return signal;
+}
+
+std::size_t ListSignalsRaw(Raw& raw, const char* sql, const char* anchor, int limit) {
+  sqlite3_stmt* stmt = raw.Statement(sql);
   if (anchor) {
-    sqlite3_bind_text(stmt, 1, anchor, -1, SQLITE_STATIC);
+    Bind(stmt, 1, anchor);
     sqlite3_bind_int(stmt, 2, limit);
   }
   LORQ_RESOURCE_LIST out;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    auto signal = std::make_shared<SIGNAL_RESOURCE>();
-    const auto text = [&](int column) {
-      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      return value ? std::string(value, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
-    };
-    signal->oid = text(0);
-    signal->type = 3;
-    signal->name = text(1);
-    signal->output = SignalTypeFromText(text(2));
-    signal->model = text(3);
-    resdb::ExtraFromText(text(4), signal->extra);
-    signal->AttachAudo = TextToBool(text(6));
-    signal->SoundChannels = sqlite3_column_int(stmt, 7);
-    out.push_back(std::move(signal));
-  }
-  sqlite3_finalize(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(RawSignal(stmt));
   return out.size();
 }
 
@@ -154,16 +277,15 @@ void BM_InsertSignals(benchmark::State& state, bool raw) {
   }
   state.SetItemsProcessed(state.iterations() * kSignals);
 }
-BENCHMARK_CAPTURE(BM_InsertSignals, table, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_InsertSignals, raw, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ListAllSignals(benchmark::State& state, bool raw) {
   Store& store = FilledStore();
   CSignalResourceTable signals;
+  Raw rawDb(store.db.Handle());
   for (auto _ : state) {
     if (raw) {
       benchmark::DoNotOptimize(
-          ListRaw(store.db.Handle(), "SELECT * FROM ZEMB_SIGNAL ORDER BY NAME COLLATE StrCmpLogical", nullptr, 0));
+          ListSignalsRaw(rawDb, "SELECT * FROM ZEMB_SIGNAL ORDER BY NAME COLLATE StrCmpLogical", nullptr, 0));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListAll(store.db, kAdminOid, true, out);
@@ -172,18 +294,17 @@ void BM_ListAllSignals(benchmark::State& state, bool raw) {
   }
   state.SetItemsProcessed(state.iterations() * kSignals);
 }
-BENCHMARK_CAPTURE(BM_ListAllSignals, table, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ListAllSignals, raw, true)->Unit(benchmark::kMillisecond);
 
 void BM_ListSignalPage(benchmark::State& state, bool raw) {
   Store& store = FilledStore();
   CSignalResourceTable signals;
+  Raw rawDb(store.db.Handle());
   for (auto _ : state) {
     if (raw) {
-      benchmark::DoNotOptimize(ListRaw(store.db.Handle(),
-                                       "SELECT * FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? "
-                                       "ORDER BY NAME COLLATE StrCmpLogical LIMIT ?",
-                                       "Signal5000", kPage));
+      benchmark::DoNotOptimize(ListSignalsRaw(rawDb,
+                                              "SELECT * FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? "
+                                              "ORDER BY NAME COLLATE StrCmpLogical LIMIT ?",
+                                              "Signal5000", kPage));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListPage(store.db, kAdminOid, "Signal5000", false, kPage, true, out);
@@ -192,48 +313,11 @@ void BM_ListSignalPage(benchmark::State& state, bool raw) {
   }
   state.SetItemsProcessed(state.iterations() * kPage);
 }
-BENCHMARK_CAPTURE(BM_ListSignalPage, table, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ListSignalPage, raw, true)->Unit(benchmark::kMicrosecond);
 
 // ---- a wall of display units with their ports ----
 
 constexpr int kWallUnits = 100;
 constexpr char kWallOid[] = "ZEMB_VWALL.wall";
-
-SPATH_INPUT_DYNAMIC Input(int channel, std::vector<SPATH_HEADWATER> sources) {
-  SPATH_INPUT_DYNAMIC input;
-  input.logicno = channel;
-  input.support = {sigtype::kVideo, sigtype::kHdmi};
-  input.headwater = std::move(sources);
-  input.desc = "input " + std::to_string(channel);
-  return input;
-}
-
-SPATH_OUTPUT_STATIC Output(int channel) {
-  SPATH_OUTPUT_STATIC output;
-  output.logicno = channel;
-  output.support = {sigtype::kHdmi};
-  output.availableinput = {1, 2, 3, 4};
-  return output;
-}
-
-// Four inputs (the first fed by two sources), and two outputs in each of the three output lists.
-std::shared_ptr<CUBE_RESOURCE> MakeUnit(int i) {
-  auto unit = std::make_shared<CUBE_RESOURCE>();
-  unit->type = restype::kUnit;
-  unit->oid = "ZEMB_UNIT." + std::to_string(i);
-  unit->name = "Unit" + std::to_string(i);
-  unit->model = "cube-model";
-  unit->ctrlstring = "COM3";
-  unit->index = {i % 10, i / 10};
-  unit->extra = {{"ip", "10.0.1." + std::to_string(i)}};
-  unit->inport = {Input(1, {{"ZEMB_MATRIX.m", restype::kMatrix, i}, {"ZEMB_SIGNAL.s", restype::kSignal, -1}}),
-                  Input(2, {}), Input(3, {}), Input(4, {})};
-  unit->outport = {Output(1), Output(2)};
-  unit->signalchannel = {Output(1), Output(2)};
-  unit->wndchannel = {Output(1), Output(2)};
-  return unit;
-}
 
 Store& WallStore() {
   static Store store;
@@ -260,83 +344,119 @@ Store& WallStore() {
   return store;
 }
 
-std::string Text(sqlite3_stmt* stmt, int column) {
-  const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return value ? std::string(value, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
+void RawWallRow(sqlite3_stmt* stmt, WALL_RESOURCE& wall) {
+  wall.type = restype::kWall;
+  wall.oid = Text(stmt, 0);
+  wall.name = Text(stmt, 1);
+  wall.row = Int(stmt, 2);
+  wall.column = Int(stmt, 3);
+  wall.unitwidth = Int(stmt, 4);
+  wall.unitheight = Int(stmt, 5);
+  wall.syncStartIndex = {Int(stmt, 7, -1), Int(stmt, 8, -1)};
+  wall.wallwidth = Int(stmt, 9);
+  wall.wallheight = Int(stmt, 10);
 }
 
-// The wall and its units with every port, read with one statement per table.
-std::size_t ReadWallRaw(sqlite3* db) {
-  auto wall = std::make_shared<WALL_RESOURCE>();
-  std::map<std::string, std::shared_ptr<CUBE_RESOURCE>> units;
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT OID, NAME, [ROW], [COLUMN] FROM ZEMB_VWALL WHERE OID = ?", -1, &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, kWallOid, -1, SQLITE_STATIC);
-  if (sqlite3_step(stmt) == SQLITE_ROW) {
-    wall->oid = Text(stmt, 0);
-    wall->name = Text(stmt, 1);
-    wall->row = sqlite3_column_int(stmt, 2);
-    wall->column = sqlite3_column_int(stmt, 3);
+void RawWallProcessors(Raw& raw, WALL_RESOURCE& wall) {
+  sqlite3_stmt* stmt = raw.Statement(
+      "SELECT VWALL_BHPROC_INFO.PROC_ID, VWALL_BHPROC_INFO.BEGIN_X, VWALL_BHPROC_INFO.BEGIN_Y, "
+      "VWALL_BHPROC_INFO.END_X, VWALL_BHPROC_INFO.END_Y FROM VWALL_BHPROC_INFO "
+      "INNER JOIN ZEMB_PROCESSOR ON ZEMB_PROCESSOR.OID = VWALL_BHPROC_INFO.PROC_ID WHERE VWALL_BHPROC_INFO.OID = ? "
+      "ORDER BY VWALL_BHPROC_INFO.rowid;");
+  Bind(stmt, 1, wall.oid);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    if (IsNull(stmt, 0)) continue;
+    WALL_PRO_ITEM entry;
+    entry.oid = Text(stmt, 0);
+    entry.beginindex = {Int(stmt, 1), Int(stmt, 2)};
+    entry.endindex = {Int(stmt, 3), Int(stmt, 4)};
+    sqlite3_stmt* boards = raw.Statement(
+        "SELECT IP, SLOT, CHANNEL, X, Y FROM VWALL_SIGBORADS WHERE WALL_ID = ? AND PROC_ID = ? AND BORAD_TYPE = ? "
+        "ORDER BY rowid;");
+    Bind(boards, 1, wall.oid);
+    Bind(boards, 2, entry.oid);
+    Bind(boards, 3, "NORMAL");
+    while (sqlite3_step(boards) == SQLITE_ROW) {
+      if (IsNull(boards, 0)) continue;
+      entry.display.push_back({Text(boards, 0), {Int(boards, 3), Int(boards, 4)}, Int(boards, 1), Int(boards, 2)});
+    }
+    wall.pro.push_back(std::move(entry));
   }
-  sqlite3_finalize(stmt);
-  sqlite3_prepare_v2(db,
-                     "SELECT U.OID, U.NAME, U.MODEL, U.CTRLSTRING, U.X, U.Y, U.EXTRA, U.ENGINEMODEL FROM VWALL_UNIT_INFO W "
-                     "JOIN ZEMB_UNIT U ON U.OID = W.CUBE_ID WHERE W.OID = ? ORDER BY W.rowid",
-                     -1, &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, kWallOid, -1, SQLITE_STATIC);
+}
+
+void RawWallUnits(Raw& raw, WALL_RESOURCE& wall) {
+  sqlite3_stmt* stmt = raw.Statement(
+      "SELECT VWALL_UNIT_INFO.CUBE_ID, VWALL_UNIT_INFO.X, VWALL_UNIT_INFO.Y FROM VWALL_UNIT_INFO "
+      "INNER JOIN ZEMB_UNIT ON ZEMB_UNIT.OID = VWALL_UNIT_INFO.CUBE_ID WHERE VWALL_UNIT_INFO.OID = ? "
+      "ORDER BY VWALL_UNIT_INFO.rowid;");
+  Bind(stmt, 1, wall.oid);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    if (!IsNull(stmt, 0)) wall.lsp.push_back({Text(stmt, 0), {Int(stmt, 1), Int(stmt, 2)}});
+  }
+}
+
+// The wall with its units and processors, then its units with every port: each child table read once for
+// the whole wall, its rows handed to the units by OID.
+std::size_t ReadWallRaw(Raw& raw) {
+  auto wall = std::make_shared<WALL_RESOURCE>();
+  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_VWALL WHERE OID = ?;");
+  Bind(stmt, 1, kWallOid);
+  if (sqlite3_step(stmt) != SQLITE_ROW) return 0;
+  RawWallRow(stmt, *wall);
+  RawWallUnits(raw, *wall);
+  RawWallProcessors(raw, *wall);
+
+  LORQ_RESOURCE_LIST units;
+  std::unordered_map<std::string, CUBE_RESOURCE*> byOid;  // folded, as the port tables match OIDs
+  stmt = raw.Statement(
+      "SELECT U.* FROM ZEMB_UNIT U WHERE U.OID IN (SELECT CUBE_ID FROM VWALL_UNIT_INFO WHERE OID = ?);");
+  Bind(stmt, 1, kWallOid);
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     auto unit = std::make_shared<CUBE_RESOURCE>();
-    unit->oid = Text(stmt, 0);
-    unit->name = Text(stmt, 1);
-    unit->model = Text(stmt, 2);
-    unit->ctrlstring = Text(stmt, 3);
-    unit->index = {sqlite3_column_int(stmt, 4), sqlite3_column_int(stmt, 5)};
-    resdb::ExtraFromText(Text(stmt, 6), unit->extra);
-    unit->engine = Text(stmt, 7);
-    wall->lsp.push_back({unit->oid, unit->index});
-    units[unit->oid] = std::move(unit);
+    RawUnitColumns(stmt, *unit);
+    byOid[platform::ToLowerAscii(unit->oid)] = unit.get();
+    units.push_back(std::move(unit));
   }
-  sqlite3_finalize(stmt);
-  sqlite3_prepare_v2(db,
-                     "SELECT P.OID, P.CHANNEL, P.HEADWATER_OID, P.HEADWATER_TYPE, P.HEADWATER_CHANNEL, P.OUTPUT, P.DESC, "
-                     "P.OUTPUTCOUNT FROM VWALL_UNIT_INFO W JOIN INCHANNELPORT P ON P.OID = W.CUBE_ID WHERE W.OID = ? "
-                     "ORDER BY P.OID, P.CHANNEL",
-                     -1, &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, kWallOid, -1, SQLITE_STATIC);
+  const auto unitOf = [&](sqlite3_stmt* s) -> CUBE_RESOURCE* {
+    const auto found = byOid.find(platform::ToLowerAscii(View(s, 0)));
+    return found == byOid.end() ? nullptr : found->second;
+  };
+  stmt = raw.Statement(
+      "SELECT P.* FROM INCHANNELPORT P WHERE P.OID IN (SELECT CUBE_ID FROM VWALL_UNIT_INFO WHERE OID = ?) "
+      "ORDER BY P.OID, P.CHANNEL, P.rowid;");
+  Bind(stmt, 1, kWallOid);
   while (sqlite3_step(stmt) == SQLITE_ROW) {
-    auto& unit = units[Text(stmt, 0)];
-    if (!unit) continue;
+    CUBE_RESOURCE* unit = unitOf(stmt);
+    if (!unit || IsNull(stmt, 1) || sqlite3_column_int(stmt, 1) == -1) continue;
     const int channel = sqlite3_column_int(stmt, 1);
     if (unit->inport.empty() || unit->inport.back().logicno != channel) {
       SPATH_INPUT_DYNAMIC input;
       input.logicno = channel;
-      resdb::TextToSignalTypes(Text(stmt, 5), input.support);
-      input.desc = Text(stmt, 6);
-      input.outputcount = sqlite3_column_int(stmt, 7);
+      resdb::TextToSignalTypes(View(stmt, 5), input.support);
       unit->inport.push_back(std::move(input));
     }
-    if (sqlite3_column_type(stmt, 2) != SQLITE_NULL)
-      unit->inport.back().headwater.push_back(
-          {Text(stmt, 2), ResTypeFromName(Text(stmt, 3)), sqlite3_column_int(stmt, 4)});
+    SPATH_INPUT_DYNAMIC& input = unit->inport.back();
+    if (!IsNull(stmt, 2)) {
+      const std::int32_t type = ResTypeFromName(View(stmt, 3));
+      if (type != restype::kNotSupported) input.headwater.push_back({Text(stmt, 2), type, Int(stmt, 4)});
+    }
+    input.desc = Text(stmt, 6);
+    input.outputcount = Int(stmt, 7, 1);
   }
-  sqlite3_finalize(stmt);
-  sqlite3_prepare_v2(db,
-                     "SELECT P.OID, P.CHANNEL, P.OUTPUT, P.AVAILABLEINPUT, P.CHANNEL_TYPE FROM VWALL_UNIT_INFO W "
-                     "JOIN OUTCHANNELPORT P ON P.OID = W.CUBE_ID WHERE W.OID = ? ORDER BY P.OID, P.CHANNEL",
-                     -1, &stmt, nullptr);
-  sqlite3_bind_text(stmt, 1, kWallOid, -1, SQLITE_STATIC);
+  stmt = raw.Statement(
+      "SELECT P.* FROM OUTCHANNELPORT P WHERE P.OID IN (SELECT CUBE_ID FROM VWALL_UNIT_INFO WHERE OID = ?) "
+      "ORDER BY P.OID, P.CHANNEL, P.rowid;");
+  Bind(stmt, 1, kWallOid);
   while (sqlite3_step(stmt) == SQLITE_ROW) {
-    auto& unit = units[Text(stmt, 0)];
+    CUBE_RESOURCE* unit = unitOf(stmt);
     if (!unit) continue;
-    SPATH_OUTPUT_STATIC output;
-    output.logicno = sqlite3_column_int(stmt, 1);
-    resdb::TextToSignalTypes(Text(stmt, 2), output.support);
-    resdb::TextToNumbers(Text(stmt, 3), output.availableinput);
-    const std::string kind = Text(stmt, 4);
-    (kind == "Signal" ? unit->signalchannel : kind == "Window" ? unit->wndchannel : unit->outport)
-        .push_back(std::move(output));
+    const std::string_view kind = View(stmt, 4);
+    SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(kind, "NORMAL")   ? &unit->outport
+                              : platform::EqualsNoCase(kind, "Signal") ? &unit->signalchannel
+                              : platform::EqualsNoCase(kind, "Window") ? &unit->wndchannel
+                                                                      : nullptr;
+    if (list) list->push_back(RawOutput(stmt));
   }
-  sqlite3_finalize(stmt);
   return wall->lsp.size() + units.size();
 }
 
@@ -358,15 +478,14 @@ std::size_t ReadWallThroughTables(CppSQLite3DB& db) {
 
 void BM_ReadWallWithUnits(benchmark::State& state, bool raw) {
   Store& store = WallStore();
+  Raw rawDb(store.db.Handle());
   for (auto _ : state) {
-    const std::size_t read = raw ? ReadWallRaw(store.db.Handle()) : ReadWallThroughTables(store.db);
+    const std::size_t read = raw ? ReadWallRaw(rawDb) : ReadWallThroughTables(store.db);
     if (read != 2 * kWallUnits) state.SkipWithError("the wall did not read back whole");
     benchmark::DoNotOptimize(read);
   }
   state.SetItemsProcessed(state.iterations() * kWallUnits);
 }
-BENCHMARK_CAPTURE(BM_ReadWallWithUnits, table, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ReadWallWithUnits, raw, true)->Unit(benchmark::kMicrosecond);
 
 // ---- every type through the provider ----
 
@@ -381,6 +500,8 @@ const std::map<std::int32_t, int>& MixedCounts() {
       {restype::kLabelBox, 100},    {restype::kMDeviceLayout, 50}, {restype::kResourceServer, 100}};
   return counts;
 }
+// The store also holds the seeded administrator and the root group of every type.
+constexpr std::size_t kMixedRows = 10000 + 1 + 25;
 
 LORQ_RESOURCE_PTR MixedRecord(std::int32_t type, int i) {
   LORQ_RESOURCE_PTR record;
@@ -388,9 +509,9 @@ LORQ_RESOURCE_PTR MixedRecord(std::int32_t type, int i) {
     device->model = "model";
     device->ctrlstring = "COM3";
     device->extra = {{"ip", "10.0.0.1"}};
-    device->inport = {Input(1, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}}), Input(2, {})};
+    device->inport = {MakeInput(1, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}}), MakeInput(2, {})};
     if constexpr (std::is_base_of_v<MATRIX_RESOURCE, typename decltype(device)::element_type>)
-      device->outport = {Output(1), Output(2)};
+      device->outport = {MakeOutput(1), MakeOutput(2)};
     return device;
   };
   switch (type) {
@@ -416,8 +537,8 @@ LORQ_RESOURCE_PTR MixedRecord(std::int32_t type, int i) {
     case restype::kProcessor: {
       auto processor = std::make_shared<PROCESSOR_RESOURCE>();
       processor->display = {{"10.0.0.5", {0, 0}, 1, 1}, {"10.0.0.5", {1, 0}, 1, 2}};
-      processor->inport = {Input(1, {})};
-      processor->outport = {Output(1)};
+      processor->inport = {MakeInput(1, {})};
+      processor->outport = {MakeOutput(1)};
       record = processor;
       break;
     }
@@ -432,21 +553,30 @@ LORQ_RESOURCE_PTR MixedRecord(std::int32_t type, int i) {
   return record;
 }
 
+// Adds the mixed resources to the store at path through the provider; false when that fails.
+bool FillMixedStore(const std::string& path) {
+  const auto provider = CResDB::CreateBuiltIn(&path);
+  if (!provider) return false;
+  const auto& t = provider->Table();
+  CppSQLite3DB* db = t.ResDBOpenConnection();
+  if (!db) return false;
+  bool added = true;
+  for (const auto& [type, count] : MixedCounts()) {
+    const std::string group = type == restype::kGroup ? "ZEMB_SIGNAL.ROOT.ID" : GetTypeRootIdName(type);
+    for (int i = 0; i < count && added; ++i) {
+      RESULT_PAIR result;
+      t.ResDBAddRes(db, kAdminOid, group, MixedRecord(type, i), result);
+      added = result.Succeeded();
+    }
+  }
+  return t.ResDBCloseConnection(db).Succeeded() && added;
+}
+
 struct MixedStore {
   MixedStore() {
+    if (!FillMixedStore(store.File())) std::abort();
     provider = CResDB::CreateBuiltIn(&store.File());
     if (!provider) std::abort();
-    const auto& t = provider->Table();
-    CppSQLite3DB* db = t.ResDBOpenConnection();
-    for (const auto& [type, count] : MixedCounts()) {
-      const std::string group = type == restype::kGroup ? "ZEMB_SIGNAL.ROOT.ID" : GetTypeRootIdName(type);
-      for (int i = 0; i < count; ++i) {
-        RESULT_PAIR result;
-        t.ResDBAddRes(db, kAdminOid, group, MixedRecord(type, i), result);
-        if (result.Failed()) std::abort();
-      }
-    }
-    if (t.ResDBCloseConnection(db).Failed()) std::abort();
   }
   Store store;
   std::shared_ptr<CResDB> provider;
@@ -457,31 +587,273 @@ MixedStore& Mixed() {
   return mixed;
 }
 
-// Every row of every resource table and of the child tables the full records read, one statement each.
-const char* const kMixedTables[] = {
-    "ZEMB_GROUP",      "ZEMB_CLIENT",     "ZEMB_SIGNAL",        "ZEMB_SCENE",       "SCENE_WINDOW",
-    "ZEMB_MODE_SUBWALL", "ZEMB_SCHEME",   "SCHEME_EVENT",       "ZEMB_SIGNALPOOL",  "SIGNALCIRCLELIST",
-    "ZEMB_VWALL",      "VWALL_UNIT_INFO", "VWALL_BHPROC_INFO",  "VWALL_SIGBORADS",  "ZEMB_MATRIX",
-    "ZEMB_MDEVICE",    "ZEMB_DVS",        "ZEMB_NDECOLLATOR",   "NDECOLLATOR",      "NDECOLLATOR_WINDOW",
-    "ZEMB_DISTRIBUTOR", "ZEMB_PROCESSOR", "BHPROCESSOR_SIGBORADS", "ZEMB_UNIT",     "ZEMB_PREVIEW",
-    "ZEMB_LABEL_BOX",  "ZEMB_MDEVICE_LAYOUT", "MDEVICE_POSITION", "ZEMB_THIRDRESOURCESERVER", "INCHANNELPORT",
-    "OUTCHANNELPORT"};
+// One raw reader per stored type: the main row sorted in natural order, then the child rows of each record
+// with the statements the table layer runs.
+class RawLister {
+ public:
+  explicit RawLister(sqlite3* db) : db_(db), raw_(db) {}
 
-std::size_t ListEveryTableRaw(sqlite3* db) {
-  std::size_t rows = 0;
-  for (const char* table : kMixedTables) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, ("SELECT * FROM " + std::string(table)).c_str(), -1, &stmt, nullptr);
-    const int columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      auto record = std::make_shared<LORQ_RESOURCE>();
-      record->oid = Text(stmt, 0);
-      for (int c = 1; c < columns; ++c) record->name = Text(stmt, c);
-      ++rows;
-    }
-    sqlite3_finalize(stmt);
+  std::size_t ListAll(std::int32_t type) {
+    const std::string sql = "SELECT * FROM " + ResTypeToName(type) + " ORDER BY NAME COLLATE StrCmpLogical";
+    sqlite3_stmt*& stmt = listings_[type];
+    if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      std::abort();
+    sqlite3_reset(stmt);
+    LORQ_RESOURCE_LIST out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(Read(type, stmt));
+    return out.size();
   }
-  return rows;
+
+  ~RawLister() {
+    for (auto& [type, stmt] : listings_) sqlite3_finalize(stmt);
+  }
+
+ private:
+  LORQ_RESOURCE_PTR Read(std::int32_t type, sqlite3_stmt* s) {
+    switch (type) {
+      case restype::kGroup: {
+        auto group = Base<GROUP_RESOURCE>(type, s);
+        group->leaf = ResTypeFromName(View(s, 2));
+        return group;
+      }
+      case restype::kUser: {
+        auto user = Base<USER_RESOURCE>(type, s);
+        user->password = Text(s, 2);
+        user->priority = Int(s, 3);
+        user->allowrepeat = TextToBool(View(s, 4));
+        resdb::PermissionFromText(View(s, 5), user->permission);
+        resdb::ExtraFromText(View(s, 6), user->extra);
+        std::int32_t* options[] = {&user->walloption, &user->signaloption, &user->modeoption, &user->planoption,
+                                   &user->mdeviceoption};
+        for (int i = 0; i < 5; ++i) *options[i] = 8 + i < sqlite3_column_count(s) ? Int(s, 8 + i) : 0;
+        return user;
+      }
+      case restype::kSignal: return RawSignal(s);
+      case restype::kScene: return Scene(s);
+      case restype::kScheme: {
+        auto scheme = Base<PLAN_RESOURCE>(type, s);
+        scheme->manual = TextToBool(View(s, 2));
+        scheme->repeat = TextToBool(View(s, 3));
+        resdb::WeekFromText(View(s, 4), scheme->week);
+        scheme->schedule = Text(s, 5);
+        scheme->wallid = Text(s, 6);
+        sqlite3_stmt* steps = Child("SELECT TYPE, MILLISECONDS, RESOURCE_ID FROM SCHEME_EVENT WHERE OID = ? ORDER BY rowid;",
+                                    scheme->oid);
+        while (sqlite3_step(steps) == SQLITE_ROW) {
+          if (!IsNull(steps, 2))
+            scheme->sequence.push_back({PlanActionNames().CodeOf(View(steps, 0)), Int(steps, 1), Text(steps, 2)});
+        }
+        return scheme;
+      }
+      case restype::kSignalPool: {
+        auto pool = Base<SIGNALPOOL_RESOURCE>(type, s);
+        pool->milliseconds = Int(s, 2);
+        sqlite3_stmt* rows = Child("SELECT SIGNAL_ID FROM SIGNALCIRCLELIST WHERE OID = ? ORDER BY rowid;", pool->oid);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+          if (!IsNull(rows, 0)) pool->signal.push_back(Text(rows, 0));
+        }
+        return pool;
+      }
+      case restype::kWall: {
+        auto wall = std::make_shared<WALL_RESOURCE>();
+        RawWallRow(s, *wall);
+        RawWallUnits(raw_, *wall);
+        RawWallProcessors(raw_, *wall);
+        return wall;
+      }
+      case restype::kMatrix: return Matrix(std::make_shared<MATRIX_RESOURCE>(), type, s);
+      case restype::kDvs: return Matrix(std::make_shared<DVS_RESOURCE>(), type, s);
+      case restype::kDistributor: return Matrix(std::make_shared<DISTRIBUTOR_RESOURCE>(), type, s);
+      case restype::kLabelBox: return Matrix(std::make_shared<MARK_BOX_RESOURCE>(), type, s);
+      case restype::kNDecollator: {
+        auto decollator = std::make_shared<NDECOLLATOR_RESOURCE>();
+        Matrix(decollator, type, s);
+        Decollator(*decollator);
+        return decollator;
+      }
+      case restype::kMDevice:
+      case restype::kPreview: {
+        auto device = std::make_shared<MDEVICE_RESOURCE>();
+        device->type = type;
+        RawDeviceColumns(s, *device);
+        resdb::ExtraFromText(View(s, 4), device->extra);
+        device->output = RawInputs(raw_, device->oid, device->inport);
+        device->inportcount = static_cast<std::int32_t>(device->inport.size());
+        return device;
+      }
+      case restype::kProcessor: return Processor(s);
+      case restype::kUnit: {
+        auto unit = std::make_shared<CUBE_RESOURCE>();
+        RawUnitColumns(s, *unit);
+        RawInputs(raw_, unit->oid, unit->inport);
+        RawUnitOutputs(raw_, *unit);
+        return unit;
+      }
+      case restype::kMDeviceLayout: {
+        auto layout = Base<MDEVICE_LAYOUT_RESOURCE>(type, s);
+        layout->row = Int(s, 2);
+        layout->column = Int(s, 3);
+        sqlite3_stmt* rows = Child(
+            "SELECT DEV_ID, BEGIN_X, BEGIN_Y, END_X, END_Y FROM MDEVICE_POSITION WHERE OID = ? ORDER BY rowid;",
+            layout->oid);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+          if (!IsNull(rows, 0))
+            layout->device.push_back({Text(rows, 0), {Int(rows, 1), Int(rows, 2)}, {Int(rows, 3), Int(rows, 4)}});
+        }
+        return layout;
+      }
+      case restype::kResourceServer: {
+        auto server = Base<Z3RD_RESOURCE_SERVER>(type, s);
+        server->model = Text(s, 2);
+        resdb::ExtraFromText(View(s, 3), server->extra);
+        return server;
+      }
+      default: std::abort();
+    }
+  }
+
+  template <class Record>
+  static std::shared_ptr<Record> Base(std::int32_t type, sqlite3_stmt* s) {
+    auto record = std::make_shared<Record>();
+    record->type = type;
+    record->oid = Text(s, 0);
+    record->name = Text(s, 1);
+    return record;
+  }
+
+  sqlite3_stmt* Child(const char* sql, const std::string& oid) {
+    sqlite3_stmt* stmt = raw_.Statement(sql);
+    Bind(stmt, 1, oid);
+    return stmt;
+  }
+
+  template <class Record>
+  std::shared_ptr<Record> Matrix(std::shared_ptr<Record> device, std::int32_t type, sqlite3_stmt* s) {
+    device->type = type;
+    RawDeviceColumns(s, *device);
+    resdb::ExtraFromText(View(s, 4), device->extra);
+    device->output = RawInputs(raw_, device->oid, device->inport);
+    device->inportcount = static_cast<std::int32_t>(device->inport.size());
+    RawOutputs(raw_, device->oid, device->outport);
+    device->outportcount = static_cast<std::int32_t>(device->outport.size());
+    return device;
+  }
+
+  void Decollator(NDECOLLATOR_RESOURCE& device) {
+    sqlite3_stmt* rows =
+        Child("SELECT [ROW], [COLUMN], OUTPORT FROM NDECOLLATOR WHERE OID = ? ORDER BY OUTPORT ASC;", device.oid);
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+      DECOLLATOR_ITEM item{Int(rows, 0, -1), Int(rows, 1, -1), Int(rows, 2, -1), {}};
+      if (item.row == -1 || item.column == -1 || item.outport == -1) continue;
+      sqlite3_stmt* windows = Child(
+          "SELECT INPORT, [LEFT], TOP, WIDTH, HEIGHT FROM NDECOLLATOR_WINDOW WHERE OID = ? AND OUTPORT = ? "
+          "ORDER BY INPORT ASC;",
+          device.oid);
+      sqlite3_bind_int(windows, 2, item.outport);
+      while (sqlite3_step(windows) == SQLITE_ROW) {
+        const DECOLLATOR_WINDOW window{Int(windows, 0, -1),
+                                       {Int(windows, 1, -1), Int(windows, 2, -1), Int(windows, 3, -1), Int(windows, 4, -1)}};
+        if (window.inport != -1 && window.wndrect.left != -1 && window.wndrect.top != -1 &&
+            window.wndrect.width != -1 && window.wndrect.height != -1)
+          item.window.push_back(window);
+      }
+      device.decollator.push_back(std::move(item));
+    }
+  }
+
+  LORQ_RESOURCE_PTR Processor(sqlite3_stmt* s) {
+    auto processor = std::make_shared<PROCESSOR_RESOURCE>();
+    processor->type = restype::kProcessor;
+    RawDeviceColumns(s, *processor);
+    processor->commversion = Text(s, 4);
+    processor->row = Int(s, 5);
+    processor->column = Int(s, 6);
+    processor->unitwidth = Int(s, 7);
+    processor->unitheight = Int(s, 8);
+    processor->beginindex = {Int(s, 9), Int(s, 10)};
+    processor->endindex = {Int(s, 11), Int(s, 12)};
+    sqlite3_stmt* boards = Child(
+        "SELECT IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS WHERE OID = ? ORDER BY rowid;",
+        processor->oid);
+    while (sqlite3_step(boards) == SQLITE_ROW) {
+      if (IsNull(boards, 0)) continue;
+      const std::string_view kind = View(boards, 5);
+      if (kind == "COLLECT") {
+        processor->collect.push_back(Text(boards, 0));
+        continue;
+      }
+      auto* list = kind == "NORMAL" ? &processor->display : kind == "DISP_BAK" ? &processor->displaybackup : nullptr;
+      if (list) list->push_back({Text(boards, 0), {Int(boards, 3), Int(boards, 4)}, Int(boards, 1), Int(boards, 2)});
+    }
+    RawInputs(raw_, processor->oid, processor->inport);
+    RawOutputs(raw_, processor->oid, processor->outport);
+    return processor;
+  }
+
+  LORQ_RESOURCE_PTR Scene(sqlite3_stmt* s) {
+    auto scene = Base<MODE_RESOURCE>(restype::kScene, s);
+    scene->wallid = Text(s, 2);
+    scene->desktopmode = TextToBool(View(s, 3));
+    scene->closeDesktopType = Int(s, 4);
+    std::map<std::string, std::vector<MODE_WINDOW>*> targets;
+    sqlite3_stmt* walls = Child(
+        "SELECT WALL_ID, CLOSED_WND_TYPE, CLEAR_AREA, CUBE_DESKTOP_MODE FROM ZEMB_MODE_SUBWALL WHERE OID = ? "
+        "ORDER BY rowid;",
+        scene->oid);
+    while (sqlite3_step(walls) == SQLITE_ROW) {
+      if (IsNull(walls, 0)) continue;
+      MODE_SUBWALL_ITEM entry;
+      entry.wallid = Text(walls, 0);
+      resdb::TextToWindowTypes(View(walls, 1), entry.closedwndtype);
+      resdb::TextToRects(View(walls, 2), entry.cleararea);
+      resdb::CubeDesktopFromText(View(walls, 3), entry.CubeDesktop);
+      scene->slavemode.push_back(std::move(entry));
+    }
+    for (auto& entry : scene->slavemode) targets.emplace(entry.wallid, &entry.window);
+    targets[scene->wallid] = &scene->window;
+    targets[""] = &scene->window;
+    sqlite3_stmt* windows = Child(
+        "SELECT PARAM_FILE, GROUP_ID, WINDOW_TYPE, [LEFT], TOP, WIDTH, HEIGHT, DESKTOP_TYPE, Z_ORDER, LOOP, CUBE, "
+        "SPATH_ROAD, WALL_ID FROM SCENE_WINDOW WHERE OID = ? ORDER BY rowid;",
+        scene->oid);
+    while (sqlite3_step(windows) == SQLITE_ROW) {
+      if (IsNull(windows, 11)) continue;
+      const auto target = targets.find(IsNull(windows, 12) ? scene->wallid : Text(windows, 12));
+      if (target == targets.end()) continue;
+      MODE_WINDOW window;
+      window.paramfile = Text(windows, 0);
+      window.groupid = Text(windows, 1);
+      window.type = WindowTypeFromText(View(windows, 2));
+      window.wndrect = {Int(windows, 3), Int(windows, 4), Int(windows, 5), Int(windows, 6)};
+      window.WallDesktopmode = Int(windows, 7);
+      window.zorder = Int(windows, 8);
+      window.loop = Int(windows, 9);
+      window.cube = Int(windows, 10);
+      resdb::SpathRoadsFromText(View(windows, 11), window.spathroad);
+      target->second->push_back(std::move(window));
+    }
+    resdb::TextToWindowTypes(View(s, 5), scene->closedwndtype);
+    resdb::TextToRects(View(s, 6), scene->cleararea);
+    resdb::CubeDesktopFromText(View(s, 7), scene->CubeDesktop);
+    resdb::NestedMapFromText(View(s, 8), scene->extra);
+    resdb::TextToUInts(View(s, 10), scene->ModeMDeviceVideoClose);
+    resdb::TextToUInts(View(s, 11), scene->ModeMDeviceAudioClose);
+    return scene;
+  }
+
+  sqlite3* db_;
+  Raw raw_;
+  std::map<std::int32_t, sqlite3_stmt*> listings_;
+};
+
+// A signal by OID; apart, so that instruction counts can be taken of it alone.
+[[gnu::noinline]] LORQ_RESOURCE_PTR GetSignalRaw(Raw& raw, const std::string& oid) {
+  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_SIGNAL WHERE OID = ?;");
+  Bind(stmt, 1, oid);
+  LORQ_RESOURCE_PTR signal;
+  if (sqlite3_step(stmt) == SQLITE_ROW) signal = RawSignal(stmt);
+  sqlite3_reset(stmt);
+  return signal;
 }
 
 // One resource by OID on a private connection, as the plan runner and the window engine ask for them.
@@ -489,54 +861,67 @@ void BM_ProviderGetResource(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();
   CppSQLite3DB rawDb;
   rawDb.Open(mixed.store.File());
+  Raw rawStatements(rawDb.Handle());
   int i = 0;
   for (auto _ : state) {
     const std::string oid = "ZEMB_SIGNAL." + std::to_string(i++ % 5000);
     if (raw) {
-      auto& stmt = rawDb.CachedStatement("SELECT * FROM ZEMB_SIGNAL WHERE OID = ?;");
-      stmt.Bind(1, oid);
-      auto row = stmt.ExecQuery();
-      auto signal = std::make_shared<SIGNAL_RESOURCE>();
-      signal->oid = row.GetStringField(0);
-      signal->name = row.GetStringField(1);
-      resdb::ExtraFromText(row.GetStringField(4), signal->extra);
-      benchmark::DoNotOptimize(signal);
+      benchmark::DoNotOptimize(GetSignalRaw(rawStatements, oid));
     } else {
       benchmark::DoNotOptimize(mixed.provider->GetResource(restype::kSignal, true, 0, 0, oid));
     }
   }
 }
-BENCHMARK_CAPTURE(BM_ProviderGetResource, table, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ProviderGetResource, raw, true)->Unit(benchmark::kMicrosecond);
 
 void BM_ProviderListAllTypes(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();
   CppSQLite3DB rawDb;
   rawDb.Open(mixed.store.File());
+  RawLister lister(rawDb.Handle());
   for (auto _ : state) {
     std::size_t listed = 0;
-    if (raw) {
-      listed = ListEveryTableRaw(rawDb.Handle());
-    } else {
-      for (const auto& [type, name] : ResourceTypeNames().Rows()) {
-        if (!resdb::HasOwnTable(type)) continue;
+    for (const auto& [type, name] : ResourceTypeNames().Rows()) {
+      if (!resdb::HasOwnTable(type)) continue;
+      if (raw) {
+        listed += lister.ListAll(type);
+      } else {
         LORQ_RESOURCE_LIST out;
         mixed.provider->Table().ResDBListAll(nullptr, kAdminOid, type, true, out);
         listed += out.size();
       }
-      // The store also holds the seeded administrator and root groups.
-      if (listed != 10000 + 1 + 25) state.SkipWithError("the listing missed resources");
     }
+    if (listed != kMixedRows) state.SkipWithError("the listing missed resources");
     benchmark::DoNotOptimize(listed);
   }
   state.SetItemsProcessed(state.iterations() * 10000);
 }
-BENCHMARK_CAPTURE(BM_ProviderListAllTypes, table, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProviderListAllTypes, raw, true)->Unit(benchmark::kMillisecond);
 
+template <class Fn>
+void Register(const char* name, Fn fn, int iterations = 0) {
+  for (const bool raw : {false, true}) {
+    auto* b = benchmark::RegisterBenchmark((std::string(name) + (raw ? "/raw" : "/table")).c_str(), fn, raw)
+                  ->Repetitions(kRatioRepetitions)
+                  ->Unit(benchmark::kMicrosecond);
+    if (iterations) b->Iterations(iterations);
+  }
+}
 }  // namespace
 
+// With --fill_store=PATH, adds the 10,000 mixed resources to the store at PATH (the start-up benchmark's
+// full store) and runs nothing else.
 int main(int argc, char** argv) {
+  constexpr std::string_view kFill = "--fill_store=";
+  if (argc == 2 && std::string_view(argv[1]).starts_with(kFill)) {
+    if (FillMixedStore(std::string(argv[1] + kFill.size()))) return 0;
+    std::fprintf(stderr, "the store could not be filled\n");
+    return 1;
+  }
+  Register("InsertSignals", BM_InsertSignals, 3);
+  Register("ListAllSignals", BM_ListAllSignals);
+  Register("ListSignalPage", BM_ListSignalPage);
+  Register("ReadWallWithUnits", BM_ReadWallWithUnits);
+  Register("ProviderGetResource", BM_ProviderGetResource);
+  Register("ProviderListAllTypes", BM_ProviderListAllTypes);
   RatioReporter reporter("table", "raw", "table layer / raw SQLite");
   return RunWithRatios(argc, argv, reporter);
 }

@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/LeanBuild.cmake)
+
 # One static library per folder: every .cpp of the folder (and of the extra folders given) is part of it,
 # so adding a file needs no edit here.
 function(zemb_library name)
@@ -13,6 +15,7 @@ function(zemb_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    zemb_lean_build(${name})
   else()  # headers only, so far
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -28,9 +31,13 @@ function(zemb_test_program name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  # The tests' own code needs no more than -O1, which compiles it in about two thirds of the time; the
+  # libraries under test keep their build type's optimisation.
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
+                                         $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-O1>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  zemb_lean_build(${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMB_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -175,7 +175,7 @@ pugi::xml_attribute FindAttribute(const pugi::xml_node& doc, std::string_view ke
   return {};
 }
 
-struct StringWriter : pugi::xml_writer {
+struct SavedTextWriter : pugi::xml_writer {
   std::string text;
   void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
@@ -298,7 +298,7 @@ bool SetLocalOptionValue(std::string_view key, std::string_view value) {
   }
   KeepDeclarationTruthful(doc);
 
-  StringWriter writer;
+  SavedTextWriter writer;
   doc.save(writer, "   ", pugi::format_indent, pugi::encoding_utf8);
   std::string error;
   if (!platform::ReplaceFileAtomically(path, writer.text, &error)) {

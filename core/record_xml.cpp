@@ -264,14 +264,16 @@ void XmlWriteResourcesByType(std::int32_t type, bool detail, const XML_ARCHIVE& 
                              const LORQ_RESOURCE_LIST& resources) {
   const FormRow& forms = FormsOf(type);
   const XML_ARCHIVE list(archive, XmlGetOrAddChild(archive.node, xmlkey::list));
-  LORQ_RESOURCE_LIST present;
+  pugi::xml_node listNode = list.node;
+  pugi::xml_node item;
   for (const LORQ_RESOURCE_PTR& record : resources) {
-    if (record) present.push_back(record);
+    if (!record) continue;
+    // As XmlWriteItems places them: the first record into the first "item", every further one appended.
+    item = item ? listNode.append_child(xmlkey::item) : XmlGetOrAddChild(listNode, xmlkey::item);
+    const XML_ARCHIVE entry(list, item);
+    if (detail && forms.full(entry, *record)) continue;
+    if (!forms.brief(entry, *record)) kBaseForm(entry, *record);
   }
-  XmlWriteItems(list, present, [&](const XML_ARCHIVE& item, const LORQ_RESOURCE_PTR& record) {
-    if (detail && forms.full(item, *record)) return;
-    if (!forms.brief(item, *record)) kBaseForm(item, *record);
-  });
 }
 
 std::int32_t XmlReadTypeAttr(const XML_ARCHIVE& archive) {
@@ -286,7 +288,7 @@ void XmlReadResourceBase(const XML_ARCHIVE& archive, LORQ_RESOURCE& record) {
 
 void XmlReadBaseSignal(const XML_ARCHIVE& archive, BASE_SIGNAL_RESOURCE& record) {
   XmlReadResourceBase(archive, record);
-  record.output = SignalTypeFromText(XmlElementText(XmlGetOrAddChild(archive.node, xmlkey::output)));
+  record.output = SignalTypeFromText(XmlElementTextView(XmlGetOrAddChild(archive.node, xmlkey::output)));
   XmlReadBool(archive, MakeXmlField(xmlkey::AttachAudo, record.AttachAudo));
   XmlReadUInt(archive, MakeXmlField(xmlkey::SoundChannels, record.SoundChannels));
   XmlReadTextField(archive, MakeXmlField(xmlkey::model, record.model));

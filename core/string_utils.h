@@ -5,6 +5,9 @@
 #include <string_view>
 #include <vector>
 
+// The white space of C's isspace in the "C" locale, whatever the locale.
+inline bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Reads a signed decimal number the way option texts have always been read: leading white space and one
 // sign are allowed, reading stops at the first other character, no digits give 0. Values beyond the 32-bit
 // range are clamped to it.

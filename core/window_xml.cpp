@@ -15,7 +15,7 @@ void WriteRoadEnd(const XML_ARCHIVE& archive, const SPATH_ROAD_END& end) {
 
 void ReadRoadEnd(const XML_ARCHIVE& archive, SPATH_ROAD_END& end) {
   end.type = ResTypeFromName(archive.node.attribute(xmlkey::type).value());
-  end.channeloutput = SignalTypeFromText(XmlElementText(XmlGetOrAddChild(archive.node, xmlkey::channeloutput)));
+  end.channeloutput = SignalTypeFromText(XmlElementTextView(XmlGetOrAddChild(archive.node, xmlkey::channeloutput)));
   XmlReadTextAttr(archive, MakeXmlField(xmlkey::oid, end.oid));
   XmlReadTextAttr(archive, MakeXmlField(xmlkey::model, end.model));
   XmlReadUInt(archive, MakeXmlField(xmlkey::channel, end.channel));
@@ -33,8 +33,8 @@ void WriteRouting(const XML_ARCHIVE& archive, const SPATH_ROUTING& step) {
 
 void ReadRouting(const XML_ARCHIVE& archive, SPATH_ROUTING& step) {
   step.type = ResTypeFromName(archive.node.attribute(xmlkey::type).value());
-  step.inportoutput = SignalTypeFromText(XmlElementText(XmlGetOrAddChild(archive.node, xmlkey::inportoutput)));
-  step.outportoutput = SignalTypeFromText(XmlElementText(XmlGetOrAddChild(archive.node, xmlkey::outportoutput)));
+  step.inportoutput = SignalTypeFromText(XmlElementTextView(XmlGetOrAddChild(archive.node, xmlkey::inportoutput)));
+  step.outportoutput = SignalTypeFromText(XmlElementTextView(XmlGetOrAddChild(archive.node, xmlkey::outportoutput)));
   XmlReadTextAttr(archive, MakeXmlField(xmlkey::oid, step.oid));
   XmlReadTextAttr(archive, MakeXmlField(xmlkey::model, step.model));
   XmlReadUInt(archive, MakeXmlField(xmlkey::inport, step.inport));

@@ -2,6 +2,8 @@
 
 #include "platform/atomic_file.h"
 
+#include "core/string_utils.h"
+
 namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_default;
@@ -16,8 +18,6 @@ int HexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 class StringWriter final : public pugi::xml_writer {
  public:
@@ -114,7 +114,7 @@ std::uint32_t ParseUIntHexOrDec(std::string_view text) {
     return value;
   }
   std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   std::uint64_t value = 0;

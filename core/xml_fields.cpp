@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/string_utils.h"
 #include "core/vocabularies.h"
 
 namespace {
@@ -13,7 +14,6 @@ std::string NumberText(T value) {
   return std::string(buffer, end);
 }
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Sign and magnitude of a decimal number after optional white space; nullopt without digits or when the
 // magnitude exceeds limit.
@@ -23,7 +23,7 @@ struct SignedMagnitude {
 };
 std::optional<SignedMagnitude> ParseDecimal(std::string_view text, std::uint64_t limit) {
   std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
+  while (i < text.size() && IsAsciiSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t digitsBegin = i;
@@ -36,8 +36,18 @@ std::optional<SignedMagnitude> ParseDecimal(std::string_view text, std::uint64_t
   return SignedMagnitude{negative, magnitude};
 }
 
+template <class T>
+XmlNumberText NumberDigits(T value) {
+  XmlNumberText text;
+  const char* end = std::to_chars(text.digits, text.digits + sizeof text.digits, value).ptr;
+  text.size = static_cast<std::size_t>(end - text.digits);
+  return text;
+}
+
 }  // namespace
 
+XmlNumberText XmlUIntDigits(std::uint32_t value) { return NumberDigits(value); }
+XmlNumberText XmlIntDigits(std::int32_t value) { return NumberDigits(value); }
 std::string XmlUIntText(std::uint32_t value) { return NumberText(value); }
 std::string XmlIntText(std::int32_t value) { return NumberText(value); }
 std::string XmlUInt64Text(std::uint64_t value) { return NumberText(value); }
@@ -69,8 +79,10 @@ const std::string& XmlBoolText(bool value) { return BoolToText(value ? 1 : 0); }
 
 std::string XmlElementText(pugi::xml_node element) { return element.text().get(); }
 
+std::string_view XmlElementTextView(pugi::xml_node element) { return element.text().get(); }
+
 void XmlAppendText(pugi::xml_node element, std::string_view text) {
-  element.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+  element.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
 }
 
 void XmlAppendTextChild(pugi::xml_node parent, const char* key, std::string_view text) {
@@ -78,7 +90,7 @@ void XmlAppendTextChild(pugi::xml_node parent, const char* key, std::string_view
 }
 
 void XmlAppendAttribute(pugi::xml_node element, const char* key, std::string_view text) {
-  element.append_attribute(key).set_value(std::string(text).c_str());
+  element.append_attribute(key).set_value(text.data(), text.size());
 }
 
 void XmlWriteTextField(const XML_ARCHIVE& archive, XML_FIELD<const std::string> field) {
@@ -98,15 +110,15 @@ void XmlWriteBool(const XML_ARCHIVE& archive, XML_FIELD<const bool> field) {
 }
 
 void XmlReadBool(const XML_ARCHIVE& archive, XML_FIELD<bool> field) {
-  *field.value = XmlParseBoolText(XmlElementText(XmlGetOrAddChild(archive.node, field.key)));
+  *field.value = XmlParseBoolText(XmlElementTextView(XmlGetOrAddChild(archive.node, field.key)));
 }
 
 void XmlWriteBoolStream(const XML_ARCHIVE& archive, XML_FIELD<const bool> field) {
-  XmlAppendTextChild(archive.node, field.key, *field.value ? "1" : "0");
+  XmlAppendTextChild(archive.node, field.key, *field.value ? std::string_view("1") : std::string_view("0"));
 }
 
 void XmlReadBoolStream(const XML_ARCHIVE& archive, XML_FIELD<bool> field) {
-  if (auto v = XmlParseBoolStream(XmlElementText(XmlGetOrAddChild(archive.node, field.key)))) *field.value = *v;
+  if (auto v = XmlParseBoolStream(XmlElementTextView(XmlGetOrAddChild(archive.node, field.key)))) *field.value = *v;
 }
 
 void XmlWriteTextAttr(const XML_ARCHIVE& archive, XML_FIELD<const std::string> field) {

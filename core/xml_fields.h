@@ -37,6 +37,14 @@ XML_FIELD<T> MakeXmlField(const char* key, T& member) {
 std::string XmlUIntText(std::uint32_t value);
 std::string XmlIntText(std::int32_t value);
 std::string XmlUInt64Text(std::uint64_t value);
+// The same in a buffer of its own, for writing without an allocation.
+struct XmlNumberText {
+  char digits[24];
+  std::size_t size;
+  std::string_view View() const { return {digits, size}; }
+};
+XmlNumberText XmlUIntDigits(std::uint32_t value);
+XmlNumberText XmlIntDigits(std::int32_t value);
 // Stream extraction: leading white space, optional sign, decimal digits, the rest ignored; nullopt when
 // there are no digits or the number is out of range ("-1" reads as 4294967295 unsigned).
 std::optional<std::uint32_t> XmlParseUInt(std::string_view text);
@@ -49,6 +57,8 @@ const std::string& XmlBoolText(bool value);
 
 // The text of an element as readers take it: its first text or CDATA child, else empty.
 std::string XmlElementText(pugi::xml_node element);
+// The same as a view into the document, for text that is only parsed.
+std::string_view XmlElementTextView(pugi::xml_node element);
 // Appends a text node holding text (also when empty) to the child named key.
 void XmlAppendTextChild(pugi::xml_node parent, const char* key, std::string_view text);
 // Appends a text node holding text to element itself.
@@ -63,23 +73,23 @@ void XmlReadTextField(const XML_ARCHIVE& archive, XML_FIELD<std::string> field);
 template <class T>
   requires std::is_integral_v<T>
 void XmlWriteUInt(const XML_ARCHIVE& archive, XML_FIELD<T> field) {
-  XmlAppendTextChild(archive.node, field.key, XmlUIntText(static_cast<std::uint32_t>(*field.value)));
+  XmlAppendTextChild(archive.node, field.key, XmlUIntDigits(static_cast<std::uint32_t>(*field.value)).View());
 }
 template <class T>
   requires std::is_integral_v<T>
 void XmlWriteInt(const XML_ARCHIVE& archive, XML_FIELD<T> field) {
-  XmlAppendTextChild(archive.node, field.key, XmlIntText(static_cast<std::int32_t>(*field.value)));
+  XmlAppendTextChild(archive.node, field.key, XmlIntDigits(static_cast<std::int32_t>(*field.value)).View());
 }
 template <class T>
   requires std::is_integral_v<T>
 void XmlReadUInt(const XML_ARCHIVE& archive, XML_FIELD<T> field) {
-  if (auto v = XmlParseUInt(XmlElementText(XmlGetOrAddChild(archive.node, field.key))))
+  if (auto v = XmlParseUInt(XmlElementTextView(XmlGetOrAddChild(archive.node, field.key))))
     *field.value = static_cast<T>(*v);
 }
 template <class T>
   requires std::is_integral_v<T>
 void XmlReadInt(const XML_ARCHIVE& archive, XML_FIELD<T> field) {
-  if (auto v = XmlParseInt(XmlElementText(XmlGetOrAddChild(archive.node, field.key))))
+  if (auto v = XmlParseInt(XmlElementTextView(XmlGetOrAddChild(archive.node, field.key))))
     *field.value = static_cast<T>(*v);
 }
 void XmlWriteUInt64(const XML_ARCHIVE& archive, XML_FIELD<const std::uint64_t> field);
@@ -94,12 +104,12 @@ void XmlReadTextAttr(const XML_ARCHIVE& archive, XML_FIELD<std::string> field);
 template <class T>
   requires std::is_integral_v<T>
 void XmlWriteUIntAttr(const XML_ARCHIVE& archive, XML_FIELD<T> field) {
-  XmlAppendAttribute(archive.node, field.key, XmlUIntText(static_cast<std::uint32_t>(*field.value)));
+  XmlAppendAttribute(archive.node, field.key, XmlUIntDigits(static_cast<std::uint32_t>(*field.value)).View());
 }
 template <class T>
   requires std::is_integral_v<T>
 void XmlWriteIntAttr(const XML_ARCHIVE& archive, XML_FIELD<T> field) {
-  XmlAppendAttribute(archive.node, field.key, XmlIntText(static_cast<std::int32_t>(*field.value)));
+  XmlAppendAttribute(archive.node, field.key, XmlIntDigits(static_cast<std::int32_t>(*field.value)).View());
 }
 template <class T>
   requires std::is_integral_v<T>
@@ -123,8 +133,8 @@ void XmlWriteUInt64Attr(const XML_ARCHIVE& archive, XML_FIELD<const std::uint64_
 template <class Point>
 void XmlWriteGridPoint(const XML_ARCHIVE& archive, XML_FIELD<Point> field) {
   const pugi::xml_node element = XmlGetOrAddChild(archive.node, field.key);
-  XmlAppendAttribute(element, "x", XmlUIntText(static_cast<std::uint32_t>(field.value->x)));
-  XmlAppendAttribute(element, "y", XmlUIntText(static_cast<std::uint32_t>(field.value->y)));
+  XmlAppendAttribute(element, "x", XmlUIntDigits(static_cast<std::uint32_t>(field.value->x)).View());
+  XmlAppendAttribute(element, "y", XmlUIntDigits(static_cast<std::uint32_t>(field.value->y)).View());
 }
 
 // Containers. Entries are the "item" children of the container's element; the first goes into the first
@@ -197,14 +207,14 @@ void XmlSerializeNamedList(const XML_ARCHIVE& archive, XML_FIELD<List> field) {
 template <class Set>
 void XmlWriteNumberSet(const XML_ARCHIVE& archive, XML_FIELD<Set> field) {
   XmlWriteList(archive, field, [](const XML_ARCHIVE& item, auto number) {
-    XmlAppendText(item.node, XmlUIntText(static_cast<std::uint32_t>(number)));
+    XmlAppendText(item.node, XmlUIntDigits(static_cast<std::uint32_t>(number)).View());
   });
 }
 // Items whose text is not a number are skipped; equal numbers collapse.
 template <class Set>
 void XmlReadNumberSet(const XML_ARCHIVE& archive, XML_FIELD<Set> field) {
   XmlVisitItems(XML_ARCHIVE(archive, XmlGetOrAddChild(archive.node, field.key)), [&](const XML_ARCHIVE& item) {
-    if (auto v = XmlParseUInt(XmlElementText(item.node)))
+    if (auto v = XmlParseUInt(XmlElementTextView(item.node)))
       field.value->insert(static_cast<typename Set::value_type>(*v));
     return true;
   });

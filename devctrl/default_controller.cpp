@@ -6,6 +6,7 @@
 #include "core/device_records.h"
 #include "devctrl/control_string.h"
 #include "devctrl/devctrl_host.h"
+#include "devctrl/hex_text.h"
 #include "devctrl/kelto_port.h"
 #include "devctrl/udp_port.h"
 #include "platform/debug_output.h"
@@ -31,7 +32,11 @@ std::optional<std::string> FetchMatrixScript(const std::string& model) {
   const auto host = DevCtrlHost();
   if (!host->fetchData) return std::nullopt;
   std::string text;
-  if (host->fetchData(kMatrixScriptKey, model, text).code != 0) return std::nullopt;
+  // Found is code 0, whatever the module that answered.
+  if (const RESULT_PAIR result = host->fetchData(kMatrixScriptKey, model, text); result.code != 0) {
+    platform::DebugOutput("No matrix script for model \"" + model + "\" (" + HexText(result.Value()) + ")");
+    return std::nullopt;
+  }
   std::string narrow;
   if (!WideToOem(narrow, text)) {
     platform::DebugOutput("The matrix script of model \"" + model + "\" cannot be held in the legacy code page");

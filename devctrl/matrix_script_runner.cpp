@@ -136,13 +136,17 @@ bool CMatrixScriptRunner::Build(std::string_view script) {
     return false;
   }
   if (module->Build() < 0) {
-    platform::DebugOutput("\nBuild() failed.\n" + s.errors);
+    std::string message = "\nBuild() failed.\n";
+    message += s.errors;
+    platform::DebugOutput(message);
     return false;
   }
   ReadGlobals();
   s.makeCode = module->GetFunctionByDecl(kEntryDeclaration);
   if (!s.makeCode) {
-    platform::DebugOutput(std::string("\nThe script has no ") + kEntryDeclaration + ".\n");
+    std::string message = "\nThe script has no ";
+    message.append(kEntryDeclaration).append(".\n");
+    platform::DebugOutput(message);
     return false;
   }
   s.inputsType = s.engine->GetTypeInfoByDecl("array<uint>");

@@ -16,7 +16,7 @@ constexpr std::array<std::uint32_t, 30> kSupportedBauds = {
     2400,   4800,   9600,   19200,  38400,  57600,   115200,  230400,  460800,  500000,
     576000, 921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000, 3500000, 4000000};
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimWhiteSpace(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
@@ -91,7 +91,7 @@ bool ParseCommaForm(std::string_view text, SERIAL_LINE& line) {
   using Setter = bool (*)(std::string_view, SERIAL_LINE&);
   constexpr Setter kSetters[] = {SetBaud, SetParity, SetDataBits, SetStopBits};
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const auto field = Trim(fields[i]);
+    const auto field = TrimWhiteSpace(fields[i]);
     if (!field.empty() && !kSetters[i](field, line)) return false;
   }
   return true;
@@ -129,7 +129,7 @@ std::uint64_t TransmitMs(const SERIAL_LINE& line, std::size_t count) {
 }
 
 std::optional<SERIAL_LINE> ParseSerialMode(std::string_view text, const SERIAL_LINE& base) {
-  text = Trim(text);
+  text = TrimWhiteSpace(text);
   SERIAL_LINE line = base;
   if (text.empty()) return line;
   const bool parsed = text.find('=') != std::string_view::npos ? ParseKeywordForm(text, line)

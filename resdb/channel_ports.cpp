@@ -20,8 +20,8 @@ SPATH_OUTPUT_STATIC OutputOfRow(const CppSQLite3Query& q) {
   SPATH_OUTPUT_STATIC output;
   output.logicno = q.GetIntField(kOutChannel, kNoChannel);
   if (output.logicno != kNoChannel) {
-    TextToSignalTypes(q.GetStringField(kOutKinds), output.support);
-    TextToNumbers(q.GetStringField(kAvailableInputs), output.availableinput);
+    TextToSignalTypes(q.GetTextView(kOutKinds), output.support);
+    TextToNumbers(q.GetTextView(kAvailableInputs), output.availableinput);
   }
   return output;
 }
@@ -46,7 +46,7 @@ std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds) {
 }
 
 std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs) {
-  auto& stmt = db.CachedStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   std::map<std::int32_t, std::size_t> positionOfChannel;  // positions, since appends move the records
   std::set<std::int32_t> allKinds;
@@ -60,13 +60,13 @@ std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPU
     if (isNew) {
       SPATH_INPUT_DYNAMIC input;
       input.logicno = channel;
-      TextToSignalTypes(q.GetStringField(kInKinds), input.support);
+      TextToSignalTypes(q.GetTextView(kInKinds), input.support);
       allKinds.insert(input.support.begin(), input.support.end());
       inputs.push_back(std::move(input));
     }
     SPATH_INPUT_DYNAMIC& input = inputs[found->second];
     if (!q.FieldIsNull(kSourceOid)) {
-      const std::int32_t sourceType = ResTypeFromName(q.GetStringField(kSourceType));
+      const std::int32_t sourceType = ResTypeFromName(q.GetTextView(kSourceType));
       if (sourceType != restype::kNotSupported)
         input.headwater.push_back({q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)});
     }
@@ -78,7 +78,7 @@ std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPU
 }
 
 void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
-  auto& stmt = db.CachedStatement(
+  auto stmt = db.CompileStatement(
       "SELECT * FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   stmt.Bind(2, channelType);
@@ -87,10 +87,10 @@ void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* chann
 
 void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_LIST& outputs,
                          SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
-  auto& stmt = db.CachedStatement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const std::string channelType = q.GetStringField(kChannelType);
+    const std::string_view channelType = q.GetTextView(kChannelType);
     SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
                               : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
                               : platform::EqualsNoCase(channelType, kWindowChannels) ? &windowChannels
@@ -100,7 +100,7 @@ void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_
 }
 
 std::int32_t CountOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType) {
-  auto& stmt = db.CachedStatement("SELECT COUNT(*) FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ?;");
+  auto stmt = db.CompileStatement("SELECT COUNT(*) FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ?;");
   stmt.Bind(1, oid);
   stmt.Bind(2, channelType);
   return stmt.ExecQuery().GetIntField(0);

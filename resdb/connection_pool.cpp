@@ -1,7 +1,5 @@
 #include "resdb/connection_pool.h"
 
-#include <sqlite3.h>
-
 #include "platform/debug_output.h"
 
 namespace resdb {
@@ -36,9 +34,7 @@ std::unique_ptr<CppSQLite3DB> ConnectionPool::Take(const std::string& path) {
 void ConnectionPool::Give(const std::string& path, std::unique_ptr<CppSQLite3DB> db) {
   if (!db || db->InTransaction()) return;  // closing it rolls the transaction back
   // A statement left part-way (a listing that failed) would keep its read lock while the connection waits.
-  for (sqlite3_stmt* stmt = sqlite3_next_stmt(db->Handle(), nullptr); stmt; stmt = sqlite3_next_stmt(db->Handle(), stmt)) {
-    if (sqlite3_stmt_busy(stmt)) sqlite3_reset(stmt);
-  }
+  db->ResetUnfinishedStatements();
   std::unique_ptr<CppSQLite3DB> replaced;
   std::lock_guard lock(mutex_);
   Kept& kept = kept_[std::this_thread::get_id()];

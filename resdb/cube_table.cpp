@@ -37,7 +37,7 @@ void CCubeResourceTable::ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RES
   record.unitwidth = query.GetIntField(6);
   record.unitheight = query.GetIntField(7);
   record.index = {query.GetIntField(8), query.GetIntField(9)};
-  resdb::ExtraFromText(query.GetStringField(10), record.extra);
+  resdb::ExtraFromText(query.GetTextView(10), record.extra);
   // Files from before the engine versions lack these columns; they read as empty.
   record.engine = query.GetStringField(12);
   record.mcu = query.GetStringField(13);

@@ -13,7 +13,7 @@ void DeleteByOid(CppSQLite3DB& db, const char* sql, const std::string& oid) {
 
 void ReadWindows(CppSQLite3DB& db, const std::string& oid, std::int32_t outport,
                  std::vector<DECOLLATOR_WINDOW>& windows) {
-  auto& stmt = db.CachedStatement(
+  auto stmt = db.CompileStatement(
       "SELECT INPORT, [LEFT], TOP, WIDTH, HEIGHT FROM NDECOLLATOR_WINDOW WHERE OID = ? AND OUTPORT = ? "
       "ORDER BY INPORT ASC;");
   stmt.Bind(1, oid);

@@ -22,7 +22,7 @@ void CLORQDeviceResourceTable::ReadBrief(CppSQLite3DB& db, CppSQLite3Query& quer
 void CLORQDeviceResourceTable::ReadDeviceRow(CppSQLite3DB& db, const CppSQLite3Query& query,
                                              LORQ_DEVICE_RESOURCE& record) {
   resdb::ReadDeviceColumns(query, record);
-  resdb::ExtraFromText(query.GetStringField(kExtraColumn), record.extra);
+  resdb::ExtraFromText(query.GetTextView(kExtraColumn), record.extra);
   if (RecordCast<MDEVICE_RESOURCE>(&record)) return;  // its table reads the port lists themselves
   SPATH_INPUT_LIST inputs;
   record.output = resdb::ReadInChannels(db, record.oid, inputs);

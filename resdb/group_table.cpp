@@ -18,7 +18,7 @@
 namespace {
 using resdb::DbResult;
 
-constexpr std::size_t kKeysPerStatement = 500;
+constexpr std::size_t kGroupsPerStatement = 500;
 
 struct GroupRow {
   std::string oid;
@@ -35,9 +35,9 @@ std::vector<GroupRow> ReadAllGroups(CppSQLite3DB& db) {
 }
 
 // Runs once per batch of keys, each batch small enough for one statement.
-void ForEachBatch(const std::vector<std::string>& keys, const std::function<void(const std::vector<std::string>&)>& run) {
-  for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
-    const std::size_t end = std::min(keys.size(), first + kKeysPerStatement);
+void ForEachGroupBatch(const std::vector<std::string>& keys, const std::function<void(const std::vector<std::string>&)>& run) {
+  for (std::size_t first = 0; first < keys.size(); first += kGroupsPerStatement) {
+    const std::size_t end = std::min(keys.size(), first + kGroupsPerStatement);
     run(std::vector<std::string>(keys.begin() + static_cast<std::ptrdiff_t>(first),
                                  keys.begin() + static_cast<std::ptrdiff_t>(end)));
   }
@@ -78,7 +78,7 @@ void CGroupResourceTable::ReadRecord(CppSQLite3DB&, CppSQLite3Query& query, LORQ
   auto group = std::make_shared<GROUP_RESOURCE>();
   group->type = restype::kGroup;
   ReadOidAndName(query, *group);
-  group->leaf = ResTypeFromName(query.GetStringField(2));
+  group->leaf = ResTypeFromName(query.GetTextView(2));
   out = std::move(group);
 }
 
@@ -189,7 +189,7 @@ RESULT_PAIR CGroupResourceTable::Delete(CppSQLite3DB& db, const std::string& use
       if (kind == restype::kGroup || !resdb::HasOwnTable(kind)) continue;
       auto members = resdb::CreateResourceTable(kind);
       LORQ_RESOURCE_LIST found;
-      ForEachBatch(groups, [&](const std::vector<std::string>& batch) {
+      ForEachGroupBatch(groups, [&](const std::vector<std::string>& batch) {
         auto select = db.CompileStatement("SELECT OID, NAME FROM " + members->TableName() + " WHERE GROUPID IN (" +
                                           resdb::Placeholders(batch.size()) + ");");
         BindAll(select, batch);
@@ -206,7 +206,7 @@ RESULT_PAIR CGroupResourceTable::Delete(CppSQLite3DB& db, const std::string& use
         return DbResult(resdb::kFailed);
       removed.insert(removed.end(), found.begin(), found.end());
     }
-    ForEachBatch(tree, [&](const std::vector<std::string>& batch) {
+    ForEachGroupBatch(tree, [&](const std::vector<std::string>& batch) {
       auto drop = db.CompileStatement("DELETE FROM ZEMB_GROUP WHERE OID IN (" + resdb::Placeholders(batch.size()) + ");");
       BindAll(drop, batch);
       drop.ExecDML();

@@ -45,7 +45,7 @@ RESULT_PAIR CLORQDB::ListXmlUiModels(CppSQLite3DB* given, const std::set<std::in
                                        Placeholders(batch.size()) + ") ORDER BY rowid;");
       for (std::size_t i = 0; i < batch.size(); ++i) stmt.Bind(static_cast<int>(i + 1), batch[i]);
       for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-        const std::int32_t code = ResTypeFromName(q.GetStringField(0));
+        const std::int32_t code = ResTypeFromName(q.GetTextView(0));
         if (code != restype::kNotSupported && !q.FieldIsNull(1)) out[code].push_back(q.GetStringField(1));
       }
     });
@@ -78,7 +78,7 @@ RESULT_PAIR CLORQDB::GetXmlUi(CppSQLite3DB* given, const std::vector<XML_UI_REQU
         stmt.Bind(index++, name);
       }
       for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-        const std::int32_t code = ResTypeFromName(q.GetStringField(0));
+        const std::int32_t code = ResTypeFromName(q.GetTextView(0));
         if (code == restype::kNotSupported || q.FieldIsNull(1) || q.FieldIsNull(2)) continue;
         out[code].emplace_back(q.GetStringField(1), q.GetStringField(2));
       }

@@ -62,12 +62,12 @@ void CProcessorResourceTable::ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query
 }
 
 void CProcessorResourceTable::ReadBoards(CppSQLite3DB& db, const std::string& oid, BASE_PROCESSOR_RESOURCE& record) {
-  auto& stmt = db.CachedStatement(
+  auto stmt = db.CompileStatement(
       "SELECT IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS WHERE OID = ? ORDER BY rowid;");
   stmt.Bind(1, oid);
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     if (q.FieldIsNull(0)) continue;
-    const std::string boardType = q.GetStringField(5);
+    const std::string_view boardType = q.GetTextView(5);
     if (boardType == kCollectSources) {
       record.collect.push_back(q.GetStringField(0));
       continue;

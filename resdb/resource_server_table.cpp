@@ -17,7 +17,7 @@ void C3RdResourceServerTable::ReadRecord(CppSQLite3DB&, CppSQLite3Query& query, 
   server->type = Type();
   ReadOidAndName(query, *server);
   server->model = query.GetStringField(2);
-  resdb::ExtraFromText(query.GetStringField(3), server->extra);
+  resdb::ExtraFromText(query.GetTextView(3), server->extra);
   out = std::move(server);
 }
 

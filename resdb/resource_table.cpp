@@ -116,7 +116,7 @@ bool CLORQResourceTable::IsUnrestricted(CppSQLite3DB& db, const std::string& use
     auto group = db.CompileStatement("SELECT LEAF FROM ZEMB_GROUP WHERE OID = ?;");
     group.Bind(1, groupOid);
     auto leafRow = group.ExecQuery();
-    if (!leafRow.Eof()) leaf = ResTypeFromName(leafRow.GetStringField(0));
+    if (!leafRow.Eof()) leaf = ResTypeFromName(leafRow.GetTextView(0));
   }
   const auto kindOpen = [&](int option, bool isTable, std::int32_t kind) {
     return option == 0 && (isTable || (isGroup && (groupOid.empty() || leaf == kind)));
@@ -263,7 +263,9 @@ RESULT_PAIR CLORQResourceTable::ListByKeys(CppSQLite3DB& db, bool detail, bool b
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
       const std::size_t count = std::min(kKeysPerStatement, keys.size() - first);
       Filter filter;
-      filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") + " IN (" + resdb::Placeholders(count) + ")");
+      // One key, the common single read, as an equality: SQLite then knows no second row can follow.
+      filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") +
+                                  (count == 1 ? " = ?" : " IN (" + resdb::Placeholders(count) + ")"));
       filter.texts.assign(keys.begin() + static_cast<std::ptrdiff_t>(first),
                           keys.begin() + static_cast<std::ptrdiff_t>(first + count));
       LORQ_RESOURCE_LIST batch;
@@ -335,7 +337,7 @@ std::int32_t CLORQResourceTable::GetGroupLeaf(CppSQLite3DB& db, const std::strin
     auto stmt = db.CompileStatement("SELECT LEAF FROM ZEMB_GROUP WHERE OID = ?;");
     stmt.Bind(1, groupOid);
     auto row = stmt.ExecQuery();
-    return row.Eof() ? 0 : ResTypeFromName(row.GetStringField(0));
+    return row.Eof() ? 0 : ResTypeFromName(row.GetTextView(0));
   } catch (const std::exception& e) {
     ReportFailure("GetGroupLeaf", e);
     return 0;

@@ -16,7 +16,7 @@ void ReadBriefFields(const CppSQLite3Query& query, BASE_MODE_RESOURCE& scene) {
   scene.type = restype::kScene;
   CLORQResourceTable::ReadOidAndName(query, scene);
   scene.wallid = query.GetStringField(2);
-  scene.desktopmode = TextToBool(query.GetStringField(3));
+  scene.desktopmode = TextToBool(query.GetTextView(3));
   scene.closeDesktopType = query.GetIntField(4);
 }
 
@@ -69,12 +69,12 @@ void CModeResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LO
   targets[scene->wallid] = &scene->window;
   targets[""] = &scene->window;
   ReadSceneWindows(db, scene->wallid, targets, scene->oid);
-  resdb::TextToWindowTypes(query.GetStringField(5), scene->closedwndtype);
-  resdb::TextToRects(query.GetStringField(6), scene->cleararea);
-  resdb::CubeDesktopFromText(query.GetStringField(7), scene->CubeDesktop);
-  resdb::NestedMapFromText(query.GetStringField(8), scene->extra);
-  resdb::TextToUInts(query.GetStringField(10), scene->ModeMDeviceVideoClose);
-  resdb::TextToUInts(query.GetStringField(11), scene->ModeMDeviceAudioClose);
+  resdb::TextToWindowTypes(query.GetTextView(5), scene->closedwndtype);
+  resdb::TextToRects(query.GetTextView(6), scene->cleararea);
+  resdb::CubeDesktopFromText(query.GetTextView(7), scene->CubeDesktop);
+  resdb::NestedMapFromText(query.GetTextView(8), scene->extra);
+  resdb::TextToUInts(query.GetTextView(10), scene->ModeMDeviceVideoClose);
+  resdb::TextToUInts(query.GetTextView(11), scene->ModeMDeviceAudioClose);
   out = std::move(scene);
 }
 
@@ -89,9 +89,9 @@ void CModeResourceTable::ReadSceneSubwalls(CppSQLite3DB& db, std::vector<MODE_SU
     if (q.FieldIsNull(0)) continue;
     MODE_SUBWALL_ITEM entry;
     entry.wallid = q.GetStringField(0);
-    resdb::TextToWindowTypes(q.GetStringField(1), entry.closedwndtype);
-    resdb::TextToRects(q.GetStringField(2), entry.cleararea);
-    resdb::CubeDesktopFromText(q.GetStringField(3), entry.CubeDesktop);
+    resdb::TextToWindowTypes(q.GetTextView(1), entry.closedwndtype);
+    resdb::TextToRects(q.GetTextView(2), entry.cleararea);
+    resdb::CubeDesktopFromText(q.GetTextView(3), entry.CubeDesktop);
     slaveMode.push_back(std::move(entry));
   }
   for (auto& entry : slaveMode) targets.emplace(entry.wallid, &entry.window);
@@ -111,13 +111,13 @@ void CModeResourceTable::ReadSceneWindows(CppSQLite3DB& db, const std::string& w
     MODE_WINDOW window;
     window.paramfile = q.GetStringField(0);
     window.groupid = q.GetStringField(1);
-    window.type = WindowTypeFromText(q.GetStringField(2));
+    window.type = WindowTypeFromText(q.GetTextView(2));
     window.wndrect = {q.GetIntField(3), q.GetIntField(4), q.GetIntField(5), q.GetIntField(6)};
     window.WallDesktopmode = q.GetIntField(7);
     window.zorder = q.GetIntField(8);
     window.loop = q.GetIntField(9);
     window.cube = q.GetIntField(10);
-    resdb::SpathRoadsFromText(q.GetStringField(11), window.spathroad);
+    resdb::SpathRoadsFromText(q.GetTextView(11), window.spathroad);
     target->second->push_back(std::move(window));
   }
 }

@@ -20,8 +20,8 @@ void CPlanResourceTable::ReadBrief(CppSQLite3DB&, CppSQLite3Query& query, LORQ_R
   auto scheme = std::make_shared<BASE_PLAN_RESOURCE>();
   scheme->type = restype::kScheme;
   ReadOidAndName(query, *scheme);
-  scheme->manual = TextToBool(query.GetStringField(2));
-  scheme->repeat = TextToBool(query.GetStringField(3));
+  scheme->manual = TextToBool(query.GetTextView(2));
+  scheme->repeat = TextToBool(query.GetTextView(3));
   out = std::move(scheme);
 }
 
@@ -29,9 +29,9 @@ void CPlanResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LO
   auto scheme = std::make_shared<PLAN_RESOURCE>();
   scheme->type = restype::kScheme;
   ReadOidAndName(query, *scheme);
-  scheme->manual = TextToBool(query.GetStringField(2));
-  scheme->repeat = TextToBool(query.GetStringField(3));
-  resdb::WeekFromText(query.GetStringField(4), scheme->week);
+  scheme->manual = TextToBool(query.GetTextView(2));
+  scheme->repeat = TextToBool(query.GetTextView(3));
+  resdb::WeekFromText(query.GetTextView(4), scheme->week);
   scheme->schedule = query.GetStringField(5);
   scheme->wallid = query.GetStringField(6);
   ReadSchemeSteps(db, scheme->oid, scheme->sequence);
@@ -44,7 +44,7 @@ void CPlanResourceTable::ReadSchemeSteps(CppSQLite3DB& db, const std::string& oi
   stmt.Bind(1, oid);
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     if (q.FieldIsNull(2)) continue;
-    steps.push_back({PlanActionNames().CodeOf(q.GetStringField(0)), q.GetIntField(1), q.GetStringField(2)});
+    steps.push_back({PlanActionNames().CodeOf(q.GetTextView(0)), q.GetIntField(1), q.GetStringField(2)});
   }
 }
 

@@ -16,16 +16,16 @@ void CSignalResourceTable::BriefSelect(std::string& out) const { out = "SELECT *
 void CSignalResourceTable::ReadSignalFields(const CppSQLite3Query& query, BASE_SIGNAL_RESOURCE& record) {
   record.type = restype::kSignal;
   ReadOidAndName(query, record);
-  record.output = SignalTypeFromText(query.GetStringField(2));
+  record.output = SignalTypeFromText(query.GetTextView(2));
   record.model = query.GetStringField(3);
-  record.AttachAudo = TextToBool(query.GetStringField(6));
+  record.AttachAudo = TextToBool(query.GetTextView(6));
   record.SoundChannels = query.GetIntField(7);
 }
 
 void CSignalResourceTable::ReadRecord(CppSQLite3DB&, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto signal = std::make_shared<SIGNAL_RESOURCE>();
   ReadSignalFields(query, *signal);
-  resdb::ExtraFromText(query.GetStringField(4), signal->extra);
+  resdb::ExtraFromText(query.GetTextView(4), signal->extra);
   out = std::move(signal);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "resdb/sqlite_collation.h"
+#include "resdb/statement_cache.h"
 
 namespace {
 const char* ErrorText(sqlite3* db) {
@@ -97,6 +98,13 @@ std::string CppSQLite3Query::GetStringField(int index, std::string_view nullValu
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
+std::string_view CppSQLite3Query::GetTextView(int index) const {
+  if (!stmt_ || index < 0 || index >= columns_ || eof_) return {};
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+  if (!text) return {};
+  return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+}
+
 int CppSQLite3Query::GetIntField(int index, int nullValue) const {
   CheckIndex(index);
   if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return nullValue;
@@ -134,10 +142,28 @@ void CppSQLite3Query::Finalize() {
 
 // ---- CppSQLite3Statement ----
 
-CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {
+  if (stmt_) texts_.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt_)));
+}
+
+CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::weak_ptr<resdb::StatementCache> home,
+                                         resdb::StatementSlot* slot, bool reused, std::vector<std::string> texts)
+    : db_(db), stmt_(stmt), home_(std::move(home)), slot_(slot), texts_(std::move(texts)) {
+  if (!stmt_) return;
+  if (!reused) texts_.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt_)));
+  if (!reused) return;
+  const int parameters = sqlite3_bind_parameter_count(stmt_);
+  if (parameters > 64) {
+    sqlite3_clear_bindings(stmt_);
+  } else if (parameters > 0) {
+    unbound_ = parameters == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << parameters) - 1;
+  }
+}
 
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), home_(std::move(other.home_)),
+      slot_(std::exchange(other.slot_, nullptr)), unbound_(std::exchange(other.unbound_, 0)),
+      texts_(std::move(other.texts_)) {}
 
 CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept {
   if (this != &other) {
@@ -147,6 +173,10 @@ CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other)
     }
     db_ = other.db_;
     stmt_ = std::exchange(other.stmt_, nullptr);
+    home_ = std::move(other.home_);
+    slot_ = std::exchange(other.slot_, nullptr);
+    unbound_ = std::exchange(other.unbound_, 0);
+    texts_ = std::move(other.texts_);
   }
   return *this;
 }
@@ -168,6 +198,16 @@ void CppSQLite3Statement::ResetIfBusy() {
   if (sqlite3_stmt_busy(stmt_)) sqlite3_reset(stmt_);
 }
 
+void CppSQLite3Statement::MarkBound(int index) {
+  if (index >= 1 && index <= 64) unbound_ &= ~(std::uint64_t{1} << (index - 1));
+}
+
+void CppSQLite3Statement::NullUnbound() {
+  for (int index = 1; unbound_; ++index, unbound_ >>= 1) {
+    if (unbound_ & 1) sqlite3_bind_null(stmt_, index);
+  }
+}
+
 void CppSQLite3Statement::ThrowAfterReset() {
   const int extended = sqlite3_extended_errcode(db_);
   const std::string text = ErrorText(db_);
@@ -178,8 +218,16 @@ void CppSQLite3Statement::ThrowAfterReset() {
 void CppSQLite3Statement::Bind(int index, std::string_view text) {
   Check();
   ResetIfBusy();
-  const int rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  int rc;
+  if (text.data() && index >= 1 && static_cast<std::size_t>(index) <= texts_.size()) {
+    std::string& kept = texts_[static_cast<std::size_t>(index) - 1];
+    kept.assign(text);  // reuses the string's storage
+    rc = sqlite3_bind_text64(stmt_, index, kept.data(), kept.size(), SQLITE_STATIC, SQLITE_UTF8);
+  } else {
+    rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
   if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding string param");
+  MarkBound(index);
 }
 
 void CppSQLite3Statement::Bind(int index, const char* text) {
@@ -195,6 +243,7 @@ void CppSQLite3Statement::Bind(int index, int value) {
   ResetIfBusy();
   const int rc = sqlite3_bind_int(stmt_, index, value);
   if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding int param");
+  MarkBound(index);
 }
 
 void CppSQLite3Statement::BindNull(int index) {
@@ -202,6 +251,7 @@ void CppSQLite3Statement::BindNull(int index) {
   ResetIfBusy();
   const int rc = sqlite3_bind_null(stmt_, index);
   if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding null param");
+  MarkBound(index);
 }
 
 int CppSQLite3Statement::ParameterCount() const {
@@ -212,6 +262,7 @@ int CppSQLite3Statement::ParameterCount() const {
 int CppSQLite3Statement::ExecDML() {
   Check();
   ResetIfBusy();
+  NullUnbound();
   const int rc = sqlite3_step(stmt_);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) ThrowAfterReset();
   const int changes = sqlite3_changes(db_);
@@ -223,6 +274,7 @@ int CppSQLite3Statement::ExecDML() {
 CppSQLite3Query CppSQLite3Statement::ExecQuery() {
   Check();
   ResetIfBusy();
+  NullUnbound();
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_DONE) return CppSQLite3Query(db_, stmt_, true, false);
   if (rc == SQLITE_ROW) return CppSQLite3Query(db_, stmt_, false, false);
@@ -238,6 +290,10 @@ void CppSQLite3Statement::Reset() {
 void CppSQLite3Statement::Finalize() {
   sqlite3_stmt* stmt = std::exchange(stmt_, nullptr);
   if (!stmt) return;
+  if (const auto home = std::exchange(home_, {}).lock()) {
+    home->Give(std::exchange(slot_, nullptr), stmt, std::move(texts_));
+    return;
+  }
   const int rc = sqlite3_finalize(stmt);
   if (rc != SQLITE_OK) ThrowSqliteError(db_, rc);
 }
@@ -257,6 +313,7 @@ bool CppSQLite3DB::Open(const std::string& path, OpenMode mode) {
     return false;
   }
   db_ = db;
+  statements_ = std::make_shared<resdb::StatementCache>();
   RegisterLogicalCollation(db_);
   SetBusyTimeout(busyTimeoutMs_);
   return true;
@@ -264,6 +321,7 @@ bool CppSQLite3DB::Open(const std::string& path, OpenMode mode) {
 
 bool CppSQLite3DB::Close() {
   if (!db_) return true;
+  statements_.reset();  // statements still in use are finalized when they end
   cached_.clear();
   // close_v2 defers the close until statements still alive are finalized, so a handle never leaks.
   if (sqlite3_close_v2(db_) != SQLITE_OK) {
@@ -276,12 +334,20 @@ bool CppSQLite3DB::Close() {
 
 CppSQLite3Statement CppSQLite3DB::CompileStatement(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
+  std::vector<std::string> texts;
+  resdb::StatementSlot* slot = statements_ ? statements_->Take(sql, stmt, texts) : nullptr;
+  if (stmt) return CppSQLite3Statement(db_, stmt, statements_, slot, true, std::move(texts));
   if (db_ && sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
     lastError_ = ErrorText(db_);
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
-  return CppSQLite3Statement(db_, stmt);
+  if (!stmt) {
+    if (slot) statements_->Give(slot, nullptr, {});
+    return CppSQLite3Statement(db_, nullptr);
+  }
+  if (!slot) return CppSQLite3Statement(db_, stmt);
+  return CppSQLite3Statement(db_, stmt, statements_, slot, false);
 }
 
 CppSQLite3Statement& CppSQLite3DB::CachedStatement(const std::string& sql) {
@@ -366,3 +432,16 @@ void CppSQLite3DB::SetBusyTimeout(int milliseconds) {
 int CppSQLite3DB::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 bool CppSQLite3DB::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+void CppSQLite3DB::ResetUnfinishedStatements() {
+  if (!db_) return;
+  if (statements_ && statements_->InUse() == 0) {
+    for (auto& [sql, stmt] : cached_) {
+      if (stmt.IsCompiled()) stmt.ResetIfBusy();
+    }
+    return;
+  }
+  for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt; stmt = sqlite3_next_stmt(db_, stmt)) {
+    if (sqlite3_stmt_busy(stmt)) sqlite3_reset(stmt);
+  }
+}

@@ -4,13 +4,20 @@
 // CppSQLite3Exception. A connection and what it made belong to one thread at a time.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resdb/sqlite_exception.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace resdb {
+class StatementCache;
+struct StatementSlot;
+}
 
 class CppSQLite3Query {
  public:
@@ -31,6 +38,8 @@ class CppSQLite3Query {
   bool FieldIsNull(int index) const { return FieldDataType(index) == 5; }
   // The column as text; nullValue when it is NULL, and also when the index or the cursor is bad.
   std::string GetStringField(int index, std::string_view nullValue = {}) const;
+  // The same without a copy, for text that is only parsed: valid until the cursor moves or ends.
+  std::string_view GetTextView(int index) const;
   int GetIntField(int index, int nullValue = 0) const;
   std::int64_t GetInt64Field(int index, std::int64_t nullValue = 0) const;
   int FieldIndex(std::string_view name) const;
@@ -52,6 +61,11 @@ class CppSQLite3Statement {
  public:
   CppSQLite3Statement() = default;
   CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt);
+  // A statement that goes back to its slot of the connection's cache when it ends, while the connection is
+  // open. One taken from the cache (reused) runs as if compiled anew: a parameter its new user leaves
+  // unbound is NULL.
+  CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::weak_ptr<resdb::StatementCache> home,
+                      resdb::StatementSlot* slot, bool reused, std::vector<std::string> texts = {});
   CppSQLite3Statement(CppSQLite3Statement&& other) noexcept;
   CppSQLite3Statement& operator=(CppSQLite3Statement&& other) noexcept;
   CppSQLite3Statement(const CppSQLite3Statement&) = delete;
@@ -59,7 +73,7 @@ class CppSQLite3Statement {
   ~CppSQLite3Statement();
 
   bool IsCompiled() const { return stmt_ != nullptr; }
-  // Parameters are 1-based. SQLite copies the text; a null pointer leaves the parameter NULL.
+  // Parameters are 1-based. The statement keeps its own copy of the text; a null pointer binds NULL.
   void Bind(int index, std::string_view text);
   void Bind(int index, const char* text);
   void Bind(int index, int value);
@@ -73,12 +87,23 @@ class CppSQLite3Statement {
   void Finalize();
 
  private:
+  friend class CppSQLite3DB;  // resets statements that stopped part-way
+
   void Check() const;
   void ResetIfBusy();
+  // Before a run: parameters not bound since the statement was taken from the cache become NULL, as in a
+  // statement compiled anew.
+  void NullUnbound();
+  void MarkBound(int index);
   [[noreturn]] void ThrowAfterReset();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  std::weak_ptr<resdb::StatementCache> home_;
+  resdb::StatementSlot* slot_ = nullptr;
+  std::uint64_t unbound_ = 0;  // parameters 1 to 64 not yet bound since the statement was taken
+  // The bound texts, one per parameter, which SQLite reads in place; sized once, so that no string moves.
+  std::vector<std::string> texts_;
 };
 
 class CppSQLite3DB {
@@ -101,10 +126,13 @@ class CppSQLite3DB {
   bool IsOpen() const { return db_ != nullptr; }
 
   // A statement that does not compile yields one without a compiled statement; its first use throws.
+  // Statements are compiled once per connection: one that ends goes back, reset, to the connection, and
+  // the next request for the same text takes it, with no value of its last use left bound; a text asked
+  // for again while its statement is still in use is compiled anew.
   CppSQLite3Statement CompileStatement(std::string_view sql);
-  // A statement compiled once and kept until the connection closes, for fixed statements that run once per
-  // row of a listing; a text that does not compile is not kept. Bind and run it as any other; do not ask for
-  // it again while its rows are still being read.
+  // A statement compiled once and kept until the connection closes, handed out by reference; a text that
+  // does not compile is not kept. Bind and run it as any other; do not ask for it again while its rows are
+  // still being read (CompileStatement has no such limit).
   CppSQLite3Statement& CachedStatement(const std::string& sql);
   // Runs a statement and returns a cursor on its first row; an empty cursor on any failure.
   CppSQLite3Query ExecQuery(std::string_view sql);
@@ -122,6 +150,10 @@ class CppSQLite3DB {
   // Rows changed by the last completed statement.
   int Changes() const;
   bool InTransaction() const;
+  // Resets every statement of the connection that stopped part-way and so still holds its read lock.
+  // Statements from CompileStatement are reset whenever they end; only those still in use and those of
+  // CachedStatement are looked at.
+  void ResetUnfinishedStatements();
   // The message of the last failure of ExecDML, ExecScript or Open.
   const std::string& LastError() const { return lastError_; }
   sqlite3* Handle() const { return db_; }
@@ -130,6 +162,7 @@ class CppSQLite3DB {
   sqlite3* db_ = nullptr;
   int busyTimeoutMs_ = kDefaultBusyTimeoutMs;
   std::string lastError_;
+  std::shared_ptr<resdb::StatementCache> statements_;  // those not in use; null while closed
   std::map<std::string, CppSQLite3Statement, std::less<>> cached_;
   CppSQLite3Statement uncompiled_;  // handed out for a text that does not compile
 };

@@ -43,9 +43,9 @@ void CUserResourceTable::ReadUserFields(const CppSQLite3Query& query, BASE_USER_
   record.type = restype::kUser;
   ReadOidAndName(query, record);
   record.priority = query.GetIntField(3);
-  record.allowrepeat = TextToBool(query.GetStringField(4));
-  resdb::PermissionFromText(query.GetStringField(5), record.permission);
-  resdb::ExtraFromText(query.GetStringField(6), record.extra);
+  record.allowrepeat = TextToBool(query.GetTextView(4));
+  resdb::PermissionFromText(query.GetTextView(5), record.permission);
+  resdb::ExtraFromText(query.GetTextView(6), record.extra);
   // A row of an older store may lack the option columns; they then read as 0.
   const int columns = query.NumFields();
   std::int32_t* options[] = {&record.walloption, &record.signaloption, &record.modeoption, &record.planoption,

@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
 # Configures and builds one tree. Usage: build.sh [--sanitize]
 # The normal tree is build/, the sanitizer tree build-asan/ ($ZEMB_BUILD_DIR overrides).
+# The build's progress and the compiler's messages go to standard error; the last line on standard output
+# is the tree's folder, for the scripts that run what was built. A failed build exits non-zero.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ "${1:-}" == "--sanitize" ]]; then
   build=${ZEMB_BUILD_DIR:-$root/build-asan}
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DZEMB_SANITIZE=ON -DZEMB_BUILD_BENCH=OFF
-         "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g")
+  # Enough to find faults fast: light optimisation, line tables for the reports, no benchmarks.
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DZEMB_SANITIZE=ON -DZEMB_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
 else
   build=${ZEMB_BUILD_DIR:-$root/build}
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # CI never opens a debugger: line tables serve its reports, and the code is the same as with full -g.
+  [[ "${CI:-}" != true ]] || flags+=("-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 fi
-cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+
+fail() {
+  echo >&2
+  echo "build.sh: $1" >&2
+  exit 1
+}
+
+echo "Building in $build (the first build takes a while)" >&2
+cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
+cmake --build "$build" -j "$(nproc)" >&2 || fail "the build failed: the compiler's error is above"
 echo "$build"

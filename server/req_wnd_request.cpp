@@ -5,13 +5,12 @@
 #include "server/req_xml.h"
 
 namespace {
-constexpr std::uint32_t kServer = result_module::kServer;
-constexpr RESULT_PAIR kOk{0, kServer};
-constexpr RESULT_PAIR kSomeFailed{1, kServer};
-constexpr RESULT_PAIR kNoPreviewModule{0x1016, kServer};
-constexpr RESULT_PAIR kUnknownWall{0x2011, kServer};
+constexpr RESULT_PAIR kOk{0, result_module::kServer};
+constexpr RESULT_PAIR kSomeFailed{1, result_module::kServer};
+constexpr RESULT_PAIR kNoPreviewModule{0x1016, result_module::kServer};
+constexpr RESULT_PAIR kUnknownWall{0x2011, result_module::kServer};
 // A request text that is not a window request at all.
-constexpr RESULT_PAIR kMalformedRequest{0x1012, kServer};
+constexpr RESULT_PAIR kMalformedRequest{0x1012, result_module::kServer};
 
 RESULT_PAIR OpenOnWall(IWndRequestEngine* engine, INNER_ONLINE_USER_RESOURCE* user, WALL_WND_REQUEST& request,
                        std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results) {

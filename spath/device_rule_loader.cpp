@@ -39,8 +39,10 @@ void LoadDeviceRules(ISPathRuleRegistry& registry, const SPATH_RESOURCE_LOOKUP& 
     if (auto rule = CreateDeviceRule(entry, config.value, autoSelect, lookup)) {
       rules.push_back(std::move(rule));
     } else {
-      platform::DebugOutput(std::string(kIpVideoBoxKey) + ": an entry without \"model\" (rule \"" + entry.rule +
-                            "\") limits nothing and is left out");
+      // Appended piece by piece: GCC 12 misreads a chain of + on a temporary string as out of bounds.
+      std::string text(kIpVideoBoxKey);
+      text.append(": an entry without \"model\" (rule \"").append(entry.rule).append("\") limits nothing and is left out");
+      platform::DebugOutput(text);
     }
   }
   registry.RegisterRules(rules);

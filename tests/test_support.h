@@ -69,6 +69,13 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// piece, count times over.
+inline std::string Repeat(const std::string& piece, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += piece;
+  return out;
+}
+
 // Collects the problems reported while it lives (those reported before it are dropped).
 class ProblemCapture {
  public:

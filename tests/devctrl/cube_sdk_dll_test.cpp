@@ -19,7 +19,7 @@ constexpr RESULT_PAIR kLibraryOk{0, 0x30001};
 constexpr RESULT_PAIR kFailed{0x102a, 0x30001};
 
 // What the fake slots saw, and what they answer.
-struct Calls {
+struct SlotCalls {
   int count = 0;
   RESULT_PAIR answer = kFailed;
   std::string wall;
@@ -34,12 +34,12 @@ struct Calls {
   CUBE_POSITION position;
   CUBE_SETSIGNAL_PARAM signal;
 };
-Calls calls;
+SlotCalls calls;
 
 class CubeSdkDll : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls = Calls{};
+    calls = SlotCalls{};
     previousOptionFile = GetOptionFilePath();
     SetOptionFilePath(temp.Path() / "SERVERCONFIG.xml");
   }

@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::ReadBytes;
+using test_support::Repeat;
 using test_support::WriteBytes;
 
 class IniFile : public ::testing::Test {
@@ -26,12 +27,6 @@ class IniFile : public ::testing::Test {
   }
   test_support::TempFolder folder_;
 };
-
-std::string Repeat(const std::string& piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
-}
 
 const std::string kSample =
     "; leading comment\r\n"

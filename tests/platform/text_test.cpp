@@ -4,20 +4,16 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "test_support.h"
 
 namespace {
 
 using platform::CompareLogical;
+using test_support::Repeat;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 const std::string kReplacement = "\xEF\xBF\xBD";
-
-std::string Repeat(const std::string& piece, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += piece;
-  return out;
-}
 
 // Groups in ascending natural order; the texts inside one group compare equal.
 const std::vector<std::vector<std::string>>& LogicalRanks() {

@@ -1,11 +1,13 @@
 // The provider table and CResDB over the built-in store.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,48 @@ TEST_F(ResDBProvider, EveryTypeCodeIsAddedChangedMovedListedSearchedAndDeleted) 
     EXPECT_EQ(result, DbResult(resdb::kNotFound));
   }
   EXPECT_EQ(stored, 18);
+}
+
+// Listings run fixed statements, per listing and per row for the child rows: each is compiled once per
+// connection, so listing everything again compiles nothing and gives the same records.
+TEST_F(ResDBProvider, ListingEveryTypeAgainCompilesNoStatement) {
+  std::vector<std::int32_t> stored;
+  for (const auto& [type, typeName] : ResourceTypeNames().Rows()) {
+    const std::string root = type == restype::kGroup ? "ZEMB_SIGNAL.ROOT.ID" : GetTypeRootIdName(type);
+    for (const char* name : {"a", "b"}) {
+      RESULT_PAIR result;
+      T().ResDBAddRes(nullptr, kAdmin, root, FullRecord(type, name + typeName), result);
+      if (result.Succeeded() && *name == 'a') stored.push_back(type);
+    }
+  }
+  ASSERT_GE(stored.size(), 18u);
+  CppSQLite3DB* db = T().ResDBOpenConnection();
+  ASSERT_TRUE(db);
+  const auto listEverything = [&] {
+    std::vector<std::string> oids;
+    for (const std::int32_t type : stored) {
+      for (const bool detail : {true, false}) {
+        LORQ_RESOURCE_LIST out;
+        EXPECT_EQ(T().ResDBListAll(db, kAdmin, type, detail, out), DbResult(resdb::kOk));
+        for (const auto& record : out) oids.push_back(record->oid);
+      }
+    }
+    return oids;
+  };
+  // The statements the connection keeps: each listing's own and those of the child rows.
+  const auto kept = [&] {
+    std::set<sqlite3_stmt*> statements;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db->Handle(), nullptr); s; s = sqlite3_next_stmt(db->Handle(), s))
+      statements.insert(s);
+    return statements;
+  };
+  const auto first = listEverything();
+  const auto afterFirst = kept();
+  EXPECT_EQ(listEverything(), first);
+  EXPECT_EQ(kept(), afterFirst) << "the second listing ran the statements of the first";
+  EXPECT_GE(afterFirst.size(), stored.size()) << "at least one listing statement per type is kept";
+  EXPECT_LT(afterFirst.size(), 100u) << "statements are kept per text, not per row";
+  EXPECT_EQ(T().ResDBCloseConnection(db), DbResult(resdb::kOk));
 }
 
 TEST_F(ResDBProvider, BuiltInTableFillsEveryEntryButTheFlaggedOidQuery) {

@@ -22,7 +22,7 @@ struct FakeConnection : CppSQLite3DB {
   std::vector<std::function<void()>> pending;
 };
 
-FakeConnection* Connection(CppSQLite3DB* db) { return static_cast<FakeConnection*>(db); }
+FakeConnection* FakeConnectionOf(CppSQLite3DB* db) { return static_cast<FakeConnection*>(db); }
 
 // Runs the write at once without a connection, else when the connection commits.
 void Write(CppSQLite3DB* db, std::function<void()> apply) {
@@ -30,7 +30,7 @@ void Write(CppSQLite3DB* db, std::function<void()> apply) {
     apply();
     return;
   }
-  Connection(db)->pending.push_back(std::move(apply));
+  FakeConnectionOf(db)->pending.push_back(std::move(apply));
 }
 
 std::lock_guard<std::recursive_mutex> Lock() { return std::lock_guard<std::recursive_mutex>(Fake().mutex); }
@@ -51,7 +51,7 @@ CppSQLite3DB* OpenConnection() {
 RESULT_PAIR CloseConnection(CppSQLite3DB* db) {
   auto lock = Lock();
   Fake().calls.push_back("close");
-  std::unique_ptr<FakeConnection> connection(Connection(db));
+  std::unique_ptr<FakeConnection> connection(FakeConnectionOf(db));
   if (connection->CommitTransaction() != 0) {
     connection->RollbackTransaction();
     return {0xFFFFFFFF, 0x40001};

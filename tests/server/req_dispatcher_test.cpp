@@ -17,7 +17,7 @@
 namespace {
 
 // Keeps every message posted to it.
-class RecordingPoster : public IMsgPoster {
+class LatchedPoster : public IMsgPoster {
  public:
   void PostMsg(VMSG_PTR& message) override {
     latch.Update([&] { messages.push_back(std::move(message)); });
@@ -110,7 +110,7 @@ class ReqDispatcherTest : public ::testing::Test {
 
   int loginCalls = 0;
   std::vector<std::string> seenUsers;
-  RecordingPoster poster;
+  LatchedPoster poster;
   CLORQReqDispatcher dispatcher{Handlers(), poster};
   ref_ptr<CRemoteClient> client = MakeRef<CRemoteClient>("10.1.2.3", 4000, nullptr, std::weak_ptr<CClientSet>());
 };
@@ -218,7 +218,7 @@ TEST_F(ReqDispatcherTest, UnknownIdsAreTracedAsUnknown) {
 
 // Requests over a loopback connection, with a login and the logout that its close reports.
 TEST(ReqDispatcher, LoggedInConnectionReportsItsLogoutWhenItCloses) {
-  RecordingPoster poster;
+  LatchedPoster poster;
   CLORQReqDispatcher::HandlerMap handlers;
   handlers[0x1002] = AcceptLogin;
   handlers[0x2005] = [](INNER_ONLINE_USER_RESOURCE*, std::string_view, std::size_t, std::unique_ptr<CMD_RESULT>& result,
@@ -248,7 +248,7 @@ TEST(ReqDispatcher, LoggedInConnectionReportsItsLogoutWhenItCloses) {
 }
 
 TEST(ReqDispatcher, ConnectionThatNeverLoggedInLeavesSilently) {
-  RecordingPoster poster;
+  LatchedPoster poster;
   CLORQReqDispatcher dispatcher({}, poster);
   dispatcher.SetTaskHandler(std::make_shared<CTaskHandler>(dispatcher, 1));
   std::ostringstream log;

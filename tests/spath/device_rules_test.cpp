@@ -11,7 +11,7 @@
 #include "spath/rule_results.h"
 #include "spath/rule_fakes.h"
 
-namespace {
+namespace box_scripts {
 
 using spath_rule::kAllowed;
 using spath_rule::kHostBusy;
@@ -289,4 +289,4 @@ TEST_F(DeviceRules, ApCountsEveryIpVideoFeederAsAPort) {
   EXPECT_TRUE(rule.HoldsNoRoute());
 }
 
-}  // namespace
+}  // namespace box_scripts

@@ -14,7 +14,7 @@
 #include "spath/rule_options.h"
 #include "spath/rule_results.h"
 
-namespace {
+namespace port_scripts {
 
 using spath_rule::kAllowed;
 using spath_rule::kLimitReached;
@@ -310,4 +310,4 @@ TEST_F(InportRules, IpVideoRulesListAndAcceptTheirNames) {
   EXPECT_EQ(names, (std::set<std::string>{"Earlier", "Good Box", "QUNDA"}));
 }
 
-}  // namespace
+}  // namespace port_scripts

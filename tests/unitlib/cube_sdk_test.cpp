@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr RESULT_PAIR kOk{0, 0x30001};
 constexpr RESULT_PAIR kUnknownWall{0x1009, 0x30001};
 constexpr RESULT_PAIR kUnknownUnit{0x100c, 0x30001};
 

@@ -17,7 +17,6 @@ namespace {
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
-constexpr RESULT_PAIR kOk{0, 0x30001};
 constexpr RESULT_PAIR kConfigFailed{0x1039, 0x30001};
 
 // A file as an installer might keep it: a comment, an element outside the lists, a group member that names a

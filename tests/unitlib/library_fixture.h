@@ -10,6 +10,9 @@
 #include "unitlib/cube_library.h"
 #include "unitlib/cube_sdk_funcs.h"
 
+// What the library's calls return on success.
+inline constexpr RESULT_PAIR kOk{0, 0x30001};
+
 class LibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -14,7 +14,6 @@ namespace {
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
-constexpr RESULT_PAIR kOk{0, 0x30001};
 
 std::string PlanItem(const std::string& wall, const std::string& fields) {
   return "<item><wallid>" + wall + "</wallid>" + fields + "</item>";
