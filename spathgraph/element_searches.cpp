@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr RESULT_PAIR kNoRoute = spath_search::Code(spath_search::kNoRoute);
-
 // Repeats a start-node search from startNode until count routes are found or one attempt fails; each
 // route found keeps its start input out of the following attempts. Routes and marks of use are handed on
 // only when all were found.
@@ -41,7 +39,7 @@ RESULT_PAIR RepeatSearch(CSPathVistor& vistor, CSPathDevice& startNode, const SP
       found.push_back(std::move(route));
     }
   }
-  if (count > 0) return kNoRoute;
+  if (count > 0) return spath_search::kNoRouteFound;
   MoveHops(gathered, hops);
   return spath_search::kSuccess;
 }
@@ -61,7 +59,7 @@ RESULT_PAIR SearchRoutesToNodePort(CSPathVistor& vistor, const std::string& name
   const auto target = vistor.FindDevice(name);
   if (!target) {
     routes.clear();
-    return kNoRoute;
+    return spath_search::kNoRouteFound;
   }
   const SPathPortTarget portTarget(target, port);
   const SPathNodeSet enumSet;
@@ -82,7 +80,7 @@ RESULT_PAIR SearchEntryToFixedPort(CSPathVistor& vistor, CSPathDevice& entry, st
                                    const std::shared_ptr<CSPathDevice>& target, std::int32_t targetPort, bool enumFlag,
                                    const SPathNodeSet& enumSet, SPathNodeSet& dead, SPATH_HOP_LIST& hops,
                                    SPathNodeSet& used, SPATH_ROAD_LIST& routes) {
-  if (!target) return kNoRoute;
+  if (!target) return spath_search::kNoRouteFound;
   const SPathEnteredNodeTarget entered(target, targetPort);
   SPATH_ROAD_LIST found;
   const RESULT_PAIR result = RepeatSearch(vistor, entry, entered, count, enumFlag, enumSet, dead, used, {}, found, hops);
@@ -109,7 +107,7 @@ RESULT_PAIR SearchGroupedToFixedPort(CSPathVistor& vistor, SPATH_ROAD_LIST& rout
   const SPathNodeSet seeded = dead;
   std::vector<SPATH_ROAD_LIST> collected;
   SPATH_HOP_LIST gathered;
-  RESULT_PAIR result = kNoRoute;
+  RESULT_PAIR result = spath_search::kNoRouteFound;
   for (const auto& [key, members] : groups) {
     for (CSPathDevice* entry : members) {
       result = SearchEntryToFixedPort(vistor, *entry, count, target, targetPort, !enumSet.empty(), enumSet, dead,

@@ -8,10 +8,6 @@
 #include "spathgraph/spath_device.h"
 #include "spathgraph/spath_vistor.h"
 
-namespace {
-constexpr RESULT_PAIR kNoRoute = spath_search::Code(spath_search::kNoRoute);
-}
-
 void FindProcessorHop(CSPathVistor& vistor, const SPATH_ROAD& route, std::shared_ptr<CSPathDevice>& node,
                       std::int32_t& port, std::int32_t& kind, std::size_t& position, std::uint8_t& fallBack) {
   port = route.dest.channel;
@@ -51,7 +47,7 @@ RESULT_PAIR SearchProcessorNodes(CSPathVistor& vistor, const SPathSearchTarget& 
   SPATH_ROAD_LIST extra;
   SPathDeadSet deadSet(dead);
   SPathForbiddenSet forbidden(failedSinks);
-  RESULT_PAIR result = kNoRoute;
+  RESULT_PAIR result = spath_search::kNoRouteFound;
   for (auto sink = bucket.begin(); sink != bucket.end(); ++sink) {
     SPathStartNodeSearch search =
         MakeStartNodeSearch(vistor, **sink, target, first, extra, holds, deadSet, forbidden, used, visited);
@@ -64,7 +60,7 @@ RESULT_PAIR SearchProcessorNodes(CSPathVistor& vistor, const SPathSearchTarget& 
     extra.clear();
     first.clear();
   }
-  if (first.empty()) return kNoRoute;
+  if (first.empty()) return spath_search::kNoRouteFound;
   first.insert(first.end(), extra.begin(), extra.end());
   if (bucket.empty()) {
     routes.insert(routes.end(), first.begin(), first.end());
@@ -85,7 +81,7 @@ RESULT_PAIR SearchProcessorNodes(CSPathVistor& vistor, const SPathSearchTarget& 
     SPATH_ROAD_LIST branches;
     result = processor ? SearchGroupedToFixedPort(vistor, branches, 1, processor, port, bucket, candidates, dead, holds,
                                                   used)
-                       : kNoRoute;
+                       : spath_search::kNoRouteFound;
     if (result.Failed()) {
       found.clear();
       break;

@@ -57,30 +57,20 @@ std::int32_t OutputKind(const CSPathDevice& node, std::int32_t port) {
   return link ? link->Kind() : 0;
 }
 
-// The three forms of a road reach their source end, destination end and hops differently.
-const SPATH_ROAD_END* SourceOf(const SPATH_ROAD& road) { return &road.src; }
-const SPATH_ROAD_END* DestinationOf(const SPATH_ROAD& road) { return &road.dest; }
-std::size_t HopCount(const SPATH_ROAD& road) { return road.routing.size(); }
-const SPATH_ROUTING* HopOf(const SPATH_ROAD& road, std::size_t i) { return &road.routing[i]; }
-const SPATH_ROAD_END* SourceOf(const SPATH_ROAD_REF& road) { return road.src; }
-const SPATH_ROAD_END* DestinationOf(const SPATH_ROAD_REF& road) { return road.dest; }
-std::size_t HopCount(const SPATH_ROAD_REF& road) { return road.routing.size(); }
-const SPATH_ROUTING* HopOf(const SPATH_ROAD_REF& road, std::size_t i) { return road.routing[i]; }
-
 template <typename Road>
 void MarkRoute(const Road& road, SPATH_CALLBACK_CONTEXT* context, IGenSPathHeadwater* generator, bool release) {
   CSPathVistor& graph = CSPathVistor::Instance();
-  const SPATH_ROAD_END* source = SourceOf(road);
-  const std::size_t hops = HopCount(road);
+  const SPATH_ROAD_END* source = road_parts::Source(road);
+  const std::size_t hops = road_parts::HopCount(road);
   const auto upstreamOf = [&](std::size_t i) {
     // The element feeding hop i (i == hops: the destination). A missing element leaves an empty upstream.
     for (std::size_t k = i; k > 0; --k) {
-      if (const SPATH_ROUTING* hop = HopOf(road, k - 1)) return SPathUpstream::FromHop(*hop);
+      if (const SPATH_ROUTING* hop = road_parts::Hop(road, k - 1)) return SPathUpstream::FromHop(*hop);
     }
     return source ? SPathUpstream::FromSource(*source) : SPathUpstream{};
   };
 
-  if (const SPATH_ROAD_END* destination = DestinationOf(road)) {
+  if (const SPATH_ROAD_END* destination = road_parts::Destination(road)) {
     if (const auto node = graph.FindDevice(destination->oid)) {
       const SPathUpstream upstream = upstreamOf(hops);
       if (release) {
@@ -91,7 +81,7 @@ void MarkRoute(const Road& road, SPATH_CALLBACK_CONTEXT* context, IGenSPathHeadw
     }
   }
   for (std::size_t i = 0; i < hops; ++i) {
-    const SPATH_ROUTING* hop = HopOf(road, i);
+    const SPATH_ROUTING* hop = road_parts::Hop(road, i);
     if (!hop) continue;
     // A hop whose node is gone is passed over, and still feeds the next one.
     const auto node = graph.FindDevice(hop->oid);

@@ -10,6 +10,7 @@
 #include "spathgraph/node_kinds.h"
 #include "spathgraph/route_occupancy.h"
 #include "spathgraph/search_target.h"
+#include "spathgraph/road_refs.h"
 #include "spathgraph/spath_device.h"
 #include "spathgraph/spath_vistor.h"
 
@@ -18,7 +19,6 @@ namespace {
 using spath_search::Code;
 using spath_search::kSuccess;
 
-constexpr RESULT_PAIR kNoRoute = Code(spath_search::kNoRoute);
 
 // What every level of one search works with; a level hands a copy down, changed where it must.
 struct SearchState {
@@ -71,10 +71,6 @@ SearchState StateOf(const SPathSearchBase& search) {
 }
 
 bool IsDvsOrPreview(const CSPathDevice& node) { return node.type == restype::kDvs || node.type == restype::kPreview; }
-
-std::int32_t LastKind(const SPATH_ROAD& road) {
-  return road.routing.empty() ? road.src.channeloutput : road.routing.back().outportoutput;
-}
 
 // Drops an attempt: its marks of use, its routes and the fan-out routes it added.
 void ForgetAttempt(SPATH_HOP_LIST& hops, SPATH_ROAD_LIST& routes, SPATH_ROAD_LIST& extra, std::size_t extraMark) {
@@ -192,7 +188,7 @@ RESULT_PAIR FanOut(const SearchState& state, CSPathDevice& node, const spath_por
   }
   if (count > 0) {
     found.resize(foundMark);
-    return kNoRoute;
+    return spath_search::kNoRouteFound;
   }
   MoveHops(gathered, hops);
   return kSuccess;
@@ -251,7 +247,7 @@ std::optional<Refusal> CheckOpenRoutes(const SearchState& state, CSPathDevice& n
 RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
   const std::shared_ptr<CSPathDevice> holder = port.LockDevice();
   CSPathDevice* const node = holder.get();
-  if (node && state.visited->count(node)) return kNoRoute;
+  if (node && state.visited->count(node)) return spath_search::kNoRouteFound;
 
   const SPathSearchTarget::Hit hit = state.target->Test(port, node);
   switch (hit.outcome) {
@@ -260,11 +256,11 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
     case SPathSearchTarget::Outcome::kInside:
       return CompleteInside(state, port, hit);
     case SPathSearchTarget::Outcome::kStop:
-      return kNoRoute;
+      return spath_search::kNoRouteFound;
     case SPathSearchTarget::Outcome::kMiss:
       break;
   }
-  if (port.GetType() == restype::kSignal || !node) return kNoRoute;
+  if (port.GetType() == restype::kSignal || !node) return spath_search::kNoRouteFound;
 
   CSPathVistor& graph = *state.vistor;
   const CSPathDevice* ipVideo = graph.IpVideoNode().get();
@@ -299,7 +295,7 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
   SPathNodeSet* pathSet = IsDvsOrPreview(*node) ? state.pathDvs : ipVideoSide ? nullptr : state.pathOther;
   const bool enteredPath = pathSet && pathSet->insert(node).second;
 
-  RESULT_PAIR result = kNoRoute;
+  RESULT_PAIR result = spath_search::kNoRouteFound;
   SPATH_HOP hop(port);
   SPATH_HOP_LIST levelHops;
   // Layers over the caller's dead nodes and forbidden inputs: what an IP-video branch or a board finds
@@ -472,7 +468,7 @@ std::optional<Refusal> CloseAtStart(const SPathStartNodeSearch& search, std::int
       route.dest.oid = node.name;
       route.dest.channel = start;
       route.dest.model = node.model;
-      route.dest.channeloutput = LastKind(route);
+      route.dest.channeloutput = road_parts::LastKind(route);
       const SPathUpstream upstream = SPathUpstream::OfDestination(route);
       CSPathDevice* culprit = nullptr;
       const RESULT_PAIR answer =
@@ -507,7 +503,7 @@ RESULT_PAIR SearchFromStartNode(const SPathStartNodeSearch& search) {
   ListStartCandidates(start, search.input, search.enumFlag, search.enumSet, search.dead, search.used, candidates);
   const bool enteredVisited = search.visited->insert(&start).second;
 
-  RESULT_PAIR result = kNoRoute;
+  RESULT_PAIR result = spath_search::kNoRouteFound;
   SPATH_HOP_LIST hops;
   SPathNodeSet pathDvs;
   SPathNodeSet pathOther;

@@ -6,6 +6,7 @@
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "spathgraph/node_kinds.h"
+#include "spathgraph/road_refs.h"
 #include "spathgraph/spath_device.h"
 #include "spathgraph/spath_vistor.h"
 
@@ -19,10 +20,6 @@ SPATH_ROAD& OneRoad(SPATH_ROAD_LIST& routes) {
   return routes.emplace_back();
 }
 
-std::int32_t LastKind(const SPATH_ROAD& road) {
-  return road.routing.empty() ? road.src.channeloutput : road.routing.back().outportoutput;
-}
-
 std::int32_t LinkKind(const std::shared_ptr<dynamic_outport_link>& link) { return link ? link->Kind() : 0; }
 
 // Appends node's hop (fed from input, leaving by port) to every road.
@@ -34,7 +31,7 @@ void AppendHop(SPATH_ROAD_LIST& routes, const CSPathDevice& node, std::int32_t i
     hop.oid = node.name;
     hop.type = node.type;
     hop.inport = input;
-    hop.inportoutput = LastKind(road);
+    hop.inportoutput = road_parts::LastKind(road);
     hop.outport = port;
     hop.outportoutput = kind;
     road.routing.push_back(std::move(hop));
@@ -212,7 +209,7 @@ void StampRouteTarget(SPATH_ROAD_LIST::iterator first, SPATH_ROAD_LIST::iterator
     first->dest.oid = name;
     first->dest.channel = port;
     first->dest.type = node.type;
-    if (const std::int32_t kind = LastKind(*first); kind != 0) first->dest.channeloutput = kind;
+    if (const std::int32_t kind = road_parts::LastKind(*first); kind != 0) first->dest.channeloutput = kind;
   }
 }
 

@@ -80,4 +80,5 @@ inline constexpr std::uint32_t kPortTaken = 0x1006;
 inline constexpr std::uint32_t kHostBusy = 0x1007;
 inline constexpr RESULT_PAIR kSuccess{0, result_module::kSignalPath};
 inline constexpr RESULT_PAIR Code(std::uint32_t code) { return {code, result_module::kSignalPath}; }
+inline constexpr RESULT_PAIR kNoRouteFound = Code(kNoRoute);
 }  // namespace spath_search

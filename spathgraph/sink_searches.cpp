@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr RESULT_PAIR kNoRoute = spath_search::Code(spath_search::kNoRoute);
-
 // The search of one sink device, with scratch sets of its own.
 RESULT_PAIR SearchSink(CSPathVistor& vistor, const SPathSearchTarget& target, CSPathDevice& sink,
                        const SPathNodeSet& candidates, SPATH_ROAD_LIST& routes, SPATH_ROAD_LIST& extra,
@@ -80,7 +78,7 @@ RESULT_PAIR SearchUnitSinks(CSPathVistor& vistor, const SPathSearchTarget& targe
   const SPathNodeSet candidates = CollectRouteCandidates(bucket, keys);
   SPATH_ROAD_LIST sinkRoutes;
   SPATH_ROAD_LIST extra;
-  RESULT_PAIR result = kNoRoute;
+  RESULT_PAIR result = spath_search::kNoRouteFound;
   for (const auto& sink : bucket) {
     result = SearchSink(vistor, target, *sink, candidates, sinkRoutes, extra, holds, dead, used);
     if (result.Succeeded() && sink->type == restype::kUnitWnd) {
@@ -119,7 +117,7 @@ RESULT_PAIR SearchGenericSinks(CSPathVistor& vistor, const SPathSearchTarget& ta
                                SPATH_ROAD_LIST& routes, SPATH_HOP_LIST& holds, SPathNodeSet& dead, SPathNodeSet& used,
                                const SPathNodeSet& candidates) {
   SPATH_ROAD_LIST gathered;
-  RESULT_PAIR result = kNoRoute;
+  RESULT_PAIR result = spath_search::kNoRouteFound;
   bool first = true;
   for (const auto& sink : bucket) {
     SPATH_ROAD_LIST sinkRoutes;

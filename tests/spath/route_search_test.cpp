@@ -12,7 +12,7 @@
 #include "spathgraph/route_trace.h"
 #include "spathgraph/search_target.h"
 
-namespace {
+namespace spath_route_search_test {
 
 using Routes = std::vector<std::string>;
 constexpr RESULT_PAIR kSuccess{0, result_module::kSignalPath};
@@ -373,4 +373,4 @@ TEST_F(LoopedUnitTest, TracingIsPureAndEndsOnTheLoop) {
   EXPECT_TRUE(UseCounts().empty());
 }
 
-}  // namespace
+}  // namespace spath_route_search_test

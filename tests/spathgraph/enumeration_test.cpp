@@ -5,7 +5,7 @@
 #include "spath_fakes.h"
 #include "spathgraph/candidate_enumeration.h"
 
-namespace {
+namespace spathgraph_enumeration_test {
 
 using Names = std::vector<std::string>;
 
@@ -235,4 +235,4 @@ TEST_F(EnumerationTest, CollectUpstreamKeepsEpDevicesOnlyOnTheWayToRequestNodes)
   EXPECT_EQ(collected, (SPathNodeSet{Node("LOOP|u").get(), Node("INTERFACE|u").get(), Node("ep1").get(), Node("LOOP|v").get()}));
 }
 
-}  // namespace
+}  // namespace spathgraph_enumeration_test

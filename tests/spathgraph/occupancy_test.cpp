@@ -4,7 +4,7 @@
 #include "search_fakes.h"
 #include "spathgraph/route_occupancy.h"
 
-namespace {
+namespace spathgraph_occupancy_test {
 
 SPATH_ROAD Road(const std::string& signal, std::vector<SPATH_ROUTING> hops, const std::string& dest, std::int32_t port,
                 std::int32_t kind = sigtype::kHdmi) {
@@ -161,4 +161,4 @@ TEST_F(OccupancyTest, TheThreeRouteFormsOccupyAlike) {
   EXPECT_EQ(UseCount("ZEMB_MATRIX.m", 1), 0);
 }
 
-}  // namespace
+}  // namespace spathgraph_occupancy_test

@@ -4,7 +4,7 @@
 
 #include "search_fakes.h"
 
-namespace {
+namespace spathgraph_route_search_test {
 
 using Routes = std::vector<std::string>;
 
@@ -316,4 +316,4 @@ TEST_F(RouteSearchTest, SignalThatCannotBeLookedUp) {
   EXPECT_EQ(search.Run("W"), (RESULT_PAIR{0x1002, result_module::kSignalPath}));
 }
 
-}  // namespace
+}  // namespace spathgraph_route_search_test

@@ -4,7 +4,7 @@
 #include "search_fakes.h"
 #include "spathgraph/route_trace.h"
 
-namespace {
+namespace spathgraph_trace_test {
 
 class TraceTest : public SearchTest {
  protected:
@@ -123,4 +123,4 @@ TEST_F(TraceTest, FreeHighInput) {
   EXPECT_FALSE(FindFreeHighInput(*graph.FindDevice("H"), input, port));
 }
 
-}  // namespace
+}  // namespace spathgraph_trace_test
