@@ -27,20 +27,20 @@ class RouteSearchTest : public SearchTest {
   // A matrix with the given inputs (each one cable) and outputs 1..outputs.
   void Matrix(const std::string& name, std::vector<SPATH_HEADWATER> cables, std::int32_t outputs = 1,
               std::shared_ptr<CInportRule> rule = nullptr, const std::string& model = "") {
-    NodeSpec spec{name, restype::kMatrix, model, {}, {}, std::move(rule)};
+    NodeRecipe recipe{name, restype::kMatrix, model, {}, {}, std::move(rule)};
     for (std::size_t i = 0; i < cables.size(); ++i) {
-      spec.inputs.push_back(In(static_cast<std::int32_t>(i + 1), {sigtype::kHdmi}, {cables[i]}));
+      recipe.inputs.push_back(In(static_cast<std::int32_t>(i + 1), {sigtype::kHdmi}, {cables[i]}));
     }
-    for (std::int32_t o = 1; o <= outputs; ++o) spec.outputs.push_back(Out(o, {sigtype::kHdmi}));
-    AddNode(graph, spec);
+    for (std::int32_t o = 1; o <= outputs; ++o) recipe.outputs.push_back(Out(o, {sigtype::kHdmi}));
+    AddNode(graph, recipe);
   }
   // The wall-side device: inputs 1..n, each from one cable.
   void Sink(const std::string& name, std::vector<SPATH_HEADWATER> cables, std::shared_ptr<CInportRule> rule = nullptr) {
-    NodeSpec spec{name, restype::kMDevice, "", {}, {}, std::move(rule)};
+    NodeRecipe recipe{name, restype::kMDevice, "", {}, {}, std::move(rule)};
     for (std::size_t i = 0; i < cables.size(); ++i) {
-      spec.inputs.push_back(In(static_cast<std::int32_t>(i + 1), {sigtype::kHdmi}, {cables[i]}));
+      recipe.inputs.push_back(In(static_cast<std::int32_t>(i + 1), {sigtype::kHdmi}, {cables[i]}));
     }
-    AddNode(graph, spec);
+    AddNode(graph, recipe);
   }
   std::map<std::string, std::int32_t> Counts() {
     std::map<std::string, std::int32_t> counts;
@@ -223,8 +223,8 @@ TEST_F(RouteSearchTest, DeadNodeIsExpandedOnceUnlessEnteredThroughABusyPort) {
     SCOPED_TRACE(restricted ? "outputs restricted to some inputs" : "outputs free");
     graph.Counters() = {};
     const std::int32_t n = 8;
-    NodeSpec a{"A", restype::kMatrix, "", {}, {}};
-    NodeSpec b{"B", restype::kMatrix, "", {}, {Out(1, {sigtype::kHdmi})}};
+    NodeRecipe a{"A", restype::kMatrix, "", {}, {}};
+    NodeRecipe b{"B", restype::kMatrix, "", {}, {Out(1, {sigtype::kHdmi})}};
     for (std::int32_t i = 1; i <= n; ++i) {
       a.inputs.push_back(In(i, {sigtype::kHdmi}, {FromSignal("other")}));
       a.outputs.push_back(Out(i, {sigtype::kHdmi}, restricted ? std::set<std::int32_t>{i} : std::set<std::int32_t>{}));
@@ -242,7 +242,7 @@ TEST_F(RouteSearchTest, DeadNodeIsExpandedOnceUnlessEnteredThroughABusyPort) {
 }
 
 TEST_F(RouteSearchTest, BoardChoiceKeepsTheSearchBelowToItsInputPair) {
-  NodeSpec board{"Z", restype::kMatrix, "zav-zoj517X", {}, {Out(1, {sigtype::kHdmi})}};
+  NodeRecipe board{"Z", restype::kMatrix, "zav-zoj517X", {}, {Out(1, {sigtype::kHdmi})}};
   for (std::int32_t i = 1; i <= 4; ++i) board.inputs.push_back(In(i, {sigtype::kHdmi}, {FromSignal(i == 1 ? "T" : "other")}));
   AddNode(graph, board);
   Sink("W", {From("Z", 1)});

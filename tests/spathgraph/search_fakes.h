@@ -107,7 +107,7 @@ class ScriptedDeviceRule : public CSPathDeviceRule {
 };
 
 // One node made from a description of the given kind (kinds that need a class of their own get it).
-struct NodeSpec {
+struct NodeRecipe {
   std::string name;
   std::int32_t type = restype::kMatrix;
   std::string model;
@@ -118,28 +118,28 @@ struct NodeSpec {
   bool logged = true;                        // install the recording callbacks
 };
 
-inline void AddNode(CSPathVistor& graph, const NodeSpec& spec) {
+inline void AddNode(CSPathVistor& graph, const NodeRecipe& recipe) {
   std::unique_ptr<SPathSwitchDevice> description;
-  if (spec.type == restype::kDistributor || spec.type == restype::kBhProcDistributor) {
-    auto distributor = std::make_unique<MySPathDevice<SPathDistributor>>(spec.model, spec.type, spec.name);
-    distributor->outputCapacity = spec.outputCount;
-    distributor->ownInputs = spec.inputs;
-    distributor->ownOutputs = spec.outputs;
+  if (recipe.type == restype::kDistributor || recipe.type == restype::kBhProcDistributor) {
+    auto distributor = std::make_unique<MySPathDevice<SPathDistributor>>(recipe.model, recipe.type, recipe.name);
+    distributor->outputCapacity = recipe.outputCount;
+    distributor->ownInputs = recipe.inputs;
+    distributor->ownOutputs = recipe.outputs;
     description = std::move(distributor);
-  } else if (spec.type == restype::kUnitInterface) {
-    auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>(spec.model, spec.name);
-    unitInterface->capability = spec.outputCount;
-    unitInterface->ownInputs = spec.inputs;
-    unitInterface->ownOutputs = spec.outputs;
+  } else if (recipe.type == restype::kUnitInterface) {
+    auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>(recipe.model, recipe.name);
+    unitInterface->capability = recipe.outputCount;
+    unitInterface->ownInputs = recipe.inputs;
+    unitInterface->ownOutputs = recipe.outputs;
     description = std::move(unitInterface);
   } else {
-    auto device = std::make_unique<MySPathDevice<SPathSwitchDevice>>(spec.model, spec.type, spec.name);
-    device->ownInputs = spec.inputs;
-    device->ownOutputs = spec.outputs;
+    auto device = std::make_unique<MySPathDevice<SPathSwitchDevice>>(recipe.model, recipe.type, recipe.name);
+    device->ownInputs = recipe.inputs;
+    device->ownOutputs = recipe.outputs;
     description = std::move(device);
   }
-  description->rule = spec.rule;
-  if (spec.logged) {
+  description->rule = recipe.rule;
+  if (recipe.logged) {
     description->connect = LogConnect;
     description->disconnect = LogDisconnect;
     description->inputTaken = LogTaken;
