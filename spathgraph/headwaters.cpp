@@ -55,55 +55,31 @@ ISPathHeadwater* CInportHeadwater::Next() { return generator_ ? generator_->GetH
 
 namespace {
 
-// Uniform access to the three route forms.
-const SPATH_ROAD_END& SourceOf(const SPATH_ROAD& road) { return road.src; }
-const SPATH_ROAD_END* DestinationOf(const SPATH_ROAD& road) { return &road.dest; }
-std::size_t HopCount(const SPATH_ROAD& road) { return road.routing.size(); }
-const SPATH_ROUTING& HopOf(const SPATH_ROAD& road, std::size_t i) { return road.routing[i]; }
-
-const SPATH_ROAD_END* SourcePointer(const SPATH_ROAD_REF& road) { return road.src; }
-const SPATH_ROAD_END* DestinationOf(const SPATH_ROAD_REF& road) { return road.dest; }
-std::size_t HopCount(const SPATH_ROAD_REF& road) { return road.routing.size(); }
-const SPATH_ROUTING* HopPointer(const SPATH_ROAD_REF& road, std::size_t i) { return road.routing[i]; }
-
 template <typename Road>
 std::unique_ptr<CInportHeadwater> FromSource(const Road& road, IGenSPathHeadwater* generator) {
-  if constexpr (std::is_same_v<Road, SPATH_ROAD_REF>) {
-    const SPATH_ROAD_END* source = SourcePointer(road);
-    return source ? std::make_unique<CInportHeadwater>(*source, generator) : nullptr;
-  } else {
-    return std::make_unique<CInportHeadwater>(SourceOf(road), generator);
-  }
-}
-
-template <typename Road>
-const SPATH_ROUTING* Hop(const Road& road, std::size_t i) {
-  if constexpr (std::is_same_v<Road, SPATH_ROAD_REF>) {
-    return HopPointer(road, i);
-  } else {
-    return &HopOf(road, i);
-  }
+  const SPATH_ROAD_END* source = road_parts::Source(road);
+  return source ? std::make_unique<CInportHeadwater>(*source, generator) : nullptr;
 }
 
 // The element upstream of hop i: the hop before it, or the source end.
 template <typename Road>
 std::unique_ptr<CInportHeadwater> UpstreamOf(const Road& road, std::size_t i, IGenSPathHeadwater* generator) {
   if (i == 0) return FromSource(road, generator);
-  const SPATH_ROUTING* before = Hop(road, i - 1);
+  const SPATH_ROUTING* before = road_parts::Hop(road, i - 1);
   return before ? std::make_unique<CInportHeadwater>(*before, generator) : nullptr;
 }
 
 template <typename Road>
 std::unique_ptr<CInportHeadwater> SearchRoad(const Road& road, const std::string& name, std::int32_t port,
                                              IGenSPathHeadwater* generator, bool& found) {
-  const SPATH_ROAD_END* destination = DestinationOf(road);
-  const std::size_t hops = HopCount(road);
+  const SPATH_ROAD_END* destination = road_parts::Destination(road);
+  const std::size_t hops = road_parts::HopCount(road);
   if (destination && destination->oid == name && destination->channel == port) {
     found = true;
     return UpstreamOf(road, hops, generator);
   }
   for (std::size_t i = 0; i < hops; ++i) {
-    const SPATH_ROUTING* hop = Hop(road, i);
+    const SPATH_ROUTING* hop = road_parts::Hop(road, i);
     if (hop && hop->oid == name && hop->inport == port) {
       found = true;
       return UpstreamOf(road, i, generator);

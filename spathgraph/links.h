@@ -58,6 +58,10 @@ class spath_port {
   // Whether the signal named target matches this port. A wildcard that matches takes the target's name,
   // so call it on a copy, never on an element of a link's source set.
   bool Matches(const std::string& target);
+  // Whether a wildcard of match mode 1 to 3 takes a signal of that kind.
+  static bool WildcardTakes(std::int32_t matchMode, std::int32_t kind);
+  // Makes this (wildcard) port stand for the named signal, whose kind and model the caller looked up.
+  void BindSignal(const std::string& signal, std::int32_t kind, const std::string& model);
 
   std::int32_t MatchMode() const { return matchMode_; }
   const std::string& Name() const { return name_; }

@@ -29,3 +29,16 @@ struct SPATH_SOURCE_KEY {
 
 using SPATH_SOURCE_KEY_LIST = std::vector<SPATH_SOURCE_KEY>;  // a route request
 using SPATH_PORT_KEY_SET = std::set<SPATH_PORT_KEY>;          // the display-side ports a window covers
+
+// A sink of a window's inner routes: a device and the input at which its search must start.
+struct SPATH_INNER_SINK_KEY {
+  std::string name;
+  std::int32_t port = 0;
+
+  friend bool operator<(const SPATH_INNER_SINK_KEY& a, const SPATH_INNER_SINK_KEY& b) {
+    return std::tie(a.name, a.port) < std::tie(b.name, b.port);
+  }
+  friend bool operator==(const SPATH_INNER_SINK_KEY&, const SPATH_INNER_SINK_KEY&) = default;
+};
+
+using SPATH_INNER_SINK_SET = std::set<SPATH_INNER_SINK_KEY>;

@@ -138,10 +138,7 @@ bool spath_port::Matches(const std::string& target) {
     case 3: {
       signalType_ = 0;
       if (!CSPathVistor::Instance().GetSignalInfo(target, signalType_, model_)) return false;
-      const bool qunda = signalType_ == sigtype::kQunda;
-      const bool matches = matchMode_ == 1   ? qunda
-                           : matchMode_ == 2 ? qunda || signalType_ == sigtype::kApp
-                                             : qunda || signalType_ == sigtype::kIpVideo;
+      const bool matches = WildcardTakes(matchMode_, signalType_);
       if (matches) name_ = target;
       return matches;
     }
@@ -151,4 +148,24 @@ bool spath_port::Matches(const std::string& target) {
     default:
       return platform::EqualsNoCase(target, name_);
   }
+}
+
+bool spath_port::WildcardTakes(std::int32_t matchMode, std::int32_t kind) {
+  const bool qunda = kind == sigtype::kQunda;
+  switch (matchMode) {
+    case 1:
+      return qunda;
+    case 2:
+      return qunda || kind == sigtype::kApp;
+    case 3:
+      return qunda || kind == sigtype::kIpVideo;
+    default:
+      return false;
+  }
+}
+
+void spath_port::BindSignal(const std::string& signal, std::int32_t kind, const std::string& model) {
+  name_ = signal;
+  signalType_ = kind;
+  model_ = model;
 }

@@ -157,4 +157,3 @@ bool CSPathVistor::IsAudioProcessor(const std::string& oid) const {
   return false;
 }
 
-void CSPathVistor::TraceRouteAtPort(const std::string&, std::int32_t, SPATH_ROAD_LIST&) {}

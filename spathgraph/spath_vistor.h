@@ -14,10 +14,16 @@
 #include "core/singleton.h"
 #include "core/window_records.h"
 #include "spathgraph/descriptions.h"
+#include "spathgraph/road_refs.h"
 #include "spathgraph/rule_registry.h"
 #include "spathgraph/spath_device.h"
 
 struct BASE_SIGNAL_RESOURCE;
+
+// Counts that show how much work the searches did; tests and benchmarks read them.
+struct SPathSearchCounters {
+  std::uint64_t expansions = 0;  // outputs whose feeding inputs were listed
+};
 
 class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry {
  public:
@@ -75,8 +81,20 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   // A processor of that line one of whose inputs carries AUDIO.
   bool IsAudioProcessor(const std::string& oid) const;
 
-  // The route that currently feeds a port; not traced yet: the list is left as it is.
+  // ---- occupancy ----
+  // Marks every road of the list in use (release false) or frees it (release true), in list order; the
+  // device callbacks record the switching in context (which may be null). Always {0, 0x80001}.
+  RESULT_PAIR SetRoutesInUse(const SPATH_ROAD_LIST& routes, SPATH_CALLBACK_CONTEXT* context, bool release);
+  RESULT_PAIR SetRoutesInUse2(const SPATH_ROAD_REF_LIST& routes, SPATH_CALLBACK_CONTEXT* context, bool release);
+  RESULT_PAIR SetRoutesInUse3(const SPATH_ROAD_PTR_LIST& routes, SPATH_CALLBACK_CONTEXT* context, bool release);
+
+  // The route that currently feeds a port: the routes traced upstream through the ports in use, or one
+  // road ending at the port when nothing feeds it; the destination ends name the port. Changes no count.
   void TraceRouteAtPort(const std::string& name, std::int32_t port, SPATH_ROAD_LIST& routes);
+  // The name of a signal upstream of a port of the named node; false and "" when none is found.
+  bool GetPortSignalName(std::string& signal, const std::string& name, std::int32_t port);
+
+  SPathSearchCounters& Counters() { return counters_; }
 
  private:
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
@@ -93,6 +111,7 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   DeviceMap devices_;
   DeviceMap multiSignalDevices_;
   std::map<std::string, std::shared_ptr<CSPathDeviceRule>, std::less<>> deviceRules_;
+  SPathSearchCounters counters_;
 };
 
 // Fills an input's sources from its channel description's cable list: a signal by name; a device output
