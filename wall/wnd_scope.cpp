@@ -161,6 +161,12 @@ void ReleaseScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPE
   services.routes->SetRoutesInUse(scope.window->spathroad, &scope.release.view, true);
 }
 
+void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope) {
+  if (!scope.window || !scope.window->routesInUse || !services.finder->IsEnabled()) return;
+  services.routes->SetRoutesInUse(scope.window->spathroad, &scope.occupy.view, false);
+  if (!scope.window->displayRoutes.empty()) services.routes->SetRoutesInUse(scope.window->displayRoutes, nullptr, true);
+}
+
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope) {
   if (!scope.status) return false;
   if (scope.status->status.Failed()) return false;

@@ -136,6 +136,9 @@ void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested,
 void OccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
 // Gives back the one use the split outputs lack, then frees the window's roads with the release view.
 void ReleaseScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
+// Undoes ReleaseScopeWndRoutes for a window that stays: its roads occupied again with the occupy view, its
+// split outputs one use less again.
+void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
 
 // Status code 0 and every device result 0 or 1; otherwise the status takes the first other result's pair.
 // Style results play no part.
