@@ -481,10 +481,10 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
  private:
   bool IsFree(const SPATH_ROAD& road) const {
     for (const SPATH_ROUTING& hop : road.routing) {
-      for (const auto& [key, count] : uses) {
-        if (count > 0 && std::get<0>(key) == hop.oid && std::get<2>(key) == hop.outport && std::get<1>(key) != hop.inport) {
-          return false;
-        }
+      const auto inputs = outputUses_.find({hop.oid, hop.outport});
+      if (inputs == outputUses_.end()) continue;
+      for (const auto& [input, count] : inputs->second) {
+        if (count > 0 && input != hop.inport) return false;
       }
     }
     return true;
@@ -510,6 +510,7 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   void Use(const SPATH_ROUTING& hop, SPATH_OWNER_VIEW* owner, bool release) {
     int& count = uses[{hop.oid, hop.inport, hop.outport}];
     count += release ? -1 : 1;
+    outputUses_[{hop.oid, hop.outport}][hop.inport] = count;
     const bool edge = release ? count == 0 : count == 1;
     if (hop.oid.find("Audio|") != std::string::npos) {
       const auto bar = hop.oid.find('|');
@@ -548,6 +549,8 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   }
 
   std::recursive_mutex mutex_;
+  // The use counts again, by device output and input, for the search.
+  std::map<std::pair<std::string, std::int32_t>, std::map<std::int32_t, int>> outputUses_;
 };
 
 // Stored signal parameters by key device and channel.
