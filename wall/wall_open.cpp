@@ -376,17 +376,17 @@ void CWall::SelectReplacedWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceab
   for (const INNER_CREATE_WND_PARAM* request : requests) {
     if (request->handle != -1) unserved.insert(request->handle);
   }
-  SCOPE_LIST kept;
+  SCOPE_LIST staying;
   for (auto scope = selected.begin(); scope != selected.end();) {
     if (!unserved.count((*scope)->window->handle)) {
       ++scope;
       continue;
     }
     ReoccupyScopeWndRoutes(services, **scope);
-    kept.push_back(std::move(*scope));
+    staying.push_back(std::move(*scope));
     scope = selected.erase(scope);
   }
-  if (!kept.empty()) ReturnWndsInOrder(order, kept);
+  if (!staying.empty()) ReturnWndsInOrder(order, staying);
   if (!processorVariant) {
     MoveAll(selected, lists.closeNow);
   } else {

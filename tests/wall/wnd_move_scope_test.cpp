@@ -286,6 +286,21 @@ TEST_F(MoveRoutesTest, KeptUpstreamHopsStayOccupiedAndTheirConnectionsAreNeither
   }
 }
 
+TEST_F(MoveRoutesTest, AWindowTakenAndGivenBackKeepsItsSplitOutputsOneUseLess) {
+  const SPATH_ROUTING display = Hop("DISP", restype::kBhProcDisplay, 2, 2);
+  const SPATH_ROAD road = Road("S", {Hop("ZEMB_DIST.d", restype::kBhProcDistributor, 1, 2), display}, End("D"));
+  auto scope = MakeCloseScope(WindowWith({road}));
+  scope->window->displayRoutes = {SplitOutputOf(road)};
+  graph.SetRoutesInUse({road}, nullptr, false);  // as the opening did
+  graph.SetRoutesInUse(scope->window->displayRoutes, nullptr, true);
+  const auto uses = Uses();
+  ReleaseScopeWndRoutes(services, *scope);
+  EXPECT_TRUE(Uses().empty());
+  ReoccupyScopeWndRoutes(services, *scope);
+  EXPECT_EQ(Uses(), uses);
+  EXPECT_EQ(graph.Uses("DISP", 2, 2), 0);
+}
+
 TEST_F(MoveRoutesTest, ARandomSequenceOfMovesAndRollbacksGivesBackEveryUse) {
   const auto wall = UnitWall();
   std::mt19937 random(20240614);

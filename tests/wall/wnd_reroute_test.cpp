@@ -254,6 +254,18 @@ TEST_F(ReRouteTest, AReRoutedWindowWhoseDevicesFailIsClosedAndGivesBackEverythin
   ExpectAllReleased("failed re-route");
 }
 
+TEST_F(ReRouteTest, AReplacementThatFailsOnItsDevicesLetsTheCloseOfTheOldWindowThrough) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0)}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  cubeSdk.answers = {{"SetWndPosition", {0x1001, result_module::kUnitLibrary}}};
+  EXPECT_EQ(Open(*wall, {Keeping(id, UnitRequest(5, 0, 0))}), wallcode::kPartly);
+  EXPECT_EQ(results.at(0).status, (RESULT_PAIR{0x1001, result_module::kUnitLibrary}));
+  EXPECT_TRUE(Handles(*wall).empty());
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
+  ExpectAllReleased("failed replacement");
+}
+
 // A processor wall fed through a matrix: signals 21 and 22 enter the matrix on inputs 1 and 2, whose
 // output 9 feeds processor input 7, shown on the processor's output 7.
 class ProcessorReRouteTest : public ReRouteTest {
