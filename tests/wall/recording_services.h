@@ -412,20 +412,10 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   RESULT_PAIR FindRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out, const std::set<std::string>& destinations,
                          bool) override {
     ++searches;
-    if (targets.empty()) return {0x1004, result_module::kSignalPath};
-    SPATH_ROAD_LIST found;
-    for (const SPATH_ROUTE_TARGET& target : targets) {
-      for (const std::string& destination : destinations) {
-        const auto roads = known.find({target.oid, destination});
-        if (roads == known.end()) return {0x1003, result_module::kSignalPath};
-        for (const SPATH_ROAD& road : roads->second) {
-          if (!IsFree(road)) return {0x1003, result_module::kSignalPath};
-          found.push_back(road);
-        }
-      }
-    }
-    out.insert(out.end(), found.begin(), found.end());
-    return {0, result_module::kSignalPath};
+    return Find(targets, destinations, out, [&](const SPATH_ROUTE_TARGET& target, const std::string& destination) {
+      const auto roads = known.find({target.oid, destination});
+      return roads == known.end() ? nullptr : &roads->second;
+    });
   }
   // A road from the source that ends on the device's input, in front of the device.
   void AddInnerRoad(const std::string& source, const std::string& device, std::int32_t input, const SPATH_ROAD& road) {
@@ -434,20 +424,10 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   RESULT_PAIR FindInnerRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out,
                               const std::map<std::string, std::int32_t>& deviceChannels, bool) override {
     ++innerSearches;
-    if (targets.empty()) return {0x1004, result_module::kSignalPath};
-    SPATH_ROAD_LIST found;
-    for (const SPATH_ROUTE_TARGET& target : targets) {
-      for (const auto& [device, input] : deviceChannels) {
-        const auto roads = knownInner.find({target.oid, device, input});
-        if (roads == knownInner.end()) return {0x1003, result_module::kSignalPath};
-        for (const SPATH_ROAD& road : roads->second) {
-          if (!IsFree(road)) return {0x1003, result_module::kSignalPath};
-          found.push_back(road);
-        }
-      }
-    }
-    out.insert(out.end(), found.begin(), found.end());
-    return {0, result_module::kSignalPath};
+    return Find(targets, deviceChannels, out, [&](const SPATH_ROUTE_TARGET& target, const auto& channel) {
+      const auto roads = knownInner.find({target.oid, channel.first, channel.second});
+      return roads == knownInner.end() ? nullptr : &roads->second;
+    });
   }
 
   RESULT_PAIR SetRoutesInUse(const SPATH_ROAD_LIST& roads, SPATH_OWNER_VIEW* owner, bool release) override {
@@ -479,6 +459,25 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   std::set<std::tuple<int, std::string, std::int32_t, std::int32_t>> made;
 
  private:
+  // Every target's known roads to every destination, all free; else nothing.
+  template <class Destinations, class Lookup>
+  RESULT_PAIR Find(const SPATH_TARGET_LIST& targets, const Destinations& destinations, SPATH_ROAD_LIST& out,
+                   Lookup lookup) const {
+    if (targets.empty()) return {0x1004, result_module::kSignalPath};
+    SPATH_ROAD_LIST found;
+    for (const SPATH_ROUTE_TARGET& target : targets) {
+      for (const auto& destination : destinations) {
+        const SPATH_ROAD_LIST* roads = lookup(target, destination);
+        if (!roads) return {0x1003, result_module::kSignalPath};
+        for (const SPATH_ROAD& road : *roads) {
+          if (!IsFree(road)) return {0x1003, result_module::kSignalPath};
+          found.push_back(road);
+        }
+      }
+    }
+    out.insert(out.end(), found.begin(), found.end());
+    return {0, result_module::kSignalPath};
+  }
   bool IsFree(const SPATH_ROAD& road) const {
     for (const SPATH_ROUTING& hop : road.routing) {
       const auto inputs = outputUses_.find({hop.oid, hop.outport});
