@@ -20,6 +20,7 @@
 #include "wall/wall_ops.h"
 #include "wall/wnd_id_pool.h"
 #include "wall/wnd_messages.h"
+#include "wall/wnd_reroute.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ SPATH_ROAD_LIST RoadsOf(const SCOPE_LIST& scopes) {
   SPATH_ROAD_LIST roads;
   for (const auto& scope : scopes) roads.insert(roads.end(), scope->window->spathroad.begin(), scope->window->spathroad.end());
   return roads;
+}
+
+// The ids that waiting requests keep.
+std::set<std::int32_t> KeptIds(const OpenLists& lists) {
+  std::set<std::int32_t> ids;
+  for (const WND_REQUEST_REFS* list : {&lists.unitRequests, &lists.processorRequests}) {
+    for (const INNER_CREATE_WND_PARAM* request : *list) {
+      if (request->handle != -1) ids.insert(request->handle);
+    }
+  }
+  return ids;
 }
 
 void MoveAll(SCOPE_LIST& from, SCOPE_LIST& to) {
@@ -261,7 +273,7 @@ void CWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS
   SCOPE_LIST needed;
   TakeConflictingWnds(RoadsOf(prepared), taken, needed);
   for (std::size_t i = 0; i < prepared.size(); ++i) scopes[preparedBefore + i] = std::move(prepared[i]);
-  for (auto& scope : taken) OccupyScopeWndRoutes(services, *scope);
+  for (auto& scope : taken) ReoccupyScopeWndRoutes(services, *scope);
   ReturnWndsInOrder(order, taken);
   MoveAll(needed, lists.closeNow);
   if (outranked) {
@@ -270,38 +282,111 @@ void CWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS
 }
 
 void CWall::KeepReplaceableWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists) {
-  // Re-routing a replaceable window in place belongs to the replace path; here every replaceable window is
-  // closed and its request opened anew (SelectReplacedWnds).
-  (void)requests;
-  (void)replaceable;
-  (void)lists;
+  if (requests.empty() || replaceable.empty()) return;
+  const WallServices& services = manager_.Services();
+  const CWallOptions& options = manager_.Options();
+  std::vector<std::unique_ptr<REROUTE_RECORD>> records;
+  for (const auto& window : wndMgr_.Windows()) {
+    if (!replaceable.count(window->handle)) continue;
+    auto record = BuildReRouteRecord(*window, options.DvsReplaced());
+    FreeReRouteUpstream(services, *record);
+    records.push_back(std::move(record));
+  }
+  const auto dualLink = options.OpenCloseDualLink();
+  const bool dualLinkToo = !dualLink || dualLink->GetBool();
+  // A request that keeps an id replaces that window only, and that window serves no other request: else
+  // two windows would share the id.
+  const std::set<std::int32_t> keptIds = KeptIds(lists);
+  bool taken = false;
+  for (auto& record : records) {
+    INNER_LORQ_WINDOW& window = *record->window;
+    if (!dualLinkToo && window.type == wndtype::kDsp && IsDpOrDualLinkRoute(window.spathroad)) continue;
+    const bool idKept = keptIds.count(window.handle) != 0;
+    for (auto request = requests.begin(); request != requests.end(); ++request) {
+      INNER_CREATE_WND_PARAM& asked = **request;
+      if (asked.wndrect != window.wndrect || asked.type != window.type) continue;
+      if (asked.handle != (idKept ? window.handle : -1)) continue;
+      if (record->keys.empty()) break;
+      SPATH_ROAD_LIST found;
+      const RESULT_PAIR searched = SearchReRoute(services, *record, asked.routeTargets, asked.enablemark, found);
+      if (searched.Failed()) {
+        asked.failures.push_back(searched);
+        continue;
+      }
+      ApplyReRoute(services, found, *record);
+      window.groupid = asked.groupid;
+      window.modeid = asked.modeid;
+      window.paramfile = asked.paramfile;
+      window.WallDesktopmode = asked.WallDesktopmode;
+      NEW_LORQ_WINDOW_SCOPED& scope = *record->scope;
+      scope.status = std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>();
+      scope.status->handle = window.handle;
+      scope.status->index = asked.index;
+      scope.status->status = wallcode::kOk;
+      scope.status->window = ReportedBaseCopy(window);
+      scope.keepsId = true;
+      scope.zorder = asked.zorder;
+      scope.reqtext = asked.reqtext;
+      auto& windows = wndMgr_.Windows();
+      const auto onList = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == &window; });
+      scope.window = std::move(*onList);
+      windows.erase(onList);
+      replaceable.erase(window.handle);
+      requests.erase(request);
+      lists.rerouted.push_back(std::move(record->scope));
+      record.reset();
+      taken = true;
+      break;
+    }
+  }
+  for (auto& record : records) {
+    if (record) RestoreReRouteUpstream(services, *record);
+  }
+  if (taken) wndMgr_.SyncToKIR();
 }
 
 void CWall::SelectReplacedWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, SCOPE_LIST& scopes,
                                bool processorVariant, OpenLists& lists, WND_RESULT_LIST& discard) {
   if (replaceable.empty()) return;
   const WallServices& services = manager_.Services();
-  // Windows whose id a new window keeps leave silently; their close is announced only if that window fails.
-  std::set<std::int32_t> kept;
-  for (const auto* list : {&lists.unitRequests, &lists.processorRequests}) {
+  // A window whose id a request of the other kind keeps is left to that request's call.
+  std::set<std::int32_t> keptElsewhere;
+  for (const WND_REQUEST_REFS* list : {&lists.unitRequests, &lists.processorRequests}) {
+    if (list == &requests) continue;
     for (const INNER_CREATE_WND_PARAM* request : *list) {
-      if (request->handle != -1) kept.insert(request->handle);
+      if (request->handle != -1) keptElsewhere.insert(request->handle);
     }
   }
-  for (const SCOPE_LIST* list : {&lists.unitScopes, &lists.processorScopes}) {
-    for (const auto& scope : *list) {
-      if (scope->keepsId) kept.insert(scope->window->handle);
-    }
+  WND_ID_SET ids;
+  for (const std::int32_t id : replaceable) {
+    if (!keptElsewhere.count(id)) ids.insert(id);
   }
+  if (ids.empty()) return;
+  for (const std::int32_t id : ids) replaceable.erase(id);
+  std::vector<INNER_LORQ_WINDOW*> order;
+  for (const auto& window : wndMgr_.Windows()) order.push_back(window.get());
   SCOPE_LIST selected;
-  SelectWndsById(replaceable, selected, discard);
+  SelectWndsById(ids, selected, discard);
   if (selected.empty()) return;
-  for (auto& scope : selected) {
-    scope->keepsId = kept.count(scope->window->handle) != 0;
-    ReleaseScopeWndRoutes(services, *scope);
-  }
+  for (auto& scope : selected) ReleaseScopeWndRoutes(services, *scope);
   const std::size_t preparedBefore = scopes.size();
   PrepareOpenWnds(requests, scopes, processorVariant);
+  // A window whose replacement found no route stays as it was.
+  std::set<std::int32_t> unserved;
+  for (const INNER_CREATE_WND_PARAM* request : requests) {
+    if (request->handle != -1) unserved.insert(request->handle);
+  }
+  SCOPE_LIST staying;
+  for (auto scope = selected.begin(); scope != selected.end();) {
+    if (!unserved.count((*scope)->window->handle)) {
+      ++scope;
+      continue;
+    }
+    ReoccupyScopeWndRoutes(services, **scope);
+    staying.push_back(std::move(*scope));
+    scope = selected.erase(scope);
+  }
+  if (!staying.empty()) ReturnWndsInOrder(order, staying);
   if (!processorVariant) {
     MoveAll(selected, lists.closeNow);
   } else {
@@ -433,6 +518,8 @@ RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenList
   }
   for (auto& scope : opened) SetProcessorWndParamsHidden(state, *scope);
   endOnPlugins(0, false);
+  std::set<const INNER_LORQ_WINDOW_SCOPED*> rerouted;
+  for (const auto& scope : lists.rerouted) rerouted.insert(scope.get());
   MoveAll(lists.rerouted, opened);
   std::stable_sort(opened.begin(), opened.end(), ZOrderLess);
 
@@ -464,9 +551,12 @@ RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenList
 
   // 9. Commit.
   VMSG_LIST messages;
+  VMSG_LIST closed;
   SCOPE_LIST failedLate;
+  std::set<std::int32_t> keptIds;  // ids that committed windows took over
   for (auto& scope : opened) {
     if (IsScopeGood(*scope)) {
+      if (scope->keepsId) keptIds.insert(scope->window->handle);
       CommitOpenedWnd(*scope, user, messages);
       AppendScopeResult(*scope, results);
     } else {
@@ -474,7 +564,14 @@ RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenList
     }
   }
   if (!failedLate.empty()) {
-    // Found failed only now: closed on their devices like the others.
+    // Found failed only now: closed on their devices like the others. A re-routed window was on the wall:
+    // its release group held only the hops its new routes replaced, which are given back already.
+    for (auto& scope : failedLate) {
+      if (!rerouted.count(scope.get())) continue;
+      ResetReleaseGroup(*scope);
+      scope->release.controllerReleased = false;
+      closed.push_back(BuildCloseWndMsg(wallOid, *scope->window));
+    }
     for (auto& scope : failedLate) ReleaseScopeWndRoutes(services, *scope);
     begin();
     for (auto& scope : failedLate) {
@@ -486,18 +583,13 @@ RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenList
   }
 
   // 10. Failed windows are dropped with their identifiers.
-  std::set<std::int32_t> lostIds;
-  for (auto& scope : failed) {
-    if (scope->keepsId && scope->window) lostIds.insert(scope->window->handle);
-    AppendScopeResult(*scope, results);
-  }
+  for (auto& scope : failed) AppendScopeResult(*scope, results);
 
-  // 11. The windows closed on the way.
-  VMSG_LIST closed;
+  // 11. The windows closed on the way; one whose id a committed window took over leaves silently.
   for (SCOPE_LIST* list : {&lists.closeNow, &lists.closeLater}) {
     for (auto& scope : *list) {
       if (IsScopeGood(*scope)) {
-        if (scope->keepsId && lostIds.count(scope->window->handle)) scope->keepsId = false;
+        scope->keepsId = keptIds.count(scope->window->handle) != 0;
         AppendScopeResult(*scope, discard);
         PostWndClosedMsg(*scope, wallOid, closed);
       } else {

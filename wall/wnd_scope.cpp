@@ -102,23 +102,31 @@ std::vector<WND_RECT> SplitRect(const WND_RECT& rect, std::size_t outputs) {
   return {};
 }
 
-// The road's processor hops at its end, in road order.
-std::vector<SPATH_ROUTING> TrailingProcessorHops(const SPATH_ROAD& road) {
+}  // namespace
+
+SPATH_ROAD SplitOutputOf(const SPATH_ROAD& road) {
   auto first = road.routing.end();
   while (first != road.routing.begin()) {
     const auto previous = std::prev(first);
     if (previous->type != restype::kProcessor && previous->type != restype::kBhProcDisplay) break;
     first = previous;
   }
-  return {first, road.routing.end()};
+  SPATH_ROAD output;
+  output.src = road.src;
+  output.dest = road.dest;
+  output.routing.assign(first, road.routing.end());
+  return output;
 }
 
-}  // namespace
-
 void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested, INNER_LORQ_WINDOW& window) {
+  SplitDistributorRoutes(layout, requested, window.spathroad, window.displayRoutes);
+}
+
+void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested, const SPATH_ROAD_LIST& roads,
+                            SPATH_ROAD_LIST& out) {
   std::map<std::string, std::vector<std::pair<std::int32_t, const SPATH_ROAD*>>> byDestination;
   std::set<std::int32_t> outports;
-  for (const SPATH_ROAD& road : window.spathroad) {
+  for (const SPATH_ROAD& road : roads) {
     const auto hop = std::find_if(road.routing.begin(), road.routing.end(),
                                   [](const SPATH_ROUTING& h) { return h.type == restype::kBhProcDistributor; });
     if (hop == road.routing.end()) return;
@@ -140,12 +148,7 @@ void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested,
       ++outport;
     }
     for (const auto& [port, road] : recorded) {
-      if (!selected.count(port)) continue;
-      SPATH_ROAD output;
-      output.src = road->src;
-      output.dest = road->dest;
-      output.routing = TrailingProcessorHops(*road);
-      window.displayRoutes.push_back(std::move(output));
+      if (selected.count(port)) out.push_back(SplitOutputOf(*road));
     }
   }
 }
@@ -159,6 +162,12 @@ void ReleaseScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPE
   if (!scope.window || !scope.window->routesInUse || !services.finder->IsEnabled()) return;
   if (!scope.window->displayRoutes.empty()) services.routes->SetRoutesInUse(scope.window->displayRoutes, nullptr, false);
   services.routes->SetRoutesInUse(scope.window->spathroad, &scope.release.view, true);
+}
+
+void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope) {
+  if (!scope.window || !scope.window->routesInUse || !services.finder->IsEnabled()) return;
+  services.routes->SetRoutesInUse(scope.window->spathroad, &scope.occupy.view, false);
+  if (!scope.window->displayRoutes.empty()) services.routes->SetRoutesInUse(scope.window->displayRoutes, nullptr, true);
 }
 
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope) {

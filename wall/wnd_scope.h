@@ -130,12 +130,20 @@ void ReconcilePortMaps(std::shared_ptr<DEVICE_PORT_MAP>& a, std::shared_ptr<DEVI
 // than one destination: each destination display keeps the outputs whose share of the requested rectangle
 // overlaps its cell.
 void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested, INNER_LORQ_WINDOW& window);
+// The same from any roads into out.
+void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested, const SPATH_ROAD_LIST& roads,
+                            SPATH_ROAD_LIST& out);
+// A split-output element of the road: its ends and its processor hops at the end, in road order.
+SPATH_ROAD SplitOutputOf(const SPATH_ROAD& road);
 
 // Occupies the window's roads with the occupy view as owner (when its routes are in use and the finder
 // is enabled). The caller holds the finder's critical section.
 void OccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
 // Gives back the one use the split outputs lack, then frees the window's roads with the release view.
 void ReleaseScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
+// Undoes ReleaseScopeWndRoutes for a window that stays: its roads occupied again with the occupy view, its
+// split outputs one use less again.
+void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
 
 // Status code 0 and every device result 0 or 1; otherwise the status takes the first other result's pair.
 // Style results play no part.

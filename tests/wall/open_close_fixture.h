@@ -36,15 +36,24 @@ class OpenCloseTest : public WallFixture {
     Fake().Put(signal);
   }
 
-  // The unit wall, with roads from signals 1..4 through the matrix to every unit: signal n enters the
-  // matrix on input n; unit (r, c) hangs on output 10 r + c + 1 and shows it on its input 1.
+  // The unit wall, with roads from signals 1..5 through the matrix to every unit: signal n enters the
+  // matrix on input n; unit (r, c) hangs on output 10 r + c + 1 and shows it on its input 1. Signals 1..4
+  // also reach the units' inputs in front of them (the inner roads that re-route a window); 5 does not.
   std::shared_ptr<CWall> UnitWall() {
     auto record = MakeWallRecord("w", 2, 2);
     FillWithUnits(*record);
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= 5; ++n) {
       PutSignal(n);
       for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 2; ++column) graph.AddRoad(Signal(n), Unit(row, column), UnitRoad(n, row, column));
+        for (int column = 0; column < 2; ++column) {
+          SPATH_ROAD road = UnitRoad(n, row, column);
+          graph.AddRoad(Signal(n), Unit(row, column), road);
+          if (n == 5) continue;
+          const SPATH_ROUTING input = road.routing.back();
+          road.routing.pop_back();
+          road.dest = {input.oid, input.type, input.inport, input.inportoutput, ""};
+          graph.AddInnerRoad(Signal(n), input.oid, input.inport, road);
+        }
       }
     }
     return AddWall(record);

@@ -2,13 +2,15 @@
 // Recording stand-ins for the device layer and the signal-path finder. Each fake notes its calls as lines of
 // text in its own log and, when given, in one shared trace, so that a test can read the order of a whole
 // operation. The fakes keep the state a device would have (switched inputs, open windows), so that a test
-// can check that everything an operation switched is released again.
+// can check that everything an operation switched is released again. A connection is state, as on the
+// devices: making one that is made already changes nothing, and one release undoes it.
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/type_codes.h"
@@ -182,8 +184,8 @@ class RecordingCubeSdk : public ICubeSDKDll, public Recorder {
   std::map<std::string, std::int32_t> resolution;  // unit name -> resolution kind
   bool inBatch = false;
   std::string batchWall;
-  std::multiset<std::string> inner;  // "<row>,<column>:<port><<input>"
-  std::multiset<std::string> loops;
+  std::set<std::string> inner;  // "<row>,<column>:<port><<input>"
+  std::set<std::string> loops;
   std::set<std::int32_t> openWnds;
 
  private:
@@ -191,10 +193,7 @@ class RecordingCubeSdk : public ICubeSDKDll, public Recorder {
     RESULT_ITEM* item;
     std::function<void()> effect;
   };
-  static void Erase(std::multiset<std::string>& set, const std::string& value) {
-    const auto found = set.find(value);
-    if (found != set.end()) set.erase(found);
-  }
+  static void Erase(std::set<std::string>& set, const std::string& value) { set.erase(value); }
   void Queue(const std::string& operation, const std::string& arguments, RESULT_ITEM& item, std::function<void()> effect) {
     Note(operation + " " + arguments);
     item.name = operation;
@@ -277,10 +276,7 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
                          RESULT_ITEM& item) override {
     Note("SetWndFlag " + processor + " " + std::to_string(input) + "->" + PortsText(outputs));
     return Do("SetWndFlag", item, [&] {
-      for (const std::int32_t output : outputs) {
-        const auto found = channels.find(processor + " " + std::to_string(input) + ">" + std::to_string(output));
-        if (found != channels.end()) channels.erase(found);
-      }
+      for (const std::int32_t output : outputs) channels.erase(processor + " " + std::to_string(input) + ">" + std::to_string(output));
     });
   }
   RESULT_PAIR SetWndsState(const PROC_WND_IDS& windowIds, RESULT_ITEM&) override {
@@ -314,7 +310,7 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
   bool showAll = false;   // its option "ShowAllWin"
   std::map<std::string, RESULT_PAIR> answers;  // by operation, with a plug-in
   std::set<std::string> windows;               // "<processor> <device window id>"
-  std::multiset<std::string> channels;         // "<processor> <input>><output>"
+  std::set<std::string> channels;              // "<processor> <input>><output>"
   std::vector<PROC_PARAM_MAP> opened;          // the parameters of every OpenWnd
 
  private:
@@ -347,15 +343,12 @@ class RecordingControllers : public IDeviceControllerMgr, public Recorder {
     for (const auto& [device, inputs] : requests) {
       for (const auto& [input, outputs] : inputs) {
         Note("release " + device + " " + std::to_string(input) + "->" + PortsText(outputs));
-        for (const std::int32_t output : outputs) {
-          const auto found = switched.find(device + " " + std::to_string(input) + ">" + std::to_string(output));
-          if (found != switched.end()) switched.erase(found);
-        }
+        for (const std::int32_t output : outputs) switched.erase(device + " " + std::to_string(input) + ">" + std::to_string(output));
       }
     }
   }
   std::map<std::string, std::int32_t> delays;
-  std::multiset<std::string> switched;
+  std::set<std::string> switched;
 };
 using NoControllers = RecordingControllers;
 
@@ -398,12 +391,14 @@ class CountingRoutes : public ISPathVistor {
   std::map<std::string, int> uses;
 };
 
-// A path graph in miniature: the roads it knows, per source and destination device, and the use count of
-// every hop's connection. A road is found only when none of its outputs is used by another input. Occupying
-// and releasing call back into the owner's view as the device descriptions do: matrix and decollator pairs
-// into slot 0 when the connection's use count becomes 1 (or 0), processor channels and audio outputs into
-// slot 1, unit inner pairs into 3, loops into 4, unit window channels into 5, and processor and decollator
-// ports into the port map of slot 7.
+// A path graph in miniature: the roads it knows, per source and destination device (and inner roads, per
+// source and device input), and the use count of every hop's connection. A road is found only when none of
+// its outputs is used by another input. Occupying and releasing call back into the owner's view as the
+// device descriptions do: matrix and decollator pairs into slot 0 when the connection's use count becomes 1
+// (or 0), processor channels and audio outputs into slot 1, unit inner pairs into 3, loops into 4, unit
+// window channels into 5, and processor and decollator ports into the port map of slot 7. The graph keeps
+// the connections recorded as made (occupied with an owner) and not yet recorded as given up (released with
+// an owner).
 class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
  public:
   void lock() override { mutex_.lock(); }
@@ -417,24 +412,22 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   RESULT_PAIR FindRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out, const std::set<std::string>& destinations,
                          bool) override {
     ++searches;
-    if (targets.empty()) return {0x1004, result_module::kSignalPath};
-    SPATH_ROAD_LIST found;
-    for (const SPATH_ROUTE_TARGET& target : targets) {
-      for (const std::string& destination : destinations) {
-        const auto roads = known.find({target.oid, destination});
-        if (roads == known.end()) return {0x1003, result_module::kSignalPath};
-        for (const SPATH_ROAD& road : roads->second) {
-          if (!IsFree(road)) return {0x1003, result_module::kSignalPath};
-          found.push_back(road);
-        }
-      }
-    }
-    out.insert(out.end(), found.begin(), found.end());
-    return {0, result_module::kSignalPath};
+    return Find(targets, destinations, out, [&](const SPATH_ROUTE_TARGET& target, const std::string& destination) {
+      const auto roads = known.find({target.oid, destination});
+      return roads == known.end() ? nullptr : &roads->second;
+    });
   }
-  RESULT_PAIR FindInnerRoutes(const SPATH_TARGET_LIST&, SPATH_ROAD_LIST&, const std::map<std::string, std::int32_t>&,
-                              bool) override {
-    return {0x1003, result_module::kSignalPath};
+  // A road from the source that ends on the device's input, in front of the device.
+  void AddInnerRoad(const std::string& source, const std::string& device, std::int32_t input, const SPATH_ROAD& road) {
+    knownInner[{source, device, input}].push_back(road);
+  }
+  RESULT_PAIR FindInnerRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out,
+                              const std::map<std::string, std::int32_t>& deviceChannels, bool) override {
+    ++innerSearches;
+    return Find(targets, deviceChannels, out, [&](const SPATH_ROUTE_TARGET& target, const auto& channel) {
+      const auto roads = knownInner.find({target.oid, channel.first, channel.second});
+      return roads == knownInner.end() ? nullptr : &roads->second;
+    });
   }
 
   RESULT_PAIR SetRoutesInUse(const SPATH_ROAD_LIST& roads, SPATH_OWNER_VIEW* owner, bool release) override {
@@ -444,15 +437,12 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
     return {0, result_module::kSignalPath};
   }
 
-  // Every use count and every slot's count of recorded pairs is back at 0.
+  // Every use count is back at 0 and every connection recorded as made is recorded as given up.
   bool AllFree() const {
     for (const auto& [key, count] : uses) {
       if (count != 0) return false;
     }
-    for (const int count : slotRecords) {
-      if (count != 0) return false;
-    }
-    return true;
+    return made.empty();
   }
   int Uses(const std::string& device, std::int32_t inport, std::int32_t outport) const {
     const auto found = uses.find({device, inport, outport});
@@ -461,35 +451,65 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
 
   bool enabled = true;
   int searches = 0;
+  int innerSearches = 0;
   std::map<std::pair<std::string, std::string>, SPATH_ROAD_LIST> known;
+  std::map<std::tuple<std::string, std::string, std::int32_t>, SPATH_ROAD_LIST> knownInner;
   std::map<std::tuple<std::string, std::int32_t, std::int32_t>, int> uses;
-  int slotRecords[SPATH_OWNER_VIEW::kSlots] = {};  // occupied minus released records, per slot
+  // {slot, device, input, output} (output -1 for a port) made and not given up.
+  std::set<std::tuple<int, std::string, std::int32_t, std::int32_t>> made;
 
  private:
+  // Every target's known roads to every destination, all free; else nothing.
+  template <class Destinations, class Lookup>
+  RESULT_PAIR Find(const SPATH_TARGET_LIST& targets, const Destinations& destinations, SPATH_ROAD_LIST& out,
+                   Lookup lookup) const {
+    if (targets.empty()) return {0x1004, result_module::kSignalPath};
+    SPATH_ROAD_LIST found;
+    for (const SPATH_ROUTE_TARGET& target : targets) {
+      for (const auto& destination : destinations) {
+        const SPATH_ROAD_LIST* roads = lookup(target, destination);
+        if (!roads) return {0x1003, result_module::kSignalPath};
+        for (const SPATH_ROAD& road : *roads) {
+          if (!IsFree(road)) return {0x1003, result_module::kSignalPath};
+          found.push_back(road);
+        }
+      }
+    }
+    out.insert(out.end(), found.begin(), found.end());
+    return {0, result_module::kSignalPath};
+  }
   bool IsFree(const SPATH_ROAD& road) const {
     for (const SPATH_ROUTING& hop : road.routing) {
-      for (const auto& [key, count] : uses) {
-        if (count > 0 && std::get<0>(key) == hop.oid && std::get<2>(key) == hop.outport && std::get<1>(key) != hop.inport) {
-          return false;
-        }
+      const auto inputs = outputUses_.find({hop.oid, hop.outport});
+      if (inputs == outputUses_.end()) continue;
+      for (const auto& [input, count] : inputs->second) {
+        if (count > 0 && input != hop.inport) return false;
       }
     }
     return true;
   }
+  void Track(int slot, const std::string& device, std::int32_t input, std::int32_t output, bool release) {
+    if (release) {
+      made.erase({slot, device, input, output});
+    } else {
+      made.insert({slot, device, input, output});
+    }
+  }
   void Record(SPATH_OWNER_VIEW* owner, int slot, const std::string& device, const SPATH_ROUTING& hop, bool release) {
     if (!owner) return;
     if (DEVICE_SWITCH_MAP* map = owner->Map(slot)) (*map)[device][hop.inport].insert(hop.outport);
-    slotRecords[slot] += release ? -1 : 1;
+    Track(slot, device, hop.inport, hop.outport, release);
   }
   void RecordPort(SPATH_OWNER_VIEW* owner, const SPATH_ROUTING& hop, bool release) {
     if (!owner || !owner->ports) return;
     if (!*owner->ports) *owner->ports = std::make_shared<DEVICE_PORT_MAP>();
     (**owner->ports)[hop.oid].insert(static_cast<std::uint16_t>(hop.inport));
-    slotRecords[SPATH_OWNER_VIEW::kPortSlot] += release ? -1 : 1;
+    Track(SPATH_OWNER_VIEW::kPortSlot, hop.oid, hop.inport, -1, release);
   }
   void Use(const SPATH_ROUTING& hop, SPATH_OWNER_VIEW* owner, bool release) {
     int& count = uses[{hop.oid, hop.inport, hop.outport}];
     count += release ? -1 : 1;
+    outputUses_[{hop.oid, hop.outport}][hop.inport] = count;
     const bool edge = release ? count == 0 : count == 1;
     if (hop.oid.find("Audio|") != std::string::npos) {
       const auto bar = hop.oid.find('|');
@@ -528,6 +548,8 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   }
 
   std::recursive_mutex mutex_;
+  // The use counts again, by device output and input, for the search.
+  std::map<std::pair<std::string, std::int32_t>, std::map<std::int32_t, int>> outputUses_;
 };
 
 // Stored signal parameters by key device and channel.

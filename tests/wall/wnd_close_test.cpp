@@ -87,7 +87,10 @@ TEST_F(OpenCloseTest, AWindowWhoseDeviceCloseFailsGoesBackToTheEndOfTheList) {
 
 // Opens, failed opens and closes in any order leave every use count, slot and device state where it began.
 struct Step {
-  char what;  // 'o' open, 'f' open that fails on its device, 'c' close, 'x' clear, 'p' processor open
+  // 'o' open, 'f' open that fails on its device, 'c' close, 'x' clear, 'p' processor open; a window taken
+  // over in its place by a request that keeps its id: 'r' re-routed, 'e' re-routed but failing on its
+  // device, 'n' replaced by a new window (its source cannot be re-routed), 'k' kept (no route at all)
+  char what;
   int signal;
   int cell;  // 0..3 on the unit wall
 };
@@ -115,17 +118,45 @@ class SymmetryTest : public OpenCloseTest {
           Close(units, {});
           Close(procs, {});
           break;
+        case 'r':
+        case 'e':
+        case 'n':
+        case 'k':
+          TakeOver(units, step);
+          break;
       }
     }
     Close(units, {});
     Close(procs, {});
     ExpectAllReleased(what);
   }
+  void TakeOver(CWall& units, const Step& step) {
+    WND_RECT rect;
+    std::int32_t id = -1;
+    {
+      std::shared_lock list(units.WndMgr());
+      const auto& windows = units.WndMgr().Windows();
+      if (windows.empty()) return;
+      const auto& window = *std::next(windows.begin(), static_cast<long>(static_cast<std::size_t>(step.cell) % windows.size()));
+      rect = window->wndrect;
+      id = window->handle;
+    }
+    const int signal = step.what == 'n' ? 5 : step.what == 'k' ? 6 : step.signal;
+    auto request = Request(signal, wndtype::kLsp, rect);
+    request.handle = id;
+    if (step.what == 'e') cubeSdk.answers = {{"SwitchInner", {0x1009, result_module::kUnitLibrary}}};
+    const int searches = graph.innerSearches;
+    const bool served = step.what == 'r' || step.what == 'n';
+    EXPECT_EQ(Open(units, {request}), served ? wallcode::kOk : wallcode::kPartly) << step.what;
+    EXPECT_EQ(graph.innerSearches, searches + 1) << step.what;
+    cubeSdk.answers.clear();
+  }
 };
 
 TEST_F(SymmetryTest, EverySequenceGivesBackWhatItTook) {
   const auto units = UnitWall();
   const auto procs = ProcessorWall(3);
+  PutSignal(6);
   processors.plugin = true;
   const std::vector<std::pair<const char*, std::vector<Step>>> sequences{
       {"open and close", {{'o', 1, 0}, {'c', 0, 0}}},
@@ -134,6 +165,11 @@ TEST_F(SymmetryTest, EverySequenceGivesBackWhatItTook) {
       {"replace by kept id", {{'o', 1, 0}, {'o', 2, 1}, {'c', 0, 1}, {'o', 3, 1}}},
       {"processor windows", {{'p', 0, 0}, {'p', 1, 1}, {'x', 0, 0}}},
       {"failures between", {{'o', 1, 0}, {'f', 2, 1}, {'o', 3, 2}, {'c', 0, 0}, {'f', 4, 3}}},
+      {"re-routed", {{'o', 1, 0}, {'r', 2, 0}, {'c', 0, 0}}},
+      {"re-routed twice beside another", {{'o', 1, 0}, {'o', 3, 1}, {'r', 2, 0}, {'r', 4, 1}, {'r', 1, 0}}},
+      {"re-route failing on its device", {{'o', 1, 0}, {'o', 2, 1}, {'e', 3, 0}}},
+      {"replaced, then re-routed", {{'o', 1, 0}, {'n', 0, 0}, {'r', 3, 0}}},
+      {"kept", {{'o', 1, 0}, {'k', 0, 0}, {'r', 2, 0}}},
   };
   for (const auto& [what, steps] : sequences) Run(*units, *procs, steps, what);
 
@@ -141,8 +177,9 @@ TEST_F(SymmetryTest, EverySequenceGivesBackWhatItTook) {
   for (int round = 0; round < 20; ++round) {
     std::vector<Step> steps;
     for (int i = 0; i < 12; ++i) {
-      const char kinds[] = {'o', 'o', 'f', 'c', 'c', 'p', 'x'};
-      steps.push_back({kinds[random() % 7], 1 + static_cast<int>(random() % 4), static_cast<int>(random() % 4)});
+      const char kinds[] = {'o', 'o', 'f', 'c', 'c', 'p', 'x', 'r', 'r', 'e', 'n', 'k'};
+      steps.push_back({kinds[random() % std::size(kinds)], 1 + static_cast<int>(random() % 4),
+                       static_cast<int>(random() % 4)});
     }
     Run(*units, *procs, steps, "random round " + std::to_string(round));
   }

@@ -94,13 +94,13 @@ TEST_F(OpenCloseTest, ProcessorWindowsOpenInZOrderAndEqualOrdersKeepTheRequestOr
                                              "rect 0,0,100,100 style 32 kind 3"}));
 }
 
-TEST_F(OpenCloseTest, ARequestThatKeepsAnIdReplacesTheWindowThatHadIt) {
+TEST_F(OpenCloseTest, ARequestThatKeepsAnIdInAnotherPlaceReplacesTheWindowThatHadIt) {
   const auto wall = UnitWall();
   ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0)}), wallcode::kOk);
   const std::int32_t id = results[0].handle;
   const std::int32_t oldDevId = DevId(*wall);
   poster.taken.clear();
-  auto again = UnitRequest(2, 0, 0);
+  auto again = UnitRequest(2, 0, 1);
   again.handle = id;
   again.reqtext = "swap";
   ASSERT_EQ(Open(*wall, {again}), wallcode::kOk);
@@ -129,7 +129,8 @@ TEST_F(OpenCloseTest, FailedStyleCallsShowInTheResultButNeverDecideTheOpen) {
   EXPECT_TRUE(codes.count(0x1020) && codes.count(0x1021));
   EXPECT_EQ(Handles(*wall).size(), 1u);
 
-  // Replacing it stops its picture first, which the library always fails: it is closed all the same.
+  // Re-routing it in place stops its picture first, which the library always fails: it is re-routed all the
+  // same.
   auto again = UnitRequest(2, 0, 0);
   again.handle = results[0].handle;
   ASSERT_EQ(Open(*wall, {again}), wallcode::kOk);
