@@ -72,18 +72,37 @@ void CLORQResourceTable::ReadBrief(CppSQLite3DB&, CppSQLite3Query& query, LORQ_R
   out = std::move(record);
 }
 
+void CLORQResourceTable::ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) {
+  if (detail) {
+    ReadRecord(db, query, out);
+  } else {
+    ReadBrief(db, query, out);
+  }
+}
+
+void CLORQResourceTable::ReadChildRowsOf(CppSQLite3DB&, bool, std::span<const LORQ_RESOURCE_PTR>) {}
+
+std::size_t CLORQResourceTable::ChildRowBatch() const { return 1; }
+
 RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
                                          LORQ_RESOURCE_LIST& out) {
+  const std::size_t batch = ChildRowBatch();
+  std::size_t whole = out.size();  // out[0, whole) are read with their child rows
+  const auto readChildRows = [&] {
+    ReadChildRowsOf(db, detail, std::span<const LORQ_RESOURCE_PTR>(out).subspan(whole));
+    whole = out.size();
+  };
   try {
     for (; !query.Eof(); query.NextRow()) {
       LORQ_RESOURCE_PTR record;
-      if (detail)
-        ReadRecord(db, query, record);
-      else
-        ReadBrief(db, query, record);
-      if (record) out.push_back(std::move(record));  // a type without full records lists nothing in full
+      ReadRowPart(db, query, detail, record);
+      if (!record) continue;  // a type without full records lists nothing in full
+      out.push_back(std::move(record));
+      if (out.size() - whole >= batch) readChildRows();
     }
+    readChildRows();
   } catch (const std::exception& e) {
+    out.resize(whole);
     ReportFailure("reading rows", e);
     return DbResult(resdb::kFailed);
   }
