@@ -35,6 +35,23 @@ std::string FoldedKey(const std::string& key, bool ignoreCase) {
 void ReportFailure(const char* where, const std::exception& e) {
   platform::DebugOutput(std::string(where) + ": " + e.what());
 }
+
+// A read transaction for the reads of one listing on a connection outside any transaction: SQLite ends
+// the implicit one when the listing's statement has given its last row.
+class ReadSnapshot {
+ public:
+  ReadSnapshot(CppSQLite3DB& db, bool wanted)
+      : db_(db), began_(wanted && !db.InTransaction() && db.BeginTransaction() == 0) {}
+  ~ReadSnapshot() {
+    if (began_) db_.CommitTransaction();  // nothing was written: the end of a read cannot fail to keep anything
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  CppSQLite3DB& db_;
+  const bool began_;
+};
 }  // namespace
 
 CLORQResourceTable::CLORQResourceTable(std::int32_t type)
@@ -87,6 +104,8 @@ std::size_t CLORQResourceTable::ChildRowBatch() const { return 1; }
 RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
                                          LORQ_RESOURCE_LIST& out) {
   const std::size_t batch = ChildRowBatch();
+  // Child rows read after the listing's last row still belong to its snapshot.
+  const ReadSnapshot snapshot(db, batch > 1);
   std::size_t whole = out.size();  // out[0, whole) are read with their child rows
   const auto readChildRows = [&] {
     ReadChildRowsOf(db, detail, std::span<const LORQ_RESOURCE_PTR>(out).subspan(whole));
