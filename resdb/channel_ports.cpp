@@ -306,9 +306,22 @@ struct PortRowBatch::Device {
   }
 };
 
+std::size_t PortRowBatch::NoCaseHash::operator()(std::string_view text) const {
+  std::size_t hash = 14695981039346656037ull;  // FNV-1a of the folded bytes
+  for (const char c : text) {
+    const auto folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    hash = (hash ^ folded) * 1099511628211ull;
+  }
+  return hash;
+}
+
+bool PortRowBatch::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  return platform::EqualsNoCase(a, b);
+}
+
 PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
   devices_.reserve(oids.size());
-  for (const std::string* oid : oids) ++devices_[platform::ToLowerAscii(*oid)].readers;
+  for (const std::string* oid : oids) ++devices_[*oid].readers;
   for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
     const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
     if (tables & kInputRows) ReadInputRows(db, oids, first, count);
@@ -320,7 +333,7 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
 PortRowBatch::~PortRowBatch() = default;
 
 PortRowBatch::Device* PortRowBatch::Find(std::string_view oid) {
-  const auto found = devices_.find(platform::ToLowerAscii(oid));
+  const auto found = devices_.find(oid);
   return found == devices_.end() ? nullptr : &found->second;
 }
 

@@ -88,11 +88,21 @@ class PortRowBatch final : public PortRows {
                      std::size_t count);
   void ReadOutputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
                       std::size_t count);
-  // The device of a row's OID (OIDs match without ASCII case), or null when none was asked for.
+  // The device of a row's OID, or null when none was asked for.
   Device* Find(std::string_view oid);
   Device* FindForRow(const CppSQLite3Query& query);
 
-  std::unordered_map<std::string, Device> devices_;  // by folded OID
+  // OIDs match without ASCII case, as SQLite's NOCASE matches them.
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
+  std::unordered_map<std::string, Device, NoCaseHash, NoCaseEqual> devices_;
   Device* last_ = nullptr;                           // the device of the last row, which rows repeat
   std::string lastOid_;
 };
