@@ -2,10 +2,12 @@
 // A two-way map between codes and their fixed texts. Code to text is exact; text to code ignores ASCII
 // case. Codes or texts without a row give the map's defaults.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/text.h"
@@ -28,6 +30,7 @@ class TENUM_TEXT_MAP {
       codeToText_.emplace(row.code, row.text);
       textToCode_.emplace(row.text, row.code);
     }
+    for (const auto& [text, code] : textToCode_) exactText_.emplace(text, code);
   }
 
   const std::string& Text(Code code) const {
@@ -35,6 +38,8 @@ class TENUM_TEXT_MAP {
     return found == codeToText_.end() ? defaultText_ : found->second;
   }
   Code CodeOf(std::string_view text) const {
+    // Stored texts mostly come as the rows write them: one hash look-up finds those.
+    if (auto exact = exactText_.find(text); exact != exactText_.end()) return exact->second;
     auto found = textToCode_.find(text);
     return found == textToCode_.end() ? defaultCode_ : found->second;
   }
@@ -50,7 +55,13 @@ class TENUM_TEXT_MAP {
     bool operator()(std::string_view a, std::string_view b) const { return platform::CompareNoCase(a, b) < 0; }
   };
 
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+
   std::map<std::string, Code, NoCaseLess> textToCode_;
+  std::unordered_map<std::string, Code, TextHash, std::equal_to<>> exactText_;  // the texts of textToCode_
   std::map<Code, std::string> codeToText_;
   std::string defaultText_;
   Code defaultCode_;

@@ -83,10 +83,10 @@ struct CMatrixScriptRunner::ENGINE_STATE {
   Clock::time_point deadline;             // of the running call
 };
 
+// The engine comes with the first script: configuring one costs about a million instructions, and most
+// controllers of a large installation never get a script.
 CMatrixScriptRunner::CMatrixScriptRunner(MATRIX_SCRIPT_LIMITS limits)
-    : limits_(limits), state_(std::make_unique<ENGINE_STATE>()) {
-  CreateEngine();
-}
+    : limits_(limits), state_(std::make_unique<ENGINE_STATE>()) {}
 
 CMatrixScriptRunner::~CMatrixScriptRunner() {
   // The context goes before its engine.

@@ -1,19 +1,77 @@
 #include "resdb/channel_ports.h"
 
+#include <algorithm>
+#include <bit>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "platform/text.h"
+#include "resdb/sql_text.h"
 #include "resdb/text_forms.h"
 
 namespace resdb {
+// What the rows of one device's inputs have told so far: where each channel's record is (positions, since
+// appends move the records) and every kind of signal the inputs carry.
+struct InputRowState {
+  std::map<std::int32_t, std::size_t> positionOfChannel;
+  std::set<std::int32_t> allKinds;
+};
+
 namespace {
 // Positions in "SELECT * FROM INCHANNELPORT" and "SELECT * FROM OUTCHANNELPORT".
 enum InColumn { kInChannel = 1, kSourceOid, kSourceType, kSourceChannel, kInKinds, kDesc, kOutputCount };
 enum OutColumn { kOutChannel = 1, kOutKinds, kAvailableInputs, kChannelType };
 
 constexpr int kNoChannel = -1;
+
+// An INCHANNELPORT row with a channel number, as the input readers use it.
+struct InputRow {
+  std::int64_t rowid = 0;
+  std::int32_t channel = kNoChannel;
+  std::string kinds;
+  std::optional<SPATH_HEADWATER> source;  // a source of a known type
+  std::string desc;
+  std::optional<std::int32_t> outputCount;  // older files lack the column
+};
+
+// The current row; none when it has no channel number (NULL or -1). columns is the number of the table's
+// columns in the row.
+std::optional<InputRow> InputOfRow(const CppSQLite3Query& q, int columns) {
+  if (q.FieldIsNull(kInChannel)) return std::nullopt;
+  InputRow row;
+  row.channel = q.GetIntField(kInChannel);
+  if (row.channel == kNoChannel) return std::nullopt;
+  row.kinds = q.GetTextView(kInKinds);
+  if (!q.FieldIsNull(kSourceOid)) {
+    const std::int32_t sourceType = ResTypeFromName(q.GetTextView(kSourceType));
+    if (sourceType != restype::kNotSupported)
+      row.source = SPATH_HEADWATER{q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)};
+  }
+  row.desc = q.GetStringField(kDesc);
+  if (columns > kOutputCount) row.outputCount = q.GetIntField(kOutputCount, 1);
+  return row;
+}
+
+// Adds a row, one of the device's rows in channel order, to its inputs.
+void AddInputRow(InputRow&& row, SPATH_INPUT_LIST& inputs, InputRowState& state) {
+  auto [found, isNew] = state.positionOfChannel.try_emplace(row.channel, inputs.size());
+  if (isNew) {
+    SPATH_INPUT_DYNAMIC input;
+    input.logicno = row.channel;
+    TextToSignalTypes(row.kinds, input.support);
+    state.allKinds.insert(input.support.begin(), input.support.end());
+    inputs.push_back(std::move(input));
+  }
+  SPATH_INPUT_DYNAMIC& input = inputs[found->second];
+  if (row.source) input.headwater.push_back(std::move(*row.source));
+  // Every row of a channel repeats these; the last one counts.
+  input.desc = std::move(row.desc);
+  if (row.outputCount) input.outputcount = *row.outputCount;
+}
 
 // An output of the current row; a row without a channel number gives channel -1 and nothing else.
 SPATH_OUTPUT_STATIC OutputOfRow(const CppSQLite3Query& q) {
@@ -24,6 +82,80 @@ SPATH_OUTPUT_STATIC OutputOfRow(const CppSQLite3Query& q) {
     TextToNumbers(q.GetTextView(kAvailableInputs), output.availableinput);
   }
   return output;
+}
+
+// The output list of the current OUTCHANNELPORT row among a unit's three; null for any other list.
+SPATH_OUTPUT_LIST* ListOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_LIST& outputs, SPATH_OUTPUT_LIST& signalChannels,
+                             SPATH_OUTPUT_LIST& windowChannels) {
+  const std::string_view channelType = q.GetTextView(kChannelType);
+  return platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
+         : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
+         : platform::EqualsNoCase(channelType, kWindowChannels) ? &windowChannels
+                                                                : nullptr;
+}
+
+struct OutputRow {
+  std::int64_t rowid = 0;
+  SPATH_OUTPUT_LIST* list = nullptr;
+  SPATH_OUTPUT_STATIC output;
+};
+
+// The rows of one device that share a channel value. A batch reads the port tables in the order of their
+// index (device, channel, then the other key columns) and not, as a device's own statement does, by
+// channel and then rowid: the rows of one run wait here and go on in rowid order.
+template <class Row, class Device>
+class ChannelRun {
+ public:
+  // Whether the current row, of device, has the channel value of the rows waiting.
+  bool Continues(const Device* device, const CppSQLite3Query& q, int column) const {
+    if (device != device_ || q.FieldDataType(column) != type_) return false;
+    return type_ == kInteger ? q.GetInt64Field(column) == number_ : q.GetTextView(column) == text_;
+  }
+  // Hands the rows waiting, in rowid order, to apply and starts a run with the current row's value.
+  template <class Apply>
+  void Restart(Device* device, const CppSQLite3Query& q, int column, Apply&& apply) {
+    Flush(apply);
+    device_ = device;
+    type_ = q.FieldDataType(column);
+    if (type_ == kInteger) {
+      number_ = q.GetInt64Field(column);
+    } else {
+      text_.assign(q.GetTextView(column));
+    }
+  }
+  void Add(Row&& row) { rows_.push_back(std::move(row)); }
+  template <class Apply>
+  void Flush(Apply&& apply) {
+    if (rows_.size() > 1) {
+      std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
+    }
+    for (Row& row : rows_) apply(*device_, std::move(row));
+    rows_.clear();
+    device_ = nullptr;
+  }
+
+ private:
+  static constexpr int kInteger = 1;  // SQLite's storage class
+  Device* device_ = nullptr;
+  int type_ = 0;
+  std::int64_t number_ = 0;
+  std::string text_;
+  std::vector<Row> rows_;
+};
+
+// "OID IN (...)" of a batch: the number of places rounded up to a power of two, so that a few statement
+// texts serve every batch; places left unbound are NULL and match nothing.
+std::size_t PlacesFor(std::size_t count) { return std::bit_ceil(std::max<std::size_t>(count, 1)); }
+
+template <class List>
+void AppendList(List& from, List& to, bool keep) {
+  if (keep) {
+    to.insert(to.end(), from.begin(), from.end());
+  } else if (to.empty()) {
+    to = std::move(from);
+  } else {
+    to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  }
 }
 
 void RunForDevice(CppSQLite3DB& db, const char* sql, const std::string& oid) {
@@ -48,33 +180,11 @@ std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds) {
 std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs) {
   auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
-  std::map<std::int32_t, std::size_t> positionOfChannel;  // positions, since appends move the records
-  std::set<std::int32_t> allKinds;
-  auto q = stmt.ExecQuery();
-  const bool hasOutputCount = q.NumFields() > kOutputCount;  // older files lack the column
-  for (; !q.Eof(); q.NextRow()) {
-    if (q.FieldIsNull(kInChannel)) continue;
-    const std::int32_t channel = q.GetIntField(kInChannel);
-    if (channel == kNoChannel) continue;
-    auto [found, isNew] = positionOfChannel.try_emplace(channel, inputs.size());
-    if (isNew) {
-      SPATH_INPUT_DYNAMIC input;
-      input.logicno = channel;
-      TextToSignalTypes(q.GetTextView(kInKinds), input.support);
-      allKinds.insert(input.support.begin(), input.support.end());
-      inputs.push_back(std::move(input));
-    }
-    SPATH_INPUT_DYNAMIC& input = inputs[found->second];
-    if (!q.FieldIsNull(kSourceOid)) {
-      const std::int32_t sourceType = ResTypeFromName(q.GetTextView(kSourceType));
-      if (sourceType != restype::kNotSupported)
-        input.headwater.push_back({q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)});
-    }
-    // Every row of a channel repeats these; the last one counts.
-    input.desc = q.GetStringField(kDesc);
-    if (hasOutputCount) input.outputcount = q.GetIntField(kOutputCount, 1);
+  InputRowState state;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (auto row = InputOfRow(q, q.NumFields())) AddInputRow(std::move(*row), inputs, state);
   }
-  return OutputKindOf(allKinds);
+  return OutputKindOf(state.allKinds);
 }
 
 void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
@@ -90,12 +200,7 @@ void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_
   auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const std::string_view channelType = q.GetTextView(kChannelType);
-    SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
-                              : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
-                              : platform::EqualsNoCase(channelType, kWindowChannels) ? &windowChannels
-                                                                                     : nullptr;
-    if (list) list->push_back(OutputOfRow(q));
+    if (SPATH_OUTPUT_LIST* list = ListOfRow(q, outputs, signalChannels, windowChannels)) list->push_back(OutputOfRow(q));
   }
 }
 
@@ -160,5 +265,154 @@ void WriteOutChannels(CppSQLite3DB& db, const std::string& oid, const char* chan
 
 void DeleteOutChannels(CppSQLite3DB& db, const std::string& oid) {
   RunForDevice(db, "DELETE FROM OUTCHANNELPORT WHERE OID = ?;", oid);
+}
+}  // namespace resdb
+
+namespace resdb {
+// ---- one device's statements ----
+
+std::int32_t DevicePortRows::InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) {
+  return ReadInChannels(db_, oid, inputs);
+}
+
+void DevicePortRows::OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
+  ReadOutChannels(db_, oid, channelType, outputs);
+}
+
+void DevicePortRows::UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& outputs,
+                                     SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
+  ReadUnitOutChannels(db_, oid, outputs, signalChannels, windowChannels);
+}
+
+std::int32_t DevicePortRows::CountOutChannels(const std::string& oid, const char* channelType) {
+  return resdb::CountOutChannels(db_, oid, channelType);
+}
+
+// ---- many devices at once ----
+
+struct PortRowBatch::Device {
+  SPATH_INPUT_LIST inputs;
+  InputRowState inputState;
+  SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
+  int readers = 0;  // OIDs asked for that name this device
+
+  // A device asked for more than once keeps its lists for the next reader.
+  bool Keeps() const { return readers > 1; }
+  SPATH_OUTPUT_LIST* List(const char* channelType) {
+    return platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
+           : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
+           : platform::EqualsNoCase(channelType, kWindowChannels) ? &windowChannels
+                                                                  : nullptr;
+  }
+};
+
+std::size_t PortRowBatch::NoCaseHash::operator()(std::string_view text) const {
+  std::size_t hash = 14695981039346656037ull;  // FNV-1a of the folded bytes
+  for (const char c : text) {
+    const auto folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    hash = (hash ^ folded) * 1099511628211ull;
+  }
+  return hash;
+}
+
+bool PortRowBatch::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  return platform::EqualsNoCase(a, b);
+}
+
+PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
+  devices_.reserve(oids.size());
+  for (const std::string* oid : oids) ++devices_[*oid].readers;
+  for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
+    const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
+    if (tables & kInputRows) ReadInputRows(db, oids, first, count);
+    if (tables & kOutputRows) ReadOutputRows(db, oids, first, count);
+  }
+  for (auto& [oid, device] : devices_) device.inputState.positionOfChannel.clear();
+}
+
+PortRowBatch::~PortRowBatch() = default;
+
+PortRowBatch::Device* PortRowBatch::Find(std::string_view oid) {
+  const auto found = devices_.find(oid);
+  return found == devices_.end() ? nullptr : &found->second;
+}
+
+PortRowBatch::Device* PortRowBatch::FindForRow(const CppSQLite3Query& query) {
+  const std::string_view oid = query.GetTextView(0);
+  if (!last_ || oid != lastOid_) {
+    last_ = Find(oid);
+    lastOid_.assign(oid);
+  }
+  return last_;
+}
+
+// The rows come in index order: by OID (without case, as the IN list matches them), then by channel.
+void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                                 std::size_t count) {
+  auto stmt = db.CompileStatement("SELECT *, rowid FROM INCHANNELPORT WHERE OID IN (" +
+                                  Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
+  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+  last_ = nullptr;
+  ChannelRun<InputRow, Device> run;
+  const auto add = [](Device& device, InputRow&& row) {
+    AddInputRow(std::move(row), device.inputs, device.inputState);
+  };
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    Device* device = FindForRow(q);
+    const int columns = q.NumFields() - 1;  // the last is the rowid
+    auto row = device ? InputOfRow(q, columns) : std::nullopt;
+    if (!row) continue;
+    row->rowid = q.GetInt64Field(columns);
+    if (!run.Continues(device, q, kInChannel)) run.Restart(device, q, kInChannel, add);
+    run.Add(std::move(*row));
+  }
+  run.Flush(add);
+}
+
+void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                                  std::size_t count) {
+  auto stmt = db.CompileStatement("SELECT *, rowid FROM OUTCHANNELPORT WHERE OID IN (" +
+                                  Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
+  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+  last_ = nullptr;
+  ChannelRun<OutputRow, Device> run;
+  const auto add = [](Device&, OutputRow&& row) { row.list->push_back(std::move(row.output)); };
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    Device* device = FindForRow(q);
+    SPATH_OUTPUT_LIST* list =
+        device ? ListOfRow(q, device->outputs, device->signalChannels, device->windowChannels) : nullptr;
+    if (!list) continue;
+    if (!run.Continues(device, q, kOutChannel)) run.Restart(device, q, kOutChannel, add);
+    run.Add({q.GetInt64Field(q.NumFields() - 1), list, OutputOfRow(q)});
+  }
+  run.Flush(add);
+}
+
+std::int32_t PortRowBatch::InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) {
+  Device* device = Find(oid);
+  if (!device) return OutputKindOf({});
+  AppendList(device->inputs, inputs, device->Keeps());
+  return OutputKindOf(device->inputState.allKinds);
+}
+
+void PortRowBatch::OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
+  Device* device = Find(oid);
+  SPATH_OUTPUT_LIST* list = device ? device->List(channelType) : nullptr;
+  if (list) AppendList(*list, outputs, device->Keeps());
+}
+
+void PortRowBatch::UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& outputs,
+                                   SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
+  Device* device = Find(oid);
+  if (!device) return;
+  AppendList(device->outputs, outputs, device->Keeps());
+  AppendList(device->signalChannels, signalChannels, device->Keeps());
+  AppendList(device->windowChannels, windowChannels, device->Keeps());
+}
+
+std::int32_t PortRowBatch::CountOutChannels(const std::string& oid, const char* channelType) {
+  Device* device = Find(oid);
+  const SPATH_OUTPUT_LIST* list = device ? device->List(channelType) : nullptr;
+  return list ? static_cast<std::int32_t>(list->size()) : 0;
 }
 }  // namespace resdb

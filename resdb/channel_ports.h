@@ -5,6 +5,9 @@
 // device's write fails (and is rolled back) as a whole.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/channel_records.h"
 #include "core/device_records.h"
@@ -33,6 +36,76 @@ void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_
                          SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels);
 // Number of the device's outputs in one list.
 std::int32_t CountOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType);
+
+// Where a device reader takes its port rows from: the device's own statements (DevicePortRows) or the rows
+// read for many devices at once (PortRowBatch). Both give the lists of the readers above. The output lists
+// are kNormalChannels, kSignalChannels and kWindowChannels.
+class PortRows {
+ public:
+  virtual ~PortRows() = default;
+  virtual std::int32_t InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) = 0;
+  virtual void OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) = 0;
+  virtual void UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& outputs, SPATH_OUTPUT_LIST& signalChannels,
+                               SPATH_OUTPUT_LIST& windowChannels) = 0;
+  virtual std::int32_t CountOutChannels(const std::string& oid, const char* channelType) = 0;
+};
+
+class DevicePortRows final : public PortRows {
+ public:
+  explicit DevicePortRows(CppSQLite3DB& db) : db_(db) {}
+  std::int32_t InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) override;
+  void OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) override;
+  void UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& outputs, SPATH_OUTPUT_LIST& signalChannels,
+                       SPATH_OUTPUT_LIST& windowChannels) override;
+  std::int32_t CountOutChannels(const std::string& oid, const char* channelType) override;
+
+ private:
+  CppSQLite3DB& db_;
+};
+
+// The port rows of many devices, read when it is made with one statement per port table named in tables
+// for each kDevicesPerStatement devices; a table left out reads as empty. A device's lists are handed out
+// to the first reader that asks (several records with one OID each get a copy).
+class PortRowBatch final : public PortRows {
+ public:
+  enum Table : unsigned { kInputRows = 1, kOutputRows = 2 };
+  static constexpr std::size_t kDevicesPerStatement = 512;
+
+  PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables);
+  ~PortRowBatch() override;
+  PortRowBatch(const PortRowBatch&) = delete;
+  PortRowBatch& operator=(const PortRowBatch&) = delete;
+
+  std::int32_t InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) override;
+  void OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) override;
+  void UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& outputs, SPATH_OUTPUT_LIST& signalChannels,
+                       SPATH_OUTPUT_LIST& windowChannels) override;
+  std::int32_t CountOutChannels(const std::string& oid, const char* channelType) override;
+
+ private:
+  struct Device;
+  void ReadInputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                     std::size_t count);
+  void ReadOutputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                      std::size_t count);
+  // The device of a row's OID, or null when none was asked for.
+  Device* Find(std::string_view oid);
+  Device* FindForRow(const CppSQLite3Query& query);
+
+  // OIDs match without ASCII case, as SQLite's NOCASE matches them.
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+
+  std::unordered_map<std::string, Device, NoCaseHash, NoCaseEqual> devices_;
+  Device* last_ = nullptr;                           // the device of the last row, which rows repeat
+  std::string lastOid_;
+};
 
 // Replaces every input row of the device by the rows of inputs.
 void WriteInChannels(CppSQLite3DB& db, const std::string& oid, const SPATH_INPUT_LIST& inputs);

@@ -45,24 +45,29 @@ void CCubeResourceTable::ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RES
   record.flash = query.GetStringField(15);
 }
 
-void CCubeResourceTable::ReadCubeRecord(CppSQLite3DB& db, const CppSQLite3Query& query, CUBE_RESOURCE& record) {
-  ReadCubeRow(query, record);
-  resdb::ReadInChannels(db, record.oid, record.inport);
-  resdb::ReadUnitOutChannels(db, record.oid, record.outport, record.signalchannel, record.wndchannel);
-}
-
-void CCubeResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+void CCubeResourceTable::FullRow(CppSQLite3DB&, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto unit = std::make_shared<CUBE_RESOURCE>();
   unit->type = Type();
-  ReadCubeRecord(db, query, *unit);
+  ReadCubeRow(query, *unit);
   out = std::move(unit);
 }
 
-void CCubeResourceTable::ReadBrief(CppSQLite3DB&, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+void CCubeResourceTable::BriefRow(CppSQLite3DB&, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto unit = std::make_shared<BASE_CUBE_RESOURCE>();
   unit->type = Type();
   ReadCubeRow(query, *unit);
   out = std::move(unit);
+}
+
+void CCubeResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {
+  auto* unit = detail ? RecordCast<CUBE_RESOURCE>(&record) : nullptr;
+  if (!unit) return;
+  ports.InChannels(unit->oid, unit->inport);
+  ports.UnitOutChannels(unit->oid, unit->outport, unit->signalchannel, unit->wndchannel);
+}
+
+unsigned CCubeResourceTable::PortTables(bool detail) const {
+  return detail ? resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows : 0;
 }
 
 void CCubeResourceTable::WriteChildren(CppSQLite3DB& db, const CUBE_RESOURCE& unit) {

@@ -14,12 +14,16 @@ class CCubeResourceTable : public CLORQDeviceResourceTable {
   // Removes the unit with this OID only, never another that shares its name.
   RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
                      std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
-  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
-  // The unit's columns without ports.
-  void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
 
   static void ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RESOURCE& record);
-  static void ReadCubeRecord(CppSQLite3DB& db, const CppSQLite3Query& query, CUBE_RESOURCE& record);
+
+ protected:
+  // A full record reads its inputs and its three output lists; the brief one is the unit's columns
+  // without ports.
+  void FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  void BriefRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  void AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) override;
+  unsigned PortTables(bool detail) const override;
 
  private:
   static void WriteChildren(CppSQLite3DB& db, const CUBE_RESOURCE& unit);

@@ -52,8 +52,8 @@ std::shared_ptr<MATRIX_RESOURCE> CNDecollatorResourceTable::NewRecord() const {
   return std::make_shared<NDECOLLATOR_RESOURCE>();
 }
 
-void CNDecollatorResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
-  CMatrixResourceTable::ReadRecord(db, query, out);
+void CNDecollatorResourceTable::FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+  CMatrixResourceTable::FullRow(db, query, out);
   if (auto decollator = RecordCast<NDECOLLATOR_RESOURCE>(out)) ReadDecollator(db, decollator->oid, decollator->decollator);
 }
 

@@ -9,7 +9,6 @@
 class CNDecollatorResourceTable : public CMatrixResourceTable {
  public:
   CNDecollatorResourceTable();
-  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
 
   // The layout in output order, each output's windows in input order; entries holding a NULL or -1 are
   // skipped.
@@ -18,6 +17,8 @@ class CNDecollatorResourceTable : public CMatrixResourceTable {
   static void DeleteDecollator(CppSQLite3DB& db, const std::string& oid);
 
  protected:
+  // A full record reads its layout with its row.
+  void FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
   std::shared_ptr<const MDEVICE_RESOURCE> Writable(const LORQ_RESOURCE_PTR& record) const override;
   void WriteChildren(CppSQLite3DB& db, const MDEVICE_RESOURCE& device) const override;
   void DeleteChildren(CppSQLite3DB& db, const std::string& oid) const override;

@@ -12,30 +12,71 @@ constexpr int kExtraColumn = 4;
 
 void CLORQDeviceResourceTable::BriefSelect(std::string& out) const { out = "SELECT * FROM " + TableName(); }
 
+void CLORQDeviceResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+  FullRow(db, query, out);
+  resdb::DevicePortRows ports(db);
+  if (out) AddPorts(ports, true, *out);
+}
+
 void CLORQDeviceResourceTable::ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+  BriefRow(db, query, out);
+  resdb::DevicePortRows ports(db);
+  if (out) AddPorts(ports, false, *out);
+}
+
+void CLORQDeviceResourceTable::ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail,
+                                           LORQ_RESOURCE_PTR& out) {
+  if (detail) {
+    FullRow(db, query, out);
+  } else {
+    BriefRow(db, query, out);
+  }
+}
+
+void CLORQDeviceResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail,
+                                               std::span<const LORQ_RESOURCE_PTR> records) {
+  const unsigned tables = PortTables(detail);
+  if (records.empty() || tables == 0) return;
+  std::vector<const std::string*> oids;
+  oids.reserve(records.size());
+  for (const LORQ_RESOURCE_PTR& record : records) oids.push_back(&record->oid);
+  resdb::PortRowBatch ports(db, oids, tables);
+  for (const LORQ_RESOURCE_PTR& record : records) AddPorts(ports, detail, *record);
+}
+
+std::size_t CLORQDeviceResourceTable::ChildRowBatch() const { return resdb::PortRowBatch::kDevicesPerStatement; }
+
+void CLORQDeviceResourceTable::FullRow(CppSQLite3DB&, const CppSQLite3Query&, LORQ_RESOURCE_PTR& out) { out.reset(); }
+
+void CLORQDeviceResourceTable::BriefRow(CppSQLite3DB&, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto device = std::make_shared<LORQ_DEVICE_RESOURCE>();
   device->type = Type();
-  ReadDeviceRow(db, query, *device);
+  ReadDeviceRow(query, *device);
   out = std::move(device);
 }
 
-void CLORQDeviceResourceTable::ReadDeviceRow(CppSQLite3DB& db, const CppSQLite3Query& query,
-                                             LORQ_DEVICE_RESOURCE& record) {
-  resdb::ReadDeviceColumns(query, record);
-  resdb::ExtraFromText(query.GetTextView(kExtraColumn), record.extra);
-  if (RecordCast<MDEVICE_RESOURCE>(&record)) return;  // its table reads the port lists themselves
+void CLORQDeviceResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {
+  auto* device = RecordCast<LORQ_DEVICE_RESOURCE>(&record);
+  if (detail || !device) return;
   SPATH_INPUT_LIST inputs;
-  record.output = resdb::ReadInChannels(db, record.oid, inputs);
-  record.inportcount = static_cast<std::int32_t>(inputs.size());
-  record.outportcount = resdb::CountOutChannels(db, record.oid, resdb::kNormalChannels);
+  device->output = ports.InChannels(device->oid, inputs);
+  device->inportcount = static_cast<std::int32_t>(inputs.size());
+  device->outportcount = ports.CountOutChannels(device->oid, resdb::kNormalChannels);
 }
 
-void CLORQDeviceResourceTable::ReadMatrixRecord(CppSQLite3DB& db, const CppSQLite3Query& query,
-                                                MATRIX_RESOURCE& record) {
-  ReadDeviceRow(db, query, record);
-  record.output = resdb::ReadInChannels(db, record.oid, record.inport);
+unsigned CLORQDeviceResourceTable::PortTables(bool detail) const {
+  return detail ? 0 : resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows;
+}
+
+void CLORQDeviceResourceTable::ReadDeviceRow(const CppSQLite3Query& query, LORQ_DEVICE_RESOURCE& record) {
+  resdb::ReadDeviceColumns(query, record);
+  resdb::ExtraFromText(query.GetTextView(kExtraColumn), record.extra);
+}
+
+void CLORQDeviceResourceTable::AddMatrixPorts(resdb::PortRows& ports, MATRIX_RESOURCE& record) {
+  record.output = ports.InChannels(record.oid, record.inport);
   record.inportcount = static_cast<std::int32_t>(record.inport.size());
-  resdb::ReadOutChannels(db, record.oid, resdb::kNormalChannels, record.outport);
+  ports.OutChannels(record.oid, resdb::kNormalChannels, record.outport);
   record.outportcount = static_cast<std::int32_t>(record.outport.size());
 }
 

@@ -5,24 +5,40 @@
 #include <string>
 
 #include "core/device_records.h"
+#include "resdb/channel_ports.h"
 #include "resdb/resource_table.h"
 
 class CLORQDeviceResourceTable : public CLORQResourceTable {
  public:
   using CLORQResourceTable::CLORQResourceTable;
 
-  // A plain LORQ_DEVICE_RESOURCE with its port counts and output kind, whatever the device's class.
-  void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  // A record is its row (FullRow, BriefRow) with its ports added (AddPorts), read here with the device's
+  // own statements and in listings for many devices at once.
+  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) final;
+  // By default a plain LORQ_DEVICE_RESOURCE with its port counts and output kind, whatever the device's class.
+  void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) final;
   // Every column: "SELECT * FROM " T.
   void BriefSelect(std::string& out) const override;
 
-  // The leading columns and EXTRA; for a record that holds no port lists also its counts and output kind,
-  // the same as a full read would give.
-  static void ReadDeviceRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_DEVICE_RESOURCE& record);
-  // The full read every matrix-family record shares: the row, the inputs and the "NORMAL" outputs.
-  static void ReadMatrixRecord(CppSQLite3DB& db, const CppSQLite3Query& query, MATRIX_RESOURCE& record);
+  // The leading columns and EXTRA.
+  static void ReadDeviceRow(const CppSQLite3Query& query, LORQ_DEVICE_RESOURCE& record);
   // Removes the device's port rows of every kind.
   static void DeletePorts(CppSQLite3DB& db, const std::string& oid);
+
+ protected:
+  // The record of the current row without its ports; the default full record is none.
+  virtual void FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out);
+  virtual void BriefRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out);
+  // Adds the ports of a record that FullRow (detail) or BriefRow made; PortTables says which port tables
+  // that reads (resdb::PortRowBatch::Table flags). The default brief record takes its counts and kind.
+  virtual void AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record);
+  virtual unsigned PortTables(bool detail) const;
+  // The inputs and the "NORMAL" outputs with their counts, as every matrix-family record takes them.
+  static void AddMatrixPorts(resdb::PortRows& ports, MATRIX_RESOURCE& record);
+
+  void ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) override;
+  void ReadChildRowsOf(CppSQLite3DB& db, bool detail, std::span<const LORQ_RESOURCE_PTR> records) override;
+  std::size_t ChildRowBatch() const override;
 
  protected:
   using BindRow = std::function<void(CppSQLite3Statement&)>;

@@ -64,13 +64,23 @@ RESULT_PAIR CMDeviceResourceTable::Delete(CppSQLite3DB& db, const std::string&, 
   return DeleteWithChildRows(db, record->oid, groupOut, [&](const std::string& oid) { DeleteChildren(db, oid); });
 }
 
-void CMDeviceResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+void CMDeviceResourceTable::FullRow(CppSQLite3DB&, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto device = std::make_shared<MDEVICE_RESOURCE>();
   device->type = Type();
-  ReadDeviceRow(db, query, *device);
-  device->output = resdb::ReadInChannels(db, device->oid, device->inport);
-  device->inportcount = static_cast<std::int32_t>(device->inport.size());
+  ReadDeviceRow(query, *device);
   out = std::move(device);
+}
+
+void CMDeviceResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {
+  if (!detail) return CLORQDeviceResourceTable::AddPorts(ports, detail, record);
+  if (auto* device = RecordCast<MDEVICE_RESOURCE>(&record)) {
+    device->output = ports.InChannels(device->oid, device->inport);
+    device->inportcount = static_cast<std::int32_t>(device->inport.size());
+  }
+}
+
+unsigned CMDeviceResourceTable::PortTables(bool detail) const {
+  return detail ? resdb::PortRowBatch::kInputRows : CLORQDeviceResourceTable::PortTables(detail);
 }
 
 CPreviewResourceTable::CPreviewResourceTable() : CMDeviceResourceTable(restype::kPreview) {}
@@ -93,11 +103,21 @@ void CMatrixResourceTable::WriteChildren(CppSQLite3DB& db, const MDEVICE_RESOURC
 
 std::shared_ptr<MATRIX_RESOURCE> CMatrixResourceTable::NewRecord() const { return std::make_shared<MATRIX_RESOURCE>(); }
 
-void CMatrixResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+void CMatrixResourceTable::FullRow(CppSQLite3DB&, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto device = NewRecord();
   device->type = Type();
-  ReadMatrixRecord(db, query, *device);
+  ReadDeviceRow(query, *device);
   out = std::move(device);
+}
+
+void CMatrixResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {
+  if (!detail) return CLORQDeviceResourceTable::AddPorts(ports, detail, record);
+  if (auto* device = RecordCast<MATRIX_RESOURCE>(&record)) AddMatrixPorts(ports, *device);
+}
+
+unsigned CMatrixResourceTable::PortTables(bool detail) const {
+  return detail ? resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows
+                : CLORQDeviceResourceTable::PortTables(detail);
 }
 
 CDvsResourceTable::CDvsResourceTable() : CMatrixResourceTable(restype::kDvs) {}

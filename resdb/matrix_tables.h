@@ -15,10 +15,13 @@ class CMDeviceResourceTable : public CLORQDeviceResourceTable {
                      const LORQ_RESOURCE_PTR& record) override;
   RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
                      std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
-  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
 
  protected:
   explicit CMDeviceResourceTable(std::int32_t type);
+  // A full record reads its inputs.
+  void FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  void AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) override;
+  unsigned PortTables(bool detail) const override;
   // The record as this table writes it; null for a record of a class the table does not store.
   virtual std::shared_ptr<const MDEVICE_RESOURCE> Writable(const LORQ_RESOURCE_PTR& record) const;
   // The rows a device keeps beside its own: written after it, removed with it.
@@ -34,10 +37,13 @@ class CPreviewResourceTable : public CMDeviceResourceTable {
 class CMatrixResourceTable : public CMDeviceResourceTable {
  public:
   CMatrixResourceTable();
-  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
 
  protected:
   explicit CMatrixResourceTable(std::int32_t type);
+  // A full record reads its inputs and its "NORMAL" outputs.
+  void FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  void AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) override;
+  unsigned PortTables(bool detail) const override;
   std::shared_ptr<const MDEVICE_RESOURCE> Writable(const LORQ_RESOURCE_PTR& record) const override;
   void WriteChildren(CppSQLite3DB& db, const MDEVICE_RESOURCE& device) const override;
   // A new full record of the table's class.

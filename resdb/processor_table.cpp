@@ -45,20 +45,29 @@ void CProcessorResourceTable::ReadProcessorRow(CppSQLite3DB& db, const CppSQLite
   ReadBoards(db, record.oid, record);
 }
 
-void CProcessorResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+void CProcessorResourceTable::FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto processor = std::make_shared<PROCESSOR_RESOURCE>();
   processor->type = Type();
   ReadProcessorRow(db, query, *processor);
-  resdb::ReadInChannels(db, processor->oid, processor->inport);
-  resdb::ReadOutChannels(db, processor->oid, resdb::kNormalChannels, processor->outport);
   out = std::move(processor);
 }
 
-void CProcessorResourceTable::ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+void CProcessorResourceTable::BriefRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto processor = std::make_shared<BASE_PROCESSOR_RESOURCE>();
   processor->type = Type();
   ReadProcessorRow(db, query, *processor);
   out = std::move(processor);
+}
+
+void CProcessorResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {
+  auto* processor = detail ? RecordCast<PROCESSOR_RESOURCE>(&record) : nullptr;
+  if (!processor) return;
+  ports.InChannels(processor->oid, processor->inport);
+  ports.OutChannels(processor->oid, resdb::kNormalChannels, processor->outport);
+}
+
+unsigned CProcessorResourceTable::PortTables(bool detail) const {
+  return detail ? resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows : 0;
 }
 
 void CProcessorResourceTable::ReadBoards(CppSQLite3DB& db, const std::string& oid, BASE_PROCESSOR_RESOURCE& record) {

@@ -17,9 +17,6 @@ class CProcessorResourceTable : public CLORQDeviceResourceTable {
   // removedOut, when given, receives the full stored processor before it goes.
   RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
                      std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
-  void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
-  // The brief form carries every column and the board lists, but no ports.
-  void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
 
   // The processor's columns and its three board lists.
   static void ReadProcessorRow(CppSQLite3DB& db, const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record);
@@ -29,6 +26,14 @@ class CProcessorResourceTable : public CLORQDeviceResourceTable {
   static void WriteBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
                           const std::vector<PRO_DISPLAY_ITEM>& items);
   static void WriteCollect(CppSQLite3DB& db, const std::string& oid, const std::vector<std::string>& items);
+
+ protected:
+  // A full record reads its inputs and its "NORMAL" outputs; the brief one carries every column and the
+  // board lists, but no ports.
+  void FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  void BriefRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
+  void AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) override;
+  unsigned PortTables(bool detail) const override;
 
  private:
   static void WriteChildren(CppSQLite3DB& db, const PROCESSOR_RESOURCE& processor);

@@ -35,6 +35,23 @@ std::string FoldedKey(const std::string& key, bool ignoreCase) {
 void ReportFailure(const char* where, const std::exception& e) {
   platform::DebugOutput(std::string(where) + ": " + e.what());
 }
+
+// A read transaction for the reads of one listing on a connection outside any transaction: SQLite ends
+// the implicit one when the listing's statement has given its last row.
+class ReadSnapshot {
+ public:
+  ReadSnapshot(CppSQLite3DB& db, bool wanted)
+      : db_(db), began_(wanted && !db.InTransaction() && db.BeginTransaction() == 0) {}
+  ~ReadSnapshot() {
+    if (began_) db_.CommitTransaction();  // nothing was written: the end of a read cannot fail to keep anything
+  }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  CppSQLite3DB& db_;
+  const bool began_;
+};
 }  // namespace
 
 CLORQResourceTable::CLORQResourceTable(std::int32_t type)
@@ -72,18 +89,39 @@ void CLORQResourceTable::ReadBrief(CppSQLite3DB&, CppSQLite3Query& query, LORQ_R
   out = std::move(record);
 }
 
+void CLORQResourceTable::ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) {
+  if (detail) {
+    ReadRecord(db, query, out);
+  } else {
+    ReadBrief(db, query, out);
+  }
+}
+
+void CLORQResourceTable::ReadChildRowsOf(CppSQLite3DB&, bool, std::span<const LORQ_RESOURCE_PTR>) {}
+
+std::size_t CLORQResourceTable::ChildRowBatch() const { return 1; }
+
 RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
                                          LORQ_RESOURCE_LIST& out) {
+  const std::size_t batch = ChildRowBatch();
+  // Child rows read after the listing's last row still belong to its snapshot.
+  const ReadSnapshot snapshot(db, batch > 1);
+  std::size_t whole = out.size();  // out[0, whole) are read with their child rows
+  const auto readChildRows = [&] {
+    ReadChildRowsOf(db, detail, std::span<const LORQ_RESOURCE_PTR>(out).subspan(whole));
+    whole = out.size();
+  };
   try {
     for (; !query.Eof(); query.NextRow()) {
       LORQ_RESOURCE_PTR record;
-      if (detail)
-        ReadRecord(db, query, record);
-      else
-        ReadBrief(db, query, record);
-      if (record) out.push_back(std::move(record));  // a type without full records lists nothing in full
+      ReadRowPart(db, query, detail, record);
+      if (!record) continue;  // a type without full records lists nothing in full
+      out.push_back(std::move(record));
+      if (out.size() - whole >= batch) readChildRows();
     }
+    readChildRows();
   } catch (const std::exception& e) {
+    out.resize(whole);
     ReportFailure("reading rows", e);
     return DbResult(resdb::kFailed);
   }

@@ -7,6 +7,7 @@
 // is applied whole or not at all, also inside a transaction the caller holds.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,9 @@ class CLORQResourceTable {
   void GetGroupId(CppSQLite3DB& db, const std::string& oid, std::string& groupOut);
   // Oid and name from columns 0 and 1 of the current row.
   static void ReadOidAndName(const CppSQLite3Query& query, LORQ_RESOURCE& record);
-  // Reads every row of query into out; a failure ends the walk and is reported.
+  // Reads every row of query into out; a failure ends the walk and is reported, and out keeps only the
+  // records read whole before it. Rows are read first and their child rows after, for a batch of up to
+  // ChildRowBatch() records at once.
   RESULT_PAIR ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& out);
 
  protected:
@@ -121,6 +124,12 @@ class CLORQResourceTable {
   static void WriteChildRows(const std::function<void()>& write);
   // Whether names of this table compare without ASCII case in SQL (OIDs always do).
   virtual bool NamesIgnoreCase() const;
+  // How ReadRows reads a record in two parts: the current row, full or brief, and then the child rows of a
+  // batch of records so read, which a table may read for the whole batch at once. By default the first
+  // part reads the whole record (ReadRecord or ReadBrief), the second does nothing and a batch is one record.
+  virtual std::size_t ChildRowBatch() const;
+  virtual void ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out);
+  virtual void ReadChildRowsOf(CppSQLite3DB& db, bool detail, std::span<const LORQ_RESOURCE_PTR> records);
 
  private:
   struct Filter {

@@ -305,7 +305,10 @@ CppSQLite3DB::~CppSQLite3DB() { Close(); }
 bool CppSQLite3DB::Open(const std::string& path, OpenMode mode) {
   Close();
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::kCreate ? SQLITE_OPEN_CREATE : 0);
+  // A connection serves one thread at a time (its statement cache is no safer), so SQLite's own lock per
+  // call, taken on every column read, only costs time.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (mode == OpenMode::kCreate ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     lastError_ = CppSQLite3Exception(rc, ErrorText(db)).Message();

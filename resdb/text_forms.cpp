@@ -5,6 +5,26 @@
 
 namespace resdb {
 namespace {
+// Calls visit with each piece of text between separators, empty pieces skipped; no list is built, since
+// the port and signal readers split a few short pieces per row.
+template <class Visit>
+void ForEachPiece(std::string_view text, std::string_view separators, Visit&& visit) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find_first_of(separators, start);
+    const std::string_view piece = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+    if (!piece.empty()) visit(piece);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+}
+
+// Stored lists are written in ascending order, so each value goes in at the end: no search.
+template <class Set>
+void InsertInOrder(Set& values, typename Set::value_type value) {
+  values.insert(values.end(), value);
+}
+
 template <class Set, class Name>
 std::string JoinNames(const Set& values, Name&& name) {
   std::string text;
@@ -18,14 +38,7 @@ std::string JoinNames(const Set& values, Name&& name) {
 
 std::vector<std::string_view> SplitPieces(std::string_view text, std::string_view separators) {
   std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find_first_of(separators, start);
-    const std::string_view piece = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-    if (!piece.empty()) pieces.push_back(piece);
-    if (end == std::string_view::npos) break;
-    start = end + 1;
-  }
+  ForEachPiece(text, separators, [&](std::string_view piece) { pieces.push_back(piece); });
   return pieces;
 }
 
@@ -46,7 +59,7 @@ std::string SignalTypesToText(const std::set<std::int32_t>& kinds) {
 }
 
 void TextToSignalTypes(std::string_view text, std::set<std::int32_t>& kinds) {
-  for (auto piece : SplitPieces(text, "/")) kinds.insert(SignalTypeFromText(piece));
+  ForEachPiece(text, "/", [&](std::string_view piece) { InsertInOrder(kinds, SignalTypeFromText(piece)); });
 }
 
 std::string NumbersToText(const std::set<std::int32_t>& numbers) {
@@ -54,7 +67,9 @@ std::string NumbersToText(const std::set<std::int32_t>& numbers) {
 }
 
 void TextToNumbers(std::string_view text, std::set<std::int32_t>& numbers) {
-  for (auto piece : SplitPieces(text, "/")) numbers.insert(static_cast<std::int32_t>(LeadingDecimal(piece)));
+  ForEachPiece(text, "/", [&](std::string_view piece) {
+    InsertInOrder(numbers, static_cast<std::int32_t>(LeadingDecimal(piece)));
+  });
 }
 
 std::string UIntsToText(const std::set<std::uint32_t>& numbers) {
@@ -62,7 +77,9 @@ std::string UIntsToText(const std::set<std::uint32_t>& numbers) {
 }
 
 void TextToUInts(std::string_view text, std::set<std::uint32_t>& numbers) {
-  for (auto piece : SplitPieces(text, "/")) numbers.insert(static_cast<std::uint32_t>(LeadingDecimal(piece)));
+  ForEachPiece(text, "/", [&](std::string_view piece) {
+    InsertInOrder(numbers, static_cast<std::uint32_t>(LeadingDecimal(piece)));
+  });
 }
 
 std::string WeekToText(const std::set<std::int32_t>& week) {
@@ -86,7 +103,7 @@ std::string WindowTypesToText(const std::set<std::int32_t>& types) {
 }
 
 void TextToWindowTypes(std::string_view text, std::set<std::int32_t>& types) {
-  for (auto piece : SplitPieces(text, "/")) types.insert(WindowTypeFromText(piece));
+  ForEachPiece(text, "/", [&](std::string_view piece) { InsertInOrder(types, WindowTypeFromText(piece)); });
 }
 
 std::string RectsToText(const std::vector<WND_RECT>& rects) {

@@ -70,12 +70,10 @@ void CLORQResourceMgr::ReplayStoredResources() {
   }
   for (std::int32_t type : types) {
     LORQ_RESOURCE_LIST stored;
-    for (const auto& provider : all) {
-      provider::Connection connection = provider::OpenConnection(*provider);
-      provider::ListByOutput(*provider, connection, type, kReplayOutputFlags, stored);
-      provider::CloseConnection(*provider, connection);
-    }
-    // The listing's transaction ends before the observers run, so that what they write does not wait for it.
+    // Each listing runs on the provider's own connection for this thread, which stays open from one type
+    // to the next with its statements compiled, and holds no transaction once the listing returns, so
+    // that what the observers write does not wait for it.
+    for (const auto& provider : all) provider::ListByOutput(*provider, nullptr, type, kReplayOutputFlags, stored);
     NotifyObservers({{type, stored}}, ResourceChange::kAdd);
   }
 }

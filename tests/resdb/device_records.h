@@ -1,5 +1,7 @@
 #pragma once
 // Device records with every field and port list filled, for the device-table tests.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -49,4 +51,24 @@ std::shared_ptr<Record> TestDevice(std::int32_t type, const std::string& name) {
   if constexpr (std::is_base_of_v<MATRIX_RESOURCE, Record>)
     device->outport = {TestOutput(1, {sigtype::kHdmi}, {1, 2}), TestOutput(3, {}, {})};
   return device;
+}
+
+inline void ExpectSameInputs(const SPATH_INPUT_LIST& actual, const SPATH_INPUT_LIST& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_EQ(actual[i].logicno, expected[i].logicno);
+    EXPECT_EQ(actual[i].support, expected[i].support);
+    EXPECT_EQ(actual[i].desc, expected[i].desc);
+    EXPECT_EQ(actual[i].outputcount, expected[i].outputcount);
+    EXPECT_EQ(actual[i].headwater, expected[i].headwater);
+  }
+}
+
+inline void ExpectSameOutputs(const SPATH_OUTPUT_LIST& actual, const SPATH_OUTPUT_LIST& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_EQ(actual[i].logicno, expected[i].logicno);
+    EXPECT_EQ(actual[i].support, expected[i].support);
+    EXPECT_EQ(actual[i].availableinput, expected[i].availableinput);
+  }
 }

@@ -17,26 +17,6 @@
 namespace {
 using resdb::DbResult;
 
-void ExpectSameInputs(const SPATH_INPUT_LIST& actual, const SPATH_INPUT_LIST& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_EQ(actual[i].logicno, expected[i].logicno);
-    EXPECT_EQ(actual[i].support, expected[i].support);
-    EXPECT_EQ(actual[i].desc, expected[i].desc);
-    EXPECT_EQ(actual[i].outputcount, expected[i].outputcount);
-    EXPECT_EQ(actual[i].headwater, expected[i].headwater);
-  }
-}
-
-void ExpectSameOutputs(const SPATH_OUTPUT_LIST& actual, const SPATH_OUTPUT_LIST& expected) {
-  ASSERT_EQ(actual.size(), expected.size());
-  for (std::size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_EQ(actual[i].logicno, expected[i].logicno);
-    EXPECT_EQ(actual[i].support, expected[i].support);
-    EXPECT_EQ(actual[i].availableinput, expected[i].availableinput);
-  }
-}
-
 class DeviceTables : public LorqDbFixture {
  protected:
   // The stored record of the OID, full or brief; null when there is none.

@@ -1,0 +1,201 @@
+// Listings read the port rows of many devices at once; every record must come out as the device's own
+// statements read it.
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "core/vocabularies.h"
+#include "device_records.h"
+#include "lorq_db_fixture.h"
+#include "resdb/cube_table.h"
+#include "resdb/db_result.h"
+#include "resdb/decollator_table.h"
+#include "resdb/matrix_tables.h"
+#include "resdb/processor_table.h"
+
+namespace {
+using resdb::DbResult;
+
+void ExpectSameDevice(const LORQ_RESOURCE& listed, const LORQ_RESOURCE& own) {
+  SCOPED_TRACE(own.oid);
+  ASSERT_EQ(typeid(listed), typeid(own));
+  EXPECT_EQ(listed.oid, own.oid);
+  EXPECT_EQ(listed.name, own.name);
+  if (const auto* a = RecordCast<LORQ_DEVICE_RESOURCE>(&listed)) {
+    const auto& b = static_cast<const LORQ_DEVICE_RESOURCE&>(own);
+    EXPECT_EQ(a->extra, b.extra);
+    EXPECT_EQ(a->output, b.output);
+    EXPECT_EQ(a->inportcount, b.inportcount);
+    EXPECT_EQ(a->outportcount, b.outportcount);
+  }
+  if (const auto* a = RecordCast<MDEVICE_RESOURCE>(&listed)) {
+    ExpectSameInputs(a->inport, static_cast<const MDEVICE_RESOURCE&>(own).inport);
+  }
+  if (const auto* a = RecordCast<MATRIX_RESOURCE>(&listed)) {
+    ExpectSameOutputs(a->outport, static_cast<const MATRIX_RESOURCE&>(own).outport);
+  }
+  if (const auto* a = RecordCast<NDECOLLATOR_RESOURCE>(&listed)) {
+    EXPECT_EQ(a->decollator, static_cast<const NDECOLLATOR_RESOURCE&>(own).decollator);
+  }
+  if (const auto* a = RecordCast<CUBE_RESOURCE>(&listed)) {
+    const auto& b = static_cast<const CUBE_RESOURCE&>(own);
+    ExpectSameInputs(a->inport, b.inport);
+    ExpectSameOutputs(a->outport, b.outport);
+    ExpectSameOutputs(a->signalchannel, b.signalchannel);
+    ExpectSameOutputs(a->wndchannel, b.wndchannel);
+  }
+  if (const auto* a = RecordCast<PROCESSOR_RESOURCE>(&listed)) {
+    const auto& b = static_cast<const PROCESSOR_RESOURCE&>(own);
+    ExpectSameInputs(a->inport, b.inport);
+    ExpectSameOutputs(a->outport, b.outport);
+    EXPECT_EQ(a->display, b.display);
+  }
+}
+
+class PortBatch : public LorqDbFixture {
+ protected:
+  void SetUp() override {
+    LorqDbFixture::SetUp();
+    auto m1 = TestDevice<MATRIX_RESOURCE>(restype::kMatrix, "m1");
+    ASSERT_EQ(matrices.Insert(raw, kAdminOid, "", m1), DbResult(resdb::kOk));
+    ASSERT_EQ(matrices.Insert(raw, kAdminOid, "", Portless<MATRIX_RESOURCE>(restype::kMatrix, "m2")),
+              DbResult(resdb::kOk));
+    ASSERT_EQ(matrices.Insert(raw, kAdminOid, "", Portless<MATRIX_RESOURCE>(restype::kMatrix, "m3")),
+              DbResult(resdb::kOk));
+    // Rows the tables never write themselves: sources whose key order is not their stored order, a channel
+    // of another storage class, rows without a channel, the OID in another case, lists of no known kind.
+    Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, HEADWATER_CHANNEL, OUTPUT, DESC) "
+         "VALUES ('zemb_matrix.M3', 1.5, 'ZEMB_SIGNAL.q', 'ZEMB_SIGNAL', 1, 'DVI/', 'real'), "
+         "('ZEMB_MATRIX.m3', 1, 'ZEMB_SIGNAL.z', 'ZEMB_SIGNAL', 2, 'VIDEO/', 'first'), "
+         "('zemb_matrix.m3', 1, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 3, 'HDMI/', 'second'), "
+         "('ZEMB_MATRIX.m3', 1, 'ZEMB_MATRIX.m', 'RT_UNKNOWN_TABLE', 4, 'HDMI/', 'third'), "
+         "('ZEMB_MATRIX.m3', NULL, 'ZEMB_SIGNAL.n', 'ZEMB_SIGNAL', 5, 'VIDEO/', 'none'), "
+         "('ZEMB_MATRIX.m3', -1, 'ZEMB_SIGNAL.n', 'ZEMB_SIGNAL', 6, 'VIDEO/', 'none'), "
+         "('ZEMB_MATRIX.m3', 'x', NULL, NULL, NULL, 'DP/', 'text');");
+    Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) VALUES "
+         "('ZEMB_MATRIX.m3', 2, 'HDMI/', '1/', 'normal'), ('zemb_matrix.m3', NULL, 'VIDEO/', '2/', 'NORMAL'), "
+         "('ZEMB_MATRIX.m3', NULL, 'DVI/', '3/', 'Normal'), ('ZEMB_MATRIX.m3', 1, 'DP/', '4/', 'Other'), "
+         "('ZEMB_MATRIX.m3', 1, 'DP/', '5/', 'NORMAL');");
+
+    // More devices than one statement takes.
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+         "INSERT INTO ZEMB_MDEVICE (OID, NAME) SELECT 'ZEMB_MDEVICE.d' || i, 'd' || i FROM n;");
+    Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) SELECT OID, 1 + rowid % 3, 'VIDEO/HDMI/', NAME "
+         "FROM ZEMB_MDEVICE WHERE rowid % 7 <> 0;");
+
+    auto unit = TestDevice<CUBE_RESOURCE>(restype::kUnit, "u1");
+    unit->inport = TestInputs();
+    unit->outport = {TestOutput(1, {sigtype::kVideo}, {1})};
+    unit->signalchannel = {TestOutput(2, {sigtype::kHdmi}, {2}), TestOutput(1, {sigtype::kHdmi}, {})};
+    unit->wndchannel = {TestOutput(1, {sigtype::kDp}, {1, 2})};
+    ASSERT_EQ(units.Insert(raw, kAdminOid, "", unit), DbResult(resdb::kOk));
+    ASSERT_EQ(units.Insert(raw, kAdminOid, "", Portless<CUBE_RESOURCE>(restype::kUnit, "u2")), DbResult(resdb::kOk));
+
+    auto processor = TestDevice<PROCESSOR_RESOURCE>(restype::kProcessor, "p1");
+    processor->display = {{"10.0.0.5", {0, 0}, 1, 2}};
+    processor->inport = TestInputs();
+    processor->outport = {TestOutput(1, {sigtype::kDrgb}, {1})};
+    ASSERT_EQ(processors.Insert(raw, kAdminOid, "", processor), DbResult(resdb::kOk));
+    ASSERT_EQ(processors.Insert(raw, kAdminOid, "", Portless<PROCESSOR_RESOURCE>(restype::kProcessor, "p2")),
+              DbResult(resdb::kOk));
+
+    auto decollator = TestDevice<NDECOLLATOR_RESOURCE>(restype::kNDecollator, "n1");
+    decollator->decollator = {{0, 1, 1, {{1, {0, 0, 5, 5}}}}};
+    ASSERT_EQ(decollators.Insert(raw, kAdminOid, "", decollator), DbResult(resdb::kOk));
+  }
+
+  template <typename Record>
+  static std::shared_ptr<Record> Portless(std::int32_t type, const std::string& name) {
+    auto device = TestDevice<Record>(type, name);
+    if constexpr (std::is_base_of_v<MDEVICE_RESOURCE, Record>) device->inport.clear();
+    if constexpr (std::is_base_of_v<MATRIX_RESOURCE, Record>) device->outport.clear();
+    return device;
+  }
+
+  // Every record of the table as its own statements read it, by OID.
+  std::map<std::string, LORQ_RESOURCE_PTR> OneByOne(CLORQResourceTable& table, bool detail) {
+    std::map<std::string, LORQ_RESOURCE_PTR> records;
+    std::string sql = "SELECT * FROM " + table.TableName();
+    if (!detail) table.BriefSelect(sql);
+    for (auto q = raw.ExecQuery(sql); !q.Eof(); q.NextRow()) {
+      LORQ_RESOURCE_PTR record;
+      if (detail) {
+        table.ReadRecord(raw, q, record);
+      } else {
+        table.ReadBrief(raw, q, record);
+      }
+      if (record) records[record->oid] = record;
+    }
+    return records;
+  }
+
+  void ExpectListingReadsAsOneByOne(CLORQResourceTable& table, std::size_t expectedCount) {
+    for (const bool detail : {true, false}) {
+      SCOPED_TRACE(table.TableName() + (detail ? " full" : " brief"));
+      const auto own = OneByOne(table, detail);
+      LORQ_RESOURCE_LIST listed;
+      ASSERT_EQ(table.ListAll(raw, kAdminOid, detail, listed), DbResult(resdb::kOk));
+      ASSERT_EQ(listed.size(), expectedCount);
+      ASSERT_EQ(own.size(), expectedCount);
+      for (const LORQ_RESOURCE_PTR& record : listed) {
+        const auto found = own.find(record->oid);
+        ASSERT_NE(found, own.end()) << record->oid;
+        ExpectSameDevice(*record, *found->second);
+      }
+    }
+  }
+
+  CMatrixResourceTable matrices;
+  CMDeviceResourceTable devices;
+  CCubeResourceTable units;
+  CProcessorResourceTable processors;
+  CNDecollatorResourceTable decollators;
+};
+
+TEST_F(PortBatch, ListingsReadEveryDeviceAsItsOwnStatementsDo) {
+  ExpectListingReadsAsOneByOne(matrices, 3);
+  ExpectListingReadsAsOneByOne(devices, 600);
+  ExpectListingReadsAsOneByOne(units, 2);
+  ExpectListingReadsAsOneByOne(processors, 2);
+  ExpectListingReadsAsOneByOne(decollators, 1);
+}
+
+TEST_F(PortBatch, RowsOfOneChannelGoInStoredOrder) {
+  LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>("ZEMB_MATRIX.M3", restype::kMatrix, "")};
+  LORQ_RESOURCE_LIST found;
+  ASSERT_EQ(matrices.ListByOids(raw, true, keys, found), DbResult(resdb::kOk));
+  ASSERT_EQ(found.size(), 1u);
+  const auto& m3 = static_cast<const MATRIX_RESOURCE&>(*found.front());
+  // Channel 1 takes its kinds from its first stored row and its text from its last, the real 1.5 counting
+  // as channel 1 after every row of channel 1 itself; the stored text 'x' reads as channel 0 after both.
+  ASSERT_EQ(m3.inport.size(), 2u);
+  EXPECT_EQ(m3.inport[0].logicno, 1);
+  EXPECT_EQ(m3.inport[0].support, (std::set<std::int32_t>{sigtype::kVideo}));
+  EXPECT_EQ(m3.inport[0].desc, "real");
+  const std::vector<SPATH_HEADWATER> sources = {{"ZEMB_SIGNAL.z", restype::kSignal, 2},
+                                                {"ZEMB_SIGNAL.a", restype::kSignal, 3},
+                                                {"ZEMB_SIGNAL.q", restype::kSignal, 1}};
+  EXPECT_EQ(m3.inport[0].headwater, sources);
+  EXPECT_EQ(m3.inport[1].logicno, 0);
+  EXPECT_EQ(m3.inport[1].desc, "text");
+  // Outputs without a channel first, then by channel; the list of no known kind is left out.
+  ASSERT_EQ(m3.outport.size(), 4u);
+  EXPECT_EQ(m3.outport[0].logicno, -1);
+  EXPECT_EQ(m3.outport[1].logicno, -1);
+  EXPECT_EQ(m3.outport[2].availableinput, (std::set<std::int32_t>{5}));
+  EXPECT_EQ(m3.outport[3].availableinput, (std::set<std::int32_t>{1}));
+  EXPECT_EQ(m3.outportcount, 4);
+}
+
+TEST_F(PortBatch, AFailingPortReadListsNothingHalfRead) {
+  Exec("DROP TABLE OUTCHANNELPORT;");
+  LORQ_RESOURCE_LIST listed;
+  EXPECT_EQ(matrices.ListAll(raw, kAdminOid, true, listed), DbResult(resdb::kFailed));
+  EXPECT_TRUE(listed.empty());
+  // Devices that read no outputs still list.
+  EXPECT_EQ(devices.ListAll(raw, kAdminOid, true, listed), DbResult(resdb::kOk));
+  EXPECT_EQ(listed.size(), 600u);
+}
+}  // namespace
