@@ -16,7 +16,7 @@ constexpr std::uint8_t kMaskPicture = 0x1F;
 constexpr std::uint8_t kMaskOffsets = 0x0F;
 constexpr std::string_view kAutoWhiteBalanceKey = "AutoWhiteBalance";
 
-std::uint8_t Low(std::int32_t value) { return static_cast<std::uint8_t>(value); }
+std::uint8_t QebLow(std::int32_t value) { return static_cast<std::uint8_t>(value); }
 
 // The switch parameters of commands 21 and 149: p1 1, p2 the channel, p3..p6 1.
 CUBE_PACKET_PARAMS SwitchParams(std::uint8_t channel) { return {qeb_frame::kWrite, channel, 1, 1, 1, 1}; }
@@ -49,7 +49,7 @@ bool CProjectorQEBLCD::SwitchInner(std::uint16_t unitAddress, std::int32_t sourc
   const auto last = LoopInputs().find(kLastSwitchedEntry);
   if (last != LoopInputs().end() && last->second == inputNumber) return true;
   LoopInputs()[kLastSwitchedEntry] = inputNumber;
-  CUBE_PACKET_PARAMS params = SwitchParams(Low(inputKind) | kKindBit);
+  CUBE_PACKET_PARAMS params = SwitchParams(QebLow(inputKind) | kKindBit);
   SendOne(packets, request, QEB_COMMAND::kSwitchInner, params);
   return true;
 }
@@ -58,7 +58,7 @@ bool CProjectorQEBLCD::SwitchLoop(std::uint16_t, std::int32_t, std::int32_t inpu
                                   CUBE_BYTES& request, std::uint16_t&) {
   std::int32_t kind = 0;
   if (!GetCachedInputKind(inputNumber, kind)) return false;
-  SendOne(packets, request, QEB_COMMAND::kSwitchLoop, {qeb_frame::kWrite, Low(kind)});
+  SendOne(packets, request, QEB_COMMAND::kSwitchLoop, {qeb_frame::kWrite, QebLow(kind)});
   return true;
 }
 
@@ -67,8 +67,8 @@ bool CProjectorQEBLCD::SetWndPosition(std::uint16_t, CUBE_UNIT_WND_PARAM& window
   std::int32_t kind = 0;
   if (!ResolveLoopInputKind(window.inputNumber, kind)) return false;
   SendOne(packets, request, QEB_COMMAND::kSwitchInner,
-          {qeb_frame::kWrite, static_cast<std::uint8_t>(Low(kind) | kKindBit), Low(window.extent2),
-           Low(window.extent4), Low(window.extent1), Low(window.extent3)});
+          {qeb_frame::kWrite, static_cast<std::uint8_t>(QebLow(kind) | kKindBit), QebLow(window.extent2),
+           QebLow(window.extent4), QebLow(window.extent1), QebLow(window.extent3)});
   return true;
 }
 
@@ -87,12 +87,12 @@ bool CProjectorQEBLCD::CloseAllWnd(std::uint16_t, std::uint8_t& packets, CUBE_BY
 
 bool CProjectorQEBLCD::SetSynchronize(std::uint16_t, std::int32_t value, std::int32_t, bool allUnits,
                                       std::uint8_t& packets, CUBE_BYTES& request) {
-  SendOne(packets, request, allUnits ? QEB_COMMAND::kSynchronizeAll : QEB_COMMAND::kSynchronize, {Low(value)});
+  SendOne(packets, request, allUnits ? QEB_COMMAND::kSynchronizeAll : QEB_COMMAND::kSynchronize, {QebLow(value)});
   return true;
 }
 
 bool CProjectorQEBLCD::SetLoopConfiguration(std::int32_t value, CUBE_BYTES& request) {
-  AppendPacket(request, QEB_COMMAND::kLoopConfiguration, false, {qeb_frame::kWrite, Low(value)});
+  AppendPacket(request, QEB_COMMAND::kLoopConfiguration, false, {qeb_frame::kWrite, QebLow(value)});
   return true;
 }
 
@@ -103,13 +103,13 @@ bool CProjectorQEBLCD::StartAutoWhiteBalance(std::uint8_t& packets, CUBE_BYTES& 
 
 bool CProjectorQEBLCD::QueryChannelParam(std::uint16_t, std::int32_t channelKind, std::int32_t, std::uint8_t& packets,
                                          CUBE_BYTES& request, std::uint16_t&) {
-  SendOne(packets, request, QEB_COMMAND::kChannelPicture, {0, Low(channelKind)});
+  SendOne(packets, request, QEB_COMMAND::kChannelPicture, {0, QebLow(channelKind)});
   return true;
 }
 
 bool CProjectorQEBLCD::QueryChannelParamPart2(std::uint16_t, std::int32_t channelKind, std::uint8_t& packets,
                                               CUBE_BYTES& request) {
-  SendOne(packets, request, QEB_COMMAND::kChannelOffsets, {0, Low(channelKind)});
+  SendOne(packets, request, QEB_COMMAND::kChannelOffsets, {0, QebLow(channelKind)});
   return true;
 }
 
@@ -130,7 +130,7 @@ bool CProjectorQEBLCD::LoadChannelParam(std::uint16_t, std::int32_t channelKind,
   QEB_CHANNEL_VALUES values;
   if (!PackQebChannelParams(params, channelKind, values)) return false;
   const auto& c = values.bytes;
-  const std::uint8_t kind = Low(channelKind);
+  const std::uint8_t kind = QebLow(channelKind);
   std::uint8_t count = 0;
   auto add = [&](QEB_COMMAND command, const CUBE_PACKET_PARAMS& p) {
     AppendPacket(request, command, false, p);

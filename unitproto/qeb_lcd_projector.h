@@ -10,6 +10,7 @@
 // both give false. Texts they produce go to the extra list as (key, value) pairs, and the value of the id
 // asked for also to text.
 #include "unitproto/qeb_channel_values.h"
+#include "unitproto/qeb_lcd_frames.h"
 #include "unitproto/zuk2_projector.h"
 
 class CProjectorQEBLCD : public CProjectorZUK2 {
