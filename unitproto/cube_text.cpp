@@ -78,6 +78,27 @@ void AppendVersionChars(const CUBE_VERSION_BYTES& bytes, std::string& text) {
   }
 }
 
+std::string LegacyBytesText(std::span<const std::uint8_t> bytes) {
+  std::string raw;
+  for (const std::uint8_t byte : bytes) {
+    if (byte == 0) break;
+    raw += static_cast<char>(byte);
+  }
+  bool ascii = true;
+  for (const char c : raw) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return raw;
+  if (auto decoded = platform::LegacyToUtf8(raw)) return std::move(*decoded);
+  std::string text;
+  for (const char c : raw) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      text += c;
+    } else {
+      text += kReplacement;
+    }
+  }
+  return text;
+}
+
 void FormatVersionHex(const CUBE_VERSION_BYTES& bytes, std::string& text) {
   AppendHex(bytes[0], text, false);
   text += '.';

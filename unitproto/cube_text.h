@@ -3,6 +3,7 @@
 // position, three-part version numbers, and the localised unit texts that readings append to values.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ std::string FormatVersionText(const CUBE_VERSION_BYTES& bytes);
 // Appends the three bytes as characters of the legacy code page (a byte it cannot decode alone becomes
 // U+FFFD); a zero byte ends the text.
 void AppendVersionChars(const CUBE_VERSION_BYTES& bytes, std::string& text);
+// The 8-bit text of a unit's reply: the bytes up to the first zero byte, read in the legacy code page; a
+// text the code page cannot read keeps its ASCII bytes and shows U+FFFD for each other byte.
+std::string LegacyBytesText(std::span<const std::uint8_t> bytes);
 // Appends lower-case hexadecimal: {1, 2, 0x1f} gives "1.02.1f".
 void FormatVersionHex(const CUBE_VERSION_BYTES& bytes, std::string& text);
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "core/cube_records.h"
 #include "core/result_item.h"
@@ -180,6 +181,10 @@ class CProjector {
 
  protected:
   std::map<std::string, std::string>& MutableInfo() { return info_; }
+  // What a unit reports of itself replaces what its resource said.
+  void SetMainVersion(const CUBE_VERSION_BYTES& version) { mainVersion_ = version; }
+  void SetProcVersion(const CUBE_VERSION_BYTES& version) { procVersion_ = version; }
+  void SetProcBoardType(std::string type) { procBoardType_ = std::move(type); }
   // The real input a loop input stands for, then that input's cached kind; false when either is missing.
   bool ResolveLoopInputKind(std::int32_t inputNumber, std::int32_t& kind) const;
 

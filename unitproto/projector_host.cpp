@@ -12,6 +12,9 @@ class CDefaultProjectorHost final : public IProjectorHost {
 }  // namespace
 
 void IProjectorHost::Pause(std::chrono::milliseconds duration) const { std::this_thread::sleep_for(duration); }
+std::optional<std::string> IProjectorHost::FindLcdModelByCode(std::int32_t) const { return std::nullopt; }
+std::optional<std::int32_t> IProjectorHost::FindModelProtocolValue(std::string_view) const { return std::nullopt; }
+const IQebChannelWriters* IProjectorHost::QebChannelWriters() const { return nullptr; }
 
 const IProjectorHost& DefaultProjectorHost() {
   static const CDefaultProjectorHost host;

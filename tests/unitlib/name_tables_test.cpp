@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "unitlib/batch_kinds.h"
+#include "unitlib/library_projector_host.h"
 #include "unitlib/name_tables.h"
 
 namespace {
@@ -71,6 +72,34 @@ TEST(NameTables, BatchKindsNameTheirResultItems) {
   EXPECT_EQ(BatchKindName(8), "QuarySignalState");
   EXPECT_EQ(BatchKindName(9), "");
   EXPECT_EQ(BatchKindName(-1), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LibraryProjectorHost, LooksModelsUpForTheProtocolObjects) {
+  CUBE_MODEL_TABLE models;
+  BuildModelTable(models);
+  const std::int32_t builtIn = models.at(kModelT707).protocolValue;
+  auto row = [](const char* type, std::int32_t value) {
+    CUBE_MODEL_INFO info;
+    info.type = type;
+    info.protocolValue = value;
+    return info;
+  };
+  models["QEB-55"] = row("LCD", 0x21);
+  models["QEB-46"] = row("LCD", 0x21);
+  models["XUB-1"] = row("XUB", 0x22);
+  CLibrarySettings settings;
+  const CLibraryProjectorHost host(settings, models);
+  // The smallest name of the LCD rows with the code; a row of another type is not an LCD model.
+  EXPECT_EQ(host.FindLcdModelByCode(0x21), "QEB-46");
+  EXPECT_EQ(host.FindLcdModelByCode(0x22), std::nullopt);
+  EXPECT_EQ(host.FindModelProtocolValue("XUB-1"), 0x22);
+  EXPECT_EQ(host.FindModelProtocolValue(kModelT707), builtIn);
+  EXPECT_EQ(host.FindModelProtocolValue("qeb-55"), std::nullopt);
+  EXPECT_EQ(host.QebChannelWriters(), nullptr);
 }
 
 }  // namespace
