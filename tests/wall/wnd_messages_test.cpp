@@ -7,12 +7,12 @@
 
 namespace {
 
-SPATH_ROUTING Hop(const std::string& oid, std::int32_t type, std::int32_t inport = 1, std::int32_t outport = 2,
+SPATH_ROUTING MessageHop(const std::string& oid, std::int32_t type, std::int32_t inport = 1, std::int32_t outport = 2,
                   std::int32_t inportoutput = 7, std::int32_t outportoutput = 7) {
   return {oid, type, inport, inportoutput, outport, outportoutput, "model"};
 }
 
-SPATH_ROAD Road(const std::string& source, std::vector<SPATH_ROUTING> hops, const std::string& dest,
+SPATH_ROAD MessageRoad(const std::string& source, std::vector<SPATH_ROUTING> hops, const std::string& dest,
                 std::int32_t destType, std::int32_t destChannel = 1) {
   SPATH_ROAD road;
   road.src = {source, restype::kSignal, 3, 7, "cam"};
@@ -28,18 +28,18 @@ std::vector<std::string> HopNames(const SPATH_ROAD& road) {
 }
 
 TEST(CopyRoutesForReport, UnitWindowsKeepTheirRoutes) {
-  const SPATH_ROAD_LIST roads{Road("s1", {Hop("M", restype::kMatrix), Hop("B", restype::kBhProcDisplay)}, "U", restype::kUnit)};
+  const SPATH_ROAD_LIST roads{MessageRoad("s1", {MessageHop("M", restype::kMatrix), MessageHop("B", restype::kBhProcDisplay)}, "U", restype::kUnit)};
   EXPECT_EQ(CopyRoutesForReport(roads, wndtype::kLsp), roads);
 }
 
 TEST(CopyRoutesForReport, OneRoadPerProcessorInputAndSource) {
   // Two distributor outputs of one input from one source report once; another source is another road.
-  const SPATH_ROAD viaOut1 = Road("s1", {Hop("P", restype::kProcessor, 4), Hop("D", restype::kBhProcDistributor)},
+  const SPATH_ROAD viaOut1 = MessageRoad("s1", {MessageHop("P", restype::kProcessor, 4), MessageHop("D", restype::kBhProcDistributor)},
                                   "P:1-1|P", restype::kBhProcDisplay);
-  const SPATH_ROAD viaOut2 = Road("s1", {Hop("P", restype::kProcessor, 4), Hop("D", restype::kBhProcDistributor, 1, 3)},
+  const SPATH_ROAD viaOut2 = MessageRoad("s1", {MessageHop("P", restype::kProcessor, 4), MessageHop("D", restype::kBhProcDistributor, 1, 3)},
                                   "P:1-2|P", restype::kBhProcDisplay);
-  const SPATH_ROAD other = Road("s2", {Hop("P", restype::kProcessor, 5)}, "P:1-1|P", restype::kBhProcDisplay);
-  const SPATH_ROAD nowhere = Road("s3", {Hop("M", restype::kMatrix)}, "U", restype::kUnit);
+  const SPATH_ROAD other = MessageRoad("s2", {MessageHop("P", restype::kProcessor, 5)}, "P:1-1|P", restype::kBhProcDisplay);
+  const SPATH_ROAD nowhere = MessageRoad("s3", {MessageHop("M", restype::kMatrix)}, "U", restype::kUnit);
   const SPATH_ROAD_LIST reported = CopyRoutesForReport({viaOut1, viaOut2, other, nowhere}, wndtype::kDsp);
   ASSERT_EQ(reported.size(), 2u);
   EXPECT_EQ(reported[0].src, viaOut1.src);
@@ -51,14 +51,14 @@ TEST(CopyRoutesForReport, OneRoadPerProcessorInputAndSource) {
 
 TEST(CopyRoutesForReport, AProcessorInputEndTakesItsChannelAsAnUnsignedShort) {
   const SPATH_ROAD_LIST reported =
-      CopyRoutesForReport({Road("s1", {}, "ZEMB_MDEVICE.m", restype::kMDevice, 0x10005)}, wndtype::kMDevice);
+      CopyRoutesForReport({MessageRoad("s1", {}, "ZEMB_MDEVICE.m", restype::kMDevice, 0x10005)}, wndtype::kMDevice);
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].dest, (SPATH_ROAD_END{"ZEMB_MDEVICE.m", restype::kMDevice, 5, 7, ""}));
 }
 
 TEST(CopyRoutesForReport, UnusedProcessorOutputsAreLeftOut) {
-  const SPATH_ROAD road = Road("s1", {Hop("Q", restype::kProcessor, 1, static_cast<std::int32_t>(0xF0000000u)),
-                                      Hop("P", restype::kProcessor, 2, 3)},
+  const SPATH_ROAD road = MessageRoad("s1", {MessageHop("Q", restype::kProcessor, 1, static_cast<std::int32_t>(0xF0000000u)),
+                                      MessageHop("P", restype::kProcessor, 2, 3)},
                                "P:1-1|P", restype::kBhProcDisplay);
   EXPECT_EQ(HopNames(CopyRoutesForReport({road}, wndtype::kDnp)[0]), (std::vector<std::string>{"P"}));
 }
@@ -67,12 +67,12 @@ TEST(CopyRoutesForReport, AudioMatrixNodesFoldIntoTheirProcessor) {
   const std::int32_t audio = sigtype::kAudio;
   // The road ends on P: its audio node adds no hop.
   const SPATH_ROAD endsOnP =
-      Road("s1", {Hop("Audio|P", restype::kMatrix, 0x203, 0x104, audio, audio)}, "P", restype::kProcessor);
+      MessageRoad("s1", {MessageHop("Audio|P", restype::kMatrix, 0x203, 0x104, audio, audio)}, "P", restype::kProcessor);
   EXPECT_TRUE(CopyRoutesForReport({endsOnP}, wndtype::kDsp)[0].routing.empty());
 
   // The road ends on Q: P's node becomes a processor hop named P, its ports cut to their low byte.
-  const SPATH_ROAD endsOnQ = Road("s1", {Hop("Audio|P", restype::kMatrix, 0x203, 0x104, audio, audio),
-                                         Hop("Q", restype::kProcessor, 6, 7)},
+  const SPATH_ROAD endsOnQ = MessageRoad("s1", {MessageHop("Audio|P", restype::kMatrix, 0x203, 0x104, audio, audio),
+                                         MessageHop("Q", restype::kProcessor, 6, 7)},
                                   "Q:1-1|Q", restype::kBhProcDisplay);
   const SPATH_ROAD reported = CopyRoutesForReport({endsOnQ}, wndtype::kDsp)[0];
   ASSERT_EQ(reported.routing.size(), 2u);
@@ -80,8 +80,8 @@ TEST(CopyRoutesForReport, AudioMatrixNodesFoldIntoTheirProcessor) {
   EXPECT_EQ(reported.dest.oid, "Q");
 
   // A hop of P already on the road takes the node's output; an input that is no audio keeps its port.
-  const SPATH_ROAD withHop = Road("s1", {Hop("p", restype::kProcessor, 0x205, 9), Hop("Audio|P", restype::kMatrix, 1, 0x108, 7, audio),
-                                         Hop("Q", restype::kProcessor, 6, 7)},
+  const SPATH_ROAD withHop = MessageRoad("s1", {MessageHop("p", restype::kProcessor, 0x205, 9), MessageHop("Audio|P", restype::kMatrix, 1, 0x108, 7, audio),
+                                         MessageHop("Q", restype::kProcessor, 6, 7)},
                                   "Q:1-1|Q", restype::kBhProcDisplay);
   const SPATH_ROAD folded = CopyRoutesForReport({withHop}, wndtype::kDsp)[0];
   ASSERT_EQ(folded.routing.size(), 2u);
@@ -96,7 +96,7 @@ TEST(WndMessages, BuildersCarryTheirCodesAndTheWindow) {
   window.wndrect = {2, 4, 6, 8};
   window.ownerid = "ZEMB_CLIENT.admin";
   window.ownerlevel = -1;
-  window.spathroad.push_back(Road("s1", {Hop("P", restype::kProcessor, 4), Hop("D", restype::kBhProcDistributor)},
+  window.spathroad.push_back(MessageRoad("s1", {MessageHop("P", restype::kProcessor, 4), MessageHop("D", restype::kBhProcDistributor)},
                                   "P:1-1|P", restype::kBhProcDisplay));
   const SPATH_ROAD_LIST reported = CopyRoutesForReport(window.spathroad, window.type);
 

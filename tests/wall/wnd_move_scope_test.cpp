@@ -9,7 +9,7 @@
 
 namespace {
 
-SPATH_ROUTING Hop(const std::string& oid, std::int32_t type, std::int32_t in, std::int32_t out,
+SPATH_ROUTING MoveHop(const std::string& oid, std::int32_t type, std::int32_t in, std::int32_t out,
                   std::int32_t signal = sigtype::kHdmi) {
   return {oid, type, in, signal, out, signal, ""};
 }
@@ -18,7 +18,7 @@ SPATH_ROAD_END End(const std::string& oid, std::int32_t type = restype::kBhProcD
   return {oid, type, channel, sigtype::kHdmi, ""};
 }
 
-SPATH_ROAD Road(const std::string& source, std::vector<SPATH_ROUTING> hops, SPATH_ROAD_END dest,
+SPATH_ROAD MoveRoad(const std::string& source, std::vector<SPATH_ROUTING> hops, SPATH_ROAD_END dest,
                 std::int32_t sourceType = restype::kSignal) {
   SPATH_ROAD road;
   road.src = {source, sourceType, -1, sigtype::kHdmi, ""};
@@ -46,7 +46,7 @@ const DeviceModelLookup kModels = [](std::int32_t, const std::string& oid) {
 };
 
 TEST(MoveScope, WithoutKeptUpstreamRoadsAreKeptOnlyWhenTheyCoverTheNewPlaceExactly) {
-  const SPATH_ROAD_LIST roads{Road("S", {}, End("A")), Road("S", {}, End("B"))};
+  const SPATH_ROAD_LIST roads{MoveRoad("S", {}, End("A")), MoveRoad("S", {}, End("B"))};
   struct Case {
     const char* what;
     std::set<std::string> place;
@@ -80,26 +80,26 @@ TEST(MoveScope, WithoutKeptUpstreamRoadsAreKeptOnlyWhenTheyCoverTheNewPlaceExact
 }
 
 TEST(MoveScope, WithoutSourcesRoutesStartAtTheFirstHopAndWithoutEitherTheMoveHasNoStart) {
-  const SPATH_ROUTING in = Hop("M", restype::kMatrix, 3, 4);
-  const SPATH_ROUTING outOnly = Hop("N", restype::kMatrix, -1, 6);
-  const SPATH_ROUTING neither = Hop("O", restype::kMatrix, -1, -1);
+  const SPATH_ROUTING in = MoveHop("M", restype::kMatrix, 3, 4);
+  const SPATH_ROUTING outOnly = MoveHop("N", restype::kMatrix, -1, 6);
+  const SPATH_ROUTING neither = MoveHop("O", restype::kMatrix, -1, -1);
   MOVE_LORQ_WINDOW_SCOPED scope({0, 0, 100, 100});
-  auto window = WindowWith({Road("", {in}, End("A"), 0), Road("", {outOnly}, End("B"), 0), Road("", {neither}, End("C"), 0)});
+  auto window = WindowWith({MoveRoad("", {in}, End("A"), 0), MoveRoad("", {outOnly}, End("B"), 0), MoveRoad("", {neither}, End("C"), 0)});
   ASSERT_EQ(PrepareMoveScope(kModels, scope, window, false), wallcode::kOk);
   EXPECT_EQ(scope.switchPoints,
             (std::vector<MOVE_SWITCH_POINT>{{"M", 3, true, restype::kMatrix}, {"N", 6, false, restype::kMatrix}}));
 
   MOVE_LORQ_WINDOW_SCOPED none({0, 0, 100, 100});
-  auto lost = WindowWith({Road("", {neither}, End("C"), 0)});
+  auto lost = WindowWith({MoveRoad("", {neither}, End("C"), 0)});
   EXPECT_EQ(PrepareMoveScope(kModels, none, lost, false), wallcode::Result(wallcode::kNoRouteTarget));
   EXPECT_TRUE(lost);  // still the caller's
 }
 
 TEST(MoveScope, KeptUpstreamPartsGoBackInFrontOfTheRoutesFoundFromTheSwitchPoint) {
   // S -> M -> P (input 2) -> D1 and D2; the new place holds D2 (kept) and E (to be reached).
-  const SPATH_ROUTING matrix = Hop("M", restype::kMatrix, 1, 9, sigtype::kDp);
-  const SPATH_ROAD r1 = Road("S", {matrix, Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 4)}, End("D1"));
-  const SPATH_ROAD r2 = Road("S", {matrix, Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 5)}, End("D2"));
+  const SPATH_ROUTING matrix = MoveHop("M", restype::kMatrix, 1, 9, sigtype::kDp);
+  const SPATH_ROAD r1 = MoveRoad("S", {matrix, MoveHop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 4)}, End("D1"));
+  const SPATH_ROAD r2 = MoveRoad("S", {matrix, MoveHop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 5)}, End("D2"));
   MOVE_LORQ_WINDOW_SCOPED scope({0, 0, 100, 100});
   scope.targets = {"D2", "E"};
   auto window = WindowWith({r1, r2});
@@ -117,18 +117,18 @@ TEST(MoveScope, KeptUpstreamPartsGoBackInFrontOfTheRoutesFoundFromTheSwitchPoint
   EXPECT_EQ(scope.sources[0].oid, "S");
 
   // One route found from P's input 2 to E, and one from elsewhere that no switch point starts.
-  const SPATH_ROAD fromP = Road("Y", {Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 6, sigtype::kHdmi)}, End("E"));
-  const SPATH_ROAD other = Road("X", {Hop("Q", restype::kMatrix, 1, 1)}, End("E2"));
+  const SPATH_ROAD fromP = MoveRoad("Y", {MoveHop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 6, sigtype::kHdmi)}, End("E"));
+  const SPATH_ROAD other = MoveRoad("X", {MoveHop("Q", restype::kMatrix, 1, 1)}, End("E2"));
   SPATH_ROAD_LIST found{other, fromP};
   RebuildMovedRoutes(scope, found);
-  SPATH_ROAD rebuilt = Road("S", {matrix, Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 6, sigtype::kHdmi)}, End("E"));
+  SPATH_ROAD rebuilt = MoveRoad("S", {matrix, MoveHop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 6, sigtype::kHdmi)}, End("E"));
   rebuilt.routing[1].inportoutput = sigtype::kDp;  // what reaches P: the matrix's output
   // The scope's sources first, then the others by OID; one road per recorded part.
   EXPECT_EQ(found, (SPATH_ROAD_LIST{rebuilt, rebuilt, r2, other}));
 }
 
 TEST(MoveScope, KeepingUpstreamPartsNeedsOccupiedRoutesAndSplitWindowsKeepTheirOutputs) {
-  const SPATH_ROAD road = Road("S", {Hop("M", restype::kMatrix, 1, 9), Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 4)}, End("D"));
+  const SPATH_ROAD road = MoveRoad("S", {MoveHop("M", restype::kMatrix, 1, 9), MoveHop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 4)}, End("D"));
   MOVE_LORQ_WINDOW_SCOPED scope({0, 0, 100, 100});
   scope.targets = {"D"};
   auto window = WindowWith({road}, false);
@@ -138,11 +138,11 @@ TEST(MoveScope, KeepingUpstreamPartsNeedsOccupiedRoutesAndSplitWindowsKeepTheirO
   EXPECT_TRUE(scope.switchPoints.empty() && scope.keptParts.empty());
 
   // A window whose first road passes a processor distributor moves output by output.
-  const SPATH_ROUTING distributor = Hop("ZEMB_DIST.d", restype::kBhProcDistributor, 1, 2);
-  const SPATH_ROUTING display = Hop("DISP", restype::kBhProcDisplay, 2, 2);
+  const SPATH_ROUTING distributor = MoveHop("ZEMB_DIST.d", restype::kBhProcDistributor, 1, 2);
+  const SPATH_ROUTING display = MoveHop("DISP", restype::kBhProcDisplay, 2, 2);
   MOVE_LORQ_WINDOW_SCOPED split({0, 0, 100, 100});
   split.targets = {"D"};
-  auto splitWindow = WindowWith({Road("S", {distributor, display}, End("D"))});
+  auto splitWindow = WindowWith({MoveRoad("S", {distributor, display}, End("D"))});
   ASSERT_EQ(PrepareMoveScope(kModels, split, splitWindow, true), wallcode::kOk);
   EXPECT_EQ(split.switchPoints, (std::vector<MOVE_SWITCH_POINT>{{"ZEMB_DIST.d", 1, true, restype::kBhProcDistributor}}));
   ASSERT_EQ(split.outputRoutes.size(), 1u);
@@ -248,9 +248,9 @@ TEST_F(MoveRoutesTest, ARollbackRecordsWhatToGiveUpAndWhatToSwitchBack) {
 }
 
 TEST_F(MoveRoutesTest, KeptUpstreamHopsStayOccupiedAndTheirConnectionsAreNeitherGivenUpNorMadeAgain) {
-  const SPATH_ROUTING matrix = Hop("M", restype::kMatrix, 1, 9);
-  const SPATH_ROAD old = Road("S", {matrix, Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 4)}, End("D"));
-  const SPATH_ROAD fromP = Road("S", {Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 6)}, End("E"));
+  const SPATH_ROUTING matrix = MoveHop("M", restype::kMatrix, 1, 9);
+  const SPATH_ROAD old = MoveRoad("S", {matrix, MoveHop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 4)}, End("D"));
+  const SPATH_ROAD fromP = MoveRoad("S", {MoveHop("ZEMB_PROCESSOR.P", restype::kProcessor, 2, 6)}, End("E"));
   NEW_LORQ_WINDOW_SCOPED opening(nullptr, nullptr);
   graph.SetRoutesInUse({old}, &opening.occupy.view, false);  // as its opening occupied it
   const auto uses = Uses();
@@ -287,8 +287,8 @@ TEST_F(MoveRoutesTest, KeptUpstreamHopsStayOccupiedAndTheirConnectionsAreNeither
 }
 
 TEST_F(MoveRoutesTest, AWindowTakenAndGivenBackKeepsItsSplitOutputsOneUseLess) {
-  const SPATH_ROUTING display = Hop("DISP", restype::kBhProcDisplay, 2, 2);
-  const SPATH_ROAD road = Road("S", {Hop("ZEMB_DIST.d", restype::kBhProcDistributor, 1, 2), display}, End("D"));
+  const SPATH_ROUTING display = MoveHop("DISP", restype::kBhProcDisplay, 2, 2);
+  const SPATH_ROAD road = MoveRoad("S", {MoveHop("ZEMB_DIST.d", restype::kBhProcDistributor, 1, 2), display}, End("D"));
   auto scope = MakeCloseScope(WindowWith({road}));
   scope->window->displayRoutes = {SplitOutputOf(road)};
   graph.SetRoutesInUse({road}, nullptr, false);  // as the opening did

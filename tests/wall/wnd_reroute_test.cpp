@@ -9,11 +9,11 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-SPATH_ROUTING Hop(const std::string& oid, std::int32_t type, std::int32_t in, std::int32_t out) {
+SPATH_ROUTING RerouteHop(const std::string& oid, std::int32_t type, std::int32_t in, std::int32_t out) {
   return {oid, type, in, sigtype::kHdmi, out, sigtype::kHdmi, ""};
 }
 
-SPATH_ROAD Road(const std::string& source, std::vector<SPATH_ROUTING> hops, SPATH_ROAD_END dest) {
+SPATH_ROAD RerouteRoad(const std::string& source, std::vector<SPATH_ROUTING> hops, SPATH_ROAD_END dest) {
   SPATH_ROAD road;
   road.src = {source, restype::kSignal, -1, sigtype::kHdmi, ""};
   road.routing = std::move(hops);
@@ -43,10 +43,10 @@ class ReRouteTest : public OpenCloseTest {
 
 TEST_F(ReRouteTest, TheRecordKeepsEverythingFromTheFirstSwitchingDevice) {
   const SPATH_ROAD_END display{"ZEMB_PROCESSOR.P", restype::kProcessor, 4, sigtype::kHdmi, ""};
-  const SPATH_ROUTING matrix = Hop("ZEMB_MATRIX.m", restype::kMatrix, 1, 9);
-  const SPATH_ROUTING dvs = Hop("ZEMB_DVS.d", restype::kDvs, 2, 3);
-  const SPATH_ROUTING processor = Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 7, 4);
-  const SPATH_ROUTING unitInput = Hop("IN|u", restype::kUnitInterface, 5, 5);
+  const SPATH_ROUTING matrix = RerouteHop("ZEMB_MATRIX.m", restype::kMatrix, 1, 9);
+  const SPATH_ROUTING dvs = RerouteHop("ZEMB_DVS.d", restype::kDvs, 2, 3);
+  const SPATH_ROUTING processor = RerouteHop("ZEMB_PROCESSOR.P", restype::kProcessor, 7, 4);
+  const SPATH_ROUTING unitInput = RerouteHop("IN|u", restype::kUnitInterface, 5, 5);
   struct Case {
     const char* what;
     SPATH_ROAD_LIST roads;
@@ -56,15 +56,15 @@ TEST_F(ReRouteTest, TheRecordKeepsEverythingFromTheFirstSwitchingDevice) {
     std::vector<std::string> keptForFirstKey;     // the hops kept for the first key's first destination
   };
   const std::vector<Case> cases{
-      {"matrix then processor", {Road("S", {matrix, processor}, display)}, true, {"ZEMB_MATRIX.m"},
+      {"matrix then processor", {RerouteRoad("S", {matrix, processor}, display)}, true, {"ZEMB_MATRIX.m"},
        {{"ZEMB_PROCESSOR.P", 7}}, {"ZEMB_PROCESSOR.P"}},
-      {"a DVS switches when the option says so", {Road("S", {matrix, dvs, processor}, display)}, true,
+      {"a DVS switches when the option says so", {RerouteRoad("S", {matrix, dvs, processor}, display)}, true,
        {"ZEMB_MATRIX.m"}, {{"ZEMB_DVS.d", 2}}, {"ZEMB_DVS.d", "ZEMB_PROCESSOR.P"}},
-      {"else it is one more hop in front", {Road("S", {matrix, dvs, processor}, display)}, false,
+      {"else it is one more hop in front", {RerouteRoad("S", {matrix, dvs, processor}, display)}, false,
        {"ZEMB_MATRIX.m", "ZEMB_DVS.d"}, {{"ZEMB_PROCESSOR.P", 7}}, {"ZEMB_PROCESSOR.P"}},
-      {"a road without switching device keeps nothing", {Road("S", {matrix}, display)}, true, {"ZEMB_MATRIX.m"}, {}, {}},
+      {"a road without switching device keeps nothing", {RerouteRoad("S", {matrix}, display)}, true, {"ZEMB_MATRIX.m"}, {}, {}},
       {"a later road to the same place replaces the kept hops",
-       {Road("S", {matrix, unitInput, processor}, display), Road("S", {unitInput}, display)}, true,
+       {RerouteRoad("S", {matrix, unitInput, processor}, display), RerouteRoad("S", {unitInput}, display)}, true,
        {"ZEMB_MATRIX.m"}, {{"IN|u", 5}}, {"IN|u"}},
   };
   for (const Case& c : cases) {
@@ -94,11 +94,11 @@ TEST_F(ReRouteTest, TheRecordKeepsEverythingFromTheFirstSwitchingDevice) {
 TEST_F(ReRouteTest, NewRoadsAreTheFoundHopsFollowedByTheKeptOnesAndOnlyTheReplacedHopsAreFreed) {
   const SPATH_ROAD_END d1{"ZEMB_PROCESSOR.P", restype::kProcessor, 4, sigtype::kHdmi, ""};
   const SPATH_ROAD_END d2{"ZEMB_PROCESSOR.P", restype::kProcessor, 5, sigtype::kHdmi, ""};
-  const SPATH_ROUTING processor4 = Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 7, 4);
-  const SPATH_ROUTING processor5 = Hop("ZEMB_PROCESSOR.P", restype::kProcessor, 7, 5);
-  const SPATH_ROUTING oldMatrix = Hop("ZEMB_MATRIX.m", restype::kMatrix, 1, 9);
-  const SPATH_ROUTING newMatrix = Hop("ZEMB_MATRIX.m", restype::kMatrix, 2, 9);
-  const SPATH_ROAD found = Road("S2", {newMatrix}, {"ZEMB_PROCESSOR.P", restype::kProcessor, 7, 0, ""});
+  const SPATH_ROUTING processor4 = RerouteHop("ZEMB_PROCESSOR.P", restype::kProcessor, 7, 4);
+  const SPATH_ROUTING processor5 = RerouteHop("ZEMB_PROCESSOR.P", restype::kProcessor, 7, 5);
+  const SPATH_ROUTING oldMatrix = RerouteHop("ZEMB_MATRIX.m", restype::kMatrix, 1, 9);
+  const SPATH_ROUTING newMatrix = RerouteHop("ZEMB_MATRIX.m", restype::kMatrix, 2, 9);
+  const SPATH_ROAD found = RerouteRoad("S2", {newMatrix}, {"ZEMB_PROCESSOR.P", restype::kProcessor, 7, 0, ""});
 
   for (const bool upstreamFreedFirst : {true, false}) {
     ScriptedRoutes paths;
@@ -106,7 +106,7 @@ TEST_F(ReRouteTest, NewRoadsAreTheFoundHopsFollowedByTheKeptOnesAndOnlyTheReplac
     services.finder = &paths;
     services.routes = &paths;
     INNER_LORQ_WINDOW window;
-    window.spathroad = {Road("S1", {oldMatrix, processor4}, d1), Road("S1", {oldMatrix, processor5}, d2)};
+    window.spathroad = {RerouteRoad("S1", {oldMatrix, processor4}, d1), RerouteRoad("S1", {oldMatrix, processor5}, d2)};
     paths.SetRoutesInUse(window.spathroad, nullptr, false);
     const auto record = BuildReRouteRecord(window, true);
     if (upstreamFreedFirst) FreeReRouteUpstream(services, *record);
@@ -114,7 +114,7 @@ TEST_F(ReRouteTest, NewRoadsAreTheFoundHopsFollowedByTheKeptOnesAndOnlyTheReplac
     ApplyReRoute(services, routes, *record);
 
     // One road per kept destination behind the key, in destination order.
-    EXPECT_EQ(window.spathroad, (SPATH_ROAD_LIST{Road("S2", {newMatrix, processor4}, d1), Road("S2", {newMatrix, processor5}, d2)}));
+    EXPECT_EQ(window.spathroad, (SPATH_ROAD_LIST{RerouteRoad("S2", {newMatrix, processor4}, d1), RerouteRoad("S2", {newMatrix, processor5}, d2)}));
     EXPECT_EQ(paths.Uses("ZEMB_MATRIX.m", 2, 9), 2);
     EXPECT_EQ(paths.Uses("ZEMB_PROCESSOR.P", 7, 4), 1);
     EXPECT_EQ(paths.Uses("ZEMB_PROCESSOR.P", 7, 5), 1);
@@ -129,15 +129,15 @@ TEST_F(ReRouteTest, NewRoadsAreTheFoundHopsFollowedByTheKeptOnesAndOnlyTheReplac
 TEST_F(ReRouteTest, AWindowWhoseRoutesWereNotOccupiedCountsItsNewRoutesAsOccupied) {
   INNER_LORQ_WINDOW window;
   window.routesInUse = false;
-  const SPATH_ROUTING input = Hop("IN|u", restype::kUnitInterface, 5, 5);
-  window.spathroad = {Road("S1", {Hop("ZEMB_MATRIX.m", restype::kMatrix, 1, 9), input}, {"WND|u", restype::kUnitWnd, 5, 0, ""})};
+  const SPATH_ROUTING input = RerouteHop("IN|u", restype::kUnitInterface, 5, 5);
+  window.spathroad = {RerouteRoad("S1", {RerouteHop("ZEMB_MATRIX.m", restype::kMatrix, 1, 9), input}, {"WND|u", restype::kUnitWnd, 5, 0, ""})};
   WallServices services = this->services;
   services.finder = &graph;
   services.routes = &graph;
   const auto record = BuildReRouteRecord(window, true);
   FreeReRouteUpstream(services, *record);
   EXPECT_EQ(graph.Uses("ZEMB_MATRIX.m", 1, 9), 0);  // nothing was taken from them
-  SPATH_ROAD_LIST found{Road("S2", {Hop("ZEMB_MATRIX.m", restype::kMatrix, 2, 9)}, {"IN|u", restype::kUnitInterface, 5, 0, ""})};
+  SPATH_ROAD_LIST found{RerouteRoad("S2", {RerouteHop("ZEMB_MATRIX.m", restype::kMatrix, 2, 9)}, {"IN|u", restype::kUnitInterface, 5, 0, ""})};
   ApplyReRoute(services, found, *record);
   EXPECT_TRUE(window.routesInUse);
   EXPECT_EQ(graph.Uses("ZEMB_MATRIX.m", 2, 9), 1);
@@ -275,9 +275,9 @@ class ProcessorReRouteTest : public ReRouteTest {
     const auto wall = ProcessorWall(0);
     for (int n = 21; n <= 22; ++n) {
       PutSignal(n);
-      SPATH_ROUTING processor = Hop(processorOid, restype::kProcessor, 7, 7);
+      SPATH_ROUTING processor = RerouteHop(processorOid, restype::kProcessor, 7, 7);
       processor.inportoutput = processor.outportoutput = signalType;
-      SPATH_ROAD road = Road(Signal(n), {Hop(kFeed, restype::kMatrix, n - 20, 9), processor},
+      SPATH_ROAD road = RerouteRoad(Signal(n), {RerouteHop(kFeed, restype::kMatrix, n - 20, 9), processor},
                              {processorOid, restype::kProcessor, 7, signalType, ""});
       graph.AddRoad(Signal(n), processorOid, road);
       road.routing.pop_back();
