@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/engine_device_links.h"
 #include "app/main_frame.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
@@ -13,6 +14,7 @@
 #include "core/work_folder.h"
 #include "devctrl/board_manager.h"
 #include "devctrl/device_controller_mgr.h"
+#include "devctrl/processor_mgr.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
 #include "resdb/lorq_db.h"
@@ -30,6 +32,7 @@
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
 #include "spath/finder_component.h"
+#include "wall/multi_wall.h"
 #include "wall/wall_manager_step.h"
 
 namespace {
@@ -45,13 +48,14 @@ int RunApplication() {
   // Resource changes are offered to the client-platform link, which sends nothing while it is down.
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
-  // The components of the subsystems that are not built yet come up as stand-ins. The wall manager runs
-  // on the unbound device layer: walls are built, but no window reaches a device.
+  // The components of the subsystems that are not built yet come up as stand-ins.
   CStandInComponent multiDeviceWall, previewWall;
   // The controller manager registers its observers first, so that the replay at the end of the start gives
   // every matrix its controller; the board manager registers the boards it is handed the same way.
   CDeviceControllerMgr& deviceControllers = CDeviceControllerMgr::Instance();
   CZavQTX5000Mgr& boardManager = CZavQTX5000Mgr::Instance();
+  // The window engine drives the matrices and processors through the device layer.
+  const CEngineDeviceLinks deviceLinks(CMultiWall::Instance(), deviceControllers, CProcessorMgr::Instance());
   // The signal-path finder builds its graph from the resource notifications at the end of the start.
   CSPathFinderComponent pathFinder;
   CWallManagerStep wallManager;

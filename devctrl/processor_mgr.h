@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/processor_codes.h"
 #include "core/singleton.h"
 #include "devctrl/processor_sdk.h"
 
@@ -29,7 +30,6 @@ class DynamicLibrary;
 class IProMsgWallManager;
 
 inline constexpr RESULT_PAIR kProcessorDone{0, result_module::kServer};
-inline constexpr RESULT_PAIR kNoProcessorPlugin{0x1001, result_module::kServer};
 inline constexpr RESULT_PAIR kProcessorBatchFailed{1, result_module::kServer};
 
 // One listed plug-in. The table is filled when the module loads and not changed afterwards.

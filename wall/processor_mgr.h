@@ -8,11 +8,10 @@
 #include <string>
 
 #include "core/geometry.h"
+#include "core/processor_codes.h"
 #include "core/result_item.h"
 #include "core/result_pair.h"
 #include "resdb/signal_param_key.h"
-
-inline constexpr RESULT_PAIR kNoProcessorPlugin{0x1001, result_module::kServer};
 
 // The parameters handed to a processor with a window (text -> text).
 using PROC_PARAM_MAP = std::map<std::string, std::string>;

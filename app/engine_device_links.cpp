@@ -1,0 +1,14 @@
+#include "app/engine_device_links.h"
+
+#include "wall/multi_wall.h"
+#include "wall/unbound_services.h"
+
+CEngineDeviceLinks::CEngineDeviceLinks(CMultiWall& walls, CDeviceControllerMgr& controllers, CProcessorMgr& processors)
+    : walls_(walls), controllers_(controllers), processors_(processors) {
+  WallServices services = UnboundWallServices();
+  services.controllers = &controllers_;
+  services.processors = &processors_;
+  walls_.SetServices(services);
+}
+
+CEngineDeviceLinks::~CEngineDeviceLinks() { walls_.SetServices(UnboundWallServices()); }
