@@ -137,7 +137,7 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   CUBE_MODEL_TABLE modelTable_;
   CUBE_PARAM_TABLE engineParamMap_;
   CLibrarySettings settings_;
-  CLibraryProjectorHost projectorHost_{settings_, modelTable_};
+  CLibraryProjectorHost projectorHost_{settings_, modelTable_, [this] { return ConfigFolder(); }};
   CCubeWallTable walls_;
   CScreenProtectSchedules schedules_;
   CCubeTrafficLog trafficLog_;
