@@ -7,7 +7,7 @@
 #include "unitlib/connect_url.h"
 #include "unitproto/cube_results.h"
 #include "unitlib/lcd_sdk_config.h"
-#include "unitlib/stand_in_wall_engine.h"
+#include "unitlib/cube_wall_engine.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ CCubeLibrary::CCubeLibrary()
       hostEvent_(IgnoreHostEvent),
       hostNotify_(IgnoreHostNotice),
       schedules_(*this),
-      engine_(std::make_unique<CStandInWallEngine>(*this)) {}
+      engine_(std::make_unique<CCubeWallEngine>(*this)) {}
 
 CCubeLibrary::~CCubeLibrary() {
   // Walls hold references into the schedules; release them while everything they point to still exists.
@@ -156,7 +156,7 @@ void CCubeLibrary::RegisterWall(CUBE_WALL_PTR wall) {
 
 std::unique_ptr<ICubeWallEngine> CCubeLibrary::SetWallEngine(std::unique_ptr<ICubeWallEngine> engine) {
   std::swap(engine, engine_);
-  if (!engine_) engine_ = std::make_unique<CStandInWallEngine>(*this);
+  if (!engine_) engine_ = std::make_unique<CCubeWallEngine>(*this);
   return engine;
 }
 

@@ -83,6 +83,9 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   // The copy of the parameter table in which the engine looks names up.
   const CUBE_PARAM_TABLE& EngineParamMap() const { return engineParamMap_; }
   CLibrarySettings& Settings() { return settings_; }
+  // Every pause of the library's unit traffic goes through this routine; null restores sleeping.
+  void Pause(std::chrono::milliseconds duration) const { pause_.load()(duration); }
+  void SetPauseRoutine(PauseRoutine routine) { pause_ = routine ? routine : SleepFor; }
   // What the protocol objects of the library's units read the settings through.
   const IProjectorHost& ProjectorHost() const { return projectorHost_; }
 
@@ -137,7 +140,8 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   CUBE_MODEL_TABLE modelTable_;
   CUBE_PARAM_TABLE engineParamMap_;
   CLibrarySettings settings_;
-  CLibraryProjectorHost projectorHost_{settings_, modelTable_, [this] { return ConfigFolder(); }};
+  std::atomic<PauseRoutine> pause_{SleepFor};
+  CLibraryProjectorHost projectorHost_{settings_, modelTable_, &pause_, [this] { return ConfigFolder(); }};
   CCubeWallTable walls_;
   CScreenProtectSchedules schedules_;
   CCubeTrafficLog trafficLog_;

@@ -4,6 +4,12 @@
 #include <iterator>
 #include <tuple>
 
+#include "unitlib/serial_port_layer.h"
+
+CUBE_WALL::~CUBE_WALL() {
+  for (const std::uint16_t number : openedPorts) zuk2::CloseSerialPort(*zuk2::CPortMap::Instance().GetPort(number));
+}
+
 void SortCubeEntries(std::vector<CUBE_ENTRY>& entries) {
   std::stable_sort(entries.begin(), entries.end(), [](const CUBE_ENTRY& a, const CUBE_ENTRY& b) {
     return std::tie(a.name, a.row, a.column) < std::tie(b.name, b.row, b.column);

@@ -1,7 +1,7 @@
 #pragma once
-// One registered wall of display units, and the library's wall table with its unit map. The wall engine
-// adds to the wall record the fields of the wall's connections; this header holds what registration, the
-// entries of the function table and the screen-protection plans need.
+// One registered wall of display units with its units' protocol objects and its two transports, and the
+// library's wall table with its unit map.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,13 +11,49 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/cube_records.h"
+#include "unitlib/batch_kinds.h"
+#include "unitlib/unit_requests.h"
+#include "unitproto/projector.h"
+#include "unitproto/cube_transport.h"
 
 struct AUTO_SCREEN_PROTECT;
 
+// One unit command queued in a thread's batch. The unit, its transport and the caller's result item are not
+// owned: the item must stay where it is until the batch ends.
+struct CUBE_QUEUED_COMMAND {
+  CProjector* unit = nullptr;
+  CComBase* transport = nullptr;
+  std::uint8_t replies = 0;  // expected reply count, as the protocol object reported it
+  CUBE_BYTES request;
+  RESULT_ITEM* item = nullptr;
+  std::int32_t replyFlag = 1;  // non-zero when a reply is awaited
+  std::uint16_t itemCode = 0xFFFF;  // the request's channel item header code (controller service)
+};
+
+// A calling thread's open batch on one wall: one queue per kind, in the order commands were queued.
+struct CUBE_COMMAND_BATCH {
+  std::array<std::vector<CUBE_QUEUED_COMMAND>, kCubeBatchKindCount> queues;
+};
+
+// A unit that got a protocol object, and the wall transport that carries it.
+struct CUBE_UNIT_SLOT {
+  std::unique_ptr<CProjector> unit;
+  CComBase* transport = nullptr;
+};
+
 struct CUBE_WALL {
+  CUBE_WALL() = default;
+  // Gives back the wall's share of every COM port it opened.
+  ~CUBE_WALL();
+  CUBE_WALL(const CUBE_WALL&) = delete;
+  CUBE_WALL& operator=(const CUBE_WALL&) = delete;
+
+  CUBE_SERIAL_LINE SerialLine() const { return {serialPort, serialSetting}; }
+
   std::recursive_mutex lock;  // the wall's own lock; taken after the wall-table lock
   AUTO_SCREEN_PROTECT* protectSchedule = nullptr;  // the wall's plan in the library's plan table
   std::string name;
@@ -28,6 +64,19 @@ struct CUBE_WALL {
   std::uint8_t syncCellInvalid = 1;  // 1 when the synchronisation cell lies outside the grid
   std::uint8_t syncRow = 0;
   std::uint8_t syncColumn = 0;
+
+  std::uint8_t serialPort = 255;  // COM number of the wall's serial-service units; 255 none
+  std::string serialSetting;      // their line setting
+  std::set<std::uint16_t> openedPorts;  // COM numbers this wall counts as a user of
+  std::unique_ptr<CComBase> serialTransport;
+  std::unique_ptr<CComBase> serviceTransport;
+  // In registration order, the wall's fixed unit order.
+  std::vector<CUBE_UNIT_SLOT> units;
+  // Every operation on the wall's units holds it, so that one unit's object and line serve one caller at a time.
+  std::recursive_mutex unitLock;
+  // Guards batches; each calling thread touches only its own batch.
+  std::mutex batchLock;
+  std::map<std::thread::id, std::unique_ptr<CUBE_COMMAND_BATCH>> batches;
 };
 
 // Walls are shared so that an entry that found one keeps it alive while the wall is replaced or removed.

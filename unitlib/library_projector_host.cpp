@@ -1,5 +1,12 @@
 #include "unitlib/library_projector_host.h"
 
+#include <algorithm>
+
+void CLibraryProjectorHost::Pause(std::chrono::milliseconds duration) const {
+  const auto cut = std::clamp(duration, std::chrono::milliseconds::zero(), kLongestSettingPause);
+  (pause_ ? pause_->load() : SleepFor)(cut);
+}
+
 std::optional<std::string> CLibraryProjectorHost::FindLcdModelByCode(std::int32_t code) const {
   // The table is ordered by model name, so the first match is the one of the smallest name.
   for (const auto& [name, info] : models_) {

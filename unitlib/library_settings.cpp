@@ -1,5 +1,10 @@
 #include "unitlib/library_settings.h"
 
+#include <algorithm>
+#include <thread>
+
+#include "core/string_utils.h"
+
 LIBRARY_SETTINGS_MAP DefaultLibrarySettings() {
   return {{setting_key::kDefaultChannel, "DEFAULT_CHANNEL_TESTPATTERN"},
           {setting_key::kSendCmdDelay, "1"},
@@ -29,3 +34,11 @@ void CLibrarySettings::Merge(const LIBRARY_SETTINGS_MAP& values) {
   std::lock_guard lock(lock_);
   for (const auto& [key, value] : values) values_[key] = value;
 }
+
+std::chrono::milliseconds CLibrarySettings::StepPause(std::string_view key, std::int32_t defaultSteps) const {
+  const std::optional<std::string> text = Find(key);
+  const std::int32_t steps = text ? ParseLeadingInt(*text) : defaultSteps;
+  return kSettingPauseStep * std::clamp(steps, 0, kMostSettingPauseSteps);
+}
+
+void SleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

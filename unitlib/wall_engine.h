@@ -13,8 +13,8 @@
 
 struct CUBE_WALL;
 
-// The library's own copy of a window record: the caller's fields except the style, which stays "none", and
-// the units the window lies on.
+// The library's own copy of a window record, with the units the window lies on. The style is kept, so that a
+// window opened hidden reaches the units hidden.
 struct CUBE_OPEN_WND_PARAM_SDK : CUBE_OPEN_WND_PARAM {
   CUBE_POSITION_SET coveredUnits;
 
@@ -24,6 +24,7 @@ struct CUBE_OPEN_WND_PARAM_SDK : CUBE_OPEN_WND_PARAM {
     rect = param.rect;
     unitInputs = param.unitInputs;
     resolution = param.resolution;
+    style = param.style;
   }
 };
 

@@ -28,6 +28,13 @@ struct CUBE_CELL {
 using CUBE_RECORD_LIST = std::vector<std::shared_ptr<const CUBE_RESOURCE>>;
 // Display units by their cell {x column, y row}.
 using CUBE_UNIT_LIST = std::vector<GRID_POINT>;
+// A unit a unit window covers, with the input number the unit's window command names: the low byte of the port
+// by which the window's route leaves the unit last (0 when no route of the window reaches it).
+struct CUBE_WINDOW_UNIT {
+  GRID_POINT point;
+  std::uint8_t port = 0;
+};
+using CUBE_WINDOW_UNIT_LIST = std::vector<CUBE_WINDOW_UNIT>;
 // What the library reports per unit when a batch ends.
 using CUBE_RESULT_MAP = std::map<std::string, RESULT_ITEM>;
 
@@ -82,6 +89,16 @@ class ICubeSDKDll {
   // Opens or positions a unit window; the library may change the id and the rectangle.
   virtual RESULT_PAIR SetWndPosition(const std::string& wallOid, std::int32_t& devHandle, const CUBE_UNIT_LIST& units,
                                      std::int32_t style, std::int32_t unitValue, RESULT_ITEM& item, WND_RECT& rect) = 0;
+  // As SetWndPosition, with each unit's port, which display units need to place the window. An implementation
+  // that does not override it drops the ports.
+  virtual RESULT_PAIR SetWndPositionOnPorts(const std::string& wallOid, std::int32_t& devHandle,
+                                            const CUBE_WINDOW_UNIT_LIST& units, std::int32_t style,
+                                            std::int32_t unitValue, RESULT_ITEM& item, WND_RECT& rect) {
+    CUBE_UNIT_LIST points;
+    points.reserve(units.size());
+    for (const CUBE_WINDOW_UNIT& unit : units) points.push_back(unit.point);
+    return SetWndPosition(wallOid, devHandle, points, style, unitValue, item, rect);
+  }
   virtual void CloseLspWnd(const std::string& wallOid, std::int32_t devHandle, const CUBE_UNIT_LIST& units,
                            RESULT_ITEM& item) = 0;
   // Window-image operations ("WinImageSetTop", "WinImageShow", "WinImageActive" or "WinImageStop"); the

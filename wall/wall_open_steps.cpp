@@ -138,12 +138,18 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
   if (window.style == wndstyle::kNone) window.style = kShownActiveStyle;
 
   std::set<UNIT_INPUT_KEY> ownInputs;
+  // The port by which the window's routes leave each of its units last: the unit's window input.
+  CUBE_WINDOW_UNIT_LIST windowUnits;
+  for (const GRID_POINT& point : scope.unitParams) windowUnits.push_back({point, 0});
   for (const SPATH_ROAD& road : window.spathroad) {
     for (const SPATH_ROUTING& hop : road.routing) {
       if (hop.type != restype::kUnitInterface) continue;
       const UNIT_PORT unit = UNIT_PORT::Unpack(hop.outport);
       const std::uint8_t input = LowByte(hop.inport);
       const bool own = std::find(scope.unitParams.begin(), scope.unitParams.end(), unit.Point()) != scope.unitParams.end();
+      for (CUBE_WINDOW_UNIT& windowUnit : windowUnits) {
+        if (windowUnit.point == unit.Point()) windowUnit.port = unit.port;
+      }
       if (hop.inportoutput == sigtype::kLoop && !own) continue;
       const UNIT_INPUT_KEY key{unit.row, unit.column, unit.port, input};
       if (!(own ? ownInputs : state.otherUnitInputs).insert(key).second) continue;
@@ -167,8 +173,8 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
     std::int32_t devHandle = window.devhandle;
     // A new unit window opens active but hidden (the show phase shows it); a replacing one shown.
     const std::int32_t style = scope.keepsId ? kShownActiveStyle : wndstyle::kActive;
-    scope.status->status = services.cubeSdk->SetWndPosition(wallOid, devHandle, scope.unitParams, style,
-                                                            scope.unitParamCount, item, window.wndrect);
+    scope.status->status = services.cubeSdk->SetWndPositionOnPorts(wallOid, devHandle, windowUnits, style,
+                                                                   scope.unitParamCount, item, window.wndrect);
     if (devHandle != window.devhandle) window.SetDevHandle(CWndIDGenerator::Instance().DevWndIds().Hold(static_cast<std::uint32_t>(devHandle)));
   }
   LoadChannelParamStep({*services.cubeSdk, wallOid, offline}, scope.unitChannels, scope.deviceItems);

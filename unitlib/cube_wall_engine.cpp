@@ -1,0 +1,156 @@
+#include "unitlib/cube_wall_engine.h"
+
+#include "unitlib/cube_library.h"
+#include "unitlib/hestra_link.h"
+#include "unitlib/unit_settings.h"
+#include "unitlib/wall_batch.h"
+#include "unitlib/wall_switching.h"
+#include "unitlib/wall_windows.h"
+#include "unitproto/cube_results.h"
+
+namespace {
+
+// Units registered again with the same entry keep what their switches recorded.
+void CarryUnitCaches(const CUBE_WALL& from, CUBE_WALL& to) {
+  for (CUBE_UNIT_SLOT& slot : to.units) {
+    const CUBE_ENTRY* now = FindCubeEntry(to, slot.unit->Name());
+    const CUBE_ENTRY* before = FindCubeEntry(from, slot.unit->Name());
+    if (!now || !before || !(*now == *before)) continue;
+    for (const CUBE_UNIT_SLOT& old : from.units) {
+      if (old.unit->Name() != slot.unit->Name() || old.unit->Row() != slot.unit->Row() ||
+          old.unit->Column() != slot.unit->Column()) {
+        continue;
+      }
+      slot.unit->LoopInputs() = old.unit->LoopInputs();
+      slot.unit->InputKinds() = old.unit->InputKinds();
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+CCubeWallEngine::CCubeWallEngine(CCubeLibrary& library, WallTransportFactory transports)
+    : CStandInWallEngine(library), library_(library), transports_(std::move(transports)) {}
+
+RESULT_PAIR CCubeWallEngine::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
+                                         const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) {
+  std::lock_guard tableLock(library_.Walls().Lock());
+  auto wall = std::make_shared<CUBE_WALL>();
+  if (!CreateWallConnections(library_, transports_, *wall, name, rows, columns, entries, syncCell)) {
+    return CubeResult(cube_code::kWallNotBuilt);
+  }
+  if (const CUBE_WALL_PTR old = library_.Walls().Find(name)) {
+    {
+      std::lock_guard lock(old->lock);
+      StopScreenProtectWorker(*old);
+    }
+    std::lock_guard unitLock(old->unitLock);
+    CarryUnitCaches(*old, *wall);
+  }
+  library_.RegisterWall(wall);
+  library_.EnsureSerialClient(false);
+  for (const CUBE_UNIT_SLOT& slot : wall->units) {
+    CUBE_ENTRY located;
+    located.name = slot.unit->Name();
+    located.row = slot.unit->Row();
+    located.column = slot.unit->Column();
+    library_.Walls().AddUnit(located, wall->systemId, name);
+  }
+  // A failed registration leaves the wall registered, without a connection to its controller system.
+  if (wall->systemId != -1) RegisterWallSystem(library_, wall->systemId, rows, columns);
+  if (firstRegistration_) {
+    firstRegistration_ = false;
+    library_.ExecAutoShowMode(FetchLcdPluginData());
+  }
+  return kCubeOk;
+}
+
+RESULT_PAIR CCubeWallEngine::RemoveCubeWall(const std::string& name) {
+  std::lock_guard tableLock(library_.Walls().Lock());
+  const CUBE_WALL_PTR wall = library_.Walls().Find(name);
+  if (wall) {
+    std::lock_guard lock(wall->lock);
+    StopScreenProtectWorker(*wall);
+  }
+  library_.Walls().Remove(name);
+  // The system's registration connection is closed with the wall.
+  library_.SystemConnections().erase(wall ? wall->systemId : -1);
+  return kCubeOk;
+}
+
+RESULT_PAIR CCubeWallEngine::BeginWallBatch(CUBE_WALL& wall, bool force) { return ::BeginWallBatch(wall, force); }
+
+RESULT_PAIR CCubeWallEngine::EndWallBatch(CUBE_WALL& wall, bool final, CUBE_POSITION_SET& units) {
+  return ::EndWallBatch(library_, wall, final, units);
+}
+
+RESULT_PAIR CCubeWallEngine::WallSetWndPosition(RESULT_ITEM& item, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL& wall,
+                                                WND_RECT& applied) {
+  return ::WallSetWndPosition(library_, item, param, wall, applied);
+}
+
+RESULT_PAIR CCubeWallEngine::WallMoveLspWnd(CUBE_WALL& wall, const CUBE_MOVE_WND_PARAM& param, WND_RECT& applied,
+                                            RESULT_ITEM& item) {
+  return ::WallMoveLspWnd(library_, wall, param, applied, item);
+}
+
+RESULT_PAIR CCubeWallEngine::WallCloseLspWnd(CUBE_WALL& wall, std::int32_t windowId, const CUBE_POSITION_LIST& units,
+                                             RESULT_ITEM& item, bool noSend) {
+  return ::WallCloseLspWnd(wall, windowId, units, item, noSend);
+}
+
+RESULT_PAIR CCubeWallEngine::WallCloseAllLspWnd(CUBE_WALL& wall, RESULT_ITEM& item) {
+  return ::WallCloseAllLspWnd(wall, item);
+}
+
+RESULT_PAIR CCubeWallEngine::ApplyUnitOptions(const std::string& unit, CUBE_WALL& wall,
+                                              const CUBE_TEXT_PAIR_LIST& options, RESULT_LIST& results) {
+  if (options.empty()) return CubeResult(cube_code::kNothingReported);
+  int succeeded = 0;
+  int failed = 0;
+  for (const auto& [key, value] : options) {
+    CUBE_UNIT_OUTCOMES outcomes;
+    const RESULT_PAIR set = SetUnitParam(library_, wall, unit, key, value, outcomes);
+    if (set.code != 0) {
+      results.push_back(MakeUnitItem(key, unit, set));
+      ++failed;
+      continue;
+    }
+    for (const auto& [name, outcome] : outcomes) {
+      results.push_back(MakeUnitItem(key, name, outcome));
+      outcome.code == 0 ? ++succeeded : ++failed;
+    }
+  }
+  if (succeeded + failed == 0) return CubeResult(cube_code::kNothingReported);
+  if (failed == 0) return kCubeOk;
+  return CubeResult(succeeded > 0 ? cube_code::kSomeFailed : cube_code::kAllFailed);
+}
+
+RESULT_PAIR CCubeWallEngine::WallSwitchInner(CUBE_POSITION unit, CUBE_WALL& wall, std::int32_t source,
+                                             std::int32_t window, std::int32_t inputKind, RESULT_ITEM& item) {
+  return ::WallSwitchInner(library_, unit, wall, source, window, inputKind, item);
+}
+
+RESULT_PAIR CCubeWallEngine::WallSwitchLoop(CUBE_POSITION unit, CUBE_WALL& wall, std::int32_t windowId,
+                                            std::int32_t source, RESULT_ITEM& item) {
+  return ::WallSwitchLoop(library_, unit, wall, windowId, source, item);
+}
+
+RESULT_PAIR CCubeWallEngine::WallReleaseInner(std::int32_t windowId, CUBE_WALL& wall, CUBE_POSITION unit) {
+  return ::WallReleaseInner(windowId, wall, unit);
+}
+
+RESULT_PAIR CCubeWallEngine::WallReleaseLoop(std::int32_t windowId, CUBE_WALL& wall, CUBE_POSITION unit) {
+  return ::WallReleaseLoop(windowId, wall, unit);
+}
+
+RESULT_PAIR CCubeWallEngine::WallWinImageOperate(RESULT_ITEM& item, CUBE_WALL& wall, std::int32_t windowId,
+                                                 const CUBE_POSITION_LIST& units, const std::string& operation) {
+  return ::WallWinImageOperate(library_, item, wall, windowId, units, operation);
+}
+
+RESULT_PAIR CCubeWallEngine::WallSetQEBLoopConfiguration(CUBE_WALL& wall, const CUBE_LOOP_CONFIG& config,
+                                                         RESULT_LIST& nested) {
+  return ::WallSetQEBLoopConfiguration(library_, wall, config, nested);
+}
