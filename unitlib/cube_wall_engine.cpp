@@ -109,17 +109,17 @@ RESULT_PAIR CCubeWallEngine::WallCloseAllLspWnd(CUBE_WALL& wall, RESULT_ITEM& it
 RESULT_PAIR CCubeWallEngine::WallGetChannelParam(CUBE_WALL& wall, CUBE_POSITION unit, std::int32_t channelKind,
                                                  int propertyFlag, std::string& detail, CUBE_TEXT_PAIR_LIST& values,
                                                  std::string& propertyText) {
-  return ::WallGetChannelParam(library_, wall, unit, channelKind, propertyFlag, detail, values, propertyText);
+  return ::WallGetChannelParam(LibraryChannelContext(library_), wall, unit, channelKind, propertyFlag, detail, values, propertyText);
 }
 
 RESULT_PAIR CCubeWallEngine::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION unit,
                                                   CUBE_WALL& wall, std::int32_t channelKind, RESULT_ITEM& item) {
-  return ::WallLoadChannelParam(library_, params, unit, wall, channelKind, item);
+  return ::WallLoadChannelParam(LibraryChannelContext(library_), params, unit, wall, channelKind, item);
 }
 
 RESULT_PAIR CCubeWallEngine::WallSetChannelParam(CUBE_POSITION unit, const CUBE_TEXT_PAIR_LIST& params,
                                                  CUBE_WALL& wall, std::int32_t channelKind, std::string& detail) {
-  return ::WallSetChannelParam(library_, unit, params, wall, channelKind, detail);
+  return ::WallSetChannelParam(LibraryChannelContext(library_), unit, params, wall, channelKind, detail);
 }
 
 RESULT_PAIR CCubeWallEngine::WallGetChannelProperty(CUBE_WALL& wall, CUBE_POSITION unit,
@@ -129,7 +129,7 @@ RESULT_PAIR CCubeWallEngine::WallGetChannelProperty(CUBE_WALL& wall, CUBE_POSITI
 
 RESULT_PAIR CCubeWallEngine::WallGetResolutionInfo(CUBE_POSITION unit, SIGNAL_RESOLUTION_INFO& info, CUBE_WALL& wall,
                                                    bool libraryFlag, std::int32_t inputType) {
-  return ::WallGetResolutionInfo(library_, unit, info, wall, libraryFlag, inputType);
+  return ::WallGetResolutionInfo(LibraryChannelContext(library_), unit, info, wall, libraryFlag, inputType);
 }
 
 RESULT_PAIR CCubeWallEngine::GetCubeOperationTree(const std::string& unit, std::string& tree) {

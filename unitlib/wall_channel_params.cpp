@@ -26,9 +26,9 @@ std::map<std::string, std::string> ChannelInfoKeys() {
 }
 
 // The serial tables: LCD units number their loop inputs; other serial units have two inputs on window 1.
-std::pair<std::int32_t, std::int32_t> SerialChannelAndWindow(const CCubeLibrary& library, const CProjector& unit,
-                                                             std::int32_t kind) {
-  if (IsQebLcdModel(library.ModelTable(), unit.Model())) return {SerialChannelOfKind(true, kind), 0};
+std::pair<std::int32_t, std::int32_t> SerialChannelAndWindow(const CHANNEL_PARAM_CONTEXT& context,
+                                                             const CProjector& unit, std::int32_t kind) {
+  if (IsQebLcdModel(context.models, unit.Model())) return {SerialChannelOfKind(true, kind), 0};
   return {SerialChannelOfKind(false, kind), kind == 4 || kind == 5 ? 1 : 0};
 }
 
@@ -73,7 +73,16 @@ RESULT_PAIR DescribeChannel(CProjector& unit, std::int32_t channel, std::int32_t
 
 bool AsksSecondChannelPart(std::int32_t channel) {
   switch (channel) {
-    case 0: case 1: case 2: case 3: case 4: case 9: case 25: case 41: case 57: case 73:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 9:
+    case 25:
+    case 41:
+    case 57:
+    case 73:
       return true;
     default:
       return false;
@@ -141,8 +150,9 @@ RESULT_PAIR ReadSerialChannel(CUBE_WALL& wall, CUBE_UNIT_SLOT& slot, std::int32_
   return DescribeChannel(unit, channel, window, propertyFlag, replies, {}, values, propertyText);
 }
 
-RESULT_PAIR ReadServiceChannel(CCubeLibrary& library, CUBE_WALL& wall, CUBE_UNIT_SLOT& slot, std::int32_t kind,
-                               int propertyFlag, CUBE_TEXT_PAIR_LIST& values, std::string& propertyText) {
+RESULT_PAIR ReadServiceChannel(const CHANNEL_PARAM_CONTEXT& context, CUBE_WALL& wall, CUBE_UNIT_SLOT& slot,
+                               std::int32_t kind, int propertyFlag, CUBE_TEXT_PAIR_LIST& values,
+                               std::string& propertyText) {
   CProjector& unit = *slot.unit;
   const auto [channel, window] = Zuk3ChannelOfKind(kind);
   std::uint8_t packets = 0;
@@ -159,7 +169,7 @@ RESULT_PAIR ReadServiceChannel(CCubeLibrary& library, CUBE_WALL& wall, CUBE_UNIT
   if (status.code != 0) return status;
   const CUBE_REPLY_LIST replies = {CUBE_BYTES(payload.begin(), payload.end())};
   std::map<std::string, std::string> info = ChannelInfoKeys();
-  const RESULT_PAIR known = GetUnitInfoValues(library, unit, wall, info);
+  const RESULT_PAIR known = context.unitInfo(unit, wall, info);
   if (known.code != 0) return known;
   CUBE_KEY_REPLY_MAP extras;
   if (propertyFlag != 0) {
@@ -180,7 +190,7 @@ RESULT_PAIR ReadServiceChannel(CCubeLibrary& library, CUBE_WALL& wall, CUBE_UNIT
   return DescribeChannel(unit, channel, window, propertyFlag, replies, extras, values, propertyText);
 }
 
-RESULT_PAIR LoadChannel(CCubeLibrary& library, const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION position,
+RESULT_PAIR LoadChannel(const CHANNEL_PARAM_CONTEXT& context, const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION position,
                         CUBE_WALL& wall, std::int32_t kind, RESULT_ITEM& item, bool mayBatch) {
   std::lock_guard lock(wall.unitLock);
   CUBE_UNIT_SLOT* slot = FindWallUnit(wall, position);
@@ -193,7 +203,7 @@ RESULT_PAIR LoadChannel(CCubeLibrary& library, const CUBE_TEXT_PAIR_LIST& params
   std::uint16_t code = kNoItemCode;
   CUBE_BYTES request;
   if (unit.LinkKind() == unit_link::kSerialService) {
-    const auto [channel, window] = SerialChannelAndWindow(library, unit, kind);
+    const auto [channel, window] = SerialChannelAndWindow(context, unit, kind);
     if (!unit.LoadChannelParam(unit.UnitAddress(), channel, window, params, packets, request, code)) {
       return CubeResult(cube_code::kChannelProtocolFailed);
     }
@@ -205,7 +215,8 @@ RESULT_PAIR LoadChannel(CCubeLibrary& library, const CUBE_TEXT_PAIR_LIST& params
     for (std::size_t i = 0; i < packets && (i + 1) * 16 <= request.size(); ++i) {
       const auto packet = std::span(request).subspan(i * 16, 16);
       if (batched) {
-        CUBE_QUEUED_COMMAND command{&unit, slot->transport, 1, CUBE_BYTES(packet.begin(), packet.end()), &item, 1, code};
+        CUBE_QUEUED_COMMAND command{&unit, slot->transport, 1, CUBE_BYTES(packet.begin(), packet.end()), &item, 1,
+                                    code};
         QueueWallCommand(wall, CUBE_BATCH_KIND::kLoadChannelParam, command);
         continue;
       }
@@ -217,7 +228,7 @@ RESULT_PAIR LoadChannel(CCubeLibrary& library, const CUBE_TEXT_PAIR_LIST& params
   }
   if (unit.LinkKind() != unit_link::kControllerService) return kCubeOk;
   std::map<std::string, std::string> info = ChannelInfoKeys();
-  const RESULT_PAIR known = GetUnitInfoValues(library, unit, wall, info);
+  const RESULT_PAIR known = context.unitInfo(unit, wall, info);
   if (known.code != 0) return known;
   const auto [channel, window] = Zuk3ChannelOfKind(kind);
   if (!unit.LoadChannelParam(unit.UnitAddress(), channel, window, params, packets, request, code)) {
@@ -230,7 +241,8 @@ RESULT_PAIR LoadChannel(CCubeLibrary& library, const CUBE_TEXT_PAIR_LIST& params
     return kCubeOk;
   }
   CUBE_BYTES reply;
-  const RESULT_PAIR exchanged = ExchangeChannelItem(wall, *slot, ChannelItemHeader(code, request.size()), request, reply);
+  const RESULT_PAIR exchanged =
+      ExchangeChannelItem(wall, *slot, ChannelItemHeader(code, request.size()), request, reply);
   if (exchanged.code != 0) return exchanged;
   return ChannelReplyStatus(unit, reply);
 }
@@ -247,21 +259,35 @@ std::pair<std::int32_t, std::int32_t> Zuk3ChannelOfKind(std::int32_t kind) {
   if (kind >= 0 && kind <= 4) return {kind, 0};
   if (kind >= 5 && kind <= 7) return {0, kind - 4};
   switch (kind) {
-    case 8: return {1, 3};
-    case 9: return {6, 0};
-    case 10: return {5, 0};
-    case 11: return {7, 0};
-    case 12: return {2, 3};
-    case 13: return {3, 3};
-    case 20: case 21: case 22: return {0, 10};
-    case 23: case 24: case 25: return {1, 10};
-    case 26: return {2, 11};
-    default: return {255, 0};
+    case 8:
+      return {1, 3};
+    case 9:
+      return {6, 0};
+    case 10:
+      return {5, 0};
+    case 11:
+      return {7, 0};
+    case 12:
+      return {2, 3};
+    case 13:
+      return {3, 3};
+    case 20:
+    case 21:
+    case 22:
+      return {0, 10};
+    case 23:
+    case 24:
+    case 25:
+      return {1, 10};
+    case 26:
+      return {2, 11};
+    default:
+      return {255, 0};
   }
 }
 
-RESULT_PAIR WallGetChannelParam(CCubeLibrary& library, CUBE_WALL& wall, CUBE_POSITION position, std::int32_t kind,
-                                int propertyFlag, std::string& detail, CUBE_TEXT_PAIR_LIST& values,
+RESULT_PAIR WallGetChannelParam(const CHANNEL_PARAM_CONTEXT& context, CUBE_WALL& wall, CUBE_POSITION position,
+                                std::int32_t kind, int propertyFlag, std::string& detail, CUBE_TEXT_PAIR_LIST& values,
                                 std::string& propertyText) {
   std::lock_guard lock(wall.unitLock);
   CUBE_UNIT_SLOT* slot = FindWallUnit(wall, position);
@@ -269,25 +295,26 @@ RESULT_PAIR WallGetChannelParam(CCubeLibrary& library, CUBE_WALL& wall, CUBE_POS
   CProjector& unit = *slot->unit;
   detail = unit.Name();
   if (unit.LinkKind() == unit_link::kSerialService) {
-    const auto [channel, window] = SerialChannelAndWindow(library, unit, kind);
-    if (IsQebLcdModel(library.ModelTable(), unit.Model())) {
+    const auto [channel, window] = SerialChannelAndWindow(context, unit, kind);
+    if (IsQebLcdModel(context.models, unit.Model())) {
       return ReadLcdChannel(wall, *slot, channel, window, propertyFlag, values, propertyText);
     }
     return ReadSerialChannel(wall, *slot, channel, window, propertyFlag, values, propertyText);
   }
   if (unit.LinkKind() == unit_link::kControllerService) {
-    return ReadServiceChannel(library, wall, *slot, kind, propertyFlag, values, propertyText);
+    return ReadServiceChannel(context, wall, *slot, kind, propertyFlag, values, propertyText);
   }
   return kCubeOk;
 }
 
-RESULT_PAIR WallLoadChannelParam(CCubeLibrary& library, const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION position,
-                                 CUBE_WALL& wall, std::int32_t kind, RESULT_ITEM& item) {
-  return LoadChannel(library, params, position, wall, kind, item, true);
+RESULT_PAIR WallLoadChannelParam(const CHANNEL_PARAM_CONTEXT& context, const CUBE_TEXT_PAIR_LIST& params,
+                                 CUBE_POSITION position, CUBE_WALL& wall, std::int32_t kind, RESULT_ITEM& item) {
+  return LoadChannel(context, params, position, wall, kind, item, true);
 }
 
-RESULT_PAIR WallSetChannelParam(CCubeLibrary& library, CUBE_POSITION position, const CUBE_TEXT_PAIR_LIST& params,
-                                CUBE_WALL& wall, std::int32_t kind, std::string& detail) {
+RESULT_PAIR WallSetChannelParam(const CHANNEL_PARAM_CONTEXT& context, CUBE_POSITION position,
+                                const CUBE_TEXT_PAIR_LIST& params, CUBE_WALL& wall, std::int32_t kind,
+                                std::string& detail) {
   std::lock_guard lock(wall.unitLock);
   CUBE_UNIT_SLOT* slot = FindWallUnit(wall, position);
   if (!slot) return kNoChannelUnit;
@@ -297,11 +324,11 @@ RESULT_PAIR WallSetChannelParam(CCubeLibrary& library, CUBE_POSITION position, c
   std::uint16_t code = kNoItemCode;
   CUBE_BYTES request;
   if (unit.LinkKind() == unit_link::kSerialService) {
-    if (!IsQebLcdModel(library.ModelTable(), unit.Model())) {
+    if (!IsQebLcdModel(context.models, unit.Model())) {
       RESULT_ITEM scratch;
-      return LoadChannel(library, params, position, wall, kind, scratch, false);
+      return LoadChannel(context, params, position, wall, kind, scratch, false);
     }
-    const auto [channel, window] = SerialChannelAndWindow(library, unit, kind);
+    const auto [channel, window] = SerialChannelAndWindow(context, unit, kind);
     if (!unit.SetChannelParam(unit.UnitAddress(), channel, window, params, packets, request, code)) {
       return CubeResult(cube_code::kChannelSetFailed);
     }
@@ -318,7 +345,8 @@ RESULT_PAIR WallSetChannelParam(CCubeLibrary& library, CUBE_POSITION position, c
     return CubeResult(cube_code::kChannelSetFailed);
   }
   CUBE_BYTES reply;
-  const RESULT_PAIR exchanged = ExchangeChannelItem(wall, *slot, ChannelItemHeader(code, request.size()), request, reply);
+  const RESULT_PAIR exchanged =
+      ExchangeChannelItem(wall, *slot, ChannelItemHeader(code, request.size()), request, reply);
   if (exchanged.code != 0) return exchanged;
   return ChannelReplyStatus(unit, reply);
 }
@@ -343,8 +371,9 @@ RESULT_PAIR WallGetChannelProperty(CUBE_WALL& wall, CUBE_POSITION position, CUBE
   return kCubeOk;
 }
 
-RESULT_PAIR WallGetResolutionInfo(CCubeLibrary& library, CUBE_POSITION position, SIGNAL_RESOLUTION_INFO& info,
-                                  CUBE_WALL& wall, bool libraryFlag, std::int32_t inputType) {
+RESULT_PAIR WallGetResolutionInfo(const CHANNEL_PARAM_CONTEXT& context, CUBE_POSITION position,
+                                  SIGNAL_RESOLUTION_INFO& info, CUBE_WALL& wall, bool libraryFlag,
+                                  std::int32_t inputType) {
   std::lock_guard lock(wall.unitLock);
   CUBE_UNIT_SLOT* slot = FindWallUnit(wall, position);
   if (!slot) return kNoChannelUnit;
@@ -368,7 +397,7 @@ RESULT_PAIR WallGetResolutionInfo(CCubeLibrary& library, CUBE_POSITION position,
   }
   std::map<std::string, std::string> keys = {{unit_info_key::kSoftwareVersionMainMcu, ""},
                                              {unit_info_key::kBoardTypeProc, ""}};
-  const RESULT_PAIR known = GetUnitInfoValues(library, unit, wall, keys);
+  const RESULT_PAIR known = context.unitInfo(unit, wall, keys);
   if (known.code != 0) return known;
   const std::string& board = keys[unit_info_key::kBoardTypeProc];
   const bool wide = (board == "GH60PA09II" || board == "GH60BOZ09") && !libraryFlag && inputType == 1;
@@ -378,6 +407,13 @@ RESULT_PAIR WallGetResolutionInfo(CCubeLibrary& library, CUBE_POSITION position,
     info.resolution = 12;
   }
   return kCubeOk;
+}
+
+CHANNEL_PARAM_CONTEXT LibraryChannelContext(CCubeLibrary& library) {
+  return {library.ModelTable(),
+          [&library](const CProjector& unit, CUBE_WALL& wall, std::map<std::string, std::string>& keys) {
+            return GetUnitInfoValues(library, unit, wall, keys);
+          }};
 }
 
 RESULT_PAIR ListParameterNames(const CCubeLibrary& library, std::vector<std::string>& names) {

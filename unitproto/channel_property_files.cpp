@@ -102,13 +102,13 @@ constexpr QEB_PROPERTY_BYTE kQebVideoBytes[] = {{ck::kLspOffset, 0}, {ck::kFspOf
                                                 {ck::kContrast, 5},  {ck::kAcutance, 6},  {ck::kSaturation, 7},
                                                 {ck::kHue, 8}};
 constexpr QEB_PROPERTY_BYTE kQebYcrcbBytes[] = {
-    {ck::kLspOffset, 0},   {ck::kFspOffset, 1}, {ck::kLuminance, 4},        {ck::kContrast, 5},
-    {ck::kAcutance, 6},    {ck::kSaturation, 7}, {ck::kChrominance, 8},     {ck::kHue, 8},
+    {ck::kLspOffset, 0},        {ck::kFspOffset, 1},        {ck::kLuminance, 4},   {ck::kContrast, 5},
+    {ck::kAcutance, 6},         {ck::kSaturation, 7},       {ck::kChrominance, 8}, {ck::kHue, 8},
     {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
 constexpr QEB_PROPERTY_BYTE kQebArgbBytes[] = {
-    {ck::kLspOffset, 0}, {ck::kFspOffset, 1},        {ck::kLuminance, 4}, {ck::kContrast, 5},
-    {ck::kAcutance, 6},  {ck::kSamplingClkPhase, 7}, {ck::kFrequency, 8}, {ck::kLoopLStartOffset, 9},
-    {ck::kLoopFStartOffset, 10}};
+    {ck::kLspOffset, 0}, {ck::kFspOffset, 1},        {ck::kLuminance, 4},
+    {ck::kContrast, 5},  {ck::kAcutance, 6},         {ck::kSamplingClkPhase, 7},
+    {ck::kFrequency, 8}, {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
 constexpr QEB_PROPERTY_BYTE kQebPictureBytes[] = {{ck::kLuminance, 0}, {ck::kContrast, 1}, {ck::kAcutance, 2}};
 
 constexpr std::size_t kQebOpenFlagByte = 1;  // the open flag follows the set flag in the HDMI status words
@@ -194,7 +194,8 @@ CHANNEL_PROPERTY_FILL Zuk3YcrcbPropertyFill(std::int32_t generation, const ZUK3_
   AddPropertyColour(fill.items, r.colour, false);
   fill.items.emplace_back(ck::kZ3LPixels, PropertyNumber(r.lPixels));
   // The unit codes a YCrCb input's colour space as 0 RGB, anything else YUV.
-  fill.items.emplace_back(ck::kZ3ColorSpace, PropertyWord(CHANNEL_VOCABULARY::kYcrcbColorSpace, r.colorSpace == 0 ? 0 : 1));
+  fill.items.emplace_back(ck::kZ3ColorSpace,
+                          PropertyWord(CHANNEL_VOCABULARY::kYcrcbColorSpace, r.colorSpace == 0 ? 0 : 1));
   fill.items.emplace_back(ck::kZ3FPixels, PropertyNumber(r.fPixels));
   fill.items.emplace_back(ck::kImageEnhance, ImageEnhanceItemText(r.image.enhance));
   AddPropertyImageLevels(fill.items, r.image);
@@ -287,11 +288,12 @@ CHANNEL_PROPERTY_FILL QebPropertyFill(QEB_CHANNEL_GROUP group, const QEB_CHANNEL
       fill.fileName = "CubeChannelProperty_HDMI_QEBLCD.xml";
       break;
   }
-  for (const QEB_PROPERTY_BYTE& row : bytes) fill.items.emplace_back(row.key, PropertyNumber(values.bytes[row.position]));
+  for (const QEB_PROPERTY_BYTE& row : bytes)
+    fill.items.emplace_back(row.key, PropertyNumber(values.bytes[row.position]));
   if (group == QEB_CHANNEL_GROUP::kHdmi) {
-    fill.items.emplace_back(cx::kHdmiElecLevel, std::string(values.statusWords[kQebOpenFlagByte] != 0
-                                                                ? cx::kHdmiElecLevelOpen
-                                                                : cx::kHdmiElecLevelClose));
+    fill.items.emplace_back(
+        cx::kHdmiElecLevel,
+        std::string(values.statusWords[kQebOpenFlagByte] != 0 ? cx::kHdmiElecLevelOpen : cx::kHdmiElecLevelClose));
   }
   return fill;
 }

@@ -26,12 +26,12 @@ struct QEB_ENCODER {
   bool channelByte;
 };
 constexpr QEB_ENCODER kQebEncoders[] = {
-    {ck::kLspOffset, 27, 8, 4, true},         {ck::kFspOffset, 27, 9, 8, true},
-    {ck::kLuminance, 28, 8, 4, true},         {ck::kContrast, 28, 9, 8, true},
-    {ck::kAcutance, 28, 10, 16, true},        {ck::kSaturation, 28, 11, 32, true},
+    {ck::kLspOffset, 27, 8, 4, true},          {ck::kFspOffset, 27, 9, 8, true},
+    {ck::kLuminance, 28, 8, 4, true},          {ck::kContrast, 28, 9, 8, true},
+    {ck::kAcutance, 28, 10, 16, true},         {ck::kSaturation, 28, 11, 32, true},
     {ck::kSamplingClkPhase, 28, 11, 32, true}, {ck::kHue, 28, 12, 64, true},
-    {ck::kFrequency, 28, 12, 64, true},       {ck::kLoopLStartOffset, 16, 7, 0, false},
-    {ck::kLoopFStartOffset, 16, 8, 0, false}, {cx::kHdmiElecLevel, 39, 7, 0, false},
+    {ck::kFrequency, 28, 12, 64, true},        {ck::kLoopLStartOffset, 16, 7, 0, false},
+    {ck::kLoopFStartOffset, 16, 8, 0, false},  {cx::kHdmiElecLevel, 39, 7, 0, false},
 };
 
 const QEB_ENCODER* FindQebEncoder(std::string_view key) {
@@ -55,10 +55,10 @@ struct QEB_LIST_BYTE {
 constexpr QEB_LIST_BYTE kQebVideoList[] = {{ck::kLspOffset, 0}, {ck::kFspOffset, 1}, {ck::kLuminance, 4},
                                            {ck::kContrast, 5},  {ck::kAcutance, 6},  {ck::kSaturation, 7},
                                            {ck::kHue, 8}};
-constexpr QEB_LIST_BYTE kQebYcrcbList[] = {{ck::kLspOffset, 0},   {ck::kFspOffset, 1},  {ck::kLuminance, 4},
-                                           {ck::kContrast, 5},    {ck::kAcutance, 6},   {ck::kSaturation, 7},
-                                           {ck::kHue, 8},         {ck::kLoopLStartOffset, 9},
-                                           {ck::kLoopFStartOffset, 10}};
+constexpr QEB_LIST_BYTE kQebYcrcbList[] = {
+    {ck::kLspOffset, 0}, {ck::kFspOffset, 1},        {ck::kLuminance, 4},
+    {ck::kContrast, 5},  {ck::kAcutance, 6},         {ck::kSaturation, 7},
+    {ck::kHue, 8},       {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
 constexpr QEB_LIST_BYTE kQebArgbList[] = {{ck::kLspOffset, 0}, {ck::kFspOffset, 1},        {ck::kLuminance, 4},
                                           {ck::kContrast, 5},  {ck::kAcutance, 6},         {ck::kSamplingClkPhase, 7},
                                           {ck::kFrequency, 8}, {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
@@ -99,9 +99,9 @@ void AppendQebChannelValues(QEB_CHANNEL_GROUP group, const QEB_CHANNEL_VALUES& v
     list.emplace_back(std::string(row.key), std::to_string(values.bytes[row.position]));
   }
   if (group == QEB_CHANNEL_GROUP::kHdmi) {
-    list.emplace_back(std::string(cx::kHdmiElecLevel),
-                      std::string(values.statusWords[kQebListOpenFlag] != 0 ? cx::kHdmiElecLevelOpen
-                                                                            : cx::kHdmiElecLevelClose));
+    list.emplace_back(
+        std::string(cx::kHdmiElecLevel),
+        std::string(values.statusWords[kQebListOpenFlag] != 0 ? cx::kHdmiElecLevelOpen : cx::kHdmiElecLevelClose));
   }
 }
 

@@ -63,8 +63,8 @@ std::uint8_t AppendChannelLoad(ZUK3_CHANNEL_GROUP group, const CUBE_TEXT_PAIR_LI
 
 }  // namespace
 
-bool CProjectorZUK3::QueryChannelParam(std::uint16_t, std::int32_t channel, std::int32_t window,
-                                       std::uint8_t& packets, CUBE_BYTES& request, std::uint16_t& messageCode) {
+bool CProjectorZUK3::QueryChannelParam(std::uint16_t, std::int32_t channel, std::int32_t window, std::uint8_t& packets,
+                                       CUBE_BYTES& request, std::uint16_t& messageCode) {
   if (window == kServiceWindow) {
     SetChannelCode(messageCode, ZUK3_MESSAGE::kQueryServiceChannel);
     request.push_back(static_cast<std::uint8_t>(channel));

@@ -70,8 +70,7 @@ void FlagColourFields(FLAGGED_DATA& data, const ZUK3_OFFSETS& offsets, const ZUK
 // The fixed layouts, as the bytes after the packet index of each packet (p1..p9).
 using FIXED_PACKETS = std::vector<CUBE_PACKET_PARAMS>;
 
-std::uint8_t AppendFixedPackets(FIXED_PACKETS packets, std::uint8_t window, std::uint8_t channel,
-                                CUBE_BYTES& request) {
+std::uint8_t AppendFixedPackets(FIXED_PACKETS packets, std::uint8_t window, std::uint8_t channel, CUBE_BYTES& request) {
   packets[0][1] = static_cast<std::uint8_t>(packets.size());
   packets[0][2] = window;
   packets[0][3] = channel;
@@ -100,31 +99,38 @@ std::uint8_t GainHighByte(std::uint8_t gain, std::uint16_t manualGainValue) {
 }
 
 // YCrCb and analogue RGB, generation 0. Bytes that carry no field repeat the previous packet's bytes there.
-std::uint8_t AppendFixedColourLoad(const ZUK3_OFFSETS& offsets, const ZUK3_COLOUR_FIELDS& colour,
-                                   std::uint8_t window, std::uint8_t channel, CUBE_BYTES& request) {
+std::uint8_t AppendFixedColourLoad(const ZUK3_OFFSETS& offsets, const ZUK3_COLOUR_FIELDS& colour, std::uint8_t window,
+                                   std::uint8_t channel, CUBE_BYTES& request) {
   FIXED_PACKETS p = FixedOffsetPackets(offsets, 5);
   const auto tp = Zuk3SignedPair(colour.tpOffsetPerline);
   auto hi = [](std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); };
   auto lo = [](std::uint16_t v) { return static_cast<std::uint8_t>(v); };
   p[1][3] = tp[0];
   p[1][4] = tp[1];
-  p[2] = {p[1][0], p[1][1], p[1][2], p[1][3], hi(colour.offset1), lo(colour.offset1), hi(colour.offset2),
-          lo(colour.offset2), hi(colour.offset3)};
+  p[2] = {p[1][0],
+          p[1][1],
+          p[1][2],
+          p[1][3],
+          hi(colour.offset1),
+          lo(colour.offset1),
+          hi(colour.offset2),
+          lo(colour.offset2),
+          hi(colour.offset3)};
   p[3] = {lo(colour.offset3), hi(colour.gain1), lo(colour.gain1), hi(colour.gain2), lo(colour.gain2),
-          hi(colour.gain3), lo(colour.gain3), p[2][7], p[2][8]};
+          hi(colour.gain3),   lo(colour.gain3), p[2][7],          p[2][8]};
   p[4] = {p[3][0], p[3][1], colour.samplingClkPhase, colour.pumpCurrent, 0, 0, 0, 0, 0};
   return AppendFixedPackets(std::move(p), window, channel, request);
 }
 
 // How a set packet's writer fills bytes 9..11 (params 3..5) for its key.
 enum class SET_WRITE : std::uint8_t {
-  kSignedPair,   // selector, signed pair
-  kPair,         // selector, pair; the colour fields take the second selector on generation 0 boards
-  kCode,         // selector, 0, the word's code (an unknown word leaves byte 11)
-  kGain,         // selector; "AutoGain" clears byte 10, another word leaves it
-  kManualGain,   // selector, pair with bit 7 of the high byte set
-  kColorSpace,   // window 0 only: channel 2 selector 13 (YCrCb words), channel 3 selector 4 (HDMI words)
-  kMode3D,       // window 0 channels 5, 7: selector 8; window 3 channel 2: 10; else byte 9 kept; 0, code
+  kSignedPair,  // selector, signed pair
+  kPair,        // selector, pair; the colour fields take the second selector on generation 0 boards
+  kCode,        // selector, 0, the word's code (an unknown word leaves byte 11)
+  kGain,        // selector; "AutoGain" clears byte 10, another word leaves it
+  kManualGain,  // selector, pair with bit 7 of the high byte set
+  kColorSpace,  // window 0 only: channel 2 selector 13 (YCrCb words), channel 3 selector 4 (HDMI words)
+  kMode3D,      // window 0 channels 5, 7: selector 8; window 3 channel 2: 10; else byte 9 kept; 0, code
 };
 struct SET_WRITER_ROW {
   std::string_view key;
@@ -250,8 +256,8 @@ bool BuildImageSet(const CUBE_TEXT_PAIR_LIST& params, std::int32_t window, std::
 }  // namespace
 
 std::array<std::uint8_t, 2> Zuk3SignedPair(std::int16_t value) {
-  const std::uint32_t magnitude = value < 0 ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(value))
-                                            : static_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude =
+      value < 0 ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(value)) : static_cast<std::uint32_t>(value);
   const std::uint8_t sign = value < 0 ? 0x80 : 0;
   return {static_cast<std::uint8_t>(sign | ((magnitude >> 8) & 0x7F)), static_cast<std::uint8_t>(magnitude)};
 }
@@ -270,10 +276,10 @@ std::uint8_t AppendZuk3FlaggedBlock(std::span<const std::uint8_t> data, std::uin
   const std::size_t rest = data.size() > zf::kFlaggedFirstData ? data.size() - zf::kFlaggedFirstData : 0;
   const auto count = static_cast<std::uint8_t>(1 + (rest + zf::kFlaggedNextData - 1) / zf::kFlaggedNextData);
   auto at = [&](std::size_t i) -> std::uint8_t { return i < data.size() ? data[i] : 0; };
-  AppendBytes(request, ChannelFramePacket(zf::kLoad, 0,
-                                          {0, count, FrameLow(window), FrameLow(channel),
-                                           static_cast<std::uint8_t>(flags >> 8), static_cast<std::uint8_t>(flags),
-                                           at(0), at(1), at(2)}));
+  AppendBytes(request,
+              ChannelFramePacket(zf::kLoad, 0,
+                                 {0, count, FrameLow(window), FrameLow(channel), static_cast<std::uint8_t>(flags >> 8),
+                                  static_cast<std::uint8_t>(flags), at(0), at(1), at(2)}));
   for (std::uint8_t i = 1; i < count; ++i) {
     CUBE_PACKET_PARAMS params{};
     const std::size_t from = zf::kFlaggedFirstData + (i - 1) * zf::kFlaggedNextData;

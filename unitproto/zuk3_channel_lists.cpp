@@ -77,8 +77,10 @@ constexpr LIST_FIELD_RULE<VIDEO> kVideoRules[] = {
 // The colour fields of the YCrCb and analogue RGB records under their two sets of keys.
 template <class RECORD>
 constexpr LIST_FIELD_RULE<RECORD> kColourRules[] = {
-    {ck::kTPOffsetPerline, [](RECORD& r, std::string_view v) { return r.colour.tpOffsetPerline = ListSigned16(v), true; }},
-    {ck::kSamplingClkPhase, [](RECORD& r, std::string_view v) { return r.colour.samplingClkPhase = ListNumber8(v), true; }},
+    {ck::kTPOffsetPerline,
+     [](RECORD& r, std::string_view v) { return r.colour.tpOffsetPerline = ListSigned16(v), true; }},
+    {ck::kSamplingClkPhase,
+     [](RECORD& r, std::string_view v) { return r.colour.samplingClkPhase = ListNumber8(v), true; }},
     {ck::kPumpCurrent, [](RECORD& r, std::string_view v) { return r.colour.pumpCurrent = ListNumber8(v), true; }},
     {ck::kZ3SigIndex, [](RECORD& r, std::string_view v) { return r.sigIndex = ListNumber8(v), true; }},
 };
@@ -86,7 +88,8 @@ constexpr LIST_FIELD_RULE<RECORD> kColourRules[] = {
 bool StoreColourField(ZUK3_COLOUR_FIELDS& colour, std::string_view key, std::string_view value, bool rgb) {
   std::uint16_t* const fields[] = {&colour.offset1, &colour.offset2, &colour.offset3,
                                    &colour.gain1,   &colour.gain2,   &colour.gain3};
-  const std::string_view ycrcbKeys[] = {ck::kCrOffset, ck::kYOffset, ck::kCbOffset, ck::kCrGain, ck::kYGain, ck::kCbGain};
+  const std::string_view ycrcbKeys[] = {ck::kCrOffset, ck::kYOffset, ck::kCbOffset,
+                                        ck::kCrGain,   ck::kYGain,   ck::kCbGain};
   const std::string_view rgbKeys[] = {ck::kROffset, ck::kGOffset, ck::kBOffset, ck::kRGain, ck::kGGain, ck::kBGain};
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     if (key != (rgb ? rgbKeys[i] : ycrcbKeys[i])) continue;

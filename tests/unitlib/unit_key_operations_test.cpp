@@ -1,12 +1,13 @@
 // Operations on units by key: asking a unit for keys, applying options, and the settings tree built from an
 // operation-tree file written by the tests; the unit exchanges are a scripted fake.
+#include "unitlib/unit_key_operations.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "core/xml_archive.h"
 #include "test_support.h"
-#include "unitlib/unit_key_operations.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ class UnitKeyOperations : public ::testing::Test {
     models_["QEB-55"] = {};
     models_["QEB-55"].type = "LCD";
     wall_->name = "W";
-    wall_->entries = {{"lcd", 0, 0, "QEB-55", "", {}}, {"cube", 0, 1, "ZUK3-70", "", {}}, {"old", 1, 0, "T-702", "", {}}};
+    wall_->entries = {
+        {"lcd", 0, 0, "QEB-55", "", {}}, {"cube", 0, 1, "ZUK3-70", "", {}}, {"old", 1, 0, "T-702", "", {}}};
     walls_.Register(wall_);
     for (const CUBE_ENTRY& entry : wall_->entries) walls_.AddUnit(entry, -1, "W");
   }
@@ -136,18 +138,24 @@ PROPERTY_ITEM TreeItem(std::string oid, std::string ui, std::vector<PROPERTY_OPT
 class OperationTree : public UnitKeyOperations {
  protected:
   OperationTree() {
-    params_ = {{"Brightness", 1}, {"DeskTopType", 2}, {"OpticsModeSwitch", 3}, {"PowerOn", 4}, {"Reset", 5},
-               {"ImageMode", 6}};
+    params_ = {{"Brightness", 1}, {"DeskTopType", 2}, {"OpticsModeSwitch", 3},
+               {"PowerOn", 4},    {"Reset", 5},       {"ImageMode", 6}};
     LCD_SDK_CONFIG tree;
     PROPERTY_ITEM first = TreeItem("Brightness", "slider");
     first.name = "first";
     PROPERTY_ITEM second = TreeItem("Brightness", "spin");
     second.name = "second";
-    tree.param = {second, first, TreeItem("PowerOn", "button"), TreeItem("Unlisted", "button"),
-                  TreeItem("Reset", "edit"), TreeItem("Member", "spin"), TreeItem("GroupMember", "spin"),
-                  TreeItem("DeskTopType", "combox", {{"ZUK.Desktop.DRGB", ""}, {"ZUK.Desktop.ARGB", ""},
-                                                     {"ZUK.Desktop.DRGB.back", ""}}),
-                  TreeItem("OpticsModeSwitch", "combox", {{"OpticsMode.Custom2", "two"}, {"OpticsMode.Standard", "s"}})};
+    tree.param = {
+        second,
+        first,
+        TreeItem("PowerOn", "button"),
+        TreeItem("Unlisted", "button"),
+        TreeItem("Reset", "edit"),
+        TreeItem("Member", "spin"),
+        TreeItem("GroupMember", "spin"),
+        TreeItem("DeskTopType", "combox",
+                 {{"ZUK.Desktop.DRGB", ""}, {"ZUK.Desktop.ARGB", ""}, {"ZUK.Desktop.DRGB.back", ""}}),
+        TreeItem("OpticsModeSwitch", "combox", {{"OpticsMode.Custom2", "two"}, {"OpticsMode.Standard", "s"}})};
     PROPERTY_GROUP group;
     group.oid = "Member";
     group.list = {{"GroupMember", false}};
@@ -187,8 +195,11 @@ TEST_F(OperationTree, AUnitThatAnswersNothingKeepsOnlyTheButtonsOfParameterNames
 }
 
 TEST_F(OperationTree, AnsweredKeysRadioGroupsAndTheirMembers) {
-  exchange_.answers = {{"Brightness", "70"}, {"ImageMode", "Vivid"}, {"DeskTopType", "ZUK.Desktop.ARGB"},
-                       {"BoardType_Main", "GH60WEF-T"}, {"OpticsModeSwitch", "OpticsMode.Custom2"},
+  exchange_.answers = {{"Brightness", "70"},
+                       {"ImageMode", "Vivid"},
+                       {"DeskTopType", "ZUK.Desktop.ARGB"},
+                       {"BoardType_Main", "GH60WEF-T"},
+                       {"OpticsModeSwitch", "OpticsMode.Custom2"},
                        {"OpticsModeNameGet_Custom2", "Night"}};
   const LCD_SDK_CONFIG lists = Tree();
   EXPECT_EQ(Oids(lists), (std::vector<std::string>{"Brightness", "DeskTopType", "GroupMember", "Member",

@@ -17,26 +17,39 @@ namespace {
 using unit_test::Hex;
 
 constexpr const char* kTemplateFiles[] = {
-    "CubeChannelProperty_Video_ZUK3_low.xml", "CubeChannelProperty_Video_4K3DSP.xml",
-    "CubeChannelProperty_Video.xml",          "CubeChannelProperty_YCRCB_ZUK3_low.xml",
-    "CubeChannelProperty_YCRCB_4K3DSP.xml",   "CubeChannelProperty_YCRCB.xml",
-    "CubeChannelProperty_ARGB_ZUK3_low.xml",  "CubeChannelProperty_ARGB.xml",
-    "CubeChannelProperty_DRGB_ZUK3_low.xml",  "CubeChannelProperty_DRGB_4K3DSP.xml",
-    "CubeChannelProperty_DRGB.xml",           "CubeChannelProperty_HDMI_4K3D.xml",
-    "CubeChannelProperty_HDMI_4K3DSP.xml",    "CubeChannelProperty_HDMI.xml",
-    "CubeChannelProperty_DP_4K3D.xml",        "CubeChannelProperty_SDI_4K3DSP.xml",
-    "CubeChannelProperty_SDI.xml",            "CubeChannelProperty_Video_QEB.xml",
-    "CubeChannelProperty_YCRCB_QEB.xml",      "CubeChannelProperty_ARGB_QEB.xml",
-    "CubeChannelProperty_DRGB_HDMI_LOOP_QEB.xml", "CubeChannelProperty_HDMI_QEBLCD.xml",
+    "CubeChannelProperty_Video_ZUK3_low.xml",
+    "CubeChannelProperty_Video_4K3DSP.xml",
+    "CubeChannelProperty_Video.xml",
+    "CubeChannelProperty_YCRCB_ZUK3_low.xml",
+    "CubeChannelProperty_YCRCB_4K3DSP.xml",
+    "CubeChannelProperty_YCRCB.xml",
+    "CubeChannelProperty_ARGB_ZUK3_low.xml",
+    "CubeChannelProperty_ARGB.xml",
+    "CubeChannelProperty_DRGB_ZUK3_low.xml",
+    "CubeChannelProperty_DRGB_4K3DSP.xml",
+    "CubeChannelProperty_DRGB.xml",
+    "CubeChannelProperty_HDMI_4K3D.xml",
+    "CubeChannelProperty_HDMI_4K3DSP.xml",
+    "CubeChannelProperty_HDMI.xml",
+    "CubeChannelProperty_DP_4K3D.xml",
+    "CubeChannelProperty_SDI_4K3DSP.xml",
+    "CubeChannelProperty_SDI.xml",
+    "CubeChannelProperty_Video_QEB.xml",
+    "CubeChannelProperty_YCRCB_QEB.xml",
+    "CubeChannelProperty_ARGB_QEB.xml",
+    "CubeChannelProperty_DRGB_HDMI_LOOP_QEB.xml",
+    "CubeChannelProperty_HDMI_QEBLCD.xml",
 };
 
 // Every template lists every key with a control kind, plus items the writers must leave alone; the root
 // names its file so that a test sees which one was chosen.
 std::string PropertyTemplate(const std::string& file) {
   std::string items;
-  for (const std::string_view key : ChannelParamKeys()) items += "    <item oid=\"" + std::string(key) + "\" ui=\"spin\"/>\n";
+  for (const std::string_view key : ChannelParamKeys())
+    items += "    <item oid=\"" + std::string(key) + "\" ui=\"spin\"/>\n";
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!-- written by the tests -->\n"
-         "<CubeChannelPropertyDesp file=\"" + file + "\">\n  <param caption=\"a &amp; b\">\n" + items +
+         "<CubeChannelPropertyDesp file=\"" +
+         file + "\">\n  <param caption=\"a &amp; b\">\n" + items +
          "    <item oid=\"Z3.SigIndex\" ui=\"edit\"/>\n    <item oid=\"HDMI_ELECLLEVEL\" ui=\"combox\"/>\n"
          "    <item ui=\"edit\"/>\n    <item oid=\"NoControl\"/>\n    <note oid=\"LspOffset\" ui=\"spin\"/>\n"
          "  </param>\n  <param><item oid=\"LspOffset\" ui=\"spin\"/></param>\n"
@@ -75,19 +88,32 @@ TEST_F(ChannelProperty, TemplateChoiceByGroupGenerationAndChannel) {
     std::int32_t channel;
     const char* file;
   } cases[] = {
-      {G::kVideo, 0, 0, "CubeChannelProperty_Video_ZUK3_low.xml"}, {G::kVideo, 2, 1, "CubeChannelProperty_Video_4K3DSP.xml"},
-      {G::kVideo, 4, 0, "CubeChannelProperty_Video_4K3DSP.xml"},   {G::kVideo, 5, 0, "CubeChannelProperty_Video.xml"},
-      {G::kVideo, 3, 0, "CubeChannelProperty_Video.xml"},          {G::kYcrcb, 0, 2, "CubeChannelProperty_YCRCB_ZUK3_low.xml"},
-      {G::kYcrcb, 2, 2, "CubeChannelProperty_YCRCB_4K3DSP.xml"},   {G::kYcrcb, 5, 2, "CubeChannelProperty_YCRCB.xml"},
-      {G::kArgb, 0, 1, "CubeChannelProperty_ARGB_ZUK3_low.xml"},   {G::kArgb, 4, 1, "CubeChannelProperty_ARGB.xml"},
-      {G::kDrgb, 0, 0, "CubeChannelProperty_DRGB_ZUK3_low.xml"},   {G::kDrgb, 2, 0, "CubeChannelProperty_DRGB.xml"},
-      {G::kDrgb, 4, 0, "CubeChannelProperty_DRGB_4K3DSP.xml"},     {G::kDrgb, 4, 2, "CubeChannelProperty_DRGB.xml"},
-      {G::kDrgb, 5, 3, "CubeChannelProperty_DRGB_4K3DSP.xml"},     {G::kHdmi, 0, 3, "CubeChannelProperty_DRGB_ZUK3_low.xml"},
-      {G::kHdmi, 2, 3, "CubeChannelProperty_HDMI_4K3DSP.xml"},     {G::kHdmi, 4, 5, "CubeChannelProperty_HDMI.xml"},
-      {G::kHdmi, 5, 5, "CubeChannelProperty_HDMI_4K3D.xml"},       {G::kHdmi, 1, 3, "CubeChannelProperty_HDMI.xml"},
-      {G::kSdi, 0, 4, "CubeChannelProperty_SDI.xml"},              {G::kSdi, 4, 7, "CubeChannelProperty_SDI.xml"},
-      {G::kSdi, 5, 7, "CubeChannelProperty_DP_4K3D.xml"},          {G::kSdi, 5, 4, "CubeChannelProperty_SDI_4K3DSP.xml"},
-      {G::kSdi, 4, 6, "CubeChannelProperty_SDI_4K3DSP.xml"},       {G::kSdi, 3, 4, "CubeChannelProperty_SDI.xml"},
+      {G::kVideo, 0, 0, "CubeChannelProperty_Video_ZUK3_low.xml"},
+      {G::kVideo, 2, 1, "CubeChannelProperty_Video_4K3DSP.xml"},
+      {G::kVideo, 4, 0, "CubeChannelProperty_Video_4K3DSP.xml"},
+      {G::kVideo, 5, 0, "CubeChannelProperty_Video.xml"},
+      {G::kVideo, 3, 0, "CubeChannelProperty_Video.xml"},
+      {G::kYcrcb, 0, 2, "CubeChannelProperty_YCRCB_ZUK3_low.xml"},
+      {G::kYcrcb, 2, 2, "CubeChannelProperty_YCRCB_4K3DSP.xml"},
+      {G::kYcrcb, 5, 2, "CubeChannelProperty_YCRCB.xml"},
+      {G::kArgb, 0, 1, "CubeChannelProperty_ARGB_ZUK3_low.xml"},
+      {G::kArgb, 4, 1, "CubeChannelProperty_ARGB.xml"},
+      {G::kDrgb, 0, 0, "CubeChannelProperty_DRGB_ZUK3_low.xml"},
+      {G::kDrgb, 2, 0, "CubeChannelProperty_DRGB.xml"},
+      {G::kDrgb, 4, 0, "CubeChannelProperty_DRGB_4K3DSP.xml"},
+      {G::kDrgb, 4, 2, "CubeChannelProperty_DRGB.xml"},
+      {G::kDrgb, 5, 3, "CubeChannelProperty_DRGB_4K3DSP.xml"},
+      {G::kHdmi, 0, 3, "CubeChannelProperty_DRGB_ZUK3_low.xml"},
+      {G::kHdmi, 2, 3, "CubeChannelProperty_HDMI_4K3DSP.xml"},
+      {G::kHdmi, 4, 5, "CubeChannelProperty_HDMI.xml"},
+      {G::kHdmi, 5, 5, "CubeChannelProperty_HDMI_4K3D.xml"},
+      {G::kHdmi, 1, 3, "CubeChannelProperty_HDMI.xml"},
+      {G::kSdi, 0, 4, "CubeChannelProperty_SDI.xml"},
+      {G::kSdi, 4, 7, "CubeChannelProperty_SDI.xml"},
+      {G::kSdi, 5, 7, "CubeChannelProperty_DP_4K3D.xml"},
+      {G::kSdi, 5, 4, "CubeChannelProperty_SDI_4K3DSP.xml"},
+      {G::kSdi, 4, 6, "CubeChannelProperty_SDI_4K3DSP.xml"},
+      {G::kSdi, 3, 4, "CubeChannelProperty_SDI.xml"},
       {G::kOffsets, 0, 9, "CubeChannelProperty_DRGB.xml"},
   };
   for (const auto& c : cases) {
@@ -183,8 +209,9 @@ TEST_F(ChannelProperty, AnExistingValueIsReplacedAndAMissingTemplateChangesNothi
   argb.sigIndex = 3;
   std::string xml;
   ASSERT_TRUE(WriteChannelPropertyDocument(Folder(), Zuk3ArgbPropertyFill(1, argb), xml));
-  EXPECT_EQ(xml, "<CubeChannelPropertyDesp><param><item oid=\"RGain\" value=\"824\" ui=\"spin\"/></param>"
-                 "</CubeChannelPropertyDesp>");
+  EXPECT_EQ(xml,
+            "<CubeChannelPropertyDesp><param><item oid=\"RGain\" value=\"824\" ui=\"spin\"/></param>"
+            "</CubeChannelPropertyDesp>");
 
   std::filesystem::remove(Folder() / "CubeChannelProperty_ARGB.xml");
   xml = "before";
@@ -201,7 +228,8 @@ TEST_F(ChannelProperty, AnExistingValueIsReplacedAndAMissingTemplateChangesNothi
 // A host whose templates are the test's.
 class TemplateHost final : public IProjectorHost {
  public:
-  explicit TemplateHost(std::filesystem::path folder) : folder_(std::move(folder)), writers_([this] { return folder_; }) {}
+  explicit TemplateHost(std::filesystem::path folder)
+      : folder_(std::move(folder)), writers_([this] { return folder_; }) {}
   std::optional<std::string> FindSetting(std::string_view) const override { return std::nullopt; }
   const IQebChannelWriters* QebChannelWriters() const override { return &writers_; }
   std::filesystem::path ChannelTemplateFolder() const override { return folder_; }
@@ -246,10 +274,14 @@ TEST(QebChannelWriters, SetPacketsCombineMasksAndRefuseWhatOnePacketCannotCarry)
     std::string bytes;  // bytes 4..14 after the fill
   };
   const CASE cases[] = {
-      {"two picture values, both masks", {{"Luminance", "50"}, {"Contrast", "60"}}, true,
+      {"two picture values, both masks",
+       {{"Luminance", "50"}, {"Contrast", "60"}},
+       true,
        "1C 00 01 02 32 3C 00 00 00 00 0C"},
       {"offsets", {{"FspOffset", "-1"}}, true, "1B 00 01 02 00 FF 00 00 00 00 08"},
-      {"loop start offsets", {{"LoopLStartOffset", "5"}, {"LoopFStartOffset", "6"}}, true,
+      {"loop start offsets",
+       {{"LoopLStartOffset", "5"}, {"LoopFStartOffset", "6"}},
+       true,
        "10 00 01 05 06 00 00 00 00 00 00"},
       {"level closed", {{"HDMI_ELECLLEVEL", "HDMI_ELECLLEVEL_CLOSE"}}, true, "27 00 01 00 00 00 00 00 00 00 00"},
       {"level open", {{"HDMI_ELECLLEVEL", "HDMI_ELECLLEVEL_OPEN"}}, true, "27 00 01 01 00 00 00 00 00 00 00"},

@@ -34,32 +34,45 @@ TEST(Zuk3ChannelConversion, NumbersAreCutToTheFieldWidthAndCodesFollowTheirTable
     std::function<void(const ZUK3_VIDEO_PARAM&)> check;
   };
   const CASE cases[] = {
-      {"negative offset", {{"LspOffset", "-3"}, {"Z3.SigIndex", "1"}}, true,
+      {"negative offset",
+       {{"LspOffset", "-3"}, {"Z3.SigIndex", "1"}},
+       true,
        [](const ZUK3_VIDEO_PARAM& r) { EXPECT_EQ(static_cast<std::uint16_t>(r.offsets.lsp), 0xFFFD); }},
-      {"level cut to 8 bits", {{"Luminance", "300"}, {"Z3.SigIndex", "1"}}, true,
+      {"level cut to 8 bits",
+       {{"Luminance", "300"}, {"Z3.SigIndex", "1"}},
+       true,
        [](const ZUK3_VIDEO_PARAM& r) { EXPECT_EQ(r.luminance, 44); }},
-      {"leading blanks and trailing text", {{"ManualGainValue", "  +12abc"}, {"Z3.SigIndex", "x"}}, true,
+      {"leading blanks and trailing text",
+       {{"ManualGainValue", "  +12abc"}, {"Z3.SigIndex", "x"}},
+       true,
        [](const ZUK3_VIDEO_PARAM& r) {
          EXPECT_EQ(r.manualGainValue, 12);
          EXPECT_EQ(r.sigIndex, 0);
        }},
-      {"unknown gain word stops at once", {{"Gain", "Manual"}, {"Z3.SigIndex", "1"}, {"Luminance", "5"}}, false,
+      {"unknown gain word stops at once",
+       {{"Gain", "Manual"}, {"Z3.SigIndex", "1"}, {"Luminance", "5"}},
+       false,
        [](const ZUK3_VIDEO_PARAM& r) {
          EXPECT_EQ(r.sigIndex, 0xFF);
          EXPECT_EQ(r.luminance, 127);
        }},
-      {"unknown format word keeps the field", {{"Format", "PAL"}, {"Format", "SECAM-L"}, {"Z3.SigIndex", "2"}}, true,
+      {"unknown format word keeps the field",
+       {{"Format", "PAL"}, {"Format", "SECAM-L"}, {"Z3.SigIndex", "2"}},
+       true,
        [](const ZUK3_VIDEO_PARAM& r) { EXPECT_EQ(r.format, 2); }},
-      {"decoloration words", {{"Z3.Decoloration", "Manual-2"}, {"Gain", "ManualGain"}, {"Z3.SigIndex", "0"}}, true,
+      {"decoloration words",
+       {{"Z3.Decoloration", "Manual-2"}, {"Gain", "ManualGain"}, {"Z3.SigIndex", "0"}},
+       true,
        [](const ZUK3_VIDEO_PARAM& r) {
          EXPECT_EQ(r.decoloration, 0x81);
          EXPECT_EQ(r.gain, 1);
        }},
       {"unknown decoloration stops", {{"Z3.SigIndex", "1"}, {"Z3.Decoloration", "Manual-4"}}, false, nullptr},
       {"no signal index named: the record's own", {{"Luminance", "1"}}, false, nullptr},
-      {"later pairs overwrite, unknown keys skipped", {{"Contrast", "1"}, {"Bogus", "9"}, {"Contrast", "2"},
-                                                       {"Z3.SigIndex", "4"}},
-       true, [](const ZUK3_VIDEO_PARAM& r) { EXPECT_EQ(r.contrast, 2); }},
+      {"later pairs overwrite, unknown keys skipped",
+       {{"Contrast", "1"}, {"Bogus", "9"}, {"Contrast", "2"}, {"Z3.SigIndex", "4"}},
+       true,
+       [](const ZUK3_VIDEO_PARAM& r) { EXPECT_EQ(r.contrast, 2); }},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,17 +84,15 @@ TEST(Zuk3ChannelConversion, NumbersAreCutToTheFieldWidthAndCodesFollowTheirTable
 
 TEST(Zuk3ChannelConversion, ColourSpacesThreeDModesAndTheOffsetMask) {
   ZUK3_YCRCB_PARAM ycrcb = Zuk3UnsentYcrcb();
-  EXPECT_TRUE(ParseYcrcbChannelParams({{"Z3.ColorSpace", "ZUK3.COLORSPACE.RGB"}, {"CbGain", "900"},
-                                       {"Z3.SigIndex", "3"}},
-                                      ycrcb));
+  EXPECT_TRUE(ParseYcrcbChannelParams(
+      {{"Z3.ColorSpace", "ZUK3.COLORSPACE.RGB"}, {"CbGain", "900"}, {"Z3.SigIndex", "3"}}, ycrcb));
   EXPECT_EQ(ycrcb.colorSpace, 0);
   EXPECT_EQ(ycrcb.colour.gain3, 900);
   EXPECT_FALSE(ParseYcrcbChannelParams({{"Z3.ColorSpace", "ZUK3.COLORSPACE.YCRCB"}, {"Z3.SigIndex", "3"}}, ycrcb));
 
   ZUK3_HDMI_PARAM hdmi = Zuk3UnsentHdmi();
-  EXPECT_TRUE(ParseHdmiChannelParams({{"Z3.ColorSpace", "ZUK3.COLORSPACE.YCRCB"}, {"Z3.3DMode", "3dmode_2d"},
-                                      {"Z3.SigIndex", "0"}},
-                                     hdmi));
+  EXPECT_TRUE(ParseHdmiChannelParams(
+      {{"Z3.ColorSpace", "ZUK3.COLORSPACE.YCRCB"}, {"Z3.3DMode", "3dmode_2d"}, {"Z3.SigIndex", "0"}}, hdmi));
   EXPECT_EQ(hdmi.colorSpace, 2);
   EXPECT_EQ(hdmi.mode3D, 5) << "words compare with case";
 
@@ -104,8 +115,7 @@ TEST(Zuk3ChannelConversion, ColourSpacesThreeDModesAndTheOffsetMask) {
 
 TEST(Zuk3ChannelFrames, QueryAndFlaggedLoadsMatchTheUnitsLayout) {
   const CUBE_PACKET query = BuildZuk3ChannelQuery(0, 2);
-  EXPECT_EQ(CUBE_BYTES(query.begin(), query.end()),
-            Hex("AA 88 08 00 10 00 01 00 02 00 00 00 00 00 00 4D"));
+  EXPECT_EQ(CUBE_BYTES(query.begin(), query.end()), Hex("AA 88 08 00 10 00 01 00 02 00 00 00 00 00 00 4D"));
 
   // Nothing but the signal index differs from the not-sent values: one packet, flag bit 11 alone.
   ZUK3_VIDEO_PARAM video = Zuk3UnsentVideo();
@@ -168,7 +178,8 @@ TEST(Zuk3ChannelFrames, FixedLayoutsOfOlderBoards) {
   video.manualGainValue = 0x0A05;
   CUBE_BYTES request;
   EXPECT_EQ(AppendZuk3VideoLoad(video, 0, 0, 1, request), 3);
-  EXPECT_EQ(request, ChannelPackets({"AA 88 08 00 10 00 00 03 00 01 80 01 00 02 80", "AA 88 08 00 10 01 03 00 04 7F 7F 00 7F 00 02", "AA 88 08 00 10 02 8A 05"}));
+  EXPECT_EQ(request, ChannelPackets({"AA 88 08 00 10 00 00 03 00 01 80 01 00 02 80",
+                                     "AA 88 08 00 10 01 03 00 04 7F 7F 00 7F 00 02", "AA 88 08 00 10 02 8A 05"}));
 
   // Digital RGB: channel byte 0 whatever the channel; HDMI: window 0, channel 3.
   ZUK3_DRGB_PARAM drgb;
@@ -188,14 +199,12 @@ TEST(Zuk3ChannelFrames, FixedLayoutsOfOlderBoards) {
   ycrcb.colour.tpOffsetPerline = 7;
   request.clear();
   ASSERT_EQ(AppendZuk3YcrcbLoad(ycrcb, 0, 0, 2, request), 5);
-  EXPECT_EQ(CUBE_BYTES(request.begin() + 16, request.begin() + 32),
-            ChannelPacket("AA 88 08 00 10 01 02 00 00 00 07"));
+  EXPECT_EQ(CUBE_BYTES(request.begin() + 16, request.begin() + 32), ChannelPacket("AA 88 08 00 10 01 02 00 00 00 07"));
   EXPECT_EQ(CUBE_BYTES(request.begin() + 32, request.begin() + 48),
             ChannelPacket("AA 88 08 00 10 02 02 00 00 00 03 FF 03 FF 03"));
   EXPECT_EQ(CUBE_BYTES(request.begin() + 48, request.begin() + 64),
             ChannelPacket("AA 88 08 00 10 03 FF 03 38 03 38 03 38 FF 03"));
-  EXPECT_EQ(CUBE_BYTES(request.begin() + 64, request.begin() + 80),
-            ChannelPacket("AA 88 08 00 10 04 FF 03 10 00"));
+  EXPECT_EQ(CUBE_BYTES(request.begin() + 64, request.begin() + 80), ChannelPacket("AA 88 08 00 10 04 FF 03 10 00"));
 }
 
 TEST(Zuk3ChannelFrames, SetPacketsByTheirFirstKey) {
@@ -207,18 +216,30 @@ TEST(Zuk3ChannelFrames, SetPacketsByTheirFirstKey) {
     std::string packet;  // empty: refused
   };
   const CASE cases[] = {
-      {"single optimize key sets its mode", {{"ImageOptimize_Sharpen", "40"}}, 0, 1,
+      {"single optimize key sets its mode",
+       {{"ImageOptimize_Sharpen", "40"}},
+       0,
+       1,
        "AA 88 08 00 02 00 01 00 01 03 28"},
-      {"a second entry keeps mode 0", {{"ImageOptimize_Sharpen", "40"}, {"Luminance", "1"}}, 0, 1,
+      {"a second entry keeps mode 0",
+       {{"ImageOptimize_Sharpen", "40"}, {"Luminance", "1"}},
+       0,
+       1,
        "AA 88 08 00 02 00 01 00 01 00 28"},
-      {"enhance word", {{"ImageEnhance", "Defrog"}, {"ImageOptimize_Defrogging", "9"}}, 3, 0,
+      {"enhance word",
+       {{"ImageEnhance", "Defrog"}, {"ImageOptimize_Defrogging", "9"}},
+       3,
+       0,
        "AA 88 08 00 02 00 01 03 00 02 09"},
       {"unknown enhance word", {{"ImageEnhance", "Blur"}}, 0, 0, ""},
       {"odd/even", {{"OddEvenSwitch", "ZUK3.4K3D.Even"}}, 0, 5, "AA 88 08 00 06 00 01 00 05 01"},
       {"white balance", {{"AutoWhiteBalance", ""}}, 3, 1, "AA 88 08 00 13 00 03 01"},
       {"3D mode on HDMI 5", {{"Z3.3DMode", "3DMODE_FRAMEPACKING"}}, 0, 5, "AA 88 08 00 11 00 00 00 05 08 00 02"},
       {"3D mode on digital RGB 2", {{"Z3.3DMode", "nothing"}}, 3, 2, "AA 88 08 00 11 00 00 03 02 0A 00 05"},
-      {"last entry's bytes remain", {{"Luminance", "80"}, {"LspOffset", "-2"}}, 0, 0,
+      {"last entry's bytes remain",
+       {{"Luminance", "80"}, {"LspOffset", "-2"}},
+       0,
+       0,
        "AA 88 08 00 11 00 00 00 00 00 80 02"},
       {"manual gain value", {{"ManualGainValue", "513"}}, 0, 0, "AA 88 08 00 11 00 00 00 00 0A 82 01"},
       {"colour offset on a newer board", {{"CrOffset", "1000"}}, 0, 2, "AA 88 08 00 11 00 00 00 02 05 03 E8"},
@@ -250,8 +271,8 @@ TEST(Zuk3ChannelFrames, ExtraQueriesAndTheServiceLoad) {
   CUBE_BYTES payload;
   EXPECT_TRUE(BuildZuk3ServiceLoad({{"FwdOffset", "-2"}, {"LwdOffset", "3"}}, 1, payload));
   EXPECT_EQ(payload, Hex("01 02 00 00 FE FF 00 00 03 00"));
-  EXPECT_TRUE(BuildZuk3ServiceLoad({{"LspOffset", "1"}, {"FspOffset", "2"}, {"LwdOffset", "3"}, {"FwdOffset", "4"}},
-                                   0, payload));
+  EXPECT_TRUE(BuildZuk3ServiceLoad({{"LspOffset", "1"}, {"FspOffset", "2"}, {"LwdOffset", "3"}, {"FwdOffset", "4"}}, 0,
+                                   payload));
   EXPECT_EQ(payload[1], 100);
   EXPECT_FALSE(BuildZuk3ServiceLoad({{"Luminance", "1"}}, 0, payload)) << "no offset: nothing to load";
 }
@@ -283,8 +304,18 @@ TEST(Zuk3ChannelReplies, BlocksAreCheckedBeforeTheyAreRead) {
 }
 
 TEST(Zuk3ChannelReplies, VideoReplyBecomesItsValueList) {
-  const CUBE_BYTES block = ReplyBlock(3, {{9, 0x81},  {10, 0x2C}, {22, 0x00}, {23, 0x05}, {24, 50},  {25, 60},
-                                          {29, 0x80}, {30, 0x83}, {38, 0x10}, {39, 2},    {40, 9},   {42, 0x20}});
+  const CUBE_BYTES block = ReplyBlock(3, {{9, 0x81},
+                                          {10, 0x2C},
+                                          {22, 0x00},
+                                          {23, 0x05},
+                                          {24, 50},
+                                          {25, 60},
+                                          {29, 0x80},
+                                          {30, 0x83},
+                                          {38, 0x10},
+                                          {39, 2},
+                                          {40, 9},
+                                          {42, 0x20}});
   ZUK3_VIDEO_PARAM video;
   ASSERT_TRUE(ReadZuk3VideoReply(block, 1, video));
   EXPECT_EQ(video.offsets.lsp, -300);
@@ -292,12 +323,23 @@ TEST(Zuk3ChannelReplies, VideoReplyBecomesItsValueList) {
   EXPECT_EQ(video.manualGainValue, 0x0310);
   CUBE_TEXT_PAIR_LIST list = {{"kept", "pair"}};
   ASSERT_TRUE(ListVideoChannelValues(list, 1, video));
-  const CUBE_TEXT_PAIR_LIST expected = {
-      {"kept", "pair"},       {"LspOffset", "-300"},  {"FspOffset", "0"},      {"LwdOffset", "0"},
-      {"FwdOffset", "5"},     {"Luminance", "50"},    {"Contrast", "60"},      {"Acutance", "0"},
-      {"Saturation", "0"},    {"Chrominance", "0"},   {"Gain", "ManualGain"},  {"ManualGainValue", "784"},
-      {"Format", "UNKNOWN TYPE: 9"}, {"Z3.Decoloration", "Manual-1"}, {"Z3.LPixels", "32"}, {"Z3.FPixels", "0"},
-      {"Z3.SigIndex", "2"}};
+  const CUBE_TEXT_PAIR_LIST expected = {{"kept", "pair"},
+                                        {"LspOffset", "-300"},
+                                        {"FspOffset", "0"},
+                                        {"LwdOffset", "0"},
+                                        {"FwdOffset", "5"},
+                                        {"Luminance", "50"},
+                                        {"Contrast", "60"},
+                                        {"Acutance", "0"},
+                                        {"Saturation", "0"},
+                                        {"Chrominance", "0"},
+                                        {"Gain", "ManualGain"},
+                                        {"ManualGainValue", "784"},
+                                        {"Format", "UNKNOWN TYPE: 9"},
+                                        {"Z3.Decoloration", "Manual-1"},
+                                        {"Z3.LPixels", "32"},
+                                        {"Z3.FPixels", "0"},
+                                        {"Z3.SigIndex", "2"}};
   EXPECT_EQ(list, expected);
 
   // Older boards: twelve pairs at most, ending with the format read from byte 29; no signal index in the reply.
