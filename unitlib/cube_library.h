@@ -141,7 +141,7 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   CUBE_PARAM_TABLE engineParamMap_;
   CLibrarySettings settings_;
   std::atomic<PauseRoutine> pause_{SleepFor};
-  CLibraryProjectorHost projectorHost_{settings_, modelTable_, &pause_};
+  CLibraryProjectorHost projectorHost_{settings_, modelTable_, &pause_, [this] { return ConfigFolder(); }};
   CCubeWallTable walls_;
   CScreenProtectSchedules schedules_;
   CCubeTrafficLog trafficLog_;

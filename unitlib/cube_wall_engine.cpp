@@ -2,8 +2,10 @@
 
 #include "unitlib/cube_library.h"
 #include "unitlib/hestra_link.h"
+#include "unitlib/library_key_exchange.h"
 #include "unitlib/unit_settings.h"
 #include "unitlib/wall_batch.h"
+#include "unitlib/wall_channel_params.h"
 #include "unitlib/wall_switching.h"
 #include "unitlib/wall_windows.h"
 #include "unitproto/cube_results.h"
@@ -104,27 +106,48 @@ RESULT_PAIR CCubeWallEngine::WallCloseAllLspWnd(CUBE_WALL& wall, RESULT_ITEM& it
   return ::WallCloseAllLspWnd(wall, item);
 }
 
+RESULT_PAIR CCubeWallEngine::WallGetChannelParam(CUBE_WALL& wall, CUBE_POSITION unit, std::int32_t channelKind,
+                                                 int propertyFlag, std::string& detail, CUBE_TEXT_PAIR_LIST& values,
+                                                 std::string& propertyText) {
+  return ::WallGetChannelParam(LibraryChannelContext(library_), wall, unit, channelKind, propertyFlag, detail, values, propertyText);
+}
+
+RESULT_PAIR CCubeWallEngine::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION unit,
+                                                  CUBE_WALL& wall, std::int32_t channelKind, RESULT_ITEM& item) {
+  return ::WallLoadChannelParam(LibraryChannelContext(library_), params, unit, wall, channelKind, item);
+}
+
+RESULT_PAIR CCubeWallEngine::WallSetChannelParam(CUBE_POSITION unit, const CUBE_TEXT_PAIR_LIST& params,
+                                                 CUBE_WALL& wall, std::int32_t channelKind, std::string& detail) {
+  return ::WallSetChannelParam(LibraryChannelContext(library_), unit, params, wall, channelKind, detail);
+}
+
+RESULT_PAIR CCubeWallEngine::WallGetChannelProperty(CUBE_WALL& wall, CUBE_POSITION unit,
+                                                    CUBE_CHANNEL_PROPERTY_INFO& info) {
+  return ::WallGetChannelProperty(wall, unit, info);
+}
+
+RESULT_PAIR CCubeWallEngine::WallGetResolutionInfo(CUBE_POSITION unit, SIGNAL_RESOLUTION_INFO& info, CUBE_WALL& wall,
+                                                   bool libraryFlag, std::int32_t inputType) {
+  return ::WallGetResolutionInfo(LibraryChannelContext(library_), unit, info, wall, libraryFlag, inputType);
+}
+
+RESULT_PAIR CCubeWallEngine::GetCubeOperationTree(const std::string& unit, std::string& tree) {
+  CLibraryKeyExchange exchange(library_);
+  return CUnitKeyOperations(exchange, library_.ModelTable())
+      .GetCubeOperationTree(library_.Walls(), library_.ConfigFolder(), library_.ParamTable(), unit, tree);
+}
+
+RESULT_PAIR CCubeWallEngine::QueryUnitValues(const std::string& unit, RESULT_LIST& results, CUBE_WALL& wall,
+                                             std::vector<CUBE_INFO_REQUEST>& requests) {
+  CLibraryKeyExchange exchange(library_);
+  return CUnitKeyOperations(exchange, library_.ModelTable()).QueryUnitValues(unit, results, wall, requests);
+}
+
 RESULT_PAIR CCubeWallEngine::ApplyUnitOptions(const std::string& unit, CUBE_WALL& wall,
                                               const CUBE_TEXT_PAIR_LIST& options, RESULT_LIST& results) {
-  if (options.empty()) return CubeResult(cube_code::kNothingReported);
-  int succeeded = 0;
-  int failed = 0;
-  for (const auto& [key, value] : options) {
-    CUBE_UNIT_OUTCOMES outcomes;
-    const RESULT_PAIR set = SetUnitParam(library_, wall, unit, key, value, outcomes);
-    if (set.code != 0) {
-      results.push_back(MakeUnitItem(key, unit, set));
-      ++failed;
-      continue;
-    }
-    for (const auto& [name, outcome] : outcomes) {
-      results.push_back(MakeUnitItem(key, name, outcome));
-      outcome.code == 0 ? ++succeeded : ++failed;
-    }
-  }
-  if (succeeded + failed == 0) return CubeResult(cube_code::kNothingReported);
-  if (failed == 0) return kCubeOk;
-  return CubeResult(succeeded > 0 ? cube_code::kSomeFailed : cube_code::kAllFailed);
+  CLibraryKeyExchange exchange(library_);
+  return CUnitKeyOperations(exchange, library_.ModelTable()).ApplyUnitOptions(unit, wall, options, results);
 }
 
 RESULT_PAIR CCubeWallEngine::WallSwitchInner(CUBE_POSITION unit, CUBE_WALL& wall, std::int32_t source,

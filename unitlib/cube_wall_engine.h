@@ -1,7 +1,7 @@
 #pragma once
 // The wall engine behind the function table: walls registered with a protocol object and a transport per unit,
 // per-thread command batches, window positions, switching, unit queries, settings and synchronisation.
-// Channel parameters, the operation tree and the screen-protection worker are still those of the stand-in.
+// The screen-protection worker is still that of the stand-in.
 #include "unitlib/stand_in_wall_engine.h"
 #include "unitlib/wall_factory.h"
 
@@ -24,6 +24,18 @@ class CCubeWallEngine : public CStandInWallEngine {
   RESULT_PAIR WallCloseLspWnd(CUBE_WALL& wall, std::int32_t windowId, const CUBE_POSITION_LIST& units,
                               RESULT_ITEM& item, bool noSend) override;
   RESULT_PAIR WallCloseAllLspWnd(CUBE_WALL& wall, RESULT_ITEM& item) override;
+  RESULT_PAIR WallGetChannelParam(CUBE_WALL& wall, CUBE_POSITION unit, std::int32_t channelKind, int propertyFlag,
+                                  std::string& detail, CUBE_TEXT_PAIR_LIST& values, std::string& propertyText) override;
+  RESULT_PAIR WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION unit, CUBE_WALL& wall,
+                                   std::int32_t channelKind, RESULT_ITEM& item) override;
+  RESULT_PAIR WallSetChannelParam(CUBE_POSITION unit, const CUBE_TEXT_PAIR_LIST& params, CUBE_WALL& wall,
+                                  std::int32_t channelKind, std::string& detail) override;
+  RESULT_PAIR WallGetChannelProperty(CUBE_WALL& wall, CUBE_POSITION unit, CUBE_CHANNEL_PROPERTY_INFO& info) override;
+  RESULT_PAIR WallGetResolutionInfo(CUBE_POSITION unit, SIGNAL_RESOLUTION_INFO& info, CUBE_WALL& wall,
+                                    bool libraryFlag, std::int32_t inputType) override;
+  RESULT_PAIR GetCubeOperationTree(const std::string& unit, std::string& tree) override;
+  RESULT_PAIR QueryUnitValues(const std::string& unit, RESULT_LIST& results, CUBE_WALL& wall,
+                              std::vector<CUBE_INFO_REQUEST>& requests) override;
   // The tally of SetUnitParam's outcomes, one option after another.
   RESULT_PAIR ApplyUnitOptions(const std::string& unit, CUBE_WALL& wall, const CUBE_TEXT_PAIR_LIST& options,
                                RESULT_LIST& results) override;

@@ -15,6 +15,7 @@ void IProjectorHost::Pause(std::chrono::milliseconds duration) const { std::this
 std::optional<std::string> IProjectorHost::FindLcdModelByCode(std::int32_t) const { return std::nullopt; }
 std::optional<std::int32_t> IProjectorHost::FindModelProtocolValue(std::string_view) const { return std::nullopt; }
 const IQebChannelWriters* IProjectorHost::QebChannelWriters() const { return nullptr; }
+std::filesystem::path IProjectorHost::ChannelTemplateFolder() const { return {}; }
 
 const IProjectorHost& DefaultProjectorHost() {
   static const CDefaultProjectorHost host;

@@ -1,10 +1,11 @@
 #pragma once
 // What a protocol object asks of the library that holds it: the library settings (read at each use, so a
-// configuration change applies at once), the calling thread's pauses, the model table's look-ups and the LCD
-// channel writers. The library registers its own host with each object; tests pass one that records pauses
+// configuration change applies at once), the calling thread's pauses, the model table's look-ups, the LCD
+// channel writers and the folder of the channel-property templates. The library registers its own host with each object; tests pass one that records pauses
 // instead of sleeping.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ class IProjectorHost {
   // What turns an LCD unit's channel values into documents and lists and parameter lists into set packets;
   // nullptr while the library has none, and the LCD channel operations that need it then fail.
   virtual const IQebChannelWriters* QebChannelWriters() const;
+  // The folder of the channel-property templates; empty (file names alone) in hosts without one.
+  virtual std::filesystem::path ChannelTemplateFolder() const;
 };
 
 // No settings; pauses sleep. Objects use it until the library gives them its own.

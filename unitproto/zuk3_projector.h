@@ -12,7 +12,9 @@
 // (command 21 for power) for every unit of the unit list (group true). A frame that cannot be built empties
 // the request and the operation answers false. Operations append to the request and never perform I/O.
 //
-// The channel-parameter operations are not here: they keep the base behaviour.
+// Channel parameters (zuk3_channel_frames.h) address an input by channel (its signal kind, 0..7) and window
+// (0 or 3 the unit's own inputs, 10 a service input). Replies come as the reply block of the unit packets,
+// or the service reply's data for window 10.
 #include "unitproto/cube_packet.h"
 #include "unitproto/projector.h"
 #include "unitproto/zuk3_items.h"
@@ -45,6 +47,27 @@ class CProjectorZUK3 : public CProjector {
   // The values are not sent.
   bool SetSynchronize(std::uint16_t unitAddress, std::int32_t value, std::int32_t secondValue, bool allUnits,
                       std::uint8_t& packets, CUBE_BYTES& request) override;
+
+  // Channel parameters. The query and loads are unit packets, except window 10: the service forms 0x7120 and
+  // 0x7122. A load whose list does not convert (no signal index among them) answers true with nothing built.
+  bool QueryChannelParam(std::uint16_t unitAddress, std::int32_t channel, std::int32_t window, std::uint8_t& packets,
+                         CUBE_BYTES& request, std::uint16_t& messageCode) override;
+  bool LoadChannelParam(std::uint16_t unitAddress, std::int32_t channel, std::int32_t window,
+                        const CUBE_TEXT_PAIR_LIST& params, std::uint8_t& packets, CUBE_BYTES& request,
+                        std::uint16_t& messageCode) override;
+  // One packet chosen by the first entry's key; false for an empty list or a refused entry.
+  bool SetChannelParam(std::uint16_t unitAddress, std::int32_t channel, std::int32_t window,
+                       const CUBE_TEXT_PAIR_LIST& params, std::uint8_t& packets, CUBE_BYTES& request,
+                       std::uint16_t& messageCode) override;
+  // The extra queries "ImageEnhance" and "OddEvenSwitch"; the request is emptied first.
+  bool QueryChannelParamByKey(const std::string& key, std::int32_t unitAddress, std::int32_t channel,
+                              std::int32_t window, std::uint8_t& packets, CUBE_BYTES& request) override;
+  // False unless the input's cached kind is the channel and the reply reads; then the template's document
+  // (false when it is missing) or the value list (none for window 10).
+  bool GetChannelPropertyXml(std::int32_t channel, std::int32_t window, const CUBE_REPLY_LIST& replies,
+                             const CUBE_KEY_REPLY_MAP& extras, std::string& xml) override;
+  bool GetChannelParamValues(std::int32_t channel, std::int32_t window, const CUBE_REPLY_LIST& replies,
+                             CUBE_TEXT_PAIR_LIST& values) override;
 
   // Parameters by id. timeoutMs receives 30000, or 180000 for the lamp work mode, optics and light modes.
   // {0x1027, 0x30001} for an id without a setter; a setter that refuses its text answers its code.

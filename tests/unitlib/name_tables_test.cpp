@@ -92,14 +92,15 @@ TEST(LibraryProjectorHost, LooksModelsUpForTheProtocolObjects) {
   models["QEB-46"] = row("LCD", 0x21);
   models["XUB-1"] = row("XUB", 0x22);
   CLibrarySettings settings;
-  const CLibraryProjectorHost host(settings, models);
+  const CLibraryProjectorHost host(settings, models, nullptr, [] { return std::filesystem::path("/config"); });
   // The smallest name of the LCD rows with the code; a row of another type is not an LCD model.
   EXPECT_EQ(host.FindLcdModelByCode(0x21), "QEB-46");
   EXPECT_EQ(host.FindLcdModelByCode(0x22), std::nullopt);
   EXPECT_EQ(host.FindModelProtocolValue("XUB-1"), 0x22);
   EXPECT_EQ(host.FindModelProtocolValue(kModelT707), builtIn);
   EXPECT_EQ(host.FindModelProtocolValue("qeb-55"), std::nullopt);
-  EXPECT_EQ(host.QebChannelWriters(), nullptr);
+  EXPECT_NE(host.QebChannelWriters(), nullptr);
+  EXPECT_EQ(host.ChannelTemplateFolder(), std::filesystem::path("/config"));
 }
 
 }  // namespace
