@@ -26,6 +26,8 @@
 #include "core/window_results.h"
 
 class CMultiWall;
+class CProSdkMsg;
+class CProOpenWndMsg;
 struct INNER_ONLINE_USER_RESOURCE;
 struct INNER_LORQ_WINDOW_SCOPED;
 struct OpenLists;
@@ -119,6 +121,24 @@ class CWall {
   // A read-only view of the windows that keeps the list locked until the holder lets it go.
   RESULT_PAIR LockWndList(std::unique_ptr<CWallWndListLock>& holder);
 
+  // ---- processor reports (wall_pro_events.cpp) ----
+  // Each takes the reporting device's name (a processor, or one of its displays) and the report; a report of
+  // another class is ignored. The caller holds the engine's lock shared.
+  void OnProDeviceOffline(const std::string& device, const CProSdkMsg& message);       // 0x2001
+  void OnProDeviceOnline(const std::string& device, const CProSdkMsg& message);        // 0x2002
+  void OnProDeviceEvent(const std::string& device, const CProSdkMsg& message);         // 0x2003
+  void OnProEvent(const std::string& device, const CProSdkMsg& message);               // 0x2004
+  void OnProDeviceNameEvent(const std::string& device, const CProSdkMsg& message);     // 0x2005
+  void OnProDeviceNameRestored(const std::string& device, const CProSdkMsg& message);  // 0x2006
+  void OnProEvent2007(const std::string& device, const CProSdkMsg& message);           // 0x2007
+  void OnProWndOpened(const std::string& device, const CProSdkMsg& message);           // 0x3000
+  void OnProWndMoved(const std::string& device, const CProSdkMsg& message);            // 0x3001
+  void OnProWndStyle(const std::string& device, const CProSdkMsg& message);            // 0x3002
+  void OnProWndClosed(const std::string& device, const CProSdkMsg& message);           // 0x3003
+  void OnProAudioVolume(const std::string& device, const CProSdkMsg& message);         // 0x3004
+  // The wall cells (and their rectangles) of every processor display of that name.
+  void FindDisplayCells(const std::string& display, std::vector<GRID_POINT>& cells, std::vector<WND_RECT>& rects) const;
+
   // ---- moving (wall_move.cpp) ----
   // Moves windows to new rectangles: {0, 0x10001} moved; {1, 0x10001} nothing to move; {0x3009, 0x10001}
   // refused (a locked or unknown window) or undone (no route, or a device failed), every window then
@@ -165,6 +185,16 @@ class CWall {
   void TakeSplitCellRequests(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists);
   // Puts windows taken off the list for a while back in their old places.
   void ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes);
+
+  // ---- processor reports (wall_pro_events.cpp) ----
+  // Detaches the device from every window; windows left without a device are closed and opened again.
+  void DetachAndReopen(const std::string& device);
+  void CloseDeviceWndsOffline(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows);
+  bool IsIncompatibleReport(const CProOpenWndMsg& report) const;
+  // The list's writer lock is held by the callers of these.
+  void AddProReportedWnd(const std::string& device, const CProOpenWndMsg& report);
+  void MoveProReportedWnd(const std::string& device, WND_RECT rect, std::unique_ptr<INNER_LORQ_WINDOW> window);
+  void ApplyProWndStyle(std::int32_t devId, std::int32_t style, std::int32_t mask);
 
   // ---- moving (wall_move.cpp) ----
   RESULT_PAIR ExecMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results);
