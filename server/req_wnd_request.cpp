@@ -74,4 +74,5 @@ void CLORQReqDispatcher::ExecWndRequest(INNER_ONLINE_USER_RESOURCE* user, std::s
   log->result = overall;
   result = std::move(answer);
   userLog = std::move(log);
+  if (engine) engine->TakeSnapshot();
 }

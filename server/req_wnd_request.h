@@ -31,4 +31,6 @@ class IWndRequestEngine {
   virtual std::optional<RESULT_PAIR> OpenWallWnds(const std::string& wallId, INNER_ONLINE_USER_RESOURCE* user,
                                                   std::vector<INNER_CREATE_WND_PARAM>& windows,
                                                   std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results) = 0;
+  // Called once at the end of every request.
+  virtual void TakeSnapshot() {}
 };

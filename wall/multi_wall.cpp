@@ -16,6 +16,7 @@
 #include "server/resource_mgr.h"
 #include "server/status_broadcaster.h"
 #include "wall/cube_sdk_dll.h"
+#include "wall/mdevice_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/unbound_services.h"
 #include "wall/wall.h"
@@ -43,7 +44,7 @@ CMultiWall::CMultiWall() : CMultiWall(UnboundWallServices()) {
 }
 
 CMultiWall::CMultiWall(const WallServices& services)
-    : services_(services), walls_(std::make_shared<const WallMap>()) {
+    : services_(services), walls_(std::make_shared<const WallMap>()), mdeviceWall_(std::make_unique<CMDeviceWall>(*this)) {
   // Windows hold identifiers of the pools: the generator must outlive the walls.
   CWndIDGenerator::Instance();
 }
@@ -65,6 +66,10 @@ RESULT_PAIR CMultiWall::Init() {
     resources.AddDeleteObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsDeleted));
     resources.AddDeleteObserver(restype::kProcessor, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
     resources.AddDeleteObserver(restype::kUnit, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
+    using MDeviceDelegate = RESOURCEDELEGATE<CMDeviceWall>;
+    for (const std::int32_t type : {restype::kMDevice, restype::kUnit, restype::kProcessor}) {
+      resources.AddDeleteObserver(type, std::make_unique<MDeviceDelegate>(mdeviceWall_.get(), &CMDeviceWall::OnDevicesDeleted));
+    }
   });
   return wallcode::kOk;
 }
@@ -204,12 +209,11 @@ bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::strin
   return true;
 }
 
-void CMultiWall::OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE*,
-                                 std::set<std::int32_t>&, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
-                                 std::vector<WND_OPRESULT_WINDOW_STATUSTREE>&) {
-  for (const INNER_CREATE_WND_PARAM& request : requests) {
-    AppendWndStatusResult(request, wallcode::Result(wallcode::kKindNotSupported), results);
-  }
+void CMultiWall::OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE* user,
+                                 std::set<std::int32_t>& replaceable, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
+                                 std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& discard) {
+  if (requests.empty() && replaceable.empty()) return;
+  mdeviceWall_->OpenWnds(user, requests, replaceable, results, discard);
 }
 
 void CMultiWall::ReadNoClearWalls() {

@@ -24,6 +24,8 @@
 #include "wall/wall_services.h"
 
 class CWall;
+class CMDeviceWall;
+struct MODE_RESOURCE;
 struct WALL_RESOURCE;
 struct INNER_CREATE_WND_PARAM;
 struct INNER_ONLINE_USER_RESOURCE;
@@ -63,11 +65,20 @@ class CMultiWall : public CSingleton<CMultiWall> {
   // device (windows without a size do not count). Reads each other wall's list under its read lock.
   bool IsDeviceFreeOfWalls(const std::string& device, const std::string& exceptWallOid) const;
 
-  // Opens the multi-device windows of a wall's request. The multi-device wall is not part of this engine
-  // yet: each request is answered with {0x3004, 0x10001}.
+  // The multi-device wall, which lives as long as the manager.
+  CMDeviceWall& MDeviceWall() { return *mdeviceWall_; }
+  // Opens the multi-device windows of a wall's request on the multi-device wall (the caller holds the
+  // finder's critical section); windows whose ids are replaceable there make way.
   void OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE* user,
                        std::set<std::int32_t>& replaceable, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
                        std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& discard);
+
+  // Applies the scene to the wall it names, on behalf of the local operator; a wall this manager does not
+  // hold refuses it with {0x2011, 0x10001}.
+  RESULT_PAIR ApplySceneToWall(const MODE_RESOURCE& scene);
+  // Every wall's windows as a scene: the first wall's in the scene's own part, each further wall's in a
+  // part of its own.
+  void CollectAllWallWindows(MODE_RESOURCE& scene) const;
 
   // Walls never cleared as a whole by closing (option "DisableClearCubeWall"), names without case.
   void ReadNoClearWalls();
@@ -100,4 +111,5 @@ class CMultiWall : public CSingleton<CMultiWall> {
   NoCaseTextSet noClearWalls_;
   std::recursive_mutex wndOperationLock_;
   std::once_flag observersRegistered_;
+  std::unique_ptr<CMDeviceWall> mdeviceWall_;
 };

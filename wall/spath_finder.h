@@ -28,4 +28,11 @@ class ISPathFinder {
   virtual RESULT_PAIR FindInnerRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out,
                                       const std::map<std::string, std::int32_t>& deviceChannels,
                                       bool fixedRoute) = 0;
+  // Whether the input rule of the device (by OID) accepts a signal of that model: {0, 0x10001}, else
+  // {0x3007, 0x10001}. A finder that keeps no rules accepts nothing.
+  virtual RESULT_PAIR CheckRuleName(const std::string& device, const std::string& name) {
+    (void)device;
+    (void)name;
+    return {0x3007, result_module::kServer};
+  }
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/device_records.h"
+#include "core/scene_records.h"
 #include "core/wall_records.h"
 #include "server/messages.h"
 #include "wall/wall_layout.h"
@@ -25,6 +26,8 @@
 #include "core/window_results.h"
 
 class CMultiWall;
+class CProSdkMsg;
+class CProOpenWndMsg;
 struct INNER_ONLINE_USER_RESOURCE;
 struct INNER_LORQ_WINDOW_SCOPED;
 struct OpenLists;
@@ -44,6 +47,7 @@ class CWall {
   CWall& operator=(const CWall&) = delete;
 
   std::shared_mutex& Lock() { return lock_; }
+  CMultiWall& Manager() const { return manager_; }
   CWallWndMgr& WndMgr() { return wndMgr_; }
 
   // (Re)builds the engine from the record under the engine's writer lock: new device tables, the wall
@@ -96,7 +100,50 @@ class CWall {
   // the way go to discard.
   RESULT_PAIR OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                              WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
-                             bool showAll);
+                             bool showAll, bool splitCells = false);
+
+  // ---- replacing (wall_replace.cpp) ----
+  // Drops of signals on open windows: a locked (0x3000), hidden (0x3013) or missing (0x3001) window is
+  // reported and left alone, the others are replaced; {1, 0x10001} when some drop was refused.
+  RESULT_PAIR OpenWndsFromParams(const std::vector<REPLACE_WND_PARAM>& drops, WND_RESULT_LIST& results);
+  // Replaces the windows whose ids the requests keep, on behalf of the local operator: re-routed in place,
+  // a free cell of a split window filled, or closed and opened anew with the same id.
+  RESULT_PAIR ReplaceWnds(WND_REQUEST_LIST& requests, WND_RESULT_LIST& results);
+
+  // ---- scenes (wall_modes.cpp) ----
+  // Opens the scene part's windows as new windows and closes, in the same operation, the windows its close
+  // rules select (kinds, areas, the multi-device wall's classes). The caller holds the engine's lock shared.
+  RESULT_PAIR ApplyModeWnds(const MODE_WND_DATA& part, const INNER_ONLINE_USER_RESOURCE* user,
+                            const MODE_RESOURCE& scene, WND_RESULT_LIST& results, WND_RESULT_LIST& discard);
+  // Appends the wall's windows as scene windows (application and stream windows only when they have a
+  // source and lie wholly on the wall).
+  void CollectModeWnds(std::vector<MODE_WINDOW>& out);
+  // A read-only view of the windows that keeps the list locked until the holder lets it go.
+  RESULT_PAIR LockWndList(std::unique_ptr<CWallWndListLock>& holder);
+
+  // ---- processor reports (wall_pro_events.cpp) ----
+  // Each takes the reporting device's name (a processor, or one of its displays) and the report; a report of
+  // another class is ignored. The caller holds the engine's lock shared.
+  void OnProDeviceOffline(const std::string& device, const CProSdkMsg& message);       // 0x2001
+  void OnProDeviceOnline(const std::string& device, const CProSdkMsg& message);        // 0x2002
+  void OnProDeviceEvent(const std::string& device, const CProSdkMsg& message);         // 0x2003
+  void OnProEvent(const std::string& device, const CProSdkMsg& message);               // 0x2004
+  void OnProDeviceNameEvent(const std::string& device, const CProSdkMsg& message);     // 0x2005
+  void OnProDeviceNameRestored(const std::string& device, const CProSdkMsg& message);  // 0x2006
+  void OnProEvent2007(const std::string& device, const CProSdkMsg& message);           // 0x2007
+  void OnProWndOpened(const std::string& device, const CProSdkMsg& message);           // 0x3000
+  void OnProWndMoved(const std::string& device, const CProSdkMsg& message);            // 0x3001
+  void OnProWndStyle(const std::string& device, const CProSdkMsg& message);            // 0x3002
+  void OnProWndClosed(const std::string& device, const CProSdkMsg& message);           // 0x3003
+  void OnProAudioVolume(const std::string& device, const CProSdkMsg& message);         // 0x3004
+  // The wall cells (and their rectangles) of every processor display of that name.
+  void FindDisplayCells(const std::string& display, std::vector<GRID_POINT>& cells, std::vector<WND_RECT>& rects) const;
+
+  // ---- moving (wall_move.cpp) ----
+  // Moves windows to new rectangles: {0, 0x10001} moved; {1, 0x10001} nothing to move; {0x3009, 0x10001}
+  // refused (a locked or unknown window) or undone (no route, or a device failed), every window then
+  // back where it was on its devices and in the routes.
+  RESULT_PAIR MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves);
 
  private:
   friend class CMultiWall;
@@ -133,8 +180,31 @@ class CWall {
   RESULT_PAIR ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
                            WND_RESULT_LIST& discard, bool showAll);
   void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user, VMSG_LIST& messages);
+  // Split IP-video windows that take a dropped signal into a free cell leave the list for the re-routed
+  // scopes, and their requests leave the requests. Cells count from 1.
+  void TakeSplitCellRequests(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists);
   // Puts windows taken off the list for a while back in their old places.
   void ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes);
+
+  // ---- processor reports (wall_pro_events.cpp) ----
+  // Detaches the device from every window; windows left without a device are closed and opened again.
+  void DetachAndReopen(const std::string& device);
+  void CloseDeviceWndsOffline(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows);
+  bool IsIncompatibleReport(const CProOpenWndMsg& report) const;
+  // The list's writer lock is held by the callers of these.
+  void AddProReportedWnd(const std::string& device, const CProOpenWndMsg& report);
+  void MoveProReportedWnd(const std::string& device, WND_RECT rect, std::unique_ptr<INNER_LORQ_WINDOW> window);
+  void ApplyProWndStyle(std::int32_t devId, std::int32_t style, std::int32_t mask);
+
+  // ---- moving (wall_move.cpp) ----
+  RESULT_PAIR ExecMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results);
+  void SwitchMovedMatrices(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves);
+  // Repositions every moved window on its devices, to its new place or (back) to its old one.
+  void RepositionMovedWnds(OpenWndState& state, SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, bool back);
+  void MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& to);
+  void MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to);
+  void CommitMoveWnds(OpenWndState& state, SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results);
+  void RollbackMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results);
 
   // ---- device steps of opening (wall_open_steps.cpp) ----
   void SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope);

@@ -8,6 +8,7 @@
 namespace wallcode {
 inline constexpr std::uint32_t kFinderDisabled = 0x1003;    // the signal-path finder is switched off
 inline constexpr std::uint32_t kDevicesDiffer = 0x1016;     // devices under the window's cells differ
+inline constexpr std::uint32_t kNoPreviewModule = 0x1016;   // no preview module loaded
 inline constexpr std::uint32_t kResourceNotFound = 0x2006;
 inline constexpr std::uint32_t kUnknownWall = 0x2011;
 inline constexpr std::uint32_t kWndLocked = 0x3000;

@@ -82,11 +82,24 @@ RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_
 
 RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                   WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
-                                  bool showAll) {
+                                  bool showAll, bool splitCells) {
   const WndChangeLock change = LockWndsForChange();
   const WallServices& services = manager_.Services();
   std::lock_guard finder(*services.finder);
   CWndIDGenerator::Instance();
+
+  // Ids that name no window of this wall are for the multi-device wall (a scene closing its windows).
+  WND_ID_SET mdeviceIds;
+  for (auto id = replaceable.begin(); id != replaceable.end();) {
+    const bool here = std::any_of(wndMgr_.Windows().begin(), wndMgr_.Windows().end(),
+                                  [&](const auto& window) { return window->handle == *id; });
+    if (here) {
+      ++id;
+    } else {
+      mdeviceIds.insert(*id);
+      id = replaceable.erase(id);
+    }
+  }
 
   OpenLists lists;
   const std::size_t resultsBefore = results.size();
@@ -112,6 +125,7 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
     FailLeftRequests(lists.unitRequests, results);
   }
   if (!lists.processorRequests.empty()) {
+    if (splitCells) TakeSplitCellRequests(lists.processorRequests, replaceable, lists);
     PrepareOpenWnds(lists.processorRequests, lists.processorScopes, true);
     KeepReplaceableWnds(lists.processorRequests, replaceable, lists);
     SelectReplacedWnds(lists.processorRequests, replaceable, lists.processorScopes, true, lists, discard);
@@ -120,7 +134,7 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
   }
   WND_REQUEST_REFS none;
   SelectReplacedWnds(none, replaceable, lists.processorScopes, true, lists, discard);
-  manager_.OpenMDeviceWnds(lists.mdeviceRequests, user, replaceable, results, discard);
+  manager_.OpenMDeviceWnds(lists.mdeviceRequests, user, mdeviceIds, results, discard);
 
   RESULT_PAIR result = wallcode::kOk;
   if (!lists.processorScopes.empty() || !lists.unitScopes.empty() || !lists.rerouted.empty() ||

@@ -3,6 +3,7 @@
 // unit windows are fed from one matrix, processor windows from signals straight into the processor.
 #include <random>
 
+#include "core/device_records.h"
 #include "core/signal_records.h"
 #include "core/user_records.h"
 #include "wall/unit_port.h"
@@ -102,6 +103,41 @@ class OpenCloseTest : public WallFixture {
     return AddWall(record);
   }
 
+  // ---- the multi-device wall ----
+  static std::string Device(char name) { return std::string("ZEMB_MDEVICE.") + name; }
+
+  // Signals 21.. reach input 1 of the multi-devices "d" and "e" through the matrix: signal n enters on
+  // input n and leaves on output 50 (for d) or 51 (for e).
+  void MDeviceGraph() {
+    for (char name : {'d', 'e'}) {
+      auto device = std::make_shared<LORQ_DEVICE_RESOURCE>();
+      device->oid = Device(name);
+      device->name = std::string(1, name);
+      device->type = restype::kMDevice;
+      Fake().Put(device);
+    }
+    for (int n = 21; n <= 24; ++n) {
+      PutSignal(n);
+      for (char name : {'d', 'e'}) {
+        const int output = name == 'd' ? 50 : 51;
+        SPATH_ROAD road;
+        road.src = {Signal(n), restype::kSignal, -1, sigtype::kHdmi, ""};
+        road.routing.push_back({kMatrix, restype::kMatrix, n, sigtype::kHdmi, output, sigtype::kHdmi, ""});
+        road.dest = {Device(name), restype::kMDevice, 1, sigtype::kHdmi, ""};
+        graph.AddInnerRoad(Signal(n), Device(name), 1, road);
+      }
+    }
+  }
+  static INNER_CREATE_WND_PARAM MRequest(int signal, char device, std::int32_t index = 0) {
+    INNER_CREATE_WND_PARAM request;
+    request.index = index;
+    request.type = wndtype::kMDevice;
+    SPATH_ROAD road;
+    road.src = {Signal(signal), restype::kSignal, -1, 0, ""};
+    road.dest = {Device(device), restype::kMDevice, 1, 0, ""};
+    request.spathroad.push_back(road);
+    return request;
+  }
   RESULT_PAIR Open(CWall& wall, WND_REQUEST_LIST requests, const INNER_ONLINE_USER_RESOURCE* user = nullptr) {
     results.clear();
     poster.taken.clear();

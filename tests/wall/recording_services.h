@@ -242,8 +242,9 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
     return Do("OpenWnd", item, [&] { windows.insert(output + " " + std::to_string(devHandle)); });
   }
   RESULT_PAIR MoveWnd(const std::string& output, const WND_RECT&, std::int32_t, std::int32_t devHandle, std::int32_t,
-                      const PROC_PARAM_MAP&, RESULT_ITEM& item) override {
+                      const PROC_PARAM_MAP& params, RESULT_ITEM& item) override {
     Note("MoveWnd " + output + " wnd " + std::to_string(devHandle));
+    moved.push_back(params);
     return Do("MoveWnd", item, [] {});
   }
   RESULT_PAIR GetWndStatus(const std::string& output, const PROC_PARAM_MAP&, RESULT_ITEM& item) override {
@@ -312,6 +313,7 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
   std::set<std::string> windows;               // "<processor> <device window id>"
   std::set<std::string> channels;              // "<processor> <input>><output>"
   std::vector<PROC_PARAM_MAP> opened;          // the parameters of every OpenWnd
+  std::vector<PROC_PARAM_MAP> moved;           // the parameters of every MoveWnd
 
  private:
   template <class Effect>
@@ -436,6 +438,12 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
     }
     return {0, result_module::kSignalPath};
   }
+
+  // Accepts a name for a device when the pair is listed.
+  RESULT_PAIR CheckRuleName(const std::string& device, const std::string& name) override {
+    return rules.count({device, name}) ? RESULT_PAIR{0, result_module::kServer} : RESULT_PAIR{0x3007, result_module::kServer};
+  }
+  std::set<std::pair<std::string, std::string>> rules;
 
   // Every use count is back at 0 and every connection recorded as made is recorded as given up.
   bool AllFree() const {

@@ -1,0 +1,101 @@
+// Applying scenes: close rules and new windows in one operation, further walls, and a scene for a wall the
+// manager does not hold.
+#include "open_close_fixture.h"
+#include "wall/wall_codes.h"
+#include "wall/wall_modes.h"
+
+namespace {
+
+class WallModesTest : public OpenCloseTest {
+ protected:
+  static MODE_WINDOW SceneWindow(int signal, int row, int column) {
+    MODE_WINDOW window;
+    window.type = wndtype::kLsp;
+    window.wndrect = {column * 100, row * 100, 100, 100};
+    SPATH_ROAD road;
+    road.src = {Signal(signal), restype::kSignal, -1, 0, ""};
+    window.spathroad.push_back(road);
+    return window;
+  }
+  RESULT_PAIR Apply(CWall& wall, const MODE_RESOURCE& scene) {
+    results.clear();
+    poster.taken.clear();
+    poster.posts = 0;
+    WND_RESULT_LIST discard;
+    std::shared_lock engine(wall.Lock());
+    return ApplyWallMode(wall, &admin, scene, results, discard);
+  }
+};
+
+TEST_F(WallModesTest, UnitWindowsOfEveryDesktopAreClosedAndTheScenesWindowsOpenedInOneOperation) {
+  const auto wall = UnitWall();
+  INNER_CREATE_WND_PARAM onDesktop = UnitRequest(1, 0, 0);
+  onDesktop.WallDesktopmode = 1;
+  ASSERT_EQ(Open(*wall, {onDesktop, UnitRequest(2, 0, 1)}), wallcode::kOk);
+  const std::vector<std::int32_t> before = Handles(*wall);
+
+  MODE_RESOURCE scene;
+  scene.oid = "ZEMB_MODE.s";
+  scene.wallid = wall->GetWallId();
+  scene.desktopmode = false;
+  scene.closeDesktopType = 1;  // differs from the desktop mode: every window passes the filter
+  scene.closedwndtype = {wndtype::kLsp};
+  scene.window = {SceneWindow(3, 1, 0)};
+  EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
+  ASSERT_EQ(results.size(), 1u);
+  const std::vector<std::int32_t> after = Handles(*wall);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(std::count(before.begin(), before.end(), after[0]), 0);
+  // One operation posts one list: the new window and both closed ones.
+  std::vector<std::int32_t> codes = MessageCodes();
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{msgcode::MESSAGE_OPEN_WINDOW, msgcode::MESSAGE_CLOSE_WINDOW,
+                                               msgcode::MESSAGE_CLOSE_WINDOW}));
+  EXPECT_EQ(poster.posts, 1);
+}
+
+TEST_F(WallModesTest, WithoutCloseRulesEachApplicationOpensNewWindowsAndUnknownFurtherWallsAreSkipped) {
+  const auto wall = UnitWall();
+  MODE_RESOURCE scene;
+  scene.oid = "ZEMB_MODE.s";
+  scene.wallid = wall->GetWallId();
+  scene.window = {SceneWindow(1, 0, 0)};
+  MODE_SUBWALL_ITEM elsewhere;
+  elsewhere.wallid = "ZEMB_VWALL.none";
+  elsewhere.window = {SceneWindow(2, 0, 1)};
+  scene.slavemode.push_back(elsewhere);
+  EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
+  EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
+  EXPECT_EQ(Handles(*wall).size(), 2u);  // two windows of signal 1 on the same cell, one per application
+}
+
+TEST_F(WallModesTest, ASceneForAnUnknownWallIsRefusedAndNoOtherWallChanges) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0)}), wallcode::kOk);
+  const auto before = Handles(*wall);
+  MODE_RESOURCE scene;
+  scene.oid = "ZEMB_MODE.s";
+  scene.wallid = "ZEMB_VWALL.gone";
+  scene.closedwndtype = {wndtype::kLsp};
+  scene.window = {SceneWindow(2, 0, 1)};
+  EXPECT_EQ(Manager().ApplySceneToWall(scene), wallcode::Result(wallcode::kUnknownWall));
+  EXPECT_EQ(Handles(*wall), before);
+
+  scene.wallid = wall->GetWallId();
+  EXPECT_EQ(Manager().ApplySceneToWall(scene), wallcode::kOk);
+  EXPECT_EQ(Handles(*wall).size(), 1u);
+  EXPECT_NE(Handles(*wall), before);
+}
+
+TEST_F(WallModesTest, AWallsWindowsBecomeSceneWindowsInListOrder) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 1, 1)}), wallcode::kOk);
+  MODE_RESOURCE scene;
+  Manager().CollectAllWallWindows(scene);
+  ASSERT_EQ(scene.window.size(), 2u);
+  EXPECT_EQ(scene.window[0].wndrect, (WND_RECT{0, 0, 100, 100}));
+  EXPECT_EQ(scene.window[1].spathroad, (SPATH_ROAD_LIST{UnitRoad(2, 1, 1)}));
+  EXPECT_TRUE(scene.slavemode.empty());
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Moving windows: refusals, a kept move with its messages, and a move whose devices fail, after which every
+// window, route and device is as it was before.
+#include "open_close_fixture.h"
+#include "wall/wall_codes.h"
+
+namespace {
+
+class MoveTest : public OpenCloseTest {
+ protected:
+  static WND_MOVE_TARGET To(std::int32_t id, int cell) { return {id, {(cell % 2) * 100, (cell / 2) * 100, 100, 100}, {}}; }
+  RESULT_PAIR Move(CWall& wall, std::vector<WND_MOVE_TARGET> moves) {
+    results.clear();
+    poster.taken.clear();
+    return wall.MoveWndsFromView(results, moves);
+  }
+  std::int32_t Opened(CWall& wall, int signal, int cell) {
+    EXPECT_EQ(Open(wall, {UnitRequest(signal, cell / 2, cell % 2)}), wallcode::kOk);
+    return results.at(0).handle;
+  }
+  std::map<std::int32_t, WND_RECT> Places(CWall& wall) {
+    std::shared_lock list(wall.WndMgr());
+    std::map<std::int32_t, WND_RECT> places;
+    for (const auto& window : wall.WndMgr().Windows()) places[window->handle] = window->wndrect;
+    return places;
+  }
+  // The use counts that are not 0.
+  std::map<std::tuple<std::string, std::int32_t, std::int32_t>, int> Uses() const {
+    auto uses = graph.uses;
+    std::erase_if(uses, [](const auto& entry) { return entry.second == 0; });
+    return uses;
+  }
+  std::map<std::int32_t, SPATH_ROAD_LIST> Roads(CWall& wall) {
+    std::shared_lock list(wall.WndMgr());
+    std::map<std::int32_t, SPATH_ROAD_LIST> roads;
+    for (const auto& window : wall.WndMgr().Windows()) roads[window->handle] = window->spathroad;
+    return roads;
+  }
+};
+
+TEST_F(MoveTest, ALockedOrUnknownWindowRefusesTheWholeMoveAndNoDeviceIsTold) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t b = Opened(*wall, 2, 3);
+  {
+    const auto change = wall->LockWndsForChange();
+    wall->WndMgr().Windows().back()->style = wndstyle::kShown | wndstyle::kLocked;
+  }
+  const auto places = Places(*wall);
+  trace.Clear();
+  EXPECT_EQ(Move(*wall, {To(a, 1), To(b, 2)}), wallcode::Result(wallcode::kOperationRefused));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].handle, b);
+  EXPECT_EQ(results[0].status, wallcode::Result(wallcode::kWndLocked));
+  EXPECT_EQ(results[1].handle, a);
+  EXPECT_EQ(results[1].status, wallcode::Result(wallcode::kOperationRefused));
+
+  EXPECT_EQ(Move(*wall, {To(a, 1), To(424242, 2)}), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(results[0].status, wallcode::Result(wallcode::kWndNotOnWall));
+  EXPECT_TRUE(trace.Calls().empty());
+  EXPECT_EQ(Places(*wall), places);
+  EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{a, b}));
+}
+
+TEST_F(MoveTest, AUnitWindowMovesToItsNewRoutesAndIsReportedMovedThoughItsPictureFreezeFails) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t devId = DevId(*wall);
+  ASSERT_EQ(Move(*wall, {To(a, 3)}), wallcode::kOk);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, wallcode::kOk);
+  EXPECT_EQ(results[0].handle, a);
+  EXPECT_EQ(Places(*wall).at(a), (WND_RECT{100, 100, 100, 100}));
+  EXPECT_EQ(Roads(*wall).at(a), (SPATH_ROAD_LIST{UnitRoad(1, 1, 1)}));
+  EXPECT_EQ(DevId(*wall), devId);
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_MOVE_WINDOW}));
+  // The old matrix connection is given up, the new one made; the freeze was asked and failed.
+  EXPECT_EQ(graph.Uses(kMatrix, 1, 1), 0);
+  EXPECT_EQ(graph.Uses(kMatrix, 1, 12), 1);
+  EXPECT_EQ(controllers.switched, (std::set<std::string>{"ZEMB_MATRIX.m 1>12"}));
+  const auto calls = cubeSdk.log.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "WinImageStop wnd " + std::to_string(devId)), calls.end());
+  EXPECT_EQ(cubeSdk.inner, (std::set<std::string>{"1,1:1<1"}));
+  ASSERT_EQ(Close(*wall, {a}), wallcode::kOk);
+  ExpectAllReleased("moved and closed");
+}
+
+TEST_F(MoveTest, AMatrixDelayIsWaitedAfterTheSwitchBeforeAnyWindowIsRepositioned) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  controllers.delays[kMatrix] = 300;
+  trace.Clear();
+  ASSERT_EQ(Move(*wall, {To(a, 1)}), wallcode::kOk);
+  const auto calls = trace.Calls();
+  const auto sleep = std::find(calls.begin(), calls.end(), "sleep 300");
+  ASSERT_NE(sleep, calls.end());
+  const auto position = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("SetWndPosition", 0) == 0; });
+  ASSERT_NE(position, calls.end());
+  EXPECT_LT(sleep, position);
+  EXPECT_LT(std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("switch ", 0) == 0; }), sleep);
+}
+
+TEST_F(MoveTest, AMoveWhoseDeviceFailsPutsEveryWindowRouteAndDeviceBackAsItWas) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t b = Opened(*wall, 2, 1);
+  const auto places = Places(*wall);
+  const auto roads = Roads(*wall);
+  const auto uses = Uses();
+  const auto made = graph.made;
+  const auto switched = controllers.switched;
+  const auto inner = cubeSdk.inner;
+  const auto open = cubeSdk.openWnds;
+  // Window a moves down, b wants a's old cell; the library refuses to place windows.
+  cubeSdk.answers["SetWndPosition"] = {0x1007, result_module::kUnitLibrary};
+  EXPECT_EQ(Move(*wall, {To(a, 2), To(b, 3)}), wallcode::Result(wallcode::kOperationRefused));
+  ASSERT_EQ(results.size(), 2u);
+  for (const auto& result : results) {
+    EXPECT_EQ(result.status, wallcode::Result(wallcode::kOperationRefused));
+    const bool met = std::any_of(result.items.begin(), result.items.end(),
+                                 [](const RESULT_ITEM& item) { return item.result.code == 0x1007; });
+    EXPECT_TRUE(met) << "the failure met is reported with the window";
+  }
+  EXPECT_EQ(Places(*wall), places);
+  EXPECT_EQ(Roads(*wall), roads);
+  EXPECT_EQ(Uses(), uses);
+  EXPECT_EQ(graph.made, made);
+  EXPECT_EQ(controllers.switched, switched);
+  EXPECT_EQ(cubeSdk.inner, inner);
+  EXPECT_EQ(cubeSdk.openWnds, open);
+  EXPECT_TRUE(MessageCodes().empty());
+
+  cubeSdk.answers.clear();
+  ASSERT_EQ(Close(*wall, {a, b}), wallcode::kOk);
+  ExpectAllReleased("rolled back and closed");
+}
+
+TEST_F(MoveTest, ARouteThatCannotBeFoundUndoesTheMoveWithoutTellingAnyDevice) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t b = Opened(*wall, 2, 2);
+  const auto uses = Uses();
+  trace.Clear();
+  // Both want cell 3: b reserves its route first, so a finds none; b's own move is undone with it.
+  EXPECT_EQ(Move(*wall, {To(b, 3), To(a, 3)}), wallcode::Result(wallcode::kOperationRefused));
+  ASSERT_EQ(results.size(), 2u);
+  std::map<std::int32_t, RESULT_PAIR> statuses;
+  for (const auto& result : results) statuses[result.handle] = result.status;
+  EXPECT_EQ(statuses.at(a).code, 0x1003u);
+  EXPECT_EQ(statuses.at(b), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(Uses(), uses);
+  EXPECT_TRUE(trace.Calls().empty());
+}
+
+TEST_F(MoveTest, AProcessorWindowMovesOnItsProcessorKeepingItsRoutes) {
+  const auto wall = ProcessorWall();
+  processors.plugin = true;
+  INNER_CREATE_WND_PARAM request = Request(11, wndtype::kDsp, {0, 0, 100, 100});
+  ASSERT_EQ(Open(*wall, {request}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  const auto roads = Roads(*wall);
+  processors.log.Clear();
+  ASSERT_EQ(Move(*wall, {{id, {100, 100, 100, 100}, {}}}), wallcode::kOk);
+  EXPECT_EQ(Roads(*wall), roads);
+  EXPECT_EQ(Places(*wall).at(id), (WND_RECT{100, 100, 100, 100}));
+  const auto calls = processors.log.Calls();
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("MoveWnd", 0) == 0; }),
+            calls.end());
+
+  // The processor fails the move: the window goes back.
+  processors.answers["MoveWnd"] = {0x1009, result_module::kServer};
+  EXPECT_EQ(Move(*wall, {{id, {0, 0, 100, 100}, {}}}), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(Places(*wall).at(id), (WND_RECT{100, 100, 100, 100}));
+  EXPECT_EQ(Roads(*wall), roads);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The multi-device wall: windows without a rectangle of display units of their own, each a route from a
+// source to an input of a multi-device (a decoder, an audio output), opened by occupying the route, switching
+// the matrices on the way and, where the route passes a display processor, a processor window. A window
+// holding the input a new window wants is displaced when the requesting user's level allows it.
+//
+// Locks: the signal-path finder's critical section, then this wall's window list (writer for the whole
+// opening, device calls included).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/lorq_resource.h"
+#include "core/result_pair.h"
+#include "core/window_results.h"
+#include "wall/wall.h"
+#include "wall/wall_wnd_mgr.h"
+
+class CMultiWall;
+struct INNER_ONLINE_USER_RESOURCE;
+
+class CMDeviceWall {
+ public:
+  explicit CMDeviceWall(CMultiWall& manager);
+  CMDeviceWall(const CMDeviceWall&) = delete;
+  CMDeviceWall& operator=(const CMDeviceWall&) = delete;
+
+  CWallWndMgr& WndMgr() { return wndMgr_; }
+  // The wall's name in its messages and device steps: always empty.
+  const std::string& Name() const { return wndMgr_.Name(); }
+
+  // The request entry's operation for the empty wall id: the finder's critical section, then OpenWnds.
+  RESULT_PAIR ExecWndRequest(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
+                             WND_RESULT_LIST& results);
+  // Opens the requested windows (kind 5 only); the windows whose ids are in replaced make way for them.
+  // One result per request; results of displaced windows go to closed. {1, 0x10001} when any request
+  // failed or was left. The caller holds the finder's critical section.
+  RESULT_PAIR OpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
+                       WND_RESULT_LIST& results, WND_RESULT_LIST& closed);
+  // Closes the windows of the scopes (already off the list); a window whose devices fail goes back.
+  void CloseWnds(SCOPE_LIST& scopes);
+  // Deletion observer: closes the windows whose routes use a deleted device.
+  void OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources);
+
+ private:
+  struct Lists;
+  void PrepareOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
+                       Lists& lists, WND_RESULT_LIST& results, bool& failed);
+  void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
+                   Lists& lists, WND_RESULT_LIST& results, WND_RESULT_LIST& closed, bool& failed);
+  void ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
+                    WND_RESULT_LIST& closed);
+  void OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope);
+  // The route search of one request into the window's roads.
+  RESULT_PAIR SearchRoutes(const INNER_CREATE_WND_PARAM& request, INNER_LORQ_WINDOW& window);
+
+  CMultiWall& manager_;
+  CWallWndMgr wndMgr_;
+};
