@@ -30,6 +30,10 @@
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
 #include "spath/finder_component.h"
+#include "spath/spath_finder.h"
+#include "spath/spath_module.h"
+#include "spath/wall_route_finder.h"
+#include "wall/unbound_services.h"
 #include "wall/wall_manager_step.h"
 
 namespace {
@@ -46,7 +50,13 @@ int RunApplication() {
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
   // The components of the subsystems that are not built yet come up as stand-ins. The wall manager runs
-  // on the unbound device layer: walls are built, but no window reaches a device.
+  // on the unbound device layer: walls are built, but no window reaches a device. Its routes are searched
+  // and occupied in the signal-path graph.
+  static CSPathWallRoutes wallRoutes(CSPathFinder::Instance(), SPathGetVistor());
+  WallServices wallServices = UnboundWallServices();
+  wallServices.finder = &wallRoutes;
+  wallServices.routes = &wallRoutes;
+  CMultiWall::Instance().SetServices(wallServices);
   CStandInComponent multiDeviceWall, previewWall;
   // The controller manager registers its observers first, so that the replay at the end of the start gives
   // every matrix its controller; the board manager registers the boards it is handed the same way.
