@@ -3,9 +3,9 @@
 #include "wall/multi_wall.h"
 #include "wall/unbound_services.h"
 
-CEngineDeviceLinks::CEngineDeviceLinks(CMultiWall& walls, CDeviceControllerMgr& controllers, CProcessorMgr& processors)
+CEngineDeviceLinks::CEngineDeviceLinks(CMultiWall& walls, WallServices services, CDeviceControllerMgr& controllers,
+                                       CProcessorMgr& processors)
     : walls_(walls), controllers_(controllers), processors_(processors) {
-  WallServices services = UnboundWallServices();
   services.controllers = &controllers_;
   services.processors = &processors_;
   walls_.SetServices(services);

@@ -32,7 +32,11 @@
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
 #include "spath/finder_component.h"
+#include "spath/spath_finder.h"
+#include "spath/spath_module.h"
+#include "spath/wall_route_finder.h"
 #include "wall/multi_wall.h"
+#include "wall/unbound_services.h"
 #include "wall/wall_manager_step.h"
 
 namespace {
@@ -54,8 +58,14 @@ int RunApplication() {
   // every matrix its controller; the board manager registers the boards it is handed the same way.
   CDeviceControllerMgr& deviceControllers = CDeviceControllerMgr::Instance();
   CZavQTX5000Mgr& boardManager = CZavQTX5000Mgr::Instance();
-  // The window engine drives the matrices and processors through the device layer.
-  const CEngineDeviceLinks deviceLinks(CMultiWall::Instance(), deviceControllers, CProcessorMgr::Instance());
+  // The window engine searches and occupies its routes in the signal-path graph and drives the matrices and
+  // processors through the device layer.
+  CSPathWallRoutes wallRoutes(CSPathFinder::Instance(), SPathGetVistor());
+  WallServices wallServices = UnboundWallServices();
+  wallServices.finder = &wallRoutes;
+  wallServices.routes = &wallRoutes;
+  const CEngineDeviceLinks deviceLinks(CMultiWall::Instance(), wallServices, deviceControllers,
+                                       CProcessorMgr::Instance());
   // The signal-path finder builds its graph from the resource notifications at the end of the start.
   CSPathFinderComponent pathFinder;
   CWallManagerStep wallManager;

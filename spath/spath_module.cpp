@@ -65,6 +65,23 @@ RESULT_PAIR SPathAddDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
   return kDone;
 }
 
+RESULT_PAIR SPathFindRoutes(const SPATH_SOURCE_KEY_LIST& requests, SPATH_ROAD_LIST& routes,
+                            const SPATH_PORT_KEY_SET& sinks, bool fixed, bool audio) {
+  CSPathVistor& graph = SPathGetVistor();
+  if (requests.empty()) return {0x1004, result_module::kSignalPath};
+  if (requests.size() > 1) return graph.FindRoutes(requests, sinks, routes);
+  return fixed ? graph.FindRouteFixed(requests, sinks, routes) : graph.FindRoute(requests.front(), sinks, audio, routes);
+}
+
+RESULT_PAIR SPathFindInnerRoutes(const SPATH_SOURCE_KEY_LIST& requests, SPATH_ROAD_LIST& routes,
+                                 const SPATH_INNER_SINK_SET& sinks, bool fixed, bool audio) {
+  CSPathVistor& graph = SPathGetVistor();
+  if (requests.empty()) return {0x1004, result_module::kSignalPath};
+  if (requests.size() > 1) return graph.FindInnerRoutes(requests, sinks, routes);
+  return fixed ? graph.FindInnerRouteFixed(requests, sinks, routes)
+               : graph.FindInnerRoute(requests.front(), sinks, audio, routes);
+}
+
 CSPathVistor& SPathGetVistor() { return CSPathVistor::Instance(); }
 
 void SPathMakeAudioName(std::string& name, std::string_view device) { name = MakeAudioNodeName(device); }

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "core/result_pair.h"
+#include "core/window_records.h"
 #include "spathgraph/descriptions.h"
+#include "spathgraph/port_key.h"
 
 class CSPathVistor;
 
@@ -22,5 +24,12 @@ RESULT_PAIR SPathRemoveDevice(const std::string& name);
 RESULT_PAIR SPathUpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions);
 // Resources changed: finds or creates and configures the nodes one description at a time.
 RESULT_PAIR SPathAddDevices(const SPATH_DESCRIPTION_LIST& descriptions);
+// Routes for a window request, by the number of its sources: none, {0x1004, 0x80001} with routes as they
+// were; one, the label-box search when fixed, else the single-source search (audio: the audio-only
+// search of the multi-device wall); several, the multi-source search (the flags do not count).
+RESULT_PAIR SPathFindRoutes(const SPATH_SOURCE_KEY_LIST& requests, SPATH_ROAD_LIST& routes,
+                            const SPATH_PORT_KEY_SET& sinks, bool fixed, bool audio);
+RESULT_PAIR SPathFindInnerRoutes(const SPATH_SOURCE_KEY_LIST& requests, SPATH_ROAD_LIST& routes,
+                                 const SPATH_INNER_SINK_SET& sinks, bool fixed, bool audio);
 CSPathVistor& SPathGetVistor();
 void SPathMakeAudioName(std::string& name, std::string_view device);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,16 @@
 #include "core/singleton.h"
 #include "core/window_records.h"
 #include "spathgraph/descriptions.h"
+#include "spathgraph/port_key.h"
 #include "spathgraph/road_refs.h"
 #include "spathgraph/rule_registry.h"
 #include "spathgraph/spath_device.h"
 
 struct BASE_SIGNAL_RESOURCE;
+
+// By the text after the last "|" of a device's name: the ports a signal enters it by, by kind.
+using SPATH_KIND_PORTS = std::map<std::int32_t, std::set<std::int32_t>>;
+using SPATH_DIRECT_FEED_MAP = std::map<std::string, SPATH_KIND_PORTS, std::less<>>;
 
 // Counts that show how much work the searches did; tests and benchmarks read them.
 struct SPathSearchCounters {
@@ -80,6 +86,32 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   static bool IsZavModel(std::string_view model);
   // A processor of that line one of whose inputs carries AUDIO.
   bool IsAudioProcessor(const std::string& oid) const;
+  // A processor record of that line.
+  bool IsZavLineProcessor(const std::string& oid) const;
+  // The boards of that line (processor displays excepted) and the processor distributors that the signal
+  // enters directly: by the text after the last "|" of their names, the ports it enters by kind (kind, or
+  // AUDIO for an audio input). distributor receives the name of such a processor distributor. Always
+  // {0, 0x80001}.
+  RESULT_PAIR CollectDirectFeeds(const std::string& signal, std::int32_t kind, std::string& distributor,
+                                 SPATH_DIRECT_FEED_MAP& feeds) const;
+
+  // ---- route searches ----
+  // Routes from the request's source (or sources) to the sinks, appended to routes; a failure leaves no
+  // road of the call in routes. One source: FindRoute (audio: the multi-device wall's audio-only search);
+  // one source that must pass a label box: FindRouteFixed; several sources meeting in a device that takes
+  // several signals: FindRoutes. The inner twins start each sink's search at its given input.
+  RESULT_PAIR FindRoute(const SPATH_SOURCE_KEY& request, const SPATH_PORT_KEY_SET& sinks, bool audio,
+                        SPATH_ROAD_LIST& routes);
+  RESULT_PAIR FindRouteFixed(const SPATH_SOURCE_KEY_LIST& requests, const SPATH_PORT_KEY_SET& sinks,
+                             SPATH_ROAD_LIST& routes);
+  RESULT_PAIR FindRoutes(const SPATH_SOURCE_KEY_LIST& requests, const SPATH_PORT_KEY_SET& sinks,
+                         SPATH_ROAD_LIST& routes);
+  RESULT_PAIR FindInnerRoute(const SPATH_SOURCE_KEY& request, const SPATH_INNER_SINK_SET& sinks, bool audio,
+                             SPATH_ROAD_LIST& routes);
+  RESULT_PAIR FindInnerRouteFixed(const SPATH_SOURCE_KEY_LIST& requests, const SPATH_INNER_SINK_SET& sinks,
+                                  SPATH_ROAD_LIST& routes);
+  RESULT_PAIR FindInnerRoutes(const SPATH_SOURCE_KEY_LIST& requests, const SPATH_INNER_SINK_SET& sinks,
+                              SPATH_ROAD_LIST& routes);
 
   // ---- occupancy ----
   // Marks every road of the list in use (release false) or frees it (release true), in list order; the

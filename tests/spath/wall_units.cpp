@@ -1,8 +1,10 @@
 // Display units and walls as the wall configuration stores them.
 #include <cstdio>
 
-#include "builder_fixture.h"
+#include "wall_units.h"
+
 #include "core/wall_records.h"
+#include "spathgraph/graph_fixture.h"
 
 namespace {
 
