@@ -62,7 +62,7 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
   if (largeIcons) {
     setViewMode(QListView::IconMode);
     setIconSize(QSize(kLargeIconSize, kLargeIconSize));
-    setSpacing(8);
+    setGridSize(QSize(96, 72));
     setWordWrap(true);
   } else {
     setViewMode(QListView::ListMode);
@@ -136,7 +136,11 @@ void CZEMBResourceListView::SortAndShow() {
 
 void CZEMBResourceListView::ShowRecord(QListWidgetItem& item, const LORQ_RESOURCE_PTR& record) const {
   item.setText(QString::fromStdString(record->name));
-  if (services_.images) item.setIcon(QIcon(services_.images->Image(ResourceIconIndex(record))));
+  if (!services_.images) return;
+  const QPixmap picture = services_.images->Image(ResourceIconIndex(record));
+  item.setIcon(QIcon(iconSize().width() > picture.width()
+                         ? picture.scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                         : picture));
 }
 
 bool CZEMBResourceListView::PassesFilter(const LORQ_RESOURCE_PTR& record) const {

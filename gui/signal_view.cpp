@@ -73,11 +73,11 @@ CZEMBSignalView::CZEMBSignalView(const VIEW_SERVICES& services, bool halfSplit, 
 
 void CZEMBSignalView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (proportionSet_) return;
+  proportionSet_ = true;
   const int treeShare = halfSplit_ ? 50 : 18;
   const int total = splitter_->width();
-  if (total > 0 && splitter_->sizes().value(0) == treeShare) {
-    splitter_->setSizes({total * treeShare / 100, total - total * treeShare / 100});
-  }
+  splitter_->setSizes({total * treeShare / 100, total - total * treeShare / 100});
 }
 
 void CZEMBSignalView::Init(std::int32_t type, const std::set<std::int32_t>* filter) {

@@ -51,6 +51,7 @@ class CZEMBSignalView : public QWidget, public ISelectedSignalSource {
  private:
   VIEW_SERVICES services_;
   bool halfSplit_;
+  bool proportionSet_ = false;  // the split is set once the view first shows
   QSplitter* splitter_;
   CZEMBResourceTreeView* tree_;
   CZEMBResourceListView* list_;
