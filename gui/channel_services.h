@@ -21,10 +21,10 @@ class QWidget;
 class IResourceEditor {
  public:
   virtual ~IResourceEditor() = default;
-  // A stored display unit of the same OID is replaced.
+  // New records only: an OID already stored fails.
   virtual RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) = 0;
-  // Observers told, message posted.
-  virtual RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) = 0;
+  // Stored records; observers told, messages posted. A failure may leave the records before it changed.
+  virtual RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) = 0;
   virtual RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) = 0;
   // The stored records (with details) of those OIDs that exist.
   virtual LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) = 0;

@@ -16,8 +16,8 @@ namespace {
 constexpr UI_TEXT_PAIR kInputPage{"输入通道", "Input Ports"};
 constexpr UI_TEXT_PAIR kOutputPage{"输出通道", "Output Ports"};
 constexpr UI_TEXT_PAIR kDeviceColumn{"设备", "Device"};
-// The device list takes this share of the width, kept on resizing.
-constexpr int kDeviceListShare = 20;
+// The device list takes this share of the width at first.
+constexpr double kDeviceListShare = 0.2;
 
 LORQ_RESOURCE_LIST SortedByName(LORQ_RESOURCE_LIST devices) {
   std::stable_sort(devices.begin(), devices.end(), [](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
@@ -113,9 +113,21 @@ void CZEMBDeviceChannelView::Build() {
   tabs_->setCurrentIndex(0);
   splitter_->addWidget(deviceList_);
   splitter_->addWidget(tabs_);
-  splitter_->setStretchFactor(0, kDeviceListShare);
-  splitter_->setStretchFactor(1, 100 - kDeviceListShare);
-  splitter_->setSizes({kDeviceListShare, 100 - kDeviceListShare});
+  deviceListShare_ = kDeviceListShare;
+  connect(splitter_, &QSplitter::splitterMoved, this, [this](int position) {
+    if (splitter_->width() > 0) deviceListShare_ = static_cast<double>(position) / splitter_->width();
+  });
+}
+
+void CZEMBDeviceChannelView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ApplyShare();
+}
+
+void CZEMBDeviceChannelView::ApplyShare() {
+  const int width = this->width() - splitter_->handleWidth();
+  const int left = static_cast<int>(width * deviceListShare_);
+  splitter_->setSizes({left, width - left});
 }
 
 bool CZEMBDeviceChannelView::OutputPageShown() const { return tabs_->indexOf(outputList_) >= 0; }

@@ -49,14 +49,19 @@ class CZEMBDeviceChannelView : public QWidget {
 
   const LORQ_RESOURCE_LIST& Devices() const { return devices_; }
   const std::string& WallOid() const { return wallOid_; }
+  QSplitter* Splitter() const { return splitter_; }
   CZEMBDeviceListView* DeviceList() const { return deviceList_; }
   CZEMBInputChannelListView* InputList() const { return inputList_; }
   CZEMBOutputChannelListView* OutputList() const { return outputList_; }
   QTabWidget* Tabs() const { return tabs_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void Build();
   bool OutputPageShown() const;
+  void ApplyShare();
 
   CHANNEL_SERVICES services_;
   LORQ_RESOURCE_LIST devices_;
@@ -66,6 +71,7 @@ class CZEMBDeviceChannelView : public QWidget {
   QTabWidget* tabs_ = nullptr;
   CZEMBInputChannelListView* inputList_ = nullptr;
   CZEMBOutputChannelListView* outputList_ = nullptr;
+  double deviceListShare_;  // of the width, kept on resizing; the operator may move the bar
 };
 
 // Shows the device a device list selects in its view.

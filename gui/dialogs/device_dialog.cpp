@@ -320,7 +320,7 @@ bool CZEMBDeviceBaseDlg::SaveDevice(bool store) {
   if (store) {
     const std::string groupOid = group_ ? group_->oid : GetTypeRootIdName(type_);
     const RESULT_PAIR result =
-        isNew_ ? services_.editor->AddResources(groupOid, {copy}) : services_.editor->ModifyResource(copy);
+        isNew_ ? services_.editor->AddResources(groupOid, {copy}) : services_.editor->ModifyResources({copy});
     if (result.code != 0) {
       services_.notifier->ShowMessage(this, PickUiText(kSaveFailed, services_.language));
       return false;

@@ -38,8 +38,13 @@ RESULT_PAIR CResourceManagerServices::AddResources(const std::string& groupOid, 
   return BatchResult(summary, results);
 }
 
-RESULT_PAIR CResourceManagerServices::ModifyResource(const LORQ_RESOURCE_PTR& record) {
-  return manager_.ModifyResource(record, true);
+RESULT_PAIR CResourceManagerServices::ModifyResources(const LORQ_RESOURCE_LIST& records) {
+  // One by one, so that each change's message is posted; the first failure ends the batch.
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    const RESULT_PAIR result = manager_.ModifyResource(record, true);
+    if (result.code != 0) return result;
+  }
+  return {0, result_module::kServer};
 }
 
 RESULT_PAIR CResourceManagerServices::DeleteResources(const LORQ_RESOURCE_LIST& records) {

@@ -14,9 +14,9 @@ class CResourceManagerServices : public IResourceService, public IResourceEditor
   explicit CResourceManagerServices(CLORQResourceMgr& manager) : manager_(manager) {}
   LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) override;
   LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) override;
-  // A batch in which any record failed counts as failed.
+  // A batch in which any record failed counts as failed. Modifications are stored one record at a time.
   RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override;
-  RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) override;
+  RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) override;
   RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) override;
   LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) override;
   std::vector<std::string> EnumXmlUiModels(std::int32_t type) override;

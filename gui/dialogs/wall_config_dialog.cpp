@@ -238,7 +238,7 @@ bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
 }
 
 bool CZEMBWallConfigDlg::StoreUnits() {
-  return services_.editor->AddResources(GetTypeRootIdName(restype::kUnit), units_).code == 0;
+  return services_.editor->ModifyResources(units_).code == 0;  // stored by the generation
 }
 
 void CZEMBWallConfigDlg::OnDefaultSave() {

@@ -117,26 +117,25 @@ std::string WallUsingPort(const LORQ_RESOURCE_LIST& walls, const std::string& wa
 
 WALL_STORE_RESULT StoreWallPlan(IResourceEditor& editor, INotifier& notifier, const std::shared_ptr<WALL_RESOURCE>& wall,
                                 bool isNew, const WALL_UNIT_PLAN& plan) {
-  const std::string& unitGroup = GetTypeRootIdName(restype::kUnit);
+  std::set<std::string> existed;
+  for (const LORQ_RESOURCE_PTR& unit : plan.previous) existed.insert(unit->oid);
+  LORQ_RESOURCE_LIST created, modified;
+  for (const LORQ_RESOURCE_PTR& unit : plan.changed) (existed.count(unit->oid) ? modified : created).push_back(unit);
   // Puts the units back: the old records of those that existed, and away with the new ones. A batch that
   // failed in part may have stored some of them.
   auto restoreUnits = [&] {
-    std::set<std::string> existed;
-    for (const LORQ_RESOURCE_PTR& unit : plan.previous) existed.insert(unit->oid);
-    LORQ_RESOURCE_LIST created;
-    for (const LORQ_RESOURCE_PTR& unit : plan.changed) {
-      if (!existed.count(unit->oid)) created.push_back(unit);
-    }
-    const bool restored = (plan.previous.empty() || editor.AddResources(unitGroup, plan.previous).code == 0) &&
+    const bool restored = (plan.previous.empty() || editor.ModifyResources(plan.previous).code == 0) &&
                           (created.empty() || editor.DeleteResources(created).code == 0);
     if (!restored) notifier.DebugOutput("wall configuration: the units could not be put back as they were");
   };
-  if (!plan.changed.empty() && editor.AddResources(unitGroup, plan.changed).code != 0) {
+  const bool unitsStored = (created.empty() || editor.AddResources(GetTypeRootIdName(restype::kUnit), created).code == 0) &&
+                           (modified.empty() || editor.ModifyResources(modified).code == 0);
+  if (!unitsStored) {
     restoreUnits();
     return WALL_STORE_RESULT::kUnitsFailed;
   }
   const RESULT_PAIR stored =
-      isNew ? editor.AddResources(GetTypeRootIdName(restype::kWall), {wall}) : editor.ModifyResource(wall);
+      isNew ? editor.AddResources(GetTypeRootIdName(restype::kWall), {wall}) : editor.ModifyResources({wall});
   if (stored.code != 0) {
     restoreUnits();
     return WALL_STORE_RESULT::kWallFailed;

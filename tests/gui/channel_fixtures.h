@@ -81,17 +81,23 @@ class FakeStore : public IResourceService, public IResourceEditor {
     }
     return out;
   }
+  // As the store does: a batch is stored whole or not at all, and an OID stored already fails.
   RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override {
     calls.push_back({"add", groupOid, Oids(records)});
     if (Fails()) return {0x4001, result_module::kServer};
+    for (const auto& record : records) {
+      if (Find(record->oid)) return {0x4013, result_module::kServer};
+    }
     for (const auto& record : records) Put(record);
     return {0, result_module::kServer};
   }
-  RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) override {
-    calls.push_back({"modify", "", {record->oid}});
+  RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) override {
+    calls.push_back({"modify", "", Oids(records)});
     if (Fails()) return {0x4001, result_module::kServer};
-    if (!Find(record->oid)) return {0x2006, result_module::kServer};
-    Put(record);
+    for (const auto& record : records) {
+      if (!Find(record->oid)) return {0x2006, result_module::kServer};
+    }
+    for (const auto& record : records) Put(record);
     return {0, result_module::kServer};
   }
   RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) override {

@@ -82,6 +82,10 @@ TEST_F(DeviceChannelViewTest, TheOutputPageIsThereOnlyForMatrices) {
   EXPECT_EQ(view->OutputList()->rowCount(), 1);
   EXPECT_EQ(view->InputList()->rowCount(), 2);
   view->Tabs()->setCurrentIndex(1);
+  EXPECT_NEAR(view->DeviceList()->width(), 0.2 * view->width(), 8);
+  view->resize(1400, 400);
+  QCoreApplication::processEvents();
+  EXPECT_NEAR(view->DeviceList()->width(), 0.2 * 1400, 8);
   SavePicture(*view, "device_channel_view_matrix");
   view->DeviceList()->setCurrentCell(0, 0);
   EXPECT_EQ(view->Tabs()->count(), 1);

@@ -101,7 +101,7 @@ TEST_F(WallConfigTest, ANewThreeByFourWallOnCom3) {
   EXPECT_EQ(unit->unitwidth, 1920);
   // The default configuration went into the stored units: the loop ring through the wall.
   EXPECT_EQ(first->inport.at(1).headwater, (std::vector<SPATH_HEADWATER>{{"ZEMB.COM3_02x03", restype::kUnit, 0}}));
-  EXPECT_EQ(fakes.store.Ops(), (std::vector<std::string>{"add", "add", "add"}));  // units, wall, configured units
+  EXPECT_EQ(fakes.store.Ops(), (std::vector<std::string>{"add", "add", "modify"}));  // units, wall, channels
   EXPECT_EQ(fakes.store.calls[1].group, "ZEMB_VWALL.ROOT.ID");
   EXPECT_EQ(fakes.store.calls[0].group, "ZEMB_UNIT.ROOT.ID");
 }
@@ -120,7 +120,7 @@ TEST_F(WallConfigTest, SavingAgainAddsAndDeletesNothingAndAsksBeforeReplacingCon
   fakes.questions.answer = true;
   Find<QPushButton>(*dialog, 1)->click();
   EXPECT_EQ(dialog->result(), 1);
-  EXPECT_EQ(fakes.store.Ops(), (std::vector<std::string>{"modify", "add"}));  // the wall, then the channels
+  EXPECT_EQ(fakes.store.Ops(), (std::vector<std::string>{"modify", "modify"}));  // the wall, then the channels
   EXPECT_EQ(UnitOids().size(), 12u);
 }
 
