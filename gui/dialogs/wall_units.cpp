@@ -1,0 +1,147 @@
+#include "gui/dialogs/wall_units.h"
+
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "core/type_codes.h"
+#include "core/vocabularies.h"
+#include "gui/device_record_copy.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kUnitOidPrefix = "ZEMB.COM";
+
+// Brings the unit up to date; true when anything but its name changed.
+bool UpdateUnit(CUBE_RESOURCE& unit, int row, int column, const WALL_RESOURCE& wall, const std::string& link,
+                const WALL_UNIT_MODEL& model) {
+  bool changed = false;
+  auto set = [&changed](auto& field, const auto& value) {
+    if (field != value) {
+      field = value;
+      changed = true;
+    }
+  };
+  auto setText = [&changed](std::string& field, const std::string& value) {
+    if (!platform::EqualsNoCase(field, value)) changed = true;
+    field = value;
+  };
+  set(unit.type, restype::kUnit);
+  setText(unit.ctrlstring, link);
+  if (unit.index.x != column || unit.index.y != row) {
+    unit.index = GRID_POINT{column, row};
+    changed = true;
+  }
+  setText(unit.model, model.name);
+  set(unit.row, wall.row);
+  set(unit.column, wall.column);
+  set(unit.unitwidth, model.width);
+  set(unit.unitheight, model.height);
+  unit.name = WallUnitName(row, column);
+  return changed;
+}
+
+}  // namespace
+
+std::string WallUnitOid(std::string_view port, int row, int column) {
+  char cell[32];
+  std::snprintf(cell, sizeof cell, "_%.2dx%.2d", row, column);
+  return "ZEMB." + std::string(port) + cell;
+}
+
+std::string WallUnitName(int row, int column) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%.2d x %.2d", row + 1, column + 1);
+  return name;
+}
+
+WALL_UNIT_PLAN PlanWallUnits(WALL_RESOURCE& wall, const LORQ_RESOURCE_LIST& present, std::string_view port,
+                             const std::string& link, const WALL_UNIT_MODEL& model) {
+  std::map<std::string, std::shared_ptr<CUBE_RESOURCE>> stored;
+  for (const LORQ_RESOURCE_PTR& record : present) {
+    if (auto unit = RecordCast<CUBE_RESOURCE>(record)) stored.emplace(unit->oid, unit);
+  }
+  WALL_UNIT_PLAN plan;
+  wall.lsp.clear();
+  for (int row = 0; row < wall.row; ++row) {
+    for (int column = 0; column < wall.column; ++column) {
+      const std::string oid = WallUnitOid(port, row, column);
+      wall.lsp.push_back(WALL_LSP_ITEM{oid, GRID_POINT{column, row}});
+      std::shared_ptr<CUBE_RESOURCE> unit;
+      LORQ_RESOURCE_PTR before;
+      if (auto found = stored.find(oid); found != stored.end()) {
+        unit = found->second;
+        before = CopyDeviceRecord(unit);
+        stored.erase(found);
+      } else {
+        unit = std::make_shared<CUBE_RESOURCE>();
+        unit->oid = oid;
+      }
+      plan.units.push_back(unit);
+      if (UpdateUnit(*unit, row, column, wall, link, model) || !before) {
+        plan.changed.push_back(unit);
+        if (before) plan.previous.push_back(before);
+      }
+    }
+  }
+  for (auto& [oid, unit] : stored) plan.leftovers.push_back(unit);
+  wall.unitwidth = model.width;
+  wall.unitheight = model.height;
+  wall.wallwidth = model.width * wall.column;  // at most 65535 x 99: no overflow
+  wall.wallheight = model.height * wall.row;
+  return plan;
+}
+
+int WallUnitPortNumber(std::string_view unitOid) {
+  if (unitOid.size() <= kUnitOidPrefix.size() || !platform::EqualsNoCase(unitOid.substr(0, kUnitOidPrefix.size()), kUnitOidPrefix)) {
+    return 0;
+  }
+  unitOid.remove_prefix(kUnitOidPrefix.size());
+  int number = 0;
+  const auto [end, error] = std::from_chars(unitOid.data(), unitOid.data() + unitOid.size(), number);
+  return error == std::errc() ? number : 0;
+}
+
+std::string WallUsingPort(const LORQ_RESOURCE_LIST& walls, const std::string& wallOid, int comNumber) {
+  for (const LORQ_RESOURCE_PTR& record : walls) {
+    const auto other = RecordCast<WALL_RESOURCE>(record);
+    if (!other || other->oid == wallOid) continue;
+    for (const WALL_LSP_ITEM& item : other->lsp) {
+      if (WallUnitPortNumber(item.oid) == comNumber) return other->name;
+    }
+  }
+  return std::string();
+}
+
+WALL_STORE_RESULT StoreWallPlan(IResourceEditor& editor, INotifier& notifier, const std::shared_ptr<WALL_RESOURCE>& wall,
+                                bool isNew, const WALL_UNIT_PLAN& plan) {
+  std::set<std::string> existed;
+  for (const LORQ_RESOURCE_PTR& unit : plan.previous) existed.insert(unit->oid);
+  LORQ_RESOURCE_LIST created, modified;
+  for (const LORQ_RESOURCE_PTR& unit : plan.changed) (existed.count(unit->oid) ? modified : created).push_back(unit);
+  // Puts the units back: the old records of those that existed, and away with the new ones. A batch that
+  // failed in part may have stored some of them.
+  auto restoreUnits = [&] {
+    const bool restored = (plan.previous.empty() || editor.ModifyResources(plan.previous).code == 0) &&
+                          (created.empty() || editor.DeleteResources(created).code == 0);
+    if (!restored) notifier.DebugOutput("wall configuration: the units could not be put back as they were");
+  };
+  const bool unitsStored = (created.empty() || editor.AddResources(GetTypeRootIdName(restype::kUnit), created).code == 0) &&
+                           (modified.empty() || editor.ModifyResources(modified).code == 0);
+  if (!unitsStored) {
+    restoreUnits();
+    return WALL_STORE_RESULT::kUnitsFailed;
+  }
+  const RESULT_PAIR stored =
+      isNew ? editor.AddResources(GetTypeRootIdName(restype::kWall), {wall}) : editor.ModifyResources({wall});
+  if (stored.code != 0) {
+    restoreUnits();
+    return WALL_STORE_RESULT::kWallFailed;
+  }
+  if (!plan.leftovers.empty() && editor.DeleteResources(plan.leftovers).code != 0) {
+    notifier.DebugOutput("wall configuration: units no longer on the wall could not be deleted");
+  }
+  return WALL_STORE_RESULT::kStored;
+}
