@@ -1,0 +1,189 @@
+#include "gui/dialogs/scene_dialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+#include "core/type_codes.h"
+#include "core/wall_records.h"
+#include "gui/dialogs/dialog_texts.h"
+#include "gui/resource_functions.h"
+#include "gui/ui_text.h"
+
+namespace {
+
+QTableWidgetItem* SceneCell(const std::string& text) {
+  auto* item = new QTableWidgetItem(QString::fromStdString(text));
+  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  return item;
+}
+
+}  // namespace
+
+CZEMBModeDlg::CZEMBModeDlg(QWidget* owner, const DIALOG_SERVICES& services, const LORQ_RESOURCE_PTR& scene,
+                           const LORQ_RESOURCE_PTR& group, const std::string& shownWallOid)
+    : QDialog(owner), services_(services), group_(group ? group : std::make_shared<LORQ_RESOURCE>()) {
+  BuildControls();
+  LoadScene(scene, shownWallOid);
+  groupName_->setText(QString::fromStdString(group_->name));
+  name_->setText(QString::fromStdString(scene_->name));
+  CollectSources();
+  FillWindows();
+}
+
+const char* CZEMBModeDlg::Text(const UI_TEXT_PAIR& pair) const { return PickUiText(pair, services_.language); }
+
+void CZEMBModeDlg::BuildControls() {
+  setWindowTitle(QString::fromUtf8("编辑场景"));
+  setSizeGripEnabled(true);
+  name_ = new QLineEdit(this);
+  name_->setObjectName("idc32793");
+  groupName_ = new QLineEdit(this);
+  groupName_->setObjectName("idc32790");
+  groupName_->setReadOnly(true);
+
+  auto* frame = new QGroupBox(QString::fromUtf8("窗口列表"), this);
+  frame->setObjectName("idc32774");
+  list_ = new QTableWidget(0, 4, frame);
+  list_->setObjectName("idc32800");
+  list_->setHorizontalHeaderLabels({Text({"编号", "SN"}), Text({"信号源名称", "Signal"}), Text({"窗口类型", "Win Type"}),
+                                    Text({"窗口坐标", "Win Coordinate"})});
+  const int widths[] = {45, 120, 90, 190};
+  for (int column = 0; column < 4; ++column) list_->setColumnWidth(column, widths[column]);
+  list_->horizontalHeader()->setStretchLastSection(true);
+  list_->verticalHeader()->hide();
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  auto* frameLayout = new QVBoxLayout(frame);
+  frameLayout->addWidget(list_);
+
+  auto* refresh = new QPushButton(QString::fromUtf8("刷新"), this);
+  refresh->setObjectName("idc32799");
+  refresh->setAutoDefault(false);
+  auto* save = new QPushButton(QString::fromUtf8("保存"), this);
+  save->setObjectName("idc1");
+  save->setDefault(true);
+  auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
+  cancel->setObjectName("idc2");
+  cancel->setAutoDefault(false);
+  connect(refresh, &QPushButton::clicked, this, &CZEMBModeDlg::Refresh);
+  connect(save, &QPushButton::clicked, this, &CZEMBModeDlg::accept);
+  connect(cancel, &QPushButton::clicked, this, &CZEMBModeDlg::reject);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(new QLabel(QString::fromUtf8("名称："), this), 0, 0);
+  fields->addWidget(name_, 0, 1);
+  fields->addWidget(new QLabel(QString::fromUtf8("所属组："), this), 1, 0);
+  fields->addWidget(groupName_, 1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(refresh);
+  buttons->addWidget(save);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addWidget(frame, 1);
+  layout->addLayout(buttons);
+  resize(520, 400);
+  setMinimumSize(520, 400);
+}
+
+void CZEMBModeDlg::LoadScene(const LORQ_RESOURCE_PTR& scene, const std::string& shownWallOid) {
+  if (scene) {
+    if (const auto stored = RecordCast<MODE_RESOURCE>(services_.resources->GetResource(restype::kScene, scene->oid))) {
+      scene_ = std::make_shared<MODE_RESOURCE>(*stored);
+      isNew_ = false;
+      return;
+    }
+  }
+  scene_ = std::make_shared<MODE_RESOURCE>();
+  isNew_ = true;
+  scene_->oid = MakeResourceOid(restype::kScene);
+  scene_->type = restype::kScene;
+  const LORQ_RESOURCE_LIST walls = services_.resources->EnumAllResources(restype::kWall);
+  std::shared_ptr<WALL_RESOURCE> wall;
+  for (const LORQ_RESOURCE_PTR& record : walls) {
+    if (record->oid == shownWallOid) wall = RecordCast<WALL_RESOURCE>(record);
+  }
+  if (!wall && !walls.empty()) wall = RecordCast<WALL_RESOURCE>(walls.front());
+  if (!wall) return;
+  scene_->wallid = wall->oid;
+  widthLimit_ = static_cast<std::uint32_t>(wall->wallwidth);
+  heightLimit_ = static_cast<std::uint32_t>(wall->wallheight);
+  CaptureWall();
+}
+
+void CZEMBModeDlg::CaptureWall() {
+  if (scene_->wallid.empty()) return;
+  const std::optional<std::vector<LORQ_WINDOW>> live = services_.scenes->CaptureWindows(scene_->wallid);
+  if (!live) return;
+  CaptureSceneWindows(*scene_, *live, widthLimit_, heightLimit_);
+}
+
+void CZEMBModeDlg::CollectSources() {
+  std::map<std::int32_t, std::set<std::string>> wanted;
+  for (const MODE_WINDOW& window : scene_->window) {
+    for (const SPATH_ROAD& road : window.spathroad) {
+      if (!road.src.oid.empty() && !sources_.count(road.src.oid)) wanted[road.src.type].insert(road.src.oid);
+    }
+  }
+  for (const auto& [type, oids] : wanted) {
+    for (const LORQ_RESOURCE_PTR& record :
+         services_.resources->QueryResources(type, std::vector<std::string>(oids.begin(), oids.end()))) {
+      sources_.emplace(record->oid, record);
+    }
+  }
+}
+
+void CZEMBModeDlg::FillWindows() {
+  list_->setRowCount(0);
+  for (const MODE_WINDOW& window : scene_->window) {
+    const int row = list_->rowCount();
+    list_->insertRow(row);
+    std::string sourceName;
+    if (!window.spathroad.empty()) {
+      const auto found = sources_.find(window.spathroad.front().src.oid);
+      if (found != sources_.end()) sourceName = found->second->name;
+    }
+    list_->setItem(row, 0, SceneCell(std::to_string(row + 1)));
+    list_->setItem(row, 1, SceneCell(SceneWindowSourceText(window, sourceName)));
+    list_->setItem(row, 2, SceneCell(SceneWindowTypeText(window.type, services_.language)));
+    list_->setItem(row, 3, SceneCell(SceneWindowRectText(window.wndrect)));
+  }
+}
+
+void CZEMBModeDlg::Refresh() {
+  CaptureWall();
+  CollectSources();
+  FillWindows();
+}
+
+void CZEMBModeDlg::accept() {
+  const std::string name = name_->text().toStdString();
+  if (name.empty()) {
+    services_.notifier->ShowMessage(this, EmptyNameText(services_.language));
+    return;
+  }
+  scene_->name = name;
+  scene_->type = restype::kScene;
+  AddSceneClosedTypes(*scene_);
+  // A scene without an OID (no identifier could be made) is never stored.
+  const RESULT_PAIR result = scene_->oid.empty() ? RESULT_PAIR{1, result_module::kServer}
+                             : isNew_           ? services_.resources->AddResources(group_->oid, {scene_})
+                                                : services_.resources->ModifyResource(scene_);
+  if (result.Failed()) {
+    services_.notifier->ShowMessage(this, Text({"场景编辑出错！", "Save scene failed!"}));
+    return;
+  }
+  isNew_ = false;
+  done(1);
+}
