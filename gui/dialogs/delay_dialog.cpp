@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/view_services.h"
 
 CZEMBSetDelayDlg::CZEMBSetDelayDlg(QWidget* owner, std::uint32_t initialMs, INotifier& notifier,
@@ -18,11 +19,8 @@ CZEMBSetDelayDlg::CZEMBSetDelayDlg(QWidget* owner, std::uint32_t initialMs, INot
   count->setObjectName("idc32782");
   auto* unit = new QComboBox(this);
   unit->setObjectName("idc32794");
-  auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
-  ok->setObjectName("idc1");
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
-  cancel->setObjectName("idc2");
+  auto* ok = MakeDialogButton(this, "确定", 1, true);
+  auto* cancel = MakeDialogButton(this, "取消", 2);
   connect(ok, &QPushButton::clicked, this, &CZEMBSetDelayDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CZEMBSetDelayDlg::reject);
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <charconv>
 
-#include "core/string_utils.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/ui_text.h"
 
 namespace {
@@ -27,12 +27,6 @@ void AppendDelayPiece(std::string& text, std::uint32_t value, const UI_TEXT_PAIR
   text += std::to_string(value);
   text += PickUiText(unit, language);
   text += ' ';
-}
-
-std::string_view TrimDelayCount(std::string_view text) {
-  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -76,7 +70,7 @@ DELAY_ENTRY_VALUE DelayEntryFrom(std::uint32_t milliseconds) {
 }
 
 std::optional<std::uint32_t> DelayFromEntry(std::string_view countText, int unitIndex) {
-  const std::string_view digits = TrimDelayCount(countText);
+  const std::string digits = TrimmedText(countText);
   std::uint64_t count = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
   if (error == std::errc::result_out_of_range && end == digits.data() + digits.size()) return std::nullopt;

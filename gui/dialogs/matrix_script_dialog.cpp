@@ -20,16 +20,11 @@
 #include "core/type_codes.h"
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_script_template.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/dialogs/matrix_script_trial.h"
 #include "platform/text.h"
 
 namespace {
-
-std::string TrimScriptField(std::string_view text) {
-  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 // The editors end their lines with a line feed alone; scripts end them with CR LF.
 std::string ScriptLines(const QString& text) {
@@ -39,7 +34,7 @@ std::string ScriptLines(const QString& text) {
 }
 
 std::optional<std::uint32_t> ParseScriptNumber(std::string_view text) {
-  const std::string digits = TrimScriptField(text);
+  const std::string digits = TrimmedText(text);
   std::uint32_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
@@ -90,9 +85,7 @@ CZEMBMatrixScriptDlg::CZEMBMatrixScriptDlg(QWidget* owner, const DIALOG_SERVICES
   for (const std::string& model : services_.scripts->EnumMatrixModels()) {
     const int row = models_->rowCount();
     models_->insertRow(row);
-    auto* item = new QTableWidgetItem(QString::fromStdString(model));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    models_->setItem(row, 0, item);
+    models_->setItem(row, 0, ReadOnlyCell(model));
   }
   if (models_->rowCount() > 0) models_->selectRow(0);
   cmdDelay_->setText("50");
@@ -109,22 +102,15 @@ const char* CZEMBMatrixScriptDlg::Text(const UI_TEXT_PAIR& pair) const {
 
 void CZEMBMatrixScriptDlg::BuildControls() {
   setWindowTitle(QString::fromUtf8("编辑矩阵切换脚本"));
-  models_ = new QTableWidget(0, 1, this);
-  models_->setObjectName("idc1031");
-  models_->setHorizontalHeaderLabels({Text({"矩阵型号", "Matrix Model"})});
-  models_->horizontalHeader()->setStretchLastSection(true);
+  models_ = MakeReportList(this, "idc1031", {Text({"矩阵型号", "Matrix Model"})}, {});
   models_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  models_->verticalHeader()->hide();
-  models_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  models_->setSelectionMode(QAbstractItemView::SingleSelection);
-  models_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  models_->setShowGrid(false);
   models_->setMaximumWidth(200);
   models_->viewport()->installEventFilter(this);
 
   model_ = new QLineEdit(this);
   model_->setObjectName("idc1040");
-  auto* remove = new QPushButton(QString::fromUtf8("删除"), this);
-  remove->setObjectName("idc1046");
+  auto* remove = MakeDialogButton(this, "删除", 1046);
   cmdDelay_ = DigitsEdit(this, "idc1036", 9);
   switchDelay_ = DigitsEdit(this, "idc1037", 9);
 
@@ -132,30 +118,23 @@ void CZEMBMatrixScriptDlg::BuildControls() {
   oneToOne_ = CodeEdit(oneGroup, "idc1032");
   oneInput_ = DigitsEdit(oneGroup, "idc1033", 10);
   oneOutput_ = DigitsEdit(oneGroup, "idc1034", 10);
-  auto* oneTest = new QPushButton(QString::fromUtf8("测试"), oneGroup);
-  oneTest->setObjectName("idc1035");
+  auto* oneTest = MakeDialogButton(oneGroup, "测试", 1035);
   auto* moreGroup = new QGroupBox(QString::fromUtf8("一切多"), this);
   oneToMore_ = CodeEdit(moreGroup, "idc1042");
   moreInput_ = DigitsEdit(moreGroup, "idc1043", 10);
   moreOutputs_ = new QLineEdit(moreGroup);
   moreOutputs_->setObjectName("idc1044");
-  auto* moreTest = new QPushButton(QString::fromUtf8("测试"), moreGroup);
-  moreTest->setObjectName("idc1045");
+  auto* moreTest = MakeDialogButton(moreGroup, "测试", 1045);
   auto* resultGroup = new QGroupBox(QString::fromUtf8("测试结果"), this);
   resultText_ = CodeEdit(resultGroup, "idc1008");
   resultHex_ = CodeEdit(resultGroup, "idc1009");
   resultText_->setMaximumHeight(60);
   resultHex_->setMaximumHeight(60);
-  auto* advanced = new QPushButton(QString::fromUtf8("高级"), this);
-  advanced->setObjectName("idc1039");
+  auto* advanced = MakeDialogButton(this, "高级", 1039);
   advanced->hide();
   advanced->setEnabled(false);
-  auto* save = new QPushButton(QString::fromUtf8("保存脚本"), this);
-  save->setObjectName("idc1");
-  save->setAutoDefault(false);
-  auto* close = new QPushButton(QString::fromUtf8("关闭"), this);
-  close->setObjectName("idc2");
-  close->setAutoDefault(false);
+  auto* save = MakeDialogButton(this, "保存脚本", 1);
+  auto* close = MakeDialogButton(this, "关闭", 2);
 
   const auto testRow = [](QWidget* group, QLineEdit* input, QLineEdit* output, QPushButton* test) {
     auto* row = new QHBoxLayout;
@@ -228,7 +207,7 @@ std::optional<std::string> CZEMBMatrixScriptDlg::BuildScript(int mode) const {
   fields.switchDelay = ScriptDelayText(switchDelay_);
   fields.oneToOne = ScriptLines(oneToOne_->toPlainText());
   fields.oneToMore = ScriptLines(oneToMore_->toPlainText());
-  const bool more = mode == 0 ? !TrimScriptField(fields.oneToMore).empty() : mode == 2;
+  const bool more = mode == 0 ? !TrimmedText(fields.oneToMore).empty() : mode == 2;
   std::string script = BuildMatrixScriptText(fields, more);
   if (mode == 0 && !CheckScriptCompiles(script)) return std::nullopt;
   return script;
@@ -255,7 +234,7 @@ void CZEMBMatrixScriptDlg::ModelClicked(int row) {
 }
 
 void CZEMBMatrixScriptDlg::accept() {
-  const std::string model = TrimScriptField(model_->text().toStdString());
+  const std::string model = TrimmedText(model_->text().toStdString());
   if (model.empty()) {
     services_.notifier->ShowMessage(this, Text({"请输入矩阵型号！", "Please input matrix model!"}));
     model_->setFocus();
@@ -279,9 +258,7 @@ void CZEMBMatrixScriptDlg::accept() {
     if (platform::EqualsNoCase(models_->item(row, 0)->text().toStdString(), model)) return;
   }
   models_->insertRow(0);
-  auto* item = new QTableWidgetItem(QString::fromStdString(model));
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  models_->setItem(0, 0, item);
+  models_->setItem(0, 0, ReadOnlyCell(model));
 }
 
 void CZEMBMatrixScriptDlg::Delete() {

@@ -1,10 +1,8 @@
 #include "gui/dialogs/plan_dialog.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -16,6 +14,7 @@
 
 #include "core/type_codes.h"
 #include "gui/dialogs/delay_dialog.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/dialogs/dialog_texts.h"
 #include "gui/resource_functions.h"
 #include "gui/ui_text.h"
@@ -24,12 +23,6 @@ namespace {
 
 constexpr UI_TEXT_PAIR kSceneOperation{"执行场景", "Scene"};
 constexpr UI_TEXT_PAIR kDelayOperation{"等待延时", "Delay"};
-
-QTableWidgetItem* PlanCell(const std::string& text) {
-  auto* item = new QTableWidgetItem(QString::fromStdString(text));
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  return item;
-}
 
 }  // namespace
 
@@ -77,35 +70,19 @@ const char* CZEMBPlanDlg::Text(const UI_TEXT_PAIR& pair) const { return PickUiTe
 void CZEMBPlanDlg::BuildControls() {
   setWindowTitle(QString::fromUtf8("编辑轮询"));
   setSizeGripEnabled(true);
-  name_ = new QLineEdit(this);
-  name_->setObjectName("idc32793");
-  groupName_ = new QLineEdit(this);
-  groupName_->setObjectName("idc32790");
-  groupName_->setReadOnly(true);
+  const NAME_GROUP_FIELDS fields = MakeNameGroupFields(this);
+  name_ = fields.name;
+  groupName_ = fields.group;
 
   auto* frame = new QGroupBox(QString::fromUtf8("场景列表"), this);
   frame->setObjectName("idc32774");
-  list_ = new QTableWidget(0, 3, frame);
-  list_->setObjectName("idc32800");
-  list_->setHorizontalHeaderLabels({Text({"编号", "SN"}), Text({"操作", "Operation"}), Text({"场景/延时", "Scene/Delay"})});
-  list_->setColumnWidth(0, 45);
-  list_->setColumnWidth(1, 60);
-  list_->setColumnWidth(2, 90);
-  list_->horizontalHeader()->setStretchLastSection(true);
-  list_->verticalHeader()->hide();
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  list_->setShowGrid(true);
+  list_ = MakeReportList(frame, "idc32800", {Text({"编号", "SN"}), Text({"操作", "Operation"}), Text({"场景/延时", "Scene/Delay"})},
+                         {45, 60, 90});
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->addWidget(list_);
 
-  addScenes_ = new QPushButton(QString::fromUtf8("场景"), this);
-  addScenes_->setObjectName("idc1000");
-  addScenes_->setAutoDefault(false);
-  delete_ = new QPushButton(QString::fromUtf8("删除"), this);
-  delete_->setObjectName("idc1002");
-  delete_->setAutoDefault(false);
+  addScenes_ = MakeDialogButton(this, "场景", 1000);
+  delete_ = MakeDialogButton(this, "删除", 1002);
   delayLabel_ = new QLabel(QString::fromUtf8("延时时间"), this);
   delayLabel_->setObjectName("idc32884");
   delayCount_ = new QLineEdit(this);
@@ -113,18 +90,9 @@ void CZEMBPlanDlg::BuildControls() {
   delayCount_->setMaximumWidth(80);
   delayUnit_ = new QComboBox(this);
   delayUnit_->setObjectName("idc32794");
-  ok_ = new QPushButton(QString::fromUtf8("保存"), this);
-  ok_->setObjectName("idc1");
-  ok_->setDefault(true);
-  cancel_ = new QPushButton(QString::fromUtf8("取消"), this);
-  cancel_->setObjectName("idc2");
-  cancel_->setAutoDefault(false);
+  ok_ = MakeDialogButton(this, "保存", 1, true);
+  cancel_ = MakeDialogButton(this, "取消", 2);
 
-  auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(QString::fromUtf8("名称："), this), 0, 0);
-  fields->addWidget(name_, 0, 1);
-  fields->addWidget(new QLabel(QString::fromUtf8("所属组："), this), 1, 0);
-  fields->addWidget(groupName_, 1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(addScenes_);
   buttons->addWidget(delete_);
@@ -135,7 +103,7 @@ void CZEMBPlanDlg::BuildControls() {
   buttons->addWidget(ok_);
   buttons->addWidget(cancel_);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields);
+  layout->addLayout(fields.layout);
   layout->addWidget(frame, 1);
   layout->addLayout(buttons);
   resize(480, 400);
@@ -182,18 +150,18 @@ void CZEMBPlanDlg::FillSteps() {
 void CZEMBPlanDlg::InsertStepRow(int row, std::size_t step) {
   list_->insertRow(row);
   rowSteps_.insert(rowSteps_.begin() + row, step);
-  list_->setItem(row, 0, PlanCell(std::to_string(row + 1)));
+  list_->setItem(row, 0, ReadOnlyCell(std::to_string(row + 1)));
 }
 
 void CZEMBPlanDlg::SetStepRowText(int row, const PLAN_STEP& step, const std::string& sceneName) {
   const bool delay = step.action == planaction::kDelay;
-  list_->setItem(row, 1, PlanCell(Text(delay ? kDelayOperation : kSceneOperation)));
-  list_->setItem(row, 2, PlanCell(delay ? DelayText(static_cast<std::uint32_t>(step.milliseconds), services_.language)
+  list_->setItem(row, 1, ReadOnlyCell(Text(delay ? kDelayOperation : kSceneOperation)));
+  list_->setItem(row, 2, ReadOnlyCell(delay ? DelayText(static_cast<std::uint32_t>(step.milliseconds), services_.language)
                                         : sceneName));
 }
 
 void CZEMBPlanDlg::RenumberRows() {
-  for (int row = list_->rowCount() - 1; row >= 0; --row) list_->setItem(row, 0, PlanCell(std::to_string(row + 1)));
+  for (int row = list_->rowCount() - 1; row >= 0; --row) list_->setItem(row, 0, ReadOnlyCell(std::to_string(row + 1)));
 }
 
 void CZEMBPlanDlg::AddScenes() {

@@ -1,11 +1,7 @@
 #include "gui/dialogs/scene_dialog.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -14,19 +10,10 @@
 
 #include "core/type_codes.h"
 #include "core/wall_records.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/dialogs/dialog_texts.h"
 #include "gui/resource_functions.h"
 #include "gui/ui_text.h"
-
-namespace {
-
-QTableWidgetItem* SceneCell(const std::string& text) {
-  auto* item = new QTableWidgetItem(QString::fromStdString(text));
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  return item;
-}
-
-}  // namespace
 
 CZEMBModeDlg::CZEMBModeDlg(QWidget* owner, const DIALOG_SERVICES& services, const LORQ_RESOURCE_PTR& scene,
                            const LORQ_RESOURCE_PTR& group, const std::string& shownWallOid)
@@ -44,53 +31,33 @@ const char* CZEMBModeDlg::Text(const UI_TEXT_PAIR& pair) const { return PickUiTe
 void CZEMBModeDlg::BuildControls() {
   setWindowTitle(QString::fromUtf8("编辑场景"));
   setSizeGripEnabled(true);
-  name_ = new QLineEdit(this);
-  name_->setObjectName("idc32793");
-  groupName_ = new QLineEdit(this);
-  groupName_->setObjectName("idc32790");
-  groupName_->setReadOnly(true);
+  const NAME_GROUP_FIELDS fields = MakeNameGroupFields(this);
+  name_ = fields.name;
+  groupName_ = fields.group;
 
   auto* frame = new QGroupBox(QString::fromUtf8("窗口列表"), this);
   frame->setObjectName("idc32774");
-  list_ = new QTableWidget(0, 4, frame);
-  list_->setObjectName("idc32800");
-  list_->setHorizontalHeaderLabels({Text({"编号", "SN"}), Text({"信号源名称", "Signal"}), Text({"窗口类型", "Win Type"}),
-                                    Text({"窗口坐标", "Win Coordinate"})});
-  const int widths[] = {45, 120, 90, 190};
-  for (int column = 0; column < 4; ++column) list_->setColumnWidth(column, widths[column]);
-  list_->horizontalHeader()->setStretchLastSection(true);
-  list_->verticalHeader()->hide();
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_ = MakeReportList(frame, "idc32800",
+                         {Text({"编号", "SN"}), Text({"信号源名称", "Signal"}), Text({"窗口类型", "Win Type"}),
+                          Text({"窗口坐标", "Win Coordinate"})},
+                         {45, 120, 90, 190});
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->addWidget(list_);
 
-  auto* refresh = new QPushButton(QString::fromUtf8("刷新"), this);
-  refresh->setObjectName("idc32799");
-  refresh->setAutoDefault(false);
-  auto* save = new QPushButton(QString::fromUtf8("保存"), this);
-  save->setObjectName("idc1");
-  save->setDefault(true);
-  auto* cancel = new QPushButton(QString::fromUtf8("取消"), this);
-  cancel->setObjectName("idc2");
-  cancel->setAutoDefault(false);
+  auto* refresh = MakeDialogButton(this, "刷新", 32799);
+  auto* save = MakeDialogButton(this, "保存", 1, true);
+  auto* cancel = MakeDialogButton(this, "取消", 2);
   connect(refresh, &QPushButton::clicked, this, &CZEMBModeDlg::Refresh);
   connect(save, &QPushButton::clicked, this, &CZEMBModeDlg::accept);
   connect(cancel, &QPushButton::clicked, this, &CZEMBModeDlg::reject);
 
-  auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(QString::fromUtf8("名称："), this), 0, 0);
-  fields->addWidget(name_, 0, 1);
-  fields->addWidget(new QLabel(QString::fromUtf8("所属组："), this), 1, 0);
-  fields->addWidget(groupName_, 1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(refresh);
   buttons->addWidget(save);
   buttons->addWidget(cancel);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields);
+  layout->addLayout(fields.layout);
   layout->addWidget(frame, 1);
   layout->addLayout(buttons);
   resize(520, 400);
@@ -154,10 +121,10 @@ void CZEMBModeDlg::FillWindows() {
       const auto found = sources_.find(window.spathroad.front().src.oid);
       if (found != sources_.end()) sourceName = found->second->name;
     }
-    list_->setItem(row, 0, SceneCell(std::to_string(row + 1)));
-    list_->setItem(row, 1, SceneCell(SceneWindowSourceText(window, sourceName)));
-    list_->setItem(row, 2, SceneCell(SceneWindowTypeText(window.type, services_.language)));
-    list_->setItem(row, 3, SceneCell(SceneWindowRectText(window.wndrect)));
+    list_->setItem(row, 0, ReadOnlyCell(std::to_string(row + 1)));
+    list_->setItem(row, 1, ReadOnlyCell(SceneWindowSourceText(window, sourceName)));
+    list_->setItem(row, 2, ReadOnlyCell(SceneWindowTypeText(window.type, services_.language)));
+    list_->setItem(row, 3, ReadOnlyCell(SceneWindowRectText(window.wndrect)));
   }
 }
 

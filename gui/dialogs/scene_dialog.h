@@ -12,6 +12,7 @@
 #include "core/scene_records.h"
 #include "gui/dialogs/dialog_services.h"
 #include "gui/dialogs/scene_capture.h"
+#include "gui/ui_text.h"
 
 class QLineEdit;
 class QTableWidget;
