@@ -1,8 +1,8 @@
 #pragma once
-// What the plan, scene and matrix-script dialogs need beyond the views' services: storing records, the
-// matrix models' scripts, applying and capturing scenes on the walls, the resource picker, and questions
-// to the operator. The application plugs in adapters to the real subsystems; tests plug in fakes.
+// What the plan, scene and matrix-script dialogs need beyond the views' services: the matrix models'
+// scripts, applying and capturing scenes on the walls, the resource picker and the beep of a refused entry. The application plugs in adapters to the real subsystems; tests plug in fakes.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,18 +14,8 @@
 #include "gui/view_services.h"
 
 struct MODE_RESOURCE;
+class QDialog;
 class QWidget;
-
-// The resource manager's writes, on behalf of the local administrator ("ZEMB_CLIENT.admin"). Called from
-// the operator thread, and GetResource also from a plan's runner thread: adapters must allow both.
-class IResourceStore : public IResourceService {
- public:
-  virtual RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) = 0;
-  // Notifies the observers.
-  virtual RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) = 0;
-  // The stored records of these OIDs that exist, of the type.
-  virtual LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) = 0;
-};
 
 // The matrix models' switch scripts (keyed data "SCRIPT_MATRIX": model, script).
 using MATRIX_SCRIPT_ROWS = std::vector<std::pair<std::string, std::string>>;
@@ -60,21 +50,29 @@ class IResourcePicker {
   virtual std::optional<LORQ_RESOURCE_LIST> Pick(QWidget* owner, std::int32_t type, bool several) = 0;
 };
 
-// Questions (caption "ZEMB", OK and Cancel, question icon) and the beep of a refused entry.
-class IOperatorPrompts {
+// The beep of a refused entry.
+class IBeeper {
  public:
-  virtual ~IOperatorPrompts() = default;
-  virtual bool Confirm(QWidget* owner, const std::string& text) = 0;
+  virtual ~IBeeper() = default;
   virtual void Beep() = 0;
 };
 
-// Every pointer that a dialog uses is set and outlives the dialog.
+// Every pointer that a dialog uses is set and outlives the dialog. The resource service is called from the
+// operator thread and, for GetResource, from a plan's runner thread: its adapter must allow both.
 struct DIALOG_SERVICES {
-  IResourceStore* resources = nullptr;
+  IResourceService* resources = nullptr;
   ISceneService* scenes = nullptr;
   IResourcePicker* picker = nullptr;
   INotifier* notifier = nullptr;
-  IOperatorPrompts* prompts = nullptr;
+  IBeeper* beeper = nullptr;
   IMatrixScriptStore* scripts = nullptr;
   std::string language = "chs";
+  // Runs a dialog modally and returns its result; exec() when unset. Tests drive the dialog instead.
+  std::function<int(QDialog&)> runDialog;
 };
+
+// The dialog run as the services say.
+int RunModalDialog(const DIALOG_SERVICES& services, QDialog& dialog);
+
+// Stores one record in the group; the outcome of the request.
+RESULT_PAIR AddRecord(IResourceService& resources, const std::string& groupOid, const LORQ_RESOURCE_PTR& record);

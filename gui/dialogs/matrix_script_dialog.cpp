@@ -249,7 +249,7 @@ void CZEMBMatrixScriptDlg::accept() {
   const std::string question = services_.language == kChineseLanguage
                                    ? "确定要保存矩阵[" + model + "]切换脚本？"
                                    : "Confirm save matrix [" + model + "] protocol script?";
-  if (!services_.prompts->Confirm(this, question)) return;
+  if (!services_.notifier->Confirm(this, question)) return;
   if (services_.scripts->SetScripts({{model, *script}}).Failed()) {
     services_.notifier->ShowMessage(this, Text({"切换脚本保存失败！", "Save matrix protocol script failed!"}));
     return;
@@ -271,7 +271,7 @@ void CZEMBMatrixScriptDlg::Delete() {
     rows.push_back(index.row());
   }
   if (models.empty()) return;
-  if (!services_.prompts->Confirm(this, question)) return;
+  if (!services_.notifier->Confirm(this, question)) return;
   // The rows go only once the store has let the scripts go.
   if (services_.scripts->DeleteScripts(models).Failed()) {
     services_.notifier->ShowMessage(this, Text({"切换脚本删除失败！", "Delete matrix protocol script failed!"}));
@@ -284,7 +284,7 @@ void CZEMBMatrixScriptDlg::Delete() {
 std::optional<std::uint32_t> CZEMBMatrixScriptDlg::ReadChannel(QLineEdit* edit) {
   const std::optional<std::uint32_t> value = ParseScriptNumber(edit->text().toStdString());
   if (!value) {
-    services_.prompts->Beep();
+    services_.beeper->Beep();
     edit->setFocus();
   }
   return value;

@@ -38,7 +38,7 @@ CZEMBPlanDlg::CZEMBPlanDlg(QWidget* owner, const DIALOG_SERVICES& services, cons
   if (!askDelay_) {
     askDelay_ = [this](QWidget* dialogOwner, std::uint32_t initialMs) -> std::optional<std::uint32_t> {
       CZEMBSetDelayDlg dialog(dialogOwner, initialMs, *services_.notifier, services_.language);
-      if (dialog.exec() != 1) return std::nullopt;
+      if (RunModalDialog(services_, dialog) != 1) return std::nullopt;
       return dialog.Result();
     };
   }
@@ -240,7 +240,7 @@ void CZEMBPlanDlg::Save() {
   plan_->type = restype::kScheme;
   // A plan without an OID (no identifier could be made) is never stored.
   const RESULT_PAIR result = plan_->oid.empty() ? RESULT_PAIR{1, result_module::kServer}
-                             : isNew_          ? services_.resources->AddResources(group_->oid, {plan_})
+                             : isNew_          ? AddRecord(*services_.resources, group_->oid, plan_)
                                                : services_.resources->ModifyResource(plan_);
   if (result.Failed()) {
     services_.notifier->ShowMessage(this, Text({"预案编辑出错！", "Save scheme failed!"}));

@@ -14,6 +14,7 @@
 #include "gui/dialogs/delay_entry.h"
 #include "gui/dialogs/dialog_services.h"
 #include "gui/dialogs/plan_runner.h"
+#include "gui/ui_text.h"
 
 class QComboBox;
 class QLabel;

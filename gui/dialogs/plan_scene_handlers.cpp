@@ -11,7 +11,7 @@
 void CZEMBEditPlan::EditResource(std::int32_t, const LORQ_RESOURCE_PTR& record, const LORQ_RESOURCE_PTR& group,
                                  LORQ_RESOURCE_LIST&) {
   CZEMBPlanDlg dialog(QApplication::activeWindow(), services_, record, group, false);
-  dialog.exec();
+  RunModalDialog(services_, dialog);
 }
 
 void CZEMBEditPlan::OnItemActivated(const LORQ_RESOURCE_PTR& record) {
@@ -20,13 +20,13 @@ void CZEMBEditPlan::OnItemActivated(const LORQ_RESOURCE_PTR& record) {
   if (!plan) plan = RecordCast<PLAN_RESOURCE>(services_.resources->GetResource(restype::kScheme, record->oid));
   if (!plan) return;
   CZEMBPlanDlg dialog(QApplication::activeWindow(), services_, plan, nullptr, true);
-  dialog.exec();
+  RunModalDialog(services_, dialog);
 }
 
 void CZEMBEditMode::EditResource(std::int32_t, const LORQ_RESOURCE_PTR& record, const LORQ_RESOURCE_PTR& group,
                                  LORQ_RESOURCE_LIST&) {
   CZEMBModeDlg dialog(QApplication::activeWindow(), services_, record, group, shownWall_ ? shownWall_() : "");
-  dialog.exec();
+  RunModalDialog(services_, dialog);
 }
 
 void CZEMBEditMode::OnItemActivated(const LORQ_RESOURCE_PTR& record) {

@@ -6,8 +6,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <set>
-
 #include "core/type_codes.h"
 #include "core/wall_records.h"
 #include "gui/dialogs/dialog_parts.h"
@@ -97,16 +95,12 @@ void CZEMBModeDlg::CaptureWall() {
 }
 
 void CZEMBModeDlg::CollectSources() {
-  std::map<std::int32_t, std::set<std::string>> wanted;
   for (const MODE_WINDOW& window : scene_->window) {
     for (const SPATH_ROAD& road : window.spathroad) {
-      if (!road.src.oid.empty() && !sources_.count(road.src.oid)) wanted[road.src.type].insert(road.src.oid);
-    }
-  }
-  for (const auto& [type, oids] : wanted) {
-    for (const LORQ_RESOURCE_PTR& record :
-         services_.resources->QueryResources(type, std::vector<std::string>(oids.begin(), oids.end()))) {
-      sources_.emplace(record->oid, record);
+      if (road.src.oid.empty() || sources_.count(road.src.oid)) continue;
+      if (LORQ_RESOURCE_PTR record = services_.resources->GetResource(road.src.type, road.src.oid)) {
+        sources_.emplace(road.src.oid, std::move(record));
+      }
     }
   }
 }
@@ -145,7 +139,7 @@ void CZEMBModeDlg::accept() {
   AddSceneClosedTypes(*scene_);
   // A scene without an OID (no identifier could be made) is never stored.
   const RESULT_PAIR result = scene_->oid.empty() ? RESULT_PAIR{1, result_module::kServer}
-                             : isNew_           ? services_.resources->AddResources(group_->oid, {scene_})
+                             : isNew_           ? AddRecord(*services_.resources, group_->oid, scene_)
                                                 : services_.resources->ModifyResource(scene_);
   if (result.Failed()) {
     services_.notifier->ShowMessage(this, Text({"场景编辑出错！", "Save scene failed!"}));

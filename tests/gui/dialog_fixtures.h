@@ -25,7 +25,7 @@
 namespace gui_test {
 
 // The store: records by OID, every write kept; safe to read from a runner thread.
-class FakeStore : public IResourceStore {
+class FakeStore : public IResourceService {
  public:
   struct ADD_CALL {
     std::string group;
@@ -64,21 +64,21 @@ class FakeStore : public IResourceStore {
     }
     return out;
   }
-  RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override {
+  RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records,
+                           RESOURCE_OPRESULT_LIST& results) override {
     adds.push_back({groupOid, records});
-    return NextResult();
+    const RESULT_PAIR result = NextResult();
+    for (const auto& record : records) results.push_back({result, record});
+    return result;
   }
   RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) override {
     modifies.push_back(record);
     return NextResult();
   }
-  LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) override {
-    LORQ_RESOURCE_LIST out;
-    for (const auto& oid : oids) {
-      if (auto record = GetResource(type, oid)) out.push_back(record);
-    }
-    return out;
+  RESULT_PAIR EnumResourcesByGroup(const std::string&, LORQ_RESOURCE_LIST&, LORQ_RESOURCE_LIST&) override {
+    return {};
   }
+  RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST&, RESOURCE_OPRESULT_LIST&) override { return {}; }
 
  private:
   RESULT_PAIR NextResult() {
@@ -135,15 +135,9 @@ class FakePicker : public IResourcePicker {
   }
 };
 
-class FakePrompts : public IOperatorPrompts {
+class FakeBeeper : public IBeeper {
  public:
-  std::vector<std::string> questions;
-  bool answer = true;
   int beeps = 0;
-  bool Confirm(QWidget*, const std::string& text) override {
-    questions.push_back(text);
-    return answer;
-  }
   void Beep() override { ++beeps; }
 };
 
@@ -206,12 +200,12 @@ struct DialogServicesFixture {
   FakeScenes scenes;
   FakePicker picker;
   FakeNotifier notifier;
-  FakePrompts prompts;
+  FakeBeeper beeper;
   FakeScriptStore scripts;
   DIALOG_SERVICES services;
   explicit DialogServicesFixture(std::string language = "chs") {
     App();
-    services = {&store, &scenes, &picker, &notifier, &prompts, &scripts, std::move(language)};
+    services = {&store, &scenes, &picker, &notifier, &beeper, &scripts, std::move(language), {}};
   }
 };
 

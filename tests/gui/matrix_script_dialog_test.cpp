@@ -85,7 +85,7 @@ TEST_F(MatrixScriptDialogTest, SavesTheGoldenScriptForBothOutputSettings) {
   SetCode(1032, "  " + std::string(kOneToOne) + "\r\n");
   Click(1);
   ASSERT_EQ(services.scripts.sets.size(), 1u);
-  EXPECT_EQ(services.prompts.questions, std::vector<std::string>{"确定要保存矩阵[MX-16]切换脚本？"});
+  EXPECT_EQ(services.notifier.questions, std::vector<std::string>{"确定要保存矩阵[MX-16]切换脚本？"});
   EXPECT_EQ(services.scripts.sets[0], (MATRIX_SCRIPT_ROWS{{"MX-16", GoldenScript(false, "50", "0", kOneToOne, "")}}));
 
   Control(1036)->setText("");
@@ -108,14 +108,14 @@ TEST_F(MatrixScriptDialogTest, SaveRefusalsAndANewModelRow) {
   SetCode(1032, "this is not a script");
   Click(1);
   EXPECT_EQ(services.notifier.messages.back(), "脚本有错，请修改后再保存！");
-  EXPECT_TRUE(services.prompts.questions.empty());
+  EXPECT_TRUE(services.notifier.questions.empty());
 
   SetCode(1032, kOneToOne);
-  services.prompts.answer = false;
+  services.notifier.answer = false;
   Click(1);
   EXPECT_TRUE(services.scripts.sets.empty()) << "cancelled";
 
-  services.prompts.answer = true;
+  services.notifier.answer = true;
   services.scripts.setResult = {0x2001, result_module::kServer};
   Control(1040)->setText("NEW-4");
   Click(1);
@@ -173,7 +173,7 @@ TEST_F(MatrixScriptDialogTest, TestRunsShowTheFirstCommandInTextAndHex) {
   Control<QPlainTextEdit>(1009)->clear();
   Control(1033)->setText("");
   Click(1035);
-  EXPECT_EQ(services.prompts.beeps, 1);
+  EXPECT_EQ(services.beeper.beeps, 1);
   EXPECT_EQ(Control<QPlainTextEdit>(1009)->toPlainText(), "");
 
   // A fragment that throws or does not compile leaves both results empty.
@@ -213,13 +213,13 @@ TEST_F(MatrixScriptDialogTest, DelayAndChannelFieldsTakeDigitsOnly) {
 
 TEST_F(MatrixScriptDialogTest, DeleteRemovesRowsOnlyAfterAConfirmedSuccessfulDelete) {
   Models()->selectRow(1);
-  services.prompts.answer = false;
+  services.notifier.answer = false;
   Click(1046);
-  EXPECT_EQ(services.prompts.questions, std::vector<std::string>{"删除矩阵型号：MX-32"});
+  EXPECT_EQ(services.notifier.questions, std::vector<std::string>{"删除矩阵型号：MX-32"});
   EXPECT_TRUE(services.scripts.deletes.empty());
   EXPECT_EQ(ModelRows().size(), 3u) << "cancelled: the row stays";
 
-  services.prompts.answer = true;
+  services.notifier.answer = true;
   services.scripts.deleteResult = {0x2001, result_module::kServer};
   Click(1046);
   EXPECT_EQ(services.scripts.deletes.size(), 1u);
@@ -233,7 +233,7 @@ TEST_F(MatrixScriptDialogTest, DeleteRemovesRowsOnlyAfterAConfirmedSuccessfulDel
 
   Models()->clearSelection();
   Click(1046);
-  EXPECT_EQ(services.prompts.questions.size(), 3u) << "nothing selected, nothing asked";
+  EXPECT_EQ(services.notifier.questions.size(), 3u) << "nothing selected, nothing asked";
 }
 
 TEST_F(MatrixScriptDialogTest, CloseEndsWithTwo) {
@@ -251,7 +251,7 @@ TEST_F(MatrixScriptDialogEnglishTest, EnglishTexts) {
   Control(1040)->setText("MX-16");
   SetCode(1032, kOneToOne);
   Click(1);
-  EXPECT_EQ(services.prompts.questions, std::vector<std::string>{"Confirm save matrix [MX-16] protocol script?"});
+  EXPECT_EQ(services.notifier.questions, std::vector<std::string>{"Confirm save matrix [MX-16] protocol script?"});
 }
 
 }  // namespace
