@@ -1,0 +1,117 @@
+#include "gui/dialogs/plan_runner.h"
+
+#include <system_error>
+
+#include "core/type_codes.h"
+#include "gui/dialogs/dialog_services.h"
+#include "gui/dialogs/scene_apply.h"
+
+namespace {
+
+using PlanClock = std::chrono::steady_clock;
+
+PlanClock::duration ScaledWait(std::uint32_t milliseconds, double scale) {
+  return std::chrono::duration_cast<PlanClock::duration>(std::chrono::duration<double, std::milli>(milliseconds * scale));
+}
+
+}  // namespace
+
+CPlanRunner::CPlanRunner(std::shared_ptr<const PLAN_RESOURCE> plan, IResourceService& resources,
+                         ISceneService& scenes, INotifier& notifier, STEP_CALLBACK onStep, PLAN_RUNNER_TIMING timing)
+    : plan_(std::move(plan)),
+      resources_(resources),
+      scenes_(scenes),
+      notifier_(notifier),
+      onStep_(std::move(onStep)),
+      timing_(timing) {}
+
+CPlanRunner::~CPlanRunner() { Exit(); }
+
+bool CPlanRunner::SetRunning(bool run) {
+  std::unique_lock lock(mutex_);
+  if (stop_) return false;
+  run_ = run;
+  changed_.notify_all();
+  if (!run || thread_.joinable()) return true;
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error& error) {
+    notifier_.DebugOutput(std::string("\nThe plan's runner could not start: ") + error.what() + "\n");
+    return false;
+  }
+  return true;
+}
+
+bool CPlanRunner::IsRunning() const {
+  std::lock_guard lock(mutex_);
+  return run_;
+}
+
+bool CPlanRunner::HasThread() const {
+  std::lock_guard lock(mutex_);
+  return thread_.joinable();
+}
+
+void CPlanRunner::Exit() {
+  std::thread thread;
+  {
+    std::lock_guard lock(mutex_);
+    run_ = false;
+    stop_ = true;
+    changed_.notify_all();
+    thread = std::move(thread_);
+  }
+  if (thread.joinable()) thread.join();
+}
+
+bool CPlanRunner::WaitForRun() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return run_ || stop_; });
+  return !stop_;
+}
+
+bool CPlanRunner::WaitStopped(std::uint32_t milliseconds) {
+  if (milliseconds == kEndlessDelayMs) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return stop_; });
+    return true;
+  }
+  return WaitStoppedUntil(PlanClock::now() + ScaledWait(milliseconds, timing_.scale));
+}
+
+bool CPlanRunner::WaitStoppedUntil(PlanClock::time_point until) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, until, [this] { return stop_; });
+}
+
+void CPlanRunner::ApplySceneStep(const PLAN_STEP& step) {
+  const auto scene = RecordCast<MODE_RESOURCE>(resources_.GetResource(restype::kScene, step.target));
+  if (!scene) {
+    notifier_.DebugOutput("\nPlan \"" + plan_->name + "\": scene " + step.target + " is not stored; skipped.\n");
+    return;
+  }
+  ApplySceneAndLog(scenes_, notifier_, *scene);
+}
+
+void CPlanRunner::Run() {
+  const std::vector<PLAN_STEP>& steps = plan_->sequence;
+  if (steps.empty()) return;
+  std::size_t index = 0;
+  PlanClock::time_point cycleStart = PlanClock::now();
+  for (;;) {
+    if (!WaitForRun()) return;
+    if (index == 0) cycleStart = PlanClock::now();
+    if (onStep_) onStep_(index);
+    const PLAN_STEP& step = steps[index];
+    std::uint32_t wait = static_cast<std::uint32_t>(step.milliseconds);
+    if (step.action == planaction::kApplyMode) {
+      ApplySceneStep(step);
+      wait = timing_.sceneStepMs;
+    }
+    if (WaitStopped(wait)) return;
+    if (++index == steps.size()) {
+      index = 0;
+      if (WaitStoppedUntil(cycleStart + ScaledWait(timing_.minCycleMs, timing_.scale))) return;
+    }
+  }
+}

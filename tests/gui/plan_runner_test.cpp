@@ -1,0 +1,133 @@
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "dialog_fixtures.h"
+#include "gui/dialogs/plan_runner.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using gui_test::DelayStep;
+using gui_test::MakePlan;
+using gui_test::MakeScene;
+using gui_test::SceneStep;
+
+// A runner over fake walls that records the steps it announces.
+class PlanRunnerTest : public testing::Test {
+ protected:
+  PlanRunnerTest() {
+    services.store.Put(MakeScene("ZEMB_MODE.a", "A"));
+    services.store.Put(MakeScene("ZEMB_MODE.b", "B"));
+    services.scenes.walls[gui_test::kWallOid] = {};
+  }
+
+  void Start(std::vector<PLAN_STEP> steps, PLAN_RUNNER_TIMING timing) {
+    runner = std::make_unique<CPlanRunner>(MakePlan("ZEMB_PLAN.p", "plan", std::move(steps)), services.store,
+                                           services.scenes, services.notifier,
+                                           [this](std::size_t step) {
+                                             std::lock_guard lock(mutex);
+                                             announced.push_back(step);
+                                           },
+                                           timing);
+    ASSERT_TRUE(runner->SetRunning(true));
+  }
+  std::vector<std::size_t> Announced() {
+    std::lock_guard lock(mutex);
+    return announced;
+  }
+  // Waits (bounded) until the runner has announced at least count steps.
+  bool WaitForSteps(std::size_t count) {
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (Announced().size() < count) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  gui_test::DialogServicesFixture services;
+  std::mutex mutex;
+  std::vector<std::size_t> announced;
+  std::unique_ptr<CPlanRunner> runner;
+};
+
+TEST_F(PlanRunnerTest, PlaysTheStepsInOrderAndStartsOver) {
+  // A missing scene and a power step take their time too, and count in the step index.
+  Start({SceneStep("ZEMB_MODE.a"), DelayStep(10000), SceneStep("ZEMB_MODE.gone"), {planaction::kPowerOn, 2000, ""},
+         SceneStep("ZEMB_MODE.b")},
+        {.scale = 0.001});
+  ASSERT_TRUE(WaitForSteps(11));
+  runner->Exit();
+  const std::vector<std::size_t> steps = Announced();
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i], i % 5) << i;
+  const std::vector<std::string> applied = services.scenes.Applied();
+  ASSERT_GE(applied.size(), 4u);
+  for (std::size_t i = 0; i < applied.size(); ++i) EXPECT_EQ(applied[i], i % 2 ? "ZEMB_MODE.b" : "ZEMB_MODE.a");
+}
+
+TEST_F(PlanRunnerTest, PauseLetsTheRunningDelayEndAndHoldsTheNextStep) {
+  Start({SceneStep("ZEMB_MODE.a"), DelayStep(10000), SceneStep("ZEMB_MODE.b"), DelayStep(10000)}, {.scale = 0.01});
+  ASSERT_TRUE(WaitForSteps(2));  // the 100 ms delay has begun
+  runner->SetRunning(false);
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(Announced(), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(services.scenes.Applied(), std::vector<std::string>{"ZEMB_MODE.a"});
+
+  // Execute goes on with the step after the delay, not from the beginning.
+  runner->SetRunning(true);
+  ASSERT_TRUE(WaitForSteps(3));
+  runner->Exit();
+  EXPECT_EQ(Announced()[2], 2u);
+  EXPECT_EQ(services.scenes.Applied().at(1), "ZEMB_MODE.b");
+}
+
+TEST_F(PlanRunnerTest, ExitEndsAnEndlessDelayAtOnce) {
+  Start({SceneStep("ZEMB_MODE.a"), DelayStep(kEndlessDelayMs)}, {});
+  ASSERT_TRUE(WaitForSteps(2));
+  const auto begin = std::chrono::steady_clock::now();
+  runner->Exit();
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+  EXPECT_FALSE(runner->HasThread());
+  EXPECT_FALSE(runner->SetRunning(true)) << "an exited runner does not start again";
+}
+
+TEST_F(PlanRunnerTest, ExitWhilePausedBeforeTheFirstStep) {
+  Start({SceneStep("ZEMB_MODE.a")}, {});
+  runner->SetRunning(false);
+  runner->Exit();
+  EXPECT_LE(Announced().size(), 1u);
+}
+
+TEST_F(PlanRunnerTest, PlanWithoutStepsEndsAtOnce) {
+  Start({}, {});
+  runner->Exit();
+  EXPECT_TRUE(Announced().empty());
+  EXPECT_TRUE(services.scenes.Applied().empty());
+}
+
+TEST_F(PlanRunnerTest, ScenesWithoutDelaysWaitOutTheShortestCycle) {
+  // Two scene steps take 10 ms; the cycle is held to a second, so the walls are not flooded.
+  Start({SceneStep("ZEMB_MODE.a"), SceneStep("ZEMB_MODE.b")}, {.minCycleMs = 1000});
+  ASSERT_TRUE(WaitForSteps(2));
+  std::this_thread::sleep_for(300ms);
+  runner->Exit();
+  EXPECT_EQ(services.scenes.Applied(), (std::vector<std::string>{"ZEMB_MODE.a", "ZEMB_MODE.b"}));
+}
+
+TEST_F(PlanRunnerTest, LogsScenesThatCouldNotBeApplied) {
+  services.scenes.applyResult = {0x2003, result_module::kServer};
+  services.store.Put(MakeScene("ZEMB_MODE.elsewhere", "Elsewhere", "ZEMB_VWALL.gone"));
+  Start({SceneStep("ZEMB_MODE.a"), SceneStep("ZEMB_MODE.gone"), SceneStep("ZEMB_MODE.elsewhere")}, {.scale = 0.001});
+  ASSERT_TRUE(WaitForSteps(4));
+  runner->Exit();  // joined: the log is complete
+  const auto logged = [&](const std::string& part) {
+    return std::any_of(services.notifier.debug.begin(), services.notifier.debug.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("Applying scene \"A\" failed with {8195, 65537}"));
+  EXPECT_TRUE(logged("scene ZEMB_MODE.gone is not stored"));
+  EXPECT_TRUE(logged("Scene \"Elsewhere\": its wall ZEMB_VWALL.gone is not loaded"));
+}
+
+}  // namespace
