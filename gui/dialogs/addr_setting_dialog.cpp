@@ -16,12 +16,6 @@ constexpr UI_TEXT_PAIR kConfirmAddress{
     "确定要把拼墙“%1”的%2中机器码为 %3 的单元的地址设为第 %4 行第 %5 列吗？",
     "Set the address of the unit with machine code %3 among %2 of wall \"%1\" to row %4, column %5?"};
 
-std::string AddressDecimal(std::uint32_t value) {
-  std::string text;
-  IntToWString(text, static_cast<std::int32_t>(value));
-  return text;
-}
-
 }  // namespace
 
 CZEMBAddrSettingDlg::CZEMBAddrSettingDlg(const UNIT_DIALOG_SERVICES& services,
@@ -74,8 +68,8 @@ void CZEMBAddrSettingDlg::SetAddress() {
                                .arg(WallName(), TargetUnitName(), QString::number(*code), QString::number(*row),
                                     QString::number(*column));
   if (!Prompts().Confirm(this, question.toStdString())) return;
-  Sender().SendUnitParams({{"Machinecode", AddressDecimal(*code)},
+  Sender().SendUnitParams({{"Machinecode", DecimalText(static_cast<std::int32_t>(*code))},
                            {"OSDMENU", "SYSSETTING_EXITMACHINECODEF25"},
-                           {"RowAddr", AddressDecimal(*row)},
-                           {"ColAddr", AddressDecimal(*column)}});
+                           {"RowAddr", DecimalText(static_cast<std::int32_t>(*row))},
+                           {"ColAddr", DecimalText(static_cast<std::int32_t>(*column))}});
 }

@@ -20,6 +20,8 @@ constexpr UI_TEXT_PAIR kPasswordTooLong{"密码长度不大于6！", "Password l
 constexpr UI_TEXT_PAIR kPasswordEmpty{"新密码不能为空！", "New password can't be empty!"};
 constexpr UI_TEXT_PAIR kModifyFailed{"修改失败，请确认新旧密码是否正确！", "Modify failed!"};
 constexpr UI_TEXT_PAIR kPasswordNotStored{"密码保存失败，密码未修改！", "Saving the password failed; it is unchanged!"};
+constexpr UI_TEXT_PAIR kLoginRefused{"配置文件无法读取，管理员登录被拒绝！",
+                                     "Config.INI cannot be read: administrator login is refused!"};
 constexpr UI_TEXT_PAIR kModified{"修改成功！", "Modified sucsessfully!"};
 
 QLineEdit* MakePasswordEdit(int id, QWidget* parent) {
@@ -27,13 +29,6 @@ QLineEdit* MakePasswordEdit(int id, QWidget* parent) {
   edit->setObjectName(ControlName(id));
   edit->setEchoMode(QLineEdit::Password);
   return edit;
-}
-
-QPushButton* MakeAdminButton(int id, const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(ControlName(id));
-  button->setAutoDefault(false);
-  return button;
 }
 
 }  // namespace
@@ -51,10 +46,10 @@ CZEMBAdminLoginDlg::CZEMBAdminLoginDlg(IDialogPrompts& prompts, StartupConfig& c
   login->addWidget(label, 0, 0);
   password_ = MakePasswordEdit(32993, this);
   login->addWidget(password_, 0, 1, 1, 2);
-  QPushButton* logIn = MakeAdminButton(32994, QStringLiteral("登陆"), this);
-  QPushButton* logOut = MakeAdminButton(32995, QStringLiteral("注销"), this);
-  QPushButton* change = MakeAdminButton(1039, QStringLiteral("修改密码"), this);
-  QPushButton* exit = MakeAdminButton(32996, QStringLiteral("退出"), this);
+  QPushButton* logIn = MakeIdButton(32994, QStringLiteral("登陆"), this);
+  QPushButton* logOut = MakeIdButton(32995, QStringLiteral("注销"), this);
+  QPushButton* change = MakeIdButton(1039, QStringLiteral("修改密码"), this);
+  QPushButton* exit = MakeIdButton(32996, QStringLiteral("退出"), this);
   logIn->setEnabled(!adminLoggedIn_);
   logOut->setEnabled(adminLoggedIn_);
   connect(logIn, &QPushButton::clicked, this, [this] { LogIn(); });
@@ -91,7 +86,7 @@ CZEMBAdminLoginDlg::CZEMBAdminLoginDlg(IDialogPrompts& prompts, StartupConfig& c
     *rows[i].edit = MakePasswordEdit(rows[i].editId, changeSection_);
     grid->addWidget(*rows[i].edit, i, 1);
   }
-  QPushButton* confirm = MakeAdminButton(1049, QStringLiteral("确认修改"), changeSection_);
+  QPushButton* confirm = MakeIdButton(1049, QStringLiteral("确认修改"), changeSection_);
   connect(confirm, &QPushButton::clicked, this, [this] { ChangePassword(); });
   grid->addWidget(confirm, 3, 1, Qt::AlignRight);
   changeSection_->setVisible(false);
@@ -108,7 +103,8 @@ void CZEMBAdminLoginDlg::LogIn() {
     done(kLoggedIn);
     return;
   }
-  Message(kWrongPassword);
+  // With the settings file unreadable the password is unknown: saying it was wrong would mislead.
+  Message(config_.adminLoginRefusal.empty() ? kWrongPassword : kLoginRefused);
 }
 
 void CZEMBAdminLoginDlg::LogOut() {

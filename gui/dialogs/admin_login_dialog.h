@@ -29,6 +29,9 @@ class CZEMBAdminLoginDlg : public QDialog {
 
   bool Expanded() const { return expanded_; }
 
+  // Cancel (Escape, the title bar's close button) ends the dialog with code 2, IDCANCEL.
+  void reject() override { done(2); }
+
  private:
   void LogIn();
   void LogOut();

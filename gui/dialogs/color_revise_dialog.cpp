@@ -20,12 +20,6 @@ constexpr UNIT_STEP_ROW kFineTuningRows[] = {
     {"增益调节", "蓝色", 32975, "COLORTEMP_BGAIN_ADD", 32978, "COLORTEMP_BGAIN_SUB"},
 };
 
-std::string DecimalText(int value) {
-  std::string text;
-  IntToWString(text, value);
-  return text;
-}
-
 }  // namespace
 
 CZEMBColorReviseDlg::CZEMBColorReviseDlg(const UNIT_DIALOG_SERVICES& services,

@@ -49,30 +49,18 @@ CZEMBEdgeBlendingDlg::CZEMBEdgeBlendingDlg(const UNIT_DIALOG_SERVICES& services,
   StartAddressing();
 }
 
-std::optional<std::array<std::int32_t, 2>> CZEMBEdgeBlendingDlg::ReadFrames() {
-  std::array<std::int32_t, 2> frames{};
-  for (std::size_t i = 0; i < edits_.size(); ++i) {
-    const auto value = ReadSignedEdit(*edits_[i]);
-    if (!value) return std::nullopt;
-    frames[i] = *value;
-  }
-  return frames;
-}
-
 void CZEMBEdgeBlendingDlg::Apply(std::size_t index) {
-  const auto frames = ReadFrames();
+  const auto frames = ReadSignedEdits(edits_);
   if (!frames) return;
   const std::int32_t value = (*frames)[index];
   if (value < 0) {
     Message(kFrameValues[index].negative);
     return;
   }
-  std::string text;
-  IntToWString(text, value);
-  Sender().SendUnitParam(kFrameValues[index].key, text);
+  Sender().SendUnitParam(kFrameValues[index].key, DecimalText(value));
 }
 
 void CZEMBEdgeBlendingDlg::OnAllUnitsClicked() {
-  ReadFrames();
+  ReadSignedEdits(edits_);
   CUnitDialog::OnAllUnitsClicked();
 }

@@ -11,7 +11,6 @@ class CZEMBEdgeBlendingDlg : public CUnitDialog {
                        std::string initialUnit, QWidget* parent = nullptr);
 
  private:
-  std::optional<std::array<std::int32_t, 2>> ReadFrames();
   void Apply(std::size_t frame);
   void OnAllUnitsClicked() override;
 

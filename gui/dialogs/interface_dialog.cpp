@@ -29,13 +29,6 @@ constexpr UI_TEXT_PAIR kRestartNotice{"为了使设置有效，请重启该软�
 constexpr UI_TEXT_PAIR kSettingsNotSaved{"界面设置保存失败！", "Saving the interface settings failed!"};
 constexpr UI_TEXT_PAIR kLogoNotCopied{"无法使用该图片作为Logo！", "The picture cannot be used as the logo!"};
 
-QPushButton* MakeInterfaceButton(int id, const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(ControlName(id));
-  button->setAutoDefault(false);
-  return button;
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> CLogoFileDialogChooser::ChooseLogoFile(QWidget* owner) {
@@ -83,8 +76,8 @@ CZEMBInterfaceDlg::CZEMBInterfaceDlg(IDialogPrompts& prompts, ILogoFileChooser& 
   previewLabel_->setFixedSize(kPreviewWidth, kPreviewHeight);
   logoLayout->addWidget(previewLabel_);
   auto* logoButtons = new QVBoxLayout;
-  QPushButton* open = MakeInterfaceButton(34011, QStringLiteral("打开"), logoBox);
-  QPushButton* builtIn = MakeInterfaceButton(34012, QStringLiteral("默认LOGO"), logoBox);
+  QPushButton* open = MakeIdButton(34011, QStringLiteral("打开"), logoBox);
+  QPushButton* builtIn = MakeIdButton(34012, QStringLiteral("默认LOGO"), logoBox);
   connect(open, &QPushButton::clicked, this, [this] { ChooseLogo(); });
   connect(builtIn, &QPushButton::clicked, this, [this] { UseDefaultLogo(); });
   logoButtons->addWidget(open);
@@ -95,9 +88,9 @@ CZEMBInterfaceDlg::CZEMBInterfaceDlg(IDialogPrompts& prompts, ILogoFileChooser& 
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  QPushButton* ok = MakeInterfaceButton(1, QStringLiteral("确 定"), this);
+  QPushButton* ok = MakeIdButton(1, QStringLiteral("确 定"), this);
   ok->setDefault(true);
-  QPushButton* cancel = MakeInterfaceButton(2, QStringLiteral("取 消"), this);
+  QPushButton* cancel = MakeIdButton(2, QStringLiteral("取 消"), this);
   connect(ok, &QPushButton::clicked, this, [this] { Save(); });
   connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
   buttons->addWidget(ok);

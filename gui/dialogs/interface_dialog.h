@@ -49,6 +49,9 @@ class CZEMBInterfaceDlg : public QDialog {
   const std::string& NewLogo() const { return newLogo_; }
   const QImage& Preview() const { return preview_; }
 
+  // Cancel (Escape, the title bar's close button) ends the dialog with code 2, IDCANCEL.
+  void reject() override { done(2); }
+
  private:
   void LoadStoredLogo();
   void ChooseLogo();

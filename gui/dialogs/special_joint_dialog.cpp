@@ -38,12 +38,6 @@ const SPLICING_VALUE kSplicingValues[4] = {
      {"垂直大小值不能大于65535！", "V Size can't be more than 65535!"}},
 };
 
-std::string SplicingDecimal(std::int32_t value) {
-  std::string text;
-  IntToWString(text, value);
-  return text;
-}
-
 }  // namespace
 
 std::array<std::int32_t, 2> SplitSplicingValue(std::int32_t value) { return {(value >> 8) & 0xFF, value & 0xFF}; }
@@ -75,18 +69,8 @@ CZEMBSpecialJointDlg::CZEMBSpecialJointDlg(const UNIT_DIALOG_SERVICES& services,
   StartAddressing();
 }
 
-std::optional<std::array<std::int32_t, 4>> CZEMBSpecialJointDlg::ReadValues() {
-  std::array<std::int32_t, 4> values{};
-  for (std::size_t i = 0; i < edits_.size(); ++i) {
-    const auto value = ReadSignedEdit(*edits_[i]);
-    if (!value) return std::nullopt;
-    values[i] = *value;
-  }
-  return values;
-}
-
 void CZEMBSpecialJointDlg::Apply(std::size_t index) {
-  const auto values = ReadValues();
+  const auto values = ReadSignedEdits(edits_);
   if (!values) return;
   const SPLICING_VALUE& row = kSplicingValues[index];
   const std::int32_t value = (*values)[index];
@@ -99,16 +83,16 @@ void CZEMBSpecialJointDlg::Apply(std::size_t index) {
     return;
   }
   const auto bytes = SplitSplicingValue(value);
-  Sender().SendUnitParams({{row.highKey, SplicingDecimal(bytes[0])}, {row.lowKey, SplicingDecimal(bytes[1])}});
+  Sender().SendUnitParams({{row.highKey, DecimalText(bytes[0])}, {row.lowKey, DecimalText(bytes[1])}});
 }
 
 void CZEMBSpecialJointDlg::OnSwitchClicked() {
   // The edits are read (and an unreadable one signalled) as with every exchange; the switch goes all the same.
-  ReadValues();
+  ReadSignedEdits(edits_);
   Sender().SendOsdCommand(switch_->isChecked() ? "SPECIALJOINT_SWITCHON" : "SPECIALJOINT_SWITCHOFF");
 }
 
 void CZEMBSpecialJointDlg::OnAllUnitsClicked() {
-  ReadValues();
+  ReadSignedEdits(edits_);
   CUnitDialog::OnAllUnitsClicked();
 }

@@ -17,8 +17,6 @@ class CZEMBSpecialJointDlg : public CUnitDialog {
                        std::string initialUnit, QWidget* parent = nullptr);
 
  private:
-  // The four values in edit order, or nullopt at the first edit that cannot be read (it is signalled).
-  std::optional<std::array<std::int32_t, 4>> ReadValues();
   void Apply(std::size_t value);
   void OnSwitchClicked();
   void OnAllUnitsClicked() override;

@@ -81,9 +81,7 @@ CZEMBSubtitleDlg::CZEMBSubtitleDlg(const UNIT_DIALOG_SERVICES& services, std::sh
     // Only the operator's choice sends, not the filling above.
     connect(combo, &QComboBox::activated, this, [this, combo, key] {
       if (combo->currentIndex() < 0) return;
-      std::string value;
-      IntToWString(value, combo->currentData().toInt());
-      Sender().SendUnitParam(key, value);
+      Sender().SendUnitParam(key, DecimalText(combo->currentData().toInt()));
     });
     combos_[i] = combo;
     const int line = static_cast<int>(i);

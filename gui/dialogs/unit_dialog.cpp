@@ -24,18 +24,26 @@ constexpr UI_TEXT_PAIR kOneUnitName{"单元 %1", "unit %1"};
 
 QString ControlName(int id) { return QStringLiteral("idc%1").arg(id); }
 
+QPushButton* MakeIdButton(int id, const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(ControlName(id));
+  button->setAutoDefault(false);
+  return button;
+}
+
+std::string DecimalText(std::int32_t value) {
+  std::string text;
+  IntToWString(text, value);
+  return text;
+}
+
 CUnitDialog::CUnitDialog(const UNIT_DIALOG_SERVICES& services, std::shared_ptr<const WALL_RESOURCE> wall,
                          std::string initialUnit, QWidget* parent)
     : QDialog(parent), services_(services), wall_(std::move(wall)), initialUnit_(std::move(initialUnit)) {
   if (!wall_) wall_ = std::make_shared<const WALL_RESOURCE>();
 }
 
-QPushButton* CUnitDialog::MakeButton(int id, const QString& text) {
-  auto* button = new QPushButton(text, this);
-  button->setObjectName(ControlName(id));
-  button->setAutoDefault(false);
-  return button;
-}
+QPushButton* CUnitDialog::MakeButton(int id, const QString& text) { return MakeIdButton(id, text, this); }
 
 QPushButton* CUnitDialog::MakeCommandButton(int id, const QString& text, const std::string& command) {
   QPushButton* button = MakeButton(id, text);
@@ -114,6 +122,16 @@ std::optional<std::int32_t> CUnitDialog::ReadSignedEdit(QLineEdit& edit) {
     edit.setFocus();
   }
   return value;
+}
+
+std::optional<std::vector<std::int32_t>> CUnitDialog::ReadSignedEdits(std::span<QLineEdit* const> edits) {
+  std::vector<std::int32_t> values;
+  for (QLineEdit* edit : edits) {
+    const auto value = ReadSignedEdit(*edit);
+    if (!value) return std::nullopt;
+    values.push_back(*value);
+  }
+  return values;
 }
 
 std::optional<std::uint32_t> CUnitDialog::ReadUnsignedEdit(QLineEdit& edit, std::uint32_t minimum,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "gui/ui_text.h"
 
@@ -41,6 +42,10 @@ struct UNIT_STEP_ROW {
 
 // "idc<id>"
 QString ControlName(int id);
+// A push button named for its id that never takes the dialog's default role by focus.
+QPushButton* MakeIdButton(int id, const QString& text, QWidget* parent);
+// A value's decimal text, as the units take it.
+std::string DecimalText(std::int32_t value);
 
 class CUnitDialog : public QDialog {
  public:
@@ -49,6 +54,9 @@ class CUnitDialog : public QDialog {
               std::string initialUnit, QWidget* parent);
 
   const WALL_RESOURCE& Wall() const { return *wall_; }
+
+  // Cancel (Escape, the title bar's close button) ends the dialog with code 2, IDCANCEL.
+  void reject() override { done(2); }
 
  protected:
   CUnitCommandSender& Sender() const { return *services_.sender; }
@@ -78,6 +86,8 @@ class CUnitDialog : public QDialog {
   // signalled with a beep and takes the focus.
   QLineEdit* MakeNumberEdit(int id, const QString& text);
   std::optional<std::int32_t> ReadSignedEdit(QLineEdit& edit);
+  // The edits in order, stopping at the first that cannot be read.
+  std::optional<std::vector<std::int32_t>> ReadSignedEdits(std::span<QLineEdit* const> edits);
   std::optional<std::uint32_t> ReadUnsignedEdit(QLineEdit& edit, std::uint32_t minimum, std::uint32_t maximum);
 
   // What the next parameter goes to, for a confirmation: "unit 02-03" or "all units" of the wall.

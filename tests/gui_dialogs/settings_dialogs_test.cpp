@@ -165,6 +165,17 @@ TEST_F(AdminDialog, APasswordThatCannotBeWrittenIsReportedAndTheOldOneStays) {
   EXPECT_FALSE(VerifyAdminPassword(config, "new1"));
 }
 
+TEST_F(AdminDialog, AnUnreadableSettingsFileRefusesLoginSaying) {
+  StartupConfig config = Start();
+  config.adminLoginRefusal = "Config.INI: not UTF-8";
+  bool loggedIn = false;
+  CZEMBAdminLoginDlg dialog(prompts, config, loggedIn, "en");
+  Type(dialog, 32993, "583920");
+  ASSERT_TRUE(Press(dialog, 32994));
+  EXPECT_FALSE(loggedIn);
+  EXPECT_EQ(prompts.messages, (Log{"Config.INI cannot be read: administrator login is refused!"}));
+}
+
 class FakeChooser : public ILogoFileChooser {
  public:
   std::optional<fs::path> file;

@@ -188,4 +188,20 @@ TEST(UnitDialogButtons, EachButtonSendsItsParametersToTheTargetWithTheirPauses) 
   }
 }
 
+TEST(UnitDialogButtons, TheRemoteControlIsLaidOutLikeOneAndEndsOnlyFromItsFrame) {
+  dialog_test::UnitDialogBench bench;
+  CZEMBVirtualKeyDlg dialog(bench.services, bench.wall, kPressedUnit);
+  EXPECT_EQ(dialog.windowTitle(), "遥控器");
+  dialog_test::SavePicture(dialog, "virtual_key_dialog");
+  auto centre = [&dialog](int id) { return dialog_test::Find<QWidget>(dialog, id)->geometry().center(); };
+  EXPECT_LT(centre(32949).y(), centre(32953).y());  // up above OK, down below, left and right beside it
+  EXPECT_GT(centre(32950).y(), centre(32953).y());
+  EXPECT_LT(centre(32951).x(), centre(32953).x());
+  EXPECT_GT(centre(32952).x(), centre(32953).x());
+  ASSERT_TRUE(dialog_test::Press(dialog, 32955));
+  EXPECT_TRUE(dialog.isVisible()) << "the units' exit key is no close button";
+  dialog.reject();
+  EXPECT_EQ(dialog.result(), 2);
+}
+
 }  // namespace
