@@ -6,13 +6,18 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_frame.h"
+#include "app/service_adapters.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
 #include "devctrl/board_manager.h"
 #include "devctrl/device_controller_mgr.h"
+#include "gui/logo_view.h"
+#include "gui/main_frame.h"
+#include "gui/resource_images.h"
+#include "gui/standard_services.h"
+#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
 #include "resdb/lorq_db.h"
@@ -24,12 +29,14 @@
 #include "server/msg_broadcaster.h"
 #include "server/redund_notice_link.h"
 #include "server/req_dispatcher.h"
+#include "server/resource_mgr.h"
 #include "server/resource_mgr_step.h"
 #include "server/server_component.h"
 #include "server/server_init.h"
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
 #include "spath/finder_component.h"
+#include "wall/multi_wall.h"
 #include "wall/wall_manager_step.h"
 
 namespace {
@@ -68,10 +75,27 @@ int RunApplication() {
     platform::ReportProblem(outcome.failedStep + " could not start (" + code + ")");
   }
 
+  // The operator interface works on the engine through these; they outlive the frame.
+  const StartupConfig& config = CurrentStartupConfig();
+  CResourceImageList images;
+  CMessageBoxNotifier notifier;
+  CThreadSleeper sleeper;
+  CWallEngineService walls(CMultiWall::Instance());
+  CResourceManagerService resources(CLORQResourceMgr::Instance());
+  CUnitLibraryService units;
+  MAIN_FRAME_SERVICES services;
+  services.views = {&walls, &resources, &units, &notifier, &images, config.uiLanguage, {}};
+  services.sleeper = &sleeper;
+  MAIN_FRAME_SETTINGS settings;
+  settings.layout = config.uiLayout;
+  settings.title = ReadAppTitle(config.configIniPath);
+  settings.logoPath = LogoPathFor(workFolder, platform::IniGetString("LOGOIMG", "ImgFile", "", 128, config.configIniPath));
+  settings.version = ZEMB_VERSION;
+
   int exitCode = 0;
   {
-    CMainFrame frame(CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); });
-    frame.setWindowTitle(QString::fromStdString(ReadAppTitle(CurrentStartupConfig().configIniPath)));
+    CMainFrame frame(services, CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); }, settings);
+    frame.InitResourceViews();
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
     exitCode = QApplication::exec();

@@ -1,5 +1,6 @@
 #include "gui/standard_services.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QString>
 
@@ -14,8 +15,18 @@ void CMessageBoxNotifier::ShowMessage(QWidget* owner, const std::string& text) {
   box.exec();
 }
 
+bool CMessageBoxNotifier::Confirm(QWidget* owner, const std::string& text) {
+  QMessageBox box(QMessageBox::Question, kMessageCaption, QString::fromStdString(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, owner);
+  return box.exec() == QMessageBox::Ok;
+}
+
 void CMessageBoxNotifier::DebugOutput(const std::string& text) { platform::DebugOutput(text); }
 
 void CThreadSleeper::SleepMs(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int RunModalDialog(const VIEW_SERVICES& services, QDialog& dialog) {
+  return services.runDialog ? services.runDialog(dialog) : dialog.exec();
 }

@@ -7,6 +7,8 @@ class CMessageBoxNotifier : public INotifier {
  public:
   // A modal box over the owner, caption "ZEMB", OK only.
   void ShowMessage(QWidget* owner, const std::string& text) override;
+  // Question icon, OK and Cancel.
+  bool Confirm(QWidget* owner, const std::string& text) override;
   void DebugOutput(const std::string& text) override;
 };
 

@@ -3,6 +3,7 @@
 // manager, the display-unit library, message boxes and the signal the operator has selected. The
 // application plugs in adapters to the real subsystems; tests plug in fakes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,8 +13,10 @@
 #include "core/lorq_resource.h"
 #include "core/result_item.h"
 #include "core/window_results.h"
+#include "server/resource_opresult.h"
 
 struct WALL_RESOURCE;
+class QDialog;
 class QWidget;
 class CResourceImageList;
 
@@ -55,6 +58,16 @@ class IResourceService {
   virtual LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) = 0;
   // Every stored record of the type.
   virtual LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) = 0;
+  // The group's records of its member type in members, its sub-groups (and any resource servers filed in
+  // it) in groups.
+  virtual RESULT_PAIR EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,
+                                           LORQ_RESOURCE_LIST& groups) = 0;
+  // Stores the records in the group in one request; one result per record, in order. The views learn of
+  // every change from the resource messages that follow.
+  virtual RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records,
+                                   RESOURCE_OPRESULT_LIST& results) = 0;
+  virtual RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) = 0;
+  virtual RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records, RESOURCE_OPRESULT_LIST& results) = 0;
 };
 
 // The display-unit library's set-unit-options entry and the offline-debugging option that silences it.
@@ -69,11 +82,14 @@ class IUnitLibrary {
   virtual bool IsOfflineDebug() = 0;
 };
 
-// Message boxes (caption "ZEMB", OK only) owned by a window, and the debugger output.
+// Message boxes (caption "ZEMB", OK only; questions OK and Cancel) owned by a window, and the debugger
+// output.
 class INotifier {
  public:
   virtual ~INotifier() = default;
   virtual void ShowMessage(QWidget* owner, const std::string& text) = 0;
+  // A question with OK and Cancel; true for OK.
+  virtual bool Confirm(QWidget* owner, const std::string& text) = 0;
   virtual void DebugOutput(const std::string& text) = 0;
 };
 
@@ -99,4 +115,9 @@ struct VIEW_SERVICES {
   INotifier* notifier = nullptr;
   const CResourceImageList* images = nullptr;  // the shared 16 x 16 resource images
   std::string language = "chs";                // the interface language
+  // Runs a dialog modally and returns its result; exec() when unset. Tests drive the dialog instead.
+  std::function<int(QDialog&)> runDialog;
 };
+
+// The dialog run as the services say.
+int RunModalDialog(const VIEW_SERVICES& services, QDialog& dialog);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -218,20 +219,89 @@ class FakeWalls : public IWallService {
   }
 };
 
+// A store in memory: records by OID, each filed in a group. Changes are recorded and, when a poster is
+// set, answered with the resource messages the real manager posts.
 class FakeResources : public IResourceService {
  public:
   std::map<std::string, LORQ_RESOURCE_PTR> records;  // by OID
+  std::map<std::string, std::string> groupOf;        // record OID -> group OID
   LORQ_RESOURCE_LIST walls;
   int lookups = 0;
+  std::vector<std::string> groupQueries;  // the groups asked for, in order
+  std::vector<LORQ_RESOURCE_LIST> addCalls, deleteCalls;
+  std::vector<LORQ_RESOURCE_PTR> modifyCalls;
+  std::function<void(VMSG_PTR)> post;  // where the change messages go; none when unset
+  // Per-call outcome of adds: the OIDs that fail to store; and the code of modifies and deletes.
+  std::set<std::string> failingOids, failingNames;
+  std::uint32_t changeCode = 0;
 
-  void Add(const LORQ_RESOURCE_PTR& record) { records[record->oid] = record; }
+  void Add(const LORQ_RESOURCE_PTR& record, const std::string& group = "") {
+    records[record->oid] = record;
+    groupOf[record->oid] = group;
+  }
   LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) override {
     ++lookups;
     const auto found = records.find(oid);
     return found != records.end() && found->second->type == type ? found->second : nullptr;
   }
   LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) override {
-    return type == restype::kWall ? walls : LORQ_RESOURCE_LIST{};
+    if (type == restype::kWall) return walls;
+    LORQ_RESOURCE_LIST all;
+    for (const auto& [oid, record] : records) {
+      if (record->type == type) all.push_back(record);
+    }
+    return all;
+  }
+  RESULT_PAIR EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,
+                                   LORQ_RESOURCE_LIST& groups) override {
+    groupQueries.push_back(groupOid);
+    for (const auto& [oid, record] : records) {
+      if (groupOf[oid] != groupOid) continue;
+      (record->type == restype::kGroup ? groups : members).push_back(record);
+    }
+    return {0, result_module::kServer};
+  }
+  RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& list,
+                           RESOURCE_OPRESULT_LIST& results) override {
+    addCalls.push_back(list);
+    for (const LORQ_RESOURCE_PTR& record : list) {
+      const bool fails = failingOids.count(record->oid) != 0 || failingNames.count(record->name) != 0;
+      results.push_back({{fails ? 0x2006u : 0u, result_module::kServer}, record});
+      if (fails) continue;
+      Add(record, groupOid);
+      Post(msgcode::MESSAGE_ADD_RESOURCE, record, groupOid);
+    }
+    return SummarizeResults(results);
+  }
+  RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) override {
+    modifyCalls.push_back(record);
+    if (changeCode != 0) return {changeCode, result_module::kServer};
+    records[record->oid] = record;
+    Post(msgcode::MESSAGE_MODIFY_RESOURCE, record, groupOf[record->oid]);
+    return {0, result_module::kServer};
+  }
+  RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& list, RESOURCE_OPRESULT_LIST& results) override {
+    deleteCalls.push_back(list);
+    for (const LORQ_RESOURCE_PTR& record : list) {
+      results.push_back({{changeCode, result_module::kServer}, record});
+      if (changeCode != 0) continue;
+      const std::string group = groupOf[record->oid];
+      records.erase(record->oid);
+      groupOf.erase(record->oid);
+      Post(msgcode::MESSAGE_DELETE_RESOURCE, record, group);
+    }
+    return SummarizeResults(results);
+  }
+
+ private:
+  void Post(std::int32_t code, const LORQ_RESOURCE_PTR& record, const std::string& group) {
+    if (!post) return;
+    std::unique_ptr<MSG_RESOURCE> message(code == msgcode::MESSAGE_DELETE_RESOURCE ? new MSG_RESOURCE_DELETE
+                                                                                   : new MSG_RESOURCE);
+    message->code = code;
+    message->resource = record;
+    message->group = group;
+    post(std::move(message));
   }
 };
 
@@ -265,10 +335,16 @@ class FakeNotifier : public INotifier {
   std::vector<std::string> messages;
   std::vector<std::string> debug;
   std::function<void(const std::string&)> onMessage;  // runs while the box would be up
+  std::vector<std::string> questions;
+  bool answer = true;  // what the operator answers every question
 
   void ShowMessage(QWidget*, const std::string& text) override {
     messages.push_back(text);
     if (onMessage) onMessage(text);
+  }
+  bool Confirm(QWidget*, const std::string& text) override {
+    questions.push_back(text);
+    return answer;
   }
   void DebugOutput(const std::string& text) override { debug.push_back(text); }
 };

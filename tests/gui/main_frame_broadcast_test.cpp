@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QSplitter>
 
 #include <atomic>
 #include <chrono>
@@ -10,37 +11,51 @@
 #include <thread>
 #include <vector>
 
-#include "app/main_frame.h"
+#include "gui/main_frame.h"
+#include "gui/wall_view.h"
+#include "gui/resource_images.h"
+#include "gui_fixtures.h"
 #include "platform/problem_report.h"
 #include "server/msg_broadcaster.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
+using gui_test::App;
 
-std::atomic<int> g_alive{0};
+// The services of a frame that nothing but messages reach.
+struct BroadcastFrameServices {
+  QApplication& application = gui_test::App();  // before any picture is made
+  gui_test::FakeWalls walls;
+  gui_test::FakeResources resources;
+  gui_test::FakeUnits units;
+  gui_test::FakeNotifier notifier;
+  gui_test::FakeSleeper sleeper;
+  CResourceImageList images;
+  MAIN_FRAME_SERVICES Services() {
+    MAIN_FRAME_SERVICES services;
+    services.views = {&walls, &resources, &units, &notifier, &images, "chs", {}};
+    services.sleeper = &sleeper;
+    return services;
+  }
+};
+
+std::atomic<int> g_aliveMessages{0};
 
 struct CountedResource : MSG_RESOURCE {
   CountedResource(std::int32_t c, int s, int q) : sender(s), seq(q) {
     code = c;
-    ++g_alive;
+    ++g_aliveMessages;
   }
-  ~CountedResource() override { --g_alive; }
+  ~CountedResource() override { --g_aliveMessages; }
   int sender, seq;
 };
 
 struct CountedWarning : VMSG {
   CountedWarning() {
     code = msgcode::MESSAGE_DEVICE_WARN;
-    ++g_alive;
+    ++g_aliveMessages;
   }
-  ~CountedWarning() override { --g_alive; }
+  ~CountedWarning() override { --g_aliveMessages; }
 };
 
 // Notes the resource messages it receives and on which thread.
@@ -59,24 +74,16 @@ class RecordingFrame : public CMainFrame {
   }
 };
 
-// Runs the window's event loop until done() or a generous bound, so that a fault fails instead of hanging.
-template <typename Done>
-bool ProcessEventsUntil(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using gui_test::ProcessEventsUntil;
 
-TEST(MainFrame, ServerMessagesFromSeveralThreadsReachTheWindowInOrderOnItsThread) {
+TEST(MainFrameBroadcast, ServerMessagesFromSeveralThreadsReachTheWindowInOrderOnItsThread) {
   App();
-  g_alive = 0;
+  g_aliveMessages = 0;
   CLORQMsgBroadcaster broadcaster;
+  BroadcastFrameServices fakes;
   int shutDowns = 0;
   {
-    RecordingFrame frame(broadcaster, [&] {
+    RecordingFrame frame(fakes.Services(), broadcaster, [&] {
       ++shutDowns;
       broadcaster.Stop();
     });
@@ -102,20 +109,20 @@ TEST(MainFrame, ServerMessagesFromSeveralThreadsReachTheWindowInOrderOnItsThread
   }
   EXPECT_EQ(shutDowns, 1) << "destroying the window runs the shut-down once";
   // The broadcaster's thread has ended: the messages it kept are gone too.
-  EXPECT_EQ(g_alive, 0) << "handled and unhandled messages are all released";
+  EXPECT_EQ(g_aliveMessages, 0) << "handled and unhandled messages are all released";
 }
 
-TEST(MainFrame, CloseRunsTheShutDownOnceWhileTheWidgetsStillExist) {
+TEST(MainFrameBroadcast, CloseRunsTheShutDownOnceWhileTheWidgetsStillExist) {
   App();
   CLORQMsgBroadcaster broadcaster;
+  BroadcastFrameServices fakes;
   std::vector<std::string> journal;
   {
-    CMainFrame frame(broadcaster, [&] {
-      journal.push_back(frame.centralWidget() ? "shut down, widgets alive" : "shut down, widgets gone");
+    CMainFrame frame(fakes.Services(), broadcaster, [&] {
+      journal.push_back(frame.findChild<QSplitter*>("verticalSplitter") ? "shut down, widgets alive"
+                                                                         : "shut down, widgets gone");
     });
-    auto* label = new QLabel("wall");
-    frame.setCentralWidget(label);
-    QObject::connect(label, &QObject::destroyed, [&] { journal.push_back("widget destroyed"); });
+    QObject::connect(frame.WallView(), &QObject::destroyed, [&] { journal.push_back("widget destroyed"); });
     frame.show();
     frame.close();
     EXPECT_EQ(journal, std::vector<std::string>{"shut down, widgets alive"});
@@ -123,25 +130,27 @@ TEST(MainFrame, CloseRunsTheShutDownOnceWhileTheWidgetsStillExist) {
   EXPECT_EQ(journal, (std::vector<std::string>{"shut down, widgets alive", "widget destroyed"}));
 }
 
-TEST(MainFrame, MessagesStillQueuedForAClosedWindowAreReleased) {
+TEST(MainFrameBroadcast, MessagesStillQueuedForAClosedWindowAreReleased) {
   App();
-  g_alive = 0;
+  g_aliveMessages = 0;
   CLORQMsgBroadcaster broadcaster;
+  BroadcastFrameServices fakes;
   {
-    RecordingFrame frame(broadcaster, [] {});
+    RecordingFrame frame(fakes.Services(), broadcaster, [] {});
     VMSG_PTR message = std::make_unique<CountedResource>(msgcode::MESSAGE_MODIFY_RESOURCE, 0, 0);
     frame.OnServerMessage(message);  // as the broadcaster's thread would
     EXPECT_FALSE(message);
-    EXPECT_EQ(g_alive, 1);
+    EXPECT_EQ(g_aliveMessages, 1);
   }  // destroyed before its event loop delivered the message
-  EXPECT_EQ(g_alive, 0);
+  EXPECT_EQ(g_aliveMessages, 0);
 }
 
-TEST(MainFrame, ReportedProblemsShowInANoticeThatBlocksNothing) {
+TEST(MainFrameBroadcast, ReportedProblemsShowInANoticeThatBlocksNothing) {
   App();
   CLORQMsgBroadcaster broadcaster;
   platform::ReportProblem("Resource.db cannot be opened: file is not a database");  // before the window
-  CMainFrame frame(broadcaster, [] {});
+  BroadcastFrameServices fakes;
+  CMainFrame frame(fakes.Services(), broadcaster, [] {});
   auto* notice = frame.findChild<QLabel*>("problemNotice");
   ASSERT_NE(notice, nullptr);
   std::thread other([] { platform::ReportProblem("the option file cannot be used"); });

@@ -1,0 +1,339 @@
+#include "gui/resource_tree_view.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include "core/group_record.h"
+#include "core/type_codes.h"
+#include "core/vocabularies.h"
+#include "gui/dialogs/group_dialog.h"
+#include "gui/resource_functions.h"
+#include "gui/resource_images.h"
+#include "gui/ui_text.h"
+#include "gui/view_ids.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr UI_TEXT_PAIR kConfirmTreeDelete{"确定删除“%1”吗？", "Delete \"%1\"?"};
+constexpr UI_TEXT_PAIR kTreeDeleteFailed{"删除资源出错！", "Delete resources failed!"};
+
+int RunTreeMenu(QMenu& menu, const QPoint& globalPosition) {
+  const QAction* chosen = menu.exec(globalPosition);
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+bool IsGroupRecord(const LORQ_RESOURCE_PTR& record) { return record && record->type == restype::kGroup; }
+
+// Groups (the smaller type code) first, then by name in natural order.
+bool ChildBefore(const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
+  if (a->type != b->type) return a->type < b->type;
+  return platform::CompareLogical(a->name, b->name) < 0;
+}
+
+}  // namespace
+
+CZEMBResourceTreeView::CZEMBResourceTreeView(const VIEW_SERVICES& services, QWidget* parent)
+    : QTreeWidget(parent), services_(services), menuRunner_(RunTreeMenu) {
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setIconSize(QSize(CResourceImageList::kImageSize, CResourceImageList::kImageSize));
+  setExpandsOnDoubleClick(false);
+}
+
+CZEMBResourceTreeView::~CZEMBResourceTreeView() = default;
+
+void CZEMBResourceTreeView::Init(std::unique_ptr<IZEMBEditResource> handler, std::int32_t type, bool groupsOnly) {
+  resourceType_ = type;
+  groupsOnly_ = groupsOnly;
+  if (handler.get() != handler_.get()) handler_ = std::move(handler);
+  auto root = std::make_shared<GROUP_RESOURCE>();
+  root->oid = GetTypeRootIdName(type);
+  root->type = restype::kGroup;
+  root->name = ResourceTypeCaption(type, services_.language);
+  root->leaf = type;
+  rootGroup_ = root;
+  clear();
+  itemRecords_.clear();
+  groupCache_.clear();
+  groupCache_[rootGroup_->oid].group = rootGroup_;
+  QTreeWidgetItem* rootItem = InsertResourceItem(rootGroup_, nullptr, std::string());
+  LoadGroupChildren(rootGroup_, rootItem, nullptr);
+  setCurrentItem(rootItem);
+  rootItem->setExpanded(true);
+}
+
+CZEMBResourceTreeView::GROUP_ENTRY* CZEMBResourceTreeView::FindEntry(const std::string& groupOid) {
+  const auto found = groupCache_.find(groupOid);
+  return found == groupCache_.end() ? nullptr : &found->second;
+}
+
+const CZEMBResourceTreeView::GROUP_ENTRY* CZEMBResourceTreeView::FindEntry(const std::string& groupOid) const {
+  const auto found = groupCache_.find(groupOid);
+  return found == groupCache_.end() ? nullptr : &found->second;
+}
+
+CZEMBResourceTreeView::GROUP_ENTRY* CZEMBResourceTreeView::EntryOfItem(const QTreeWidgetItem* item) {
+  const LORQ_RESOURCE_PTR record = RecordOf(item);
+  return IsGroupRecord(record) ? FindEntry(record->oid) : nullptr;
+}
+
+bool CZEMBResourceTreeView::IsLoaded(const std::string& groupOid) const {
+  const GROUP_ENTRY* entry = FindEntry(groupOid);
+  return entry && !entry->children.empty();
+}
+
+LORQ_RESOURCE_PTR CZEMBResourceTreeView::RecordOf(const QTreeWidgetItem* item) const {
+  const auto found = itemRecords_.find(item);
+  return found == itemRecords_.end() ? nullptr : found->second;
+}
+
+QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) const {
+  for (const auto& [item, record] : itemRecords_) {
+    if (record && platform::EqualsNoCase(record->oid, oid)) return const_cast<QTreeWidgetItem*>(item);
+  }
+  return nullptr;
+}
+
+QTreeWidgetItem* CZEMBResourceTreeView::InsertResourceItem(const LORQ_RESOURCE_PTR& record, QTreeWidgetItem* parent,
+                                                           const std::string& selectOid) {
+  if (groupsOnly_ && !IsGroupRecord(record)) return nullptr;
+  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  item->setText(0, QString::fromStdString(record->name));
+  if (services_.images) item->setIcon(0, QIcon(services_.images->Image(ResourceIconIndex(record))));
+  itemRecords_[item] = record;
+  if (!selectOid.empty() && platform::EqualsNoCase(selectOid, record->oid)) setCurrentItem(item);
+  if (IsGroupRecord(record)) {
+    if (GROUP_ENTRY* entry = FindEntry(record->oid)) {
+      entry->item = item;
+    } else {
+      groupCache_[record->oid] = GROUP_ENTRY{item, {}, record};
+    }
+  }
+  return item;
+}
+
+void CZEMBResourceTreeView::FetchChildren(GROUP_ENTRY& entry) {
+  LORQ_RESOURCE_LIST members, groups;
+  services_.resources->EnumResourcesByGroup(entry.group->oid, members, groups);
+  entry.children = std::move(members);
+  entry.children.insert(entry.children.end(), groups.begin(), groups.end());
+  std::stable_sort(entry.children.begin(), entry.children.end(), ChildBefore);
+}
+
+void CZEMBResourceTreeView::LoadGroupChildren(const LORQ_RESOURCE_PTR& group, QTreeWidgetItem* item,
+                                              LORQ_RESOURCE_LIST* collected) {
+  GROUP_ENTRY& entry = groupCache_[group->oid];
+  if (!entry.group) entry.group = group;
+  entry.item = item;
+  const bool insert = entry.children.empty() || item->childCount() == 0;
+  if (entry.children.empty()) FetchChildren(entry);
+  // A copy: inserting a sub-group's item may add its cache entry, which leaves this one where it is, but
+  // the list is walked whole either way.
+  const LORQ_RESOURCE_LIST children = entry.children;
+  for (const LORQ_RESOURCE_PTR& child : children) {
+    if (insert) InsertResourceItem(child, item, std::string());
+    if (collected && !IsGroupRecord(child)) collected->push_back(child);
+  }
+}
+
+void CZEMBResourceTreeView::ForgetItems(QTreeWidgetItem* item) {
+  for (int i = 0; i < item->childCount(); ++i) ForgetItems(item->child(i));
+  if (GROUP_ENTRY* entry = EntryOfItem(item); entry && entry->item == item) entry->item = nullptr;
+  itemRecords_.erase(item);
+}
+
+void CZEMBResourceTreeView::RedisplayGroup(GROUP_ENTRY& entry, const LORQ_RESOURCE_LIST* updates) {
+  if (entry.children.empty()) {
+    FetchChildren(entry);
+  } else if (updates) {
+    for (const LORQ_RESOURCE_PTR& update : *updates) {
+      const auto same = std::find_if(entry.children.begin(), entry.children.end(), [&](const LORQ_RESOURCE_PTR& child) {
+        return platform::EqualsNoCase(child->oid, update->oid);
+      });
+      if (same != entry.children.end()) {
+        *same = update;
+      } else {
+        entry.children.push_back(update);
+      }
+    }
+  }
+  std::stable_sort(entry.children.begin(), entry.children.end(), ChildBefore);
+  QTreeWidgetItem* item = entry.item;
+  if (!item) return;
+  const std::string selectOid = updates && !updates->empty() ? updates->front()->oid : std::string();
+  while (item->childCount() > 0) {
+    QTreeWidgetItem* child = item->child(0);
+    ForgetItems(child);
+    delete child;
+  }
+  const LORQ_RESOURCE_LIST children = entry.children;
+  for (const LORQ_RESOURCE_PTR& child : children) InsertResourceItem(child, item, selectOid);
+}
+
+LORQ_RESOURCE_PTR CZEMBResourceTreeView::GroupOfSelection(bool fromParent) const {
+  const QTreeWidgetItem* item = currentItem();
+  if (item && fromParent) item = item->parent();
+  for (; item; item = item->parent()) {
+    const LORQ_RESOURCE_PTR record = RecordOf(item);
+    if (IsGroupRecord(record)) return record;
+  }
+  return rootGroup_;
+}
+
+void CZEMBResourceTreeView::OnResourceAdded(const MSG_RESOURCE& message) {
+  if (!message.resource) return;
+  GROUP_ENTRY* entry = FindEntry(message.group);
+  if (!entry) return;
+  const LORQ_RESOURCE_LIST updates{message.resource};
+  RedisplayGroup(*entry, &updates);
+}
+
+void CZEMBResourceTreeView::OnResourceModified(const MSG_RESOURCE& message) {
+  if (!message.resource) return;
+  if (IsGroupRecord(message.resource)) {
+    if (GROUP_ENTRY* own = FindEntry(message.resource->oid)) own->group = message.resource;
+  }
+  GROUP_ENTRY* entry = FindEntry(message.group);
+  if (!entry) return;
+  const auto same = std::find_if(entry->children.begin(), entry->children.end(), [&](const LORQ_RESOURCE_PTR& child) {
+    return platform::EqualsNoCase(child->oid, message.resource->oid);
+  });
+  if (same == entry->children.end()) return;
+  *same = message.resource;
+  RedisplayGroup(*entry, nullptr);
+}
+
+void CZEMBResourceTreeView::OnResourceDeleted(const MSG_RESOURCE& message) {
+  if (!message.resource) return;
+  if (GROUP_ENTRY* entry = FindEntry(message.group)) {
+    const auto same = std::find_if(entry->children.begin(), entry->children.end(),
+                                   [&](const LORQ_RESOURCE_PTR& child) {
+                                     return platform::EqualsNoCase(child->oid, message.resource->oid);
+                                   });
+    if (same != entry->children.end()) {
+      entry->children.erase(same);
+      RedisplayGroup(*entry, nullptr);
+    }
+  }
+  if (IsGroupRecord(message.resource)) groupCache_.erase(message.resource->oid);
+}
+
+std::unique_ptr<QMenu> CZEMBResourceTreeView::BuildContextMenu() const {
+  auto menu = std::make_unique<QMenu>();
+  const auto add = [&](const char* text, int command) {
+    QAction* action = menu->addAction(QString::fromUtf8(text));
+    action->setData(command);
+    action->setObjectName(QString("cmd%1").arg(command));
+  };
+  add("添加", cmd::kAddResource);
+  add("修改", cmd::kModifyResource);
+  add("删除", cmd::kDeleteResource);
+  menu->addSeparator();
+  add("添加分组", cmd::kAddGroup);
+  return menu;
+}
+
+void CZEMBResourceTreeView::contextMenuEvent(QContextMenuEvent* event) {
+  if (QTreeWidgetItem* item = itemAt(event->pos())) {
+    setCurrentItem(item);
+    item->setExpanded(true);
+  }
+  std::unique_ptr<QMenu> menu = BuildContextMenu();
+  if (const int command = menuRunner_(*menu, event->globalPos())) OnCommand(command);
+}
+
+void CZEMBResourceTreeView::mousePressEvent(QMouseEvent* event) {
+  QTreeWidget::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) ClickItem(itemAt(event->position().toPoint()));
+}
+
+void CZEMBResourceTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidget::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) ActivateSelection();
+}
+
+void CZEMBResourceTreeView::ClickItem(QTreeWidgetItem* item) {
+  if (!item) return;
+  const LORQ_RESOURCE_PTR record = RecordOf(item);
+  if (!record) {
+    delete item;
+    return;
+  }
+  if (IsGroupRecord(record)) {
+    if (handler_) {
+      LORQ_RESOURCE_LIST records;
+      LoadGroupChildren(record, item, &records);
+      handler_->OnGroupSelected(record, records);
+    } else {
+      LoadGroupChildren(record, item, nullptr);
+    }
+  }
+  setCurrentItem(item);
+  item->setExpanded(true);
+}
+
+void CZEMBResourceTreeView::ActivateSelection() {
+  QTreeWidgetItem* item = currentItem();
+  if (!item) return;
+  const LORQ_RESOURCE_PTR record = RecordOf(item);
+  if (!record) {
+    delete item;
+    return;
+  }
+  if (handler_) handler_->OnItemActivated(record);
+}
+
+void CZEMBResourceTreeView::OnCommand(int command) {
+  switch (command) {
+    case cmd::kAddResource:
+      if (handler_) {
+        LORQ_RESOURCE_LIST saved;
+        handler_->EditResource(resourceType_, nullptr, GroupOfSelection(false), saved);
+      }
+      break;
+    case cmd::kModifyResource: EditSelection(); break;
+    case cmd::kDeleteResource: DeleteSelection(); break;
+    case cmd::kAddGroup: AddGroup(); break;
+    default: break;
+  }
+}
+
+void CZEMBResourceTreeView::EditSelection() {
+  QTreeWidgetItem* item = currentItem();
+  if (!item || !item->parent()) return;  // nothing, or the root group, selected
+  const LORQ_RESOURCE_PTR record = RecordOf(item);
+  if (!record) return;
+  const LORQ_RESOURCE_PTR group = GroupOfSelection(true);
+  if (IsGroupRecord(record)) {
+    CZEMBGroupDlg dialog(services_, record, group, resourceType_, this);
+    RunModalDialog(services_, dialog);
+  } else if (handler_) {
+    LORQ_RESOURCE_LIST saved;
+    handler_->EditResource(resourceType_, record, group, saved);
+  }
+}
+
+// The item stays until the store's delete message comes back, so a refused deletion leaves it shown.
+void CZEMBResourceTreeView::DeleteSelection() {
+  QTreeWidgetItem* item = currentItem();
+  if (!item || !item->parent()) return;
+  const LORQ_RESOURCE_PTR record = RecordOf(item);
+  if (!record) return;
+  const QString question = QString::fromUtf8(PickUiText(kConfirmTreeDelete, services_.language))
+                               .arg(QString::fromStdString(record->name));
+  if (!services_.notifier->Confirm(this, question.toStdString())) return;
+  RESOURCE_OPRESULT_LIST results;
+  if (services_.resources->DeleteResources({record}, results).code != 0) {
+    services_.notifier->ShowMessage(this, PickUiText(kTreeDeleteFailed, services_.language));
+  }
+}
+
+void CZEMBResourceTreeView::AddGroup() {
+  CZEMBGroupDlg dialog(services_, GroupOfSelection(false), resourceType_, this);
+  RunModalDialog(services_, dialog);
+}

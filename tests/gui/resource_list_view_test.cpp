@@ -1,0 +1,188 @@
+#include <QMimeData>
+
+#include "gui/drag_payload.h"
+#include "gui/resource_list_view.h"
+#include "gui/view_ids.h"
+#include "resource_views_fixture.h"
+
+namespace {
+
+using namespace gui_test;
+
+constexpr const char* kSignalRoot = "ZEMB_SIGNAL.ROOT.ID";
+
+class ResourceListView : public ::testing::Test {
+ protected:
+  void SetUp() override { App(); }
+  // A signal list (small icons, menu 201) over the store, showing the root group.
+  CZEMBResourceListView& MakeList(std::int32_t type = restype::kSignal, const std::set<std::int32_t>* filter = nullptr,
+                                  int menu = CZEMBResourceListView::kSignalListMenu) {
+    list = std::make_unique<CZEMBResourceListView>(MakeViewServices(walls, resources, units, notifier, images),
+                                                   type == restype::kMatrix);
+    list->Init(menu, type, std::make_unique<RecordingHandler>(journal), filter);
+    return *list;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int row = 0; row < list->count(); ++row) names.push_back(list->item(row)->text().toStdString());
+    return names;
+  }
+  void SelectRows(std::initializer_list<int> rows) {
+    list->clearSelection();
+    for (int row : rows) list->item(row)->setSelected(true);
+  }
+
+  QApplication& application = App();  // before any picture is made
+  FakeWalls walls;
+  FakeResources resources;
+  FakeUnits units;
+  FakeNotifier notifier;
+  CResourceImageList images;
+  std::vector<std::string> journal;
+  std::unique_ptr<CZEMBResourceListView> list;
+};
+
+TEST_F(ResourceListView, SortsNamesInNaturalOrderBothWaysAndByType) {
+  resources.Add(MakeSignal("ZEMB_SIGNAL.1", "A10", sigtype::kVideo), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.2", "A2", sigtype::kHdmi), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.3", "a1", sigtype::kHdmi), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.4", "Input10", sigtype::kVideo), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.5", "Input2", sigtype::kDrgb), kSignalRoot);
+  MakeList();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a1", "A2", "A10", "Input2", "Input10"}));
+  list->OnCommand(cmd::kSortByNameDescending);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Input10", "Input2", "A10", "A2", "a1"}));
+  list->OnCommand(cmd::kSortBySignalType);  // VIDEO 1, DRGB 6, HDMI 7
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A10", "Input10", "Input2", "a1", "A2"}));
+  list->OnCommand(cmd::kSortByNameAscending);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a1", "A2", "A10", "Input2", "Input10"}));
+  // The order chosen holds for the next group shown.
+  list->OnCommand(cmd::kSortByNameDescending);
+  list->SetResources({MakeSignal("x1", "b1"), MakeSignal("x2", "b3"), MakeSignal("x3", "B2")});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b3", "B2", "b1"}));
+}
+
+TEST_F(ResourceListView, TheSignalTypeFilterLooksAtSignalsAndAtTheOutputsOfDevices) {
+  const std::set<std::int32_t> hdmi{sigtype::kHdmi};
+  auto withHdmi = MakeMatrix("ZEMB_MATRIX.h", "with HDMI", {{sigtype::kVideo}, {sigtype::kDrgb, sigtype::kHdmi}});
+  auto without = MakeMatrix("ZEMB_MATRIX.v", "without", {{sigtype::kVideo}});
+  resources.Add(withHdmi);
+  resources.Add(without);
+  list = std::make_unique<CZEMBResourceListView>(MakeViewServices(walls, resources, units, notifier, images), false);
+  list->Init(0, restype::kSignal, nullptr, &hdmi);
+  list->SetResources({MakeSignal("s1", "HDMI in", sigtype::kHdmi), MakeSignal("s2", "video in", sigtype::kVideo),
+                      MakeRecord(restype::kMatrix, "ZEMB_MATRIX.h", "with HDMI"),
+                      MakeRecord(restype::kMatrix, "ZEMB_MATRIX.v", "without"),
+                      MakeRecord(restype::kMatrix, "ZEMB_MATRIX.gone", "not stored"),
+                      MakeRecord(restype::kScene, "ZEMB_SCENE.1", "scene"),
+                      MakeGroup("ZEMB_GROUP.g", "group", restype::kSignal)});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"group", "HDMI in", "scene", "with HDMI"}));
+  const std::set<std::int32_t> none;
+  list->Init(0, restype::kSignal, nullptr, &none);  // an empty filter lets everything through
+  list->SetResources({MakeSignal("s2", "video in", sigtype::kVideo)});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"video in"}));
+}
+
+TEST_F(ResourceListView, DraggingThreeSignalsCarriesThemInListOrderByteForByte) {
+  for (const auto& [oid, name, type] : std::vector<std::tuple<std::string, std::string, std::int32_t>>{
+           {"ZEMB_SIGNAL.c", "Cam3", sigtype::kHdmi}, {"ZEMB_SIGNAL.a", "Cam1", sigtype::kVideo},
+           {"ZEMB_SIGNAL.b", "摄像机2", sigtype::kDrgb}, {"ZEMB_SIGNAL.d", "Cam4", sigtype::kArgb}}) {
+    auto signal = MakeSignal(oid, name, type);
+    signal->model = "M";
+    resources.Add(signal, kSignalRoot);
+  }
+  MakeList();
+  ASSERT_EQ(Names(), (std::vector<std::string>{"Cam1", "Cam3", "Cam4", "摄像机2"}));
+  SelectRows({3, 0, 1});
+  list->setCurrentRow(3, QItemSelectionModel::NoUpdate);  // the drag starts on the last one
+  const std::unique_ptr<QMimeData> data = list->SelectionDragData();
+  ASSERT_NE(data, nullptr);
+  const auto item = [](const char* oid, const char* name, const char* output) {
+    return std::string("<item type=\"ZEMB_SIGNAL\" oid=\"") + oid + "\" name=\"" + name + "\"><output>" + output +
+           "</output><AttachAudo>false</AttachAudo><SoundChannels>1</SoundChannels><model>M</model></item>";
+  };
+  const std::string expected = "<VResource version=\"1\"><list>" + item("ZEMB_SIGNAL.a", "Cam1", "VIDEO") +
+                               item("ZEMB_SIGNAL.c", "Cam3", "HDMI") + item("ZEMB_SIGNAL.b", "摄像机2", "DRGB") +
+                               "</list></VResource>";
+  EXPECT_EQ(data->data(DragMimeType()).toStdString(), expected);
+  EXPECT_EQ(ReadDragPayload(data->data(DragMimeType())).size(), 3u) << "what the wall view's drop reads";
+}
+
+TEST_F(ResourceListView, OnlySignalRecordsStartADrag) {
+  resources.Add(MakeMatrix("ZEMB_MATRIX.m", "matrix", {}), "ZEMB_MATRIX.ROOT.ID");
+  MakeList(restype::kMatrix, nullptr, CZEMBResourceListView::kMatrixListMenu);
+  SelectRows({0});
+  EXPECT_EQ(list->SelectionDragData(), nullptr);
+  list->SetResources({MakeGroup("ZEMB_GROUP.g", "group", restype::kSignal), MakeRecord(restype::kScene, "sc", "scene")});
+  SelectRows({0, 1});
+  EXPECT_EQ(list->SelectionDragData(), nullptr);
+  list->clearSelection();
+  EXPECT_EQ(list->SelectionDragData(), nullptr) << "nothing selected";
+}
+
+TEST_F(ResourceListView, ResourceMessagesOfTheGroupShownChangeTheListInPlace) {
+  resources.Add(MakeSignal("ZEMB_SIGNAL.b", "B"), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.d", "D"), kSignalRoot);
+  MakeList();
+  list->OnResourceAdded(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_ADD_RESOURCE, MakeSignal("ZEMB_SIGNAL.a", "A"), "zemb_signal.root.id")));
+  list->OnResourceAdded(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_ADD_RESOURCE, MakeSignal("ZEMB_SIGNAL.x", "X"), "ZEMB_GROUP.other")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B", "D", "A"})) << "added at the end, not sorted; other groups ignored";
+  list->OnResourceModified(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_MODIFY_RESOURCE, MakeSignal("zemb_signal.b", "Z"), kSignalRoot)));
+  list->OnResourceModified(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_MODIFY_RESOURCE, MakeSignal("ZEMB_SIGNAL.d", "Q"), "ZEMB_GROUP.other")));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Z", "D", "A"})) << "renamed in place";
+  list->OnResourceDeleted(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_DELETE_RESOURCE, MakeSignal("ZEMB_SIGNAL.d", "D"), kSignalRoot)));
+  list->OnResourceDeleted(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_DELETE_RESOURCE, MakeSignal("ZEMB_SIGNAL.n", "N"), kSignalRoot)));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Z", "A"}));
+  ASSERT_EQ(list->Items().size(), 2u);
+  EXPECT_EQ(list->Items()[1]->oid, "ZEMB_SIGNAL.a");
+}
+
+TEST_F(ResourceListView, DeletingAsksFirstAndLeavesTheRecordsToTheDeleteMessages) {
+  resources.Add(MakeSignal("ZEMB_SIGNAL.a", "A"), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.b", "B"), kSignalRoot);
+  MakeList();
+  list->OnCommand(cmd::kDeleteResource);
+  EXPECT_TRUE(notifier.questions.empty()) << "nothing selected, nothing asked or sent";
+  EXPECT_TRUE(resources.deleteCalls.empty());
+  SelectRows({0, 1});
+  notifier.answer = false;
+  list->OnCommand(cmd::kDeleteResource);
+  EXPECT_EQ(notifier.questions, std::vector<std::string>{"确定删除选中的资源吗？"});
+  EXPECT_TRUE(resources.deleteCalls.empty());
+  notifier.answer = true;
+  resources.changeCode = 0x2006;
+  list->OnCommand(cmd::kDeleteResource);
+  ASSERT_EQ(resources.deleteCalls.size(), 1u);
+  EXPECT_EQ(resources.deleteCalls[0].size(), 2u);
+  EXPECT_EQ(notifier.messages, std::vector<std::string>{"删除资源出错！"});
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(ResourceListView, MenusOfTheSignalAndMatrixLists) {
+  MakeList();
+  EXPECT_EQ(MenuTexts(*list->BuildContextMenu(Qt::NoModifier)),
+            (std::vector<std::string>{"添加", "修改", "删除", "添加分组", "按名称升序", "按名称降序", "按信号类型"}));
+  MakeList(restype::kMatrix, nullptr, CZEMBResourceListView::kMatrixListMenu);
+  EXPECT_EQ(MenuTexts(*list->BuildContextMenu(Qt::NoModifier)), std::vector<std::string>{"修改"});
+  for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    EXPECT_EQ(MenuTexts(*list->BuildContextMenu(keys)), (std::vector<std::string>{"添加", "修改", "删除"}));
+  }
+  list->Init(0, restype::kMatrix, nullptr, nullptr);
+  EXPECT_EQ(list->BuildContextMenu(Qt::NoModifier), nullptr);
+}
+
+TEST_F(ResourceListView, AddModifyAndDoubleClickGoToTheHandlerWithTheCurrentGroup) {
+  resources.Add(MakeSignal("ZEMB_SIGNAL.a", "A"), "ZEMB_GROUP.g");
+  MakeList();
+  list->OnCommand(cmd::kModifyResource);  // nothing selected
+  list->LoadGroup(MakeGroup("ZEMB_GROUP.g", "g", restype::kSignal));
+  list->OnCommand(cmd::kAddResource);
+  SelectRows({0});
+  list->OnCommand(cmd::kModifyResource);
+  list->ActivateRow(0);
+  list->ActivateRow(5);
+  EXPECT_EQ(journal, (std::vector<std::string>{"edit 3 - in ZEMB_GROUP.g", "edit 3 ZEMB_SIGNAL.a in ZEMB_GROUP.g",
+                                               "activate ZEMB_SIGNAL.a"}));
+}
+
+}  // namespace
