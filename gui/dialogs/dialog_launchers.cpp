@@ -1,0 +1,58 @@
+#include "gui/dialogs/dialog_launchers.h"
+
+#include "gui/dialogs/addr_setting_dialog.h"
+#include "gui/dialogs/admin_login_dialog.h"
+#include "gui/dialogs/color_revise_dialog.h"
+#include "gui/dialogs/edge_blending_dialog.h"
+#include "gui/dialogs/function_ctrl_dialog.h"
+#include "gui/dialogs/interface_dialog.h"
+#include "gui/dialogs/param_adjust_dialog.h"
+#include "gui/dialogs/special_joint_dialog.h"
+#include "gui/dialogs/subtitle_dialog.h"
+#include "gui/dialogs/virtual_key_dialog.h"
+#include "server/startup_config.h"
+
+std::unique_ptr<CUnitDialog> MakeUnitDialog(UnitDialogKind kind, const UNIT_DIALOG_SERVICES& services,
+                                            std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit,
+                                            QWidget* parent) {
+  switch (kind) {
+    case UnitDialogKind::kParamAdjust:
+      return std::make_unique<CZEMBParamAdjustDlg>(services, std::move(wall), unit, parent);
+    case UnitDialogKind::kFunction:
+      return std::make_unique<CZEMBFunctionCtrlDlg>(services, std::move(wall), unit, parent);
+    case UnitDialogKind::kColourRevise:
+      return std::make_unique<CZEMBColorReviseDlg>(services, std::move(wall), unit, parent);
+    case UnitDialogKind::kEdgeBlending:
+      return std::make_unique<CZEMBEdgeBlendingDlg>(services, std::move(wall), unit, parent);
+    case UnitDialogKind::kRemoteControl:
+      return std::make_unique<CZEMBVirtualKeyDlg>(services, std::move(wall), unit, parent);
+    case UnitDialogKind::kSpecialJoint:
+      return std::make_unique<CZEMBSpecialJointDlg>(services, std::move(wall), unit, parent);
+    case UnitDialogKind::kAddress:
+      return std::make_unique<CZEMBAddrSettingDlg>(services, std::move(wall), unit, parent);
+    case UnitDialogKind::kSubtitle:
+      return std::make_unique<CZEMBSubtitleDlg>(services, std::move(wall), std::string(), parent);
+  }
+  return nullptr;
+}
+
+void RunUnitDialog(UnitDialogKind kind, const UNIT_DIALOG_SERVICES& services,
+                   std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit, QWidget* parent) {
+  MakeUnitDialog(kind, services, std::move(wall), unit, parent)->exec();
+}
+
+void RunAdminDialog(const SETTINGS_DIALOG_SERVICES& services, bool& adminLoggedIn, QWidget* parent) {
+  CZEMBAdminLoginDlg dialog(*services.prompts, *services.config, adminLoggedIn, services.language, parent);
+  dialog.exec();
+}
+
+bool RunInterfaceDialog(const SETTINGS_DIALOG_SERVICES& services, QWidget* parent) {
+  INTERFACE_SETTINGS settings;
+  settings.configIni = services.config->configIniPath;
+  settings.exeFolder = services.exeFolder;
+  settings.appTitle = services.appTitle;
+  settings.uiLayout = services.config->uiLayout;
+  settings.language = services.language;
+  CZEMBInterfaceDlg dialog(*services.prompts, *services.logoChooser, std::move(settings), parent);
+  return dialog.exec() == 1;
+}

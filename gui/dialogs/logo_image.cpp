@@ -1,0 +1,87 @@
+#include "gui/dialogs/logo_image.h"
+
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "platform/read_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadLogoBytes(const fs::path& file, QByteArray& bytes) {
+  std::string content, error;
+  if (platform::ReadRegularFile(file, kMaximumLogoFileBytes, content, error) != platform::FileRead::kOk) return false;
+  bytes = QByteArray(content.data(), static_cast<qsizetype>(content.size()));
+  return true;
+}
+
+// A name the settings file can hold as it is: no control characters, no surrounding blanks.
+bool IsPlainLogoName(const std::string& name) {
+  if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+LogoLoad LoadLogoImageFile(const fs::path& file, QImage& image) {
+  QByteArray bytes;
+  if (!ReadLogoBytes(file, bytes)) return LogoLoad::kNotOpened;
+  QImage decoded;
+  if (!decoded.loadFromData(bytes)) return LogoLoad::kNotDecoded;
+  image = std::move(decoded);
+  return LogoLoad::kLoaded;
+}
+
+std::optional<std::string> CopyLogoIntoFolder(const fs::path& source, const fs::path& folder, std::string& error) {
+  QByteArray bytes;
+  if (!ReadLogoBytes(source, bytes)) {
+    error = "cannot read " + source.string();
+    return std::nullopt;
+  }
+  if (QImage decoded; !decoded.loadFromData(bytes)) {
+    error = source.string() + " is not a picture";
+    return std::nullopt;
+  }
+  std::string stem = source.stem().string(), extension = source.extension().string();
+  if (!IsPlainLogoName(stem + extension)) stem = "logo";
+  for (int attempt = 1; attempt < 1000; ++attempt) {
+    const std::string name = attempt == 1 ? stem + extension : stem + "-" + std::to_string(attempt) + extension;
+    QFile target(QString::fromStdString((folder / name).string()));
+    // Created new or not at all: a file that is there is never written over.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+      if (target.exists()) continue;
+      error = "cannot create " + (folder / name).string() + ": " + target.errorString().toStdString();
+      return std::nullopt;
+    }
+    if (target.write(bytes) != bytes.size() || !target.flush()) {
+      error = "cannot write " + (folder / name).string() + ": " + target.errorString().toStdString();
+      target.close();
+      target.remove();
+      return std::nullopt;
+    }
+    return name;
+  }
+  error = "no free name for the logo in " + folder.string();
+  return std::nullopt;
+}
+
+QImage BuiltInLogoImage() {
+  QImage image(320, 240, QImage::Format_RGB32);
+  QPainter painter(&image);
+  QLinearGradient gradient(0, 0, 0, image.height());
+  gradient.setColorAt(0, QColor(32, 74, 135));
+  gradient.setColorAt(1, QColor(12, 32, 64));
+  painter.fillRect(image.rect(), gradient);
+  QFont font = painter.font();
+  font.setPixelSize(72);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(QColor(245, 246, 247));
+  painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("ZEMB"));
+  return image;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Logo pictures: reading one from a file (with a size limit, so that a wrong file cannot fill the memory),
+// copying a chosen picture into a folder without replacing anything there, and the built-in logo.
+#include <QImage>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// A logo file larger than this is not read.
+inline constexpr std::uintmax_t kMaximumLogoFileBytes = 20u * 1024u * 1024u;
+
+enum class LogoLoad { kNotOpened, kNotDecoded, kLoaded };
+// Reads the file's bytes and decodes them (JPEG, PNG, BMP and what else Qt knows); image is set only on kLoaded.
+LogoLoad LoadLogoImageFile(const std::filesystem::path& file, QImage& image);
+
+// Copies source into folder under a name no file there has: the source's own name, else its stem with
+// "-2", "-3", ... before the extension. A file that is not a readable picture is refused. Returns the new
+// file's name, or nullopt with error set.
+std::optional<std::string> CopyLogoIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
+                                              std::string& error);
+
+// The built-in logo.
+QImage BuiltInLogoImage();

@@ -1,0 +1,298 @@
+// The administrator and interface dialogs over a Config.INI in a folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dialog_fixtures.h"
+#include "gui/dialogs/admin_login_dialog.h"
+#include "gui/dialogs/interface_dialog.h"
+#include "gui/dialogs/logo_image.h"
+#include "platform/ini_file.h"
+#include "platform/password.h"
+#include "server/startup_config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using dialog_test::Find;
+using dialog_test::Press;
+using dialog_test::Type;
+using Log = std::vector<std::string>;
+
+class SettingsFolder : public testing::Test {
+ protected:
+  SettingsFolder() {
+    gui_test::App();
+    root = fs::temp_directory_path() / ("zemb-settings-" + std::to_string(getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "work");
+  }
+  ~SettingsFolder() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  StartupConfig Start() { return LoadStartupConfig(root / "data", root / "work"); }
+  std::string Ini(const char* section, const char* key) {
+    return platform::IniGetString(section, key, "<none>", 4096, root / "data" / "ZEMB" / "Config.INI");
+  }
+
+  fs::path root;
+  dialog_test::FakePrompts prompts;
+};
+
+class AdminDialog : public SettingsFolder {};
+
+TEST_F(AdminDialog, LoginAndLogoutGateTheFlagAndAWrongPasswordIsRefused) {
+  StartupConfig config = Start();
+  bool loggedIn = false;
+  {
+    CZEMBAdminLoginDlg dialog(prompts, config, loggedIn);
+    dialog.show();
+    EXPECT_TRUE(Find<QWidget>(dialog, 32994)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, 32995)->isEnabled());
+    EXPECT_FALSE(Find<QWidget>(dialog, 1040)->isVisible()) << "compact at first";
+    dialog_test::SavePicture(dialog, "admin_login_dialog");
+    Type(dialog, 32993, "58392");
+    ASSERT_TRUE(Press(dialog, 32994));
+    EXPECT_EQ(prompts.messages, (Log{"密码有误，请重新输入"}));
+    EXPECT_FALSE(loggedIn);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(Find<QLineEdit>(dialog, 32993)->text().isEmpty());
+    Type(dialog, 32993, "583920");
+    ASSERT_TRUE(Press(dialog, 32994));
+    EXPECT_TRUE(loggedIn);
+    EXPECT_EQ(dialog.result(), CZEMBAdminLoginDlg::kLoggedIn);
+  }
+  CZEMBAdminLoginDlg again(prompts, config, loggedIn);
+  EXPECT_FALSE(Find<QWidget>(again, 32994)->isEnabled());
+  EXPECT_TRUE(Find<QWidget>(again, 32995)->isEnabled());
+  again.show();
+  ASSERT_TRUE(Press(again, 32995));
+  EXPECT_FALSE(loggedIn);
+  EXPECT_EQ(again.result(), CZEMBAdminLoginDlg::kLoggedOut);
+  CZEMBAdminLoginDlg third(prompts, config, loggedIn);
+  third.show();
+  ASSERT_TRUE(Press(third, 32996));
+  EXPECT_EQ(third.result(), CZEMBAdminLoginDlg::kExit);
+}
+
+TEST_F(AdminDialog, AChangedPasswordIsStoredHashedAndOpensTheNextRun) {
+  StartupConfig config = Start();
+  bool loggedIn = false;
+  CZEMBAdminLoginDlg dialog(prompts, config, loggedIn);
+  dialog.show();
+  ASSERT_TRUE(Press(dialog, 1039));
+  EXPECT_TRUE(dialog.Expanded());
+  EXPECT_TRUE(Find<QWidget>(dialog, 1040)->isVisible());
+  dialog_test::SavePicture(dialog, "admin_login_dialog_expanded");
+
+  struct CHANGE_CASE {
+    const char* old;
+    const char* fresh;
+    const char* again;
+    const char* message;
+  };
+  const CHANGE_CASE refused[] = {
+      {"583920", "1234567", "1234567", "密码长度不大于6！"},
+      {"583921", "abc", "abc", "修改失败，请确认新旧密码是否正确！"},
+      {"583920", "abc", "abd", "修改失败，请确认新旧密码是否正确！"},
+      {"583920", "", "", "新密码不能为空！"},
+  };
+  for (const CHANGE_CASE& change : refused) {
+    prompts.messages.clear();
+    Type(dialog, 1040, change.old);
+    Type(dialog, 1048, change.fresh);
+    Type(dialog, 1008, change.again);
+    ASSERT_TRUE(Press(dialog, 1049));
+    EXPECT_EQ(prompts.messages, (Log{change.message})) << change.fresh;
+  }
+  EXPECT_EQ(Ini("ADMIN", "LoginPwd"), "<none>") << "nothing stored yet";
+
+  prompts.messages.clear();
+  Type(dialog, 1040, "583920");
+  Type(dialog, 1048, "密码ab12");
+  Type(dialog, 1008, "密码ab12");
+  ASSERT_TRUE(Press(dialog, 1049));
+  EXPECT_EQ(prompts.messages, (Log{"修改成功！"}));
+  EXPECT_TRUE(dialog.isVisible());
+  const std::string stored = Ini("ADMIN", "LoginPwd");
+  EXPECT_TRUE(platform::IsPasswordHash(stored)) << "never in clear";
+  std::ifstream file(root / "data" / "ZEMB" / "Config.INI");
+  const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(content.find("密码ab12"), std::string::npos);
+  struct stat info {};
+  ASSERT_EQ(stat((root / "data" / "ZEMB" / "Config.INI").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // The next run logs in with the new password only.
+  StartupConfig restarted = Start();
+  bool nextLogin = false;
+  CZEMBAdminLoginDlg next(prompts, restarted, nextLogin);
+  next.show();
+  Type(next, 32993, "583920");
+  ASSERT_TRUE(Press(next, 32994));
+  EXPECT_FALSE(nextLogin);
+  Type(next, 32993, "密码ab12");
+  ASSERT_TRUE(Press(next, 32994));
+  EXPECT_TRUE(nextLogin);
+}
+
+TEST_F(AdminDialog, APasswordThatCannotBeWrittenIsReportedAndTheOldOneStays) {
+  StartupConfig config = Start();
+  // A settings folder that is a file: no write can succeed, whoever runs the test.
+  { std::ofstream(root / "blocker") << "x"; }
+  config.configIniPath = root / "blocker" / "Config.INI";
+  bool loggedIn = false;
+  CZEMBAdminLoginDlg dialog(prompts, config, loggedIn);
+  ASSERT_TRUE(Press(dialog, 1039));
+  Type(dialog, 1040, "583920");
+  Type(dialog, 1048, "new1");
+  Type(dialog, 1008, "new1");
+  ASSERT_TRUE(Press(dialog, 1049));
+  EXPECT_EQ(prompts.messages, (Log{"密码保存失败，密码未修改！"}));
+  EXPECT_TRUE(VerifyAdminPassword(config, "583920"));
+  EXPECT_FALSE(VerifyAdminPassword(config, "new1"));
+}
+
+TEST_F(AdminDialog, AnUnreadableSettingsFileRefusesLoginSaying) {
+  StartupConfig config = Start();
+  config.adminLoginRefusal = "Config.INI: not UTF-8";
+  bool loggedIn = false;
+  CZEMBAdminLoginDlg dialog(prompts, config, loggedIn, "en");
+  Type(dialog, 32993, "583920");
+  ASSERT_TRUE(Press(dialog, 32994));
+  EXPECT_FALSE(loggedIn);
+  EXPECT_EQ(prompts.messages, (Log{"Config.INI cannot be read: administrator login is refused!"}));
+}
+
+class FakeChooser : public ILogoFileChooser {
+ public:
+  std::optional<fs::path> file;
+  std::optional<fs::path> ChooseLogoFile(QWidget*) override { return file; }
+};
+
+class InterfaceDialog : public SettingsFolder {
+ protected:
+  InterfaceDialog() {
+    config = Start();
+    settings.configIni = config.configIniPath;
+    settings.exeFolder = root / "work";
+    settings.appTitle = &appTitle;
+    settings.uiLayout = config.uiLayout;
+  }
+  void WritePicture(const fs::path& file, QColor colour, const char* format = "PNG") {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format));
+  }
+  StartupConfig config;
+  std::string appTitle = "ZEMB";
+  FakeChooser chooser;
+  INTERFACE_SETTINGS settings;
+};
+
+TEST_F(InterfaceDialog, OkWritesTitleLayoutAndLogoAndShowsTheRestartNotice) {
+  WritePicture(root / "brand.png", QColor(200, 10, 10));
+  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+  EXPECT_EQ(Find<QLineEdit>(dialog, 34007)->text(), "ZEMB");
+  EXPECT_TRUE(Find<QRadioButton>(dialog, 34009)->isChecked()) << "UI2 by default";
+  EXPECT_EQ(dialog.Preview().pixelColor(80, 60), BuiltInLogoImage().scaled(160, 120).pixelColor(80, 60));
+  dialog.show();
+  chooser.file = root / "brand.png";
+  ASSERT_TRUE(Press(dialog, 34011));
+  EXPECT_EQ(dialog.NewLogo(), "brand.png");
+  EXPECT_EQ(dialog.Preview().pixelColor(80, 60), QColor(200, 10, 10));
+  EXPECT_TRUE(fs::exists(root / "work" / "brand.png"));
+  EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "<none>") << "nothing written before OK";
+  dialog_test::SavePicture(dialog, "interface_dialog");
+
+  Type(dialog, 34007, "  控制室 A  ");
+  Find<QRadioButton>(dialog, 34008)->click();
+  ASSERT_TRUE(Press(dialog, 1));
+  EXPECT_EQ(prompts.messages, (Log{"为了使设置有效，请重启该软件!"}));
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(Ini("APPTITLE", "Title"), "控制室 A");
+  EXPECT_EQ(appTitle, "控制室 A");
+  EXPECT_EQ(Ini("UILAYOUT", "Layout"), "UI1");
+  EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "brand.png");
+  EXPECT_EQ(ReadAppTitle(config.configIniPath), "控制室 A");
+
+  // The next opening shows the stored logo and layout; an empty title is stored as "ZEMB".
+  StartupConfig restarted = Start();
+  settings.uiLayout = restarted.uiLayout;
+  CZEMBInterfaceDlg next(prompts, chooser, settings);
+  EXPECT_TRUE(Find<QRadioButton>(next, 34008)->isChecked());
+  EXPECT_EQ(next.Preview().pixelColor(80, 60), QColor(200, 10, 10));
+  Type(next, 34007, "");
+  ASSERT_TRUE(Press(next, 1));
+  EXPECT_EQ(Ini("APPTITLE", "Title"), "ZEMB");
+}
+
+TEST_F(InterfaceDialog, ACopiedLogoNeverOverwritesAFileOfTheProgramFolder) {
+  WritePicture(root / "Resource.db", QColor(0, 0, 200));  // a picture that bears a program file's name
+  WritePicture(root / "logo.png", QColor(0, 200, 0));
+  { std::ofstream(root / "work" / "logo.png") << "keep"; }
+  { std::ofstream(root / "work" / "logo-2.png") << "keep too"; }
+  const auto databaseSize = fs::file_size(root / "work" / "Resource.db");
+  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+  chooser.file = root / "Resource.db";
+  ASSERT_TRUE(Press(dialog, 34011));
+  EXPECT_EQ(dialog.NewLogo(), "Resource-2.db");
+  EXPECT_EQ(fs::file_size(root / "work" / "Resource.db"), databaseSize);
+  chooser.file = root / "logo.png";
+  ASSERT_TRUE(Press(dialog, 34011));
+  EXPECT_EQ(dialog.NewLogo(), "logo-3.png");
+  std::ifstream kept(root / "work" / "logo.png");
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "keep");
+
+  // A file that is no picture, or that is missing, is refused and the dialog stays as it was.
+  { std::ofstream(root / "notes.png") << "no picture"; }
+  for (const char* name : {"notes.png", "missing.png"}) {
+    prompts.messages.clear();
+    chooser.file = root / name;
+    ASSERT_TRUE(Press(dialog, 34011));
+    EXPECT_EQ(prompts.messages, (Log{"无法使用该图片作为Logo！"}));
+    EXPECT_EQ(dialog.NewLogo(), "logo-3.png");
+  }
+  EXPECT_FALSE(fs::exists(root / "work" / "notes.png"));
+}
+
+TEST_F(InterfaceDialog, DefaultLogoIsWrittenAtOnceAndStaysAfterCancel) {
+  ASSERT_TRUE(platform::IniWriteString("LOGOIMG", "ImgFile", "../outside.png", config.configIniPath));
+  WritePicture(root / "outside.png", QColor(0, 0, 255));
+  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+  EXPECT_NE(dialog.Preview().pixelColor(80, 60), QColor(0, 0, 255)) << "a name outside the folder is not read";
+  dialog.show();
+  ASSERT_TRUE(Press(dialog, 34012));
+  ASSERT_TRUE(Press(dialog, 2));
+  EXPECT_EQ(dialog.result(), 2);
+  EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "");
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(InterfaceDialog, SettingsThatCannotBeWrittenAreReportedWithoutTheRestartNotice) {
+  { std::ofstream(root / "blocker") << "x"; }
+  settings.configIni = root / "blocker" / "Config.INI";
+  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+  dialog.show();
+  Type(dialog, 34007, "new title");
+  ASSERT_TRUE(Press(dialog, 1));
+  EXPECT_EQ(prompts.messages, (Log{"界面设置保存失败！"}));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(appTitle, "ZEMB");
+}
+
+}  // namespace
