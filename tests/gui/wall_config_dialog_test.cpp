@@ -112,12 +112,12 @@ TEST_F(WallConfigTest, SavingAgainAddsAndDeletesNothingAndAsksBeforeReplacingCon
   auto dialog = Open(wall);
   EXPECT_FALSE(dialog->IsNew());
   EXPECT_EQ(Find<QComboBox>(*dialog, 1002)->currentText(), "COM3");
-  fakes.questions.answer = false;
+  fakes.notifier.answer = false;
   Find<QPushButton>(*dialog, 1)->click();
-  EXPECT_EQ(fakes.questions.asked.size(), 1u);
+  EXPECT_EQ(fakes.notifier.questions.size(), 1u);
   EXPECT_TRUE(fakes.store.calls.empty());  // declined before anything was stored
   EXPECT_EQ(dialog->result(), 0);
-  fakes.questions.answer = true;
+  fakes.notifier.answer = true;
   Find<QPushButton>(*dialog, 1)->click();
   EXPECT_EQ(dialog->result(), 1);
   EXPECT_EQ(fakes.store.Ops(), (std::vector<std::string>{"modify", "modify"}));  // the wall, then the channels
@@ -229,7 +229,7 @@ TEST_F(WallConfigTest, TheWallAndItsUnitsAreStoredAllOrNothing) {
   Find<QComboBox>(*change, 32795)->setCurrentIndex(1);  // T-702
   Set(*change, 1001, "2");
   fakes.store.failures = {false, true};
-  fakes.questions.answer = true;
+  fakes.notifier.answer = true;
   Find<QPushButton>(*change, 1)->click();
   EXPECT_EQ(change->result(), 0);
   EXPECT_EQ(UnitOids().size(), 12u);
