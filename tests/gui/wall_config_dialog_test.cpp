@@ -146,6 +146,15 @@ TEST_F(WallConfigTest, ShrinkingDeletesTheUnitsOfLostCellsAndAPortChangeReplaces
   EXPECT_EQ(fakes.store.Get<WALL_RESOURCE>(wall->oid)->lsp.front().oid, "ZEMB.COM4_00x00");
 }
 
+TEST_F(WallConfigTest, AStoredWallShowsItsPortByItsWholeName) {
+  auto wall = SaveNewWall("COM1", "1", "1");
+  auto dialog = Open(wall);  // COM10 comes first in the list and begins with "COM1"
+  EXPECT_EQ(Find<QComboBox>(*dialog, 1002)->currentText(), "COM1");
+  EXPECT_EQ(Find<QComboBox>(*dialog, 1002)->count(), 4);  // not in the machine's list: added
+  EXPECT_EQ(Find<QLineEdit>(*dialog, 32793)->text(), "wall");
+  EXPECT_EQ(Find<QComboBox>(*dialog, 1000)->currentText(), "1");
+}
+
 TEST_F(WallConfigTest, APortAnotherWallUsesIsRefused) {
   auto first = SaveNewWall("COM3", "1", "2");
   const auto before = fakes.store.order.size();
