@@ -14,7 +14,12 @@
 #include "core/work_folder.h"
 #include "devctrl/board_manager.h"
 #include "devctrl/device_controller_mgr.h"
+#include "devctrl/cube_sdk_dll.h"
 #include "devctrl/processor_mgr.h"
+#include "gui/dialogs/device_dialog.h"
+#include "gui/dialogs/dialog_layout.h"
+#include "gui/dialogs/standard_channel_services.h"
+#include "gui/dialogs/wall_config_dialog.h"
 #include "gui/logo_view.h"
 #include "gui/main_frame.h"
 #include "gui/resource_images.h"
@@ -99,6 +104,13 @@ int RunApplication() {
   MAIN_FRAME_SERVICES services;
   services.views = {&walls, &resources, &units, &notifier, &images, config.uiLanguage, {}};
   services.sleeper = &sleeper;
+  // The channel views and the device and wall dialogs.
+  CResourceManagerEditor editor(CLORQResourceMgr::Instance());
+  CCubeLibraryBinding cubes(CCubeSDKDll::Instance());
+  CSystemSerialPorts ports(config.configIniPath);
+  CSystemBeep beep;
+  CResourcePickerDialog picker(services.views);
+  const CHANNEL_SERVICES channels{&resources, &editor, &cubes, &picker, &ports, &notifier, &beep, config.uiLanguage};
   MAIN_FRAME_SETTINGS settings;
   settings.layout = config.uiLayout;
   settings.title = ReadAppTitle(config.configIniPath);
@@ -108,7 +120,16 @@ int RunApplication() {
   int exitCode = 0;
   {
     CMainFrame frame(services, CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); }, settings);
-    frame.InitResourceViews();
+    frame.Dialogs().wallConfig = [&channels](QWidget* parent, const std::shared_ptr<const WALL_RESOURCE>& wall)
+        -> std::optional<std::string> {
+      const LORQ_RESOURCE_PTR shown = wall ? std::make_shared<LORQ_RESOURCE>(wall->oid, wall->type, wall->name) : nullptr;
+      CZEMBWallConfigDlg dialog(shown, nullptr, channels, QGuiApplication::queryKeyboardModifiers(), parent);
+      if (dialog.exec() != kIdOk) return std::nullopt;
+      return dialog.Wall()->oid;
+    };
+    RESOURCE_VIEW_HANDLERS handlers;
+    handlers.matrices = std::make_unique<CZEMBEditDevice>(channels);
+    frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
     exitCode = QApplication::exec();

@@ -1,7 +1,7 @@
 #pragma once
 // What the channel lists, the device and channel view and the device and wall dialogs need beyond the
 // view services: changes to stored resources, the display-unit library's model table and unit
-// descriptions, the modal resource picker, the machine's serial ports and questions to the operator.
+// descriptions, the modal resource picker, the machine's serial ports and the warning beep.
 // The application plugs in adapters to the real subsystems; tests plug in fakes.
 #include <cstdint>
 #include <set>
@@ -58,11 +58,10 @@ class ISerialPortNames {
   virtual std::vector<std::string> KnownPorts() = 0;
 };
 
-// Questions (OK and Cancel, question icon, caption "ZEMB") and the warning beep.
+// The warning beep of a field that does not read as a number.
 class IOperatorQuestions {
  public:
   virtual ~IOperatorQuestions() = default;
-  virtual bool Confirm(QWidget* owner, const std::string& text) = 0;
   virtual void Beep() = 0;
 };
 

@@ -1,10 +1,9 @@
 #include "gui/dialogs/standard_channel_services.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "devctrl/cube_sdk_dll.h"
-#include "gui/ui_text.h"
+#include "gui/resource_picker.h"
 #include "platform/serial_port_names.h"
 #include "server/resource_mgr.h"
 
@@ -21,24 +20,14 @@ RESULT_PAIR BatchResult(const RESULT_PAIR& summary, const RESOURCE_OPRESULT_LIST
 
 }  // namespace
 
-LORQ_RESOURCE_PTR CResourceManagerServices::GetResource(std::int32_t type, const std::string& oid) {
-  return manager_.GetResource(type, oid, true);
-}
-
-LORQ_RESOURCE_LIST CResourceManagerServices::EnumAllResources(std::int32_t type) {
-  LORQ_RESOURCE_LIST out;
-  manager_.EnumAllResources(type, true, out);
-  return out;
-}
-
-RESULT_PAIR CResourceManagerServices::AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) {
+RESULT_PAIR CResourceManagerEditor::AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) {
   RESOURCE_OPRESULT_LIST results;
   VMSG_LIST messages;
   const RESULT_PAIR summary = manager_.AddResources(kLocalAdminOid, groupOid, records, results, messages);
   return BatchResult(summary, results);
 }
 
-RESULT_PAIR CResourceManagerServices::ModifyResources(const LORQ_RESOURCE_LIST& records) {
+RESULT_PAIR CResourceManagerEditor::ModifyResources(const LORQ_RESOURCE_LIST& records) {
   // One by one, so that each change's message is posted; the first failure ends the batch.
   for (const LORQ_RESOURCE_PTR& record : records) {
     const RESULT_PAIR result = manager_.ModifyResource(record, true);
@@ -47,14 +36,14 @@ RESULT_PAIR CResourceManagerServices::ModifyResources(const LORQ_RESOURCE_LIST& 
   return {0, result_module::kServer};
 }
 
-RESULT_PAIR CResourceManagerServices::DeleteResources(const LORQ_RESOURCE_LIST& records) {
+RESULT_PAIR CResourceManagerEditor::DeleteResources(const LORQ_RESOURCE_LIST& records) {
   RESOURCE_OPRESULT_LIST results;
   VMSG_LIST messages;
   const RESULT_PAIR summary = manager_.DeleteResources(kLocalAdminOid, records, results, messages);
   return BatchResult(summary, results);
 }
 
-LORQ_RESOURCE_LIST CResourceManagerServices::QueryResources(std::int32_t type, const std::vector<std::string>& oids) {
+LORQ_RESOURCE_LIST CResourceManagerEditor::QueryResources(std::int32_t type, const std::vector<std::string>& oids) {
   LORQ_RESOURCE_LIST requests, found;
   for (const std::string& oid : oids) requests.push_back(std::make_shared<LORQ_RESOURCE>(oid, type, std::string()));
   RESOURCE_OPRESULT_LIST results;
@@ -62,7 +51,7 @@ LORQ_RESOURCE_LIST CResourceManagerServices::QueryResources(std::int32_t type, c
   return found;
 }
 
-std::vector<std::string> CResourceManagerServices::EnumXmlUiModels(std::int32_t type) {
+std::vector<std::string> CResourceManagerEditor::EnumXmlUiModels(std::int32_t type) {
   std::vector<std::string> names;
   manager_.EnumXmlUiModels(type, names);
   return names;
@@ -79,10 +68,12 @@ RESULT_PAIR CCubeLibraryBinding::EnumCubeModels(std::vector<CUBE_MODEL_RECORD>& 
 
 std::vector<std::string> CSystemSerialPorts::KnownPorts() { return platform::KnownSerialPortNames(configIni_); }
 
-bool CMessageBoxQuestions::Confirm(QWidget* owner, const std::string& text) {
-  QMessageBox box(QMessageBox::Question, kMessageCaption, QString::fromStdString(text),
-                  QMessageBox::Ok | QMessageBox::Cancel, owner);
-  return box.exec() == QMessageBox::Ok;
-}
+void CSystemBeep::Beep() { QApplication::beep(); }
 
-void CMessageBoxQuestions::Beep() { QApplication::beep(); }
+LORQ_RESOURCE_LIST CResourcePickerDialog::PickResources(QWidget* owner, std::int32_t type,
+                                                        const std::set<std::int32_t>& kinds, bool multiple) {
+  CZEMBDlgContanier picker(views_, type, &kinds, !multiple, owner);
+  LORQ_RESOURCE_LIST chosen;
+  if (RunModalDialog(views_, picker) != QDialog::Accepted || !picker.GetSelectedResources(chosen)) return {};
+  return chosen;
+}

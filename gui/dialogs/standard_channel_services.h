@@ -1,7 +1,7 @@
 #pragma once
 // The adapters through which the channel views and the device and wall dialogs reach the real subsystems:
-// the resource manager (as the local administrator), the display-unit library binding, the machine's
-// serial ports and message-box questions.
+// the resource manager's changes (as the local administrator), the display-unit library binding, the
+// machine's serial ports, the warning beep and the resource picker.
 #include <filesystem>
 
 #include "gui/channel_services.h"
@@ -9,11 +9,9 @@
 class CLORQResourceMgr;
 class CCubeSDKDll;
 
-class CResourceManagerServices : public IResourceService, public IResourceEditor {
+class CResourceManagerEditor : public IResourceEditor {
  public:
-  explicit CResourceManagerServices(CLORQResourceMgr& manager) : manager_(manager) {}
-  LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) override;
-  LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) override;
+  explicit CResourceManagerEditor(CLORQResourceMgr& manager) : manager_(manager) {}
   // A batch in which any record failed counts as failed. Modifications are stored one record at a time.
   RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override;
   RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) override;
@@ -44,8 +42,18 @@ class CSystemSerialPorts : public ISerialPortNames {
   std::filesystem::path configIni_;
 };
 
-class CMessageBoxQuestions : public IOperatorQuestions {
+class CSystemBeep : public IOperatorQuestions {
  public:
-  bool Confirm(QWidget* owner, const std::string& text) override;
   void Beep() override;
+};
+
+// The resource picker dialog of the views.
+class CResourcePickerDialog : public IResourcePicker {
+ public:
+  explicit CResourcePickerDialog(const VIEW_SERVICES& views) : views_(views) {}
+  LORQ_RESOURCE_LIST PickResources(QWidget* owner, std::int32_t type, const std::set<std::int32_t>& kinds,
+                                   bool multiple) override;
+
+ private:
+  VIEW_SERVICES views_;
 };

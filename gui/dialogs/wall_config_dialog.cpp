@@ -223,7 +223,7 @@ bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
   const WALL_UNIT_PLAN plan = PlanWallUnits(*wall, services_.editor->QueryResources(restype::kUnit, presentOids),
                                             portText_, linkAddress_, {model.model, model.width, model.height});
   if (ask && HasConnections(plan.units) &&
-      !services_.questions->Confirm(this, PickUiText(kReplaceConnections, services_.language))) {
+      !services_.notifier->Confirm(this, PickUiText(kReplaceConnections, services_.language))) {
     return false;
   }
   switch (StoreWallPlan(*services_.editor, *services_.notifier, wall, isNew_, plan)) {

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "app/service_adapters.h"
 #include "core/signal_records.h"
 #include "core/vocabularies.h"
 #include "gui/device_channel_view.h"
@@ -40,9 +41,9 @@ QApplication& Application() {
 }
 
 // The store as the program has it, with one matrix model offered (a new store has no model texts).
-class ConfiguredStore : public CResourceManagerServices {
+class ConfiguredStore : public CResourceManagerEditor {
  public:
-  using CResourceManagerServices::CResourceManagerServices;
+  using CResourceManagerEditor::CResourceManagerEditor;
   std::vector<std::string> EnumXmlUiModels(std::int32_t) override { return {"MX-4"}; }
 };
 
@@ -77,12 +78,12 @@ class QuietNotifier : public INotifier {
  public:
   std::vector<std::string> messages;
   void ShowMessage(QWidget*, const std::string& text) override { messages.push_back(text); }
+  bool Confirm(QWidget*, const std::string&) override { return true; }
   void DebugOutput(const std::string&) override {}
 };
 
-class YesQuestions : public IOperatorQuestions {
+class NoBeep : public IOperatorQuestions {
  public:
-  bool Confirm(QWidget*, const std::string&) override { return true; }
   void Beep() override {}
 };
 
@@ -98,7 +99,8 @@ class ConfiguredInstallation : public ::testing::Test {
     manager->LoadProviders();
     ASSERT_TRUE(manager->HasMainProvider());
     store = std::make_unique<ConfiguredStore>(*manager);
-    services.resources = store.get();
+    reader = std::make_unique<CResourceManagerService>(*manager);
+    services.resources = reader.get();
     services.editor = store.get();
     services.cubes = &library;
     services.notifier = &notifier;
@@ -120,9 +122,10 @@ class ConfiguredInstallation : public ::testing::Test {
   CSPathFinder finder{DescriptionBuilders()};
   std::unique_ptr<CLORQResourceMgr> manager;  // dies before the finder its observers call
   std::unique_ptr<ConfiguredStore> store;
+  std::unique_ptr<CResourceManagerService> reader;
   DescribingLibrary library;
   QuietNotifier notifier;
-  YesQuestions questions;
+  NoBeep questions;
   CHANNEL_SERVICES services;
 };
 

@@ -117,6 +117,17 @@ class FakeStore : public IResourceService, public IResourceEditor {
     return out;
   }
   std::vector<std::string> EnumXmlUiModels(std::int32_t) override { return models; }
+  RESULT_PAIR EnumResourcesByGroup(const std::string&, LORQ_RESOURCE_LIST&, LORQ_RESOURCE_LIST&) override {
+    return {0, result_module::kServer};
+  }
+  RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records,
+                           RESOURCE_OPRESULT_LIST&) override {
+    return AddResources(groupOid, records);
+  }
+  RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) override { return ModifyResources({record}); }
+  RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records, RESOURCE_OPRESULT_LIST&) override {
+    return DeleteResources(records);
+  }
 
  private:
   static LORQ_RESOURCE_PTR Copy(const LORQ_RESOURCE_PTR& record) {
@@ -183,13 +194,7 @@ class FakePorts : public ISerialPortNames {
 
 class FakeQuestions : public IOperatorQuestions {
  public:
-  bool answer = true;
-  std::vector<std::string> asked;
   int beeps = 0;
-  bool Confirm(QWidget*, const std::string& text) override {
-    asked.push_back(text);
-    return answer;
-  }
   void Beep() override { ++beeps; }
 };
 

@@ -112,12 +112,12 @@ TEST_F(WallConfigTest, SavingAgainAddsAndDeletesNothingAndAsksBeforeReplacingCon
   auto dialog = Open(wall);
   EXPECT_FALSE(dialog->IsNew());
   EXPECT_EQ(Find<QComboBox>(*dialog, 1002)->currentText(), "COM3");
-  fakes.questions.answer = false;
+  fakes.notifier.answer = false;
   Find<QPushButton>(*dialog, 1)->click();
-  EXPECT_EQ(fakes.questions.asked.size(), 1u);
+  EXPECT_EQ(fakes.notifier.questions.size(), 1u);
   EXPECT_TRUE(fakes.store.calls.empty());  // declined before anything was stored
   EXPECT_EQ(dialog->result(), 0);
-  fakes.questions.answer = true;
+  fakes.notifier.answer = true;
   Find<QPushButton>(*dialog, 1)->click();
   EXPECT_EQ(dialog->result(), 1);
   EXPECT_EQ(fakes.store.Ops(), (std::vector<std::string>{"modify", "modify"}));  // the wall, then the channels
@@ -144,6 +144,15 @@ TEST_F(WallConfigTest, ShrinkingDeletesTheUnitsOfLostCellsAndAPortChangeReplaces
   EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM4_00x00", "ZEMB.COM4_00x01", "ZEMB.COM4_01x00",
                                                   "ZEMB.COM4_01x01"}));
   EXPECT_EQ(fakes.store.Get<WALL_RESOURCE>(wall->oid)->lsp.front().oid, "ZEMB.COM4_00x00");
+}
+
+TEST_F(WallConfigTest, AStoredWallShowsItsPortByItsWholeName) {
+  auto wall = SaveNewWall("COM1", "1", "1");
+  auto dialog = Open(wall);  // COM10 comes first in the list and begins with "COM1"
+  EXPECT_EQ(Find<QComboBox>(*dialog, 1002)->currentText(), "COM1");
+  EXPECT_EQ(Find<QComboBox>(*dialog, 1002)->count(), 4);  // not in the machine's list: added
+  EXPECT_EQ(Find<QLineEdit>(*dialog, 32793)->text(), "wall");
+  EXPECT_EQ(Find<QComboBox>(*dialog, 1000)->currentText(), "1");
 }
 
 TEST_F(WallConfigTest, APortAnotherWallUsesIsRefused) {
@@ -229,7 +238,7 @@ TEST_F(WallConfigTest, TheWallAndItsUnitsAreStoredAllOrNothing) {
   Find<QComboBox>(*change, 32795)->setCurrentIndex(1);  // T-702
   Set(*change, 1001, "2");
   fakes.store.failures = {false, true};
-  fakes.questions.answer = true;
+  fakes.notifier.answer = true;
   Find<QPushButton>(*change, 1)->click();
   EXPECT_EQ(change->result(), 0);
   EXPECT_EQ(UnitOids().size(), 12u);
