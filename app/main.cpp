@@ -13,6 +13,9 @@
 #include "core/work_folder.h"
 #include "devctrl/board_manager.h"
 #include "devctrl/device_controller_mgr.h"
+#include "gui/dialogs/dialog_prompts.h"
+#include "gui/dialogs/frame_dialogs.h"
+#include "gui/dialogs/interface_dialog.h"
 #include "gui/logo_view.h"
 #include "gui/main_frame.h"
 #include "gui/resource_images.h"
@@ -92,9 +95,24 @@ int RunApplication() {
   settings.logoPath = LogoPathFor(workFolder, platform::IniGetString("LOGOIMG", "ImgFile", "", 128, config.configIniPath));
   settings.version = ZEMB_VERSION;
 
+  // The administrator and interface dialogs change the password and the window title for the rest of the
+  // run; nothing else reads them from the published configuration.
+  StartupConfig dialogConfig = config;
+  std::string appTitle = settings.title;
+  CMessageBoxPrompts prompts;
+  CLogoFileDialogChooser logoChooser;
+  SETTINGS_DIALOG_SERVICES dialogServices;
+  dialogServices.prompts = &prompts;
+  dialogServices.logoChooser = &logoChooser;
+  dialogServices.config = &dialogConfig;
+  dialogServices.appTitle = &appTitle;
+  dialogServices.exeFolder = workFolder;
+  dialogServices.language = config.uiLanguage;
+
   int exitCode = 0;
   {
     CMainFrame frame(services, CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); }, settings);
+    PlugUnitAndSettingsDialogs(frame, dialogServices);
     frame.InitResourceViews();
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
