@@ -18,6 +18,9 @@
 #include "devctrl/processor_mgr.h"
 #include "gui/dialogs/device_dialog.h"
 #include "gui/dialogs/dialog_layout.h"
+#include "gui/dialogs/dialog_prompts.h"
+#include "gui/dialogs/frame_dialogs.h"
+#include "gui/dialogs/interface_dialog.h"
 #include "gui/dialogs/standard_channel_services.h"
 #include "gui/dialogs/wall_config_dialog.h"
 #include "gui/logo_view.h"
@@ -117,9 +120,24 @@ int RunApplication() {
   settings.logoPath = LogoPathFor(workFolder, platform::IniGetString("LOGOIMG", "ImgFile", "", 128, config.configIniPath));
   settings.version = ZEMB_VERSION;
 
+  // The administrator and interface dialogs change the password and the window title for the rest of the
+  // run; nothing else reads them from the published configuration.
+  StartupConfig dialogConfig = config;
+  std::string appTitle = settings.title;
+  CMessageBoxPrompts prompts;
+  CLogoFileDialogChooser logoChooser;
+  SETTINGS_DIALOG_SERVICES dialogServices;
+  dialogServices.prompts = &prompts;
+  dialogServices.logoChooser = &logoChooser;
+  dialogServices.config = &dialogConfig;
+  dialogServices.appTitle = &appTitle;
+  dialogServices.exeFolder = workFolder;
+  dialogServices.language = config.uiLanguage;
+
   int exitCode = 0;
   {
     CMainFrame frame(services, CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); }, settings);
+    PlugUnitAndSettingsDialogs(frame, dialogServices);
     frame.Dialogs().wallConfig = [&channels](QWidget* parent, const std::shared_ptr<const WALL_RESOURCE>& wall)
         -> std::optional<std::string> {
       const LORQ_RESOURCE_PTR shown = wall ? std::make_shared<LORQ_RESOURCE>(wall->oid, wall->type, wall->name) : nullptr;

@@ -12,6 +12,12 @@
 #include "gui/dialogs/virtual_key_dialog.h"
 #include "server/startup_config.h"
 
+namespace {
+
+int RunLaunchedDialog(const DIALOG_RUNNER& run, QDialog& dialog) { return run ? run(dialog) : dialog.exec(); }
+
+}  // namespace
+
 std::unique_ptr<CUnitDialog> MakeUnitDialog(UnitDialogKind kind, const UNIT_DIALOG_SERVICES& services,
                                             std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit,
                                             QWidget* parent) {
@@ -37,13 +43,14 @@ std::unique_ptr<CUnitDialog> MakeUnitDialog(UnitDialogKind kind, const UNIT_DIAL
 }
 
 void RunUnitDialog(UnitDialogKind kind, const UNIT_DIALOG_SERVICES& services,
-                   std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit, QWidget* parent) {
-  MakeUnitDialog(kind, services, std::move(wall), unit, parent)->exec();
+                   std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit, QWidget* parent,
+                   const DIALOG_RUNNER& run) {
+  RunLaunchedDialog(run, *MakeUnitDialog(kind, services, std::move(wall), unit, parent));
 }
 
 void RunAdminDialog(const SETTINGS_DIALOG_SERVICES& services, bool& adminLoggedIn, QWidget* parent) {
   CZEMBAdminLoginDlg dialog(*services.prompts, *services.config, adminLoggedIn, services.language, parent);
-  dialog.exec();
+  RunLaunchedDialog(services.runDialog, dialog);
 }
 
 bool RunInterfaceDialog(const SETTINGS_DIALOG_SERVICES& services, QWidget* parent) {
@@ -54,5 +61,5 @@ bool RunInterfaceDialog(const SETTINGS_DIALOG_SERVICES& services, QWidget* paren
   settings.uiLayout = services.config->uiLayout;
   settings.language = services.language;
   CZEMBInterfaceDlg dialog(*services.prompts, *services.logoChooser, std::move(settings), parent);
-  return dialog.exec() == 1;
+  return RunLaunchedDialog(services.runDialog, dialog) == 1;
 }

@@ -2,6 +2,7 @@
 // How the main frame runs the unit and settings dialogs: each modally over the frame, with the services
 // the application gives them.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,8 +31,11 @@ inline constexpr UnitDialogKind kEveryUnitDialogKind[] = {
 std::unique_ptr<CUnitDialog> MakeUnitDialog(UnitDialogKind kind, const UNIT_DIALOG_SERVICES& services,
                                             std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit,
                                             QWidget* parent);
+// Runs a dialog modally and returns its end code: exec() when empty; tests drive the dialog instead.
+using DIALOG_RUNNER = std::function<int(QDialog&)>;
 void RunUnitDialog(UnitDialogKind kind, const UNIT_DIALOG_SERVICES& services,
-                   std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit, QWidget* parent);
+                   std::shared_ptr<const WALL_RESOURCE> wall, const std::string& unit, QWidget* parent,
+                   const DIALOG_RUNNER& run = {});
 
 // What the administrator and interface dialogs read and write; every pointer is set and outlives the runs.
 struct SETTINGS_DIALOG_SERVICES {
@@ -41,6 +45,7 @@ struct SETTINGS_DIALOG_SERVICES {
   std::string* appTitle = nullptr;   // the window title the frame was given
   std::filesystem::path exeFolder;   // the program's folder, where the logo files are
   std::string language = "chs";
+  DIALOG_RUNNER runDialog;           // how every dialog of these runs
 };
 
 // Logs the administrator in or out through adminLoggedIn; the caller enables its commands by it afterwards.

@@ -57,6 +57,9 @@ TEST(DialogWalk, EveryDialogOpensAndClosesWithoutAWarning) {
     CloseWhenShown(title);
     RunUnitDialog(kind, bench.services, bench.wall, "ZEMB_UNIT.u0-1", &frame);
     titles.push_back(title);
+    // The captions go to every unit whatever cell is selected; the remote control too.
+    const bool everyUnit = kind == UnitDialogKind::kSubtitle || kind == UnitDialogKind::kRemoteControl;
+    EXPECT_EQ(bench.sender.TargetUnit(), everyUnit ? "" : "ZEMB_UNIT.u0-1") << title;
   }
 
   const auto root = std::filesystem::temp_directory_path() / ("zemb-walk-" + std::to_string(getpid()));
