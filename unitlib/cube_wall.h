@@ -21,6 +21,7 @@
 #include "unitproto/cube_transport.h"
 
 struct AUTO_SCREEN_PROTECT;
+class CScreenProtectWorker;
 
 // One unit command queued in a thread's batch. The unit, its transport and the caller's result item are not
 // owned: the item must stay where it is until the batch ends.
@@ -46,7 +47,7 @@ struct CUBE_UNIT_SLOT {
 };
 
 struct CUBE_WALL {
-  CUBE_WALL() = default;
+  CUBE_WALL();
   // Gives back the wall's share of every COM port it opened.
   ~CUBE_WALL();
   CUBE_WALL(const CUBE_WALL&) = delete;
@@ -77,6 +78,9 @@ struct CUBE_WALL {
   // Guards batches; each calling thread touches only its own batch.
   std::mutex batchLock;
   std::map<std::thread::id, std::unique_ptr<CUBE_COMMAND_BATCH>> batches;
+  // The screen-protection worker, under the wall's lock; none until one starts. Last, so that it ends before
+  // the units it drives go.
+  std::unique_ptr<CScreenProtectWorker> protectWorker;
 };
 
 // Walls are shared so that an entry that found one keeps it alive while the wall is replaced or removed.

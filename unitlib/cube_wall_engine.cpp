@@ -3,6 +3,7 @@
 #include "unitlib/cube_library.h"
 #include "unitlib/hestra_link.h"
 #include "unitlib/library_key_exchange.h"
+#include "unitlib/library_screen_protect_host.h"
 #include "unitlib/unit_settings.h"
 #include "unitlib/wall_batch.h"
 #include "unitlib/wall_channel_params.h"
@@ -176,4 +177,15 @@ RESULT_PAIR CCubeWallEngine::WallWinImageOperate(RESULT_ITEM& item, CUBE_WALL& w
 RESULT_PAIR CCubeWallEngine::WallSetQEBLoopConfiguration(CUBE_WALL& wall, const CUBE_LOOP_CONFIG& config,
                                                          RESULT_LIST& nested) {
   return ::WallSetQEBLoopConfiguration(library_, wall, config, nested);
+}
+
+void CCubeWallEngine::StartScreenProtectWorker(CUBE_WALL& wall) {
+  ::StartScreenProtectWorker(std::make_shared<CLibraryScreenProtectHost>(library_), wall);
+}
+
+void CCubeWallEngine::StopScreenProtectWorker(CUBE_WALL& wall) { ::StopScreenProtectWorker(wall); }
+
+void CCubeWallEngine::ApplyShowModeToWall(CUBE_WALL& wall, const std::string& showModeId) {
+  CLibraryScreenProtectHost host(library_);
+  ::ApplyShowModeToWall(host, wall, showModeId);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The wall engine behind the function table: walls registered with a protocol object and a transport per unit,
 // per-thread command batches, window positions, switching, unit queries, settings and synchronisation.
-// The screen-protection worker is still that of the stand-in.
 #include "unitlib/stand_in_wall_engine.h"
 #include "unitlib/wall_factory.h"
 
@@ -49,6 +48,9 @@ class CCubeWallEngine : public CStandInWallEngine {
                                   const CUBE_POSITION_LIST& units, const std::string& operation) override;
   RESULT_PAIR WallSetQEBLoopConfiguration(CUBE_WALL& wall, const CUBE_LOOP_CONFIG& config,
                                           RESULT_LIST& nested) override;
+  void StartScreenProtectWorker(CUBE_WALL& wall) override;
+  void StopScreenProtectWorker(CUBE_WALL& wall) override;
+  void ApplyShowModeToWall(CUBE_WALL& wall, const std::string& showModeId) override;
 
  private:
   CCubeLibrary& library_;

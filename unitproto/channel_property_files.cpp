@@ -94,23 +94,6 @@ void AddPropertyColour(ITEMS& items, const ZUK3_COLOUR_FIELDS& colour, bool rgb)
 
 std::string OddEvenText(std::uint8_t code) { return std::string(code == 0 ? ck::kZuk3Odd : ck::kZuk3Even); }
 
-struct QEB_PROPERTY_BYTE {
-  std::string_view key;
-  std::uint8_t position;
-};
-constexpr QEB_PROPERTY_BYTE kQebVideoBytes[] = {{ck::kLspOffset, 0}, {ck::kFspOffset, 1}, {ck::kLuminance, 4},
-                                                {ck::kContrast, 5},  {ck::kAcutance, 6},  {ck::kSaturation, 7},
-                                                {ck::kHue, 8}};
-constexpr QEB_PROPERTY_BYTE kQebYcrcbBytes[] = {
-    {ck::kLspOffset, 0},        {ck::kFspOffset, 1},        {ck::kLuminance, 4},   {ck::kContrast, 5},
-    {ck::kAcutance, 6},         {ck::kSaturation, 7},       {ck::kChrominance, 8}, {ck::kHue, 8},
-    {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
-constexpr QEB_PROPERTY_BYTE kQebArgbBytes[] = {
-    {ck::kLspOffset, 0}, {ck::kFspOffset, 1},        {ck::kLuminance, 4},
-    {ck::kContrast, 5},  {ck::kAcutance, 6},         {ck::kSamplingClkPhase, 7},
-    {ck::kFrequency, 8}, {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
-constexpr QEB_PROPERTY_BYTE kQebPictureBytes[] = {{ck::kLuminance, 0}, {ck::kContrast, 1}, {ck::kAcutance, 2}};
-
 constexpr std::size_t kQebOpenFlagByte = 1;  // the open flag follows the set flag in the HDMI status words
 
 }  // namespace
@@ -267,19 +250,15 @@ CHANNEL_PROPERTY_FILL Zuk3OffsetsPropertyFill(const ZUK3_OFFSETS& offsets) {
 
 CHANNEL_PROPERTY_FILL QebPropertyFill(QEB_CHANNEL_GROUP group, const QEB_CHANNEL_VALUES& values) {
   CHANNEL_PROPERTY_FILL fill;
-  std::span<const QEB_PROPERTY_BYTE> bytes = kQebPictureBytes;
   switch (group) {
     case QEB_CHANNEL_GROUP::kVideo:
       fill.fileName = "CubeChannelProperty_Video_QEB.xml";
-      bytes = kQebVideoBytes;
       break;
     case QEB_CHANNEL_GROUP::kYcrcb:
       fill.fileName = "CubeChannelProperty_YCRCB_QEB.xml";
-      bytes = kQebYcrcbBytes;
       break;
     case QEB_CHANNEL_GROUP::kArgb:
       fill.fileName = "CubeChannelProperty_ARGB_QEB.xml";
-      bytes = kQebArgbBytes;
       break;
     case QEB_CHANNEL_GROUP::kLoop:
       fill.fileName = "CubeChannelProperty_DRGB_HDMI_LOOP_QEB.xml";
@@ -288,12 +267,15 @@ CHANNEL_PROPERTY_FILL QebPropertyFill(QEB_CHANNEL_GROUP group, const QEB_CHANNEL
       fill.fileName = "CubeChannelProperty_HDMI_QEBLCD.xml";
       break;
   }
-  for (const QEB_PROPERTY_BYTE& row : bytes)
+  for (const QEB_KEY_POSITION& row : QebGroupKeyPositions(group)) {
     fill.items.emplace_back(row.key, PropertyNumber(values.bytes[row.position]));
+  }
+  // The document also shows a YCRCB input's eighth byte as "Chrominance".
+  if (group == QEB_CHANNEL_GROUP::kYcrcb) fill.items.emplace_back(ck::kChrominance, PropertyNumber(values.bytes[8]));
   if (group == QEB_CHANNEL_GROUP::kHdmi) {
-    fill.items.emplace_back(
-        cx::kHdmiElecLevel,
-        std::string(values.statusWords[kQebOpenFlagByte] != 0 ? cx::kHdmiElecLevelOpen : cx::kHdmiElecLevelClose));
+    fill.items.emplace_back(cx::kHdmiElecLevel, std::string(values.statusWords[kQebOpenFlagByte] != 0
+                                                                ? cx::kHdmiElecLevelOpen
+                                                                : cx::kHdmiElecLevelClose));
   }
   return fill;
 }

@@ -8,11 +8,6 @@
 
 namespace {
 
-struct QEB_KEY_POSITION {
-  std::string_view key;
-  std::uint8_t position;
-};
-
 namespace ck = channel_key;
 
 constexpr QEB_KEY_POSITION kVideoPositions[] = {
@@ -52,6 +47,21 @@ std::span<const QEB_KEY_POSITION> PositionsOfKind(std::int32_t kind) {
 }
 
 }  // namespace
+
+std::span<const QEB_KEY_POSITION> QebGroupKeyPositions(QEB_CHANNEL_GROUP group) {
+  switch (group) {
+    case QEB_CHANNEL_GROUP::kVideo:
+      return kVideoPositions;
+    case QEB_CHANNEL_GROUP::kYcrcb:
+      return kYcrcbPositions;
+    case QEB_CHANNEL_GROUP::kArgb:
+      return kArgbPositions;
+    case QEB_CHANNEL_GROUP::kHdmi:
+    case QEB_CHANNEL_GROUP::kLoop:
+      break;
+  }
+  return kPicturePositions;
+}
 
 bool qeb_channel::IsNumberedLoopKind(std::int32_t kind) { return kind == 25 || kind == 41 || kind == 57 || kind == 73; }
 

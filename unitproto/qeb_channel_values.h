@@ -6,7 +6,9 @@
 // the library provides through its host.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/cube_records.h"
 #include "unitproto/cube_packet.h"
@@ -28,6 +30,15 @@ struct QEB_CHANNEL_VALUES {
 
 // The writer each channel kind's values go to.
 enum class QEB_CHANNEL_GROUP : std::uint8_t { kVideo, kYcrcb, kArgb, kHdmi, kLoop };
+
+// A key of a group's values and the value byte that holds it.
+struct QEB_KEY_POSITION {
+  std::string_view key;
+  std::uint8_t position;
+};
+// The keys of the group in value-list order ("Hue" holds the YCRCB group's eighth byte; the HDMI group's
+// level flag is not among them).
+std::span<const QEB_KEY_POSITION> QebGroupKeyPositions(QEB_CHANNEL_GROUP group);
 
 // Stores each parameter of the kind's group (its value text as a decimal number, low byte) at the key's
 // position; other keys are skipped. False for a kind without a group (9 among them).

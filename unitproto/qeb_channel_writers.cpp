@@ -1,7 +1,6 @@
 #include "unitproto/qeb_channel_writers.h"
 
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "core/string_utils.h"
@@ -48,22 +47,6 @@ std::optional<std::uint8_t> QebValueByte(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-struct QEB_LIST_BYTE {
-  std::string_view key;
-  std::uint8_t position;
-};
-constexpr QEB_LIST_BYTE kQebVideoList[] = {{ck::kLspOffset, 0}, {ck::kFspOffset, 1}, {ck::kLuminance, 4},
-                                           {ck::kContrast, 5},  {ck::kAcutance, 6},  {ck::kSaturation, 7},
-                                           {ck::kHue, 8}};
-constexpr QEB_LIST_BYTE kQebYcrcbList[] = {
-    {ck::kLspOffset, 0}, {ck::kFspOffset, 1},        {ck::kLuminance, 4},
-    {ck::kContrast, 5},  {ck::kAcutance, 6},         {ck::kSaturation, 7},
-    {ck::kHue, 8},       {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
-constexpr QEB_LIST_BYTE kQebArgbList[] = {{ck::kLspOffset, 0}, {ck::kFspOffset, 1},        {ck::kLuminance, 4},
-                                          {ck::kContrast, 5},  {ck::kAcutance, 6},         {ck::kSamplingClkPhase, 7},
-                                          {ck::kFrequency, 8}, {ck::kLoopLStartOffset, 9}, {ck::kLoopFStartOffset, 10}};
-constexpr QEB_LIST_BYTE kQebPictureList[] = {{ck::kLuminance, 0}, {ck::kContrast, 1}, {ck::kAcutance, 2}};
-
 constexpr std::size_t kQebListOpenFlag = 1;  // the open flag follows the set flag in the HDMI status words
 
 }  // namespace
@@ -91,11 +74,7 @@ bool FillQebSetPacket(const CUBE_TEXT_PAIR_LIST& params, std::uint8_t channel, C
 }
 
 void AppendQebChannelValues(QEB_CHANNEL_GROUP group, const QEB_CHANNEL_VALUES& values, CUBE_TEXT_PAIR_LIST& list) {
-  std::span<const QEB_LIST_BYTE> bytes = kQebPictureList;
-  if (group == QEB_CHANNEL_GROUP::kVideo) bytes = kQebVideoList;
-  if (group == QEB_CHANNEL_GROUP::kYcrcb) bytes = kQebYcrcbList;
-  if (group == QEB_CHANNEL_GROUP::kArgb) bytes = kQebArgbList;
-  for (const QEB_LIST_BYTE& row : bytes) {
+  for (const QEB_KEY_POSITION& row : QebGroupKeyPositions(group)) {
     list.emplace_back(std::string(row.key), std::to_string(values.bytes[row.position]));
   }
   if (group == QEB_CHANNEL_GROUP::kHdmi) {

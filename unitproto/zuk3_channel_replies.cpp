@@ -65,6 +65,19 @@ void ReadPackedPixels(std::span<const std::uint8_t> block, std::uint16_t& lPixel
   fPixels = static_cast<std::uint16_t>((block[61] & 0x0F) * 256 + block[62]);
 }
 
+// The part the YCrCb and analogue RGB replies share: checks, offsets, colour fields, and on older boards the
+// pixel counts. The record starts at zero.
+template <class RECORD>
+bool ReadColourReply(std::span<const std::uint8_t> block, std::int32_t generation, RECORD& r) {
+  const bool older = generation == 0;
+  if (!CheckChannelBlock(block, older ? 80 : 64, older ? 5 : 4, {36, 52})) return false;
+  r = {};
+  r.offsets = ReplyOffsets(block);
+  ReadReplyColour(block, older, r.colour);
+  if (older) ReadPackedPixels(block, r.lPixels, r.fPixels);
+  return true;
+}
+
 constexpr std::int32_t kReplyGeneration3D = 5;
 
 }  // namespace
@@ -91,14 +104,8 @@ bool ReadZuk3VideoReply(std::span<const std::uint8_t> block, std::int32_t genera
 }
 
 bool ReadZuk3YcrcbReply(std::span<const std::uint8_t> block, std::int32_t generation, ZUK3_YCRCB_PARAM& r) {
-  const bool older = generation == 0;
-  if (!CheckChannelBlock(block, older ? 80 : 64, older ? 5 : 4, {36, 52})) return false;
-  r = {};
-  r.offsets = ReplyOffsets(block);
-  ReadReplyColour(block, older, r.colour);
-  if (older) {
-    ReadPackedPixels(block, r.lPixels, r.fPixels);
-  } else {
+  if (!ReadColourReply(block, generation, r)) return false;
+  if (generation != 0) {
     r.colorSpace = block[54];
     r.sigIndex = block[55];
     r.lPixels = ReplyPair(block, 56, 57);
@@ -108,14 +115,8 @@ bool ReadZuk3YcrcbReply(std::span<const std::uint8_t> block, std::int32_t genera
 }
 
 bool ReadZuk3ArgbReply(std::span<const std::uint8_t> block, std::int32_t generation, ZUK3_ARGB_PARAM& r) {
-  const bool older = generation == 0;
-  if (!CheckChannelBlock(block, older ? 80 : 64, older ? 5 : 4, {36, 52})) return false;
-  r = {};
-  r.offsets = ReplyOffsets(block);
-  ReadReplyColour(block, older, r.colour);
-  if (older) {
-    ReadPackedPixels(block, r.lPixels, r.fPixels);
-  } else {
+  if (!ReadColourReply(block, generation, r)) return false;
+  if (generation != 0) {
     r.sigIndex = block[54];
     r.lDeSpAbs = ReplyPair(block, 55, 56);
     r.fDeSpAbs = ReplyPair(block, 57, 58);
