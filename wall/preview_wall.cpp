@@ -5,6 +5,7 @@
 #include "core/local_sys_opt.h"
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
+#include "core/url_utils.h"
 #include "core/user_records.h"
 #include "platform/text.h"
 #include "server/debug_log.h"
@@ -65,12 +66,9 @@ bool IsLocalAddress(const std::string& text) {
 
 void LocalizePreviewLocator(const INNER_ONLINE_USER_RESOURCE* user, std::string& locator) {
   if (!user || user->address.empty() || IsLocalAddress(user->address)) return;
-  const auto scheme = locator.find("://");
-  if (scheme == std::string::npos) return;
-  const std::size_t begin = scheme + 3;
-  const std::size_t end = std::min(locator.find_first_of(":/", begin), locator.size());
-  if (!IsLocalAddress(locator.substr(begin, end - begin))) return;
-  locator.replace(begin, end - begin, user->address);
+  std::string host;
+  GetUrlHost(locator, host);
+  if (IsLocalAddress(host)) ReplaceUrlHost(locator, user->address);
 }
 
 CPreviewWall::CPreviewWall(CMultiWall& manager) : manager_(manager) { wndMgr_.SetName(kPreviewWallName); }
