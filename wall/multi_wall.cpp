@@ -17,6 +17,7 @@
 #include "server/status_broadcaster.h"
 #include "wall/cube_sdk_dll.h"
 #include "wall/mdevice_wall.h"
+#include "wall/preview_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/unbound_services.h"
 #include "wall/wall.h"
@@ -44,7 +45,8 @@ CMultiWall::CMultiWall() : CMultiWall(UnboundWallServices()) {
 }
 
 CMultiWall::CMultiWall(const WallServices& services)
-    : services_(services), walls_(std::make_shared<const WallMap>()), mdeviceWall_(std::make_unique<CMDeviceWall>(*this)) {
+    : services_(services), walls_(std::make_shared<const WallMap>()), mdeviceWall_(std::make_unique<CMDeviceWall>(*this)),
+      previewWall_(std::make_unique<CPreviewWall>(*this)) {
   // Windows hold identifiers of the pools: the generator must outlive the walls.
   CWndIDGenerator::Instance();
 }
@@ -69,6 +71,10 @@ RESULT_PAIR CMultiWall::Init() {
     using MDeviceDelegate = RESOURCEDELEGATE<CMDeviceWall>;
     for (const std::int32_t type : {restype::kMDevice, restype::kUnit, restype::kProcessor}) {
       resources.AddDeleteObserver(type, std::make_unique<MDeviceDelegate>(mdeviceWall_.get(), &CMDeviceWall::OnDevicesDeleted));
+    }
+    using PreviewDelegate = RESOURCEDELEGATE<CPreviewWall>;
+    for (const std::int32_t type : {restype::kPreview, restype::kProcessor}) {
+      resources.AddDeleteObserver(type, std::make_unique<PreviewDelegate>(previewWall_.get(), &CPreviewWall::OnDevicesDeleted));
     }
   });
   return wallcode::kOk;

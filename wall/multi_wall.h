@@ -25,6 +25,7 @@
 
 class CWall;
 class CMDeviceWall;
+class CPreviewWall;
 struct MODE_RESOURCE;
 struct WALL_RESOURCE;
 struct INNER_CREATE_WND_PARAM;
@@ -67,6 +68,8 @@ class CMultiWall : public CSingleton<CMultiWall> {
 
   // The multi-device wall, which lives as long as the manager.
   CMDeviceWall& MDeviceWall() { return *mdeviceWall_; }
+  // The preview wall, which lives as long as the manager; its module is loaded by its own step.
+  CPreviewWall& PreviewWall() { return *previewWall_; }
   // Opens the multi-device windows of a wall's request on the multi-device wall (the caller holds the
   // finder's critical section); windows whose ids are replaceable there make way.
   void OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE* user,
@@ -112,4 +115,5 @@ class CMultiWall : public CSingleton<CMultiWall> {
   std::recursive_mutex wndOperationLock_;
   std::once_flag observersRegistered_;
   std::unique_ptr<CMDeviceWall> mdeviceWall_;
+  std::unique_ptr<CPreviewWall> previewWall_;
 };

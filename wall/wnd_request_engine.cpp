@@ -4,6 +4,7 @@
 
 #include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
+#include "wall/preview_wall.h"
 #include "wall/snapshot_mgr.h"
 #include "wall/wall.h"
 #include "wall/wall_codes.h"
@@ -17,14 +18,12 @@ RESULT_PAIR CWallWndRequestEngine::ExecMDeviceWndRequest(INNER_ONLINE_USER_RESOU
   return walls_.MDeviceWall().ExecWndRequest(user, windows, results);
 }
 
-bool CWallWndRequestEngine::IsPreviewModuleLoaded() { return false; }
+bool CWallWndRequestEngine::IsPreviewModuleLoaded() { return walls_.PreviewWall().IsModuleLoaded(); }
 
-RESULT_PAIR CWallWndRequestEngine::ExecPreviewWndRequest(INNER_ONLINE_USER_RESOURCE*,
+RESULT_PAIR CWallWndRequestEngine::ExecPreviewWndRequest(INNER_ONLINE_USER_RESOURCE* user,
                                                          std::vector<INNER_CREATE_WND_PARAM>& windows,
                                                          std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results) {
-  const RESULT_PAIR missing = wallcode::Result(wallcode::kNoPreviewModule);
-  for (const auto& window : windows) AppendWndStatusResult(window, missing, results);
-  return missing;
+  return walls_.PreviewWall().ExecWndRequest(user, windows, results);
 }
 
 std::optional<RESULT_PAIR> CWallWndRequestEngine::OpenWallWnds(const std::string& wallId,

@@ -1,0 +1,385 @@
+#include "wall/preview_wall.h"
+
+#include <algorithm>
+
+#include "core/local_sys_opt.h"
+#include "core/sys_opt_mgr.h"
+#include "core/type_codes.h"
+#include "core/url_utils.h"
+#include "core/user_records.h"
+#include "platform/text.h"
+#include "server/debug_log.h"
+#include "wall/device_controller_mgr.h"
+#include "wall/multi_wall.h"
+#include "wall/processor_mgr.h"
+#include "wall/spath_finder.h"
+#include "wall/wall_clock.h"
+#include "wall/wall_codes.h"
+#include "wall/wall_ops.h"
+#include "wall/wnd_device_steps.h"
+#include "wall/wnd_id_pool.h"
+#include "wall/wnd_messages.h"
+#include "wall/wnd_signal_params.h"
+
+namespace {
+
+constexpr const char* kPreviewWallName = "PREVIEW_ID";
+
+// The options the preview module and the options dialog read.
+constexpr std::pair<const char*, const char*> kPreviewOptions[] = {
+    {"WALLECHO", "127.0.0.1"},
+    {"WALLECHOCMDPORT", "8030"},
+    {"TRANSMIT", "127.0.0.1:8030"},
+    {"RASMO-ECHO-SVR", "127.0.0.1"},
+};
+
+std::unique_ptr<NEW_LORQ_WINDOW_SCOPED> NewPreviewScope() {
+  return std::make_unique<NEW_LORQ_WINDOW_SCOPED>(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
+                                                  std::make_unique<INNER_LORQ_WINDOW>());
+}
+
+// A source of an open window: the route's source end, or its last hop when it has none.
+std::pair<std::string, std::int32_t> PreviewSourceOf(const SPATH_ROAD& road) {
+  if (road.src.type != 0) return {road.src.oid, road.src.channel};
+  if (!road.routing.empty()) return {road.routing.back().oid, road.routing.back().inport};
+  return {road.src.oid, road.src.channel};
+}
+
+bool WindowShowsTargets(const INNER_LORQ_WINDOW& window, const std::vector<SPATH_ROUTE_TARGET>& targets) {
+  return std::all_of(targets.begin(), targets.end(), [&](const SPATH_ROUTE_TARGET& target) {
+    return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
+      const auto [oid, number] = PreviewSourceOf(road);
+      return oid == target.oid && (number == target.channel || number == -1);
+    });
+  });
+}
+
+void LogPreviewLine(const std::string& text) {
+  if (auto log = GetDebugLog()) log->LogText(text.c_str());
+}
+
+}  // namespace
+
+bool IsLocalAddress(const std::string& text) {
+  return platform::EqualsNoCase(std::string_view(text).substr(0, 4), "127.") || platform::EqualsNoCase(text, "localhost");
+}
+
+void LocalizePreviewLocator(const INNER_ONLINE_USER_RESOURCE* user, std::string& locator) {
+  if (!user || user->address.empty() || IsLocalAddress(user->address)) return;
+  std::string host;
+  GetUrlHost(locator, host);
+  if (IsLocalAddress(host)) ReplaceUrlHost(locator, user->address);
+}
+
+CPreviewWall::CPreviewWall(CMultiWall& manager) : manager_(manager) { wndMgr_.SetName(kPreviewWallName); }
+
+CPreviewWall::~CPreviewWall() = default;
+
+RESULT_PAIR CPreviewWall::Init(const std::filesystem::path& workFolder) {
+  std::size_t slot = 0;
+  for (const auto& [key, value] : kPreviewOptions) {
+    auto option = std::make_shared<CLocalSysOpt>(key, value);
+    options_[slot++] = option;
+    manager_.Services().options->AddSysOpt(option);
+  }
+  auto module = std::make_unique<PREVIEW_MODULE_FUNCS>();
+  module->library = platform::DynamicLibrary(workFolder / kPreviewModuleFile);
+  if (!module->library.IsLoaded()) return wallcode::kOk;
+  module->DllInitOstrawel = module->library.Function<PreviewInitFunc>("DllInitOstrawel");
+  module->DllUnInitOstrawel = module->library.Function<PreviewUninitFunc>("DllUnInitOstrawel");
+  module->DllStartPreview = module->library.Function<PreviewStartFunc>("DllStartPreview");
+  module->DllStopPreview = module->library.Function<PreviewStopFunc>("DllStopPreview");
+  module->DllStartEcho = module->library.Function<PreviewEchoFunc>("DllStartEcho");
+  const bool complete = module->DllInitOstrawel && module->DllUnInitOstrawel && module->DllStartPreview &&
+                        module->DllStopPreview;
+  if (complete && module->DllInitOstrawel(0) == 0) {
+    module_ = std::move(module);
+  } else {
+    LogPreviewLine("The preview module was not kept: " + std::string(complete ? "it refused to start" : "an entry point is missing"));
+  }
+  return wallcode::kOk;
+}
+
+void CPreviewWall::Uninit() {
+  if (!module_) return;
+  module_->DllUnInitOstrawel();
+  module_.reset();
+}
+
+SCOPE_PTR CPreviewWall::TakeReplacedWnd(std::int32_t id) {
+  auto window = wndMgr_.RemoveWndById(id);
+  if (!window) return nullptr;
+  SCOPE_PTR scope = MakeCloseScope(std::move(window));
+  ReleaseScopeWndRoutes(manager_.Services(), *scope);
+  return scope;
+}
+
+RESULT_PAIR CPreviewWall::ExecWndRequest(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
+                                         WND_RESULT_LIST& results) {
+  if (!module_) {
+    for (const auto& request : requests) AppendWndStatusResult(request, wallcode::Result(wallcode::kNoPreviewModule), results);
+    return wallcode::Result(wallcode::kNoPreviewModule);
+  }
+  std::unique_lock list(wndMgr_);
+  std::lock_guard finder(*manager_.Services().finder);
+  SCOPE_LIST created, closed;
+  OpenSharedWnds(requests, created, results, closed);
+  const bool routedResults = OpenRoutedWnds(requests, created, results, closed);
+  const bool left = !requests.empty();
+  for (const auto& request : requests) AppendWndStatusResult(request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
+  requests.clear();
+  RESULT_PAIR status = ExecOpenWnds(user, created, closed, results);
+  if (status.Succeeded() && (routedResults || left)) status = wallcode::kPartly;
+  return status;
+}
+
+void CPreviewWall::OpenSharedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& created, WND_RESULT_LIST& results,
+                                  SCOPE_LIST& closed) {
+  const WallServices& services = manager_.Services();
+  for (auto request = requests.begin(); request != requests.end();) {
+    INNER_CREATE_WND_PARAM& asked = *request;
+    if (asked.routeTargets.empty()) {
+      const RESULT_PAIR derived = DeriveRouteTargets(*services.resources, asked.spathroad, asked.routeTargets, nullptr, nullptr);
+      if (derived.Failed()) {
+        AppendWndStatusResult(asked, derived, results);
+        request = requests.erase(request);
+        continue;
+      }
+      asked.coveredDevices.insert(kPreviewRootDevice);
+    }
+    const auto& windows = wndMgr_.Windows();
+    const auto running = std::find_if(windows.begin(), windows.end(), [&](const auto& window) {
+      return window->routesInUse && WindowShowsTargets(*window, asked.routeTargets);
+    });
+    if (running == windows.end()) {
+      ++request;
+      continue;
+    }
+    const INNER_LORQ_WINDOW& shared = **running;
+    // The stream's routes are taken once more, for this window.
+    if (services.finder->IsEnabled()) services.routes->SetRoutesInUse(shared.spathroad, nullptr, false);
+    auto scope = NewPreviewScope();
+    INNER_LORQ_WINDOW& window = *scope->window;
+    window.type = asked.type;
+    window.paramfile = asked.paramfile;
+    window.groupid = asked.groupid;
+    window.modeid = asked.modeid;
+    window.style = asked.style;
+    window.WallDesktopmode = asked.WallDesktopmode;
+    window.spathroad = shared.spathroad;
+    window.wndrect = shared.wndrect;
+    window.SetDevHandle(shared.DevHandleId());
+    window.shareCount = shared.shareCount;
+    window.procWindow = shared.procWindow;
+    window.locator = shared.locator;
+    window.SetHandle(CWndIDGenerator::Instance().WndIds().GetID());
+    scope->status->handle = window.handle;
+    scope->status->index = asked.index;
+    scope->status->status = wallcode::kOk;
+    scope->status->window = ReportedBaseCopy(window);
+    created.push_back(std::move(scope));
+    if (asked.handle != -1) {
+      if (SCOPE_PTR replaced = TakeReplacedWnd(asked.handle)) closed.push_back(std::move(replaced));
+    }
+    request = requests.erase(request);
+  }
+}
+
+bool CPreviewWall::OpenRoutedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& created, WND_RESULT_LIST& results,
+                                  SCOPE_LIST& closed) {
+  const WallServices& services = manager_.Services();
+  CWndIDGenerator& ids = CWndIDGenerator::Instance();
+  const std::size_t resultsBefore = results.size();
+  auto scope = NewPreviewScope();
+  for (auto request = requests.begin(); request != requests.end();) {
+    INNER_CREATE_WND_PARAM& asked = *request;
+    SCOPE_PTR replaced = asked.handle == -1 ? nullptr : TakeReplacedWnd(asked.handle);
+    if (!replaced) asked.handle = -1;
+    if (asked.routeTargets.empty()) {
+      const RESULT_PAIR derived = DeriveRouteTargets(*services.resources, asked.spathroad, asked.routeTargets, nullptr, nullptr);
+      if (derived.Failed()) {
+        if (replaced) {
+          ReoccupyScopeWndRoutes(services, *replaced);
+          wndMgr_.AddWnd(std::move(replaced->window));
+        }
+        AppendWndStatusResult(asked, derived, results);
+        request = requests.erase(request);
+        continue;
+      }
+      asked.coveredDevices.insert(kPreviewRootDevice);
+    }
+    INNER_LORQ_WINDOW& window = *scope->window;
+    window.spathroad.clear();
+    const RESULT_PAIR found = services.finder->IsEnabled()
+                                  ? services.finder->FindRoutes(asked.routeTargets, window.spathroad, asked.coveredDevices,
+                                                                asked.enablemark)
+                                  : wallcode::Result(wallcode::kFinderDisabled);
+    if (found.Failed()) {
+      if (replaced) {
+        ReoccupyScopeWndRoutes(services, *replaced);
+        wndMgr_.AddWnd(std::move(replaced->window));
+      }
+      window.spathroad.clear();
+      scope->Reset();
+      ++request;
+      continue;
+    }
+    OccupyScopeWndRoutes(services, *scope);
+    window.procWindow = false;  // previews are not placed as processor windows here
+    window.type = asked.type;
+    window.paramfile = asked.paramfile;
+    window.groupid = asked.groupid;
+    window.modeid = asked.modeid;
+    window.wndrect = asked.wndrect;
+    window.style = asked.style;
+    window.WallDesktopmode = asked.WallDesktopmode;
+    window.SetDevHandle(ids.SpecialDevWndIds().GetID());
+    window.SetHandle(ids.WndIds().GetID());
+    scope->status->handle = window.handle;
+    scope->status->index = asked.index;
+    scope->status->status = wallcode::kOk;
+    scope->status->window = ReportedBaseCopy(window);
+    created.push_back(std::move(scope));
+    scope = NewPreviewScope();
+    if (replaced) closed.push_back(std::move(replaced));
+    request = requests.erase(request);
+  }
+  return results.size() != resultsBefore;
+}
+
+RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, SCOPE_LIST& created, SCOPE_LIST& closed,
+                                       WND_RESULT_LIST& results) {
+  if (created.empty() && closed.empty()) return wallcode::kOk;
+  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *services.processors;
+  std::int32_t delay = 0;
+  for (auto& scope : created) {
+    if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
+  }
+  if (delay > 0) services.clock->Sleep(delay);
+
+  RESULT_PAIR batch = wallcode::kOk;
+  processors.BeginBatch(batch);
+  for (auto& scope : closed) {
+    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+    if (!scope->release.map6.empty() && !scope->release.controllerReleased) services.controllers->Release(scope->release.map6);
+    scope->release.controllerReleased = true;
+    if ((*scope->window->shareCount)-- == 1 && scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
+  }
+  for (auto& scope : created) ProcessorChannelStep(processors, scope->occupy.map1, scope->deviceItems);
+  processors.EndBatch(batch, 0, true);
+
+  // The streams: the first window of a stream starts it.
+  SCOPE_LIST good, failed;
+  for (auto& scope : created) {
+    INNER_LORQ_WINDOW& window = *scope->window;
+    if (!IsScopeGood(*scope)) {
+      failed.push_back(std::move(scope));
+      continue;
+    }
+    if (*window.shareCount < 1) {
+      const RESULT_PAIR started = RESULT_PAIR::FromValue(module_->DllStartPreview(&window.spathroad, &window.locator));
+      if (started.Failed()) {
+        scope->status->status = started;
+        failed.push_back(std::move(scope));
+        continue;
+      }
+      LocalizePreviewLocator(user, window.locator);
+    }
+    good.push_back(std::move(scope));
+  }
+  processors.BeginBatch(batch);
+  for (auto& scope : failed) {
+    ReleaseScopeWndRoutes(services, *scope);
+    if (scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
+  }
+  processors.EndBatch(batch, 0, true);
+  for (auto& scope : good) ++*scope->window->shareCount;
+  for (auto& scope : failed) AppendScopeResult(*scope, results);
+
+  VMSG_LIST messages;
+  for (auto& scope : closed) {
+    if (IsScopeGood(*scope)) {
+      if (*scope->window->shareCount == 0) StopPreview(*scope->window);
+      PostWndClosedMsg(*scope, kPreviewWallName, messages);
+      AppendScopeResult(*scope, results);
+    } else {
+      AppendScopeResult(*scope, results);
+      ++*scope->window->shareCount;
+      scope->window->routesInUse = false;
+      wndMgr_.AddWnd(std::move(scope->window));
+    }
+  }
+  for (auto& scope : good) {
+    INNER_LORQ_WINDOW& window = *scope->window;
+    if (user) {
+      window.ownerid = user->oid;
+      window.ownerlevel = user->level;
+    }
+    auto message = BuildOpenWndMsg(kPreviewWallName, window);
+    scope->status->window = message->window;
+    messages.push_back(std::move(message));
+    wndMgr_.AddWnd(std::move(scope->window));
+    AppendScopeResult(*scope, results);
+  }
+  PostWndMsgList(*services.poster, messages);
+  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
+}
+
+void CPreviewWall::StopPreview(const INNER_LORQ_WINDOW& window) {
+  if (module_) module_->DllStopPreview(&window.locator);
+}
+
+void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
+  if (scopes.empty()) return;
+  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *services.processors;
+  RESULT_PAIR batch = wallcode::kOk;
+  processors.BeginBatch(batch);
+  for (auto& scope : scopes) {
+    if ((*scope->window->shareCount)-- == 1 && scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
+  }
+  SCOPE_LIST good, failed;
+  for (auto& scope : scopes) (IsScopeGood(*scope) ? good : failed).push_back(std::move(scope));
+  scopes.clear();
+  {
+    std::lock_guard finder(*services.finder);
+    for (auto& scope : good) ReleaseScopeWndRoutes(services, *scope);
+  }
+  VMSG_LIST messages;
+  for (auto& scope : good) {
+    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+    if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
+    PostWndClosedMsg(*scope, kPreviewWallName, messages);
+    if (*scope->window->shareCount == 0) StopPreview(*scope->window);
+  }
+  {
+    std::unique_lock list(wndMgr_);
+    for (auto& scope : failed) {
+      ++*scope->window->shareCount;
+      wndMgr_.AddWnd(std::move(scope->window));
+    }
+  }
+  processors.EndBatch(batch, 0, true);
+  PostWndMsgList(*services.poster, messages);
+}
+
+void CPreviewWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
+  SCOPE_LIST scopes;
+  {
+    std::unique_lock list(wndMgr_);
+    auto& windows = wndMgr_.Windows();
+    for (auto window = windows.begin(); window != windows.end();) {
+      const bool uses = std::any_of(resources.begin(), resources.end(), [&](const auto& resource) {
+        return resource && WndRoutesUseDevice(**window, resource->oid);
+      });
+      if (!uses) {
+        ++window;
+        continue;
+      }
+      scopes.push_back(MakeCloseScope(std::move(*window)));
+      window = windows.erase(window);
+    }
+  }
+  CloseWnds(scopes);
+}
