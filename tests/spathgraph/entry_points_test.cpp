@@ -267,6 +267,17 @@ TEST_F(MultiSourceTest, MeetingPointOneSourceCannotReachIsExcludedAndTheNextTrie
   EXPECT_TRUE(AllUseCounts().empty());
 }
 
+TEST_F(MultiSourceTest, DeviceOutputSourceGivesRoutesWithoutASourceEnd) {
+  Device("M", restype::kMatrix, {FromSignal("T")}, 2);
+  Decollator("D", {FromSignal("S"), From("M", 2)});
+  Device("W", restype::kMDevice, {From("D", 1, restype::kNDecollator)});
+  SPATH_ROAD_LIST routes;
+  EXPECT_EQ(graph.FindInnerRoutes({Source("S"), Source("M", 2, 1, restype::kMatrix)}, {{"W", 1}}, routes), kSuccess);
+  EXPECT_EQ(DescribeAll(routes), (Routes{"S:-1 | D:1>1 | W:1", ":-1 | D:2>1 | W:1"}));
+  EXPECT_EQ(routes[1].src, SPATH_ROAD_END{});
+  ExpectOccupancyRoundTrip(routes);
+}
+
 TEST_F(MultiSourceTest, DecollatorServingAnotherNumberOfSourcesIsAvoided) {
   Decollator("D", {FromSignal("S"), FromSignal("T")});
   Device("W", restype::kMDevice, {From("D", 1, restype::kNDecollator)});
