@@ -1,5 +1,7 @@
 #include "spathgraph/feeder_groups.h"
 
+#include <type_traits>
+
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "spathgraph/node_kinds.h"
@@ -11,19 +13,18 @@ namespace {
 SPATH_PORT_KEY_SET OneSinkSet(const SPATH_PORT_KEY& sink) { return {sink}; }
 SPATH_INNER_SINK_SET OneSinkSet(const SPATH_INNER_SINK_KEY& sink) { return {sink}; }
 
+// A pass from output port of node with sets and marks of use of its own.
+template <typename Sinks>
 RESULT_PAIR PassFromPort(CSPathVistor& vistor, const std::shared_ptr<CSPathDevice>& node, std::int32_t port,
-                         const SPATH_PORT_KEY_SET& sinks, SPATH_ROAD_LIST& routes) {
+                         const Sinks& sinks, SPATH_ROAD_LIST& routes) {
   SPathNodeSet dead;
   SPathNodePortSet failed;
   SPATH_HOP_LIST holds;
-  return SearchFromPort(vistor, node, port, sinks, routes, dead, failed, holds);
-}
-RESULT_PAIR PassFromPort(CSPathVistor& vistor, const std::shared_ptr<CSPathDevice>& node, std::int32_t port,
-                         const SPATH_INNER_SINK_SET& sinks, SPATH_ROAD_LIST& routes) {
-  SPathNodeSet dead;
-  SPathNodePortSet failed;
-  SPATH_HOP_LIST holds;
-  return SearchInnerFromPort(vistor, node, port, sinks, routes, dead, failed, holds);
+  if constexpr (std::is_same_v<Sinks, SPATH_PORT_KEY_SET>) {
+    return SearchFromPort(vistor, node, port, sinks, routes, dead, failed, holds);
+  } else {
+    return SearchInnerFromPort(vistor, node, port, sinks, routes, dead, failed, holds);
+  }
 }
 
 // The feeder of one sink found on the routes from the fed device's audio twin; empty when none.

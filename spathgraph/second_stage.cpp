@@ -95,34 +95,35 @@ RESULT_PAIR SearchFirstHopsToTarget(CSPathVistor& vistor, const SPathSearchTarge
   return result;
 }
 
+using EndsSearch = RESULT_PAIR (*)(CSPathVistor&, const SPathSearchTarget&, const SPATH_ROUTE_END_INDEX&,
+                                   SPATH_ROAD_LIST&, SPATH_HOP_LIST&, const SPathStageState&);
+
+// The search towards the key's target: the key's device output (direction 1: the routes have no source end
+// then), or the named device or signal (direction 0).
+RESULT_PAIR SearchToKey(EndsSearch search, const SPATH_PORT_KEY& key, CSPathVistor& vistor,
+                        const SPATH_ROUTE_END_INDEX& ends, SPATH_ROAD_LIST& routes, SPATH_HOP_LIST& hops,
+                        const SPathStageState& state) {
+  const auto node = vistor.FindDevice(key.name);
+  if (key.direction == 1) {
+    if (!node) return spath_search::kNoRouteFound;
+    const SPathPortTarget target(node, static_cast<std::int32_t>(key.port));
+    const RESULT_PAIR result = search(vistor, target, ends, routes, hops, state);
+    if (result.Succeeded()) ClearSourceEnds(routes);
+    return result;
+  }
+  if (key.direction != 0) return spath_search::kNoRouteFound;
+  const SPathSignalTarget target(node, key.name, key.port);
+  return search(vistor, target, ends, routes, hops, state);
+}
+
 }  // namespace
 
 RESULT_PAIR SearchFromSourceEnds(const SPATH_PORT_KEY& key, CSPathVistor& vistor, const SPATH_ROUTE_END_INDEX& ends,
                                  SPATH_ROAD_LIST& routes, SPATH_HOP_LIST& hops, const SPathStageState& state) {
-  const auto node = vistor.FindDevice(key.name);
-  if (key.direction == 1) {
-    if (!node) return spath_search::kNoRouteFound;
-    const SPathPortTarget target(node, static_cast<std::int32_t>(key.port));
-    const RESULT_PAIR result = SearchEndpointsToTarget(vistor, target, ends, routes, hops, state);
-    if (result.Succeeded()) ClearSourceEnds(routes);
-    return result;
-  }
-  if (key.direction != 0) return spath_search::kNoRouteFound;
-  const SPathSignalTarget target(node, key.name, key.port);
-  return SearchEndpointsToTarget(vistor, target, ends, routes, hops, state);
+  return SearchToKey(SearchEndpointsToTarget, key, vistor, ends, routes, hops, state);
 }
 
 RESULT_PAIR SearchFromFirstHops(const SPATH_PORT_KEY& key, CSPathVistor& vistor, const SPATH_ROUTE_END_INDEX& ends,
                                 SPATH_ROAD_LIST& routes, SPATH_HOP_LIST& hops, const SPathStageState& state) {
-  const auto node = vistor.FindDevice(key.name);
-  if (key.direction == 1) {
-    if (!node) return spath_search::kNoRouteFound;
-    const SPathPortTarget target(node, static_cast<std::int32_t>(key.port));
-    const RESULT_PAIR result = SearchFirstHopsToTarget(vistor, target, ends, routes, hops, state);
-    if (result.Succeeded()) ClearSourceEnds(routes);
-    return result;
-  }
-  if (key.direction != 0) return spath_search::kNoRouteFound;
-  const SPathSignalTarget target(node, key.name, key.port);
-  return SearchFirstHopsToTarget(vistor, target, ends, routes, hops, state);
+  return SearchToKey(SearchFirstHopsToTarget, key, vistor, ends, routes, hops, state);
 }

@@ -22,7 +22,13 @@ using spath_search::Code;
 class TemporaryRouteUse {
  public:
   explicit TemporaryRouteUse(CSPathVistor& vistor) : vistor_(vistor) {}
-  ~TemporaryRouteUse() { vistor_.SetRoutesInUse(routes_, nullptr, true); }
+  ~TemporaryRouteUse() {
+    try {
+      vistor_.SetRoutesInUse(routes_, nullptr, true);
+    } catch (...) {
+      // Out of memory on the way out of a failed search: the error on its way up is the one to report.
+    }
+  }
   TemporaryRouteUse(const TemporaryRouteUse&) = delete;
   TemporaryRouteUse& operator=(const TemporaryRouteUse&) = delete;
 

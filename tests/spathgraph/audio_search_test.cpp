@@ -14,12 +14,6 @@ constexpr RESULT_PAIR kSuccess{0, result_module::kSignalPath};
 constexpr RESULT_PAIR kNoRoute{0x1003, result_module::kSignalPath};
 const std::string kZav = "Morvane Zav5400";
 
-Routes Texts(const SPATH_ROAD_LIST& roads) {
-  Routes texts;
-  for (const SPATH_ROAD& road : roads) texts.push_back(Describe(road));
-  return texts;
-}
-
 class AudioSearchTest : public SearchTest {
  protected:
   void SetUp() override {
@@ -27,15 +21,6 @@ class AudioSearchTest : public SearchTest {
     host.AddSignal("A", sigtype::kHdmi);
     std::static_pointer_cast<BASE_SIGNAL_RESOURCE>(host.records[{restype::kSignal, "A"}])->AttachAudo = true;
     host.AddProcessor("P", kZav, {sigtype::kHdmi, sigtype::kAudio});
-  }
-  std::map<std::string, std::int32_t> Counts() {
-    std::map<std::string, std::int32_t> counts;
-    for (const auto& [name, node] : graph.Devices()) {
-      for (const auto& [port, link] : node->outputs) {
-        if (link->useCount) counts[name + ":" + std::to_string(port)] = link->useCount;
-      }
-    }
-    return counts;
   }
   static SPATH_PORT_KEY_SET Sinks(std::vector<std::string> names) {
     SPATH_PORT_KEY_SET sinks;
@@ -80,7 +65,7 @@ TEST_F(AudioSearchTest, SinksAreGroupedByTheDeviceThatFeedsThem) {
   EXPECT_TRUE(GroupSinksByFeeder(graph, "P", ports, Sinks({"OUT|P", "OUT|Q", "OUT|R", "W"}), feeders));
   // W: the route from P's audio twin passes P, a board with audio, once.
   EXPECT_EQ(feeders, (SPATH_FEEDER_MAP{{"P", Sinks({"OUT|P", "W"})}, {"Audio|Q", Sinks({"OUT|Q"})}, {"R", Sinks({"OUT|R"})}}));
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 
   // Without audio ports the processor cannot tell W's feeder.
   feeders.clear();
@@ -125,15 +110,15 @@ TEST_F(AudioSearchTest, AttachedAudioRunsTheProcessorLegsAndTheFanOut) {
   BuildProcessor(true);
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRoute({{"A", 0xFFFFFFFFu, 0}, restype::kSignal}, Sinks({"W"}), false, routes), kSuccess);
-  EXPECT_EQ(Texts(routes), (Routes{"A:-1 | M:2>1 | W:1", "P:4 | M:3>2 | W:2"}));
+  EXPECT_EQ(DescribeAll(routes), (Routes{"A:-1 | M:2>1 | W:1", "P:4 | M:3>2 | W:2"}));
   // The groups held one another's ports only while they were searched.
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
   EXPECT_TRUE(matrixRule->counts.empty());
   EXPECT_TRUE(windowRule->counts.empty());
   graph.SetRoutesInUse(routes, nullptr, false);
   EXPECT_EQ(matrixRule->counts, (std::map<std::int32_t, std::int32_t>{{2, 1}, {3, 1}}));
   graph.SetRoutesInUse(routes, nullptr, true);
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
   EXPECT_TRUE(matrixRule->counts.empty());
 }
 
@@ -142,7 +127,7 @@ TEST_F(AudioSearchTest, FailedFanOutGivesBackWhatItHeld) {
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRoute({{"A", 0xFFFFFFFFu, 0}, restype::kSignal}, Sinks({"W"}), false, routes), kNoRoute);
   EXPECT_TRUE(routes.empty());
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
   EXPECT_TRUE(matrixRule->counts.empty());
   EXPECT_TRUE(windowRule->counts.empty());
   // Nothing was recorded for switching either: the temporary use ran without a context.

@@ -12,12 +12,6 @@ constexpr RESULT_PAIR kSuccess{0, result_module::kSignalPath};
 constexpr RESULT_PAIR kNoRoute{0x1003, result_module::kSignalPath};
 constexpr RESULT_PAIR kNoSource{0x1002, result_module::kSignalPath};
 
-Routes Texts(const SPATH_ROAD_LIST& roads) {
-  Routes texts;
-  for (const SPATH_ROAD& road : roads) texts.push_back(Describe(road));
-  return texts;
-}
-
 class EntryPointTest : public SearchTest {
  protected:
   void SetUp() override {
@@ -38,15 +32,6 @@ class EntryPointTest : public SearchTest {
     for (std::int32_t o = 1; o <= outputs; ++o) recipe.outputs.push_back(Out(o, {kind}));
     AddNode(graph, recipe);
   }
-  std::map<std::string, std::int32_t> Counts() {
-    std::map<std::string, std::int32_t> counts;
-    for (const auto& [name, node] : graph.Devices()) {
-      for (const auto& [port, link] : node->outputs) {
-        if (link->useCount) counts[name + ":" + std::to_string(port)] = link->useCount;
-      }
-    }
-    return counts;
-  }
   static SPATH_SOURCE_KEY Source(const std::string& name, std::uint32_t port = 0xFFFFFFFFu, std::uint8_t direction = 0,
                                  std::int32_t type = restype::kSignal) {
     return {{name, port, direction}, type};
@@ -58,11 +43,11 @@ class EntryPointTest : public SearchTest {
   }
   // Occupies the routes and frees them again: every count returns to zero.
   void ExpectOccupancyRoundTrip(const SPATH_ROAD_LIST& routes) {
-    EXPECT_TRUE(Counts().empty());
+    EXPECT_TRUE(AllUseCounts().empty());
     graph.SetRoutesInUse(routes, nullptr, false);
-    EXPECT_FALSE(Counts().empty());
+    EXPECT_FALSE(AllUseCounts().empty());
     graph.SetRoutesInUse(routes, nullptr, true);
-    EXPECT_TRUE(Counts().empty());
+    EXPECT_TRUE(AllUseCounts().empty());
   }
 };
 
@@ -90,11 +75,11 @@ TEST_F(EntryPointTest, OnePassFromAKeyByItsDirection) {
     for (const SPATH_ROAD& road : routes) texts.push_back(road.src.oid == "kept" ? "kept" : Describe(road));
     if (c.result.Succeeded()) texts.erase(texts.begin());
     EXPECT_EQ(texts, c.routes) << c.key.name;
-    EXPECT_TRUE(Counts().empty());  // the pass's marks go with it
+    EXPECT_TRUE(AllUseCounts().empty());  // the pass's marks go with it
   }
   SPATH_ROAD_LIST inner;
   EXPECT_EQ((SPATH_PORT_KEY{"S", 0xFFFFFFFFu, 0}.SearchInnerRoutes(graph, {{"W", 1}}, inner)), kSuccess);
-  EXPECT_EQ(Texts(inner), Routes{"S:-1 | M:1>2 | W:1"});
+  EXPECT_EQ(DescribeAll(inner), Routes{"S:-1 | M:1>2 | W:1"});
 }
 
 TEST_F(EntryPointTest, SingleSourceSearchChecksTheSignalsAudio) {
@@ -124,7 +109,7 @@ TEST_F(EntryPointTest, SingleSourceSearchChecksTheSignalsAudio) {
     EXPECT_EQ(graph.FindRoute(Source(c.signal), Sinks({"W"}), c.audio, routes), c.result) << c.signal << c.audio;
     EXPECT_EQ(routes.size(), c.result.Succeeded() ? 2u : 0u) << c.signal << c.audio;
     if (c.result.Succeeded()) EXPECT_EQ(routes[1].src.oid, c.signal);
-    EXPECT_TRUE(Counts().empty());
+    EXPECT_TRUE(AllUseCounts().empty());
   }
 }
 
@@ -137,11 +122,11 @@ TEST_F(EntryPointTest, SingleSourceSearchFromADevicePort) {
   const int lookups = host.lookups;
   EXPECT_EQ(graph.FindRoute(Source("M", 2, 1, restype::kBhProcDistributor), Sinks({"W"}), false, routes), kSuccess);
   EXPECT_EQ(host.lookups, lookups);
-  EXPECT_EQ(Texts(routes), Routes{"M:2 | | W:1"});
+  EXPECT_EQ(DescribeAll(routes), Routes{"M:2 | | W:1"});
   // An output that no signal feeds is searched directly.
   routes.clear();
   EXPECT_EQ(graph.FindRoute(Source("N", 1, 1, restype::kMatrix), Sinks({"W"}), false, routes), kSuccess);
-  EXPECT_EQ(Texts(routes), Routes{"N:1 | | W:2"});
+  EXPECT_EQ(DescribeAll(routes), Routes{"N:1 | | W:2"});
   // An output fed by a signal the host does not know finds no route.
   Device("X", restype::kMatrix, {FromSignal("unknown")});
   Device("V", restype::kMDevice, {From("X", 1)});
@@ -193,29 +178,29 @@ class LabelBoxTest : public EntryPointTest {
 TEST_F(LabelBoxTest, RouteMustPassAFreeLabelBox) {
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRouteFixed({Source("S")}, Sinks({"W"}), routes), kSuccess);
-  EXPECT_EQ(Texts(routes), Routes{"S:-1 | M:1>1 L1:1>1 | W:1"});
+  EXPECT_EQ(DescribeAll(routes), Routes{"S:-1 | M:1>1 L1:1>1 | W:1"});
   EXPECT_EQ(routes[0].dest, (SPATH_ROAD_END{"W", restype::kMDevice, 1, sigtype::kHdmi, ""}));
   ExpectOccupancyRoundTrip(routes);
   // The plain search takes the direct way.
   routes.clear();
   EXPECT_EQ(graph.FindRoute(Source("S"), Sinks({"W"}), false, routes), kSuccess);
-  EXPECT_EQ(Texts(routes), Routes{"S:-1 | M:1>3 | W:3"});
+  EXPECT_EQ(DescribeAll(routes), Routes{"S:-1 | M:1>3 | W:3"});
 }
 
 TEST_F(LabelBoxTest, BusyBoxIsRetriedPastAndAllBusyFindsNoRoute) {
   const SPATH_ROAD_LIST first = Occupy("L1");
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRouteFixed({Source("S")}, Sinks({"W"}), routes), kSuccess);
-  EXPECT_EQ(Texts(routes), Routes{"S:-1 | M:1>2 L2:1>1 | W:2"});
-  const auto before = Counts();
+  EXPECT_EQ(DescribeAll(routes), Routes{"S:-1 | M:1>2 L2:1>1 | W:2"});
+  const auto before = AllUseCounts();
   const SPATH_ROAD_LIST second = Occupy("L2");
   routes.clear();
   EXPECT_EQ(graph.FindRouteFixed({Source("S")}, Sinks({"W"}), routes), kNoRoute);
   EXPECT_TRUE(routes.empty());
   graph.SetRoutesInUse(second, nullptr, true);
-  EXPECT_EQ(Counts(), before);
+  EXPECT_EQ(AllUseCounts(), before);
   graph.SetRoutesInUse(first, nullptr, true);
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 TEST_F(LabelBoxTest, SourceThatCannotBeTriedEndsTheRetries) {
@@ -225,13 +210,13 @@ TEST_F(LabelBoxTest, SourceThatCannotBeTriedEndsTheRetries) {
   EXPECT_EQ(graph.FindRouteFixed({Source("nowhere", 1, 1, restype::kMatrix)}, Sinks({"W"}), routes), kNoRoute);
   EXPECT_EQ(graph.FindInnerRouteFixed({Source("nowhere", 1, 1, restype::kMatrix)}, {{"W", 1}}, routes), kNoRoute);
   EXPECT_TRUE(routes.empty());
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 TEST_F(LabelBoxTest, InnerSinkIsEnteredAtItsInput) {
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindInnerRouteFixed({Source("S")}, {{"W", 2}}, routes), kSuccess);
-  EXPECT_EQ(Texts(routes), Routes{"S:-1 | M:1>2 L2:1>1 | W:2"});
+  EXPECT_EQ(DescribeAll(routes), Routes{"S:-1 | M:1>2 L2:1>1 | W:2"});
   routes.clear();
   EXPECT_EQ(graph.FindInnerRouteFixed({Source("S")}, {{"W", 3}}, routes), kNoRoute);
 }
@@ -258,12 +243,12 @@ TEST_F(MultiSourceTest, TwoSourcesMeetAtADecollator) {
   Device("W", restype::kMDevice, {From("D", 1, restype::kNDecollator)});
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRoutes({Source("S"), Source("T")}, Sinks({"W"}), routes), kSuccess);
-  EXPECT_EQ(Texts(routes), (Routes{"S:-1 | D:1>1 | W:1", "T:-1 | D:2>1 | W:1"}));
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_EQ(DescribeAll(routes), (Routes{"S:-1 | D:1>1 | W:1", "T:-1 | D:2>1 | W:1"}));
+  EXPECT_TRUE(AllUseCounts().empty());
   graph.SetRoutesInUse(routes, nullptr, false);
   EXPECT_EQ(graph.FindDevice("D")->GetOutLink(1)->useCount, 2);
   graph.SetRoutesInUse(routes, nullptr, true);
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 TEST_F(MultiSourceTest, MeetingPointOneSourceCannotReachIsExcludedAndTheNextTried) {
@@ -273,13 +258,24 @@ TEST_F(MultiSourceTest, MeetingPointOneSourceCannotReachIsExcludedAndTheNextTrie
   Device("W", restype::kMDevice, {From("D1", 1, restype::kNDecollator), From("D2", 1, restype::kNDecollator)});
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRoutes({Source("S"), Source("T")}, Sinks({"W"}), routes), kSuccess);
-  EXPECT_EQ(Texts(routes), (Routes{"S:-1 | D2:1>1 | W:2", "T:-1 | D2:2>1 | W:2"}));
+  EXPECT_EQ(DescribeAll(routes), (Routes{"S:-1 | D2:1>1 | W:2", "T:-1 | D2:2>1 | W:2"}));
   ExpectOccupancyRoundTrip(routes);
   // No decollator takes both: the retries end with the first phase's code once none is left.
   routes.clear();
   EXPECT_EQ(graph.FindRoutes({Source("T"), Source("U")}, Sinks({"W"}), routes), kNoRoute);
   EXPECT_TRUE(routes.empty());
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
+}
+
+TEST_F(MultiSourceTest, DeviceOutputSourceGivesRoutesWithoutASourceEnd) {
+  Device("M", restype::kMatrix, {FromSignal("T")}, 2);
+  Decollator("D", {FromSignal("S"), From("M", 2)});
+  Device("W", restype::kMDevice, {From("D", 1, restype::kNDecollator)});
+  SPATH_ROAD_LIST routes;
+  EXPECT_EQ(graph.FindInnerRoutes({Source("S"), Source("M", 2, 1, restype::kMatrix)}, {{"W", 1}}, routes), kSuccess);
+  EXPECT_EQ(DescribeAll(routes), (Routes{"S:-1 | D:1>1 | W:1", ":-1 | D:2>1 | W:1"}));
+  EXPECT_EQ(routes[1].src, SPATH_ROAD_END{});
+  ExpectOccupancyRoundTrip(routes);
 }
 
 TEST_F(MultiSourceTest, DecollatorServingAnotherNumberOfSourcesIsAvoided) {
@@ -292,7 +288,7 @@ TEST_F(MultiSourceTest, DecollatorServingAnotherNumberOfSourcesIsAvoided) {
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRoutes({Source("S"), Source("T")}, Sinks({"W"}), routes), kNoRoute);
   graph.SetRoutesInUse(one, nullptr, true);
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 }  // namespace spathgraph_entry_points_test

@@ -8,12 +8,6 @@ namespace spathgraph_route_search_test {
 
 using Routes = std::vector<std::string>;
 
-Routes Described(const SPATH_ROAD_LIST& roads) {
-  Routes texts;
-  for (const SPATH_ROAD& road : roads) texts.push_back(Describe(road));
-  return texts;
-}
-
 constexpr RESULT_PAIR kNoRoute{0x1003, result_module::kSignalPath};
 
 class RouteSearchTest : public SearchTest {
@@ -42,15 +36,6 @@ class RouteSearchTest : public SearchTest {
     }
     AddNode(graph, recipe);
   }
-  std::map<std::string, std::int32_t> Counts() {
-    std::map<std::string, std::int32_t> counts;
-    for (const auto& [name, node] : graph.Devices()) {
-      for (const auto& [port, link] : node->outputs) {
-        if (link->useCount) counts[name + ":" + std::to_string(port)] = link->useCount;
-      }
-    }
-    return counts;
-  }
 
   const SPathSignalTarget toT{nullptr, "T", 0xFFFFFFFFu};
 };
@@ -61,14 +46,14 @@ TEST_F(RouteSearchTest, RouteHopsRunFromTheSourceAndHoldTheirOutputs) {
   Sink("W", {From("B", 1)});
   SinkSearch search(toT);
   EXPECT_EQ(search.Run("W"), (RESULT_PAIR{0, result_module::kSignalPath}));
-  EXPECT_EQ(Described(search.routes), Routes{"T:-1 | A:2>1 B:1>1 | W:1"});
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | A:2>1 B:1>1 | W:1"});
   const SPATH_ROAD& road = search.routes.front();
   EXPECT_EQ(road.src, (SPATH_ROAD_END{"T", restype::kSignal, -1, sigtype::kHdmi, "CAM"}));
   EXPECT_EQ(road.dest, (SPATH_ROAD_END{"W", restype::kMDevice, 1, sigtype::kHdmi, ""}));
-  EXPECT_EQ(Counts(), (std::map<std::string, std::int32_t>{{"A:1", 1}, {"B:1", 1}}));
+  EXPECT_EQ(AllUseCounts(), (std::map<std::string, std::int32_t>{{"A:1", 1}, {"B:1", 1}}));
   EXPECT_EQ(Node("A")->GetOutLink(1)->ownerInput, 2);
   search.holds.clear();
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 TEST_F(RouteSearchTest, TwoMatricesFeedingEachOtherEndTheSearch) {
@@ -77,14 +62,14 @@ TEST_F(RouteSearchTest, TwoMatricesFeedingEachOtherEndTheSearch) {
   Sink("W", {From("A", 1)});
   SinkSearch search(toT);
   EXPECT_TRUE(search.Run("W").Succeeded());
-  EXPECT_EQ(Described(search.routes), Routes{"T:-1 | B:2>1 A:1>1 | W:1"});
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | B:2>1 A:1>1 | W:1"});
   search.holds.clear();
 
   const SPathSignalTarget missing{nullptr, "missing", 0xFFFFFFFFu};
   SinkSearch failing(missing);
   EXPECT_EQ(failing.Run("W"), kNoRoute);
   EXPECT_TRUE(failing.routes.empty());
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 TEST_F(RouteSearchTest, ProcessorAndItsAudioTwinFeedingEachOtherEndTheSearch) {
@@ -101,7 +86,7 @@ TEST_F(RouteSearchTest, ProcessorAndItsAudioTwinFeedingEachOtherEndTheSearch) {
                   {Out(1, {sigtype::kHdmi})}});
   SinkSearch search(toT);
   EXPECT_TRUE(search.Run("W").Succeeded());
-  EXPECT_EQ(Described(search.routes), Routes{"T:-1 | Audio|P:2>1 P:1>1 | W:1"});
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | Audio|P:2>1 P:1>1 | W:1"});
 }
 
 TEST_F(RouteSearchTest, RefusedInputIsExcludedAndTheStartInputSearchedAgain) {
@@ -116,11 +101,11 @@ TEST_F(RouteSearchTest, RefusedInputIsExcludedAndTheStartInputSearchedAgain) {
   Sink("W", {From("A", 1)}, rule);
   SinkSearch search(toT);
   EXPECT_TRUE(search.Run("W").Succeeded());
-  EXPECT_EQ(Described(search.routes), Routes{"T:-1 | B:1>1 A:2>1 | W:1"});
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | B:1>1 A:2>1 | W:1"});
   EXPECT_EQ(rule->checks, 2);
   EXPECT_TRUE(search.forbidden.count({Node("A").get(), 1}));
   // Only the route kept holds its outputs.
-  EXPECT_EQ(Counts(), (std::map<std::string, std::int32_t>{{"A:1", 1}, {"B:1", 1}}));
+  EXPECT_EQ(AllUseCounts(), (std::map<std::string, std::int32_t>{{"A:1", 1}, {"B:1", 1}}));
 }
 
 TEST_F(RouteSearchTest, RefusedDeviceIsNotEnteredAgain) {
@@ -133,7 +118,7 @@ TEST_F(RouteSearchTest, RefusedDeviceIsNotEnteredAgain) {
   Sink("W", {From("A", 1), From("C", 1)}, rule);
   SinkSearch search(toT);
   EXPECT_TRUE(search.Run("W").Succeeded());
-  EXPECT_EQ(Described(search.routes), Routes{"T:-1 | C:1>1 | W:2"});
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | C:1>1 | W:2"});
   EXPECT_EQ(rule->checks, 2);
   EXPECT_TRUE(search.dead.count(Node("A").get()));
 }
@@ -160,7 +145,7 @@ TEST_F(RouteSearchTest, RefusalsThatWouldRepeatThemselvesEndTheSearch) {
     SinkSearch search(toT);
     EXPECT_EQ(search.Run("W"), row.result);
     EXPECT_EQ(rule->checks, row.checks);
-    EXPECT_TRUE(Counts().empty());
+    EXPECT_TRUE(AllUseCounts().empty());
   }
   // A refusal of the source itself (no device to blame) ends the search at once.
   auto rule = std::make_shared<ScriptedInportRule>();
@@ -184,12 +169,12 @@ TEST_F(RouteSearchTest, RefusalBehindTheIpVideoNodeIsRetriedOnce) {
   SinkSearch search(toIp);
   EXPECT_EQ(search.Run("W"), (RESULT_PAIR{0x1005, result_module::kSignalPath}));
   EXPECT_EQ(boxRule->checks, 2);
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 
   boxRule->check = nullptr;
   SinkSearch allowed(toIp);
   EXPECT_TRUE(allowed.Run("W").Succeeded());
-  EXPECT_EQ(Described(allowed.routes), Routes{"IP:-1 | D:1>1 | W:1"});
+  EXPECT_EQ(DescribeAll(allowed.routes), Routes{"IP:-1 | D:1>1 | W:1"});
 }
 
 TEST_F(RouteSearchTest, DistributorInputFeedingThreeOutputsGetsTwoForkRoutes) {
@@ -200,12 +185,12 @@ TEST_F(RouteSearchTest, DistributorInputFeedingThreeOutputsGetsTwoForkRoutes) {
   Sink("W", {From("DI", 1, restype::kDistributor), From("DI", 2, restype::kDistributor), From("DI", 3, restype::kDistributor)});
   SinkSearch search(toT);
   EXPECT_TRUE(search.Run("W").Succeeded());
-  EXPECT_EQ(Described(search.routes), Routes{"T:-1 | M:1>1 DI:1>1 | W:1"});
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | M:1>1 DI:1>1 | W:1"});
   // Each fork route carries the whole way from the source and the distributor's own hop.
-  EXPECT_EQ(Described(search.extra), (Routes{"T:-1 | M:1>1 DI:1>2 | W:2", "T:-1 | M:1>1 DI:1>3 | W:3"}));
-  EXPECT_EQ(Counts(), (std::map<std::string, std::int32_t>{{"DI:1", 1}, {"DI:2", 1}, {"DI:3", 1}, {"M:1", 1}}));
+  EXPECT_EQ(DescribeAll(search.extra), (Routes{"T:-1 | M:1>1 DI:1>2 | W:2", "T:-1 | M:1>1 DI:1>3 | W:3"}));
+  EXPECT_EQ(AllUseCounts(), (std::map<std::string, std::int32_t>{{"DI:1", 1}, {"DI:2", 1}, {"DI:3", 1}, {"M:1", 1}}));
   search.holds.clear();
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 
   // An input that must feed four outputs where there are three: no route, nothing held, no fork routes.
   AddNode(graph, {"DI", restype::kDistributor, "", {In(1, {sigtype::kHdmi}, {From("M", 1)})},
@@ -215,7 +200,7 @@ TEST_F(RouteSearchTest, DistributorInputFeedingThreeOutputsGetsTwoForkRoutes) {
   SinkSearch failing(toT);
   EXPECT_EQ(failing.Run("W"), kNoRoute);
   EXPECT_TRUE(failing.extra.empty());
-  EXPECT_TRUE(Counts().empty());
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 TEST_F(RouteSearchTest, DeadNodeIsExpandedOnceUnlessEnteredThroughABusyPort) {

@@ -197,6 +197,23 @@ inline std::string Describe(const SPATH_ROAD& road) {
   return text + " | " + road.dest.oid + ":" + std::to_string(road.dest.channel);
 }
 
+inline std::vector<std::string> DescribeAll(const SPATH_ROAD_LIST& roads) {
+  std::vector<std::string> texts;
+  for (const SPATH_ROAD& road : roads) texts.push_back(Describe(road));
+  return texts;
+}
+
+// Every output in use in the graph, by "node:port".
+inline std::map<std::string, std::int32_t> AllUseCounts() {
+  std::map<std::string, std::int32_t> counts;
+  for (const auto& [name, node] : CSPathVistor::Instance().Devices()) {
+    for (const auto& [port, link] : node->outputs) {
+      if (link->useCount) counts[name + ":" + std::to_string(port)] = link->useCount;
+    }
+  }
+  return counts;
+}
+
 inline std::int32_t UseCount(const std::string& node, std::int32_t port) {
   const auto device = CSPathVistor::Instance().FindDevice(node);
   const auto link = device ? device->GetOutLink(port) : nullptr;
