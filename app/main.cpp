@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/scene_service.h"
 #include "app/service_adapters.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
@@ -13,7 +14,12 @@
 #include "core/work_folder.h"
 #include "devctrl/board_manager.h"
 #include "devctrl/device_controller_mgr.h"
+#include "gui/dialogs/matrix_script_dialog.h"
+#include "gui/dialogs/matrix_script_store.h"
+#include "gui/dialogs/plan_scene_handlers.h"
+#include "gui/dialogs/standard_dialog_services.h"
 #include "gui/logo_view.h"
+#include "gui/wall_view.h"
 #include "gui/main_frame.h"
 #include "gui/resource_images.h"
 #include "gui/standard_services.h"
@@ -95,7 +101,20 @@ int RunApplication() {
   int exitCode = 0;
   {
     CMainFrame frame(services, CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); }, settings);
-    frame.InitResourceViews();
+    // The plan, scene and matrix-script dialogs.
+    CWallSceneService scenes(CMultiWall::Instance());
+    CViewResourcePicker picker(services.views);
+    CApplicationBeeper beeper;
+    CResourceMgrScriptStore scripts(CLORQResourceMgr::Instance());
+    const DIALOG_SERVICES dialogs{&resources, &scenes, &picker, &notifier, &beeper, &scripts, config.uiLanguage, {}};
+    frame.Dialogs().matrixScript = [&dialogs](QWidget* parent) {
+      CZEMBMatrixScriptDlg dialog(parent, dialogs);
+      RunModalDialog(dialogs, dialog);
+    };
+    RESOURCE_VIEW_HANDLERS handlers;
+    handlers.schemes = std::make_unique<CZEMBEditPlan>(dialogs);
+    handlers.scenes = std::make_unique<CZEMBEditMode>(dialogs, [&frame] { return frame.WallView()->CurrentWallOid(); });
+    frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
     exitCode = QApplication::exec();
