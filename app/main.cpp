@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/engine_device_links.h"
+#include "app/scene_service.h"
 #include "app/service_adapters.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
@@ -21,12 +22,17 @@
 #include "gui/dialogs/dialog_prompts.h"
 #include "gui/dialogs/frame_dialogs.h"
 #include "gui/dialogs/interface_dialog.h"
+#include "gui/dialogs/matrix_script_dialog.h"
+#include "gui/dialogs/matrix_script_store.h"
+#include "gui/dialogs/plan_scene_handlers.h"
 #include "gui/dialogs/standard_channel_services.h"
+#include "gui/dialogs/standard_dialog_services.h"
 #include "gui/dialogs/wall_config_dialog.h"
 #include "gui/logo_view.h"
 #include "gui/main_frame.h"
 #include "gui/resource_images.h"
 #include "gui/standard_services.h"
+#include "gui/wall_view.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
@@ -145,8 +151,21 @@ int RunApplication() {
       if (dialog.exec() != kIdOk) return std::nullopt;
       return dialog.Wall()->oid;
     };
+    // The plan, scene and matrix-script dialogs.
+    CWallSceneService scenes(CMultiWall::Instance());
+    CViewResourcePicker planPicker(services.views);
+    CApplicationBeeper beeper;
+    CResourceMgrScriptStore scripts(CLORQResourceMgr::Instance());
+    const DIALOG_SERVICES dialogs{&resources, &scenes,  &planPicker,       &notifier,
+                                  &beeper,    &scripts, config.uiLanguage, {}};
+    frame.Dialogs().matrixScript = [&dialogs](QWidget* parent) {
+      CZEMBMatrixScriptDlg dialog(parent, dialogs);
+      RunModalDialog(dialogs, dialog);
+    };
     RESOURCE_VIEW_HANDLERS handlers;
     handlers.matrices = std::make_unique<CZEMBEditDevice>(channels);
+    handlers.schemes = std::make_unique<CZEMBEditPlan>(dialogs);
+    handlers.scenes = std::make_unique<CZEMBEditMode>(dialogs, [&frame] { return frame.WallView()->CurrentWallOid(); });
     frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
     frame.showMaximized();

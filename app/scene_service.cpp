@@ -1,0 +1,26 @@
+#include "app/scene_service.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+#include "core/scene_records.h"
+#include "wall/multi_wall.h"
+#include "wall/wall.h"
+#include "wall/wall_codes.h"
+
+std::optional<RESULT_PAIR> CWallSceneService::ApplyScene(const MODE_RESOURCE& scene) {
+  const std::shared_ptr<CWall> wall = walls_.GetWall(scene.wallid);
+  if (!wall) return std::nullopt;
+  // Like the multi-device wall's windows, answered as not supported until the engine applies scenes.
+  return RESULT_PAIR{wallcode::kKindNotSupported, result_module::kServer};
+}
+
+std::optional<std::vector<LORQ_WINDOW>> CWallSceneService::CaptureWindows(const std::string& wallOid) {
+  const std::shared_ptr<CWall> wall = walls_.GetWall(wallOid);
+  if (!wall) return std::nullopt;
+  std::vector<LORQ_WINDOW> windows;
+  const std::shared_lock engine(wall->Lock());
+  const std::shared_lock list(wall->WndMgr());
+  for (const auto& window : wall->WndMgr().Windows()) windows.push_back(static_cast<const LORQ_WINDOW&>(*window));
+  return windows;
+}
