@@ -9,10 +9,8 @@
 #include "wall/wall_codes.h"
 
 std::optional<RESULT_PAIR> CWallSceneService::ApplyScene(const MODE_RESOURCE& scene) {
-  const std::shared_ptr<CWall> wall = walls_.GetWall(scene.wallid);
-  if (!wall) return std::nullopt;
-  // Like the multi-device wall's windows, answered as not supported until the engine applies scenes.
-  return RESULT_PAIR{wallcode::kKindNotSupported, result_module::kServer};
+  if (!walls_.GetWall(scene.wallid)) return std::nullopt;
+  return walls_.ApplySceneToWall(scene);
 }
 
 std::optional<std::vector<LORQ_WINDOW>> CWallSceneService::CaptureWindows(const std::string& wallOid) {

@@ -43,9 +43,9 @@ class ISceneService {
 };
 
 // The resource picker over the stored records of a type.
-class IResourcePicker {
+class IResourceChooser {
  public:
-  virtual ~IResourcePicker() = default;
+  virtual ~IResourceChooser() = default;
   // The records picked, in the picker's order; nullopt when cancelled.
   virtual std::optional<LORQ_RESOURCE_LIST> Pick(QWidget* owner, std::int32_t type, bool several) = 0;
 };
@@ -62,7 +62,7 @@ class IBeeper {
 struct DIALOG_SERVICES {
   IResourceService* resources = nullptr;
   ISceneService* scenes = nullptr;
-  IResourcePicker* picker = nullptr;
+  IResourceChooser* picker = nullptr;
   INotifier* notifier = nullptr;
   IBeeper* beeper = nullptr;
   IMatrixScriptStore* scripts = nullptr;

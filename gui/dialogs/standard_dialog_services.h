@@ -2,7 +2,7 @@
 // The dialog services that need nothing but Qt and the views: the resource picker and the beep.
 #include "gui/dialogs/dialog_services.h"
 
-class CViewResourcePicker : public IResourcePicker {
+class CViewResourcePicker : public IResourceChooser {
  public:
   // services outlives the picker.
   explicit CViewResourcePicker(const VIEW_SERVICES& services) : services_(services) {}

@@ -22,7 +22,6 @@ constexpr UI_TEXT_PAIR kOneUnitName{"单元 %1", "unit %1"};
 
 }  // namespace
 
-QString ControlName(int id) { return QStringLiteral("idc%1").arg(id); }
 
 QPushButton* MakeIdButton(int id, const QString& text, QWidget* parent) {
   auto* button = new QPushButton(text, parent);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/dialogs/dialog_layout.h"
 #include "gui/ui_text.h"
 
 class QCheckBox;
@@ -40,8 +41,6 @@ struct UNIT_STEP_ROW {
   const char* subCommand;
 };
 
-// "idc<id>"
-QString ControlName(int id);
 // A push button named for its id that never takes the dialog's default role by focus.
 QPushButton* MakeIdButton(int id, const QString& text, QWidget* parent);
 // A value's decimal text, as the units take it.

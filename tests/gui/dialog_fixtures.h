@@ -25,7 +25,7 @@
 namespace gui_test {
 
 // The store: records by OID, every write kept; safe to read from a runner thread.
-class FakeStore : public IResourceService {
+class FakeSceneStore : public IResourceService {
  public:
   struct ADD_CALL {
     std::string group;
@@ -125,7 +125,7 @@ class FakeScenes : public ISceneService {
   std::vector<std::string> applied_;
 };
 
-class FakePicker : public IResourcePicker {
+class FakeChooser : public IResourceChooser {
  public:
   std::optional<LORQ_RESOURCE_LIST> answer;  // nullopt: the operator cancels
   std::vector<std::pair<std::int32_t, bool>> asked;  // type, several
@@ -196,9 +196,9 @@ inline std::shared_ptr<PLAN_RESOURCE> MakePlan(const std::string& oid, const std
 
 // Every fake, wired into one set of dialog services.
 struct DialogServicesFixture {
-  FakeStore store;
+  FakeSceneStore store;
   FakeScenes scenes;
-  FakePicker picker;
+  FakeChooser picker;
   FakeNotifier notifier;
   FakeBeeper beeper;
   FakeScriptStore scripts;

@@ -7,6 +7,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/group_record.h"
 #include "core/type_codes.h"
 #include "gui/logo_view.h"
 #include "gui/signal_view.h"
