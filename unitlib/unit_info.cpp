@@ -108,6 +108,7 @@ std::uint8_t ExpectedReplyCount(std::string_view model) { return IsLcd08Model(mo
 RESULT_PAIR QueryUnitInfo(CCubeLibrary& library, CUBE_WALL& wall, CUBE_INFO_REQUEST& request,
                           const std::string& unitName, RESULT_LIST& results, std::vector<CUBE_INFO_REQUEST>& further) {
   further.clear();
+  std::lock_guard lock(wall.unitLock);
   const CUBE_ENTRY* entry = unitName.empty() ? nullptr : FindCubeEntry(wall, unitName);
   const std::string namedCell =
       entry ? FormatCubePosition(entry->row, entry->column) : FormatCubePosition(kNoCell, kNoCell);
@@ -118,7 +119,6 @@ RESULT_PAIR QueryUnitInfo(CCubeLibrary& library, CUBE_WALL& wall, CUBE_INFO_REQU
     return kCubeOk;
   }
   const QUERY query{request, code->second, MapInfoParamCode(code->second)};
-  std::lock_guard lock(wall.unitLock);
   if (!unitName.empty()) {
     CUBE_UNIT_SLOT* slot = FindWallUnitByName(wall, unitName);
     if (!slot) return CubeResult(cube_code::kUnknownUnit);

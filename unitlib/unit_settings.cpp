@@ -118,6 +118,7 @@ void FileSynchronize(CProjector& unit, bool allUnits, CUBE_ITEM_MAP& filed) {
 
 RESULT_PAIR SetUnitParam(CCubeLibrary& library, CUBE_WALL& wall, const std::string& unitName, std::string_view key,
                          const std::string& value, CUBE_UNIT_OUTCOMES& outcomes) {
+  std::lock_guard lock(wall.unitLock);
   const auto code = library.EngineParamMap().find(std::string(key));
   if (code == library.EngineParamMap().end()) {
     if (key != kSynchronizeModeKey) return CubeResult(cube_code::kUnknownKey);
@@ -126,7 +127,6 @@ RESULT_PAIR SetUnitParam(CCubeLibrary& library, CUBE_WALL& wall, const std::stri
     return set;
   }
   const std::int32_t paramId = code->second;
-  std::lock_guard lock(wall.unitLock);
   if (!unitName.empty()) {
     CUBE_UNIT_SLOT* slot = FindWallUnitByName(wall, unitName);
     if (!slot) return CubeResult(cube_code::kUnknownUnit);
