@@ -4,10 +4,11 @@
 #include "wall/unbound_services.h"
 
 CEngineDeviceLinks::CEngineDeviceLinks(CMultiWall& walls, WallServices services, CDeviceControllerMgr& controllers,
-                                       CProcessorMgr& processors)
-    : walls_(walls), controllers_(controllers), processors_(processors) {
+                                       CProcessorMgr& processors, CCubeSDKDll& cubeSdk)
+    : walls_(walls), controllers_(controllers), processors_(processors), cubeSdk_(cubeSdk) {
   services.controllers = &controllers_;
   services.processors = &processors_;
+  services.cubeSdk = &cubeSdk_;
   walls_.SetServices(services);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Puts the device layer under the window engine for the life of the object: the wall manager gets the
-// given services with the real controller and processor managers, and goes back to the unbound services
+// given services with the real controller and processor managers and the display-unit library's binding, and goes back to the unbound services
 // when it ends, so that no service outlives what it points to.
 #include "app/engine_controller_link.h"
+#include "app/engine_cube_link.h"
 #include "app/engine_processor_link.h"
 
 #include "wall/wall_services.h"
@@ -12,7 +13,7 @@ class CMultiWall;
 class CEngineDeviceLinks {
  public:
   CEngineDeviceLinks(CMultiWall& walls, WallServices services, CDeviceControllerMgr& controllers,
-                     CProcessorMgr& processors);
+                     CProcessorMgr& processors, CCubeSDKDll& cubeSdk);
   ~CEngineDeviceLinks();
   CEngineDeviceLinks(const CEngineDeviceLinks&) = delete;
   CEngineDeviceLinks& operator=(const CEngineDeviceLinks&) = delete;
@@ -21,4 +22,5 @@ class CEngineDeviceLinks {
   CMultiWall& walls_;
   CEngineControllerLink controllers_;
   CEngineProcessorLink processors_;
+  CEngineCubeLink cubeSdk_;
 };

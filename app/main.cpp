@@ -14,6 +14,7 @@
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
 #include "devctrl/board_manager.h"
+#include "devctrl/cube_sdk_dll.h"
 #include "devctrl/device_controller_mgr.h"
 #include "devctrl/cube_sdk_dll.h"
 #include "devctrl/processor_mgr.h"
@@ -78,14 +79,14 @@ int RunApplication() {
   // every matrix its controller; the board manager registers the boards it is handed the same way.
   CDeviceControllerMgr& deviceControllers = CDeviceControllerMgr::Instance();
   CZavQTX5000Mgr& boardManager = CZavQTX5000Mgr::Instance();
-  // The window engine searches and occupies its routes in the signal-path graph and drives the matrices and
-  // processors through the device layer.
+  // The window engine searches and occupies its routes in the signal-path graph and drives the matrices,
+  // processors and display units through the device layer.
   CSPathWallRoutes wallRoutes(CSPathFinder::Instance(), SPathGetVistor());
   WallServices wallServices = UnboundWallServices();
   wallServices.finder = &wallRoutes;
   wallServices.routes = &wallRoutes;
   const CEngineDeviceLinks deviceLinks(CMultiWall::Instance(), wallServices, deviceControllers,
-                                       CProcessorMgr::Instance());
+                                       CProcessorMgr::Instance(), CCubeSDKDll::Instance());
   // The signal-path finder builds its graph from the resource notifications at the end of the start.
   CSPathFinderComponent pathFinder;
   CWallManagerStep wallManager;
