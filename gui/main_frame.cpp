@@ -307,36 +307,21 @@ void CMainFrame::customEvent(QEvent* event) {
 
 void CMainFrame::OnResourceMessage(VMSG_PTR message) {
   const ResourceViewKind kind = ResourceViewOf(*message);
-  if (kind == ResourceViewKind::kNone) return;
   const auto& resource = static_cast<const MSG_RESOURCE&>(*message);
+  // The view that shows the resource's type takes the change.
+  const auto deliver = [&](auto change) {
+    switch (kind) {
+      case ResourceViewKind::kSignals: change(*signalView_); break;
+      case ResourceViewKind::kScenes: change(*sceneTree_); break;
+      case ResourceViewKind::kSchemes: change(*schemeTree_); break;
+      case ResourceViewKind::kMatrices: change(*matrixList_); break;
+      case ResourceViewKind::kNone: break;
+    }
+  };
   switch (message->code) {
-    case msgcode::MESSAGE_ADD_RESOURCE:
-      switch (kind) {
-        case ResourceViewKind::kSignals: signalView_->OnResourceAdded(resource); break;
-        case ResourceViewKind::kScenes: sceneTree_->OnResourceAdded(resource); break;
-        case ResourceViewKind::kSchemes: schemeTree_->OnResourceAdded(resource); break;
-        case ResourceViewKind::kMatrices: matrixList_->OnResourceAdded(resource); break;
-        case ResourceViewKind::kNone: break;
-      }
-      break;
-    case msgcode::MESSAGE_MODIFY_RESOURCE:
-      switch (kind) {
-        case ResourceViewKind::kSignals: signalView_->OnResourceModified(resource); break;
-        case ResourceViewKind::kScenes: sceneTree_->OnResourceModified(resource); break;
-        case ResourceViewKind::kSchemes: schemeTree_->OnResourceModified(resource); break;
-        case ResourceViewKind::kMatrices: matrixList_->OnResourceModified(resource); break;
-        case ResourceViewKind::kNone: break;
-      }
-      break;
-    case msgcode::MESSAGE_DELETE_RESOURCE:
-      switch (kind) {
-        case ResourceViewKind::kSignals: signalView_->OnResourceDeleted(resource); break;
-        case ResourceViewKind::kScenes: sceneTree_->OnResourceDeleted(resource); break;
-        case ResourceViewKind::kSchemes: schemeTree_->OnResourceDeleted(resource); break;
-        case ResourceViewKind::kMatrices: matrixList_->OnResourceDeleted(resource); break;
-        case ResourceViewKind::kNone: break;
-      }
-      break;
+    case msgcode::MESSAGE_ADD_RESOURCE: deliver([&](auto& view) { view.OnResourceAdded(resource); }); break;
+    case msgcode::MESSAGE_MODIFY_RESOURCE: deliver([&](auto& view) { view.OnResourceModified(resource); }); break;
+    case msgcode::MESSAGE_DELETE_RESOURCE: deliver([&](auto& view) { view.OnResourceDeleted(resource); }); break;
     default: break;  // a moved resource changes nothing shown
   }
 }

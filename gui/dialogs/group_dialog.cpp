@@ -1,12 +1,12 @@
 #include "gui/dialogs/group_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/type_codes.h"
+#include "gui/dialogs/edit_dialog_buttons.h"
 #include "core/vocabularies.h"
 #include "gui/resource_functions.h"
 #include "platform/text.h"
@@ -75,19 +75,8 @@ void CZEMBGroupDlg::Build() {
   parentEdit->setReadOnly(true);
   form->addRow("父  组:", parentEdit);
   layout->addLayout(form);
-  auto* buttons = new QDialogButtonBox(this);
-  auto* saveAndContinue = buttons->addButton("保存并继续", QDialogButtonBox::ActionRole);
-  saveAndContinue->setObjectName("idc32792");
-  QPushButton* ok = buttons->addButton("保存并关闭", QDialogButtonBox::AcceptRole);
-  ok->setObjectName("idok");
-  QPushButton* cancel = buttons->addButton("取消", QDialogButtonBox::RejectRole);
-  cancel->setObjectName("idcancel");
-  ok->setDefault(true);
-  // The button box shows its buttons as it lays them out.
-  saveAndContinue->hide();
+  QPushButton* ok = AddEditDialogButtons(*this, *layout);
   connect(ok, &QPushButton::clicked, this, &CZEMBGroupDlg::Save);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  layout->addWidget(buttons);
   resize(360, sizeHint().height());
 }
 

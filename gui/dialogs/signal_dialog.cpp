@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include <charconv>
 
 #include "core/type_codes.h"
+#include "gui/dialogs/edit_dialog_buttons.h"
 #include "core/vocabularies.h"
 #include "gui/dialogs/group_dialog.h"
 #include "gui/resource_functions.h"
@@ -118,19 +118,8 @@ void CZEMBSignalDlg::Build() {
   layout->addLayout(form);
   connect(batchCheck_, &QCheckBox::toggled, this, [this] { ToggleNumbers(); });
 
-  auto* buttons = new QDialogButtonBox(this);
-  auto* saveAndContinue = buttons->addButton("保存并继续", QDialogButtonBox::ActionRole);
-  saveAndContinue->setObjectName("idc32792");
-  QPushButton* ok = buttons->addButton("保存并关闭", QDialogButtonBox::AcceptRole);
-  ok->setObjectName("idok");
-  QPushButton* cancel = buttons->addButton("取消", QDialogButtonBox::RejectRole);
-  cancel->setObjectName("idcancel");
-  ok->setDefault(true);
-  // The button box shows its buttons as it lays them out.
-  saveAndContinue->hide();
+  QPushButton* ok = AddEditDialogButtons(*this, *layout);
   connect(ok, &QPushButton::clicked, this, &CZEMBSignalDlg::Save);
-  connect(cancel, &QPushButton::clicked, this, &CZEMBSignalDlg::reject);
-  layout->addWidget(buttons);
   resize(380, sizeHint().height());
 }
 
