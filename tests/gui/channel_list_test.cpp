@@ -137,6 +137,9 @@ TEST_F(ChannelListTest, ChannelNumbersAreAppliedWhenTheFocusLeavesAndCheckedForR
   EXPECT_EQ(TextEditor()->selectedText(), "2");
   QTest::keyClicks(TextEditor(), "x-5");  // letters and signs never get in
   EXPECT_EQ(TextEditor()->text(), "5");
+  // The edit ends while the records it writes to are still there.
+  other->setFocus();
+  EXPECT_EQ(records[1].logicno, 5);
 }
 
 TEST_F(ChannelListTest, ReadOnlyListsOpenOnlyTheConnectionEditors) {
