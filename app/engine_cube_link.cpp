@@ -32,6 +32,13 @@ RESULT_PAIR CubeLinkOffline(RESULT_ITEM& item) {
   return kOfflineDebugResult;
 }
 
+// Offline-debug: the batched unit commands send nothing and report success.
+bool SkippedOffline(RESULT_ITEM& item) {
+  if (!CCubeSDKDll::IsOfflineDebug()) return false;
+  CubeLinkOffline(item);
+  return true;
+}
+
 }  // namespace
 
 std::string EngineCubeResultKey(CUBE_POSITION cell) {
@@ -87,46 +94,31 @@ RESULT_PAIR CEngineCubeLink::EndWallBatch(CUBE_RESULT_MAP& results, const std::s
 
 void CEngineCubeLink::SwitchInner(const std::string& wallOid, CUBE_CELL cell, std::int32_t devHandle,
                                   std::uint8_t port, std::uint8_t input, RESULT_ITEM& item) {
-  if (CCubeSDKDll::IsOfflineDebug()) {
-    CubeLinkOffline(item);
-    return;
-  }
+  if (SkippedOffline(item)) return;
   EngineSwitchInner(binding_.Funcs(), wallOid, CubeLinkCell(cell), devHandle, port, input, item);
 }
 
 void CEngineCubeLink::SwitchLoop(const std::string& wallOid, CUBE_CELL cell, std::uint8_t port, std::uint8_t input,
                                  RESULT_ITEM& item) {
-  if (CCubeSDKDll::IsOfflineDebug()) {
-    CubeLinkOffline(item);
-    return;
-  }
+  if (SkippedOffline(item)) return;
   EngineSwitchLoop(binding_.Funcs(), wallOid, CubeLinkCell(cell), port, input, item);
 }
 
 void CEngineCubeLink::ReleaseInner(const std::string& wallOid, CUBE_CELL cell, std::uint8_t port,
                                    std::uint8_t input, RESULT_ITEM& item) {
-  if (CCubeSDKDll::IsOfflineDebug()) {
-    CubeLinkOffline(item);
-    return;
-  }
+  if (SkippedOffline(item)) return;
   EngineReleaseInner(binding_.Funcs(), wallOid, CubeLinkCell(cell), port, input, item);
 }
 
 void CEngineCubeLink::ReleaseLoop(const std::string& wallOid, CUBE_CELL cell, std::uint8_t port, std::uint8_t input,
                                   RESULT_ITEM& item) {
-  if (CCubeSDKDll::IsOfflineDebug()) {
-    CubeLinkOffline(item);
-    return;
-  }
+  if (SkippedOffline(item)) return;
   EngineReleaseLoop(binding_.Funcs(), wallOid, CubeLinkCell(cell), port, input, item);
 }
 
 void CEngineCubeLink::LoadChannelParam(const std::string& wallOid, CUBE_CELL cell, std::uint8_t channel,
                                        const SIGNAL_PARAM_LIST& data, RESULT_ITEM& item) {
-  if (CCubeSDKDll::IsOfflineDebug()) {
-    CubeLinkOffline(item);
-    return;
-  }
+  if (SkippedOffline(item)) return;
   const CUBE_TEXT_PAIR_LIST params(data.begin(), data.end());
   binding_.Funcs().LoadChannelParam(wallOid, CubeLinkCell(cell), channel, params, item);
 }
