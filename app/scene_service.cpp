@@ -6,7 +6,6 @@
 #include "core/scene_records.h"
 #include "wall/multi_wall.h"
 #include "wall/wall.h"
-#include "wall/wall_codes.h"
 
 std::optional<RESULT_PAIR> CWallSceneService::ApplyScene(const MODE_RESOURCE& scene) {
   if (!walls_.GetWall(scene.wallid)) return std::nullopt;
