@@ -1,6 +1,7 @@
 #include "wall/preview_wall.h"
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <functional>
 
@@ -124,10 +125,11 @@ bool PlacePreviewOnDisplayCell(const BASE_PROCESSOR_RESOURCE* processor, std::in
     const auto even = [](std::int32_t value) { return value % 2 != 0 ? value - 1 : value; };
     const std::int32_t width = even(processor->unitwidth / 3);
     const std::int32_t height = even(processor->unitheight / 3);
-    const auto column = static_cast<std::int32_t>(cell % 3);
-    const auto row = static_cast<std::int32_t>(cell / 3);
-    rect = {item.cube.x * processor->unitwidth + column * width, item.cube.y * processor->unitheight + row * height,
-            width, height};
+    // In 64 bits: a stored cell far out must not wrap round onto the wall.
+    const std::int64_t left = std::int64_t{item.cube.x} * processor->unitwidth + std::int64_t{cell % 3} * width;
+    const std::int64_t top = std::int64_t{item.cube.y} * processor->unitheight + std::int64_t{cell / 3} * height;
+    if (left < INT32_MIN || left > INT32_MAX || top < INT32_MIN || top > INT32_MAX) break;
+    rect = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), width, height};
     break;
   }
   return true;
