@@ -484,28 +484,35 @@ void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
   PostWndMsgList(*services.poster, messages);
 }
 
+void CMDeviceWall::TakeWnds(const std::function<bool(const INNER_LORQ_WINDOW&)>& match, SCOPE_LIST& scopes) {
+  auto& windows = wndMgr_.Windows();
+  for (auto window = windows.begin(); window != windows.end();) {
+    if (!match(**window)) {
+      ++window;
+      continue;
+    }
+    scopes.push_back(MakeCloseScope(std::move(*window)));
+    window = windows.erase(window);
+  }
+  wndMgr_.SyncToKIR();
+}
+
 void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
   SCOPE_LIST scopes;
   {
     std::unique_lock list(wndMgr_);
-    auto& windows = wndMgr_.Windows();
     const auto named = [](const std::string& oid, const std::string& name) {
       return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(AfterBar(oid), name);
     };
     for (const std::string& name : names) {
-      for (auto window = windows.begin(); window != windows.end();) {
-        const bool uses = std::any_of((*window)->spathroad.begin(), (*window)->spathroad.end(), [&](const SPATH_ROAD& road) {
-          return named(road.dest.oid, name) ||
-                 std::any_of(road.routing.begin(), road.routing.end(), [&](const SPATH_ROUTING& hop) { return named(hop.oid, name); });
-        });
-        if (!uses) {
-          ++window;
-          continue;
-        }
-        scopes.push_back(MakeCloseScope(std::move(*window)));
-        window = windows.erase(window);
-      }
-      wndMgr_.SyncToKIR();
+      TakeWnds(
+          [&](const INNER_LORQ_WINDOW& window) {
+            return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
+              return named(road.dest.oid, name) || std::any_of(road.routing.begin(), road.routing.end(),
+                                                               [&](const SPATH_ROUTING& hop) { return named(hop.oid, name); });
+            });
+          },
+          scopes);
     }
   }
   CloseWnds(scopes);
@@ -583,19 +590,12 @@ void CMDeviceWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
   SCOPE_LIST scopes;
   {
     std::unique_lock list(wndMgr_);
-    auto& windows = wndMgr_.Windows();
-    for (auto window = windows.begin(); window != windows.end();) {
-      const bool uses = std::any_of(resources.begin(), resources.end(), [&](const auto& resource) {
-        return resource && WndRoutesUseDevice(**window, resource->oid);
-      });
-      if (!uses) {
-        ++window;
-        continue;
-      }
-      scopes.push_back(MakeCloseScope(std::move(*window)));
-      window = windows.erase(window);
-    }
-    wndMgr_.SyncToKIR();
+    TakeWnds(
+        [&](const INNER_LORQ_WINDOW& window) {
+          return std::any_of(resources.begin(), resources.end(),
+                             [&](const auto& resource) { return resource && WndRoutesUseDevice(window, resource->oid); });
+        },
+        scopes);
   }
   CloseWnds(scopes);
 }

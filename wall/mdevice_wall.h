@@ -7,6 +7,7 @@
 // Locks: the signal-path finder's critical section, then this wall's window list (writer for the whole
 // opening, device calls included).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,6 +83,8 @@ class CMDeviceWall {
   // Closes windows that lost their last device and opens them again with their identifiers.
   void ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows);
   void DetachAndReopen(const std::string& device);
+  // Takes the windows that match off the list into close scopes; the caller holds the list's writer lock.
+  void TakeWnds(const std::function<bool(const INNER_LORQ_WINDOW&)>& match, SCOPE_LIST& scopes);
   // The route search of one request into the window's roads.
   RESULT_PAIR SearchRoutes(const INNER_CREATE_WND_PARAM& request, INNER_LORQ_WINDOW& window);
 

@@ -58,6 +58,7 @@ class EngineProMsgLinkTest : public ::testing::Test {
     Fake().Put(wall);
     walls.OnWallsAdded({wall});
     engine = walls.GetWall(wall->oid);
+    poster.taken.clear();  // the new wall's clearing
   }
   ~EngineProMsgLinkTest() override {
     loaded.manager.SetMsgReceiver(nullptr);
