@@ -226,12 +226,14 @@ TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDropp
   EXPECT_EQ(graph.Uses(kMatrix, 25, 60), 1);
   EXPECT_EQ(processors.windows, (std::set<std::string>{"ZEMB_PROCESSOR.Z " + std::to_string(devId)}));
 
-  // The processor is back on any channel: the window gets the display again; then the processor itself is
-  // lost and refuses to open the window: it is closed for good and everything is given back.
+  // The processor is back on any channel, and back itself: the window gets the display and the processor
+  // again; then the processor is lost and refuses to open the window: it is closed for good and everything
+  // is given back.
   Manager().MDeviceWall().OnProEvent(kZav, Event("disp", 10));
+  Manager().MDeviceWall().OnProDeviceNameRestored(kZav);
   {
     std::shared_lock list(Manager().MDeviceWall().WndMgr());
-    EXPECT_EQ(MWindow(id)->devices, (std::set<std::string>{"disp"}));
+    EXPECT_EQ(MWindow(id)->devices, (std::set<std::string>{"disp", kZav}));
     MWindow(id)->devices = {kZav};
   }
   processors.answers["OpenWnd"] = {0x1009, result_module::kServer};
