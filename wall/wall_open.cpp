@@ -36,12 +36,6 @@ bool ZOrderLess(const SCOPE_PTR& a, const SCOPE_PTR& b) {
   return static_cast<std::uint32_t>(a->zorder) < static_cast<std::uint32_t>(b->zorder);
 }
 
-// Levels compare unsigned, so the local operator's -1 outranks every other level.
-bool Outranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
-  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
-  return static_cast<std::uint32_t>(ownerLevel) > mine;
-}
-
 void FailLeftRequests(WND_REQUEST_REFS& requests, WND_RESULT_LIST& results) {
   for (INNER_CREATE_WND_PARAM* request : requests) {
     AppendWndStatusResult(*request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
@@ -71,6 +65,11 @@ void MoveAll(SCOPE_LIST& from, SCOPE_LIST& to) {
 }
 
 }  // namespace
+
+bool OwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
+  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
+  return static_cast<std::uint32_t>(ownerLevel) > mine;
+}
 
 RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user,
                             WND_RESULT_LIST& results) {
@@ -254,7 +253,7 @@ void CWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS
   for (INNER_LORQ_WINDOW* candidate : candidates) {
     if (requests.empty()) break;
     if (!candidate->routesInUse) continue;
-    if (Outranks(candidate->ownerlevel, user)) {
+    if (OwnerOutranks(candidate->ownerlevel, user)) {
       outranked = true;
       continue;
     }

@@ -223,6 +223,12 @@ void CWall::MoveProReportedWnd(const std::string& device, WND_RECT rect, std::un
     std::lock_guard finder(*services.finder);
     if (services.finder->IsEnabled()) services.routes->SetRoutesInUse(others, nullptr, true);
   }
+  // The other displays of the wall follow the processor's own move.
+  scope->status->status = wallcode::kOk;
+  RESULT_PAIR batch = wallcode::kOk;
+  services.processors->BeginBatch(batch);
+  MoveProcessorWnd(*scope, moved.wndrect, rect);
+  services.processors->EndBatch(batch, 0, true);
   moved.spathroad = reporting;
   moved.wndrect = rect;
   PostWndMsg(*services.poster, BuildMoveWndMsg(wallOid, moved));

@@ -280,6 +280,12 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
       for (const std::int32_t output : outputs) channels.erase(processor + " " + std::to_string(input) + ">" + std::to_string(output));
     });
   }
+  RESULT_PAIR SetDeviceValue(const std::string& device, const PROC_PARAM_MAP& values, RESULT_ITEM& item) override {
+    std::string call = "SetDeviceValue " + device;
+    for (const auto& [key, value] : values) call += " " + key + "=" + value;
+    Note(call);
+    return Do("SetDeviceValue", item, [] {});
+  }
   RESULT_PAIR SetWndsState(const PROC_WND_IDS& windowIds, RESULT_ITEM&) override {
     std::string call = "SetWndsState";
     for (const auto& [processor, ids] : windowIds) call += " " + processor + ":" + PortsText(ids);
