@@ -180,7 +180,7 @@ std::set<std::string> DialogClassesInSources() {
   const std::regex declaration(R"(class\s+(\w+)\s*:\s*public\s+(\w+))");
   std::map<std::string, std::string> bases;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZEMB_SOURCE_DIR) / "gui")) {
-    if (entry.path().extension() != ".h") continue;
+    if (entry.path().extension() != ".h" && entry.path().extension() != ".cpp") continue;
     const std::string text = test_support::ReadBytes(entry.path());
     for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it) {
       bases[(*it)[1]] = (*it)[2];
