@@ -398,7 +398,9 @@ TEST_F(ZembDialogWalk, EveryDialogOpensFromItsCommandAndClosesWithoutAWarning) {
       "XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string(),
       std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER, "ZEMB_WALK_SCRIPT=" + (temp.Path() / "walk.txt").string(),
       "ZEMB_WALK_REPORT=" + reportFile.string(), "ZEMB_WALK_PICTURES=" + pictures.string(),
-      zemb_process::AsanOptionsForPreloading()};
+      // The X keyboard library copies names that are not zero-terminated with strndup, soundly; the strict
+      // string check of a sanitized zemb would take that for an overflow.
+      zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
   const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
   ASSERT_GT(pid, 0);
   int status = 0;
