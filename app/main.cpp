@@ -16,7 +16,6 @@
 #include "devctrl/board_manager.h"
 #include "devctrl/cube_sdk_dll.h"
 #include "devctrl/device_controller_mgr.h"
-#include "devctrl/cube_sdk_dll.h"
 #include "devctrl/processor_mgr.h"
 #include "gui/dialogs/device_dialog.h"
 #include "gui/dialogs/dialog_layout.h"
@@ -115,12 +114,11 @@ int RunApplication() {
   services.views = {&walls, &resources, &units, &notifier, &images, config.uiLanguage, {}};
   services.sleeper = &sleeper;
   // The channel views and the device and wall dialogs.
-  CResourceManagerEditor editor(CLORQResourceMgr::Instance());
   CCubeLibraryBinding cubes(CCubeSDKDll::Instance());
   CSystemSerialPorts ports(config.configIniPath);
-  CSystemBeep beep;
+  CApplicationBeeper beeper;
   CResourcePickerDialog picker(services.views);
-  const CHANNEL_SERVICES channels{&resources, &editor, &cubes, &picker, &ports, &notifier, &beep, config.uiLanguage};
+  const CHANNEL_SERVICES channels{&resources, &resources, &cubes, &picker, &ports, &notifier, &beeper, config.uiLanguage};
   MAIN_FRAME_SETTINGS settings;
   settings.layout = config.uiLayout;
   settings.title = ReadAppTitle(config.configIniPath);
@@ -154,10 +152,8 @@ int RunApplication() {
     };
     // The plan, scene and matrix-script dialogs.
     CWallSceneService scenes(CMultiWall::Instance());
-    CViewResourcePicker planPicker(services.views);
-    CApplicationBeeper beeper;
     CResourceMgrScriptStore scripts(CLORQResourceMgr::Instance());
-    const DIALOG_SERVICES dialogs{&resources, &scenes,  &planPicker,       &notifier,
+    const DIALOG_SERVICES dialogs{&resources, &scenes,  &picker,           &notifier,
                                   &beeper,    &scripts, config.uiLanguage, {}};
     frame.Dialogs().matrixScript = [&dialogs](QWidget* parent) {
       CZEMBMatrixScriptDlg dialog(parent, dialogs);

@@ -1,8 +1,6 @@
 // Starts the built zemb on the offscreen platform with its own work and data folders.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +20,7 @@
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
 #include "test_support.h"
-
-extern char** environ;
+#include "zemb_process.h"
 
 namespace fs = std::filesystem;
 
@@ -50,33 +47,9 @@ class ZembExecutableTest : public ::testing::Test {
     std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
                                          "ZEMB_DATA_DIR=" + data.string()};
     settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('=') + 1);
-      bool replaced = name.rfind("ZEMB_", 0) == 0;
-      for (const auto& setting : settings) replaced = replaced || setting.rfind(name, 0) == 0;
-      if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     errFile = root / ("stderr-" + std::to_string(++runs));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string exe = ZEMB_EXE;
-    char* argv[] = {exe.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << exe;
-      return -1;
-    }
+    const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
+    if (pid < 0) ADD_FAILURE() << "cannot start " << ZEMB_EXE;
     return pid;
   }
 
@@ -244,18 +217,11 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
   EXPECT_EQ(test_support::ReadBytes(work / "SERVERCONFIG.xml"), "<serverconfig><config>");
 }
 
-// A sanitized zemb refuses a preloaded library unless told that the order is intended.
-std::string AsanOptionsForPreloading() {
-  const char* current = std::getenv("ASAN_OPTIONS");
-  return std::string("ASAN_OPTIONS=") + (current && *current ? std::string(current) + ":" : "") +
-         "verify_asan_link_order=0";
-}
-
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
   const fs::path probeOut = root / "probe.txt";
   const ZembRun run = StartAndSignal(SIGTERM, {std::string("LD_PRELOAD=") + ZEMB_HOST_PROBE,
                                            "ZEMB_HOST_PROBE_OUT=" + probeOut.string(),
-                                           AsanOptionsForPreloading()});
+                                           zemb_process::AsanOptionsForPreloading()});
   EXPECT_TRUE(WIFEXITED(run.status)) << run.err;
   const std::string found = ReadBytes(probeOut);
   for (const char* name :
