@@ -22,8 +22,7 @@
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
 #include "test_support.h"
-
-extern char** environ;
+#include "zemb_process.h"
 
 namespace fs = std::filesystem;
 
@@ -47,37 +46,8 @@ class ZembExecutableTest : public ::testing::Test {
 
   // Starts zemb with its own folders; the pid, or -1. Its standard error goes to the file errFile names.
   pid_t Spawn(const std::vector<std::string>& extraEnv, fs::path& errFile) {
-    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
-                                         "ZEMB_DATA_DIR=" + data.string()};
-    settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('=') + 1);
-      bool replaced = name.rfind("ZEMB_", 0) == 0;
-      for (const auto& setting : settings) replaced = replaced || setting.rfind(name, 0) == 0;
-      if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     errFile = root / ("stderr-" + std::to_string(++runs));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string exe = ZEMB_EXE;
-    char* argv[] = {exe.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << exe;
-      return -1;
-    }
-    return pid;
+    return zemb_process::SpawnZemb(work, data, extraEnv, errFile);
   }
 
   // Starts zemb, waits until its window is up (it then catches the termination signals), sends it signal
@@ -118,26 +88,10 @@ class ZembExecutableTest : public ::testing::Test {
     return false;
   }
 
-  // Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status).
-  static bool CatchesTerminationSignals(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-  }
-
-  // Polls cond for a generous while; false when it never held.
+  static bool CatchesTerminationSignals(pid_t pid) { return zemb_process::CatchesTerminationSignals(pid); }
   template <typename Cond>
   static bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!cond()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return zemb_process::WaitUntil(cond, bound);
   }
 
   test_support::TempFolder temp;
