@@ -28,6 +28,7 @@ class CEngineServer {
   CStandInComponent multiDeviceWall_, previewWall_;
   CSPathWallRoutes wallRoutes_;
   const CEngineDeviceLinks deviceLinks_;
+  // The finder builds its graph from the resource notifications at the end of the start.
   CSPathFinderComponent pathFinder_;
   CWallManagerStep wallManager_;
   CResourceManagerStep resourceManager_;

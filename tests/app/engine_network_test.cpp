@@ -157,6 +157,7 @@ TEST_F(EngineNetworkTest, BrokenDevicesLeaveTheProgramRunningAndItsSocketsReachO
   const std::vector<std::string> unixListening = ListeningUnixSocketsOf(pid);
   std::set<std::string> devices = LoopbackEndpointTexts(matrix.Port());
   devices.merge(LoopbackEndpointTexts(service.Port()));
+  devices.merge(LoopbackEndpointTexts(refusing));
   std::size_t reachingMatrix = 0;
   const std::set<std::string> matrixEndpoint = LoopbackEndpointTexts(matrix.Port());
   for (const NET_SOCKET_LINE& socket : sockets) {
