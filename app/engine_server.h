@@ -1,7 +1,8 @@
 #pragma once
 // The program's server components, assembled for server initialisation and shut-down: the real device
-// layer and signal-path finder under the window engine, stand-ins for the components that are not built
-// yet. The links into the window engine hold for the life of the object, which must outlast shut-down.
+// layer and signal-path finder under the window engine. The multi-device wall's step has nothing of its own
+// to do: the wall manager's step registers its observers. The links into the window engine hold for the
+// life of the object, which must outlast shut-down.
 #include "app/engine_device_links.h"
 #include "server/resource_mgr_step.h"
 #include "server/server_component.h"
@@ -25,7 +26,8 @@ class CEngineServer {
   // Built first, as their first use also orders their destruction at exit.
   CDeviceControllerMgr& deviceControllers_;
   CZavQTX5000Mgr& boardManager_;
-  CStandInComponent multiDeviceWall_, previewWall_;
+  CStandInComponent multiDeviceWall_;
+  CPreviewWallStep previewWall_;
   CSPathWallRoutes wallRoutes_;
   const CEngineDeviceLinks deviceLinks_;
   // The finder builds its graph from the resource notifications at the end of the start.

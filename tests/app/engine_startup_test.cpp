@@ -26,6 +26,8 @@
 #include "test_support.h"
 #include "tests/wall/recording_services.h"
 #include "wall/multi_wall.h"
+#include "wall/preview_module.h"
+#include "wall/preview_wall.h"
 #include "wall/unit_port.h"
 #include "wall/wall.h"
 
@@ -57,16 +59,22 @@ class StartupLogRecorder : public CDebugLog {
   std::string text_;
 };
 
-// A component of the sequence that notes when it is taken down.
-class UninitOrderStep : public IServerComponent {
+// A component of the sequence that notes when it is brought up and taken down, and whether the preview
+// module is loaded after each step.
+class StartupOrderStep : public IServerComponent {
  public:
-  UninitOrderStep(std::string name, IServerComponent& inner, std::vector<std::string>& order)
+  StartupOrderStep(std::string name, IServerComponent& inner, std::vector<std::string>& order)
       : name_(std::move(name)), inner_(inner), order_(order) {}
-  RESULT_PAIR Init() override { return inner_.Init(); }
-  void Uninit() override {
-    order_.push_back(name_);
-    inner_.Uninit();
+  RESULT_PAIR Init() override {
+    const RESULT_PAIR result = inner_.Init();
+    order_.push_back("init " + name_ + Preview());
+    return result;
   }
+  void Uninit() override {
+    inner_.Uninit();
+    order_.push_back("uninit " + name_ + Preview());
+  }
+  static std::string Preview() { return CMultiWall::Instance().PreviewWall().IsModuleLoaded() ? " (preview)" : ""; }
 
  private:
   std::string name_;
@@ -141,7 +149,7 @@ class EngineStartupTest : public ::testing::Test {
         {"CMDeviceWall", &real.multiDeviceWall},           {"CPreviewWall", &real.previewWall},
         {"CMultiWall", &real.wallManager},                 {"CZavQTX5000Mgr", &real.boardManager},
         {"CLORQResourceMgr", &real.resourceManager},       {"CLORQReqDispatcher", &real.requestDispatcher}};
-    for (const auto& [name, component] : named) steps_.push_back(std::make_unique<UninitOrderStep>(name, *component, uninitOrder_));
+    for (const auto& [name, component] : named) steps_.push_back(std::make_unique<StartupOrderStep>(name, *component, stepOrder_));
     components_ = std::make_unique<ServerComponents>(ServerComponents{
         *steps_[0], *steps_[1], *steps_[2], *steps_[3], *steps_[4], *steps_[5], *steps_[6], *steps_[7], real.broadcaster});
     return ServerInit(*components_);
@@ -154,9 +162,9 @@ class EngineStartupTest : public ::testing::Test {
   std::shared_ptr<StartupLogRecorder> log_ = std::make_shared<StartupLogRecorder>();
   fs::path previousOptions_;
   std::unique_ptr<CEngineServer> server_;
-  std::vector<std::unique_ptr<UninitOrderStep>> steps_;
+  std::vector<std::unique_ptr<StartupOrderStep>> steps_;
   std::unique_ptr<ServerComponents> components_;
-  std::vector<std::string> uninitOrder_;
+  std::vector<std::string> stepOrder_;
 };
 
 }  // namespace
@@ -187,8 +195,15 @@ TEST_F(EngineStartupTest, StartWithWorkingAndBrokenDevicesRunsOnSaysWhatFailedAn
   const std::size_t threadsBefore = StartupThreadCount();
   const std::multiset<std::string> openBefore = StartupOpenFiles();
 
+  fs::copy_file(ZEMB_TEST_OSTRAWEL, work_.Path() / kPreviewModuleFile);
   const ServerInitOutcome outcome = Start();
   ASSERT_FALSE(outcome.Failed()) << outcome.failedStep << "\n" << log_->Text();
+  // The preview wall loads its module before the walls exist.
+  EXPECT_EQ(stepOrder_, (std::vector<std::string>{"init CDeviceControllerMgr", "init CSPathFinder", "init CMDeviceWall",
+                                                    "init CPreviewWall (preview)", "init CMultiWall (preview)",
+                                                    "init CZavQTX5000Mgr (preview)", "init CLORQResourceMgr (preview)",
+                                                    "init CLORQReqDispatcher (preview)"}));
+  stepOrder_.clear();
 
   // The start report: every step with its time, then the total.
   const std::string logged = log_->Text();
@@ -279,9 +294,11 @@ TEST_F(EngineStartupTest, StartWithWorkingAndBrokenDevicesRunsOnSaysWhatFailedAn
   EXPECT_FALSE(refusing.WaitForConnections(1, 10ms));
 
   Stop();
-  EXPECT_EQ(uninitOrder_, (std::vector<std::string>{"CLORQReqDispatcher", "CMultiWall", "CZavQTX5000Mgr", "CMDeviceWall",
-                                                    "CPreviewWall", "CSPathFinder", "CDeviceControllerMgr",
-                                                    "CLORQResourceMgr"}));
+  // Shut-down in its order; the preview module goes once the walls are released.
+  EXPECT_EQ(stepOrder_, (std::vector<std::string>{"uninit CLORQReqDispatcher (preview)", "uninit CMultiWall (preview)",
+                                                    "uninit CZavQTX5000Mgr (preview)", "uninit CMDeviceWall (preview)",
+                                                    "uninit CPreviewWall", "uninit CSPathFinder",
+                                                    "uninit CDeviceControllerMgr", "uninit CLORQResourceMgr"}));
   // Nothing of the engine is left running or open: no thread, socket, pipe or line.
   EXPECT_TRUE(StartupWaitUntil([&] { return StartupThreadCount() == threadsBefore; }))
       << StartupThreadCount() << " threads, " << threadsBefore << " before the start";
