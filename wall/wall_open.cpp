@@ -232,19 +232,10 @@ void CWall::PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool
 }
 
 void CWall::ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes) {
-  std::unordered_map<INNER_LORQ_WINDOW*, std::unique_ptr<INNER_LORQ_WINDOW>> owned;
-  for (auto& window : wndMgr_.Windows()) owned.emplace(window.get(), std::move(window));
-  for (auto& scope : scopes) owned.emplace(scope->window.get(), std::move(scope->window));
+  std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> back;
+  for (auto& scope : scopes) back.push_back(std::move(scope->window));
   scopes.clear();
-  WND_OWNER_LIST& windows = wndMgr_.Windows();
-  windows.clear();
-  for (INNER_LORQ_WINDOW* window : order) {
-    const auto found = owned.find(window);
-    if (found == owned.end()) continue;
-    windows.push_back(std::move(found->second));
-    owned.erase(found);
-  }
-  for (auto& [pointer, window] : owned) windows.push_back(std::move(window));
+  wndMgr_.ReturnInOrder(order, back);
   wndMgr_.SyncToKIR();
 }
 

@@ -439,6 +439,13 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
     return {0, result_module::kSignalPath};
   }
 
+  // A trace of a device input gives the roads the test set for it.
+  void TraceRouteAtPort(const std::string& device, std::int32_t port, SPATH_ROAD_LIST& out) override {
+    const auto found = traces.find({device, port});
+    if (found != traces.end()) out.insert(out.end(), found->second.begin(), found->second.end());
+  }
+  std::map<std::pair<std::string, std::int32_t>, SPATH_ROAD_LIST> traces;
+
   // Accepts a name for a device when the pair is listed.
   RESULT_PAIR CheckRuleName(const std::string& device, const std::string& name) override {
     return rules.count({device, name}) ? RESULT_PAIR{0, result_module::kServer} : RESULT_PAIR{0x3007, result_module::kServer};
