@@ -44,13 +44,8 @@ class ZembExecutableTest : public ::testing::Test {
 
   // Starts zemb with its own folders; the pid, or -1. Its standard error goes to the file errFile names.
   pid_t Spawn(const std::vector<std::string>& extraEnv, fs::path& errFile) {
-    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
-                                         "ZEMB_DATA_DIR=" + data.string()};
-    settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
     errFile = root / ("stderr-" + std::to_string(++runs));
-    const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
-    if (pid < 0) ADD_FAILURE() << "cannot start " << ZEMB_EXE;
-    return pid;
+    return zemb_process::SpawnZemb(work, data, extraEnv, errFile);
   }
 
   // Starts zemb, waits until its window is up (it then catches the termination signals), sends it signal
@@ -91,26 +86,10 @@ class ZembExecutableTest : public ::testing::Test {
     return false;
   }
 
-  // Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status).
-  static bool CatchesTerminationSignals(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-  }
-
-  // Polls cond for a generous while; false when it never held.
+  static bool CatchesTerminationSignals(pid_t pid) { return zemb_process::CatchesTerminationSignals(pid); }
   template <typename Cond>
   static bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!cond()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return zemb_process::WaitUntil(cond, bound);
   }
 
   test_support::TempFolder temp;
