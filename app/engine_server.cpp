@@ -34,4 +34,9 @@ CEngineServer::CEngineServer()
                    CProcessorMgr::Instance(), CCubeSDKDll::Instance()),
       components_{deviceControllers_, pathFinder_,      multiDeviceWall_,
                   previewWall_,       wallManager_,     boardManager_,
-                  resourceManager_,   CLORQReqDispatcher::Instance(), CLORQMsgBroadcaster::Instance()} {}
+                  resourceManager_,   CLORQReqDispatcher::Instance(), CLORQMsgBroadcaster::Instance()} {
+  CMultiWall& walls = CMultiWall::Instance();
+  boardManager_.SetDeviceWalls(&walls.MDeviceWall(), &walls.PreviewWall());
+}
+
+CEngineServer::~CEngineServer() { boardManager_.SetDeviceWalls(nullptr, nullptr); }

@@ -15,7 +15,9 @@ class CZavQTX5000Mgr;
 
 class CEngineServer {
  public:
+  // The board manager closes the multi-device and preview walls' windows of changed boards while this lives.
   CEngineServer();
+  ~CEngineServer();
   CEngineServer(const CEngineServer&) = delete;
   CEngineServer& operator=(const CEngineServer&) = delete;
 

@@ -16,6 +16,7 @@
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
 #include "core/window_results.h"
+#include "devctrl/board_manager.h"
 #include "wall/wall.h"
 #include "wall/wall_wnd_mgr.h"
 
@@ -25,7 +26,7 @@ struct INNER_ONLINE_USER_RESOURCE;
 struct PROCESSOR_WND_ENTRY;
 struct SignalParamContext;
 
-class CMDeviceWall {
+class CMDeviceWall : public IDeviceWndCloser {
  public:
   explicit CMDeviceWall(CMultiWall& manager);
   CMDeviceWall(const CMDeviceWall&) = delete;
@@ -53,7 +54,7 @@ class CMDeviceWall {
   void OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources);
   // Closes the windows a road of which ends at or passes a device of one of the names (an OID's part after
   // its first "|" counts too, without case).
-  void CloseDeviceWnds(const std::set<std::string>& names);
+  void CloseDeviceWnds(const std::set<std::string>& names) override;
 
   // Processor reports, after the ordinary walls have had them.
   // A device is back on a channel (slot 10: any): windows routed to it on that channel get it back.
