@@ -5,7 +5,8 @@
 
 CEngineDeviceLinks::CEngineDeviceLinks(CMultiWall& walls, WallServices services, CDeviceControllerMgr& controllers,
                                        CProcessorMgr& processors, CCubeSDKDll& cubeSdk)
-    : walls_(walls), controllers_(controllers), processors_(processors), cubeSdk_(cubeSdk) {
+    : walls_(walls), controllers_(controllers), processors_(processors), cubeSdk_(cubeSdk),
+      finderDevices_(processors, cubeSdk) {
   services.controllers = &controllers_;
   services.processors = &processors_;
   services.cubeSdk = &cubeSdk_;

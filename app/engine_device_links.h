@@ -1,10 +1,12 @@
 #pragma once
 // Puts the device layer under the window engine for the life of the object: the wall manager gets the
-// given services with the real controller and processor managers and the display-unit library's binding, and goes back to the unbound services
-// when it ends, so that no service outlives what it points to.
+// given services with the real controller and processor managers and the display-unit library's binding,
+// the signal-path finder asks the same processor manager and library, and both go back to their unbound
+// services when it ends, so that no service outlives what it points to.
 #include "app/engine_controller_link.h"
 #include "app/engine_cube_link.h"
 #include "app/engine_processor_link.h"
+#include "app/spath_device_links.h"
 
 #include "wall/wall_services.h"
 
@@ -23,4 +25,5 @@ class CEngineDeviceLinks {
   CEngineControllerLink controllers_;
   CEngineProcessorLink processors_;
   CEngineCubeLink cubeSdk_;
+  CSPathDeviceLinks finderDevices_;
 };
