@@ -18,6 +18,7 @@
 #include "spathgraph/spath_vistor.h"
 #include "tests/spath/wall_units.h"
 #include "main_road_unit_pauses.h"
+#include "wall/unit_port.h"
 #include "wall/wall.h"
 
 namespace {
@@ -30,6 +31,22 @@ std::string MainRoadInstallation::Signal(int n) { return "ZEMB_SIGNAL.cam" + std
 std::string MainRoadInstallation::MatrixOid() { return "ZEMB_MATRIX.main"; }
 std::string MainRoadInstallation::WallOid() { return "ZEMB_VWALL.main"; }
 std::string MainRoadInstallation::UnitOid(int row, int column) { return ::UnitOid(kRoadPort, row, column); }
+
+SPATH_ROAD MainRoadInstallation::UnitRoad(int signal, int row, int column, const std::string& matrixModel) {
+  const auto r = static_cast<std::uint8_t>(row), c = static_cast<std::uint8_t>(column);
+  const std::int32_t channel0 = UNIT_PORT::Pack(r, c, 0);
+  const std::int32_t window = (row << 24) | (column << 16) | 0x80;
+  const std::string unit = UnitOid(row, column);
+  SPATH_ROAD road;
+  road.src = {Signal(signal), restype::kSignal, -1, sigtype::kDrgb, ""};
+  road.routing.push_back({MatrixOid(), restype::kMatrix, signal, sigtype::kDrgb, row * kSide + column + 1, sigtype::kDrgb,
+                          matrixModel});
+  road.routing.push_back({"INTERFACE|" + unit, restype::kUnitInterface, UNIT_PORT::Pack(r, c, 2), sigtype::kDrgb, channel0,
+                          sigtype::kDrgb, ""});
+  road.routing.push_back({"LOOP|" + unit, restype::kUnitLoop, channel0, sigtype::kDrgb, window, sigtype::kDrgb, ""});
+  road.dest = {unit, restype::kUnitWnd, window, sigtype::kDrgb, ""};
+  return road;
+}
 
 WND_RECT MainRoadInstallation::Cells(int row, int column, int rows, int columns) {
   return {column * kUnitWidth, row * kUnitHeight, columns * kUnitWidth, rows * kUnitHeight};

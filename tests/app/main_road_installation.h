@@ -73,6 +73,10 @@ class MainRoadInstallation {
   static std::string MatrixOid();
   static std::string WallOid();
   static std::string UnitOid(int row, int column);
+  // The road the signal-path finder finds from signal n to the unit (row, column): matrix input n to the
+  // unit's output, the unit's input 2 to its signal channel 0, its loop from channel 0 to the window channel
+  // 128, on which it ends. The matrix hop names the matrix's model.
+  static SPATH_ROAD UnitRoad(int signal, int row, int column, const std::string& matrixModel = MAIN_ROAD_SETUP().matrixModel);
   // The rectangle of rows x columns units from the unit (row, column).
   static WND_RECT Cells(int row, int column, int rows, int columns);
 

@@ -11,7 +11,6 @@
 
 #include "core/type_codes.h"
 #include "main_road_installation.h"
-#include "wall/unit_port.h"
 
 namespace {
 
@@ -36,6 +35,26 @@ std::string MainRoadHex(const std::vector<std::uint8_t>& bytes) {
   }
   if (!text.empty()) text.pop_back();
   return text;
+}
+
+std::string MainRoadEnd(const SPATH_ROAD_END& end) {
+  return end.oid + " " + std::to_string(end.type) + " " + std::to_string(end.channel) + " " +
+         std::to_string(end.channeloutput) + " " + end.model;
+}
+
+// Roads as text, so that a difference shows.
+std::vector<std::string> MainRoadTexts(const SPATH_ROAD_LIST& roads) {
+  std::vector<std::string> texts;
+  for (const SPATH_ROAD& road : roads) {
+    std::string text = "{" + MainRoadEnd(road.src) + "}";
+    for (const SPATH_ROUTING& hop : road.routing) {
+      text += " [" + hop.oid + " " + std::to_string(hop.type) + " " + std::to_string(hop.inport) + "/" +
+              std::to_string(hop.inportoutput) + ">" + std::to_string(hop.outport) + "/" +
+              std::to_string(hop.outportoutput) + " " + hop.model + "]";
+    }
+    texts.push_back(text + " {" + MainRoadEnd(road.dest) + "}");
+  }
+  return texts;
 }
 
 // A pause of the road, and what had reached each simulator (since the test's mark) when it came.
@@ -121,7 +140,14 @@ TEST_F(MainRoadTest, OpeningOnOneFourAndAllUnitsSwitchesTheMatrixAndPlacesTheWin
     ASSERT_EQ(opened.size(), 1u);
     ASSERT_TRUE(opened[0].status.Succeeded()) << std::hex << opened[0].status.code;
     EXPECT_EQ(steps, OpeningSteps(c.matrix, c.window));
-    EXPECT_EQ(road.Roads().size(), c.units);
+    SPATH_ROAD_LIST expected;
+    for (int row = c.rect.top / Road::kUnitHeight; row < (c.rect.top + c.rect.height) / Road::kUnitHeight; ++row) {
+      for (int column = c.rect.left / Road::kUnitWidth; column < (c.rect.left + c.rect.width) / Road::kUnitWidth; ++column) {
+        expected.push_back(Road::UnitRoad(c.signal, row, column));
+      }
+    }
+    ASSERT_EQ(expected.size(), c.units);
+    EXPECT_EQ(MainRoadTexts(road.Roads()), MainRoadTexts(expected));
     EXPECT_EQ(road.UseCounts().size(), UsedOutputs(c.units));
     for (const auto& [output, count] : road.UseCounts()) EXPECT_EQ(count, 1) << output;
     // The window stays open: nothing more reaches the devices and the wall keeps it.
@@ -155,7 +181,7 @@ TEST_F(MainRoadTest, ASecondSignalForAUnitInputInUseIsRefusedByTheSearchAndChang
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(second[0].status, kNoRoute);
   EXPECT_EQ(road.WindowIds(), (std::vector<std::int32_t>{first[0].handle}));
-  EXPECT_EQ(road.Roads(), roads);
+  EXPECT_EQ(MainRoadTexts(road.Roads()), MainRoadTexts(roads));
   EXPECT_EQ(road.UseCounts(), counts);
   EXPECT_EQ(MatrixSinceMark(), "");
   EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{});
@@ -164,32 +190,19 @@ TEST_F(MainRoadTest, ASecondSignalForAUnitInputInUseIsRefusedByTheSearchAndChang
   EXPECT_TRUE(road.UseCounts().empty());
 }
 
-// The route finder of the test knows signal 5's road to every unit, as the signal-path finder finds it:
-// matrix input 5 to the unit's output, the unit's input 2 to its signal channel 0, its loop from channel 0
-// to the window channel 128. It fills the owner's view as the graph's switch callbacks do.
 // Built before the road, which uses it from its start.
 struct ScriptedRoadGraph {
   ScriptedRoutes graph;
 };
 
+// The route finder of the test knows signal 5's road to every unit, as the signal-path finder finds it, and
+// fills the owner's view as the graph's switch callbacks do.
 class ScriptedRoadTest : protected ScriptedRoadGraph, public MainRoadTest {
  protected:
   ScriptedRoadTest() : MainRoadTest(Setup(graph)) {
     for (int row = 0; row < Road::kSide; ++row) {
       for (int column = 0; column < Road::kSide; ++column) {
-        const auto r = static_cast<std::uint8_t>(row), c = static_cast<std::uint8_t>(column);
-        const std::int32_t channel0 = UNIT_PORT::Pack(r, c, 0);
-        const std::int32_t window = (row << 24) | (column << 16) | 0x80;
-        SPATH_ROAD road;
-        road.src = {Road::Signal(5), restype::kSignal, -1, sigtype::kDrgb, ""};
-        road.routing.push_back({Road::MatrixOid(), restype::kMatrix, 5, sigtype::kDrgb, row * Road::kSide + column + 1,
-                                sigtype::kDrgb, ""});
-        road.routing.push_back({"INTERFACE|" + Road::UnitOid(row, column), restype::kUnitInterface,
-                                UNIT_PORT::Pack(r, c, 2), sigtype::kDrgb, channel0, sigtype::kDrgb, ""});
-        road.routing.push_back({"LOOP|" + Road::UnitOid(row, column), restype::kUnitLoop, channel0, sigtype::kDrgb,
-                                window, sigtype::kDrgb, ""});
-        road.dest = {Road::UnitOid(row, column), restype::kUnitWnd, window, sigtype::kDrgb, ""};
-        graph.AddRoad(Road::Signal(5), Road::UnitOid(row, column), road);
+        graph.AddRoad(Road::Signal(5), Road::UnitOid(row, column), Road::UnitRoad(5, row, column));
       }
     }
   }
