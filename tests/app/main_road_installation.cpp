@@ -59,8 +59,7 @@ MainRoadInstallation::MainRoadInstallation(MAIN_ROAD_SETUP setup)
       setup_(std::move(setup)) {
   SetOptionFilePath(work_.Path() / "SERVERCONFIG.xml");
   CLORQDB::Instance().SetNoticeLink(nullptr);
-  if (resdb::CreateResourceDatabase(file_, "123456").outcome != resdb::SchemaCreation::kCreated) return;
-  Store();
+  if (resdb::CreateResourceDatabase(file_, "123456").outcome != resdb::SchemaCreation::kCreated || !Store()) return;
 
   // The layers in the order of server initialisation: the controllers observe first, so that the replay
   // gives the matrix its controller; the finder builds its graph from the same replay.
@@ -136,7 +135,7 @@ void MainRoadInstallation::HookUnitPauses(std::function<void(std::chrono::millis
 }
 
 // Straight into Resource.db, each record into the root group of its type, as the edit dialogs store them.
-void MainRoadInstallation::Store() {
+bool MainRoadInstallation::Store() {
   LORQ_RESOURCE_LIST records;
   std::vector<SPATH_HEADWATER> cables;
   for (int n = 1; n <= kSignals; ++n) {
@@ -166,14 +165,17 @@ void MainRoadInstallation::Store() {
   records.insert(records.end(), wall.units.begin(), wall.units.end());
 
   const auto provider = CResDB::CreateBuiltIn(&file_);
-  if (!provider) return;
+  if (!provider) return false;
   const auto& table = provider->Table();
   auto* db = table.ResDBOpenConnection();
+  bool stored = true;
   for (const auto& record : records) {
     RESULT_PAIR result;
     table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
+    stored = stored && !result.Failed();
   }
   table.ResDBCloseConnection(db);
+  return stored;
 }
 
 WND_RESULT_LIST MainRoadInstallation::Open(int signal, WND_RECT rect) {

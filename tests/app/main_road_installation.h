@@ -100,7 +100,7 @@ class MainRoadInstallation {
   MainRoadClock clock;
 
  private:
-  void Store();
+  bool Store();
 
   test_support::TempFolder work_;
   test_support::ScopedEnv workDir_{"ZEMB_WORK_DIR", work_.Path().string()};
