@@ -43,6 +43,9 @@ class CEngineProcessorLink : public IProcessorMgr {
   }
   RESULT_PAIR SetWndFlag(const std::string& processor, std::int32_t input, const PROC_PORT_SET& outputs,
                          RESULT_ITEM& item) override;
+  RESULT_PAIR SetDeviceValue(const std::string& device, const PROC_PARAM_MAP& values, RESULT_ITEM& item) override {
+    return manager_.SetDeviceValue(device, &values, item);
+  }
   RESULT_PAIR SetWndsState(const PROC_WND_IDS& windows, RESULT_ITEM& item) override {
     return manager_.SetWndsState(&windows, item);
   }

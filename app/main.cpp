@@ -6,18 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/engine_device_links.h"
+#include "app/engine_server.h"
 #include "app/scene_service.h"
 #include "app/service_adapters.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
-#include "devctrl/board_manager.h"
 #include "devctrl/cube_sdk_dll.h"
-#include "devctrl/device_controller_mgr.h"
-#include "devctrl/cube_sdk_dll.h"
-#include "devctrl/processor_mgr.h"
 #include "gui/dialogs/device_dialog.h"
 #include "gui/dialogs/dialog_layout.h"
 #include "gui/dialogs/dialog_prompts.h"
@@ -45,20 +41,11 @@
 #include "server/local_admin_user.h"
 #include "server/msg_broadcaster.h"
 #include "server/redund_notice_link.h"
-#include "server/req_dispatcher.h"
 #include "server/resource_mgr.h"
-#include "server/resource_mgr_step.h"
-#include "server/server_component.h"
 #include "server/server_init.h"
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
-#include "spath/finder_component.h"
-#include "spath/spath_finder.h"
-#include "spath/spath_module.h"
-#include "spath/wall_route_finder.h"
 #include "wall/multi_wall.h"
-#include "wall/unbound_services.h"
-#include "wall/wall_manager_step.h"
 
 namespace {
 
@@ -73,28 +60,9 @@ int RunApplication() {
   // Resource changes are offered to the client-platform link, which sends nothing while it is down.
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
 
-  // The components of the subsystems that are not built yet come up as stand-ins.
-  CStandInComponent multiDeviceWall, previewWall;
-  // The controller manager registers its observers first, so that the replay at the end of the start gives
-  // every matrix its controller; the board manager registers the boards it is handed the same way.
-  CDeviceControllerMgr& deviceControllers = CDeviceControllerMgr::Instance();
-  CZavQTX5000Mgr& boardManager = CZavQTX5000Mgr::Instance();
-  // The window engine searches and occupies its routes in the signal-path graph and drives the matrices,
-  // processors and display units through the device layer.
-  CSPathWallRoutes wallRoutes(CSPathFinder::Instance(), SPathGetVistor());
-  WallServices wallServices = UnboundWallServices();
-  wallServices.finder = &wallRoutes;
-  wallServices.routes = &wallRoutes;
-  const CEngineDeviceLinks deviceLinks(CMultiWall::Instance(), wallServices, deviceControllers,
-                                       CProcessorMgr::Instance(), CCubeSDKDll::Instance());
-  // The signal-path finder builds its graph from the resource notifications at the end of the start.
-  CSPathFinderComponent pathFinder;
-  CWallManagerStep wallManager;
-  CResourceManagerStep resourceManager;
-  const ServerComponents components{deviceControllers, pathFinder,   multiDeviceWall,
-                                    previewWall,       wallManager,  boardManager,
-                                    resourceManager,   CLORQReqDispatcher::Instance(),
-                                    CLORQMsgBroadcaster::Instance()};
+  // The real device layer and route finder under the window engine; stand-ins for what is not built yet.
+  const CEngineServer server;
+  const ServerComponents& components = server.Components();
   const ServerInitOutcome outcome = ServerInit(components);
   // The operator window starts whatever the server reported; a failure is said where the operator sees it.
   if (outcome.Failed()) {
@@ -115,12 +83,11 @@ int RunApplication() {
   services.views = {&walls, &resources, &units, &notifier, &images, config.uiLanguage, {}};
   services.sleeper = &sleeper;
   // The channel views and the device and wall dialogs.
-  CResourceManagerEditor editor(CLORQResourceMgr::Instance());
   CCubeLibraryBinding cubes(CCubeSDKDll::Instance());
   CSystemSerialPorts ports(config.configIniPath);
-  CSystemBeep beep;
+  CApplicationBeeper beeper;
   CResourcePickerDialog picker(services.views);
-  const CHANNEL_SERVICES channels{&resources, &editor, &cubes, &picker, &ports, &notifier, &beep, config.uiLanguage};
+  const CHANNEL_SERVICES channels{&resources, &resources, &cubes, &picker, &ports, &notifier, &beeper, config.uiLanguage};
   MAIN_FRAME_SETTINGS settings;
   settings.layout = config.uiLayout;
   settings.title = ReadAppTitle(config.configIniPath);
@@ -154,10 +121,8 @@ int RunApplication() {
     };
     // The plan, scene and matrix-script dialogs.
     CWallSceneService scenes(CMultiWall::Instance());
-    CViewResourcePicker planPicker(services.views);
-    CApplicationBeeper beeper;
     CResourceMgrScriptStore scripts(CLORQResourceMgr::Instance());
-    const DIALOG_SERVICES dialogs{&resources, &scenes,  &planPicker,       &notifier,
+    const DIALOG_SERVICES dialogs{&resources, &scenes,  &picker,           &notifier,
                                   &beeper,    &scripts, config.uiLanguage, {}};
     frame.Dialogs().matrixScript = [&dialogs](QWidget* parent) {
       CZEMBMatrixScriptDlg dialog(parent, dialogs);

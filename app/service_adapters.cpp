@@ -4,11 +4,34 @@
 #include <shared_mutex>
 
 #include "devctrl/cube_sdk_dll.h"
-#include "platform/debug_output.h"
 #include "server/local_admin_user.h"
 #include "server/resource_mgr.h"
 #include "wall/multi_wall.h"
 #include "wall/wall.h"
+
+namespace {
+
+// The batch's own answer, or the first record that failed when the batch answered success.
+RESULT_PAIR BatchResult(const RESULT_PAIR& summary, const RESOURCE_OPRESULT_LIST& results) {
+  if (summary.code != 0) return summary;
+  for (const RESOURCE_OPRESULT& result : results) {
+    if (result.result.code != 0) return result.result;
+  }
+  return summary;
+}
+
+// Runs the call on the engine of that OID while holding the engine's lock for reading; false when no engine
+// has that OID.
+template <typename Call>
+bool OnEngineRead(CMultiWall& walls, const std::string& wallOid, Call call) {
+  const std::shared_ptr<CWall> wall = walls.GetWall(wallOid);
+  if (!wall) return false;
+  std::shared_lock lock(wall->Lock());
+  call(*wall);
+  return true;
+}
+
+}  // namespace
 
 std::shared_ptr<const WALL_RESOURCE> CWallEngineService::GetWallRecord(const std::string& wallOid) {
   const std::shared_ptr<CWall> wall = walls_.GetWall(wallOid);
@@ -17,38 +40,27 @@ std::shared_ptr<const WALL_RESOURCE> CWallEngineService::GetWallRecord(const std
 
 bool CWallEngineService::OpenWnds(const std::string& wallOid, std::vector<INNER_CREATE_WND_PARAM>& requests,
                                   WND_RESULT_LIST& results) {
-  const std::shared_ptr<CWall> wall = walls_.GetWall(wallOid);
-  if (!wall) return false;
-  std::shared_lock lock(wall->Lock());
-  wall->OpenWnds(requests, LocalAdminUser().get(), results);
-  return true;
+  return OnEngineRead(walls_, wallOid, [&](CWall& wall) { wall.OpenWnds(requests, LocalAdminUser().get(), results); });
 }
 
-bool CWallEngineService::OpenWndsFromParams(const std::string& wallOid, std::vector<REPLACE_WND_PARAM>&,
-                                            WND_RESULT_LIST&) {
-  platform::DebugOutput("Replacing a window's signal is not offered by the engine of " + wallOid + "\n");
-  return false;
+bool CWallEngineService::OpenWndsFromParams(const std::string& wallOid, std::vector<REPLACE_WND_PARAM>& requests,
+                                            WND_RESULT_LIST& results) {
+  return OnEngineRead(walls_, wallOid, [&](CWall& wall) { wall.OpenWndsFromParams(requests, results); });
 }
 
-bool CWallEngineService::MoveWnds(const std::string& wallOid, std::vector<WND_MOVE_TARGET>&, WND_RESULT_LIST&) {
-  platform::DebugOutput("Moving windows is not offered by the engine of " + wallOid + "\n");
-  return false;
+bool CWallEngineService::MoveWnds(const std::string& wallOid, std::vector<WND_MOVE_TARGET>& targets,
+                                  WND_RESULT_LIST& results) {
+  return OnEngineRead(walls_, wallOid, [&](CWall& wall) { wall.MoveWndsFromView(results, targets); });
 }
 
 bool CWallEngineService::CloseWndsById(const std::string& wallOid, const WND_ID_LIST& ids, WND_RESULT_LIST& results) {
-  const std::shared_ptr<CWall> wall = walls_.GetWall(wallOid);
-  if (!wall) return false;
-  std::shared_lock lock(wall->Lock());
-  wall->CloseWnds({}, {}, WND_ID_SET(ids.begin(), ids.end()), results);
-  return true;
+  return OnEngineRead(walls_, wallOid, [&](CWall& wall) {
+    wall.CloseWnds({}, {}, WND_ID_SET(ids.begin(), ids.end()), results);
+  });
 }
 
 bool CWallEngineService::ClearWnds(const std::string& wallOid, WND_RESULT_LIST& results) {
-  const std::shared_ptr<CWall> wall = walls_.GetWall(wallOid);
-  if (!wall) return false;
-  std::shared_lock lock(wall->Lock());
-  wall->ClearWall(results);
-  return true;
+  return OnEngineRead(walls_, wallOid, [&](CWall& wall) { wall.ClearWall(results); });
 }
 
 LORQ_RESOURCE_PTR CResourceManagerService::GetResource(std::int32_t type, const std::string& oid) {
@@ -81,6 +93,41 @@ RESULT_PAIR CResourceManagerService::DeleteResources(const LORQ_RESOURCE_LIST& r
                                                      RESOURCE_OPRESULT_LIST& results) {
   VMSG_LIST messages;
   return manager_.DeleteResources(kLocalAdminOid, records, results, messages);
+}
+
+RESULT_PAIR CResourceManagerService::AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) {
+  RESOURCE_OPRESULT_LIST results;
+  const RESULT_PAIR summary = AddResources(groupOid, records, results);
+  return BatchResult(summary, results);
+}
+
+RESULT_PAIR CResourceManagerService::ModifyResources(const LORQ_RESOURCE_LIST& records) {
+  // One by one, so that each change's message is posted; the first failure ends the batch.
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    const RESULT_PAIR result = ModifyResource(record);
+    if (result.code != 0) return result;
+  }
+  return {0, result_module::kServer};
+}
+
+RESULT_PAIR CResourceManagerService::DeleteResources(const LORQ_RESOURCE_LIST& records) {
+  RESOURCE_OPRESULT_LIST results;
+  const RESULT_PAIR summary = DeleteResources(records, results);
+  return BatchResult(summary, results);
+}
+
+LORQ_RESOURCE_LIST CResourceManagerService::QueryResources(std::int32_t type, const std::vector<std::string>& oids) {
+  LORQ_RESOURCE_LIST requests, found;
+  for (const std::string& oid : oids) requests.push_back(std::make_shared<LORQ_RESOURCE>(oid, type, std::string()));
+  RESOURCE_OPRESULT_LIST results;
+  manager_.QueryResources(requests, type, true, found, results);
+  return found;
+}
+
+std::vector<std::string> CResourceManagerService::EnumXmlUiModels(std::int32_t type) {
+  std::vector<std::string> names;
+  manager_.EnumXmlUiModels(type, names);
+  return names;
 }
 
 RESULT_PAIR CUnitLibraryService::SetUnitOptions(const std::string& wall, const std::string& unit,

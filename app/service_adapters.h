@@ -1,6 +1,7 @@
 #pragma once
 // The operator interface's services over the real subsystems: the wall engines of the wall manager, the
 // resource manager, and the display-unit library.
+#include "gui/channel_services.h"
 #include "gui/view_services.h"
 
 class CMultiWall;
@@ -12,7 +13,6 @@ class CWallEngineService : public IWallService {
   std::shared_ptr<const WALL_RESOURCE> GetWallRecord(const std::string& wallOid) override;
   bool OpenWnds(const std::string& wallOid, std::vector<INNER_CREATE_WND_PARAM>& requests,
                 WND_RESULT_LIST& results) override;
-  // The engine offers no replacement and no move by request yet: nothing is sent.
   bool OpenWndsFromParams(const std::string& wallOid, std::vector<REPLACE_WND_PARAM>& requests,
                           WND_RESULT_LIST& results) override;
   bool MoveWnds(const std::string& wallOid, std::vector<WND_MOVE_TARGET>& targets, WND_RESULT_LIST& results) override;
@@ -25,8 +25,9 @@ class CWallEngineService : public IWallService {
   CMultiWall& walls_;
 };
 
-// On behalf of the local administrator.
-class CResourceManagerService : public IResourceService {
+// On behalf of the local administrator: the views' reads and changes, and the batches of the channel views
+// and the device and wall dialogs.
+class CResourceManagerService : public IResourceService, public IResourceEditor {
  public:
   explicit CResourceManagerService(CLORQResourceMgr& manager) : manager_(manager) {}
   LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) override;
@@ -37,6 +38,13 @@ class CResourceManagerService : public IResourceService {
                            RESOURCE_OPRESULT_LIST& results) override;
   RESULT_PAIR ModifyResource(const LORQ_RESOURCE_PTR& record) override;
   RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records, RESOURCE_OPRESULT_LIST& results) override;
+
+  // A batch in which any record failed counts as failed. Modifications are stored one record at a time.
+  RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override;
+  RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) override;
+  RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) override;
+  LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) override;
+  std::vector<std::string> EnumXmlUiModels(std::int32_t type) override;
 
  private:
   CLORQResourceMgr& manager_;

@@ -7,6 +7,7 @@
 
 #include "devctrl/control_string.h"
 #include "devctrl/devctrl_host.h"
+#include "platform/debug_output.h"
 
 struct CTCP::SOCKET_STATE {
   asio::io_context io;
@@ -58,16 +59,29 @@ bool CTCP::Connect() {
   auto& s = *state_;
   asio::error_code ec;
   s.socket.open(asio::ip::tcp::v4(), ec);
-  if (ec) return false;
+  if (ec) return ConnectFailed(ec);
   std::optional<asio::error_code> result;
   const asio::ip::tcp::endpoint peer(asio::ip::address_v4(peerAddress_), peerPort_);
   s.socket.async_connect(peer, [&result](const asio::error_code& e) { result = e; });
-  if (!RunUntil(s.io, s.socket, [&] { return result.has_value(); }, Clock::now() + timing_.connect)) return false;
+  if (!RunUntil(s.io, s.socket, [&] { return result.has_value(); }, Clock::now() + timing_.connect)) {
+    return ConnectFailed(asio::error::timed_out);
+  }
   if (*result) {
     s.socket.close(ec);
-    return false;
+    return ConnectFailed(*result);
   }
+  connectFailureReported_ = false;
   return true;
+}
+
+bool CTCP::ConnectFailed(const asio::error_code& error) {
+  // Once until a connection is made again: every send to an unreachable matrix tries afresh.
+  if (!connectFailureReported_) {
+    platform::DebugOutput("\nmatrix link: no connection to " + asio::ip::address_v4(peerAddress_).to_string() + ":" +
+                          std::to_string(peerPort_) + ": " + error.message() + "\n");
+    connectFailureReported_ = true;
+  }
+  return false;
 }
 
 void CTCP::Disconnect() {

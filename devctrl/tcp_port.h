@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "devctrl/comm_base.h"
 #include "platform/byte_link.h"
@@ -40,6 +41,8 @@ class CTCP : public CCommBase {
 
  private:
   bool Connect();
+  // Reports a failed connection once per episode; false.
+  bool ConnectFailed(const std::error_code& error);
   void Disconnect();
   bool PeerHungUp();
 
@@ -50,4 +53,5 @@ class CTCP : public CCommBase {
   std::uint16_t port_ = 0;
   std::uint32_t peerAddress_ = 0;  // of the connection, host byte order
   std::uint16_t peerPort_ = 0;
+  bool connectFailureReported_ = false;
 };

@@ -104,7 +104,7 @@ void CZEMBLogicChannelEdit::ApplyValue(SPATH_BASE_CHANNEL* record, CZEMBChannelL
   if (!number) {
     // Out of range: the record keeps its number, and the cell shows it again.
     list.SetCellText(row_, column_, QString::number(record->logicno));
-    if (list.Services().questions) list.Services().questions->Beep();
+    if (list.Services().beeper) list.Services().beeper->Beep();
     return;
   }
   record->logicno = *number;

@@ -42,27 +42,11 @@ class ICubeLibraryQueries {
   virtual RESULT_PAIR EnumCubeModels(std::vector<CUBE_MODEL_RECORD>& models) = 0;
 };
 
-// The modal resource picker: resources of one type, filtered by signal kinds. Empty when cancelled or
-// when nothing was chosen.
-class IResourcePicker {
- public:
-  virtual ~IResourcePicker() = default;
-  virtual LORQ_RESOURCE_LIST PickResources(QWidget* owner, std::int32_t type, const std::set<std::int32_t>& kinds,
-                                           bool multiple) = 0;
-};
-
 // "COM<n>" names of the serial ports this machine has, ascending.
 class ISerialPortNames {
  public:
   virtual ~ISerialPortNames() = default;
   virtual std::vector<std::string> KnownPorts() = 0;
-};
-
-// The warning beep of a field that does not read as a number.
-class IOperatorQuestions {
- public:
-  virtual ~IOperatorQuestions() = default;
-  virtual void Beep() = 0;
 };
 
 // Every pointer is set and outlives the views and dialogs that use it.
@@ -73,6 +57,6 @@ struct CHANNEL_SERVICES {
   IResourcePicker* picker = nullptr;
   ISerialPortNames* ports = nullptr;
   INotifier* notifier = nullptr;
-  IOperatorQuestions* questions = nullptr;
+  IBeeper* beeper = nullptr;  // a field that does not read as a number
   std::string language = "chs";
 };

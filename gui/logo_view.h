@@ -6,16 +6,9 @@
 #include <QImage>
 #include <QWidget>
 
-// Files above this size are not read.
-inline constexpr qint64 kMaxLogoFileBytes = 20 << 20;
-
 // The logo file that [LOGOIMG] ImgFile names: a plain file name in the work folder (which ends with "/").
 // Empty, for the built-in logo, when the name is empty or reaches out of that folder.
 std::string LogoPathFor(const std::string& workFolder, const std::string& imageFile);
-// The image in the file; false (the image untouched) when it cannot be read or does not decode.
-bool LoadImageFromFile(const std::string& path, QImage& image);
-// The logo shown when no file gives one.
-QImage BuiltInLogo();
 
 class CZEMBLogoView : public QWidget {
  public:

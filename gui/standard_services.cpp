@@ -10,16 +10,20 @@
 #include "gui/ui_text.h"
 #include "platform/debug_output.h"
 
-void CMessageBoxNotifier::ShowMessage(QWidget* owner, const std::string& text) {
+void ShowMessageBox(QWidget* owner, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, kMessageCaption, QString::fromStdString(text), QMessageBox::Ok, owner);
   box.exec();
 }
 
-bool CMessageBoxNotifier::Confirm(QWidget* owner, const std::string& text) {
+bool ConfirmByMessageBox(QWidget* owner, const std::string& text) {
   QMessageBox box(QMessageBox::Question, kMessageCaption, QString::fromStdString(text),
                   QMessageBox::Ok | QMessageBox::Cancel, owner);
   return box.exec() == QMessageBox::Ok;
 }
+
+void CMessageBoxNotifier::ShowMessage(QWidget* owner, const std::string& text) { ShowMessageBox(owner, text); }
+
+bool CMessageBoxNotifier::Confirm(QWidget* owner, const std::string& text) { return ConfirmByMessageBox(owner, text); }
 
 void CMessageBoxNotifier::DebugOutput(const std::string& text) { platform::DebugOutput(text); }
 

@@ -3,6 +3,11 @@
 // and pauses of the calling thread.
 #include "gui/view_services.h"
 
+// A modal box over the owner, caption "ZEMB", OK only.
+void ShowMessageBox(QWidget* owner, const std::string& text);
+// Question icon, OK and Cancel; true for OK.
+bool ConfirmByMessageBox(QWidget* owner, const std::string& text);
+
 class CMessageBoxNotifier : public INotifier {
  public:
   // A modal box over the owner, caption "ZEMB", OK only.

@@ -93,6 +93,22 @@ class INotifier {
   virtual void DebugOutput(const std::string& text) = 0;
 };
 
+// The modal resource picker: resources of one type, filtered by signal kinds (none: all of them). Empty
+// when cancelled or when nothing was chosen.
+class IResourcePicker {
+ public:
+  virtual ~IResourcePicker() = default;
+  virtual LORQ_RESOURCE_LIST PickResources(QWidget* owner, std::int32_t type, const std::set<std::int32_t>& kinds,
+                                           bool multiple) = 0;
+};
+
+// The beep of a refused entry.
+class IBeeper {
+ public:
+  virtual ~IBeeper() = default;
+  virtual void Beep() = 0;
+};
+
 // The signal the operator has chosen in the signal list; null when none.
 class ISelectedSignalSource {
  public:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -14,10 +13,12 @@
 #include "resdb/text_forms.h"
 
 namespace resdb {
-// What the rows of one device's inputs have told so far: where each channel's record is (positions, since
-// appends move the records) and every kind of signal the inputs carry.
+// What the rows of one device's inputs have told so far: where the records they made start in the list,
+// the highest channel among them, and every kind of signal the inputs carry.
 struct InputRowState {
-  std::map<std::int32_t, std::size_t> positionOfChannel;
+  std::size_t first = 0;
+  std::size_t records = 0;
+  std::int32_t highest = 0;
   std::set<std::int32_t> allKinds;
 };
 
@@ -56,17 +57,35 @@ std::optional<InputRow> InputOfRow(const CppSQLite3Query& q, int columns) {
   return row;
 }
 
+// The record the device's rows made for channel, or null. Rows come in channel order: a channel above
+// every one seen is new, and a repeated one is the last record, except for channels stored as another
+// storage class (a text among numbers), which come after the numbers and are looked for.
+SPATH_INPUT_DYNAMIC* RecordOfChannel(std::int32_t channel, SPATH_INPUT_LIST& inputs, const InputRowState& state) {
+  if (state.records == 0 || channel > state.highest) return nullptr;
+  if (inputs.back().logicno == channel) return &inputs.back();
+  const auto first = inputs.begin() + static_cast<std::ptrdiff_t>(state.first);
+  const auto found = std::find_if(first, inputs.end(), [&](const SPATH_INPUT_DYNAMIC& input) {
+    return input.logicno == channel;
+  });
+  return found == inputs.end() ? nullptr : &*found;
+}
+
 // Adds a row, one of the device's rows in channel order, to its inputs.
 void AddInputRow(InputRow&& row, SPATH_INPUT_LIST& inputs, InputRowState& state) {
-  auto [found, isNew] = state.positionOfChannel.try_emplace(row.channel, inputs.size());
-  if (isNew) {
-    SPATH_INPUT_DYNAMIC input;
+  SPATH_INPUT_DYNAMIC* record = RecordOfChannel(row.channel, inputs, state);
+  if (!record) {
+    if (state.records++ == 0) {
+      state.first = inputs.size();
+      state.highest = row.channel;
+    }
+    state.highest = std::max(state.highest, row.channel);
+    SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
     input.logicno = row.channel;
     TextToSignalTypes(row.kinds, input.support);
     state.allKinds.insert(input.support.begin(), input.support.end());
-    inputs.push_back(std::move(input));
+    record = &input;
   }
-  SPATH_INPUT_DYNAMIC& input = inputs[found->second];
+  SPATH_INPUT_DYNAMIC& input = *record;
   if (row.source) input.headwater.push_back(std::move(*row.source));
   // Every row of a channel repeats these; the last one counts.
   input.desc = std::move(row.desc);
@@ -327,7 +346,6 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     if (tables & kInputRows) ReadInputRows(db, oids, first, count);
     if (tables & kOutputRows) ReadOutputRows(db, oids, first, count);
   }
-  for (auto& [oid, device] : devices_) device.inputState.positionOfChannel.clear();
 }
 
 PortRowBatch::~PortRowBatch() = default;

@@ -74,7 +74,9 @@ void CLORQResourceMgr::ReplayStoredResources() {
     // to the next with its statements compiled, and holds no transaction once the listing returns, so
     // that what the observers write does not wait for it.
     for (const auto& provider : all) provider::ListByOutput(*provider, nullptr, type, kReplayOutputFlags, stored);
-    NotifyObservers({{type, stored}}, ResourceChange::kAdd);
+    std::map<std::int32_t, LORQ_RESOURCE_LIST> byType;
+    byType.emplace(type, std::move(stored));  // a braced list would copy every record pointer
+    NotifyObservers(byType, ResourceChange::kAdd);
   }
 }
 

@@ -91,10 +91,11 @@ void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
   // processor of another family); they go before the new parts are linked.
   for (const auto& [oid, names] : builtBy) RemoveNodesNoLongerBuilt(oid, names);
+  // The batch is dropped below, so the graph takes what it keeps out of it.
   if (added) {
-    SPathUpdateDevices(batch);
+    SPathUpdateDevices(std::move(batch));
   } else {
-    SPathAddDevices(batch);
+    SPathAddDevices(std::move(batch));
   }
   for (auto& [oid, names] : builtBy) {
     if (names.empty()) {
@@ -103,7 +104,7 @@ void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added
       builtNodes_[oid] = std::move(names);
     }
   }
-  batch.clear();  // the graph copied what it keeps; records the descriptions point into are still alive
+  batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
 }
 
 void CSPathFinder::RemoveNodesNoLongerBuilt(const std::string& oid, const std::set<std::string>& built) {

@@ -53,15 +53,28 @@ void SPathUninit() {
 
 RESULT_PAIR SPathRemoveDevice(const std::string& name) { return SPathGetVistor().RemoveDevice(name); }
 
-RESULT_PAIR SPathUpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
+namespace {
+RESULT_PAIR UpdateDevicesOf(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists) {
   CSPathVistor& graph = SPathGetVistor();
   graph.AddMissingDevices(descriptions);
-  graph.AddDevices(descriptions);
+  graph.AddDevices(descriptions, takeOwnLists);
   return kDone;
 }
+}  // namespace
+
+RESULT_PAIR SPathUpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
+  return UpdateDevicesOf(descriptions, false);
+}
+
+RESULT_PAIR SPathUpdateDevices(SPATH_DESCRIPTION_LIST&& descriptions) { return UpdateDevicesOf(descriptions, true); }
 
 RESULT_PAIR SPathAddDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
   SPathGetVistor().AddDevices(descriptions);
+  return kDone;
+}
+
+RESULT_PAIR SPathAddDevices(SPATH_DESCRIPTION_LIST&& descriptions) {
+  SPathGetVistor().AddDevices(descriptions, true);
   return kDone;
 }
 

@@ -24,6 +24,9 @@ RESULT_PAIR SPathRemoveDevice(const std::string& name);
 RESULT_PAIR SPathUpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions);
 // Resources changed: finds or creates and configures the nodes one description at a time.
 RESULT_PAIR SPathAddDevices(const SPATH_DESCRIPTION_LIST& descriptions);
+// The same for a batch the caller drops afterwards: the graph moves the channel sets it keeps out of it.
+RESULT_PAIR SPathUpdateDevices(SPATH_DESCRIPTION_LIST&& descriptions);
+RESULT_PAIR SPathAddDevices(SPATH_DESCRIPTION_LIST&& descriptions);
 // Routes for a window request, by the number of its sources: none, {0x1004, 0x80001} with routes as they
 // were; one, the label-box search when fixed, else the single-source search (audio: the audio-only
 // search of the multi-device wall); several, the multi-source search (the flags do not count).

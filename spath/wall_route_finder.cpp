@@ -51,6 +51,14 @@ RESULT_PAIR CSPathWallRoutes::FindInnerRoutes(const SPATH_TARGET_LIST& targets, 
   return SPathFindInnerRoutes(SourceKeys(targets), out, sinks, fixedRoute, false);
 }
 
+RESULT_PAIR CSPathWallRoutes::CheckRuleName(const std::string& device, const std::string& name) {
+  return finder_.CheckRuleName(device, name);
+}
+
+void CSPathWallRoutes::TraceRouteAtPort(const std::string& device, std::int32_t port, SPATH_ROAD_LIST& out) {
+  graph_.TraceRouteAtPort(device, port, out);
+}
+
 RESULT_PAIR CSPathWallRoutes::SetRoutesInUse(const SPATH_ROAD_LIST& roads, SPATH_OWNER_VIEW* owner, bool release) {
   if (!owner) return graph_.SetRoutesInUse(roads, nullptr, release);
   // The engine's view and the graph's context have the same tables in the same places.

@@ -25,6 +25,9 @@ class CSPathWallRoutes : public ISPathFinder, public ISPathVistor {
                          bool fixedRoute) override;
   RESULT_PAIR FindInnerRoutes(const SPATH_TARGET_LIST& targets, SPATH_ROAD_LIST& out,
                               const std::map<std::string, std::int32_t>& deviceChannels, bool fixedRoute) override;
+  // The real finder's input-port rules.
+  RESULT_PAIR CheckRuleName(const std::string& device, const std::string& name) override;
+  void TraceRouteAtPort(const std::string& device, std::int32_t port, SPATH_ROAD_LIST& out) override;
   RESULT_PAIR SetRoutesInUse(const SPATH_ROAD_LIST& roads, SPATH_OWNER_VIEW* owner, bool release) override;
 
  private:

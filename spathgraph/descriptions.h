@@ -1,8 +1,8 @@
 #pragma once
 // Device descriptions: how one device (or one part of a device) takes part in signal paths. The finder's
-// builders make them from resource records; the graph copies what it keeps into its nodes, and the batch
-// is dropped afterwards. Inputs and outputs may point into the resource record, so a description must not
-// outlive the notification that carried the record.
+// builders make them from resource records; the graph copies (or, from a description's own lists, moves)
+// what it keeps into its nodes, and the batch is dropped afterwards. Inputs and outputs may point into the
+// resource record, so a description must not outlive the notification that carried the record.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +57,11 @@ struct SPathSwitchDevice : SPathDevice {
   SPathInputCallback inputTaken = nullptr;
   SPathInputCallback inputReleased = nullptr;
   using SPathDevice::SPathDevice;
+
+  // The lists the description owns, while inputs and outputs point at them; null otherwise. A graph that
+  // is handed the batch to keep moves the channel sets out of them instead of copying them.
+  virtual SPATH_INPUT_LIST* OwnedInputs() { return nullptr; }
+  virtual SPATH_OUTPUT_LIST* OwnedOutputs() { return nullptr; }
 };
 
 struct SPathMatrix : SPathSwitchDevice {
@@ -126,6 +131,9 @@ struct MySPathDevice : T {
     this->inputs = &ownInputs;
     this->outputs = &ownOutputs;
   }
+
+  SPATH_INPUT_LIST* OwnedInputs() override { return this->inputs == &ownInputs ? &ownInputs : nullptr; }
+  SPATH_OUTPUT_LIST* OwnedOutputs() override { return this->outputs == &ownOutputs ? &ownOutputs : nullptr; }
 };
 
 using SPATH_DESCRIPTION_LIST = std::vector<std::unique_ptr<SPathDevice>>;

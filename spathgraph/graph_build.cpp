@@ -35,22 +35,27 @@ void CSPathVistor::AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions)
   }
 }
 
-void CSPathVistor::AddDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
+void CSPathVistor::AddDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists) {
   for (const auto& description : descriptions) {
     if (!description) continue;
     CSPathDevicePtr node = FindDevice(description->name);
     if (!node) node = CreateNode(*description, true);
-    Configure(*node, *description);
+    Configure(*node, *description, takeOwnLists);
   }
 }
 
 void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description) {
+  // Nothing is taken, so the description is only read.
+  Configure(node, const_cast<SPathDevice&>(description), false);
+}
+
+void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists) {
   node.model = description.model;
   if (description.type == restype::kSignal) {
     ConfigureSignal(node, description);
     return;
   }
-  const auto* device = dynamic_cast<const SPathSwitchDevice*>(&description);
+  auto* device = dynamic_cast<SPathSwitchDevice*>(&description);
   if (!device) return;
   if (device->connect) node.connect = device->connect;
   if (device->disconnect) node.disconnect = device->disconnect;
@@ -63,8 +68,8 @@ void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description)
     }
   }
   if (device->rule) node.inportRule = device->rule;
-  ConfigureInputs(node, *device);
-  ConfigureOutputs(node, *device);
+  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr);
+  ConfigureOutputs(node, *device, takeOwnLists ? device->OwnedOutputs() : nullptr);
 }
 
 void CSPathVistor::ConfigureSignal(CSPathDevice& node, const SPathDevice& description) {
@@ -73,7 +78,8 @@ void CSPathVistor::ConfigureSignal(CSPathDevice& node, const SPathDevice& descri
   if (const auto* signal = dynamic_cast<const SPathSignal*>(&description)) link->signalTypes.insert(signal->output);
 }
 
-void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description) {
+void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description,
+                                   SPATH_INPUT_LIST* owned) {
   node.hasEpInput = node.hasIpVideoInput = node.hasMultiSignalInput = false;
   const auto updateMultiSignalMap = [&] {
     if (node.hasMultiSignalInput) {
@@ -104,7 +110,8 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   }
 
   const CSPathDevicePtr& ipVideo = ipVideo_;
-  for (const SPATH_INPUT_DYNAMIC& record : *description.inputs) {
+  for (std::size_t index = 0; index < description.inputs->size(); ++index) {
+    const SPATH_INPUT_DYNAMIC& record = (*description.inputs)[index];
     const std::int32_t number = record.logicno;
     // A channel cabled to several sources may come as one record per cable: they add up to one port.
     const bool repeated = !configured.insert(number).second;
@@ -118,7 +125,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
       link.signalTypes.insert(record.support.begin(), record.support.end());
     } else {
       link.portFlag = portFlag(node.name, number, true);
-      link.signalTypes = record.support;
+      if (!owned) link.signalTypes = record.support;  // else moved in once the record has been read
       link.sources.clear();
       if (rule) {
         link.capacity = rule->GetMaxCount(number, record.support);
@@ -136,12 +143,14 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     } else if (Carries(record.support, sigtype::kIpVideo)) {
       node.hasIpVideoInput = true;
     }
+    if (owned && !repeated) link.signalTypes = std::move((*owned)[index].support);
   }
   for (std::int32_t port : goneInputs) node.inputs.erase(port);
   updateMultiSignalMap();
 }
 
-void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description) {
+void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description,
+                                    SPATH_OUTPUT_LIST* owned) {
   const bool preview = node.type == restype::kPreview;
   const CSPathDevicePtr collector = preview ? previewRoot_ : ipVideo_;
   std::int32_t collectorPort = 1;
@@ -155,6 +164,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
     output.support = {sigtype::kIpVideo};
     previewOutput.push_back(output);
     records = &previewOutput;
+    owned = &previewOutput;
     collectorPort = PreviewCollectorPort(description.inputs);
   }
   if (!records) return;
@@ -171,7 +181,8 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
 
   const CSPathDevicePtr self = node.shared_from_this();
   std::vector<std::int32_t> lostIpVideo;
-  for (const SPATH_OUTPUT_STATIC& record : *records) {
+  for (std::size_t index = 0; index < records->size(); ++index) {
+    const SPATH_OUTPUT_STATIC& record = (*records)[index];
     const std::int32_t number = record.logicno;
     const auto link = node.GetOrCreateOutLink(number);
     if (const auto old = goneOutputs.find(number); old != goneOutputs.end()) {
@@ -180,13 +191,18 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
       }
       goneOutputs.erase(old);
     }
-    link->signalTypes = record.support;
-    link->inputs = record.availableinput;
     link->portFlag = portFlag(node.name, number, false);
     if (collector && collector.get() != &node && Carries(record.support, sigtype::kIpVideo)) {
       inport_link_channel& collected = collector->inputs[collectorPort];
       if (collected.signalTypes.empty()) collected.signalTypes = record.support;
       collected.sources.insert(spath_port(number, self, link));
+    }
+    if (owned) {
+      link->signalTypes = std::move((*owned)[index].support);
+      link->inputs = std::move((*owned)[index].availableinput);
+    } else {
+      link->signalTypes = record.support;
+      link->inputs = record.availableinput;
     }
   }
   for (const auto& [port, kinds] : goneOutputs) {

@@ -62,8 +62,10 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   const CSPathDevicePtr& PreviewRoot() const { return previewRoot_; }
 
   // ---- building from descriptions ----
-  // For each description: the node of its name, created when missing, configured from it.
-  void AddDevices(const SPATH_DESCRIPTION_LIST& descriptions);
+  // For each description: the node of its name, created when missing, configured from it. With
+  // takeOwnLists the caller drops the batch afterwards: channel sets are moved out of the lists the
+  // descriptions own rather than copied.
+  void AddDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists = false);
   // Creates and registers the nodes that are missing, without configuring them, so that a batch's
   // descriptions may name each other whatever their order.
   void AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions);
@@ -130,9 +132,11 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
 
  private:
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
+  void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists);
   void ConfigureSignal(CSPathDevice& node, const SPathDevice& description);
-  void ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description);
-  void ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description);
+  // owned: the description's own inputs (outputs) whose channel sets may be moved out; null to copy.
+  void ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description, SPATH_INPUT_LIST* owned);
+  void ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description, SPATH_OUTPUT_LIST* owned);
   void CreateIpVideoNode();
   void CreatePreviewRoot();
 

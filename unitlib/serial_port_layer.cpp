@@ -1,6 +1,10 @@
 #include "unitlib/serial_port_layer.h"
 
 #include <chrono>
+#include <string>
+#include <system_error>
+
+#include "platform/debug_output.h"
 
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
@@ -32,8 +36,19 @@ bool OpenSerialPort(PORT_RECORD& record) {
   if (IsOpen(record)) return true;
   // A port another user found broken is closed already: let it go and open the number afresh.
   if (record.port) COpenPortTable::Instance().Release(record.port);
-  record.port = COpenPortTable::Instance().Acquire(record.comNumber);
-  if (!record.port) return false;
+  int error = 0;
+  record.port = COpenPortTable::Instance().Acquire(record.comNumber, &error);
+  if (!record.port) {
+    // Once until the port opens again: every use of a wall on a missing line tries it afresh.
+    if (!record.openFailureReported) {
+      platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) +
+                            " cannot be opened: " +
+                            std::error_code(error, std::generic_category()).message() + "\n");
+      record.openFailureReported = true;
+    }
+    return false;
+  }
+  record.openFailureReported = false;
   record.timeouts = SERIAL_TIMEOUTS{};
   return true;
 }

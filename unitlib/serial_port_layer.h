@@ -38,6 +38,7 @@ struct PORT_RECORD {
   SERIAL_TIMEOUTS timeouts;
   std::shared_ptr<platform::SerialPort> port;  // null while closed
   unsigned users = 0;                          // walls that opened the number and have not closed it
+  bool openFailureReported = false;            // until the port opens again
   std::recursive_mutex lock;
 };
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "core/device_records.h"
+#include "core/grid_split.h"
+#include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
+#include "devctrl/processor_messages.h"
 #include "platform/text.h"
+#include "server/default_options.h"
 #include "server/local_admin_user.h"
 #include "server/resource_mgr.h"
 #include "wall/device_controller_mgr.h"
@@ -30,13 +34,6 @@ namespace {
 
 // The pause before windows that lost their replacement are closed.
 constexpr std::int32_t kDroppedPauseMs = 100;
-
-// Whether a window of that owner level may not be displaced by the user (levels compare unsigned, so the
-// local operator's -1 outranks every other level).
-bool MDeviceOwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
-  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
-  return mine < static_cast<std::uint32_t>(ownerLevel);
-}
 
 std::unique_ptr<NEW_LORQ_WINDOW_SCOPED> NewMDeviceScope() {
   return std::make_unique<NEW_LORQ_WINDOW_SCOPED>(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
@@ -144,7 +141,7 @@ void CMDeviceWall::PrepareOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_R
     const auto slot = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == occupant; });
     SCOPE_PTR occupantScope;
     if (occupant) {
-      if (MDeviceOwnerOutranks(occupant->ownerlevel, user)) {
+      if (OwnerOutranks(occupant->ownerlevel, user)) {
         // Refused for this request only; the requests after it are still served.
         window.spathroad.clear();
         scope->Reset();
@@ -272,6 +269,10 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   for (auto& scope : failedNew) {
     ReleaseScopeWndRoutes(services, *scope);
     CloseProcessorWnd(processors, *scope, {});
+    // What its opening switched is given back, as for a window that fails on an ordinary wall.
+    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+    if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
+    scope->release.controllerReleased = true;
   }
   processors.EndBatch(batch, 0, true);
   if (!lists.dropped.empty()) {
@@ -313,45 +314,132 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
 }
 
 void CMDeviceWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
+  const WallServices& services = manager_.Services();
   INNER_LORQ_WINDOW& window = *scope.window;
   scope.status->status = wallcode::kOk;
   if (*window.shareCount >= 1) return;
-  // The processor hop and the processor display the route passes.
+  // Each road from its end: the processor display and the processor it passes, and an audio input.
   const SPATH_ROUTING* processor = nullptr;
   std::int32_t display = -1;
+  std::string audioDevice;
+  std::int32_t audioChannel = -1;
   for (const SPATH_ROAD& road : window.spathroad) {
     for (auto hop = road.routing.rbegin(); hop != road.routing.rend(); ++hop) {
       if (hop->type == restype::kBhProcDisplay && display == -1) display = hop->inport;
       if (hop->type == restype::kProcessor) processor = &*hop;
+      if (hop->inportoutput == sigtype::kAudio && audioDevice.empty()) {
+        audioDevice = AfterBar(hop->oid);
+        audioChannel = hop->inport % 2 == 0 ? hop->inport - 1 : hop->inport;
+      }
       if (processor && display != -1) break;
     }
-    if (processor && display != -1) break;
   }
-  window.procWindow = false;
-  if (!processor) return;
+  window.procWindow = processor && PlaceWndOnDisplayCell(display, *processor, window.wndrect);
+
+  if (!audioDevice.empty() && !window.spathroad.empty()) {
+    const auto signal = RecordCast<BASE_SIGNAL_RESOURCE>(
+        services.resources->GetResource(restype::kSignal, window.spathroad.front().src.oid));
+    if (signal && (signal->AttachAudo || signal->output == sigtype::kAudio)) {
+      const PROC_PARAM_MAP values{{"AudioChannels", std::to_string(signal->SoundChannels)},
+                                  {"CollectChannel", std::to_string(audioChannel)}};
+      services.processors->SetDeviceValue(audioDevice, values, scope.NewItem());
+    }
+  }
+  if (!window.procWindow) return;
+
+  const bool offline = IsOffLineDebugEnabled();
+  BuildProcessorEntries(MakeEntrySources(manager_), nullptr, scope.occupy.ports.get(), window.spathroad, true,
+                        window.paramfile, scope.procParams);
+  const SignalParamContext context = MakeParamContext(manager_, offline);
+  for (auto& [key, entry] : scope.procParams) {
+    if (entry.type == restype::kProcessor) OpenTargetWnds(context, scope, entry, processor->oid);
+  }
+}
+
+bool CMDeviceWall::PlaceWndOnDisplayCell(std::int32_t display, const SPATH_ROUTING& processor, WND_RECT& rect) const {
   const auto record = RecordCast<BASE_PROCESSOR_RESOURCE>(
-      manager_.Services().resources->GetResource(restype::kProcessor, processor->oid));
-  if (!record) return;
+      manager_.Services().resources->GetResource(restype::kProcessor, processor.oid));
+  if (!record) return false;
   if (platform::FindNoCase(record->model, "Morvane Zav5") == std::string::npos &&
       platform::FindNoCase(record->model, "Morvane Zav7") == std::string::npos) {
-    return;
+    return false;
   }
-  window.procWindow = true;
   const auto bits = static_cast<std::uint32_t>(display);
   for (const PRO_DISPLAY_ITEM& item : record->display) {
     if (static_cast<std::uint32_t>(item.slot) == ((bits >> 16) & 0xFF) &&
         static_cast<std::uint32_t>(item.channel) == ((bits >> 8) & 0xFF)) {
-      window.wndrect = {item.cube.x * record->unitwidth, item.cube.y * record->unitheight, record->unitwidth,
-                        record->unitheight};
+      rect = {item.cube.x * record->unitwidth, item.cube.y * record->unitheight, record->unitwidth, record->unitheight};
       break;
     }
   }
-  if (window.wndrect.width == 0 || window.wndrect.height == 0) return;
-  PROC_PARAM_MAP params;
-  params["row-screen"] = std::to_string(window.splitrows);
-  params["column-screen"] = std::to_string(window.splitcols);
-  manager_.Services().processors->OpenWnd(AfterBar(processor->oid), window.wndrect, window.style, window.devhandle,
-                                          window.type, params, scope.NewItem());
+  return true;
+}
+
+namespace {
+
+// The signal parameters of a processor target and its picture split: 1 x 1 for one source or none, 2 x 2
+// for more (a processor shows no other split). The count of sources.
+std::int32_t ResolveTargetSplit(const SignalParamContext& context, INNER_LORQ_WINDOW& window, PROCESSOR_WND_ENTRY& entry) {
+  const std::int32_t count = BuildProcessorParams(context, window.spathroad, entry, entry.procOptions);
+  if (count < 0) return count;
+  if (entry.viaDecollator) {
+    window.splitrows = window.splitcols = 2;
+  } else {
+    SplitCountToGrid(count, window.splitcols, window.splitrows);
+    if (window.splitrows * window.splitcols > 1) window.splitrows = window.splitcols = 2;
+  }
+  entry.procOptions["row-screen"] = std::to_string(window.splitrows);
+  entry.procOptions["column-screen"] = std::to_string(window.splitcols);
+  return count;
+}
+
+bool MDeviceRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
+
+}  // namespace
+
+void CMDeviceWall::OpenTargetWnds(const SignalParamContext& context, INNER_LORQ_WINDOW_SCOPED& scope,
+                                  PROCESSOR_WND_ENTRY& entry, const std::string& processorHop) {
+  IProcessorMgr& processors = *manager_.Services().processors;
+  INNER_LORQ_WINDOW& window = *scope.window;
+  const std::int32_t count = ResolveTargetSplit(context, window, entry);
+  if (count < 0) {
+    scope.status->status = wallcode::kPartly;
+    return;
+  }
+  RESULT_ITEM* item = &scope.NewItem();
+  if (platform::EqualsNoCase(entry.oid, processorHop) && MDeviceRectHasSize(window.wndrect)) {
+    processors.OpenWnd(entry.oid, window.wndrect, window.style, window.devhandle, window.type, entry.procOptions, *item);
+  } else {
+    if (count > 0 && entry.signalType == sigtype::kIpVideo) {
+      processors.GetWndStatus(entry.oid, entry.procOptions, *item);
+      item = &scope.NewItem();
+    }
+    entry.openFlag = true;
+    SwitchCollectChannel(processors, entry.oid, entry.port, *item, entry.outports, entry.signalType);
+  }
+  for (auto& [oid, output] : entry.inputs) {
+    if (!MDeviceRectHasSize(window.wndrect)) {
+      if (output.params.empty()) continue;
+      for (const std::int32_t channel : output.inports) {
+        if (channel != -1) processors.SwitchChannel(oid, channel, output.outports, scope.NewItem());
+      }
+      continue;
+    }
+    if (entry.procOptions.empty() && ResolveTargetSplit(context, window, entry) < 0) {
+      scope.status->status = wallcode::kPartly;
+      continue;
+    }
+    const std::string signal = entry.procOptions["signal"];
+    processors.OpenWnd(oid, window.wndrect, window.style, window.devhandle, window.type, entry.procOptions,
+                       scope.NewItem());
+    if (entry.signalType == sigtype::kIpVideo) entry.procOptions["signal"] = signal;
+  }
+}
+
+RESULT_PAIR CMDeviceWall::OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RESULT_LIST& closed) {
+  WND_ID_SET replaced;
+  WND_RESULT_LIST results;
+  return OpenWnds(LocalAdminUser().get(), requests, replaced, results, closed);
 }
 
 void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
@@ -363,46 +451,151 @@ void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
   {
     std::lock_guard finder(*services.finder);
     for (auto& scope : scopes) {
-      ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+      ReleaseScopeWndRoutes(services, *scope);
       CloseProcessorWnd(processors, *scope, {});
     }
   }
   processors.EndBatch(batch, 0, true);
+  std::vector<bool> closedWell;
+  for (auto& scope : scopes) closedWell.push_back(IsScopeGood(*scope));
   VMSG_LIST messages;
   {
     std::lock_guard finder(*services.finder);
     std::unique_lock list(wndMgr_);
-    for (auto& scope : scopes) {
-      if (IsScopeGood(*scope)) {
-        ReleaseScopeWndRoutes(services, *scope);
-        if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
-        PostWndClosedMsg(*scope, Name(), messages);
-      } else if (scope->window) {
-        // A window its devices did not close stays on the wall.
-        wndMgr_.AddWnd(std::move(scope->window));
+    processors.BeginBatch(batch);
+    for (std::size_t i = 0; i < scopes.size(); ++i) {
+      INNER_LORQ_WINDOW_SCOPED& scope = *scopes[i];
+      if (closedWell[i]) {
+        ProcessorFlagStep(processors, scope.release.map1, scope.deviceItems);
+        if (!scope.release.controllerReleased && !scope.release.map6.empty()) {
+          services.controllers->Release(scope.release.map6);
+        }
+        scope.release.controllerReleased = true;
+        PostWndClosedMsg(scope, Name(), messages);
+      } else if (scope.window) {
+        // A window its devices did not close stays on the wall as it was, its routes held, so that a later
+        // close gives everything back.
+        ReoccupyScopeWndRoutes(services, scope);
+        wndMgr_.AddWnd(std::move(scope.window));
       }
     }
+    processors.EndBatch(batch, 0, true);
   }
   PostWndMsgList(*services.poster, messages);
+}
+
+void CMDeviceWall::TakeWnds(const std::function<bool(const INNER_LORQ_WINDOW&)>& match, SCOPE_LIST& scopes) {
+  auto& windows = wndMgr_.Windows();
+  for (auto window = windows.begin(); window != windows.end();) {
+    if (!match(**window)) {
+      ++window;
+      continue;
+    }
+    scopes.push_back(MakeCloseScope(std::move(*window)));
+    window = windows.erase(window);
+  }
+  wndMgr_.SyncToKIR();
+}
+
+void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
+  SCOPE_LIST scopes;
+  {
+    std::unique_lock list(wndMgr_);
+    const auto named = [](const std::string& oid, const std::string& name) {
+      return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(AfterBar(oid), name);
+    };
+    for (const std::string& name : names) {
+      TakeWnds(
+          [&](const INNER_LORQ_WINDOW& window) {
+            return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
+              return named(road.dest.oid, name) || std::any_of(road.routing.begin(), road.routing.end(),
+                                                               [&](const SPATH_ROUTING& hop) { return named(hop.oid, name); });
+            });
+          },
+          scopes);
+    }
+  }
+  CloseWnds(scopes);
+}
+
+void CMDeviceWall::OnProEvent(const std::string& processor, const CProSdkMsg& message) {
+  const auto* event = dynamic_cast<const CProEventMsg*>(&message);
+  if (!event) return;
+  std::shared_lock list(wndMgr_);
+  AddDeviceOnAudioRouteToWnds(wndMgr_.Windows(), processor, static_cast<std::int32_t>(event->info.Slot),
+                              event->info.DeviceName);
+}
+
+void CMDeviceWall::OnProDeviceEvent(const CProSdkMsg& message) {
+  if (const auto* event = dynamic_cast<const CProEventMsg*>(&message)) DetachAndReopen(event->info.DeviceName);
+}
+
+void CMDeviceWall::OnProDeviceNameEvent(const std::string& device) { DetachAndReopen(device); }
+
+void CMDeviceWall::OnProDeviceNameRestored(const std::string& device) {
+  std::shared_lock list(wndMgr_);
+  AddDeviceOnRouteToWnds(wndMgr_.Windows(), device);
+}
+
+void CMDeviceWall::DetachAndReopen(const std::string& device) {
+  std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> emptied;
+  {
+    std::unique_lock list(wndMgr_);
+    wndMgr_.DetachDevice(device, emptied);
+    if (!emptied.empty()) wndMgr_.SyncToKIR();
+  }
+  ReopenWnds(emptied);
+}
+
+void CMDeviceWall::ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows) {
+  if (windows.empty()) return;
+  const WallServices& services = manager_.Services();
+  SCOPE_LIST scopes;
+  std::int32_t number = 1;
+  for (auto& window : windows) {
+    auto scope = std::make_unique<NEW_LORQ_WINDOW_SCOPED>(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
+                                                          std::move(window));
+    scope->status->status = wallcode::kOk;
+    scope->status->handle = scope->window->handle;
+    scope->status->window = ReportedBaseCopy(*scope->window);
+    scope->status->index = number++;
+    scopes.push_back(std::move(scope));
+  }
+  windows.clear();
+  // Each is closed alone; one its devices did not close is back on the wall and is not opened again.
+  for (auto& scope : scopes) {
+    SCOPE_LIST one;
+    one.push_back(std::move(scope));
+    CloseWnds(one);
+    scope = std::move(one.front());
+  }
+  // Opened again under the finder's critical section and the list's writer lock, as any opening.
+  std::lock_guard finder(*services.finder);
+  std::unique_lock list(wndMgr_);
+  Lists lists;
+  for (auto& scope : scopes) {
+    if (!scope->window) continue;
+    scope->deviceItems.clear();
+    scope->items.clear();
+    ResetReleaseGroup(*scope);
+    scope->release.controllerReleased = false;
+    OccupyScopeWndRoutes(services, *scope);
+    lists.created.push_back(std::move(scope));
+  }
+  WND_RESULT_LIST results, closed;
+  ExecOpenWnds(nullptr, lists, results, closed);
 }
 
 void CMDeviceWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
   SCOPE_LIST scopes;
   {
     std::unique_lock list(wndMgr_);
-    auto& windows = wndMgr_.Windows();
-    for (auto window = windows.begin(); window != windows.end();) {
-      const bool uses = std::any_of(resources.begin(), resources.end(), [&](const auto& resource) {
-        return resource && WndRoutesUseDevice(**window, resource->oid);
-      });
-      if (!uses) {
-        ++window;
-        continue;
-      }
-      scopes.push_back(MakeCloseScope(std::move(*window)));
-      window = windows.erase(window);
-    }
-    wndMgr_.SyncToKIR();
+    TakeWnds(
+        [&](const INNER_LORQ_WINDOW& window) {
+          return std::any_of(resources.begin(), resources.end(),
+                             [&](const auto& resource) { return resource && WndRoutesUseDevice(window, resource->oid); });
+        },
+        scopes);
   }
   CloseWnds(scopes);
 }

@@ -7,6 +7,9 @@
 // Locks: the signal-path finder's critical section, then this wall's window list (writer for the whole
 // opening, device calls included).
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,7 +20,10 @@
 #include "wall/wall_wnd_mgr.h"
 
 class CMultiWall;
+class CProSdkMsg;
 struct INNER_ONLINE_USER_RESOURCE;
+struct PROCESSOR_WND_ENTRY;
+struct SignalParamContext;
 
 class CMDeviceWall {
  public:
@@ -37,10 +43,27 @@ class CMDeviceWall {
   // failed or was left. The caller holds the finder's critical section.
   RESULT_PAIR OpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
                        WND_RESULT_LIST& results, WND_RESULT_LIST& closed);
-  // Closes the windows of the scopes (already off the list); a window whose devices fail goes back.
+  // OpenWnds for the local operator with nothing to replace; the new windows' results are not kept. The
+  // caller holds the finder's critical section.
+  RESULT_PAIR OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RESULT_LIST& closed);
+  // Closes the windows of the scopes (already off the list); a window whose devices fail goes back as it
+  // was, its routes held. The scopes stay in the list, without the windows that went back.
   void CloseWnds(SCOPE_LIST& scopes);
   // Deletion observer: closes the windows whose routes use a deleted device.
   void OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources);
+  // Closes the windows a road of which ends at or passes a device of one of the names (an OID's part after
+  // its first "|" counts too, without case).
+  void CloseDeviceWnds(const std::set<std::string>& names);
+
+  // Processor reports, after the ordinary walls have had them.
+  // A device is back on a channel (slot 10: any): windows routed to it on that channel get it back.
+  void OnProEvent(const std::string& processor, const CProSdkMsg& message);
+  // The device the event names is lost: windows left without a device are closed and opened again.
+  void OnProDeviceEvent(const CProSdkMsg& message);
+  // The same for the reporting device itself.
+  void OnProDeviceNameEvent(const std::string& device);
+  // The reporting device is back: windows routed to or through it get it back.
+  void OnProDeviceNameRestored(const std::string& device);
 
  private:
   struct Lists;
@@ -51,6 +74,17 @@ class CMDeviceWall {
   void ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
                     WND_RESULT_LIST& closed);
   void OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope);
+  // For the processors whose windows sit on one display cell: the window takes the cell of the display the
+  // value names (slot in bits 16-23, channel in bits 8-15). False for other processors.
+  bool PlaceWndOnDisplayCell(std::int32_t display, const SPATH_ROUTING& processor, WND_RECT& rect) const;
+  // The processor-window steps of one processor target of the window.
+  void OpenTargetWnds(const SignalParamContext& context, INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
+                      const std::string& processorHop);
+  // Closes windows that lost their last device and opens them again with their identifiers.
+  void ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows);
+  void DetachAndReopen(const std::string& device);
+  // Takes the windows that match off the list into close scopes; the caller holds the list's writer lock.
+  void TakeWnds(const std::function<bool(const INNER_LORQ_WINDOW&)>& match, SCOPE_LIST& scopes);
   // The route search of one request into the window's roads.
   RESULT_PAIR SearchRoutes(const INNER_CREATE_WND_PARAM& request, INNER_LORQ_WINDOW& window);
 

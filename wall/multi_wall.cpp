@@ -73,9 +73,11 @@ RESULT_PAIR CMultiWall::Init() {
       resources.AddDeleteObserver(type, std::make_unique<MDeviceDelegate>(mdeviceWall_.get(), &CMDeviceWall::OnDevicesDeleted));
     }
     using PreviewDelegate = RESOURCEDELEGATE<CPreviewWall>;
-    for (const std::int32_t type : {restype::kPreview, restype::kProcessor}) {
-      resources.AddDeleteObserver(type, std::make_unique<PreviewDelegate>(previewWall_.get(), &CPreviewWall::OnDevicesDeleted));
-    }
+    CPreviewWall* preview = previewWall_.get();
+    resources.AddDeleteObserver(restype::kPreview, std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnDevicesDeleted));
+    resources.AddModifyObserver(restype::kPreview,
+                                std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnPreviewDevicesModified));
+    resources.AddDeleteObserver(restype::kProcessor, std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnDevicesDeleted));
   });
   return wallcode::kOk;
 }

@@ -1,14 +1,22 @@
 #include "wall/preview_wall.h"
 
 #include <algorithm>
+#include <climits>
+#include <deque>
+#include <functional>
 
+#include "core/device_records.h"
+#include "core/geometry.h"
 #include "core/local_sys_opt.h"
+#include "core/resource_delegate.h"
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
 #include "core/url_utils.h"
 #include "core/user_records.h"
 #include "platform/text.h"
 #include "server/debug_log.h"
+#include "server/default_options.h"
+#include "server/resource_mgr.h"
 #include "wall/device_controller_mgr.h"
 #include "wall/multi_wall.h"
 #include "wall/processor_mgr.h"
@@ -58,6 +66,35 @@ void LogPreviewLine(const std::string& text) {
   if (auto log = GetDebugLog()) log->LogText(text.c_str());
 }
 
+std::string_view PreviewAfterBar(std::string_view oid) {
+  const auto bar = oid.find('|');
+  return bar == std::string_view::npos ? oid : oid.substr(bar + 1);
+}
+
+// Levels compare unsigned, so the local operator's -1 outranks every other level.
+bool PreviewOwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
+  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
+  return static_cast<std::uint32_t>(ownerLevel) > mine;
+}
+
+SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
+  SPATH_ROAD_LIST roads;
+  for (const auto& scope : scopes) roads.insert(roads.end(), scope->window->spathroad.begin(), scope->window->spathroad.end());
+  return roads;
+}
+
+// Whether a road of the window ends at, or passes, a device of that name (the node name's part after its
+// kind prefix counts too).
+bool PreviewWndNamesDevice(const INNER_LORQ_WINDOW& window, const std::string& name) {
+  const auto names = [&](const std::string& oid) {
+    return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(PreviewAfterBar(oid), name);
+  };
+  return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
+    return names(road.dest.oid) ||
+           std::any_of(road.routing.begin(), road.routing.end(), [&](const SPATH_ROUTING& hop) { return names(hop.oid); });
+  });
+}
+
 }  // namespace
 
 bool IsLocalAddress(const std::string& text) {
@@ -69,6 +106,33 @@ void LocalizePreviewLocator(const INNER_ONLINE_USER_RESOURCE* user, std::string&
   std::string host;
   GetUrlHost(locator, host);
   if (IsLocalAddress(host)) ReplaceUrlHost(locator, user->address);
+}
+
+bool PlacePreviewOnDisplayCell(const BASE_PROCESSOR_RESOURCE* processor, std::int32_t display, WND_RECT& rect) {
+  if (!processor || (platform::FindNoCase(processor->model, "Morvane Zav5") == std::string::npos &&
+                     platform::FindNoCase(processor->model, "Morvane Zav7") == std::string::npos)) {
+    return false;
+  }
+  const auto bits = static_cast<std::uint32_t>(display);
+  // Cells 1 to 9; any other number would place the preview outside the display's cell.
+  const std::uint32_t cell = (bits & 0xFF) - 1;
+  if (cell > 8) return true;
+  for (const PRO_DISPLAY_ITEM& item : processor->display) {
+    if (static_cast<std::uint32_t>(item.slot) != ((bits >> 16) & 0xFF) ||
+        static_cast<std::uint32_t>(item.channel) != ((bits >> 8) & 0xFF)) {
+      continue;
+    }
+    const auto even = [](std::int32_t value) { return value % 2 != 0 ? value - 1 : value; };
+    const std::int32_t width = even(processor->unitwidth / 3);
+    const std::int32_t height = even(processor->unitheight / 3);
+    // In 64 bits: a stored cell far out must not wrap round onto the wall.
+    const std::int64_t left = std::int64_t{item.cube.x} * processor->unitwidth + std::int64_t{cell % 3} * width;
+    const std::int64_t top = std::int64_t{item.cube.y} * processor->unitheight + std::int64_t{cell / 3} * height;
+    if (left < INT32_MIN || left > INT32_MAX || top < INT32_MIN || top > INT32_MAX) break;
+    rect = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), width, height};
+    break;
+  }
+  return true;
 }
 
 CPreviewWall::CPreviewWall(CMultiWall& manager) : manager_(manager) { wndMgr_.SetName(kPreviewWallName); }
@@ -125,6 +189,7 @@ RESULT_PAIR CPreviewWall::ExecWndRequest(const INNER_ONLINE_USER_RESOURCE* user,
   SCOPE_LIST created, closed;
   OpenSharedWnds(requests, created, results, closed);
   const bool routedResults = OpenRoutedWnds(requests, created, results, closed);
+  PreemptOwnWnds(user, requests, created, results, closed);
   const bool left = !requests.empty();
   for (const auto& request : requests) AppendWndStatusResult(request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
   requests.clear();
@@ -225,7 +290,6 @@ bool CPreviewWall::OpenRoutedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& create
       continue;
     }
     OccupyScopeWndRoutes(services, *scope);
-    window.procWindow = false;  // previews are not placed as processor windows here
     window.type = asked.type;
     window.paramfile = asked.paramfile;
     window.groupid = asked.groupid;
@@ -247,6 +311,101 @@ bool CPreviewWall::OpenRoutedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& create
   return results.size() != resultsBefore;
 }
 
+void CPreviewWall::PreemptOwnWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
+                                  SCOPE_LIST& created, WND_RESULT_LIST& results, SCOPE_LIST& closed) {
+  if (requests.empty()) return;
+  const WallServices& services = manager_.Services();
+  WND_ID_SET replacedIds;
+  for (const INNER_CREATE_WND_PARAM& request : requests) {
+    if (request.handle != -1) replacedIds.insert(request.handle);
+  }
+  auto& windows = wndMgr_.Windows();
+  WND_REF_LIST order;
+  for (const auto& window : windows) order.push_back(window.get());
+  std::deque<INNER_LORQ_WINDOW*> candidates;
+  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates, &replacedIds);
+
+  SCOPE_LIST freed, opened;
+  bool outranked = false;
+  for (INNER_LORQ_WINDOW* candidate : candidates) {
+    if (requests.empty()) break;
+    if (!candidate->routesInUse) continue;
+    if (PreviewOwnerOutranks(candidate->ownerlevel, user)) {
+      outranked = true;
+      continue;
+    }
+    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
+    if (found == windows.end()) continue;
+    SCOPE_PTR scope = MakeCloseScope(std::move(*found));
+    windows.erase(found);
+    ReleaseScopeWndRoutes(services, *scope);
+    freed.push_back(std::move(scope));
+    OpenRoutedWnds(requests, opened, results, closed);
+  }
+  // Only the windows whose routes the new windows take are displaced; a window that merely passes the
+  // same device on another output keeps its preview.
+  SCOPE_LIST displaced;
+  TakeConflictingWnds(PreviewRoadsOf(opened), freed, displaced);
+  std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> back;
+  for (auto& scope : freed) {
+    ReoccupyScopeWndRoutes(services, *scope);
+    back.push_back(std::move(scope->window));
+  }
+  wndMgr_.ReturnInOrder(order, back);
+  wndMgr_.SyncToKIR();
+  for (auto& scope : displaced) closed.push_back(std::move(scope));
+  for (auto& scope : opened) created.push_back(std::move(scope));
+  if (outranked) {
+    for (INNER_CREATE_WND_PARAM& request : requests) request.failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
+  }
+}
+
+void CPreviewWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
+  INNER_LORQ_WINDOW& window = *scope.window;
+  scope.status->status = wallcode::kOk;
+  if (*window.shareCount > 0) return;
+  BuildProcessorEntries(MakeEntrySources(manager_), nullptr, scope.occupy.ports.get(), window.spathroad, true,
+                        window.paramfile, scope.procParams);
+  // The processor display and the processor nearest the preview on its first route.
+  const SPATH_ROUTING* processor = nullptr;
+  std::int32_t display = 0;
+  bool displayFound = false;
+  if (!window.spathroad.empty()) {
+    const auto& hops = window.spathroad.front().routing;
+    for (auto hop = hops.rbegin(); hop != hops.rend() && !(processor && displayFound); ++hop) {
+      if (hop->type == restype::kBhProcDisplay && !displayFound) {
+        display = hop->inport;
+        displayFound = true;
+      }
+      if (hop->type == restype::kProcessor && !processor) processor = &*hop;
+    }
+  }
+  window.procWindow = false;
+  if (!processor) return;
+  const auto record = RecordCast<BASE_PROCESSOR_RESOURCE>(
+      manager_.Services().resources->GetResource(restype::kProcessor, processor->oid));
+  window.procWindow = PlacePreviewOnDisplayCell(record.get(), display, window.wndrect);
+  if (!window.procWindow) return;
+  const SignalParamContext context = MakeParamContext(manager_, IsOffLineDebugEnabled());
+  for (auto& [key, entry] : scope.procParams) {
+    if (entry.type != restype::kProcessor) continue;
+    const std::int32_t count = BuildProcessorParams(context, window.spathroad, entry, entry.procOptions);
+    if (count < 0) {
+      scope.status->status = wallcode::kPartly;
+      continue;
+    }
+    // A processor shows one picture, or a 2 x 2 split for more sources.
+    window.splitrows = window.splitcols = count > 1 ? 2 : 1;
+    entry.procOptions["row-screen"] = std::to_string(window.splitrows);
+    entry.procOptions["column-screen"] = std::to_string(window.splitcols);
+    RESULT_ITEM& item = scope.NewItem();
+    if (platform::EqualsNoCase(entry.oid, processor->oid) && window.wndrect.width != 0 && window.wndrect.height != 0) {
+      manager_.Services().processors->OpenWnd(entry.oid, window.wndrect, window.style, window.devhandle, window.type,
+                                              entry.procOptions, item);
+    }
+  }
+}
+
 RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, SCOPE_LIST& created, SCOPE_LIST& closed,
                                        WND_RESULT_LIST& results) {
   if (created.empty() && closed.empty()) return wallcode::kOk;
@@ -266,7 +425,10 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     scope->release.controllerReleased = true;
     if ((*scope->window->shareCount)-- == 1 && scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
   }
-  for (auto& scope : created) ProcessorChannelStep(processors, scope->occupy.map1, scope->deviceItems);
+  for (auto& scope : created) {
+    ProcessorChannelStep(processors, scope->occupy.map1, scope->deviceItems);
+    OpenWndOnProcessors(*scope);
+  }
   processors.EndBatch(batch, 0, true);
 
   // The streams: the first window of a stream starts it.
@@ -298,18 +460,20 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   for (auto& scope : failed) AppendScopeResult(*scope, results);
 
   VMSG_LIST messages;
-  for (auto& scope : closed) {
-    if (IsScopeGood(*scope)) {
-      if (*scope->window->shareCount == 0) StopPreview(*scope->window);
-      PostWndClosedMsg(*scope, kPreviewWallName, messages);
-      AppendScopeResult(*scope, results);
-    } else {
-      AppendScopeResult(*scope, results);
-      ++*scope->window->shareCount;
-      scope->window->routesInUse = false;
-      wndMgr_.AddWnd(std::move(scope->window));
-    }
+  SCOPE_LIST closedWell, closedBadly;
+  for (auto& scope : closed) (IsScopeGood(*scope) ? closedWell : closedBadly).push_back(std::move(scope));
+  closed.clear();
+  for (auto& scope : closedWell) {
+    PostWndClosedMsg(*scope, kPreviewWallName, messages);
+    AppendScopeResult(*scope, results);
   }
+  for (auto& scope : closedBadly) {
+    AppendScopeResult(*scope, results);
+    ++*scope->window->shareCount;
+    scope->window->routesInUse = false;
+    wndMgr_.AddWnd(std::move(scope->window));
+  }
+  StopIdleStreams(closedWell);
   for (auto& scope : good) {
     INNER_LORQ_WINDOW& window = *scope->window;
     if (user) {
@@ -326,8 +490,15 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   return failed.empty() ? wallcode::kOk : wallcode::kPartly;
 }
 
-void CPreviewWall::StopPreview(const INNER_LORQ_WINDOW& window) {
-  if (module_) module_->DllStopPreview(&window.locator);
+void CPreviewWall::StopIdleStreams(const SCOPE_LIST& closedWell) {
+  // Windows of one stream closed together share its counter: the stream is stopped once, and only when
+  // no window that failed to close is left on it.
+  std::set<const std::int32_t*> stopped;
+  for (const auto& scope : closedWell) {
+    const INNER_LORQ_WINDOW& window = *scope->window;
+    if (*window.shareCount != 0 || !stopped.insert(window.shareCount.get()).second) continue;
+    if (module_) module_->DllStopPreview(&window.locator);
+  }
 }
 
 void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
@@ -351,7 +522,6 @@ void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
     ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
     if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
     PostWndClosedMsg(*scope, kPreviewWallName, messages);
-    if (*scope->window->shareCount == 0) StopPreview(*scope->window);
   }
   {
     std::unique_lock list(wndMgr_);
@@ -360,26 +530,68 @@ void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
       wndMgr_.AddWnd(std::move(scope->window));
     }
   }
+  StopIdleStreams(good);
   processors.EndBatch(batch, 0, true);
   PostWndMsgList(*services.poster, messages);
 }
 
-void CPreviewWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
+void CPreviewWall::CloseWndsWhere(const std::function<bool(const INNER_LORQ_WINDOW&)>& closes) {
   SCOPE_LIST scopes;
   {
     std::unique_lock list(wndMgr_);
     auto& windows = wndMgr_.Windows();
     for (auto window = windows.begin(); window != windows.end();) {
-      const bool uses = std::any_of(resources.begin(), resources.end(), [&](const auto& resource) {
-        return resource && WndRoutesUseDevice(**window, resource->oid);
-      });
-      if (!uses) {
+      if (!closes(**window)) {
         ++window;
         continue;
       }
       scopes.push_back(MakeCloseScope(std::move(*window)));
       window = windows.erase(window);
     }
+    wndMgr_.SyncToKIR();
   }
   CloseWnds(scopes);
+}
+
+void CPreviewWall::OnPreviewDevicesModified(const LORQ_RESOURCE_LIST& resources) {
+  std::set<std::string> devices;
+  std::set<std::pair<std::string, std::int32_t>> inputs;
+  for (const auto& resource : resources) {
+    const auto device = RecordCast<const MDEVICE_RESOURCE>(resource);
+    if (!device) continue;
+    devices.insert(device->oid);
+    for (const SPATH_INPUT_DYNAMIC& input : device->inport) {
+      for (const SPATH_HEADWATER& cable : input.headwater) inputs.emplace(cable.oid, cable.channel);
+    }
+  }
+  if (devices.empty()) return;
+  // A window reaching the device through a processor display that the device no longer lists.
+  CloseWndsWhere([&](const INNER_LORQ_WINDOW& window) {
+    return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
+      if (!devices.count(road.dest.oid) || road.routing.empty()) return false;
+      const SPATH_ROUTING& last = road.routing.back();
+      if (last.type != restype::kBhProcDisplay) return false;
+      const auto number = static_cast<std::int32_t>((static_cast<std::uint32_t>(last.inport) >> 8) & 0xFFFF);
+      return !inputs.count({std::string(PreviewAfterBar(last.oid)), number});
+    });
+  });
+}
+
+void CPreviewWall::CloseDeviceWnds(const std::set<std::string>& deviceNames) {
+  CloseWndsWhere([&](const INNER_LORQ_WINDOW& window) {
+    return std::any_of(deviceNames.begin(), deviceNames.end(),
+                       [&](const std::string& name) { return PreviewWndNamesDevice(window, name); });
+  });
+}
+
+bool CPreviewWall::IsDeviceFree(const std::string& device) {
+  std::shared_lock list(wndMgr_);
+  return !wndMgr_.IsDeviceInRoutes(device);
+}
+
+void CPreviewWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
+  CloseWndsWhere([&](const INNER_LORQ_WINDOW& window) {
+    return std::any_of(resources.begin(), resources.end(),
+                       [&](const auto& resource) { return resource && WndRoutesUseDevice(window, resource->oid); });
+  });
 }

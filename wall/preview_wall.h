@@ -5,12 +5,15 @@
 //
 // Locks: this wall's window list (writer), then the signal-path finder's critical section.
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
 #include "core/window_results.h"
+#include "devctrl/board_manager.h"
 #include "wall/preview_module.h"
 #include "wall/wall.h"
 #include "wall/wall_wnd_mgr.h"
@@ -28,11 +31,18 @@ bool IsLocalAddress(const std::string& text);
 // user reached this server by; scheme, port and path stay.
 void LocalizePreviewLocator(const INNER_ONLINE_USER_RESOURCE* user, std::string& locator);
 
-class CPreviewWall {
+// A preview on a processor display shows in one ninth of the display's cell: the display value's low byte
+// (1 to 9) picks the cell of a 3 x 3 division, row by row. Only processors whose model contains "Morvane
+// Zav5" or "Morvane Zav7" place previews (true; another model or none: false). rect becomes the cell when
+// the processor lists the display (slot bits 16-23, channel bits 8-15 of the value) and the low byte is 1 to
+// 9; otherwise it is left alone.
+bool PlacePreviewOnDisplayCell(const BASE_PROCESSOR_RESOURCE* processor, std::int32_t display, WND_RECT& rect);
+
+class CPreviewWall : public IDeviceWndCloser {
  public:
   explicit CPreviewWall(CMultiWall& manager);
   // Unloads a module still kept, without its uninitialisation entry.
-  ~CPreviewWall();
+  ~CPreviewWall() override;
   CPreviewWall(const CPreviewWall&) = delete;
   CPreviewWall& operator=(const CPreviewWall&) = delete;
 
@@ -53,15 +63,33 @@ class CPreviewWall {
   void CloseWnds(SCOPE_LIST& scopes);
   // Deletion observer: closes the windows whose routes use a deleted device.
   void OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources);
+  // Change observer of preview devices: a window routed to the device through a processor display that
+  // the device no longer lists among its inputs is closed.
+  void OnPreviewDevicesModified(const LORQ_RESOURCE_LIST& resources);
+  // Closes the windows with a route that ends at or passes one of the named devices (boards that
+  // changed); names compare without case, after the kind prefix of a node name.
+  void CloseDeviceWnds(const std::set<std::string>& deviceNames) override;
+  // Whether no preview window with a size has a route that starts at, ends at or passes the device.
+  bool IsDeviceFree(const std::string& device);
 
  private:
   void OpenSharedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& created, WND_RESULT_LIST& results, SCOPE_LIST& closed);
   bool OpenRoutedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& created, WND_RESULT_LIST& results, SCOPE_LIST& closed);
+  // Frees the routes of other windows, the other users' first, while requests still wait; the windows
+  // whose routes the new windows then take are displaced (closed), the others stay as they were. A window
+  // whose owner outranks the user is not taken: the requests left then report {0x3002, 0x10001}.
+  void PreemptOwnWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, SCOPE_LIST& created,
+                      WND_RESULT_LIST& results, SCOPE_LIST& closed);
+  // The preview's processor window, when its route passes a processor display of a placing model.
+  void OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope);
   RESULT_PAIR ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, SCOPE_LIST& created, SCOPE_LIST& closed,
                            WND_RESULT_LIST& results);
   // The window with that id leaves the list into a close scope with its routes released; null when none.
   std::unique_ptr<INNER_LORQ_WINDOW_SCOPED> TakeReplacedWnd(std::int32_t id);
-  void StopPreview(const INNER_LORQ_WINDOW& window);
+  // Takes the windows it selects off the list (under its writer lock) and closes them.
+  void CloseWndsWhere(const std::function<bool(const INNER_LORQ_WINDOW&)>& closes);
+  // Stops, once each, the streams that the windows of these scopes (all closed) left without a window.
+  void StopIdleStreams(const SCOPE_LIST& closedWell);
 
   CMultiWall& manager_;
   CWallWndMgr wndMgr_;

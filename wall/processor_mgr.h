@@ -53,6 +53,8 @@ class IProcessorMgr {
                                     RESULT_ITEM& item) = 0;
   virtual RESULT_PAIR SetWndFlag(const std::string& processor, std::int32_t input, const PROC_PORT_SET& outputs,
                                  RESULT_ITEM& item) = 0;
+  // Hands named values to a device of a processor (an audio output's channels).
+  virtual RESULT_PAIR SetDeviceValue(const std::string& device, const PROC_PARAM_MAP& values, RESULT_ITEM& item) = 0;
   // Sets each listed window to state 3; always {0, 0x10001}.
   virtual RESULT_PAIR SetWndsState(const PROC_WND_IDS& windows, RESULT_ITEM& item) = 0;
   // Whether the processor shows all its prepared windows at once (false when no plug-in serves it), and

@@ -35,4 +35,11 @@ class ISPathFinder {
     (void)name;
     return {0x3007, result_module::kServer};
   }
+  // The roads that feed the device's input port now, appended to out; the caller holds the critical
+  // section. A finder without a graph traces nothing.
+  virtual void TraceRouteAtPort(const std::string& device, std::int32_t port, SPATH_ROAD_LIST& out) {
+    (void)device;
+    (void)port;
+    (void)out;
+  }
 };

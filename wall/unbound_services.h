@@ -70,6 +70,9 @@ class UnboundProcessorMgr : public IProcessorMgr {
   RESULT_PAIR SetWndFlag(const std::string&, std::int32_t, const PROC_PORT_SET&, RESULT_ITEM&) override {
     return kNoProcessorPlugin;
   }
+  RESULT_PAIR SetDeviceValue(const std::string&, const PROC_PARAM_MAP&, RESULT_ITEM&) override {
+    return kNoProcessorPlugin;
+  }
   RESULT_PAIR SetWndsState(const PROC_WND_IDS&, RESULT_ITEM&) override { return {0, result_module::kServer}; }
   bool GetShowAllWin(const std::string&) override { return false; }
   RESULT_PAIR ShowAllWin(const std::string&, RESULT_ITEM&) override { return kNoProcessorPlugin; }

@@ -11,6 +11,7 @@
 #include "server/server_init.h"
 #include "wall/cube_sdk_dll.h"
 #include "wall/multi_wall.h"
+#include "wall/preview_wall.h"
 #include "wall/wall_placement.h"
 
 namespace {
@@ -161,5 +162,5 @@ CWall::WndChangeLock CWall::LockWndsForChange() {
 }
 
 bool CWall::IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const {
-  return manager_.IsDeviceFreeOfWalls(device, wallOid);
+  return manager_.PreviewWall().IsDeviceFree(device) && manager_.IsDeviceFreeOfWalls(device, wallOid);
 }

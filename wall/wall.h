@@ -10,6 +10,7 @@
 // by a window operation: it reads a snapshot.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -142,8 +143,11 @@ class CWall {
   // ---- moving (wall_move.cpp) ----
   // Moves windows to new rectangles: {0, 0x10001} moved; {1, 0x10001} nothing to move; {0x3009, 0x10001}
   // refused (a locked or unknown window) or undone (no route, or a device failed), every window then
-  // back where it was on its devices and in the routes.
-  RESULT_PAIR MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves);
+  // back where it was on its devices and in the routes. With "PREEMPTIVE" on, windows holding a route a
+  // move needs are closed, unless their owner outranks the user (null: the local operator); the results of
+  // windows closed so go to results too.
+  RESULT_PAIR MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves,
+                               const INNER_ONLINE_USER_RESOURCE* user = nullptr);
 
  private:
   friend class CMultiWall;
@@ -197,14 +201,28 @@ class CWall {
   void ApplyProWndStyle(std::int32_t devId, std::int32_t style, std::int32_t mask);
 
   // ---- moving (wall_move.cpp) ----
-  RESULT_PAIR ExecMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results);
-  void SwitchMovedMatrices(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves);
-  // Repositions every moved window on its devices, to its new place or (back) to its old one.
-  void RepositionMovedWnds(OpenWndState& state, SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, bool back);
+  // The moved windows, and the windows closed to make room for them.
+  struct MoveLists {
+    SCOPE_LIST processorMoves;
+    SCOPE_LIST unitMoves;
+    SCOPE_LIST closed;
+  };
+  // Closes, for the user, windows that hold routes the moves still lack; retry searches again and tells
+  // whether moves are still without a route, adding the roads it found to found. Windows a found road
+  // needs go to closed; the others, and all of them when moves stay without a route, go back to their
+  // places. True when a window was left alone because its owner outranks the user.
+  bool PreemptForMoves(const INNER_ONLINE_USER_RESOURCE* user, const std::function<bool(SPATH_ROAD_LIST&)>& retry,
+                       SCOPE_LIST& closed);
+  RESULT_PAIR ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results);
+  // back: the matrices are switched back to the old routes and to the closed windows' routes.
+  void SwitchMovedMatrices(MoveLists& lists, bool back);
+  // Repositions every moved window on its devices, to its new place or (back) to its old one; going
+  // forward, the windows in the way are closed on theirs.
+  void RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back);
   void MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& to);
   void MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to);
-  void CommitMoveWnds(OpenWndState& state, SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results);
-  void RollbackMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results);
+  void CommitMoveWnds(OpenWndState& state, MoveLists& lists, WND_RESULT_LIST& results);
+  void RollbackMoveWnds(MoveLists& lists, WND_RESULT_LIST& results);
 
   // ---- device steps of opening (wall_open_steps.cpp) ----
   void SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope);

@@ -1,5 +1,5 @@
 #pragma once
-// The wall manager's step of server initialisation and shut-down.
+// The steps of server initialisation and shut-down of the wall manager and its preview wall.
 #include "platform/paths.h"
 #include "server/req_dispatcher.h"
 #include "server/server_component.h"
@@ -15,16 +15,24 @@ class CWallManagerStep : public IServerComponent {
   RESULT_PAIR Init() override {
     const RESULT_PAIR result = manager_.Init();
     if (result.Succeeded()) {
-      manager_.PreviewWall().Init(platform::WorkDir());
       CLORQReqDispatcher::Instance().SetWndRequestEngine(
           std::make_shared<CWallWndRequestEngine>(manager_, &CLORQSnapshotMgr::Instance()));
     }
     return result;
   }
-  void Uninit() override {
-    manager_.PreviewWall().Uninit();
-    manager_.Uninit();
-  }
+  void Uninit() override { manager_.Uninit(); }
+
+ private:
+  CMultiWall& manager_;
+};
+
+// The preview wall comes up before the wall manager and goes down after it: its module is loaded from the
+// work folder before the walls exist and unloaded once they are released.
+class CPreviewWallStep : public IServerComponent {
+ public:
+  explicit CPreviewWallStep(CMultiWall& manager = CMultiWall::Instance()) : manager_(manager) {}
+  RESULT_PAIR Init() override { return manager_.PreviewWall().Init(platform::WorkDir()); }
+  void Uninit() override { manager_.PreviewWall().Uninit(); }
 
  private:
   CMultiWall& manager_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <shared_mutex>
 
+#include "core/scene_roads.h"
 #include "server/local_admin_user.h"
 #include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
@@ -24,6 +25,9 @@ bool ComesLast(const MODE_WINDOW& window) { return window.cube == 1 && window.lo
 MODE_WINDOW ModeWindowOf(const LORQ_BASE_WINDOW& window) {
   MODE_WINDOW scene;
   static_cast<LORQ_BASE_WINDOW&>(scene) = window;
+  // A scene keeps the sources of the routes, and from the unit interfaces they pass how many units the
+  // window spans (cube) and through how many other units it is looped (loop), which orders its opening.
+  SummariseSceneRoads(scene.cube, window.spathroad, window.type, scene.spathroad, scene.loop);
   return scene;
 }
 

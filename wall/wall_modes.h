@@ -14,5 +14,6 @@ struct INNER_ONLINE_USER_RESOURCE;
 RESULT_PAIR ApplyWallMode(CWall& wall, const INNER_ONLINE_USER_RESOURCE* user, const MODE_RESOURCE& scene,
                           WND_RESULT_LIST& results, WND_RESULT_LIST& discard);
 
-// A window as a scene keeps it: its base fields and routes, z-order, loop and cube 0.
+// A window as a scene keeps it: its base fields, its routes reduced to their sources, z-order 0, and its
+// loop and cube counts from the unit interfaces its routes pass.
 MODE_WINDOW ModeWindowOf(const LORQ_BASE_WINDOW& window);

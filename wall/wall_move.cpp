@@ -2,9 +2,11 @@
 // ones stay reserved, and is repositioned on its devices; when every device answered well the new place is
 // kept, else every window goes back to where it was, on the devices and in the routes.
 #include <algorithm>
+#include <deque>
 
 #include "core/type_codes.h"
 #include "server/default_options.h"
+#include "server/local_admin_user.h"
 #include "platform/text.h"
 #include "wall/cube_sdk_dll.h"
 #include "wall/device_controller_mgr.h"
@@ -55,7 +57,8 @@ bool FitIntoProcessorArea(const WALL_RESOURCE& wall, const SPATH_ROAD& road, WND
 
 }  // namespace
 
-RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves) {
+RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves,
+                                    const INNER_ONLINE_USER_RESOURCE* user) {
   const WndChangeLock change = LockWndsForChange();
   const WallServices& services = manager_.Services();
   std::lock_guard finder(*services.finder);
@@ -148,34 +151,49 @@ RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<
   }
 
   // 3. Routes to the new places; the old ones stay reserved until the move is kept or undone.
-  for (auto scope = routeWork.begin(); scope != routeWork.end();) {
-    MOVE_LORQ_WINDOW_SCOPED& moved = **scope;
-    const bool processorWnd = kProcessorWndKinds.count(moved.window->type) != 0;
-    FreeMovedWndRoutes(services, moved);
-    SPATH_ROAD_LIST found;
-    RESULT_PAIR searched = wallcode::kOk;
-    if (!moved.targets.empty()) {
-      SPATH_TARGET_LIST targets;
-      for (const MOVE_SWITCH_POINT& point : moved.switchPoints) targets.push_back({point.device, point.port, false, point.type});
-      searched = services.finder->IsEnabled()
-                     ? services.finder->FindRoutes(targets, found, moved.targets, moved.window->enablemark)
-                     : wallcode::Result(wallcode::kFinderDisabled);
-      if (searched.Succeeded()) RebuildMovedRoutes(moved, found);
-    } else {
-      found = moved.keptRoads.empty() ? moved.oldRoads : moved.keptRoads;
+  const auto routeMoves = [&](SPATH_ROAD_LIST& routed) {
+    for (auto scope = routeWork.begin(); scope != routeWork.end();) {
+      MOVE_LORQ_WINDOW_SCOPED& moved = **scope;
+      const bool processorWnd = kProcessorWndKinds.count(moved.window->type) != 0;
+      FreeMovedWndRoutes(services, moved);
+      SPATH_ROAD_LIST found;
+      RESULT_PAIR searched = wallcode::kOk;
+      if (!moved.targets.empty()) {
+        SPATH_TARGET_LIST targets;
+        for (const MOVE_SWITCH_POINT& point : moved.switchPoints) targets.push_back({point.device, point.port, false, point.type});
+        searched = services.finder->IsEnabled()
+                       ? services.finder->FindRoutes(targets, found, moved.targets, moved.window->enablemark)
+                       : wallcode::Result(wallcode::kFinderDisabled);
+        if (searched.Succeeded()) RebuildMovedRoutes(moved, found);
+      } else {
+        found = moved.keptRoads.empty() ? moved.oldRoads : moved.keptRoads;
+      }
+      if (searched.Failed()) {
+        moved.failures.push_back(searched);
+        ++scope;
+        continue;
+      }
+      routed.insert(routed.end(), found.begin(), found.end());
+      ReserveMovedRoutes(services, *layout, moved, std::move(found), processorWnd);
+      ReconcileMoveScope(moved);
+      (processorWnd ? processorMoves : unitMoves).push_back(std::move(*scope));
+      scope = routeWork.erase(scope);
     }
-    if (searched.Failed()) {
-      moved.failures.push_back(searched);
-      ++scope;
-      continue;
+    return !routeWork.empty();
+  };
+  SPATH_ROAD_LIST routed;
+  routeMoves(routed);
+
+  // 4. Windows in the way of the moves still without a route make room, as for opening.
+  MoveLists lists;
+  if (!routeWork.empty() && manager_.Options().Preemptive()) {
+    const bool outranked = PreemptForMoves(user ? user : LocalAdminUser().get(), routeMoves, lists.closed);
+    if (outranked) {
+      for (auto& scope : routeWork) scope->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
     }
-    ReserveMovedRoutes(services, *layout, moved, std::move(found), processorWnd);
-    ReconcileMoveScope(moved);
-    (processorWnd ? processorMoves : unitMoves).push_back(std::move(*scope));
-    scope = routeWork.erase(scope);
   }
 
-  // 4. One window without a route undoes the whole move.
+  // 5. One window without a route undoes the whole move.
   if (!routeWork.empty()) {
     for (auto& scope : routeWork) {
       RollbackMoveScopeRoutes(services, *scope);
@@ -195,54 +213,101 @@ RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<
     return wallcode::Result(wallcode::kOperationRefused);
   }
 
-  SCOPE_LIST processors, units;
-  for (auto& scope : processorMoves) processors.push_back(std::move(scope));
-  for (auto& scope : unitMoves) units.push_back(std::move(scope));
-  return ExecMoveWnds(processors, units, results);
+  for (auto& scope : processorMoves) lists.processorMoves.push_back(std::move(scope));
+  for (auto& scope : unitMoves) lists.unitMoves.push_back(std::move(scope));
+  return ExecMoveWnds(lists, results);
 }
 
-RESULT_PAIR CWall::ExecMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results) {
+bool CWall::PreemptForMoves(const INNER_ONLINE_USER_RESOURCE* user, const std::function<bool(SPATH_ROAD_LIST&)>& retry,
+                            SCOPE_LIST& closed) {
+  const WallServices& services = manager_.Services();
+  std::vector<INNER_LORQ_WINDOW*> order;
+  for (const auto& window : wndMgr_.Windows()) order.push_back(window.get());
+  std::deque<INNER_LORQ_WINDOW*> candidates;
+  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates);
+  SCOPE_LIST taken;
+  SPATH_ROAD_LIST routed;
+  bool outranked = false;
+  bool lacking = true;
+  for (INNER_LORQ_WINDOW* candidate : candidates) {
+    if (!lacking) break;
+    if (!candidate->routesInUse) continue;
+    if (OwnerOutranks(candidate->ownerlevel, user)) {
+      outranked = true;
+      continue;
+    }
+    auto& windows = wndMgr_.Windows();
+    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
+    if (found == windows.end()) continue;
+    // A locked window is never closed to make room.
+    if (candidate->style != wndstyle::kNone && (candidate->style & wndstyle::kLocked)) continue;
+    auto scope = MakeCloseScope(std::move(*found));
+    windows.erase(found);
+    ReleaseScopeWndRoutes(services, *scope);
+    taken.push_back(std::move(scope));
+    lacking = retry(routed);
+  }
+  if (!lacking) TakeConflictingWnds(routed, taken, closed);
+  for (auto& scope : taken) ReoccupyScopeWndRoutes(services, *scope);
+  if (!taken.empty()) ReturnWndsInOrder(order, taken);
+  return outranked;
+}
+
+RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const std::string wallOid = GetWallId();
   const StyleTarget styles = MakeStyleTarget(manager_, wallOid, IsOffLineDebugEnabled());
 
-  // 1. The unit windows' pictures freeze while they move (the library answers this with a failure, which
-  // is reported with the window and decides nothing).
+  // 1. The unit windows' pictures freeze while they move, and those of the windows in the way (the library
+  // answers this with a failure, which is reported with the window and decides nothing).
   BeginUnitBatch();
-  for (auto& scope : unitMoves) ActivateWndImage(styles, *scope, false);
+  for (SCOPE_LIST* list : {&lists.unitMoves, &lists.closed}) {
+    for (auto& scope : *list) ActivateWndImage(styles, *scope, false);
+  }
   EndUnitBatch(true);
 
   // 2. The matrices give up the old connections and make the new ones.
-  SwitchMovedMatrices(processorMoves, unitMoves);
+  SwitchMovedMatrices(lists, false);
 
   // 3. Reposition.
   OpenWndState state;
-  RepositionMovedWnds(state, processorMoves, unitMoves, false);
+  RepositionMovedWnds(state, lists, false);
 
-  // 4. Keep or undo.
+  // 4. Keep or undo; how the windows in the way closed decides nothing.
   bool failed = false;
-  for (SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
+  for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& scope : *list) failed = !IsScopeGood(*scope) || failed;
   }
   if (!failed) {
-    CommitMoveWnds(state, processorMoves, unitMoves, results);
+    CommitMoveWnds(state, lists, results);
     return wallcode::kOk;
   }
-  RollbackMoveWnds(processorMoves, unitMoves, results);
+  RollbackMoveWnds(lists, results);
   return wallcode::Result(wallcode::kOperationRefused);
 }
 
-void CWall::SwitchMovedMatrices(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves) {
+void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
   const WallServices& services = manager_.Services();
   DEVICE_SWITCH_MAP matrices;
-  for (SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
+  const auto add = [&](const DEVICE_SWITCH_MAP& map) {
+    for (const auto& [device, inputs] : map) {
+      for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
+    }
+  };
+  const auto release = [&](INNER_LORQ_WINDOW_SCOPED& scope) {
+    if (!scope.release.controllerReleased && !scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
+    scope.release.controllerReleased = true;
+  };
+  for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& scope : *list) {
-      if (!scope->release.controllerReleased && !scope->release.map6.empty()) {
-        services.controllers->Release(scope->release.map6);
-      }
-      scope->release.controllerReleased = true;
-      for (const auto& [device, inputs] : scope->occupy.map6) {
-        for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
-      }
+      release(*scope);
+      add(scope->occupy.map6);
+    }
+  }
+  for (auto& scope : lists.closed) {
+    if (back) {
+      add(scope->occupy.map6);
+    } else {
+      release(*scope);
     }
   }
   if (matrices.empty()) return;
@@ -250,14 +315,22 @@ void CWall::SwitchMovedMatrices(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMove
   if (delay > 0) services.clock->Sleep(delay);
 }
 
-void CWall::RepositionMovedWnds(OpenWndState& state, SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, bool back) {
+void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back) {
   const WallServices& services = manager_.Services();
   const std::string wallOid = GetWallId();
   const UnitStepTarget unitSteps{*services.cubeSdk, wallOid, IsOffLineDebugEnabled()};
   BeginUnitBatch();
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
-  for (SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
+  if (!back) {
+    // The windows in the way keep their processor channels until they are known to stay closed.
+    for (auto& scope : lists.closed) {
+      CloseWndOnDevices(*scope);
+      ReleaseInnerStep(unitSteps, scope->release.map3, scope->deviceItems);
+      ReleaseLoopStep(unitSteps, scope->release.map4, scope->deviceItems);
+    }
+  }
+  for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& entry : *list) {
       auto& scope = static_cast<MOVE_LORQ_WINDOW_SCOPED&>(*entry);
       // What the window no longer needs is given up; the processor windows' channels stay theirs.
@@ -267,7 +340,7 @@ void CWall::RepositionMovedWnds(OpenWndState& state, SCOPE_LIST& processorMoves,
       SwitchWndInputs(scope);
       const WND_RECT from = back ? scope.place : scope.window->wndrect;
       const WND_RECT to = back ? scope.window->wndrect : scope.place;
-      if (list == &processorMoves) {
+      if (list == &lists.processorMoves) {
         MoveProcessorWnd(scope, from, to);
       } else {
         MoveUnitWnd(state, scope, to);
@@ -366,23 +439,26 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
   }
 }
 
-void CWall::CommitMoveWnds(OpenWndState& state, SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves,
-                           WND_RESULT_LIST& results) {
+void CWall::CommitMoveWnds(OpenWndState& state, MoveLists& lists, WND_RESULT_LIST& results) {
   const WallServices& services = manager_.Services();
   const std::string wallOid = GetWallId();
   const StyleTarget styles = MakeStyleTarget(manager_, wallOid, IsOffLineDebugEnabled());
   BeginUnitBatch();
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
-  for (auto& scope : processorMoves) SetProcessorWndParams(state, *scope, false);
-  for (auto& scope : unitMoves) {
+  for (auto& scope : lists.processorMoves) SetProcessorWndParams(state, *scope, false);
+  for (auto& scope : lists.unitMoves) {
     if (!scope->unitParams.empty()) ActivateWndImage(styles, *scope, true);
+  }
+  // The windows closed to make room give up their processor channels now.
+  for (auto& scope : lists.closed) {
+    if (IsScopeGood(*scope)) ProcessorFlagStep(*services.processors, scope->release.map1, scope->deviceItems);
   }
   services.processors->EndBatch(batch, 0, true);
   EndUnitBatch(false);
 
   VMSG_LIST messages;
-  for (SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
+  for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& entry : *list) {
       auto& scope = static_cast<MOVE_LORQ_WINDOW_SCOPED&>(*entry);
       scope.window->wndrect = scope.place;
@@ -392,39 +468,58 @@ void CWall::CommitMoveWnds(OpenWndState& state, SCOPE_LIST& processorMoves, SCOP
       wndMgr_.AddWnd(std::move(scope.window));
     }
   }
+  // A window in the way that its devices did not close stays on the wall, its routes free.
+  for (auto& scope : lists.closed) {
+    const bool closedWell = IsScopeGood(*scope);
+    if (closedWell) PostWndClosedMsg(*scope, wallOid, messages);
+    AppendScopeResult(*scope, results);
+    if (!closedWell) RestoreFailedWnd(*scope, false);
+  }
   wndMgr_.SyncToKIR();
   PostWndMsgList(*services.poster, messages);
 }
 
-void CWall::RollbackMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, WND_RESULT_LIST& results) {
+void CWall::RollbackMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const WallServices& services = manager_.Services();
   const std::string wallOid = GetWallId();
   const StyleTarget styles = MakeStyleTarget(manager_, wallOid, IsOffLineDebugEnabled());
-  // The routes: the new ones are given up and the old ones taken again; the groups now hold what to undo.
-  for (SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
+  // The routes: the new ones are given up and the old ones taken again, the closed windows' too; the groups
+  // now hold what to undo.
+  for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& entry : *list) {
       auto& scope = static_cast<MOVE_LORQ_WINDOW_SCOPED&>(*entry);
       RollbackMoveScopeRoutes(services, scope);
       ReconcileMoveScope(scope);
     }
   }
-  SwitchMovedMatrices(processorMoves, unitMoves);
+  for (auto& scope : lists.closed) {
+    ResetReleaseGroup(*scope);
+    ReoccupyScopeWndRoutes(services, *scope);
+  }
+  SwitchMovedMatrices(lists, true);
   // The results keep what the move met; going back is reported by the windows' places alone.
   std::vector<SCOPE_ITEM_LIST> attempts;
-  for (SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
+  for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& scope : *list) attempts.push_back(std::move(scope->deviceItems));
   }
   OpenWndState state;
-  RepositionMovedWnds(state, processorMoves, unitMoves, true);
+  RepositionMovedWnds(state, lists, true);
   BeginUnitBatch();
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
-  for (auto& scope : processorMoves) SetProcessorWndParams(state, *scope, false);
-  for (auto& scope : unitMoves) ActivateWndImage(styles, *scope, true);
+  for (auto& scope : lists.processorMoves) SetProcessorWndParams(state, *scope, false);
+  for (auto& scope : lists.unitMoves) ActivateWndImage(styles, *scope, true);
+  // The windows closed to make room open again where they were.
+  for (auto& scope : lists.closed) {
+    SwitchWndInputs(*scope);
+    OpenWndOnDevices(state, *scope);
+    if (kProcessorWndKinds.count(scope->window->type)) SetProcessorWndParams(state, *scope, false);
+    ActivateWndImage(styles, *scope, true);
+  }
   services.processors->EndBatch(batch, 0, true);
   EndUnitBatch(false);
   std::size_t i = 0;
-  for (SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
+  for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& scope : *list) {
       scope->status->status = wallcode::Result(wallcode::kOperationRefused);
       scope->deviceItems = std::move(attempts[i++]);
@@ -432,5 +527,6 @@ void CWall::RollbackMoveWnds(SCOPE_LIST& processorMoves, SCOPE_LIST& unitMoves, 
       wndMgr_.AddWnd(std::move(scope->window));
     }
   }
+  for (auto& scope : lists.closed) wndMgr_.AddWnd(std::move(scope->window));
   wndMgr_.SyncToKIR();
 }

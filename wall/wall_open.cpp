@@ -36,12 +36,6 @@ bool ZOrderLess(const SCOPE_PTR& a, const SCOPE_PTR& b) {
   return static_cast<std::uint32_t>(a->zorder) < static_cast<std::uint32_t>(b->zorder);
 }
 
-// Levels compare unsigned, so the local operator's -1 outranks every other level.
-bool Outranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
-  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
-  return static_cast<std::uint32_t>(ownerLevel) > mine;
-}
-
 void FailLeftRequests(WND_REQUEST_REFS& requests, WND_RESULT_LIST& results) {
   for (INNER_CREATE_WND_PARAM* request : requests) {
     AppendWndStatusResult(*request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
@@ -71,6 +65,11 @@ void MoveAll(SCOPE_LIST& from, SCOPE_LIST& to) {
 }
 
 }  // namespace
+
+bool OwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
+  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
+  return static_cast<std::uint32_t>(ownerLevel) > mine;
+}
 
 RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user,
                             WND_RESULT_LIST& results) {
@@ -232,19 +231,10 @@ void CWall::PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool
 }
 
 void CWall::ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes) {
-  std::unordered_map<INNER_LORQ_WINDOW*, std::unique_ptr<INNER_LORQ_WINDOW>> owned;
-  for (auto& window : wndMgr_.Windows()) owned.emplace(window.get(), std::move(window));
-  for (auto& scope : scopes) owned.emplace(scope->window.get(), std::move(scope->window));
+  std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> back;
+  for (auto& scope : scopes) back.push_back(std::move(scope->window));
   scopes.clear();
-  WND_OWNER_LIST& windows = wndMgr_.Windows();
-  windows.clear();
-  for (INNER_LORQ_WINDOW* window : order) {
-    const auto found = owned.find(window);
-    if (found == owned.end()) continue;
-    windows.push_back(std::move(found->second));
-    owned.erase(found);
-  }
-  for (auto& [pointer, window] : owned) windows.push_back(std::move(window));
+  wndMgr_.ReturnInOrder(order, back);
   wndMgr_.SyncToKIR();
 }
 
@@ -263,7 +253,7 @@ void CWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS
   for (INNER_LORQ_WINDOW* candidate : candidates) {
     if (requests.empty()) break;
     if (!candidate->routesInUse) continue;
-    if (Outranks(candidate->ownerlevel, user)) {
+    if (OwnerOutranks(candidate->ownerlevel, user)) {
       outranked = true;
       continue;
     }

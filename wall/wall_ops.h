@@ -13,6 +13,7 @@
 #include "wall/wnd_styles.h"
 
 class CMultiWall;
+struct INNER_ONLINE_USER_RESOURCE;
 
 // The kinds of windows drawn by the display units and by processors.
 inline const WND_KIND_SET kUnitWndKinds{wndtype::kLsp};
@@ -50,5 +51,8 @@ void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scop
                        const std::set<std::string>& leaveOut);
 // A window-closed message for the scope's window, unless the scope is silent.
 void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages);
+// Whether a window of that owner level may not be taken from the user (no user: level 0). Levels compare
+// unsigned, so the local operator's -1 outranks every other level.
+bool OwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user);
 // Whether a road of the window ends at or passes the device.
 bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device);

@@ -10,6 +10,7 @@
 #include "server/incompatible_apps.h"
 #include "server/resource_mgr.h"
 #include "wall/multi_wall.h"
+#include "wall/pro_report_trace.h"
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
 #include "wall/spath_vistor.h"
@@ -222,6 +223,12 @@ void CWall::MoveProReportedWnd(const std::string& device, WND_RECT rect, std::un
     std::lock_guard finder(*services.finder);
     if (services.finder->IsEnabled()) services.routes->SetRoutesInUse(others, nullptr, true);
   }
+  // The other displays of the wall follow the processor's own move.
+  scope->status->status = wallcode::kOk;
+  RESULT_PAIR batch = wallcode::kOk;
+  services.processors->BeginBatch(batch);
+  MoveProcessorWnd(*scope, moved.wndrect, rect);
+  services.processors->EndBatch(batch, 0, true);
   moved.spathroad = reporting;
   moved.wndrect = rect;
   PostWndMsg(*services.poster, BuildMoveWndMsg(wallOid, moved));
@@ -256,23 +263,16 @@ void CWall::AddProReportedWnd(const std::string& device, const CProOpenWndMsg& r
     }
     window->spathroad.push_back(road);
   } else if (report.kind == wndtype::kDnp) {
-    SPATH_ROAD road;
-    road.dest = {device, restype::kProcessor, -1, sigtype::kIpVideo, ""};
-    road.src.type = restype::kSignal;
-    if (const auto* stream = dynamic_cast<const CProOpenDNPWndMsg*>(&report)) {
-      const auto signal = RecordCast<BASE_SIGNAL_RESOURCE>(services.resources->FindResource(
-          restype::kSignal, {stream->stream, std::to_string(stream->streamNumber)}));
-      if (signal) road.src = {signal->oid, restype::kSignal, -1, signal->output, ""};
-    }
-    window->spathroad.push_back(road);
+    BuildProDnpRoute(*this, device, report, *window);
+  } else if (report.kind == wndtype::kDsp) {
+    BuildProDspRoute(*this, device, report, *window);
   }
-  // Windows of processor inputs need the route tracing of the signal-path finder, which the engine is not
-  // given: such a report, like one of another kind, adds no window.
   if (window->spathroad.empty()) return;
   window->type = report.kind;
   window->style = report.style;
   window->ownerlevel = 0;
-  window->routesInUse = false;  // the processor made the window; no route of the graph was taken for it
+  // The processor made the window: only the routes traced to its displays were taken in the graph.
+  if (report.kind != wndtype::kDsp) window->routesInUse = false;
   window->SetDevHandle(CWndIDGenerator::Instance().DevWndIds().Hold(static_cast<std::uint32_t>(report.devWndId)));
   window->SetHandle(CWndIDGenerator::Instance().WndIds().GetID());
   PostWndMsg(*services.poster, BuildOpenWndMsg(GetWallId(), *window));

@@ -1,6 +1,7 @@
 #include "wall/wall_wnd_mgr.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/type_codes.h"
 #include "core/window_xml.h"
@@ -119,6 +120,29 @@ void CWallWndMgr::CollectWndsByDesktopMode(WND_REF_LIST& out, std::int32_t mode)
   out.clear();
   for (const auto& window : windows_) {
     if (ModeMatches(*window, mode)) out.push_back(window.get());
+  }
+}
+
+void CWallWndMgr::ReturnInOrder(const WND_REF_LIST& order, std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& back) {
+  std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> owned;
+  std::unordered_map<INNER_LORQ_WINDOW*, std::size_t> slots;
+  for (auto& window : windows_) {
+    slots.emplace(window.get(), owned.size());
+    owned.push_back(std::move(window));
+  }
+  for (auto& window : back) {
+    slots.emplace(window.get(), owned.size());
+    owned.push_back(std::move(window));
+  }
+  back.clear();
+  windows_.clear();
+  for (INNER_LORQ_WINDOW* window : order) {
+    const auto found = slots.find(window);
+    if (found == slots.end() || !owned[found->second]) continue;
+    windows_.push_back(std::move(owned[found->second]));
+  }
+  for (auto& window : owned) {
+    if (window) windows_.push_back(std::move(window));
   }
 }
 

@@ -76,6 +76,10 @@ class CWallWndMgr : public std::shared_mutex {
   // A set whose smallest id is -1 selects its whole class: windows whose last road ends on an audio
   // output, or the other windows with routes.
   void CollectAudioWndIds(const WND_ID_SET& audio, const WND_ID_SET& other, WND_ID_SET& out) const;
+  // Puts windows taken off the list for a while back in their old places: the list follows order, and
+  // windows that order does not name (new ones) go to the end in their present order. back is emptied.
+  // No sync.
+  void ReturnInOrder(const WND_REF_LIST& order, std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& back);
   // Removes the device from every window's device set; windows whose set became empty thereby leave the
   // list for out (the caller owns them). No sync.
   void DetachDevice(const std::string& name, std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& out);

@@ -7,7 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/ui_text.h"
+
 class ISerialPortNames;
+
+// What the device and wall dialogs say of a serial port or settings text that does not read.
+inline constexpr UI_TEXT_PAIR kComPortWrong{"无法识别串口，格式：COM[n]，如：\"COM1\"",
+                                            "Can't recognize serial port，Format：COM[n],such as \"COM1\""};
+inline constexpr UI_TEXT_PAIR kSettingWrong{"无法识别串口设置，格式如：9600,N,8,1",
+                                            "Can't recognize comm.setting，format such as：9600,N,8,1"};
 
 inline constexpr std::string_view kSerialScheme = "Kelto://";
 

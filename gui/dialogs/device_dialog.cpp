@@ -44,10 +44,6 @@ constexpr UI_TEXT_PAIR kInputCountWrong{"输入通道数有误！", "Input chann
 constexpr UI_TEXT_PAIR kOutputCountWrong{"输出通道数有误！", "Output channel number is not correct!"};
 constexpr UI_TEXT_PAIR kIpMissing{"请输入设备IP地址！", "Please input IP address!"};
 constexpr UI_TEXT_PAIR kNetPortMissing{"请输入通讯网络端口！", "Please input Port!"};
-constexpr UI_TEXT_PAIR kComPortWrong{"无法识别串口，格式：COM[n]，如：\"COM1\"",
-                                     "Can't recognize serial port，Format：COM[n],such as \"COM1\""};
-constexpr UI_TEXT_PAIR kSettingWrong{"无法识别串口设置，格式如：9600,N,8,1",
-                                     "Can't recognize comm.setting，format such as：9600,N,8,1"};
 constexpr UI_TEXT_PAIR kSaveFailed{"矩阵编辑出错！", "Save matrix failed!"};
 
 QLineEdit* DigitsField(QWidget* parent, int id) {
@@ -56,14 +52,6 @@ QLineEdit* DigitsField(QWidget* parent, int id) {
   field->setMaxLength(10);
   NameControl(field, id);
   return field;
-}
-
-QComboBox* Combo(QWidget* parent, int id, bool editable) {
-  auto* combo = new QComboBox(parent);
-  combo->setEditable(editable);
-  if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
-  NameControl(combo, id);
-  return combo;
 }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -83,8 +71,8 @@ void CZEMBDeviceBaseDlg::Build() {
   setWindowTitle(QString::fromUtf8("编辑矩阵"));
   name_ = new QLineEdit(this);
   NameControl(name_, kNameId);
-  format_ = Combo(this, kFormatId, false);
-  model_ = Combo(this, kModelId, false);
+  format_ = MakeNamedCombo(this, kFormatId, false);
+  model_ = MakeNamedCombo(this, kModelId, false);
   inputCount_ = DigitsField(this, kInputCountId);
   outputCount_ = DigitsField(this, kOutputCountId);
 
@@ -101,9 +89,9 @@ void CZEMBDeviceBaseDlg::Build() {
   NameControl(serial_, kSerialId);
   network_ = new QRadioButton(QString::fromUtf8("网络控制"), this);
   NameControl(network_, kNetworkId);
-  comPort_ = Combo(this, kComPortId, true);
-  setting_ = Combo(this, kSettingId, true);
-  protocol_ = Combo(this, kProtocolId, false);
+  comPort_ = MakeNamedCombo(this, kComPortId, true);
+  setting_ = MakeNamedCombo(this, kSettingId, true);
+  protocol_ = MakeNamedCombo(this, kProtocolId, false);
   ip_ = new QLineEdit(this);
   ip_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), ip_));
   ip_->setMaxLength(15);
@@ -278,7 +266,7 @@ bool CZEMBDeviceBaseDlg::ReadCount(QLineEdit* field, std::uint32_t& count) {
   count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    if (services_.questions) services_.questions->Beep();
+    if (services_.beeper) services_.beeper->Beep();
     count = 0;
   }
   return count != 0 && count <= kMaxDeviceChannels;

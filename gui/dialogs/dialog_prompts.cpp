@@ -1,20 +1,11 @@
 #include "gui/dialogs/dialog_prompts.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QString>
 
-#include "gui/ui_text.h"
+#include "gui/standard_services.h"
 
-void CMessageBoxPrompts::ShowMessage(QWidget* owner, const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, kMessageCaption, QString::fromStdString(text), QMessageBox::Ok, owner);
-  box.exec();
-}
+void CMessageBoxPrompts::ShowMessage(QWidget* owner, const std::string& text) { ShowMessageBox(owner, text); }
 
-bool CMessageBoxPrompts::Confirm(QWidget* owner, const std::string& text) {
-  QMessageBox box(QMessageBox::Question, kMessageCaption, QString::fromStdString(text),
-                  QMessageBox::Ok | QMessageBox::Cancel, owner);
-  return box.exec() == QMessageBox::Ok;
-}
+bool CMessageBoxPrompts::Confirm(QWidget* owner, const std::string& text) { return ConfirmByMessageBox(owner, text); }
 
 void CMessageBoxPrompts::Beep() { QApplication::beep(); }

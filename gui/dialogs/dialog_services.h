@@ -42,27 +42,12 @@ class ISceneService {
   virtual std::optional<std::vector<LORQ_WINDOW>> CaptureWindows(const std::string& wallOid) = 0;
 };
 
-// The resource picker over the stored records of a type.
-class IResourceChooser {
- public:
-  virtual ~IResourceChooser() = default;
-  // The records picked, in the picker's order; nullopt when cancelled.
-  virtual std::optional<LORQ_RESOURCE_LIST> Pick(QWidget* owner, std::int32_t type, bool several) = 0;
-};
-
-// The beep of a refused entry.
-class IBeeper {
- public:
-  virtual ~IBeeper() = default;
-  virtual void Beep() = 0;
-};
-
 // Every pointer that a dialog uses is set and outlives the dialog. The resource service is called from the
 // operator thread and, for GetResource, from a plan's runner thread: its adapter must allow both.
 struct DIALOG_SERVICES {
   IResourceService* resources = nullptr;
   ISceneService* scenes = nullptr;
-  IResourceChooser* picker = nullptr;
+  IResourcePicker* picker = nullptr;
   INotifier* notifier = nullptr;
   IBeeper* beeper = nullptr;
   IMatrixScriptStore* scripts = nullptr;

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "gui/dialogs/dialog_prompts.h"
-#include "gui/dialogs/logo_image.h"
+#include "gui/logo_image.h"
 #include "gui/dialogs/unit_dialog.h"
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
@@ -123,7 +123,7 @@ void CZEMBInterfaceDlg::LoadStoredLogo() {
   QImage image;
   switch (file ? LoadLogoImageFile(*file, image) : LogoLoad::kNotOpened) {
     case LogoLoad::kNotOpened:
-      image = BuiltInLogoImage();
+      image = BuiltInLogo();
       break;
     case LogoLoad::kNotDecoded:  // the file is there but is no picture: an empty preview
     case LogoLoad::kLoaded:
@@ -150,7 +150,7 @@ void CZEMBInterfaceDlg::ChooseLogo() {
 void CZEMBInterfaceDlg::UseDefaultLogo() {
   newLogo_.clear();
   if (!platform::IniWriteString("LOGOIMG", "ImgFile", "", settings_.configIni)) Message(kSettingsNotSaved);
-  ShowPreview(BuiltInLogoImage());
+  ShowPreview(BuiltInLogo());
 }
 
 void CZEMBInterfaceDlg::Save() {

@@ -166,8 +166,8 @@ void CZEMBPlanDlg::RenumberRows() {
 
 void CZEMBPlanDlg::AddScenes() {
   if (executeMode_) return;
-  const std::optional<LORQ_RESOURCE_LIST> picked = services_.picker->Pick(this, restype::kScene, true);
-  if (!picked || picked->empty()) return;
+  const LORQ_RESOURCE_LIST picked = services_.picker->PickResources(this, restype::kScene, {}, true);
+  if (picked.empty()) return;
   const std::optional<std::uint32_t> delay = ReadDelay();
   if (!delay) {
     services_.notifier->ShowMessage(this, DelayTooLongText(services_.language));
@@ -175,7 +175,7 @@ void CZEMBPlanDlg::AddScenes() {
   }
   const int first = list_->rowCount();
   int row = first;
-  for (const LORQ_RESOURCE_PTR& scene : *picked) {
+  for (const LORQ_RESOURCE_PTR& scene : picked) {
     plan_->sequence.push_back({planaction::kApplyMode, 0, scene->oid});
     InsertStepRow(row, plan_->sequence.size() - 1);
     SetStepRowText(row++, plan_->sequence.back(), scene->name);
@@ -215,10 +215,10 @@ void CZEMBPlanDlg::ChangeStep(int row) {
     step.milliseconds = static_cast<std::int32_t>(*delay);
     SetStepRowText(row, step, "");
   } else if (step.action == planaction::kApplyMode) {
-    const std::optional<LORQ_RESOURCE_LIST> picked = services_.picker->Pick(this, restype::kScene, false);
-    if (!picked || picked->empty()) return;
-    step.target = picked->front()->oid;
-    SetStepRowText(row, step, picked->front()->name);
+    const LORQ_RESOURCE_LIST picked = services_.picker->PickResources(this, restype::kScene, {}, false);
+    if (picked.empty()) return;
+    step.target = picked.front()->oid;
+    SetStepRowText(row, step, picked.front()->name);
   }
 }
 

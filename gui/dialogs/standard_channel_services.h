@@ -1,27 +1,12 @@
 #pragma once
 // The adapters through which the channel views and the device and wall dialogs reach the real subsystems:
-// the resource manager's changes (as the local administrator), the display-unit library binding, the
-// machine's serial ports, the warning beep and the resource picker.
+// the display-unit library binding, the machine's serial ports and the resource picker.
+// The resource manager's changes come through the application's resource adapter.
 #include <filesystem>
 
 #include "gui/channel_services.h"
 
-class CLORQResourceMgr;
 class CCubeSDKDll;
-
-class CResourceManagerEditor : public IResourceEditor {
- public:
-  explicit CResourceManagerEditor(CLORQResourceMgr& manager) : manager_(manager) {}
-  // A batch in which any record failed counts as failed. Modifications are stored one record at a time.
-  RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override;
-  RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) override;
-  RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) override;
-  LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) override;
-  std::vector<std::string> EnumXmlUiModels(std::int32_t type) override;
-
- private:
-  CLORQResourceMgr& manager_;
-};
 
 class CCubeLibraryBinding : public ICubeLibraryQueries {
  public:
@@ -40,11 +25,6 @@ class CSystemSerialPorts : public ISerialPortNames {
 
  private:
   std::filesystem::path configIni_;
-};
-
-class CSystemBeep : public IOperatorQuestions {
- public:
-  void Beep() override;
 };
 
 // The resource picker dialog of the views.

@@ -34,10 +34,6 @@ constexpr UI_TEXT_PAIR kWallNameEmpty{"名称不能为空！", "Name can't be em
 constexpr UI_TEXT_PAIR kRowsWrong{"拼墙行数有误！", "Number of rows is wrong!"};
 constexpr UI_TEXT_PAIR kColumnsWrong{"拼墙列数有误！", "Number of columns is wrong!"};
 constexpr UI_TEXT_PAIR kWallModelMissing{"请选择型号！", "Please select the model!"};
-constexpr UI_TEXT_PAIR kWallPortWrong{"无法识别串口，格式：COM[n]，如：\"COM1\"",
-                                      "Can't recognize serial port，Format：COM[n],such as \"COM1\""};
-constexpr UI_TEXT_PAIR kWallSettingWrong{"无法识别串口设置，格式如：9600,N,8,1",
-                                         "Can't recognize comm.setting，format such as：9600,N,8,1"};
 constexpr UI_TEXT_PAIR kPortInUse{"该串口已被其他拼墙使用！", "The serial port is used by another wall!"};
 constexpr UI_TEXT_PAIR kWallConfigWrong{"拼墙配置出错！", "Wall configuration is wrong!"};
 constexpr UI_TEXT_PAIR kWallSaveFailed{"保存拼墙配置出错！", "Save wall configuration failed!"};
@@ -45,14 +41,6 @@ constexpr UI_TEXT_PAIR kUnitsSaveFailed{"保存单元配置出错！", "Save wal
 constexpr UI_TEXT_PAIR kReplaceConnections{"单元的输入已有连接，默认配置将替换这些连接。是否继续？",
                                            "The units' inputs have connections, which the default configuration "
                                            "replaces. Continue?"};
-
-QComboBox* WallCombo(QWidget* parent, int id, bool editable) {
-  auto* combo = new QComboBox(parent);
-  combo->setEditable(editable);
-  if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
-  NameControl(combo, id);
-  return combo;
-}
 
 std::string QueryValueOf(const std::string& text, std::string_view key) {
   std::ptrdiff_t start = -1, end = -1;
@@ -93,11 +81,11 @@ void CZEMBWallConfigDlg::Build() {
   setWindowTitle(QString::fromUtf8("拼墙配置"));
   name_ = new QLineEdit(this);
   NameControl(name_, kWallNameId);
-  model_ = WallCombo(this, kWallModelId, false);
-  rows_ = WallCombo(this, kRowsId, true);
-  columns_ = WallCombo(this, kColumnsId, true);
-  port_ = WallCombo(this, kPortId, true);
-  setting_ = WallCombo(this, kWallSettingId, true);
+  model_ = MakeNamedCombo(this, kWallModelId, false);
+  rows_ = MakeNamedCombo(this, kRowsId, true);
+  columns_ = MakeNamedCombo(this, kColumnsId, true);
+  port_ = MakeNamedCombo(this, kPortId, true);
+  setting_ = MakeNamedCombo(this, kWallSettingId, true);
   auto* grid = new QGridLayout;
   const std::pair<const char*, QWidget*> rows[] = {{"拼墙名称", name_}, {"型号", model_},     {"行      数", rows_},
                                                    {"列      数", columns_}, {"串 口 号", port_}, {"串口设置", setting_}};
@@ -183,7 +171,7 @@ bool CZEMBWallConfigDlg::ReadGridCount(QComboBox* field, std::uint32_t maximum, 
   count = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-    if (services_.questions) services_.questions->Beep();
+    if (services_.beeper) services_.beeper->Beep();
     field->setFocus(Qt::OtherFocusReason);
     count = 0;
   }
@@ -199,9 +187,9 @@ bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
   if (model_->currentIndex() < 0) return Fail(kWallModelMissing, model_);
   const CUBE_MODEL_RECORD& model = models_[static_cast<std::size_t>(model_->currentData().toInt())];
   const std::optional<int> com = ParseComPortName(port_->currentText().toStdString());
-  if (!com) return Fail(kWallPortWrong, port_);
+  if (!com) return Fail(kComPortWrong, port_);
   const std::string setting = setting_->currentText().toStdString();
-  if (!IsSerialSettingText(setting)) return Fail(kWallSettingWrong, setting_);
+  if (!IsSerialSettingText(setting)) return Fail(kSettingWrong, setting_);
   if (!WallUsingPort(services_.resources->EnumAllResources(restype::kWall), wall_->oid, *com).empty()) {
     return Fail(kPortInUse, port_);
   }

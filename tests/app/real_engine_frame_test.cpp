@@ -14,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <shared_mutex>
 
 #include "app/service_adapters.h"
 #include "core/device_records.h"
@@ -25,6 +26,7 @@
 #include "core/type_codes.h"
 #include "core/wall_records.h"
 #include "gui/main_frame.h"
+#include "gui/pixel_rect.h"
 #include "gui/resource_images.h"
 #include "gui/resource_list_view.h"
 #include "gui/resource_tree_view.h"
@@ -299,6 +301,53 @@ TEST_F(RealEngineFrame, ASignalDraggedOntoACellOpensAWindowThatCloseCurrentWindo
   view.OnCommand(cmd::kCloseCurrentWnd);
   ASSERT_TRUE(WaitFor([&] { return view.Children().empty(); })) << "the engine's close message removed it";
   EXPECT_EQ(walls->GetWall("ZEMB_VWALL.hall")->WndMgr().Count(), 0u);
+}
+
+TEST_F(RealEngineFrame, ASignalDroppedOnAWindowReplacesItsSignalAndADoubleClickWidensItToItsCellsAndBack) {
+  StoreWall("ZEMB_VWALL.hall", "大厅", 2, 2, {"ZEMB_SIGNAL.cam", "ZEMB_SIGNAL.news"});
+  StoreSignal("ZEMB_SIGNAL.ROOT.ID", "ZEMB_SIGNAL.cam", "摄像机 1");
+  StoreSignal("ZEMB_SIGNAL.ROOT.ID", "ZEMB_SIGNAL.news", "新闻频道");
+  CMainFrame& f = Start();
+  CZEMBView& view = *f.WallView();
+  const std::shared_ptr<CWall> engine = walls->GetWall("ZEMB_VWALL.hall");
+  ASSERT_TRUE(engine);
+  const auto engineWindow = [&]() -> std::shared_ptr<LORQ_WINDOW> {
+    std::shared_lock lock(engine->Lock());
+    WND_REF_LIST found;
+    engine->WndMgr().FindWndsByIds({view.Children().front()->WndId()}, found);
+    return found.empty() ? nullptr : std::make_shared<LORQ_WINDOW>(*found.front());
+  };
+  // A window drawn inside the first cell, half its size.
+  const QRect cell = view.Grid().CellRect(0, 0).ToQRect();
+  const QRect drawn(cell.x() + cell.width() / 4, cell.y() + cell.height() / 4, cell.width() / 2, cell.height() / 2);
+  ASSERT_TRUE(SelectSignal("ZEMB_SIGNAL.cam"));
+  view.OpenSignalInRect(PIXEL_RECT::FromQRect(drawn));
+  ASSERT_TRUE(WaitFor([&] { return view.Children().size() == 1; }));
+  CZEMBWnd* child = view.Children().front();
+  const WND_RECT drawnOnWall = child->Window()->wndrect;
+
+  // Another signal dropped on it: the same window, in the same place, now shows that signal.
+  const std::int32_t id = child->WndId();
+  ASSERT_TRUE(SelectSignal("ZEMB_SIGNAL.news"));
+  ASSERT_TRUE(DragSelectionToCell(0, 0));
+  ASSERT_TRUE(WaitFor([&] { return child->Signal() && child->Signal()->oid == "ZEMB_SIGNAL.news"; }))
+      << (notifier.messages.empty() ? "" : notifier.messages.front());
+  ASSERT_EQ(view.Children().size(), 1u);
+  EXPECT_EQ(child->WndId(), id);
+  EXPECT_EQ(child->Window()->wndrect, drawnOnWall);
+  ASSERT_TRUE(engineWindow());
+  ASSERT_EQ(engineWindow()->spathroad.size(), 1u);
+  EXPECT_EQ(engineWindow()->spathroad.front().src.oid, "ZEMB_SIGNAL.news");
+
+  // A double click widens it to the whole cell, on the engine and on the screen; the next one puts it back.
+  view.OnLButtonDblClk(drawn.center());
+  ASSERT_TRUE(WaitFor([&] { return child->geometry() == cell; })) << "the engine's move message moved it";
+  EXPECT_EQ(engineWindow()->wndrect, view.Grid().CellWallRect(0, 0));
+  view.OnLButtonDblClk(cell.center());
+  ASSERT_TRUE(WaitFor([&] { return child->Window()->wndrect == drawnOnWall; }));
+  EXPECT_EQ(child->geometry(), drawn);
+  EXPECT_EQ(engineWindow()->wndrect, drawnOnWall);
+  EXPECT_TRUE(notifier.messages.empty()) << notifier.messages.front();
 }
 
 TEST_F(RealEngineFrame, ARealisticInstallationShowsItsViewsFilled) {

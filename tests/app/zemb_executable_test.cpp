@@ -1,8 +1,6 @@
 // Starts the built zemb on the offscreen platform with its own work and data folders.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +20,7 @@
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
 #include "test_support.h"
-
-extern char** environ;
+#include "zemb_process.h"
 
 namespace fs = std::filesystem;
 
@@ -47,37 +44,8 @@ class ZembExecutableTest : public ::testing::Test {
 
   // Starts zemb with its own folders; the pid, or -1. Its standard error goes to the file errFile names.
   pid_t Spawn(const std::vector<std::string>& extraEnv, fs::path& errFile) {
-    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
-                                         "ZEMB_DATA_DIR=" + data.string()};
-    settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('=') + 1);
-      bool replaced = name.rfind("ZEMB_", 0) == 0;
-      for (const auto& setting : settings) replaced = replaced || setting.rfind(name, 0) == 0;
-      if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     errFile = root / ("stderr-" + std::to_string(++runs));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::string exe = ZEMB_EXE;
-    char* argv[] = {exe.data(), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "cannot start " << exe;
-      return -1;
-    }
-    return pid;
+    return zemb_process::SpawnZemb(work, data, extraEnv, errFile);
   }
 
   // Starts zemb, waits until its window is up (it then catches the termination signals), sends it signal
@@ -118,26 +86,10 @@ class ZembExecutableTest : public ::testing::Test {
     return false;
   }
 
-  // Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status).
-  static bool CatchesTerminationSignals(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("SigCgt:", 0) != 0) continue;
-      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (SIGTERM - 1)) & 1;
-    }
-    return false;
-  }
-
-  // Polls cond for a generous while; false when it never held.
+  static bool CatchesTerminationSignals(pid_t pid) { return zemb_process::CatchesTerminationSignals(pid); }
   template <typename Cond>
   static bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!cond()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    return zemb_process::WaitUntil(cond, bound);
   }
 
   test_support::TempFolder temp;
@@ -244,18 +196,11 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
   EXPECT_EQ(test_support::ReadBytes(work / "SERVERCONFIG.xml"), "<serverconfig><config>");
 }
 
-// A sanitized zemb refuses a preloaded library unless told that the order is intended.
-std::string AsanOptionsForPreloading() {
-  const char* current = std::getenv("ASAN_OPTIONS");
-  return std::string("ASAN_OPTIONS=") + (current && *current ? std::string(current) + ":" : "") +
-         "verify_asan_link_order=0";
-}
-
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
   const fs::path probeOut = root / "probe.txt";
   const ZembRun run = StartAndSignal(SIGTERM, {std::string("LD_PRELOAD=") + ZEMB_HOST_PROBE,
                                            "ZEMB_HOST_PROBE_OUT=" + probeOut.string(),
-                                           AsanOptionsForPreloading()});
+                                           zemb_process::AsanOptionsForPreloading()});
   EXPECT_TRUE(WIFEXITED(run.status)) << run.err;
   const std::string found = ReadBytes(probeOut);
   for (const char* name :

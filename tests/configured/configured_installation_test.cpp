@@ -41,9 +41,9 @@ QApplication& Application() {
 }
 
 // The store as the program has it, with one matrix model offered (a new store has no model texts).
-class ConfiguredStore : public CResourceManagerEditor {
+class ConfiguredStore : public CResourceManagerService {
  public:
-  using CResourceManagerEditor::CResourceManagerEditor;
+  using CResourceManagerService::CResourceManagerService;
   std::vector<std::string> EnumXmlUiModels(std::int32_t) override { return {"MX-4"}; }
 };
 
@@ -82,7 +82,7 @@ class QuietNotifier : public INotifier {
   void DebugOutput(const std::string&) override {}
 };
 
-class NoBeep : public IOperatorQuestions {
+class NoBeep : public IBeeper {
  public:
   void Beep() override {}
 };
@@ -104,7 +104,7 @@ class ConfiguredInstallation : public ::testing::Test {
     services.editor = store.get();
     services.cubes = &library;
     services.notifier = &notifier;
-    services.questions = &questions;
+    services.beeper = &questions;
   }
   void TearDown() override {
     graph.ClearGraph();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 #include "devctrl/tcp_port.h"
 #include "devctrl_fixtures.h"
@@ -74,6 +75,33 @@ TEST_F(TcpPortTest, ARefusedConnectIsTriedAgainOnTheNextSend) {
   ASSERT_TRUE(port_.Send(View("late")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(4, 5s));
   EXPECT_EQ(matrix_.Log().Bytes(), sim::Bytes("late"));
+}
+
+TEST_F(TcpPortTest, AnUnreachableMatrixIsReportedOnceUntilItIsReachedAgain) {
+  devctrl_test::DebugCapture debug;
+  const std::string report = "matrix link: no connection to 127.0.0.1:" + std::to_string(matrix_.Port()) +
+                             ": Connection refused";
+  const auto reports = [&] {
+    std::size_t count = 0;
+    const std::string text = debug.Text();
+    for (auto at = text.find(report); at != std::string::npos; at = text.find(report, at + 1)) ++count;
+    return count;
+  };
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
+  EXPECT_FALSE(port_.Open(matrix_.ControlString()));
+  EXPECT_FALSE(port_.Send(View("lost")));
+  EXPECT_FALSE(port_.Send(View("lost")));
+  EXPECT_EQ(reports(), 1u) << debug.Text();
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
+  ASSERT_TRUE(port_.Send(View("back")));
+  EXPECT_EQ(reports(), 1u);
+  // The next episode is reported again.
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
+  matrix_.ResetConnections();
+  // A send may still go out before the reset arrives.
+  const auto end = Clock::now() + 5s;
+  while (port_.Send(View("gone")) && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(reports(), 2u) << debug.Text();
 }
 
 TEST_F(TcpPortTest, AConnectThatIsNeverAcceptedEndsAtTheConnectTimeout) {

@@ -192,7 +192,7 @@ class FakePorts : public ISerialPortNames {
   std::vector<std::string> KnownPorts() override { return ports; }
 };
 
-class FakeQuestions : public IOperatorQuestions {
+class FakeQuestions : public IBeeper {
  public:
   int beeps = 0;
   void Beep() override { ++beeps; }
@@ -215,7 +215,7 @@ struct CHANNEL_FAKES {
     services.picker = &picker;
     services.ports = &ports;
     services.notifier = &notifier;
-    services.questions = &questions;
+    services.beeper = &questions;
     services.language = language;
     return services;
   }

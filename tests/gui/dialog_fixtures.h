@@ -125,13 +125,15 @@ class FakeScenes : public ISceneService {
   std::vector<std::string> applied_;
 };
 
-class FakeChooser : public IResourceChooser {
+class FakeChooser : public IResourcePicker {
  public:
   std::optional<LORQ_RESOURCE_LIST> answer;  // nullopt: the operator cancels
   std::vector<std::pair<std::int32_t, bool>> asked;  // type, several
-  std::optional<LORQ_RESOURCE_LIST> Pick(QWidget*, std::int32_t type, bool several) override {
+  LORQ_RESOURCE_LIST PickResources(QWidget*, std::int32_t type, const std::set<std::int32_t>& kinds,
+                                   bool several) override {
+    EXPECT_TRUE(kinds.empty()) << "the dialogs pick from every record of the type";
     asked.emplace_back(type, several);
-    return answer;
+    return answer.value_or(LORQ_RESOURCE_LIST{});
   }
 };
 

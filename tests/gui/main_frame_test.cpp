@@ -9,6 +9,7 @@
 
 #include "core/group_record.h"
 #include "core/type_codes.h"
+#include "gui/logo_image.h"
 #include "gui/logo_view.h"
 #include "gui/signal_view.h"
 #include "gui/view_ids.h"
@@ -344,7 +345,7 @@ TEST(LogoView, LogoFilesArePlainNamesInTheWorkFolderAndUndecodableOnesGiveTheBui
     EXPECT_EQ(view.Logo(), BuiltInLogo());
   }
   QImage untouched = picture;
-  EXPECT_FALSE(LoadImageFromFile((folder + "/bad.png").toStdString(), untouched));
+  EXPECT_EQ(LoadLogoImageFile((folder + "/bad.png").toStdString(), untouched), LogoLoad::kNotDecoded);
   EXPECT_EQ(untouched, picture);
 }
 

@@ -14,7 +14,7 @@
 #include "dialog_fixtures.h"
 #include "gui/dialogs/admin_login_dialog.h"
 #include "gui/dialogs/interface_dialog.h"
-#include "gui/dialogs/logo_image.h"
+#include "gui/logo_image.h"
 #include "platform/ini_file.h"
 #include "platform/password.h"
 #include "server/startup_config.h"
@@ -207,7 +207,7 @@ TEST_F(InterfaceDialog, OkWritesTitleLayoutAndLogoAndShowsTheRestartNotice) {
   CZEMBInterfaceDlg dialog(prompts, chooser, settings);
   EXPECT_EQ(Find<QLineEdit>(dialog, 34007)->text(), "ZEMB");
   EXPECT_TRUE(Find<QRadioButton>(dialog, 34009)->isChecked()) << "UI2 by default";
-  EXPECT_EQ(dialog.Preview().pixelColor(80, 60), BuiltInLogoImage().scaled(160, 120).pixelColor(80, 60));
+  EXPECT_EQ(dialog.Preview().pixelColor(80, 60), BuiltInLogo().scaled(160, 120).pixelColor(80, 60));
   dialog.show();
   chooser.file = root / "brand.png";
   ASSERT_TRUE(Press(dialog, 34011));

@@ -7,6 +7,7 @@
 #include "core/device_records.h"
 #include "spath/finder_component.h"
 #include "spath/spath_finder.h"
+#include "spath/wall_route_finder.h"
 #include "spath_fixture.h"
 #include "spathgraph/spath_fakes.h"
 
@@ -147,6 +148,30 @@ TEST_F(Finder, RuleNamesAreCheckedAgainstTheDevicesOwnRule) {
   EXPECT_EQ(finder.CheckRuleName("ZEMB_PROCESSOR.p", "IPC-1"), (RESULT_PAIR{0, result_module::kServer}));
   EXPECT_EQ(finder.CheckRuleName("ZEMB_PROCESSOR.p", "IPC-2"), (RESULT_PAIR{0x3007, result_module::kServer}));
   EXPECT_EQ(finder.CheckRuleName("ZEMB_PROCESSOR.q", "IPC-1"), (RESULT_PAIR{0x3007, result_module::kServer}));
+}
+
+TEST_F(Finder, TheWindowEngineReachesTheFindersRulesAndTracesItsGraph) {
+  auto rule = std::make_shared<FakeInportRule>();
+  rule->acceptedNames = {"IPC-1"};
+  finder.InportRules().Update("ZEMB_PROCESSOR.p", [&](const auto&) { return rule; });
+  CSPathWallRoutes adapter(finder, graph);
+  ISPathFinder& engineFinder = adapter;
+  EXPECT_EQ(engineFinder.CheckRuleName("ZEMB_PROCESSOR.p", "IPC-1"), (RESULT_PAIR{0, result_module::kServer}));
+  EXPECT_EQ(engineFinder.CheckRuleName("ZEMB_PROCESSOR.p", "IPC-2"), (RESULT_PAIR{0x3007, result_module::kServer}));
+  EXPECT_EQ(engineFinder.CheckRuleName("ZEMB_PROCESSOR.q", "IPC-1"), (RESULT_PAIR{0x3007, result_module::kServer}));
+
+  finder.Init(observed.manager);
+  auto down = Matrix("ZEMB_MATRIX.down");
+  down->inport = {In(1, {sigtype::kHdmi}, {{"ZEMB_MATRIX.up", restype::kMatrix, 1}})};
+  Notify({down, Matrix("ZEMB_MATRIX.up")}, ResourceChange::kAdd);
+  SPATH_ROAD_LIST traced;
+  std::lock_guard held(engineFinder);
+  engineFinder.TraceRouteAtPort("ZEMB_MATRIX.down", 1, traced);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0].dest.oid, "ZEMB_MATRIX.down");
+  EXPECT_EQ(traced[0].dest.channel, 1);
+  engineFinder.TraceRouteAtPort("ZEMB_MATRIX.none", 1, traced);
+  EXPECT_EQ(traced.size(), 1u);
 }
 
 TEST_F(Finder, TheComponentTakesDownOnlyAFinderThatCameUp) {

@@ -50,6 +50,44 @@ TEST_F(GraphBuild, AddingADescriptionTwiceKeepsOneNodeAndItsOutputCounts) {
   EXPECT_EQ(graph.Devices().size(), 3u);  // with the two built-in nodes
 }
 
+// A batch the graph may take from gives the nodes a copied batch gives: channel records repeated per cable
+// add up, the IP-video collector sees the output's kinds, and lists a description does not own (a record's)
+// are left whole.
+TEST_F(GraphBuild, ATakenBatchBuildsWhatACopiedOneBuilds) {
+  const SPATH_INPUT_LIST recordInputs = {In(1, {1, 7}, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}}),
+                                         In(1, {3}, {{"ZEMB_SIGNAL.t", restype::kSignal, -1}}), In(2, {1})};
+  const SPATH_OUTPUT_LIST recordOutputs = {Out(1, {3}, {1, 2}), Out(2, {1, 7}, {2})};
+  const auto build = [&](const std::string& name, bool take, bool ownLists) {
+    auto description = Device(name, restype::kMatrix, recordInputs, recordOutputs);
+    if (!ownLists) {
+      description->inputs = &recordInputs;
+      description->outputs = &recordOutputs;
+    }
+    graph.AddDevices(Batch(std::move(description)), take);
+    return graph.FindDevice(name);
+  };
+  const auto copied = build("ZEMB_MATRIX.copied", false, true);
+  for (const bool ownLists : {true, false}) {
+    const auto taken = build(ownLists ? "ZEMB_MATRIX.taken" : "ZEMB_MATRIX.shared", true, ownLists);
+    ASSERT_TRUE(copied && taken);
+    ASSERT_EQ(taken->inputs.size(), copied->inputs.size());
+    for (const auto& [port, link] : copied->inputs) {
+      EXPECT_EQ(taken->FindInLink(port)->signalTypes, link.signalTypes) << "input " << port;
+      EXPECT_EQ(SourcesOf(*taken, port), SourcesOf(*copied, port)) << "input " << port;
+    }
+    ASSERT_EQ(taken->outputs.size(), copied->outputs.size());
+    for (const auto& [port, link] : copied->outputs) {
+      EXPECT_EQ(taken->GetOutLink(port)->signalTypes, link->signalTypes) << "output " << port;
+      EXPECT_EQ(taken->GetOutLink(port)->inputs, link->inputs) << "output " << port;
+    }
+  }
+  EXPECT_EQ(copied->FindInLink(1)->signalTypes, (Kinds{1, 3, 7}));
+  EXPECT_EQ(SourcesOf(*graph.FindDevice(kIpVideoNodeName), 1),
+            (std::vector<std::string>{"ZEMB_MATRIX.copied:1", "ZEMB_MATRIX.shared:1", "ZEMB_MATRIX.taken:1"}));
+  EXPECT_EQ(recordInputs[0].support, (Kinds{1, 7}));
+  EXPECT_EQ(recordOutputs[0].availableinput, (Kinds{1, 2}));
+}
+
 TEST_F(GraphBuild, BuiltInNodesTakeIpVideoAndPreview) {
   const auto ipVideo = graph.FindDevice(kIpVideoNodeName);
   ASSERT_TRUE(ipVideo);

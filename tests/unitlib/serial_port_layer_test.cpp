@@ -3,8 +3,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
+#include <string>
 
 #include "sim/serial_unit_sim.h"
+#include "platform/debug_output.h"
 #include "test_support.h"
 #include "unitlib/open_port_table.h"
 #include "unitlib/serial_port_layer.h"
@@ -85,6 +88,35 @@ TEST_F(SerialLayer, APortMissingAtStartIsTriedAgainOnTheNextUse) {
   ASSERT_TRUE(unit_.Log().WaitForBytes(4, 5s));
   EXPECT_EQ(unit_.Log().Bytes(), Frame("late"));
   EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
+}
+
+TEST_F(SerialLayer, AMissingPortIsReportedOnceUntilItOpens) {
+  constexpr std::uint16_t kCom = 29;
+  std::string debug;
+  std::mutex debugLock;
+  const platform::DebugSink previous = platform::SetDebugSink([&](std::string_view text) {
+    std::lock_guard lock(debugLock);
+    debug += text;
+  });
+  const auto reports = [&] {
+    std::lock_guard lock(debugLock);
+    std::size_t count = 0;
+    const std::string report = "display-unit library: COM29 cannot be opened: No such file or directory";
+    for (auto at = debug.find(report); at != std::string::npos; at = debug.find(report, at + 1)) ++count;
+    return count;
+  };
+  PointAt(kCom, "/nonexistent/tty");
+  EXPECT_EQ(OpenSerialPortByNumber(kCom, "9600"), 1);
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("x"), "9600"), kSerialNotOpen);
+  EXPECT_EQ(reports(), 1u);
+  PointAt(kCom, unit_.SlavePath());
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("y"), "9600"), kSerialWriteOk);
+  EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
+  // Missing again after it was open: a new report.
+  PointAt(kCom, "/nonexistent/tty");
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("z"), "9600"), kSerialNotOpen);
+  EXPECT_EQ(reports(), 2u);
+  platform::SetDebugSink(previous);
 }
 
 TEST_F(SerialLayer, NumbersThatNameNoPortAndUnusableSettingsFail) {

@@ -1,7 +1,9 @@
 // The multi-device wall: requests checked one by one, the level check when an input is held by another
 // user's window, displacement by the local operator, and closing when a device is deleted.
 #include "core/device_records.h"
+#include "devctrl/processor_messages.h"
 #include "open_close_fixture.h"
+#include "server/local_admin_user.h"
 #include "wall/mdevice_wall.h"
 #include "wall/wall_codes.h"
 
@@ -20,6 +22,55 @@ class MDeviceWallTest : public OpenCloseTest {
     std::vector<std::int32_t> handles;
     for (const auto& window : list.Windows()) handles.push_back(window->handle);
     return handles;
+  }
+  // Signal 25 (with two audio channels) reaches the multi-device "z" through the matrix (input 25, output 60),
+  // the "Morvane Zav5000" processor Z (input 1, output 2), its display of slot 2 and channel 3, which feeds
+  // the display cell (1, 0), and the processor's audio input 4.
+  static constexpr const char* kZav = "ZEMB_PROCESSOR.Z";
+  void ProcessorMDeviceGraph() {
+    auto device = std::make_shared<LORQ_DEVICE_RESOURCE>();
+    device->oid = Device('z');
+    device->name = "z";
+    device->type = restype::kMDevice;
+    Fake().Put(device);
+    auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2, 200, 100);
+    processor->display.push_back({"10.0.0.9", {1, 0}, 2, 3});
+    Fake().Put(processor);
+    auto signal = std::make_shared<SIGNAL_RESOURCE>();
+    signal->oid = Signal(25);
+    signal->name = "cam25";
+    signal->type = restype::kSignal;
+    signal->output = sigtype::kHdmi;
+    signal->AttachAudo = true;
+    signal->SoundChannels = 2;
+    Fake().Put(signal);
+    SPATH_ROAD road;
+    road.src = {Signal(25), restype::kSignal, -1, sigtype::kHdmi, ""};
+    road.routing.push_back({kMatrix, restype::kMatrix, 25, sigtype::kHdmi, 60, sigtype::kHdmi, ""});
+    road.routing.push_back({kZav, restype::kProcessor, 1, sigtype::kHdmi, 2, sigtype::kHdmi, ""});
+    road.routing.push_back({"Audio|" + std::string(kZav), 0, 4, sigtype::kAudio, 5, sigtype::kAudio, ""});
+    road.routing.push_back({std::string(kZav) + "|disp", restype::kBhProcDisplay, (2 << 16) | (3 << 8), sigtype::kHdmi,
+                            1, sigtype::kHdmi, ""});
+    road.dest = {Device('z'), restype::kMDevice, 1, sigtype::kHdmi, ""};
+    graph.AddInnerRoad(Signal(25), Device('z'), 1, road);
+  }
+  INNER_LORQ_WINDOW* MWindow(std::int32_t id) {
+    for (const auto& window : Manager().MDeviceWall().WndMgr().Windows()) {
+      if (window->handle == id) return window.get();
+    }
+    return nullptr;
+  }
+  std::int32_t OpenProcessorMWindow() {
+    ProcessorMDeviceGraph();
+    processors.plugin = true;
+    EXPECT_EQ(Request({MRequest(25, 'z')}, admin), wallcode::kOk);
+    return results.at(0).handle;
+  }
+  static CProEventMsg Event(const std::string& device, std::uint32_t slot = 0) {
+    CProEventMsg event;
+    event.info.DeviceName = device;
+    event.info.Slot = slot;
+    return event;
   }
   static INNER_ONLINE_USER_RESOURCE User(const std::string& oid, std::int32_t level) {
     INNER_ONLINE_USER_RESOURCE user;
@@ -104,6 +155,114 @@ TEST_F(MDeviceWallTest, DeletingAMultiDeviceClosesTheWindowsRoutedToIt) {
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
   EXPECT_EQ(graph.Uses(kMatrix, 21, 50), 0);
   EXPECT_EQ(controllers.switched, (std::set<std::string>{"ZEMB_MATRIX.m 22>51"}));
+}
+
+TEST_F(MDeviceWallTest, AWindowThroughAZav5ProcessorTakesItsDisplayCellAndTellsTheAudioInput) {
+  const std::int32_t id = OpenProcessorMWindow();
+  {
+    std::shared_lock list(Manager().MDeviceWall().WndMgr());
+    ASSERT_NE(MWindow(id), nullptr);
+    EXPECT_EQ(MWindow(id)->wndrect, (WND_RECT{200, 0, 200, 100}));
+    EXPECT_TRUE(MWindow(id)->procWindow);
+  }
+  const auto calls = processors.log.Calls();
+  // The audio input is odd-numbered: input 4 collects on channel 3.
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetDeviceValue ZEMB_PROCESSOR.Z AudioChannels=2 CollectChannel=3"),
+            calls.end());
+  const auto open = std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("OpenWnd", 0) == 0; });
+  ASSERT_NE(open, calls.end());
+  EXPECT_EQ(open->rfind("OpenWnd ZEMB_PROCESSOR.Z wnd ", 0), 0u) << *open;
+  EXPECT_NE(open->find("rect 200,0,200,100"), std::string::npos) << *open;
+  ASSERT_EQ(processors.opened.size(), 1u);
+  EXPECT_EQ(processors.opened[0].at("row-screen"), "1");
+  EXPECT_EQ(processors.opened[0].at("column-screen"), "1");
+  EXPECT_EQ(processors.channels, (std::set<std::string>{"ZEMB_PROCESSOR.Z 1>2", "ZEMB_PROCESSOR.Z 4>5"}));
+}
+
+// A window whose devices do not close stays on the wall as it was, with its routes and switching, so that a
+// later close gives everything back.
+TEST_F(MDeviceWallTest, AWindowWhoseCloseFailsStaysOnTheWallWithItsRoutesUntilAClosePasses) {
+  const std::int32_t id = OpenProcessorMWindow();
+  const auto channels = processors.channels;
+  processors.answers["CloseWnd"] = {0x1009, result_module::kServer};
+  poster.taken.clear();
+  Manager().MDeviceWall().CloseDeviceWnds({Device('z')});
+  EXPECT_EQ(MHandles(), (std::vector<std::int32_t>{id}));
+  EXPECT_TRUE(MessageCodes().empty());
+  EXPECT_EQ(graph.Uses(kMatrix, 25, 60), 1);
+  EXPECT_EQ(graph.Uses(kZav, 1, 2), 1);
+  EXPECT_EQ(processors.channels, channels);
+  EXPECT_EQ(controllers.switched, (std::set<std::string>{"ZEMB_MATRIX.m 25>60"}));
+
+  // Named by the part of an OID after its "|", the processor's display closes it.
+  processors.answers.clear();
+  Manager().MDeviceWall().CloseDeviceWnds({"disp"});
+  EXPECT_TRUE(MHandles().empty());
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
+  ExpectAllReleased("closed after a failed close");
+}
+
+TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDroppedWhenItsProcessorRefuses) {
+  const std::int32_t id = OpenProcessorMWindow();
+  std::int32_t devId = 0;
+  {
+    std::unique_lock list(Manager().MDeviceWall().WndMgr());
+    devId = MWindow(id)->devhandle;
+    MWindow(id)->devices = {"disp"};
+  }
+  // Another device's loss changes nothing; an event of another class is ignored.
+  poster.taken.clear();
+  Manager().MDeviceWall().OnProDeviceEvent(Event("other"));
+  Manager().MDeviceWall().OnProDeviceEvent(CProCloseWndMsg());
+  EXPECT_TRUE(MessageCodes().empty());
+
+  Manager().MDeviceWall().OnProDeviceEvent(Event("disp"));
+  EXPECT_EQ(MHandles(), (std::vector<std::int32_t>{id}));
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW, msgcode::MESSAGE_OPEN_WINDOW}));
+  {
+    std::shared_lock list(Manager().MDeviceWall().WndMgr());
+    EXPECT_EQ(MWindow(id)->devhandle, devId);
+  }
+  EXPECT_EQ(graph.Uses(kMatrix, 25, 60), 1);
+  EXPECT_EQ(processors.windows, (std::set<std::string>{"ZEMB_PROCESSOR.Z " + std::to_string(devId)}));
+
+  // The processor is back on any channel, and back itself: the window gets the display and the processor
+  // again; then the processor is lost and refuses to open the window: it is closed for good and everything
+  // is given back.
+  Manager().MDeviceWall().OnProEvent(kZav, Event("disp", 10));
+  Manager().MDeviceWall().OnProDeviceNameRestored(kZav);
+  {
+    std::shared_lock list(Manager().MDeviceWall().WndMgr());
+    EXPECT_EQ(MWindow(id)->devices, (std::set<std::string>{"disp", kZav}));
+    MWindow(id)->devices = {kZav};
+  }
+  processors.answers["OpenWnd"] = {0x1009, result_module::kServer};
+  poster.taken.clear();
+  Manager().MDeviceWall().OnProDeviceNameEvent(kZav);
+  EXPECT_TRUE(MHandles().empty());
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
+  ExpectAllReleased("dropped after the reopen failed");
+}
+
+TEST_F(MDeviceWallTest, OpeningAsTheLocalOperatorDisplacesAHigherLevelAndReportsOnlyTheClosedWindows) {
+  MDeviceGraph();
+  const auto high = User("ZEMB_CLIENT.high", 5);
+  ASSERT_EQ(Request({MRequest(21, 'd')}, high), wallcode::kOk);
+  const std::int32_t held = results[0].handle;
+  WND_REQUEST_LIST requests{MRequest(22, 'd')};
+  WND_RESULT_LIST closed;
+  {
+    std::lock_guard finder(graph);
+    EXPECT_EQ(Manager().MDeviceWall().OpenWndsAsLocalUser(requests, closed), wallcode::kOk);
+  }
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0].handle, held);
+  const auto handles = MHandles();
+  ASSERT_EQ(handles.size(), 1u);
+  EXPECT_NE(handles[0], held);
+  std::shared_lock list(Manager().MDeviceWall().WndMgr());
+  EXPECT_EQ(MWindow(handles[0])->ownerid, LocalAdminUser()->oid);
+  EXPECT_EQ(MWindow(handles[0])->ownerlevel, -1);
 }
 
 }  // namespace

@@ -288,6 +288,12 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
       for (const std::int32_t output : outputs) channels.erase(processor + " " + std::to_string(input) + ">" + std::to_string(output));
     });
   }
+  RESULT_PAIR SetDeviceValue(const std::string& device, const PROC_PARAM_MAP& values, RESULT_ITEM& item) override {
+    std::string call = "SetDeviceValue " + device;
+    for (const auto& [key, value] : values) call += " " + key + "=" + value;
+    Note(call);
+    return Do("SetDeviceValue", item, [] {});
+  }
   RESULT_PAIR SetWndsState(const PROC_WND_IDS& windowIds, RESULT_ITEM&) override {
     std::string call = "SetWndsState";
     for (const auto& [processor, ids] : windowIds) call += " " + processor + ":" + PortsText(ids);
@@ -446,6 +452,13 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
     }
     return {0, result_module::kSignalPath};
   }
+
+  // A trace of a device input gives the roads the test set for it.
+  void TraceRouteAtPort(const std::string& device, std::int32_t port, SPATH_ROAD_LIST& out) override {
+    const auto found = traces.find({device, port});
+    if (found != traces.end()) out.insert(out.end(), found->second.begin(), found->second.end());
+  }
+  std::map<std::pair<std::string, std::int32_t>, SPATH_ROAD_LIST> traces;
 
   // Accepts a name for a device when the pair is listed.
   RESULT_PAIR CheckRuleName(const std::string& device, const std::string& name) override {

@@ -94,8 +94,54 @@ TEST_F(WallModesTest, AWallsWindowsBecomeSceneWindowsInListOrder) {
   Manager().CollectAllWallWindows(scene);
   ASSERT_EQ(scene.window.size(), 2u);
   EXPECT_EQ(scene.window[0].wndrect, (WND_RECT{0, 0, 100, 100}));
-  EXPECT_EQ(scene.window[1].spathroad, (SPATH_ROAD_LIST{UnitRoad(2, 1, 1)}));
+  // A scene keeps the source of a unit window's route, not the route itself.
+  SPATH_ROAD source;
+  source.src = UnitRoad(2, 1, 1).src;
+  EXPECT_EQ(scene.window[1].spathroad, (SPATH_ROAD_LIST{source}));
+  EXPECT_EQ(scene.window[1].cube, 1);
+  EXPECT_EQ(scene.window[1].loop, 0);
   EXPECT_TRUE(scene.slavemode.empty());
+}
+
+TEST_F(WallModesTest, SceneWindowsCountTheUnitsTheySpanAndTheUnitsTheyAreLoopedThrough) {
+  const auto wall = UnitWall();
+  // One window over two units; one whose route reaches unit (0, 1) through the interface of unit (0, 0).
+  auto spanning = MakeWindow(901, wndtype::kLsp, {0, 100, 200, 100});
+  spanning->spathroad = {UnitRoad(1, 1, 0), UnitRoad(1, 1, 1)};
+  auto looped = MakeWindow(902, wndtype::kLsp, {100, 0, 100, 100});
+  SPATH_ROAD road = UnitRoad(2, 0, 1);
+  road.routing.insert(road.routing.begin() + 1, UnitRoad(2, 0, 0).routing[1]);
+  looped->spathroad = {road};
+  PutWindow(*wall, std::move(spanning));
+  PutWindow(*wall, std::move(looped));
+
+  std::vector<MODE_WINDOW> windows;
+  wall->CollectModeWnds(windows);
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_EQ(windows[0].cube, 2);
+  EXPECT_EQ(windows[0].loop, 0);
+  EXPECT_EQ(windows[0].spathroad.size(), 1u);  // one source, kept once
+  EXPECT_EQ(windows[1].cube, 1);
+  EXPECT_EQ(windows[1].loop, 1);
+  {
+    std::shared_lock list(wall->WndMgr());
+    EXPECT_EQ(wall->WndMgr().Windows().front()->spathroad.size(), 2u) << "the live routes stay as they are";
+  }
+
+  // Applied again, the looped window opens after the others.
+  MODE_RESOURCE scene;
+  scene.oid = "ZEMB_MODE.s";
+  scene.wallid = wall->GetWallId();
+  scene.window = {windows[1], windows[0]};
+  scene.window[0].wndrect = {100, 100, 100, 100};
+  scene.window[1].wndrect = {0, 0, 100, 100};
+  EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
+  const std::vector<std::int32_t> handles = Handles(*wall);
+  ASSERT_EQ(handles.size(), 4u);
+  std::shared_lock list(wall->WndMgr());
+  const auto opened = std::next(wall->WndMgr().Windows().begin(), 2);
+  EXPECT_EQ((*opened)->wndrect, (WND_RECT{0, 0, 100, 100}));
+  EXPECT_EQ((*std::next(opened))->wndrect, (WND_RECT{100, 100, 100, 100}));
 }
 
 }  // namespace

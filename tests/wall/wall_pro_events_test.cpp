@@ -71,9 +71,11 @@ TEST_F(ProEventsTest, AWindowTheProcessorOpenedItselfIsTakenOverAndItsMoveReport
 
   // A move report for it moves it; one for an id the wall does not know takes that window over too.
   poster.taken.clear();
+  processors.log.Clear();
   report.left = 50;
   report.right = 150;
   wall->OnProWndMoved(processorOid, report);
+  EXPECT_EQ(processors.log.Calls(), (std::vector<std::string>{"begin", "MoveWnd " + processorOid + " wnd 777", "end 0 1"}));
   report.devWndId = 778;
   wall->OnProWndMoved(processorOid, report);
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_MOVE_WINDOW, msgcode::MESSAGE_OPEN_WINDOW}));

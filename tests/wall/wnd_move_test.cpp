@@ -29,6 +29,20 @@ class MoveTest : public OpenCloseTest {
     std::erase_if(uses, [](const auto& entry) { return entry.second == 0; });
     return uses;
   }
+  RESULT_PAIR MoveAs(CWall& wall, std::vector<WND_MOVE_TARGET> moves, const INNER_ONLINE_USER_RESOURCE& user) {
+    results.clear();
+    poster.taken.clear();
+    return wall.MoveWndsFromView(results, moves, &user);
+  }
+  std::int32_t OpenedBy(CWall& wall, int signal, int cell, const INNER_ONLINE_USER_RESOURCE& user) {
+    EXPECT_EQ(Open(wall, {UnitRequest(signal, cell / 2, cell % 2)}, &user), wallcode::kOk);
+    return results.at(0).handle;
+  }
+  std::map<std::int32_t, RESULT_PAIR> Statuses() const {
+    std::map<std::int32_t, RESULT_PAIR> statuses;
+    for (const auto& result : results) statuses[result.handle] = result.status;
+    return statuses;
+  }
   std::map<std::int32_t, SPATH_ROAD_LIST> Roads(CWall& wall) {
     std::shared_lock list(wall.WndMgr());
     std::map<std::int32_t, SPATH_ROAD_LIST> roads;
@@ -171,6 +185,76 @@ TEST_F(MoveTest, AProcessorWindowMovesOnItsProcessorKeepingItsRoutes) {
   EXPECT_EQ(Move(*wall, {{id, {0, 0, 100, 100}, {}}}), wallcode::Result(wallcode::kOperationRefused));
   EXPECT_EQ(Places(*wall).at(id), (WND_RECT{100, 100, 100, 100}));
   EXPECT_EQ(Roads(*wall), roads);
+}
+
+// With preemption on, a window whose matrix output the moved window needs is closed to make room, unless its
+// owner outranks the mover; a window that does not stand in the way stays.
+TEST_F(MoveTest, PreemptionClosesTheWindowInTheWayOfAMoveUnlessItsOwnerOutranksTheMover) {
+  WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
+  const auto wall = UnitWall();
+  INNER_ONLINE_USER_RESOURCE high, low;
+  high.oid = "ZEMB_CLIENT.high";
+  high.level = 5;
+  low.oid = "ZEMB_CLIENT.low";
+  low.level = 3;
+  const std::int32_t a = OpenedBy(*wall, 1, 0, low);
+  const std::int32_t b = OpenedBy(*wall, 2, 1, high);
+  const std::int32_t c = OpenedBy(*wall, 3, 3, high);
+  const auto places = Places(*wall);
+  const auto uses = Uses();
+  const auto switched = controllers.switched;
+
+  // The low user may not take b's cell: the move is undone with the level's code.
+  EXPECT_EQ(MoveAs(*wall, {To(a, 1)}, low), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(Statuses().at(a), wallcode::Result(wallcode::kOwnerOutranks));
+  EXPECT_EQ(Places(*wall), places);
+  EXPECT_EQ(Uses(), uses);
+  EXPECT_EQ(controllers.switched, switched);
+  EXPECT_TRUE(MessageCodes().empty());
+
+  // The local operator outranks b's owner: b is closed and reported, a moves, c stays where it was.
+  ASSERT_EQ(Move(*wall, {To(a, 1)}), wallcode::kOk);
+  const auto statuses = Statuses();
+  EXPECT_EQ(statuses.at(a), wallcode::kOk);
+  EXPECT_EQ(statuses.at(b), wallcode::kOk);
+  EXPECT_EQ(statuses.count(c), 0u);
+  EXPECT_EQ(Places(*wall), (std::map<std::int32_t, WND_RECT>{{a, {100, 0, 100, 100}}, {c, places.at(c)}}));
+  EXPECT_EQ(Roads(*wall).at(a), (SPATH_ROAD_LIST{UnitRoad(1, 0, 1)}));
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_MOVE_WINDOW, msgcode::MESSAGE_CLOSE_WINDOW}));
+  EXPECT_EQ(graph.Uses(kMatrix, 2, 2), 0);
+  EXPECT_EQ(graph.Uses(kMatrix, 1, 2), 1);
+  EXPECT_EQ(graph.Uses(kMatrix, 3, 12), 1);
+  EXPECT_EQ(controllers.switched, (std::set<std::string>{"ZEMB_MATRIX.m 1>2", "ZEMB_MATRIX.m 3>12"}));
+  EXPECT_EQ(cubeSdk.openWnds.size(), 2u);
+  ASSERT_EQ(Close(*wall, {a, c}), wallcode::kOk);
+  ExpectAllReleased("moved over a preempted window and closed");
+}
+
+TEST_F(MoveTest, AFailedMoveOpensTheWindowClosedToMakeRoomAgainWithItsRoutes) {
+  WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t b = Opened(*wall, 2, 1);
+  const auto places = Places(*wall);
+  const auto roads = Roads(*wall);
+  const auto uses = Uses();
+  const auto switched = controllers.switched;
+  const auto inner = cubeSdk.inner;
+  const auto open = cubeSdk.openWnds;
+  // The unit under b's cell refuses the moved window's signal.
+  cubeSdk.answers["SetSignal"] = {0x1007, result_module::kUnitLibrary};
+  EXPECT_EQ(Move(*wall, {To(a, 1)}), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(Statuses().at(a), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(Places(*wall), places);
+  EXPECT_EQ(Roads(*wall), roads);
+  EXPECT_EQ(Uses(), uses);
+  EXPECT_EQ(controllers.switched, switched);
+  EXPECT_EQ(cubeSdk.inner, inner);
+  EXPECT_EQ(cubeSdk.openWnds, open);
+  EXPECT_TRUE(MessageCodes().empty());
+  cubeSdk.answers.clear();
+  ASSERT_EQ(Close(*wall, {a, b}), wallcode::kOk);
+  ExpectAllReleased("undone over a preempted window and closed");
 }
 
 }  // namespace

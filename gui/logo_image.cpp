@@ -1,4 +1,4 @@
-#include "gui/dialogs/logo_image.h"
+#include "gui/logo_image.h"
 
 #include <QFile>
 #include <QLinearGradient>
@@ -70,18 +70,30 @@ std::optional<std::string> CopyLogoIntoFolder(const fs::path& source, const fs::
   return std::nullopt;
 }
 
-QImage BuiltInLogoImage() {
-  QImage image(320, 240, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient gradient(0, 0, 0, image.height());
-  gradient.setColorAt(0, QColor(32, 74, 135));
-  gradient.setColorAt(1, QColor(12, 32, 64));
-  painter.fillRect(image.rect(), gradient);
-  QFont font = painter.font();
-  font.setPixelSize(72);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(QColor(245, 246, 247));
-  painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("ZEMB"));
-  return image;
+// A plain banner in the program's colours.
+QImage BuiltInLogo() {
+  static const QImage logo = [] {
+    QImage image(480, 270, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, image.height());
+    gradient.setColorAt(0, QColor(0x1e, 0x3c, 0x72));
+    gradient.setColorAt(1, QColor(0x2a, 0x52, 0x98));
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 40));
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        painter.drawRect(QRectF(300 + column * 40, 80 + row * 26, 36, 22));
+      }
+    }
+    QFont font = painter.font();
+    font.setPixelSize(72);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(30, 60, 270, 120), Qt::AlignLeft | Qt::AlignVCenter, "ZEMB");
+    return image;
+  }();
+  return logo;
 }

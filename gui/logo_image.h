@@ -1,5 +1,5 @@
 #pragma once
-// Logo pictures: reading one from a file (with a size limit, so that a wrong file cannot fill the memory),
+// Logo pictures (the main frame's logo pane and the interface dialog's preview): reading one from a file (with a size limit, so that a wrong file cannot fill the memory),
 // copying a chosen picture into a folder without replacing anything there, and the built-in logo.
 #include <QImage>
 
@@ -20,5 +20,5 @@ LogoLoad LoadLogoImageFile(const std::filesystem::path& file, QImage& image);
 std::optional<std::string> CopyLogoIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder,
                                               std::string& error);
 
-// The built-in logo.
-QImage BuiltInLogoImage();
+// The logo shown when no file gives one.
+QImage BuiltInLogo();

@@ -1,0 +1,101 @@
+#pragma once
+// Starting programs (zemb, a virtual display) from the executable-level tests.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace zemb_process {
+
+// This process's environment without its ZEMB_ variables, with the settings ("NAME=value") put in place of
+// the variables of the same names.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = name.rfind("ZEMB_", 0) == 0;
+    for (const auto& setting : settings) replaced = replaced || setting.rfind(name, 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+// Starts the program with those arguments and that environment; its standard error goes into errFile, its
+// standard output nowhere, and passFd (when not negative) becomes its descriptor 3. The pid, or -1.
+inline pid_t Spawn(const std::vector<std::string>& args, std::vector<std::string> env,
+                   const std::filesystem::path& errFile, int passFd = -1) {
+  std::vector<std::string> argStore = args;
+  std::vector<char*> argv, envp;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
+  // Only its own descriptors: the test's sockets (a simulator's listening one) are not the program's.
+  posix_spawn_file_actions_addclosefrom_np(&actions, passFd >= 0 ? 4 : 3);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argStore.front().c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// The built zemb on the offscreen platform with its own work and data folders; extraEnv holds "NAME=value"
+// entries. The pid, or -1 with a test failure.
+inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem::path& data,
+                       const std::vector<std::string>& extraEnv, const std::filesystem::path& errFile) {
+  std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
+                                       "ZEMB_DATA_DIR=" + data.string()};
+  settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
+  const pid_t pid = Spawn({ZEMB_EXE}, EnvironmentWith(settings), errFile);
+  if (pid < 0) ADD_FAILURE() << "cannot start " << ZEMB_EXE;
+  return pid;
+}
+
+// A sanitized zemb refuses a preloaded library unless told that the order is intended.
+inline std::string AsanOptionsForPreloading() {
+  const char* current = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (current && *current ? std::string(current) + ":" : "") +
+         "verify_asan_link_order=0";
+}
+
+// Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status): zemb catches it once its
+// window is up.
+inline bool CatchesTerminationSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (SIGTERM - 1)) & 1;
+  }
+  return false;
+}
+
+// Polls cond for a generous while; false when it never held.
+template <typename Cond>
+bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace zemb_process
