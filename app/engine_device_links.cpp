@@ -10,7 +10,8 @@ CEngineDeviceLinks::CEngineDeviceLinks(CMultiWall& walls, WallServices services,
       processors_(processors),
       cubeSdk_(cubeSdk),
       processorMgr_(processors),
-      proMessages_(walls) {
+      proMessages_(walls),
+      finderDevices_(processors, cubeSdk) {
   services.controllers = &controllers_;
   services.processors = &processors_;
   services.cubeSdk = &cubeSdk_;

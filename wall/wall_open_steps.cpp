@@ -138,18 +138,23 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
   if (window.style == wndstyle::kNone) window.style = kShownActiveStyle;
 
   std::set<UNIT_INPUT_KEY> ownInputs;
-  // The port by which the window's routes leave each of its units last: the unit's window input.
+  // The unit's window input: the unit window channel a route ends on, else the port by which the window's
+  // routes leave the unit's inputs last. A route through the unit's loop ends on a window channel that no
+  // input hop names, and the unit places the window by that channel alone.
   CUBE_WINDOW_UNIT_LIST windowUnits;
   for (const GRID_POINT& point : scope.unitParams) windowUnits.push_back({point, 0});
+  const auto placeOn = [&windowUnits](const UNIT_PORT& unit) {
+    for (CUBE_WINDOW_UNIT& windowUnit : windowUnits) {
+      if (windowUnit.point == unit.Point()) windowUnit.port = unit.port;
+    }
+  };
   for (const SPATH_ROAD& road : window.spathroad) {
     for (const SPATH_ROUTING& hop : road.routing) {
       if (hop.type != restype::kUnitInterface) continue;
       const UNIT_PORT unit = UNIT_PORT::Unpack(hop.outport);
       const std::uint8_t input = LowByte(hop.inport);
       const bool own = std::find(scope.unitParams.begin(), scope.unitParams.end(), unit.Point()) != scope.unitParams.end();
-      for (CUBE_WINDOW_UNIT& windowUnit : windowUnits) {
-        if (windowUnit.point == unit.Point()) windowUnit.port = unit.port;
-      }
+      placeOn(unit);
       if (hop.inportoutput == sigtype::kLoop && !own) continue;
       const UNIT_INPUT_KEY key{unit.row, unit.column, unit.port, input};
       if (!(own ? ownInputs : state.otherUnitInputs).insert(key).second) continue;
@@ -163,6 +168,9 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
       services.cubeSdk->SetSignal(wallOid, unit.Cell(), unit.port, input, false,
                                   {scope.unitParamCount, channelParams, window.devhandle}, item);
     }
+  }
+  for (const SPATH_ROAD& road : window.spathroad) {
+    if (road.dest.type == restype::kUnitWnd) placeOn(UNIT_PORT::Unpack(road.dest.channel));
   }
 
   RESULT_ITEM& item = scope.NewItem();

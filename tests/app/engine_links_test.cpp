@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/engine_processor_link.h"
+#include "app/spath_device_links.h"
+#include "devctrl/cube_sdk_dll.h"
 #include "devctrl/processor_fixtures.h"
 
 namespace {
@@ -104,4 +106,20 @@ TEST(EngineProcessorLink, AnUnservedProcessorAnswersWithoutWritingTheItem) {
   EXPECT_EQ(link.MoveWnd("nobody", {}, 0, 1, 2, {}, item), kNoProcessorPlugin);
   EXPECT_EQ(item.name, "kept");
   EXPECT_EQ(item.result, RESULT_PAIR{});
+}
+
+// The signal-path finder binds the processors it describes through the same manager as the engine, and asks
+// the library about unit inputs; without the links it gets the answers of a layer without either.
+TEST(SPathDeviceLinks, TheFinderReachesTheProcessorManagerAndTheLibraryWhileTheLinksLive) {
+  LoadedPlugin loaded;
+  {
+    CSPathDeviceLinks links(loaded.manager, CCubeSDKDll::Instance());
+    EXPECT_EQ(&SPathProcessorMgr(), static_cast<ISPathProcessorMgr*>(&links));
+    EXPECT_EQ(SPathProcessorMgr().AddProcessor("TestProcessor", "P1", "Kelto://1.2.3.4/x").code, 0u);
+    EXPECT_FALSE(loaded.plugin.TakeCalls().empty()) << "the plug-in connected the processor";
+    EXPECT_EQ(SPathCubeLibrary().GetCubeResolutionInfo("no-such-unit", 1, 2), 1) << "an unknown unit needs one link";
+  }
+  EXPECT_EQ(SPathProcessorMgr().AddProcessor("TestProcessor", "P2", "Kelto://1.2.3.4/x"),
+            (RESULT_PAIR{0x1001, result_module::kServer}));
+  EXPECT_TRUE(loaded.plugin.TakeCalls().empty());
 }

@@ -151,6 +151,13 @@ class RecordingCubeSdk : public ICubeSDKDll, public Recorder {
                                 std::to_string(style), item, [=, this] { openWnds.insert(id); });
     return Answer("SetWndPosition");
   }
+  // Keeps the port each unit is given, then places the window as SetWndPosition does.
+  RESULT_PAIR SetWndPositionOnPorts(const std::string& wallOid, std::int32_t& devHandle, const CUBE_WINDOW_UNIT_LIST& units,
+                                    std::int32_t style, std::int32_t unitValue, RESULT_ITEM& item, WND_RECT& rect) override {
+    for (const CUBE_WINDOW_UNIT& unit : units) windowPorts[CellText({static_cast<std::uint8_t>(unit.point.y),
+                                                                     static_cast<std::uint8_t>(unit.point.x)})] = unit.port;
+    return ICubeSDKDll::SetWndPositionOnPorts(wallOid, devHandle, units, style, unitValue, item, rect);
+  }
   void CloseLspWnd(const std::string&, std::int32_t devHandle, const CUBE_UNIT_LIST&, RESULT_ITEM& item) override {
     Queue("CloseLspWnd", "wnd " + std::to_string(devHandle), item, [=, this] { openWnds.erase(devHandle); });
   }
@@ -187,6 +194,7 @@ class RecordingCubeSdk : public ICubeSDKDll, public Recorder {
   std::set<std::string> inner;  // "<row>,<column>:<port><<input>"
   std::set<std::string> loops;
   std::set<std::int32_t> openWnds;
+  std::map<std::string, std::int32_t> windowPorts;  // "<row>,<column>" -> the port the last placement gave
 
  private:
   struct Queued {

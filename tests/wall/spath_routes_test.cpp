@@ -129,6 +129,16 @@ TEST_F(WallRoutesTest, OpeningSearchesAndOccupiesTheRoutesAndClosingFreesThem) {
   EXPECT_TRUE(cubeSdk.openWnds.empty());
 }
 
+// The route ends on the unit's window channel 128 through its loop; the units place the window by that
+// channel, which their loop switch made stand for the signal channel the inner switch fed.
+TEST_F(WallRoutesTest, TheUnitsPlaceTheWindowByTheWindowChannelTheirRoutesEndOn) {
+  const auto wall = BuildInstallation();
+  ASSERT_EQ(Open(*wall, {Request(1, {0, 0, 3840, 1080})}), wallcode::kOk);
+  ASSERT_TRUE(results.at(0).status.Succeeded());
+  EXPECT_EQ(cubeSdk.windowPorts, (std::map<std::string, std::int32_t>{{"0,0", 0x80}, {"0,1", 0x80}}));
+  EXPECT_EQ(cubeSdk.loops, (std::set<std::string>{"0,0:128<0", "0,1:128<0"}));
+}
+
 TEST_F(WallRoutesTest, AWindowOverTheWholeWallTakesARouteToEveryUnit) {
   const auto wall = BuildInstallation();
   ASSERT_EQ(Open(*wall, {Request(2, {0, 0, 3840, 2160})}), wallcode::kOk);
