@@ -108,7 +108,9 @@ TEST_F(EntryPointTest, SingleSourceSearchChecksTheSignalsAudio) {
     SPATH_ROAD_LIST routes(1);  // a road of an earlier call: a refusal leaves the list empty
     EXPECT_EQ(graph.FindRoute(Source(c.signal), Sinks({"W"}), c.audio, routes), c.result) << c.signal << c.audio;
     EXPECT_EQ(routes.size(), c.result.Succeeded() ? 2u : 0u) << c.signal << c.audio;
-    if (c.result.Succeeded()) EXPECT_EQ(routes[1].src.oid, c.signal);
+    if (c.result.Succeeded()) {
+      EXPECT_EQ(routes[1].src.oid, c.signal);
+    }
     EXPECT_TRUE(AllUseCounts().empty());
   }
 }
