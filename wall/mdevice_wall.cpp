@@ -172,20 +172,12 @@ void CMDeviceWall::PrepareOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_R
       continue;
     }
     OccupyScopeWndRoutes(services, *scope);
-    window.type = asked.type;
-    window.paramfile = asked.paramfile;
-    window.groupid = asked.groupid;
-    window.modeid = asked.modeid;
+    TakeRequestedFields(window, asked);
     window.wndrect = asked.wndrect;
-    window.style = asked.style;
-    window.WallDesktopmode = asked.WallDesktopmode;
     window.enablemark = asked.enablemark;
     window.SetDevHandle(ids.SpecialDevWndIds().GetID());
     window.SetHandle(ids.WndIds().GetID());
-    scope->status->handle = window.handle;
-    scope->status->index = asked.index;
-    scope->status->status = wallcode::kOk;
-    scope->status->window = ReportedBaseCopy(window);
+    MarkScopeCreated(*scope, asked.index);
     lists.created.push_back(std::move(scope));
     scope = NewMDeviceScope();
     request = requests.erase(request);

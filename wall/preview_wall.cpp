@@ -225,12 +225,7 @@ void CPreviewWall::OpenSharedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& create
     if (services.finder->IsEnabled()) services.routes->SetRoutesInUse(shared.spathroad, nullptr, false);
     auto scope = NewPreviewScope();
     INNER_LORQ_WINDOW& window = *scope->window;
-    window.type = asked.type;
-    window.paramfile = asked.paramfile;
-    window.groupid = asked.groupid;
-    window.modeid = asked.modeid;
-    window.style = asked.style;
-    window.WallDesktopmode = asked.WallDesktopmode;
+    TakeRequestedFields(window, asked);
     window.spathroad = shared.spathroad;
     window.wndrect = shared.wndrect;
     window.SetDevHandle(shared.DevHandleId());
@@ -238,10 +233,7 @@ void CPreviewWall::OpenSharedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& create
     window.procWindow = shared.procWindow;
     window.locator = shared.locator;
     window.SetHandle(CWndIDGenerator::Instance().WndIds().GetID());
-    scope->status->handle = window.handle;
-    scope->status->index = asked.index;
-    scope->status->status = wallcode::kOk;
-    scope->status->window = ReportedBaseCopy(window);
+    MarkScopeCreated(*scope, asked.index);
     created.push_back(std::move(scope));
     if (asked.handle != -1) {
       if (SCOPE_PTR replaced = TakeReplacedWnd(asked.handle)) closed.push_back(std::move(replaced));
@@ -290,19 +282,11 @@ bool CPreviewWall::OpenRoutedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& create
       continue;
     }
     OccupyScopeWndRoutes(services, *scope);
-    window.type = asked.type;
-    window.paramfile = asked.paramfile;
-    window.groupid = asked.groupid;
-    window.modeid = asked.modeid;
+    TakeRequestedFields(window, asked);
     window.wndrect = asked.wndrect;
-    window.style = asked.style;
-    window.WallDesktopmode = asked.WallDesktopmode;
     window.SetDevHandle(ids.SpecialDevWndIds().GetID());
     window.SetHandle(ids.WndIds().GetID());
-    scope->status->handle = window.handle;
-    scope->status->index = asked.index;
-    scope->status->status = wallcode::kOk;
-    scope->status->window = ReportedBaseCopy(window);
+    MarkScopeCreated(*scope, asked.index);
     created.push_back(std::move(scope));
     scope = NewPreviewScope();
     if (replaced) closed.push_back(std::move(replaced));

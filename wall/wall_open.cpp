@@ -203,13 +203,8 @@ void CWall::PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool
         services.routes->SetRoutesInUse(window.displayRoutes, nullptr, true);
       }
     }
-    window.type = asked.type;
-    window.paramfile = asked.paramfile;
-    window.groupid = asked.groupid;
-    window.modeid = asked.modeid;
+    TakeRequestedFields(window, asked);
     window.wndrect = asked.wndrect;
-    window.style = asked.style;
-    window.WallDesktopmode = asked.WallDesktopmode;
     window.enablemark = asked.enablemark;
     window.SetDevHandle(ids.DevWndIds().GetID());
     if (asked.handle == -1) {
@@ -218,10 +213,7 @@ void CWall::PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool
       window.SetHandle(ids.WndIds().Hold(static_cast<std::uint32_t>(asked.handle)));
       scope->keepsId = true;
     }
-    scope->status->handle = window.handle;
-    scope->status->index = asked.index;
-    scope->status->status = wallcode::kOk;
-    scope->status->window = ReportedBaseCopy(window);
+    MarkScopeCreated(*scope, asked.index);
     scope->reqtext = asked.reqtext;
     scope->zorder = asked.zorder;
     scopes.push_back(std::move(scope));

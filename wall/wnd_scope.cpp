@@ -39,6 +39,22 @@ SCOPE_PTR MakeCloseScope(std::unique_ptr<INNER_LORQ_WINDOW> window) {
   return std::make_unique<INNER_LORQ_WINDOW_SCOPED>(std::move(result), std::move(window));
 }
 
+void TakeRequestedFields(INNER_LORQ_WINDOW& window, const INNER_CREATE_WND_PARAM& asked) {
+  window.type = asked.type;
+  window.paramfile = asked.paramfile;
+  window.groupid = asked.groupid;
+  window.modeid = asked.modeid;
+  window.style = asked.style;
+  window.WallDesktopmode = asked.WallDesktopmode;
+}
+
+void MarkScopeCreated(INNER_LORQ_WINDOW_SCOPED& scope, std::int32_t index) {
+  scope.status->handle = scope.window->handle;
+  scope.status->index = index;
+  scope.status->status = wallcode::kOk;
+  scope.status->window = ReportedBaseCopy(*scope.window);
+}
+
 void ResetReleaseGroup(INNER_LORQ_WINDOW_SCOPED& scope) { scope.release.Reset(); }
 
 void ReconcileSwitchMaps(DEVICE_SWITCH_MAP& a, DEVICE_SWITCH_MAP& b) {

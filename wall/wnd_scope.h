@@ -118,6 +118,12 @@ using SCOPE_LIST = std::vector<SCOPE_PTR>;
 // of its base record.
 SCOPE_PTR MakeCloseScope(std::unique_ptr<INNER_LORQ_WINDOW> window);
 
+// A new window takes what a request sets on every kind of wall; its rectangle and devices are the caller's.
+void TakeRequestedFields(INNER_LORQ_WINDOW& window, const INNER_CREATE_WND_PARAM& asked);
+
+// The scope's status says the window, now holding its id, was made for the request at that index.
+void MarkScopeCreated(INNER_LORQ_WINDOW_SCOPED& scope, std::int32_t index);
+
 void ResetReleaseGroup(INNER_LORQ_WINDOW_SCOPED& scope);
 
 // For every device and input present in both maps: a keeps the outputs b lacks and b those a lacks;
