@@ -2,11 +2,15 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 #include "core/device_records.h"
 #include "core/group_record.h"
@@ -18,6 +22,7 @@
 #include "gui/resource_functions.h"
 #include "gui/resource_images.h"
 #include "gui/ui_text.h"
+#include "gui/uniform_item_delegate.h"
 #include "gui/view_ids.h"
 #include "platform/text.h"
 
@@ -26,6 +31,8 @@ namespace {
 constexpr UI_TEXT_PAIR kConfirmDelete{"确定删除选中的资源吗？", "Delete the selected resources?"};
 constexpr UI_TEXT_PAIR kDeleteFailed{"删除资源出错！", "Delete resources failed!"};
 constexpr int kLargeIconSize = 32;
+// How many of the likely widest names are measured exactly to size the items.
+constexpr std::size_t kMeasuredNames = 16;
 
 int RunListMenu(QMenu& menu, const QPoint& globalPosition) {
   const QAction* chosen = menu.exec(globalPosition);
@@ -41,6 +48,28 @@ void AddMenuCommand(QMenu& menu, const char* text, int command) {
 std::int32_t SignalTypeOf(const LORQ_RESOURCE& record) {
   const auto* signal = RecordCast<BASE_SIGNAL_RESOURCE>(&record);
   return signal ? signal->output : 0;
+}
+
+// An item of a record: keeps the record and its sort fields, and sorts by the list's current order.
+class CRecordListItem : public QListWidgetItem {
+ public:
+  static constexpr int kItemType = QListWidgetItem::UserType + 45;
+  CRecordListItem(LORQ_RESOURCE_PTR shownRecord, CZEMBResourceListView::SORT_FIELDS sortFields)
+      : QListWidgetItem(nullptr, kItemType), record(std::move(shownRecord)), fields(std::move(sortFields)) {}
+
+  bool operator<(const QListWidgetItem& other) const override {
+    const auto* view = static_cast<const CZEMBResourceListView*>(listWidget());
+    if (other.type() != kItemType || !view) return QListWidgetItem::operator<(other);
+    return CZEMBResourceListView::SortsBefore(view->GetSortMode(), fields,
+                                              static_cast<const CRecordListItem&>(other).fields);
+  }
+
+  LORQ_RESOURCE_PTR record;
+  CZEMBResourceListView::SORT_FIELDS fields;
+};
+
+CZEMBResourceListView::SORT_FIELDS SortFieldsOf(const LORQ_RESOURCE& record, std::uint32_t place) {
+  return {platform::LogicalSortKey(record.name), record.type, SignalTypeOf(record), place};
 }
 
 bool ChannelsCarryAny(const SPATH_OUTPUT_LIST& channels, const std::set<std::int32_t>& filter) {
@@ -71,12 +100,17 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
     setIconSize(QSize(CResourceImageList::kImageSize, CResourceImageList::kImageSize));
     setSpacing(2);
   }
+  if (!largeIcons) {
+    uniformSizes_ = new CUniformItemDelegate(this);
+    setItemDelegate(uniformSizes_);
+    setUniformItemSizes(true);
+  }
 }
 
 CZEMBResourceListView::~CZEMBResourceListView() = default;
 
 void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
-                                 const std::set<std::int32_t>* filter) {
+                                 const std::set<std::int32_t>* filter, const LORQ_RESOURCE_LIST* rootRecords) {
   menuId_ = menuId;
   resourceType_ = type;
   if (filter) signalTypeFilter_ = *filter;
@@ -85,7 +119,12 @@ void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<
   root->type = restype::kGroup;
   root->leaf = type;
   if (handler.get() != handler_.get()) handler_ = std::move(handler);
-  LoadGroup(root);
+  if (rootRecords) {
+    currentGroup_ = root;
+    SetResources(*rootRecords);
+  } else {
+    LoadGroup(root);
+  }
 }
 
 void CZEMBResourceListView::LoadGroup(const LORQ_RESOURCE_PTR& group) {
@@ -105,42 +144,107 @@ void CZEMBResourceListView::SetResources(const LORQ_RESOURCE_LIST& records) {
 
 void CZEMBResourceListView::SetSortMode(SortMode mode) {
   sortMode_ = mode;
-  SortAndShow();
+  SortItems();
+}
+
+bool CZEMBResourceListView::SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b) {
+  if (mode == kByType) {
+    if (a.type != b.type) return a.type < b.type;
+    if (a.type == restype::kSignal && a.signalType != b.signalType) return a.signalType < b.signalType;
+  }
+  if (const int names = a.nameKey.compare(b.nameKey); names != 0) return mode == kNameDescending ? names > 0 : names < 0;
+  return a.place < b.place;
 }
 
 void CZEMBResourceListView::SortAndShow() {
-  const auto byName = [](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
-    return platform::CompareLogical(a->name, b->name) < 0;
-  };
-  switch (sortMode_) {
-    case kNameAscending: std::stable_sort(items_.begin(), items_.end(), byName); break;
-    case kNameDescending:
-      std::stable_sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) { return byName(b, a); });
-      break;
-    case kByType:
-      std::stable_sort(items_.begin(), items_.end(), [&](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
-        if (a->type != b->type) return a->type < b->type;
-        if (a->type == restype::kSignal && SignalTypeOf(*a) != SignalTypeOf(*b)) {
-          return SignalTypeOf(*a) < SignalTypeOf(*b);
-        }
-        return byName(a, b);
-      });
-      break;
-  }
+  std::vector<SORT_FIELDS> fields;
+  fields.reserve(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) fields.push_back(SortFieldsOf(*items_[i], static_cast<std::uint32_t>(i)));
+  std::vector<std::uint32_t> order(items_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  const auto before = [&](std::uint32_t a, std::uint32_t b) { return SortsBefore(sortMode_, fields[a], fields[b]); };
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
   clear();
-  for (const LORQ_RESOURCE_PTR& record : items_) {
-    auto* item = new QListWidgetItem(this);
-    ShowRecord(*item, record);
+  LORQ_RESOURCE_LIST sorted;
+  sorted.reserve(items_.size());
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    SORT_FIELDS& itemFields = fields[order[row]];
+    itemFields.place = static_cast<std::uint32_t>(row);
+    sorted.push_back(items_[order[row]]);
+    auto* item = new CRecordListItem(sorted.back(), std::move(itemFields));
+    ShowRecord(*item, sorted.back());
+    addItem(item);
+  }
+  items_ = std::move(sorted);
+  UpdateItemSize();
+}
+
+void CZEMBResourceListView::SortItems() {
+  sortItems(Qt::AscendingOrder);  // the items' own order follows the sort mode
+  for (int row = 0; row < count(); ++row) {
+    auto* shown = static_cast<CRecordListItem*>(item(row));
+    shown->fields.place = static_cast<std::uint32_t>(row);
+    items_[static_cast<std::size_t>(row)] = shown->record;
   }
 }
 
 void CZEMBResourceListView::ShowRecord(QListWidgetItem& item, const LORQ_RESOURCE_PTR& record) const {
   item.setText(QString::fromStdString(record->name));
-  if (!services_.images) return;
-  const QPixmap picture = services_.images->Image(ResourceIconIndex(record));
-  item.setIcon(QIcon(iconSize().width() > picture.width()
-                         ? picture.scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                         : picture));
+  if (services_.images) item.setIcon(services_.images->Icon(ResourceIconIndex(record), iconSize().width()));
+}
+
+void CZEMBResourceListView::UpdateItemSize() {
+  if (!uniformSizes_) return;
+  QSize size;
+  if (count() > 0) {
+    std::vector<QString> names;
+    names.reserve(static_cast<std::size_t>(count()));
+    for (int row = 0; row < count(); ++row) names.push_back(item(row)->text());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    size = QSize(0, 0);
+    for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, names, kMeasuredNames)) {
+      size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
+    }
+    size.setWidth(std::min(size.width(), kMaxItemWidth));
+  }
+  if (size == uniformSizes_->ItemSize()) return;
+  uniformSizes_->SetItemSize(size);
+  scheduleDelayedItemsLayout();
+}
+
+void CZEMBResourceListView::WidenFor(int row) {
+  if (!uniformSizes_) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  QSize size = uniformSizes_->WholeSize(option, indexFromItem(item(row)));
+  size.setWidth(std::min(size.width(), kMaxItemWidth));
+  size = size.expandedTo(uniformSizes_->ItemSize());
+  if (size == uniformSizes_->ItemSize()) return;
+  uniformSizes_->SetItemSize(size);
+  scheduleDelayedItemsLayout();
+}
+
+QString CZEMBResourceListView::ElidedNameOf(int row) const {
+  const QListWidgetItem* shown = item(row);
+  if (!shown || !uniformSizes_ || !uniformSizes_->ItemSize().isValid()) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const bool whole = uniformSizes_->WholeSize(option, indexFromItem(shown)).width() <= uniformSizes_->ItemSize().width();
+  return whole ? QString() : shown->text();
+}
+
+bool CZEMBResourceListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QListWidgetItem* hovered = itemAt(help->pos());
+  const QString name = hovered ? ElidedNameOf(row(hovered)) : QString();
+  if (name.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(help->globalPos(), name, viewport(), visualItemRect(hovered));
+  }
+  return true;
 }
 
 bool CZEMBResourceListView::PassesFilter(const LORQ_RESOURCE_PTR& record) const {
@@ -180,8 +284,11 @@ int CZEMBResourceListView::IndexOfOid(const std::string& oid) const {
 void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group) || !PassesFilter(message.resource)) return;
   items_.push_back(message.resource);
-  auto* item = new QListWidgetItem(this);
+  auto* item = new CRecordListItem(message.resource,
+                                   SortFieldsOf(*message.resource, static_cast<std::uint32_t>(items_.size() - 1)));
   ShowRecord(*item, message.resource);
+  addItem(item);
+  WidenFor(count() - 1);
 }
 
 void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
@@ -189,7 +296,11 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   items_[static_cast<std::size_t>(index)] = message.resource;
-  if (QListWidgetItem* shown = item(index)) ShowRecord(*shown, message.resource);
+  auto* shown = static_cast<CRecordListItem*>(item(index));
+  shown->record = message.resource;
+  shown->fields = SortFieldsOf(*message.resource, shown->fields.place);
+  ShowRecord(*shown, message.resource);
+  WidenFor(index);
 }
 
 void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
