@@ -1,5 +1,6 @@
 #include "main_road_installation.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -153,12 +154,14 @@ bool MainRoadInstallation::Store() {
   matrix->type = restype::kMatrix;
   matrix->model = setup_.matrixModel;
   matrix->ctrlstring = this->matrix.ControlString();
-  for (int n = 1; n <= kSignals; ++n) {
-    matrix->inport.push_back(In(n, {sigtype::kDrgb}, {cables[static_cast<std::size_t>(n - 1)]}));
+  for (int n = 1; n <= std::max(kSignals, setup_.matrixPorts); ++n) {
+    std::vector<SPATH_HEADWATER> cable;
+    if (n <= kSignals) cable.push_back(cables[static_cast<std::size_t>(n - 1)]);
+    matrix->inport.push_back(In(n, {sigtype::kDrgb}, cable));
     matrix->outport.push_back(Out(n, {sigtype::kDrgb}));
   }
   records.push_back(matrix);
-  StoredWall wall = MakeStoredWall("main", kRoadPort, "T-707", kSide, kSide);
+  StoredWall wall = MakeStoredWall("main", kRoadPort, "T-707", setup_.side, setup_.side);
   std::int32_t output = 1;
   ApplyDefaultChannels(wall.units, MatrixOid(), output);
   records.push_back(wall.wall);
