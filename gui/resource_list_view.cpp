@@ -50,22 +50,22 @@ std::int32_t SignalTypeOf(const LORQ_RESOURCE& record) {
   return signal ? signal->output : 0;
 }
 
-// An item of a record: keeps the record and its sort fields, and sorts by the list's current order.
+// An item that shows the name and icon its list keeps for its row, so that sorting reorders the list's rows
+// and no item. Its own values serve only while it is in no list.
 class CRecordListItem : public QListWidgetItem {
  public:
   static constexpr int kItemType = QListWidgetItem::UserType + 45;
-  CRecordListItem(LORQ_RESOURCE_PTR shownRecord, CZEMBResourceListView::SORT_FIELDS sortFields)
-      : QListWidgetItem(nullptr, kItemType), record(std::move(shownRecord)), fields(std::move(sortFields)) {}
+  CRecordListItem() : QListWidgetItem(nullptr, kItemType) {}
 
-  bool operator<(const QListWidgetItem& other) const override {
-    const auto* view = static_cast<const CZEMBResourceListView*>(listWidget());
-    if (other.type() != kItemType || !view) return QListWidgetItem::operator<(other);
-    return CZEMBResourceListView::SortsBefore(view->GetSortMode(), fields,
-                                              static_cast<const CRecordListItem&>(other).fields);
+  QVariant data(int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::DecorationRole) {
+      if (const auto* view = static_cast<const CZEMBResourceListView*>(listWidget())) {
+        const int at = view->row(this);
+        if (at >= 0) return view->RowData(at, role);
+      }
+    }
+    return QListWidgetItem::data(role);
   }
-
-  LORQ_RESOURCE_PTR record;
-  CZEMBResourceListView::SORT_FIELDS fields;
 };
 
 CZEMBResourceListView::SORT_FIELDS SortFieldsOf(const LORQ_RESOURCE& record, std::uint32_t place) {
@@ -147,50 +147,83 @@ void CZEMBResourceListView::SetSortMode(SortMode mode) {
   SortItems();
 }
 
-bool CZEMBResourceListView::SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b) {
-  if (mode == kByType) {
-    if (a.type != b.type) return a.type < b.type;
-    if (a.type == restype::kSignal && a.signalType != b.signalType) return a.signalType < b.signalType;
-  }
-  if (const int names = a.nameKey.compare(b.nameKey); names != 0) return mode == kNameDescending ? names > 0 : names < 0;
-  return a.place < b.place;
-}
-
 void CZEMBResourceListView::SortAndShow() {
+  std::vector<ROW> rows;
   std::vector<SORT_FIELDS> fields;
+  rows.reserve(items_.size());
   fields.reserve(items_.size());
-  for (std::size_t i = 0; i < items_.size(); ++i) fields.push_back(SortFieldsOf(*items_[i], static_cast<std::uint32_t>(i)));
-  std::vector<std::uint32_t> order(items_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  const auto before = [&](std::uint32_t a, std::uint32_t b) { return SortsBefore(sortMode_, fields[a], fields[b]); };
-  if (!std::is_sorted(order.begin(), order.end(), before)) std::sort(order.begin(), order.end(), before);
-  clear();
-  LORQ_RESOURCE_LIST sorted;
-  sorted.reserve(items_.size());
-  for (std::size_t row = 0; row < order.size(); ++row) {
-    SORT_FIELDS& itemFields = fields[order[row]];
-    itemFields.place = static_cast<std::uint32_t>(row);
-    sorted.push_back(items_[order[row]]);
-    auto* item = new CRecordListItem(sorted.back(), std::move(itemFields));
-    ShowRecord(*item, sorted.back());
-    addItem(item);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    rows.push_back(MakeRow(*items_[i]));
+    fields.push_back(SortFieldsOf(*items_[i], static_cast<std::uint32_t>(i)));
   }
-  items_ = std::move(sorted);
+  clear();
+  rows_ = std::move(rows);
+  fields_ = std::move(fields);
+  Reorder(false);
+  for (std::size_t row = 0; row < rows_.size(); ++row) addItem(new CRecordListItem());
   UpdateItemSize();
 }
 
-void CZEMBResourceListView::SortItems() {
-  sortItems(Qt::AscendingOrder);  // the items' own order follows the sort mode
-  for (int row = 0; row < count(); ++row) {
-    auto* shown = static_cast<CRecordListItem*>(item(row));
-    shown->fields.place = static_cast<std::uint32_t>(row);
-    items_[static_cast<std::size_t>(row)] = shown->record;
-  }
+CZEMBResourceListView::ROW CZEMBResourceListView::MakeRow(const LORQ_RESOURCE& record) const {
+  ROW row{QString::fromStdString(record.name), {}};
+  if (services_.images) row.icon = services_.images->Icon(ResourceIconIndex(&record), iconSize().width());
+  return row;
 }
 
-void CZEMBResourceListView::ShowRecord(QListWidgetItem& item, const LORQ_RESOURCE_PTR& record) const {
-  item.setText(QString::fromStdString(record->name));
-  if (services_.images) item.setIcon(services_.images->Icon(ResourceIconIndex(record), iconSize().width()));
+namespace {
+// Puts items[order[i]] at i.
+template <class Item>
+void PermuteRows(std::vector<Item>& items, const std::vector<std::uint32_t>& order) {
+  std::vector<Item> permuted;
+  permuted.reserve(items.size());
+  for (const std::uint32_t from : order) permuted.push_back(std::move(items[from]));
+  items = std::move(permuted);
+}
+}  // namespace
+
+void CZEMBResourceListView::Reorder(bool shown) {
+  std::vector<std::uint32_t> order(fields_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  const SortMode mode = sortMode_;
+  const auto before = [&](std::uint32_t a, std::uint32_t b) { return SortsBefore(mode, fields_[a], fields_[b]); };
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::sort(order.begin(), order.end(), before);
+  // The rows selected and current before, by their place then.
+  std::vector<std::uint32_t> selected;
+  int current = -1;
+  if (shown) {
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) selected.push_back(static_cast<std::uint32_t>(index.row()));
+    current = currentRow();
+  }
+  PermuteRows(items_, order);
+  PermuteRows(rows_, order);
+  PermuteRows(fields_, order);
+  for (std::uint32_t row = 0; row < fields_.size(); ++row) fields_[row].place = row;
+  if (!shown || rows_.empty()) return;
+  // The items stay; what they show moved, and the selection follows the records.
+  std::vector<std::uint32_t> newRowOf(order.size());
+  for (std::uint32_t row = 0; row < order.size(); ++row) newRowOf[order[row]] = row;
+  QItemSelection selection;
+  for (const std::uint32_t row : selected) {
+    const QModelIndex index = model()->index(static_cast<int>(newRowOf[row]), 0);
+    selection.select(index, index);
+  }
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (current >= 0) {
+    selectionModel()->setCurrentIndex(model()->index(static_cast<int>(newRowOf[static_cast<std::size_t>(current)]), 0),
+                                      QItemSelectionModel::NoUpdate);
+  }
+  Q_EMIT model()->dataChanged(model()->index(0, 0), model()->index(count() - 1, 0), {Qt::DisplayRole, Qt::DecorationRole});
+}
+
+void CZEMBResourceListView::SortItems() { Reorder(true); }
+
+QVariant CZEMBResourceListView::RowData(int row, int role) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};
+  const ROW& shown = rows_[static_cast<std::size_t>(row)];
+  if (role == Qt::DisplayRole) return shown.name;
+  if (role == Qt::DecorationRole && !shown.icon.isNull()) return shown.icon;
+  return {};
 }
 
 void CZEMBResourceListView::UpdateItemSize() {
@@ -198,8 +231,8 @@ void CZEMBResourceListView::UpdateItemSize() {
   QSize size;
   if (count() > 0) {
     std::vector<QString> names;
-    names.reserve(static_cast<std::size_t>(count()));
-    for (int row = 0; row < count(); ++row) names.push_back(item(row)->text());
+    names.reserve(rows_.size());
+    for (const ROW& row : rows_) names.push_back(row.name);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
@@ -284,10 +317,9 @@ int CZEMBResourceListView::IndexOfOid(const std::string& oid) const {
 void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group) || !PassesFilter(message.resource)) return;
   items_.push_back(message.resource);
-  auto* item = new CRecordListItem(message.resource,
-                                   SortFieldsOf(*message.resource, static_cast<std::uint32_t>(items_.size() - 1)));
-  ShowRecord(*item, message.resource);
-  addItem(item);
+  rows_.push_back(MakeRow(*message.resource));
+  fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
+  addItem(new CRecordListItem());
   WidenFor(count() - 1);
 }
 
@@ -296,10 +328,11 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   items_[static_cast<std::size_t>(index)] = message.resource;
-  auto* shown = static_cast<CRecordListItem*>(item(index));
-  shown->record = message.resource;
-  shown->fields = SortFieldsOf(*message.resource, shown->fields.place);
-  ShowRecord(*shown, message.resource);
+  const auto at = static_cast<std::size_t>(index);
+  rows_[at] = MakeRow(*message.resource);
+  fields_[at] = SortFieldsOf(*message.resource, fields_[at].place);
+  const QModelIndex changed = model()->index(index, 0);
+  Q_EMIT model()->dataChanged(changed, changed, {Qt::DisplayRole, Qt::DecorationRole});
   WidenFor(index);
 }
 
@@ -308,6 +341,8 @@ void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   items_.erase(items_.begin() + index);
+  rows_.erase(rows_.begin() + index);
+  fields_.erase(fields_.begin() + index);
   delete takeItem(index);
 }
 

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <QIcon>
 #include <QListWidget>
+#include <QString>
 
 #include "core/lorq_resource.h"
+#include "core/type_codes.h"
 #include "gui/edit_resource.h"
 #include "gui/view_services.h"
 #include "server/messages.h"
@@ -39,7 +42,14 @@ class CZEMBResourceListView : public QListWidget {
     std::int32_t signalType = 0;
     std::uint32_t place = 0;
   };
-  static bool SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b);
+  static bool SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b) {
+    if (mode == kByType) {
+      if (a.type != b.type) return a.type < b.type;
+      if (a.type == restype::kSignal && a.signalType != b.signalType) return a.signalType < b.signalType;
+    }
+    if (const int names = a.nameKey.compare(b.nameKey); names != 0) return mode == kNameDescending ? names > 0 : names < 0;
+    return a.place < b.place;
+  }
   // The widest item of the rows of small icons, in pixels: longer names are elided.
   static constexpr int kMaxItemWidth = 280;
 
@@ -75,6 +85,8 @@ class CZEMBResourceListView : public QListWidget {
   bool PassesFilter(const LORQ_RESOURCE_PTR& record) const;
   // The full name of the record at row when its item shows it elided; empty when it shows whole.
   QString ElidedNameOf(int row) const;
+  // What the item at row shows: its name (Qt::DisplayRole) and icon (Qt::DecorationRole).
+  QVariant RowData(int row, int role) const;
 
   // The context menu as it is shown with these keys held; null without a menu.
   std::unique_ptr<QMenu> BuildContextMenu(Qt::KeyboardModifiers modifiers) const;
@@ -92,11 +104,18 @@ class CZEMBResourceListView : public QListWidget {
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
+  // What one row shows.
+  struct ROW {
+    QString name;
+    QIcon icon;
+  };
+  ROW MakeRow(const LORQ_RESOURCE& record) const;
   // Sorts items_ (unless in order already) and shows them.
   void SortAndShow();
-  // Orders the items shown in place.
+  // Puts the rows in the sort order (unless they are in it); shown: the items show them already, so the
+  // selection follows its records and the items are told that what they show changed.
+  void Reorder(bool shown);
   void SortItems();
-  void ShowRecord(QListWidgetItem& item, const LORQ_RESOURCE_PTR& record) const;
   // Sets the one size of the items of the rows of small icons after the names shown have changed.
   void UpdateItemSize();
   // Widens the items, up to the limit, when the name at row needs more room (a record added or renamed).
@@ -112,7 +131,9 @@ class CZEMBResourceListView : public QListWidget {
   VIEW_SERVICES services_;
   int menuId_ = 0;
   std::int32_t resourceType_ = 0;
-  LORQ_RESOURCE_LIST items_;  // row i shows items_[i]
+  LORQ_RESOURCE_LIST items_;         // row i shows items_[i]
+  std::vector<ROW> rows_;            // as rows_[i] (the items hold no text or icon of their own)
+  std::vector<SORT_FIELDS> fields_;  // and sorts by fields_[i]
   CUniformItemDelegate* uniformSizes_ = nullptr;  // the rows of small icons only
   LORQ_RESOURCE_PTR currentGroup_;
   std::unique_ptr<IZEMBEditResource> handler_;

@@ -4,6 +4,7 @@
 #include <QToolTip>
 
 #include "gui/drag_payload.h"
+#include "gui/resource_functions.h"
 #include "gui/resource_list_view.h"
 #include "gui/view_ids.h"
 #include "resource_views_fixture.h"
@@ -79,13 +80,18 @@ TEST_F(ResourceListView, EqualNamesKeepTheirOrderAndRecordsMoveWithTheirRows) {
   };
   EXPECT_EQ(Names(), (std::vector<std::string>{"b", "cam1", "Cam01", "CAM1"}));
   EXPECT_EQ(oids(), (std::vector<std::string>{"ZEMB_SIGNAL.3", "ZEMB_SIGNAL.1", "ZEMB_SIGNAL.2", "ZEMB_SIGNAL.4"}));
+  SelectRows({0, 2});
+  list->setCurrentRow(2, QItemSelectionModel::NoUpdate);
   list->OnCommand(cmd::kSortByNameDescending);
   EXPECT_EQ(Names(), (std::vector<std::string>{"cam1", "Cam01", "CAM1", "b"}));
   EXPECT_EQ(oids(), (std::vector<std::string>{"ZEMB_SIGNAL.1", "ZEMB_SIGNAL.2", "ZEMB_SIGNAL.4", "ZEMB_SIGNAL.3"}));
-  list->setCurrentRow(3);
-  LORQ_RESOURCE_PTR selected;
-  ASSERT_TRUE(list->GetFirstSelectedResource(selected));
-  EXPECT_EQ(selected->oid, "ZEMB_SIGNAL.3");
+  LORQ_RESOURCE_LIST selected;
+  ASSERT_TRUE(list->GetSelectedResources(selected));
+  ASSERT_EQ(selected.size(), 2u) << "the selection follows its records";
+  EXPECT_EQ(selected[0]->oid, "ZEMB_SIGNAL.2");
+  EXPECT_EQ(selected[1]->oid, "ZEMB_SIGNAL.3");
+  EXPECT_EQ(list->currentRow(), 1) << "and so does the current item";
+  EXPECT_EQ(list->item(3)->icon().cacheKey(), images.Icon(ResourceIconIndex(list->Items()[3])).cacheKey());
 }
 
 // One size for every item, wide enough for the names but the longest (which is elided and shows whole as
