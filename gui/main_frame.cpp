@@ -104,6 +104,7 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
     layout_ = kLayoutUi2;
   }
   setWindowTitle(QString::fromStdString(std::string(platform::CutToCodePoints(settings_.title, kMaxTitleChars))));
+  setWindowIcon(ProgramIcon());
   resize(1280, 800);
   CreateCommands();
   CreateMenus();
