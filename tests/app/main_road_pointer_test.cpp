@@ -315,7 +315,7 @@ class MainRoadPointer : public ::testing::Test {
   std::size_t matrixMark_ = 0, unitMark_ = 0;
 };
 
-TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheMatrixAndTheUnitsWithTheirBytesAndPauses) {
+TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesAndPausesAndAMatrixDownIsTold) {
   ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start; scripts/install-deps.sh "
                                              "installs it\n"
                                           << display.Log();
@@ -386,6 +386,34 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheMatrixAndTheUnitsWithT
   CloseMessageBoxes();
   Picture("closed");
   EXPECT_EQ(probe.Ask("notice"), "-") << "no device fault on the way";
+
+  // The matrix goes down: the window still opens on the units, and the status bar says why its picture
+  // does not come, without a box in the operator's way; the line goes when the matrix takes commands again.
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+  matrix.ResetConnections();
+  DragSignalTo("cam5", Cell(3, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  traffic = Traffic(0, 1);
+  EXPECT_EQ(traffic.matrix, "");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 14 14 20 03 D6"});
+  const std::string down = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 无法连接 (Connection refused)";
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }, std::chrono::seconds(20)))
+      << probe.Ask("notice");
+  CloseMessageBoxes();
+  Picture("matrix_down");
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
+  DragSignalTo("cam6", Cell(3, 1).Centre());
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  traffic = Traffic(4, 1);
+  EXPECT_EQ(traffic.matrix, "6V14.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 24 24 20 03 D6"});
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }, std::chrono::seconds(20)))
+      << probe.Ask("notice");
+  const std::string errors = ZembErrors();
+  EXPECT_NE(errors.find("zemb: " + down + "\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("zemb: 矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 已恢复正常\n"),
+            std::string::npos)
+      << errors;
 }
 
 }  // namespace
