@@ -204,20 +204,26 @@ class MainRoadPointer : public ::testing::Test {
   }
   void Picture(const std::string& name) { EXPECT_EQ(probe.Ask("picture " + name), "saved") << name; }
 
-  // A message box is not part of the road: the test closes it with the pointer and names its text.
-  void CloseMessageBoxes() {
-    const std::string boxes = probe.Ask("boxes");
-    std::istringstream in(boxes);
+  // Closes every message box with the pointer on its button (with no window manager a box may lie under
+  // the main window: the probe raises it); their texts.
+  std::vector<std::string> CloseMessageBoxes() {
+    std::istringstream in(probe.Ask("boxes"));
     int count = 0;
     in >> count;
-    if (count == 0) return;
-    ADD_FAILURE() << "message boxes: " << boxes;
+    std::vector<std::string> texts;
     std::string entry;
     std::getline(in, entry, ';');
     while (std::getline(in, entry, ';')) {
-      const std::vector<int> at = Numbers(entry.substr(entry.rfind('|') + 1));
+      const std::size_t bar = entry.rfind('|');
+      texts.push_back(entry.substr(1, bar - 1));
+      const std::vector<int> at = Numbers(entry.substr(bar + 1));
       if (at.size() == 2) pointer->Click(at[0], at[1], 1);
     }
+    if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; }, std::chrono::seconds(20));
+    return texts;
+  }
+  bool WaitForMessageBox() {
+    return zemb_process::WaitUntil([&] { return probe.Ask("boxes") != "0"; }, std::chrono::seconds(20));
   }
 
   // From now on, what reaches the devices is the next gesture's.
@@ -337,7 +343,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   const SCREEN_RECT cell00 = Cell(0, 0);
   EXPECT_NEAR(opened[0].x, cell00.x, 2);
   EXPECT_NEAR(opened[0].width, cell00.width, 2);
-  CloseMessageBoxes();
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("drag_onto_cell");
 
   // A signal dropped on the open window gives it that signal: the matrix switches, the window stays.
@@ -349,7 +355,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   ASSERT_EQ(replaced.size(), 1u);
   EXPECT_EQ(replaced[0].x, opened[0].x);
   EXPECT_EQ(replaced[0].width, opened[0].width);
-  CloseMessageBoxes();
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("drag_onto_window");
 
   // A rubber band over 2 x 2 cells opens the selected signal there.
@@ -362,7 +368,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_EQ(traffic.matrix, "3V6,7,10,11.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 22 33 20 03 D6"});
   EXPECT_GE(traffic.pause, 10ms);
-  CloseMessageBoxes();
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("rubber_band");
 
   // The wall's menu fills the whole wall with the selected signal: the windows on it close (nothing to
@@ -374,7 +380,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_EQ(traffic.matrix, "4V1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 44 20 03 D6"});
   EXPECT_GE(traffic.pause, 10ms);
-  CloseMessageBoxes();
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("whole_wall");
 
   // "Close current window" from the menu of the window: it goes, and the devices hear nothing.
@@ -383,9 +389,23 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(0, 0);
   EXPECT_EQ(traffic.matrix, "");
   EXPECT_EQ(traffic.units, std::vector<std::string>{});
-  CloseMessageBoxes();
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("closed");
   EXPECT_EQ(probe.Ask("notice"), "-") << "no device fault on the way";
+
+  // With no signal selected (a click on the list's empty part clears the selection) the whole-wall entry
+  // says so in a message box and sends nothing.
+  const std::vector<int> space = Numbers(probe.Ask("listspace"));
+  ASSERT_EQ(space.size(), 2u) << "the signal list has no empty part";
+  pointer->Click(space[0], space[1], 1);
+  ChooseFromWallMenu(Cell(0, 3).Centre(), 33014);
+  ASSERT_TRUE(WaitForMessageBox());
+  Picture("no_signal_selected");
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{"请选择目标信号源！"});
+  EXPECT_EQ(probe.Ask("boxes"), "0");
+  traffic = Traffic(0, 0);
+  EXPECT_EQ(traffic.matrix, "");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{});
 
   // The matrix goes down: the window still opens on the units, and the status bar says why its picture
   // does not come, without a box in the operator's way; the line goes when the matrix takes commands again.
@@ -399,7 +419,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   const std::string down = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 无法连接 (Connection refused)";
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }, std::chrono::seconds(20)))
       << probe.Ask("notice");
-  CloseMessageBoxes();
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("matrix_down");
   matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
   DragSignalTo("cam6", Cell(3, 1).Centre());

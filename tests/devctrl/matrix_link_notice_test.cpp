@@ -35,7 +35,7 @@ class MatrixLinkNotices : public ::testing::Test {
     });
   }
   void TearDown() override { platform::SetDeviceNoticeListener({}); }
-  // What was heard since the last call, as "fault port detail" texts.
+  // What was heard since the last call.
   std::vector<DEVICE_NOTICE> Heard() {
     std::lock_guard lock(mutex_);
     return std::exchange(heard_, {});
@@ -112,7 +112,7 @@ TEST_F(MatrixLinkNotices, ASerialMatrixTellsAMissingPortAHangUpAndTheLineWorking
   }
 }
 
-TEST_F(MatrixLinkNotices, AUdpMatrixWithoutAPeerAddressIsNotToldAsAFault) {
+TEST_F(MatrixLinkNotices, AUdpMatrixThatTakesItsDatagramsTellsNothing) {
   sim::MatrixUdpSimulator matrix;
   CUDP link;
   link.SetDeviceOid("ZEMB_MATRIX.udp");

@@ -88,6 +88,7 @@ class RoadProbe : public QObject {
   // Requests:
   //   ready                 "yes" once the main window is up, exposed and its signal list filled
   //   item <name>           the screen point of the signal list's item of that text ("none")
+  //   listspace             a screen point of the signal list where no item is ("none")
   //   grid                  the wall's cells on the screen: "x y width height" of the part of the wall view
   //                         that is not its background ("none")
   //   windows               "n" and then, per window child of the wall view, "; x y width height"
@@ -116,6 +117,12 @@ class RoadProbe : public QObject {
       if (found.isEmpty()) return "none";
       list->scrollToItem(found.front());
       return Point(list->viewport()->mapToGlobal(list->visualItemRect(found.front()).center()));
+    }
+    if (verb == "listspace") {
+      auto* list = MainWindow() ? MainWindow()->findChild<QListWidget*>("signalList") : nullptr;
+      if (!list) return "none";
+      const QPoint corner = list->viewport()->rect().bottomRight() - QPoint(8, 8);
+      return list->itemAt(corner) ? "none" : Point(list->viewport()->mapToGlobal(corner));
     }
     if (verb == "grid") return Grid();
     if (verb == "windows") {
