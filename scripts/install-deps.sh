@@ -9,7 +9,7 @@ packages=(
   uuid-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth libxtst-dev fonts-wqy-microhei
   x11-utils time  # bench/startup_bench.sh: xev watches for the main window, time reads the peak memory
 )
 missing=()
