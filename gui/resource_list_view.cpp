@@ -145,7 +145,7 @@ void CZEMBResourceListView::SetResources(const LORQ_RESOURCE_LIST& records) {
 
 void CZEMBResourceListView::SetSortMode(SortMode mode) {
   sortMode_ = mode;
-  SortItems();
+  Reorder(true);
 }
 
 void CZEMBResourceListView::SortAndShow() {
@@ -216,8 +216,6 @@ void CZEMBResourceListView::Reorder(bool shown) {
   }
   Q_EMIT model()->dataChanged(model()->index(0, 0), model()->index(count() - 1, 0), {Qt::DisplayRole, Qt::DecorationRole});
 }
-
-void CZEMBResourceListView::SortItems() { Reorder(true); }
 
 QVariant CZEMBResourceListView::RowData(int row, int role) const {
   if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};

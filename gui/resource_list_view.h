@@ -115,7 +115,6 @@ class CZEMBResourceListView : public QListWidget {
   // Puts the rows in the sort order (unless they are in it); shown: the items show them already, so the
   // selection follows its records and the items are told that what they show changed.
   void Reorder(bool shown);
-  void SortItems();
   // Sets the one size of the items of the rows of small icons after the names shown have changed.
   void UpdateItemSize();
   // Widens the items, up to the limit, when the name at row needs more room (a record added or renamed).
