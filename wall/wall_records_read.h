@@ -1,6 +1,7 @@
 #pragma once
 // The records a wall's layout looks up (its units and processors), read with one query per type instead
-// of one read per record: a wall of 40 units costs a few statements, not a hundred and twenty.
+// of one read per record: a wall of 40 units costs one statement, not a hundred and twenty. Units come
+// without their port lists, which no wall engine uses.
 #include "wall/wall_layout.h"
 
 struct WALL_RESOURCE;
