@@ -67,6 +67,10 @@ LORQ_RESOURCE_PTR CResourceManagerService::GetResource(std::int32_t type, const 
   return manager_.GetResource(type, oid);
 }
 
+RESULT_PAIR CResourceManagerService::LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) {
+  return manager_.LookUpResource(type, oid, found);
+}
+
 LORQ_RESOURCE_LIST CResourceManagerService::EnumAllResources(std::int32_t type) {
   LORQ_RESOURCE_LIST records;
   manager_.EnumAllResources(type, true, records);

@@ -31,6 +31,7 @@ class CResourceManagerService : public IResourceService, public IResourceEditor 
  public:
   explicit CResourceManagerService(CLORQResourceMgr& manager) : manager_(manager) {}
   LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) override;
+  RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) override;
   LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) override;
   RESULT_PAIR EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,
                                    LORQ_RESOURCE_LIST& groups) override;

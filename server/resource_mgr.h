@@ -85,6 +85,9 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
                                 bool flag2 = true) const;
   LORQ_RESOURCE_PTR GetResourceFrom(const std::string& oid, std::int32_t type, bool full = true, bool flag1 = false,
                                     bool flag2 = true) const;
+  // The full record with the reason when there is none: {0x2006} when the store does not hold it, {0x1000}
+  // without a provider (before the start or after the shut-down), else the store's own failure.
+  RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) const;
   // Looks up each request by OID or else by name; one result item per request, in request order.
   RESULT_PAIR QueryResources(const LORQ_RESOURCE_LIST& requests, std::int32_t type, bool full,
                              LORQ_RESOURCE_LIST& out, RESOURCE_OPRESULT_LIST& results) const;

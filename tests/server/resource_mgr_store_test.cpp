@@ -135,3 +135,20 @@ TEST_F(ResourceMgrStore, MainThreadWritesWhileAWorkerReads) {
 }
 
 }  // namespace
+
+namespace {
+// A look-up says why it found nothing: the store does not hold the record, or no provider serves it (before
+// the start, after the shut-down).
+TEST_F(ResourceMgrStore, LookUpSaysWhyItFoundNothing) {
+  auto manager = MakeManager();
+  ASSERT_TRUE(AddSignals(*manager, {MakeSignal("cam1", sigtype::kVideo)}).Succeeded());
+  LORQ_RESOURCE_PTR found;
+  EXPECT_EQ(manager->LookUpResource(restype::kSignal, "ZEMB_SIGNAL.cam1", found), (RESULT_PAIR{0, 0x10001}));
+  EXPECT_TRUE(RecordCast<SIGNAL_RESOURCE>(found));
+  EXPECT_EQ(manager->LookUpResource(restype::kSignal, "ZEMB_SIGNAL.gone", found), (RESULT_PAIR{0x2006, 0x10001}));
+  EXPECT_FALSE(found);
+  manager->UnloadProviders();
+  EXPECT_EQ(manager->LookUpResource(restype::kSignal, "ZEMB_SIGNAL.cam1", found), (RESULT_PAIR{0x1000, 0x10001}));
+  EXPECT_FALSE(found);
+}
+}  // namespace
