@@ -120,6 +120,10 @@ RESULT_PAIR CResourceManagerService::DeleteResources(const LORQ_RESOURCE_LIST& r
   return BatchResult(summary, results);
 }
 
+RESULT_PAIR CResourceManagerService::StoreChanges(const RESOURCE_CHANGE_LIST& changes, RESOURCE_OPRESULT_LIST& results) {
+  return manager_.StoreChanges(kLocalAdminOid, changes, results);
+}
+
 LORQ_RESOURCE_LIST CResourceManagerService::QueryResources(std::int32_t type, const std::vector<std::string>& oids) {
   LORQ_RESOURCE_LIST requests, found;
   for (const std::string& oid : oids) requests.push_back(std::make_shared<LORQ_RESOURCE>(oid, type, std::string()));

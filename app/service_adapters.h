@@ -44,6 +44,7 @@ class CResourceManagerService : public IResourceService, public IResourceEditor 
   RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override;
   RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) override;
   RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) override;
+  RESULT_PAIR StoreChanges(const RESOURCE_CHANGE_LIST& changes, RESOURCE_OPRESULT_LIST& results) override;
   LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) override;
   std::vector<std::string> EnumXmlUiModels(std::int32_t type) override;
 
