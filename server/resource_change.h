@@ -1,6 +1,7 @@
 #pragma once
 // One step of a set of resource changes stored together: records added to a group, changed, or deleted.
 #include <string>
+#include <vector>
 
 #include "core/lorq_resource.h"
 
