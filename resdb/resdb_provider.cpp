@@ -67,7 +67,7 @@ RESULT_PAIR CResDB::LookUp(std::int32_t type, bool detail, int flagA, int flagB,
   LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>(oid, type, "")};
   LORQ_RESOURCE_LIST rows;
   const RESULT_PAIR result = QueryByOids(type, detail, flagA, flagB, keys, rows);
-  found = result.Failed() || rows.empty() ? nullptr : rows.front();
+  found = rows.empty() ? nullptr : rows.front();
   return result;
 }
 

@@ -106,8 +106,8 @@ RESULT_PAIR CLORQResourceMgr::LookUpResource(std::int32_t type, const std::strin
   const std::shared_ptr<CResDB> provider = SelectProvider(oid);
   if (!provider) return resmgr::Result(resmgr::kNoProvider);
   const RESULT_PAIR result = provider->LookUp(type, true, false, true, oid, found);
-  if (result.Failed()) return result;
-  return resmgr::Result(found ? 0 : resmgr::kNotFound);
+  if (found) return resmgr::Result(0);
+  return result.Failed() ? result : resmgr::Result(resmgr::kNotFound);
 }
 
 RESULT_PAIR CLORQResourceMgr::QueryResources(const LORQ_RESOURCE_LIST& requests, std::int32_t type, bool full,
