@@ -33,7 +33,7 @@ void OnTerminationSignal(int) {
 }
 
 // Ends the menus and modal dialogs that are up, the top one first, as Escape and Cancel end them: a plan
-// dialog so stops and joins its runner. A window that does not go away stops the walk.
+// dialog so stops and joins its runner. A window that stays up ends the attempt.
 void EndMenusAndDialogs() {
   for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
     popup->close();
