@@ -146,6 +146,9 @@ RESULT_PAIR FanOut(const SearchState& state, CSPathDevice& node, const spath_por
     SPATH_ROAD_LIST routes;
     SPATH_HOP_LIST siblingHops;
     SPathNodeSet visited;
+    // A node that cannot reach this sibling output may still carry the source to another sink: what the
+    // sibling's search finds dead stays with it.
+    SPathDeadSet siblingDead(dead);
     SPathSearchBase base;
     base.vistor = state.vistor;
     base.target = &target;
@@ -153,7 +156,7 @@ RESULT_PAIR FanOut(const SearchState& state, CSPathDevice& node, const spath_por
     base.enumSet = state.enumSet;
     base.routes = &routes;
     base.hops = &siblingHops;
-    base.dead = dead;
+    base.dead = &siblingDead;
     base.forbidden = &forbidden;
     base.used = state.used;
     base.visited = &visited;

@@ -203,6 +203,30 @@ TEST_F(RouteSearchTest, DistributorInputFeedingThreeOutputsGetsTwoForkRoutes) {
   EXPECT_TRUE(AllUseCounts().empty());
 }
 
+// The fork searches look for the distributor's other outputs, a target below every node upstream of it: a
+// node they fail to lead through (N, below P's output 3) is not dead for the rest of the request.
+TEST_F(RouteSearchTest, NodesAForkSearchFailsThroughStayUsable) {
+  Matrix("M", {FromSignal("T")});
+  Matrix("N", {FromSignal("T")});
+  AddNode(graph, {"DI", restype::kDistributor, "", {In(1, {sigtype::kHdmi}, {From("M", 1)})},
+                  {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi}), Out(3, {sigtype::kHdmi})}, nullptr,
+                  [](const std::string&, std::int32_t) { return 3; }});
+  // P's outputs 1 and 2 take any input; output 3 only the input from N.
+  AddNode(graph, {"P", restype::kProcessor, "",
+                  {In(1, {sigtype::kHdmi}, {From("DI", 1, restype::kDistributor)}),
+                   In(2, {sigtype::kHdmi}, {From("DI", 2, restype::kDistributor)}),
+                   In(3, {sigtype::kHdmi}, {From("DI", 3, restype::kDistributor)}), In(9, {sigtype::kHdmi}, {From("N", 1)})},
+                  {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi}), Out(3, {sigtype::kHdmi}, {9})}});
+  Sink("W", {From("P", 1, restype::kProcessor), From("P", 2, restype::kProcessor), From("P", 3, restype::kProcessor)});
+  SinkSearch search(toT);
+  // Through the distributor the window would need three of its inputs; the third has no way to DI.
+  EXPECT_TRUE(search.Run("W").Succeeded());
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | N:1>1 P:9>1 | W:1"});
+  EXPECT_TRUE(search.extra.empty());
+  EXPECT_FALSE(search.dead.count(Node("N").get()));
+  EXPECT_EQ(AllUseCounts(), (std::map<std::string, std::int32_t>{{"N:1", 1}, {"P:1", 1}}));
+}
+
 TEST_F(RouteSearchTest, DeadNodeIsExpandedOnceUnlessEnteredThroughABusyPort) {
   for (const bool restricted : {false, true}) {
     SCOPED_TRACE(restricted ? "outputs restricted to some inputs" : "outputs free");
