@@ -98,7 +98,8 @@ RESULT_PAIR CompleteAtSource(const SearchState& state, spath_port& port, const C
     road.src.oid = node->name;
     road.src.type = node->type;
   } else {
-    if (kind == 0) {
+    // A search's temporary source is no signal the host knows.
+    if (kind == 0 && (!node || node->realDevice)) {
       std::string model;
       if (!state.vistor->GetSignalInfo(port.GetName(), kind, model)) return Code(spath_search::kNoSignal);
       road.src.channeloutput = kind;
@@ -312,6 +313,7 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
   const bool linkFlag = link && link->portFlag;
   const std::int32_t portKind = port.GetSignalType();
   const bool processorIpOutput = node->type == restype::kProcessor && link && link->Kind() == sigtype::kIpVideo;
+  const bool attachedEntry = node->AttachedSources(port.Port()) != nullptr;
   bool succeeded = false;
 
   for (SPATH_CANDIDATE& candidate : candidates) {
@@ -378,7 +380,8 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
         break;
       }
 
-      const std::int32_t outputs = node->GetOutputCount(candidate.input);
+      // Entered through a search's temporary source, the device feeds only the output searched from.
+      const std::int32_t outputs = attachedEntry ? 1 : node->GetOutputCount(candidate.input);
       if (outputs == 0) {
         levelHops.clear();
         state.routes->clear();
