@@ -312,6 +312,33 @@ TEST_F(MultiSourceTest, DeviceOutputSourceIsTheFirstHopOfRoutesWithoutASourceEnd
   ExpectOccupancyRoundTrip(routes);
 }
 
+// Two processors of a window: Q's QUNDA route reaches P1 directly and cannot go on to P2 from P1's input,
+// so both are searched again as plain sinks. That search still avoids the decollator that serves two
+// sources, excluded for this one-source request before the processors were searched.
+TEST_F(MultiSourceTest, FailedProcessorExpansionKeepsTheDecollatorExclusions) {
+  host.AddSignal("Q", sigtype::kQunda);
+  NodeRecipe decollator{"D", restype::kNDecollator, "", {}, {}};
+  decollator.inputs = {In(1, {sigtype::kHdmi}, {FromSignal("S")}), In(2, {sigtype::kHdmi}, {FromSignal("T")}),
+                       In(3, {sigtype::kQunda})};
+  decollator.outputs = {Out(1, {sigtype::kHdmi}, {1, 2, 3})};
+  AddNode(graph, decollator);
+  Device("V", restype::kMDevice, {From("D", 1, restype::kNDecollator)});
+  AddNode(graph, {"M", restype::kMatrix, "", {In(1, {sigtype::kQunda})}, {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi})}});
+  AddNode(graph, {"P1", restype::kProcessor, "", {In(1, {sigtype::kQunda})}, {}});
+  AddNode(graph, {"P2", restype::kProcessor, "",
+                  {In(1, {sigtype::kHdmi}, {From("D", 1, restype::kNDecollator)}), In(2, {sigtype::kHdmi}, {From("M", 2)})},
+                  {}});
+  SPATH_ROAD_LIST two;
+  ASSERT_EQ(graph.FindRoutes({Source("S"), Source("T")}, Sinks({"V"}), two), kSuccess);
+  graph.SetRoutesInUse(two, nullptr, false);
+
+  SPATH_ROAD_LIST routes;
+  EXPECT_EQ(graph.FindRoute(Source("Q"), Sinks({"P1", "P2"}), false, routes), kSuccess);
+  EXPECT_EQ(DescribeAll(routes), (Routes{"Q:-1 | | P1:1", "Q:-1 | M:1>2 | P2:2"}));
+  graph.SetRoutesInUse(two, nullptr, true);
+  EXPECT_TRUE(AllUseCounts().empty());
+}
+
 TEST_F(MultiSourceTest, DecollatorServingAnotherNumberOfSourcesIsAvoided) {
   Decollator("D", {FromSignal("S"), FromSignal("T")});
   Device("W", restype::kMDevice, {From("D", 1, restype::kNDecollator)});

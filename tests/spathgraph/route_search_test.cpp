@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search_fakes.h"
+#include "spathgraph/search_passes.h"
 
 namespace spathgraph_route_search_test {
 
@@ -175,6 +176,43 @@ TEST_F(RouteSearchTest, RefusalBehindTheIpVideoNodeIsRetriedOnce) {
   SinkSearch allowed(toIp);
   EXPECT_TRUE(allowed.Run("W").Succeeded());
   EXPECT_EQ(DescribeAll(allowed.routes), Routes{"IP:-1 | D:1>1 | W:1"});
+}
+
+// Rules count routes when they are occupied, not while a request is searched: each route of one request is
+// checked against the routes already open. A window over two decoders takes two routes from a box whose
+// limit is one; the next window is refused.
+TEST_F(RouteSearchTest, ARequestsRoutesAreCheckedAgainstOccupiedRoutesOnly) {
+  auto boxRule = std::make_shared<ScriptedDeviceRule>("ONE-BOX");
+  boxRule->check = [&counts = boxRule->counts](ISPathHeadwater& source, ISPathHeadwater&) {
+    return counts.count(source.GetName()) ? RESULT_PAIR{0x1007, result_module::kSignalPath}
+                                          : RESULT_PAIR{0, result_module::kSignalPath};
+  };
+  graph.RegisterRules({boxRule});
+  host.AddSignal("IP", sigtype::kIpVideo, "ONE-BOX");
+  for (const std::string decoder : {"D1", "D2", "D3"}) {
+    AddNode(graph, {decoder, restype::kMatrix, "", {In(1, {sigtype::kIpVideo})}, {Out(1, {sigtype::kHdmi})}});
+    Sink("W" + decoder, {From(decoder, 1)});
+  }
+  const SPATH_PORT_KEY source{"IP", 0xFFFFFFFFu, 0};
+  SPATH_ROAD_LIST routes;
+  SPathNodeSet dead;
+  SPathNodePortSet failed;
+  SPATH_HOP_LIST holds;
+  ASSERT_TRUE(SearchSinksByKind(graph, nullptr, source, {{"WD1", 0, 0}, {"WD2", 0, 0}}, routes, dead, failed, holds)
+                  .Succeeded());
+  EXPECT_EQ(DescribeAll(routes), (Routes{"IP:-1 | D1:1>1 | WD1:1", "IP:-1 | D2:1>1 | WD2:1"}));
+  holds.clear();
+  graph.SetRoutesInUse(routes, nullptr, false);
+  EXPECT_EQ(boxRule->counts, (std::map<std::string, std::int32_t>{{"IP", 2}}));
+
+  SPATH_ROAD_LIST next;
+  SPathNodeSet nextDead;
+  SPathNodePortSet nextFailed;
+  SPATH_HOP_LIST nextHolds;
+  EXPECT_EQ(SearchSinksByKind(graph, nullptr, source, {{"WD3", 0, 0}}, next, nextDead, nextFailed, nextHolds),
+            (RESULT_PAIR{0x1007, result_module::kSignalPath}));
+  graph.SetRoutesInUse(routes, nullptr, true);
+  EXPECT_TRUE(boxRule->counts.empty());
 }
 
 TEST_F(RouteSearchTest, DistributorInputFeedingThreeOutputsGetsTwoForkRoutes) {
