@@ -165,16 +165,16 @@ bool SpAsEpEnabled() {
 }
 
 void ExpandInputs(const spath_port& port, const SPathEnumeration& context, bool fanOut, SPATH_CANDIDATE_LIST& result) {
-  const auto link = port.GetLink();
-  if (!link) return;
   const std::shared_ptr<CSPathDevice> node = port.LockDevice();
   if (!node) return;
-  if (node->Owner()) ++node->Owner()->Counters().expansions;
+  const auto link = port.GetLink();
   if (const std::set<spath_port>* attached = node->AttachedSources(port.Port())) {
     // A search from this very output: its temporary source is the one way on, entered at the output.
-    for (const spath_port& source : *attached) result.push_back({port.Port(), link->Kind(), source});
+    for (const spath_port& source : *attached) result.push_back({port.Port(), link ? link->Kind() : 0, source});
     return;
   }
+  if (!link) return;
+  if (node->Owner()) ++node->Owner()->Counters().expansions;
   std::set<std::int32_t> inputs = link->inputs;
   if (!Carries(*link, sigtype::kIpVideo) && link->useCount > 0 && link->ownerCounts.empty()) {
     // An output that carries a route and is not shared is fed again only from the input routed to it.
