@@ -230,11 +230,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   IProcessorMgr& processors = *services.processors;
   const std::string& wall = Name();
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
-    for (auto& scope : *list) {
-      if (scope->release.controllerReleased) continue;
-      if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
-      scope->release.controllerReleased = true;
-    }
+    for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
   std::int32_t delay = 0;
   for (auto& scope : lists.created) {
@@ -263,8 +259,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
     CloseProcessorWnd(processors, *scope, {});
     // What its opening switched is given back, as for a window that fails on an ordinary wall.
     ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
-    scope->release.controllerReleased = true;
+    ReleaseScopeSwitching(services, *scope);
   }
   processors.EndBatch(batch, 0, true);
   if (!lists.dropped.empty()) {
@@ -459,10 +454,7 @@ void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
       INNER_LORQ_WINDOW_SCOPED& scope = *scopes[i];
       if (closedWell[i]) {
         ProcessorFlagStep(processors, scope.release.map1, scope.deviceItems);
-        if (!scope.release.controllerReleased && !scope.release.map6.empty()) {
-          services.controllers->Release(scope.release.map6);
-        }
-        scope.release.controllerReleased = true;
+        ReleaseScopeSwitching(services, scope);
         PostWndClosedMsg(scope, Name(), messages);
       } else if (scope.window) {
         // A window its devices did not close stays on the wall as it was, its routes held, so that a later

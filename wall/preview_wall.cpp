@@ -405,8 +405,7 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   processors.BeginBatch(batch);
   for (auto& scope : closed) {
     ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    if (!scope->release.map6.empty() && !scope->release.controllerReleased) services.controllers->Release(scope->release.map6);
-    scope->release.controllerReleased = true;
+    ReleaseScopeSwitching(services, *scope);
     if ((*scope->window->shareCount)-- == 1 && scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
   }
   for (auto& scope : created) {
@@ -504,7 +503,7 @@ void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
   VMSG_LIST messages;
   for (auto& scope : good) {
     ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
+    ReleaseScopeSwitching(services, *scope);
     PostWndClosedMsg(*scope, kPreviewWallName, messages);
   }
   {

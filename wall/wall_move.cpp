@@ -293,13 +293,9 @@ void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
       for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
     }
   };
-  const auto release = [&](INNER_LORQ_WINDOW_SCOPED& scope) {
-    if (!scope.release.controllerReleased && !scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
-    scope.release.controllerReleased = true;
-  };
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& scope : *list) {
-      release(*scope);
+      ReleaseScopeSwitching(services, *scope);
       add(scope->occupy.map6);
     }
   }
@@ -307,7 +303,7 @@ void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
     if (back) {
       add(scope->occupy.map6);
     } else {
-      release(*scope);
+      ReleaseScopeSwitching(services, *scope);
     }
   }
   if (matrices.empty()) return;

@@ -441,11 +441,6 @@ RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenList
     processors.EndBatch(batch, 0, true);
     EndUnitBatch(replace);
   };
-  const auto releaseSwitching = [&](INNER_LORQ_WINDOW_SCOPED& scope) {
-    if (scope.release.controllerReleased) return;
-    if (!scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
-    scope.release.controllerReleased = true;
-  };
   const std::vector<SCOPE_LIST*> leaving{&lists.rerouted, &lists.closeNow, &lists.closeLater};
 
   // 0. Processor windows open in z-order.
@@ -458,7 +453,7 @@ RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenList
   }
   endOnPlugins(0, true);
   for (SCOPE_LIST* list : leaving) {
-    for (auto& scope : *list) releaseSwitching(*scope);
+    for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
 
   // 2. Switch the matrices and wait once for the slowest controller.

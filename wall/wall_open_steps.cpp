@@ -45,10 +45,10 @@ StyleTarget MakeStyleTarget(const CMultiWall& manager, const std::string& wallOi
   return {*manager.Services().cubeSdk, *manager.Services().processors, wallOid, offline, MakeEntrySources(manager)};
 }
 
-void CWall::SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope) {
-  const WallServices& services = manager_.Services();
-  const std::string wallOid = GetWallId();
-  const UnitStepTarget units{*services.cubeSdk, wallOid, IsOffLineDebugEnabled()};
+void CWall::SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope) { ::SwitchWndInputs(manager_.Services(), GetWallId(), scope); }
+
+void SwitchWndInputs(const WallServices& services, const std::string& wallName, INNER_LORQ_WINDOW_SCOPED& scope) {
+  const UnitStepTarget units{*services.cubeSdk, wallName, IsOffLineDebugEnabled()};
   SwitchInnerStep(units, scope.occupy.map3, scope.window->devhandle, scope.deviceItems);
   SwitchLoopStep(units, scope.occupy.map4, scope.deviceItems);
   QuarterPictureStep(scope.occupy.map5, *scope.window);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/type_codes.h"
+#include "wall/device_controller_mgr.h"
 #include "wall/spath_finder.h"
 #include "wall/spath_vistor.h"
 #include "wall/wall_codes.h"
@@ -184,6 +185,12 @@ void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOP
   if (!scope.window || !scope.window->routesInUse || !services.finder->IsEnabled()) return;
   services.routes->SetRoutesInUse(scope.window->spathroad, &scope.occupy.view, false);
   if (!scope.window->displayRoutes.empty()) services.routes->SetRoutesInUse(scope.window->displayRoutes, nullptr, true);
+}
+
+void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope) {
+  if (scope.release.controllerReleased) return;
+  if (!scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
+  scope.release.controllerReleased = true;
 }
 
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope) {
