@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 #include <functional>
 
 #include "core/device_records.h"
@@ -27,6 +26,7 @@
 #include "wall/wnd_device_steps.h"
 #include "wall/wnd_id_pool.h"
 #include "wall/wnd_messages.h"
+#include "wall/wnd_preemption.h"
 #include "wall/wnd_signal_params.h"
 
 namespace {
@@ -69,12 +69,6 @@ void LogPreviewLine(const std::string& text) {
 std::string_view PreviewAfterBar(std::string_view oid) {
   const auto bar = oid.find('|');
   return bar == std::string_view::npos ? oid : oid.substr(bar + 1);
-}
-
-// Levels compare unsigned, so the local operator's -1 outranks every other level.
-bool PreviewOwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
-  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
-  return static_cast<std::uint32_t>(ownerLevel) > mine;
 }
 
 SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
@@ -298,45 +292,22 @@ bool CPreviewWall::OpenRoutedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& create
 void CPreviewWall::PreemptOwnWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                   SCOPE_LIST& created, WND_RESULT_LIST& results, SCOPE_LIST& closed) {
   if (requests.empty()) return;
-  const WallServices& services = manager_.Services();
   WND_ID_SET replacedIds;
   for (const INNER_CREATE_WND_PARAM& request : requests) {
     if (request.handle != -1) replacedIds.insert(request.handle);
   }
-  auto& windows = wndMgr_.Windows();
-  WND_REF_LIST order;
-  for (const auto& window : windows) order.push_back(window.get());
-  std::deque<INNER_LORQ_WINDOW*> candidates;
-  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates, &replacedIds);
-
-  SCOPE_LIST freed, opened;
-  bool outranked = false;
-  for (INNER_LORQ_WINDOW* candidate : candidates) {
-    if (requests.empty()) break;
-    if (!candidate->routesInUse) continue;
-    if (PreviewOwnerOutranks(candidate->ownerlevel, user)) {
-      outranked = true;
-      continue;
-    }
-    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
-    if (found == windows.end()) continue;
-    SCOPE_PTR scope = MakeCloseScope(std::move(*found));
-    windows.erase(found);
-    ReleaseScopeWndRoutes(services, *scope);
-    freed.push_back(std::move(scope));
-    OpenRoutedWnds(requests, opened, results, closed);
-  }
+  SCOPE_LIST opened;
   // Only the windows whose routes the new windows take are displaced; a window that merely passes the
   // same device on another output keeps its preview.
+  const PreemptionSteps steps{[&] {
+                                OpenRoutedWnds(requests, opened, results, closed);
+                                return !requests.empty();
+                              },
+                              [&] { return PreviewRoadsOf(opened); }};
+  PreemptionRules rules;
+  rules.leaveOut = &replacedIds;
   SCOPE_LIST displaced;
-  TakeConflictingWnds(PreviewRoadsOf(opened), freed, displaced);
-  std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> back;
-  for (auto& scope : freed) {
-    ReoccupyScopeWndRoutes(services, *scope);
-    back.push_back(std::move(scope->window));
-  }
-  wndMgr_.ReturnInOrder(order, back);
-  wndMgr_.SyncToKIR();
+  const bool outranked = PreemptWndsForRoutes(manager_.Services(), wndMgr_, user, rules, true, steps, displaced);
   for (auto& scope : displaced) closed.push_back(std::move(scope));
   for (auto& scope : opened) created.push_back(std::move(scope));
   if (outranked) {

@@ -2,7 +2,6 @@
 // ones stay reserved, and is repositioned on its devices; when every device answered well the new place is
 // kept, else every window goes back to where it was, on the devices and in the routes.
 #include <algorithm>
-#include <deque>
 
 #include "core/type_codes.h"
 #include "server/default_options.h"
@@ -19,6 +18,7 @@
 #include "wall/wnd_device_steps.h"
 #include "wall/wnd_messages.h"
 #include "wall/wnd_move_scope.h"
+#include "wall/wnd_preemption.h"
 
 namespace {
 
@@ -220,37 +220,13 @@ RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<
 
 bool CWall::PreemptForMoves(const INNER_ONLINE_USER_RESOURCE* user, const std::function<bool(SPATH_ROAD_LIST&)>& retry,
                             SCOPE_LIST& closed) {
-  const WallServices& services = manager_.Services();
-  std::vector<INNER_LORQ_WINDOW*> order;
-  for (const auto& window : wndMgr_.Windows()) order.push_back(window.get());
-  std::deque<INNER_LORQ_WINDOW*> candidates;
-  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates);
-  SCOPE_LIST taken;
   SPATH_ROAD_LIST routed;
-  bool outranked = false;
   bool lacking = true;
-  for (INNER_LORQ_WINDOW* candidate : candidates) {
-    if (!lacking) break;
-    if (!candidate->routesInUse) continue;
-    if (OwnerOutranks(candidate->ownerlevel, user)) {
-      outranked = true;
-      continue;
-    }
-    auto& windows = wndMgr_.Windows();
-    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
-    if (found == windows.end()) continue;
-    // A locked window is never closed to make room.
-    if (candidate->style != wndstyle::kNone && (candidate->style & wndstyle::kLocked)) continue;
-    auto scope = MakeCloseScope(std::move(*found));
-    windows.erase(found);
-    ReleaseScopeWndRoutes(services, *scope);
-    taken.push_back(std::move(scope));
-    lacking = retry(routed);
-  }
-  if (!lacking) TakeConflictingWnds(routed, taken, closed);
-  for (auto& scope : taken) ReoccupyScopeWndRoutes(services, *scope);
-  if (!taken.empty()) ReturnWndsInOrder(order, taken);
-  return outranked;
+  const PreemptionSteps steps{[&] { return lacking = retry(routed); },
+                              [&] { return lacking ? SPATH_ROAD_LIST() : routed; }};
+  PreemptionRules rules;
+  rules.skipLocked = true;
+  return PreemptWndsForRoutes(manager_.Services(), wndMgr_, user, rules, lacking, steps, closed);
 }
 
 RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {

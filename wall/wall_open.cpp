@@ -2,7 +2,6 @@
 // identifiers taken, and their device commands sent in batched phases with the prescribed pauses; windows
 // whose devices answered well join the wall's list.
 #include <algorithm>
-#include <deque>
 #include <unordered_set>
 
 #include "core/combox_option.h"
@@ -20,6 +19,7 @@
 #include "wall/wall_ops.h"
 #include "wall/wnd_id_pool.h"
 #include "wall/wnd_messages.h"
+#include "wall/wnd_preemption.h"
 #include "wall/wnd_reroute.h"
 
 namespace {
@@ -42,12 +42,6 @@ void FailLeftRequests(WND_REQUEST_REFS& requests, WND_RESULT_LIST& results) {
   }
 }
 
-SPATH_ROAD_LIST RoadsOf(const SCOPE_LIST& scopes) {
-  SPATH_ROAD_LIST roads;
-  for (const auto& scope : scopes) roads.insert(roads.end(), scope->window->spathroad.begin(), scope->window->spathroad.end());
-  return roads;
-}
-
 // The ids that waiting requests keep.
 std::set<std::int32_t> KeptIds(const OpenLists& lists) {
   std::set<std::int32_t> ids;
@@ -65,11 +59,6 @@ void MoveAll(SCOPE_LIST& from, SCOPE_LIST& to) {
 }
 
 }  // namespace
-
-bool OwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
-  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
-  return static_cast<std::uint32_t>(ownerLevel) > mine;
-}
 
 RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user,
                             WND_RESULT_LIST& results) {
@@ -233,44 +222,21 @@ void CWall::ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOP
 void CWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
                         bool processorVariant, OpenLists& lists) {
   if (requests.empty() || !manager_.Options().Preemptive()) return;
-  const WallServices& services = manager_.Services();
-  std::vector<INNER_LORQ_WINDOW*> order;
-  for (const auto& window : wndMgr_.Windows()) order.push_back(window.get());
-  std::deque<INNER_LORQ_WINDOW*> candidates;
-  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates);
-
-  SCOPE_LIST taken;
   const std::size_t preparedBefore = scopes.size();
-  bool outranked = false;
-  for (INNER_LORQ_WINDOW* candidate : candidates) {
-    if (requests.empty()) break;
-    if (!candidate->routesInUse) continue;
-    if (OwnerOutranks(candidate->ownerlevel, user)) {
-      outranked = true;
-      continue;
-    }
-    auto& windows = wndMgr_.Windows();
-    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
-    if (found == windows.end()) continue;
-    auto scope = MakeCloseScope(std::move(*found));
-    windows.erase(found);
-    ReleaseScopeWndRoutes(services, *scope);
-    taken.push_back(std::move(scope));
-    PrepareOpenWnds(requests, scopes, processorVariant);
-  }
-  if (taken.empty()) {
-    if (outranked) {
-      for (INNER_CREATE_WND_PARAM* request : requests) request->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
-    }
-    return;
-  }
-  SCOPE_LIST prepared;
-  for (std::size_t i = preparedBefore; i < scopes.size(); ++i) prepared.push_back(std::move(scopes[i]));
+  const PreemptionSteps steps{[&] {
+                                PrepareOpenWnds(requests, scopes, processorVariant);
+                                return !requests.empty();
+                              },
+                              [&] {
+                                SPATH_ROAD_LIST roads;
+                                for (std::size_t i = preparedBefore; i < scopes.size(); ++i) {
+                                  const SPATH_ROAD_LIST& found = scopes[i]->window->spathroad;
+                                  roads.insert(roads.end(), found.begin(), found.end());
+                                }
+                                return roads;
+                              }};
   SCOPE_LIST needed;
-  TakeConflictingWnds(RoadsOf(prepared), taken, needed);
-  for (std::size_t i = 0; i < prepared.size(); ++i) scopes[preparedBefore + i] = std::move(prepared[i]);
-  for (auto& scope : taken) ReoccupyScopeWndRoutes(services, *scope);
-  ReturnWndsInOrder(order, taken);
+  const bool outranked = PreemptWndsForRoutes(manager_.Services(), wndMgr_, user, {}, true, steps, needed);
   MoveAll(needed, lists.closeNow);
   if (outranked) {
     for (INNER_CREATE_WND_PARAM* request : requests) request->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
