@@ -10,7 +10,6 @@
 // by a window operation: it reads a snapshot.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -173,7 +172,8 @@ class CWall {
   // Frees the routes of a window that leaves the engine without a device command.
   void FreeWndRoutes(INNER_LORQ_WINDOW& window);
 
-  // ---- opening (wall_open.cpp) ----
+  // ---- opening (wall_open.cpp; its device work, wall_open_exec.cpp) ----
+  class OpenRun;
   void ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, WND_RESULT_LIST& results);
   void PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool processorVariant);
   void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
@@ -200,19 +200,14 @@ class CWall {
   void MoveProReportedWnd(const std::string& device, WND_RECT rect, std::unique_ptr<INNER_LORQ_WINDOW> window);
   void ApplyProWndStyle(std::int32_t devId, std::int32_t style, std::int32_t mask);
 
-  // ---- moving (wall_move.cpp) ----
+  // ---- moving (wall_move_plan.cpp: the route work; wall_move.cpp: the device work) ----
+  class MovePlan;
   // The moved windows, and the windows closed to make room for them.
   struct MoveLists {
     SCOPE_LIST processorMoves;
     SCOPE_LIST unitMoves;
     SCOPE_LIST closed;
   };
-  // Closes, for the user, windows that hold routes the moves still lack; retry searches again and tells
-  // whether moves are still without a route, adding the roads it found to found. Windows a found road
-  // needs go to closed; the others, and all of them when moves stay without a route, go back to their
-  // places. True when a window was left alone because its owner outranks the user.
-  bool PreemptForMoves(const INNER_ONLINE_USER_RESOURCE* user, const std::function<bool(SPATH_ROAD_LIST&)>& retry,
-                       SCOPE_LIST& closed);
   RESULT_PAIR ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results);
   // back: the matrices are switched back to the old routes and to the closed windows' routes.
   void SwitchMovedMatrices(MoveLists& lists, bool back);

@@ -1,12 +1,10 @@
-// Moving windows: each window leaves the list into a move scope, gets routes to its new place while its old
-// ones stay reserved, and is repositioned on its devices; when every device answered well the new place is
-// kept, else every window goes back to where it was, on the devices and in the routes.
+// The device work of a move: the moved windows are repositioned on their devices; when every device
+// answered well the new places are kept, else every window goes back to where it was, on the devices and
+// in the routes.
 #include <algorithm>
 
 #include "core/type_codes.h"
 #include "server/default_options.h"
-#include "server/local_admin_user.h"
-#include "platform/text.h"
 #include "wall/cube_sdk_dll.h"
 #include "wall/device_controller_mgr.h"
 #include "wall/multi_wall.h"
@@ -18,216 +16,12 @@
 #include "wall/wnd_device_steps.h"
 #include "wall/wnd_messages.h"
 #include "wall/wnd_move_scope.h"
-#include "wall/wnd_preemption.h"
 
 namespace {
 
-using MOVE_SCOPE_PTR = std::unique_ptr<MOVE_LORQ_WINDOW_SCOPED>;
-using MOVE_SCOPE_LIST = std::vector<MOVE_SCOPE_PTR>;
-
 bool MoveRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
 
-// The part of an OID after its first "|", or the whole OID.
-std::string NamePart(const std::string& oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string::npos ? oid : oid.substr(bar + 1);
-}
-
-// Fits the rectangle into the area of the wall's processor block that the window's first road ends on.
-// False when the wall lists no such processor or its area is empty.
-bool FitIntoProcessorArea(const WALL_RESOURCE& wall, const SPATH_ROAD& road, WND_RECT& rect) {
-  const std::string processor = NamePart(road.dest.oid);
-  const auto item = std::find_if(wall.pro.begin(), wall.pro.end(), [&](const WALL_PRO_ITEM& entry) {
-    return platform::EqualsNoCase(entry.oid, processor);
-  });
-  if (item == wall.pro.end()) return false;
-  const std::int64_t left = std::int64_t{item->beginindex.x} * wall.unitwidth;
-  const std::int64_t top = std::int64_t{item->beginindex.y} * wall.unitheight;
-  const std::int64_t right = (std::int64_t{item->endindex.x} + 1) * wall.unitwidth;
-  const std::int64_t bottom = (std::int64_t{item->endindex.y} + 1) * wall.unitheight;
-  if (right <= left || bottom <= top) return false;
-  const std::int64_t width = std::min<std::int64_t>(rect.width, right - left);
-  const std::int64_t height = std::min<std::int64_t>(rect.height, bottom - top);
-  const std::int64_t x = std::clamp<std::int64_t>(rect.left, left, right - width);
-  const std::int64_t y = std::clamp<std::int64_t>(rect.top, top, bottom - height);
-  rect = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(width),
-          static_cast<std::int32_t>(height)};
-  return true;
-}
-
 }  // namespace
-
-RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves,
-                                    const INNER_ONLINE_USER_RESOURCE* user) {
-  const WndChangeLock change = LockWndsForChange();
-  const WallServices& services = manager_.Services();
-  std::lock_guard finder(*services.finder);
-  const auto layout = Layout();
-  auto& windows = wndMgr_.Windows();
-  const auto onList = [&](std::int32_t id) {
-    return std::find_if(windows.begin(), windows.end(), [&](const auto& window) { return window->handle == id; });
-  };
-
-  // 1. A locked or unknown window refuses the whole move; nothing is taken off the list.
-  bool refused = false;
-  for (const WND_MOVE_TARGET& move : moves) {
-    const auto found = onList(move.handle);
-    if (found == windows.end()) {
-      INNER_CREATE_WND_PARAM missing;
-      missing.handle = move.handle;
-      AppendWndStatusResult(missing, wallcode::Result(wallcode::kWndNotOnWall), results);
-      refused = true;
-    } else if ((*found)->style != wndstyle::kNone && ((*found)->style & wndstyle::kLocked)) {
-      AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kWndLocked), results);
-      refused = true;
-    }
-  }
-  if (refused) {
-    for (const WND_MOVE_TARGET& move : moves) {
-      const auto found = onList(move.handle);
-      if (found == windows.end() || ((*found)->style != wndstyle::kNone && ((*found)->style & wndstyle::kLocked))) {
-        continue;
-      }
-      AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kOperationRefused), results);
-    }
-    return wallcode::Result(wallcode::kOperationRefused);
-  }
-
-  // 2. Classify: windows that keep their routes, windows that need routes to their new place.
-  const DeviceModelLookup model = [this](std::int32_t type, const std::string& oid) {
-    return manager_.GetDeviceModel(type, oid);
-  };
-  MOVE_SCOPE_LIST routeWork, processorMoves, unitMoves;
-  for (const WND_MOVE_TARGET& move : moves) {
-    const auto found = onList(move.handle);
-    if (found == windows.end()) continue;  // named twice
-    INNER_LORQ_WINDOW& window = **found;
-    if (window.spathroad.empty()) {
-      AppendWndStatusResultOfWnd(window, wallcode::Result(wallcode::kWndWithoutRoutes), results);
-      continue;
-    }
-    WND_RECT rect = move.wndrect;
-    const bool keepsRoutes = (window.type == wndtype::kDap && !IsMultiAppSignal(window.spathroad)) ||
-                             (window.type == wndtype::kDvp && window.spathroad.front().src.oid.empty());
-    if (keepsRoutes) {
-      if (!layout->wall || !FitIntoProcessorArea(*layout->wall, window.spathroad.front(), rect)) {
-        AppendWndStatusResultOfWnd(window, wallcode::Result(wallcode::kPlacementRefused), results);
-        continue;
-      }
-      auto scope = std::make_unique<MOVE_LORQ_WINDOW_SCOPED>(rect);
-      scope->oldRoads = window.spathroad;
-      scope->oldDisplayRoutes = window.displayRoutes;
-      scope->oldRoutesInUse = window.routesInUse;
-      scope->status->status = wallcode::kOk;
-      scope->status->handle = window.handle;
-      scope->status->window = ReportedBaseCopy(window);
-      scope->window = std::move(*found);
-      windows.erase(found);
-      processorMoves.push_back(std::move(scope));
-      continue;
-    }
-    std::set<std::string> covered;
-    const bool app = window.type == wndtype::kDap && IsMultiAppSignal(window.spathroad);
-    ClampWndRect(rect);
-    if (PlaceWnd(app, window.type, rect, covered).Failed()) {
-      AppendWndStatusResultOfWnd(window, wallcode::Result(wallcode::kPlacementRefused), results);
-      continue;
-    }
-    auto scope = std::make_unique<MOVE_LORQ_WINDOW_SCOPED>(rect);
-    scope->targets = covered;
-    std::unique_ptr<INNER_LORQ_WINDOW> taken = std::move(*found);
-    const RESULT_PAIR prepared = PrepareMoveScope(model, *scope, taken, kProcessorWndKinds.count(taken->type) != 0);
-    if (prepared.Failed()) {
-      *found = std::move(taken);
-      AppendWndStatusResultOfWnd(**found, prepared, results);
-      continue;
-    }
-    windows.erase(found);
-    routeWork.push_back(std::move(scope));
-  }
-  if (routeWork.empty() && processorMoves.empty()) {
-    wndMgr_.SyncToKIR();
-    return wallcode::kPartly;
-  }
-
-  // 3. Routes to the new places; the old ones stay reserved until the move is kept or undone.
-  const auto routeMoves = [&](SPATH_ROAD_LIST& routed) {
-    for (auto scope = routeWork.begin(); scope != routeWork.end();) {
-      MOVE_LORQ_WINDOW_SCOPED& moved = **scope;
-      const bool processorWnd = kProcessorWndKinds.count(moved.window->type) != 0;
-      FreeMovedWndRoutes(services, moved);
-      SPATH_ROAD_LIST found;
-      RESULT_PAIR searched = wallcode::kOk;
-      if (!moved.targets.empty()) {
-        SPATH_TARGET_LIST targets;
-        for (const MOVE_SWITCH_POINT& point : moved.switchPoints) targets.push_back({point.device, point.port, false, point.type});
-        searched = services.finder->IsEnabled()
-                       ? services.finder->FindRoutes(targets, found, moved.targets, moved.window->enablemark)
-                       : wallcode::Result(wallcode::kFinderDisabled);
-        if (searched.Succeeded()) RebuildMovedRoutes(moved, found);
-      } else {
-        found = moved.keptRoads.empty() ? moved.oldRoads : moved.keptRoads;
-      }
-      if (searched.Failed()) {
-        moved.failures.push_back(searched);
-        ++scope;
-        continue;
-      }
-      routed.insert(routed.end(), found.begin(), found.end());
-      ReserveMovedRoutes(services, *layout, moved, std::move(found), processorWnd);
-      ReconcileMoveScope(moved);
-      (processorWnd ? processorMoves : unitMoves).push_back(std::move(*scope));
-      scope = routeWork.erase(scope);
-    }
-    return !routeWork.empty();
-  };
-  SPATH_ROAD_LIST routed;
-  routeMoves(routed);
-
-  // 4. Windows in the way of the moves still without a route make room, as for opening.
-  MoveLists lists;
-  if (!routeWork.empty() && manager_.Options().Preemptive()) {
-    const bool outranked = PreemptForMoves(user ? user : LocalAdminUser().get(), routeMoves, lists.closed);
-    if (outranked) {
-      for (auto& scope : routeWork) scope->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
-    }
-  }
-
-  // 5. One window without a route undoes the whole move.
-  if (!routeWork.empty()) {
-    for (auto& scope : routeWork) {
-      RollbackMoveScopeRoutes(services, *scope);
-      scope->status->status = scope->failures.empty() ? wallcode::Result(wallcode::kNoRouteOrPlace) : scope->failures.back();
-      AppendScopeResult(*scope, results);
-      wndMgr_.AddWnd(std::move(scope->window));
-    }
-    for (MOVE_SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
-      for (auto& scope : *list) {
-        RollbackMoveScopeRoutes(services, *scope);
-        scope->status->status = wallcode::Result(wallcode::kOperationRefused);
-        AppendScopeResult(*scope, results);
-        wndMgr_.AddWnd(std::move(scope->window));
-      }
-    }
-    wndMgr_.SyncToKIR();
-    return wallcode::Result(wallcode::kOperationRefused);
-  }
-
-  for (auto& scope : processorMoves) lists.processorMoves.push_back(std::move(scope));
-  for (auto& scope : unitMoves) lists.unitMoves.push_back(std::move(scope));
-  return ExecMoveWnds(lists, results);
-}
-
-bool CWall::PreemptForMoves(const INNER_ONLINE_USER_RESOURCE* user, const std::function<bool(SPATH_ROAD_LIST&)>& retry,
-                            SCOPE_LIST& closed) {
-  SPATH_ROAD_LIST routed;
-  bool lacking = true;
-  const PreemptionSteps steps{[&] { return lacking = retry(routed); },
-                              [&] { return lacking ? SPATH_ROAD_LIST() : routed; }};
-  PreemptionRules rules;
-  rules.skipLocked = true;
-  return PreemptWndsForRoutes(manager_.Services(), wndMgr_, user, rules, lacking, steps, closed);
-}
 
 RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const std::string wallOid = GetWallId();

@@ -2,19 +2,16 @@
 // identifiers taken, and their device commands sent in batched phases with the prescribed pauses; windows
 // whose devices answered well join the wall's list.
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/combox_option.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
 #include "server/default_options.h"
-#include "wall/cube_sdk_dll.h"
 #include "wall/device_controller_mgr.h"
 #include "wall/multi_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
 #include "wall/spath_vistor.h"
-#include "wall/wall_clock.h"
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_id_pool.h"
@@ -24,16 +21,9 @@
 
 namespace {
 
-// The pause between the show phase and the parameter phase.
-constexpr std::int32_t kShowPauseMs = 100;
-
 std::unique_ptr<NEW_LORQ_WINDOW_SCOPED> NewOpenScope() {
   return std::make_unique<NEW_LORQ_WINDOW_SCOPED>(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
                                                   std::make_unique<INNER_LORQ_WINDOW>());
-}
-
-bool ZOrderLess(const SCOPE_PTR& a, const SCOPE_PTR& b) {
-  return static_cast<std::uint32_t>(a->zorder) < static_cast<std::uint32_t>(b->zorder);
 }
 
 void FailLeftRequests(WND_REQUEST_REFS& requests, WND_RESULT_LIST& results) {
@@ -383,203 +373,4 @@ void CWall::SelectReplacedWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceab
     }
   }
   if (!lists.closeNow.empty()) MoveAll(lists.closeLater, lists.closeNow);
-}
-
-RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
-                                WND_RESULT_LIST& discard, bool showAll) {
-  const WallServices& services = manager_.Services();
-  const std::string wallOid = GetWallId();
-  const bool offline = IsOffLineDebugEnabled();
-  const StyleTarget styles = MakeStyleTarget(manager_, wallOid, offline);
-  IProcessorMgr& processors = *services.processors;
-  const auto begin = [&] {
-    BeginUnitBatch();
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.BeginBatchOnPlugins(batch);
-  };
-  const auto endOnPlugins = [&](std::int32_t value, bool replace) {
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.EndBatchOnPlugins(batch, value, false);
-    EndUnitBatch(replace);
-  };
-  const auto endFlushed = [&](bool replace) {
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.EndBatch(batch, 0, true);
-    EndUnitBatch(replace);
-  };
-  const std::vector<SCOPE_LIST*> leaving{&lists.rerouted, &lists.closeNow, &lists.closeLater};
-
-  // 0. Processor windows open in z-order.
-  std::stable_sort(lists.processorScopes.begin(), lists.processorScopes.end(), ZOrderLess);
-
-  // 1. Stop the pictures of the windows that leave or change.
-  begin();
-  for (SCOPE_LIST* list : leaving) {
-    for (auto& scope : *list) ActivateWndImage(styles, *scope, false);
-  }
-  endOnPlugins(0, true);
-  for (SCOPE_LIST* list : leaving) {
-    for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
-  }
-
-  // 2. Switch the matrices and wait once for the slowest controller.
-  DEVICE_SWITCH_MAP matrices;
-  for (const SCOPE_LIST* list : {&lists.unitScopes, &lists.processorScopes, &lists.rerouted}) {
-    for (const auto& scope : *list) {
-      for (const auto& [device, inputs] : scope->occupy.map6) {
-        for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
-      }
-    }
-  }
-  if (!matrices.empty()) {
-    const std::int32_t delay = services.controllers->Switch(matrices);
-    if (delay > 0) services.clock->Sleep(delay);
-  }
-
-  // 3. Open.
-  OpenWndState state;
-  begin();
-  for (auto& scope : lists.closeNow) {
-    CloseWndOnDevices(*scope);
-    ReleaseWndDeviceResources(*scope);
-  }
-  for (auto& scope : lists.processorScopes) {
-    SwitchWndInputs(*scope);
-    OpenProcessorWnd(state, *scope);
-  }
-  for (auto& scope : lists.rerouted) {
-    ReleaseWndDeviceResources(*scope);
-    SwitchWndInputs(*scope);
-    UpdateProcessorWnd(state, *scope);
-  }
-  for (auto& scope : lists.unitScopes) {
-    SwitchWndInputs(*scope);
-    OpenUnitWnd(state, *scope);
-  }
-  endOnPlugins(state.timeoutSum, false);
-
-  // 4. Sort by outcome.
-  SCOPE_LIST opened, failed;
-  for (SCOPE_LIST* list : {&lists.processorScopes, &lists.unitScopes}) {
-    for (auto& scope : *list) (IsScopeGood(*scope) ? opened : failed).push_back(std::move(scope));
-    list->clear();
-  }
-  std::stable_sort(opened.begin(), opened.end(), ZOrderLess);
-
-  // 5. Parameters; windows that failed are closed on their devices and give back what they switched.
-  for (auto& scope : failed) ReleaseScopeWndRoutes(services, *scope);
-  begin();
-  for (auto& scope : failed) {
-    CloseFailedOpenWnd(*scope);
-    ReleaseWndDeviceResources(*scope);
-  }
-  for (auto& scope : opened) SetProcessorWndParamsHidden(state, *scope);
-  endOnPlugins(0, false);
-  std::set<const INNER_LORQ_WINDOW_SCOPED*> rerouted;
-  for (const auto& scope : lists.rerouted) rerouted.insert(scope.get());
-  MoveAll(lists.rerouted, opened);
-  std::stable_sort(opened.begin(), opened.end(), ZOrderLess);
-
-  // 6.
-  services.clock->Sleep(kShowPauseMs);
-
-  // 7. Show.
-  begin();
-  std::vector<INNER_LORQ_WINDOW_SCOPED*> shown;
-  for (auto& scope : opened) shown.push_back(scope.get());
-  SHOW_ALL_MAP showAllMap;
-  ApplyOpenedWndStyles(styles, shown, showAllMap, showAll, true);
-  ShowAllProcessorWnds(processors, showAllMap);
-  endFlushed(false);
-
-  // 8. Close the replaced windows the new ones do not conflict with.
-  BeginUnitBatch();
-  if (!lists.closeLater.empty()) {
-    services.clock->Sleep(manager_.Options().CloseWndDelayMs());
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.BeginBatchOnPlugins(batch);
-    for (auto& scope : lists.closeLater) {
-      CloseWndOnDevices(*scope);
-      ReleaseWndDeviceResources(*scope);
-    }
-    processors.EndBatch(batch, 0, true);
-  }
-  EndUnitBatch(true);
-
-  // 9. Commit.
-  VMSG_LIST messages;
-  VMSG_LIST closed;
-  SCOPE_LIST failedLate;
-  std::set<std::int32_t> keptIds;  // ids that committed windows took over
-  for (auto& scope : opened) {
-    if (IsScopeGood(*scope)) {
-      if (scope->keepsId) keptIds.insert(scope->window->handle);
-      CommitOpenedWnd(*scope, user, messages);
-      AppendScopeResult(*scope, results);
-    } else {
-      failedLate.push_back(std::move(scope));
-    }
-  }
-  if (!failedLate.empty()) {
-    // Found failed only now: closed on their devices like the others. A re-routed window was on the wall:
-    // its release group held only the hops its new routes replaced, which are given back already.
-    for (auto& scope : failedLate) {
-      if (!rerouted.count(scope.get())) continue;
-      ResetReleaseGroup(*scope);
-      scope->release.controllerReleased = false;
-      closed.push_back(BuildCloseWndMsg(wallOid, *scope->window));
-    }
-    for (auto& scope : failedLate) ReleaseScopeWndRoutes(services, *scope);
-    begin();
-    for (auto& scope : failedLate) {
-      CloseFailedOpenWnd(*scope);
-      ReleaseWndDeviceResources(*scope);
-    }
-    endFlushed(false);
-    MoveAll(failedLate, failed);
-  }
-
-  // 10. Failed windows are dropped with their identifiers.
-  for (auto& scope : failed) AppendScopeResult(*scope, results);
-
-  // 11. The windows closed on the way; one whose id a committed window took over leaves silently.
-  for (SCOPE_LIST* list : {&lists.closeNow, &lists.closeLater}) {
-    for (auto& scope : *list) {
-      if (IsScopeGood(*scope)) {
-        scope->keepsId = keptIds.count(scope->window->handle) != 0;
-        AppendScopeResult(*scope, discard);
-        PostWndClosedMsg(*scope, wallOid, closed);
-      } else {
-        AppendScopeResult(*scope, discard);
-        RestoreFailedWnd(*scope, false);
-      }
-    }
-  }
-
-  // 12.
-  for (auto& message : closed) messages.push_back(std::move(message));
-  PostWndMsgList(*services.poster, messages);
-  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
-}
-
-void CWall::CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
-                            VMSG_LIST& messages) {
-  INNER_LORQ_WINDOW& window = *scope.window;
-  if (user) {
-    window.ownerid = user->oid;
-    window.ownerlevel = user->level;
-  }
-  const std::string wallOid = GetWallId();
-  std::shared_ptr<LORQ_WINDOW> copy;
-  if (scope.keepsId) {
-    auto message = BuildReplacedWndMsg(wallOid, window, scope.reqtext);
-    copy = message->window;
-    messages.push_back(std::move(message));
-  } else {
-    auto message = BuildOpenWndMsg(wallOid, window);
-    copy = message->window;
-    messages.push_back(std::move(message));
-  }
-  scope.status->window = copy;
-  wndMgr_.AddWnd(std::move(scope.window));
 }
