@@ -115,6 +115,7 @@ TEST_F(ReplaceTest, ASplitIpVideoWindowTakesADroppedSignalIntoItsNextCell) {
 
 TEST_F(ReplaceTest, ASplitWindowThatShowsTheSignalOrWhoseProcessorRefusesItIsReplacedPlainly) {
   const auto wall = ProcessorWall();
+  processors.plugin = true;  // the plain replacement opens a processor window
   const std::int32_t id = PutSplitWindow(*wall);
   struct Case {
     const char* what;
