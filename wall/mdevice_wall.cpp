@@ -502,6 +502,11 @@ void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
   CloseWnds(scopes);
 }
 
+bool CMDeviceWall::IsDeviceFree(const std::string& device) {
+  std::shared_lock list(wndMgr_);
+  return wndMgr_.FindWndUsingDevice(device) == nullptr;
+}
+
 void CMDeviceWall::OnProEvent(const std::string& processor, const CProSdkMsg& message) {
   const auto* event = dynamic_cast<const CProEventMsg*>(&message);
   if (!event) return;

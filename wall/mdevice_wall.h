@@ -56,6 +56,9 @@ class CMDeviceWall : public IDeviceWndCloser {
   // its first "|" counts too, without case).
   void CloseDeviceWnds(const std::set<std::string>& names) override;
 
+  // Whether no window of this wall has a road that starts at, ends at or passes the device (read lock).
+  bool IsDeviceFree(const std::string& device);
+
   // Processor reports, after the ordinary walls have had them.
   // A device is back on a channel (slot 10: any): windows routed to it on that channel get it back.
   void OnProEvent(const std::string& processor, const CProSdkMsg& message);

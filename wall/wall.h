@@ -4,8 +4,9 @@
 // windows on the wall's devices.
 //
 // Locks, in the order they are taken: the engine's lock (window operations hold it shared, Init as
-// writer), the wall manager's window-operation lock, this wall's window list (writer for changes), other
-// walls' window lists (read, one at a time), the signal-path finder's critical section, then the locks of
+// writer), the wall manager's window-operation lock, this wall's window list (writer for changes), the
+// other walls' window lists, the preview and multi-device walls' included (read, one at a time), the
+// signal-path finder's critical section, then the locks of
 // the device layer, a window's own lock and the identifier pools. The wall manager's map is never locked
 // by a window operation: it reads a snapshot.
 #include <atomic>
@@ -152,7 +153,7 @@ class CWall {
   friend class CMultiWall;
   // Init with the engine's writer lock already held.
   void InitLocked(std::shared_ptr<const WALL_RESOURCE> wall);
-  // Whether no other wall has a window on the device.
+  // Whether no window of the preview wall, the multi-device wall or another wall uses the device.
   bool IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const;
 
   // ---- closing (wall_close.cpp) ----

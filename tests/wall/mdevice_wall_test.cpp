@@ -244,6 +244,29 @@ TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDropp
   ExpectAllReleased("dropped after the reopen failed");
 }
 
+// A wall clears a processor as a whole only when no window elsewhere uses it: a multi-device window routed
+// through the processor keeps its picture while the wall that lists the processor is cleared.
+TEST_F(MDeviceWallTest, AWindowRoutedThroughAProcessorSurvivesClearingTheWallThatListsIt) {
+  const std::int32_t id = OpenProcessorMWindow();
+  auto record = MakeWallRecord("pz", 1, 2);
+  record->pro.push_back({kZav, {0, 0}, {1, 0}, {}});
+  const auto wall = AddWall(record);
+  const auto clears = [this] {
+    const auto calls = processors.log.Calls();
+    return std::count(calls.begin(), calls.end(), "clear " + std::string(kZav));
+  };
+  const auto before = clears();
+  ASSERT_EQ(Close(*wall, {}), wallcode::kOk);
+  EXPECT_EQ(clears(), before);
+  EXPECT_EQ(MHandles(), (std::vector<std::int32_t>{id}));
+  EXPECT_FALSE(processors.windows.empty());
+
+  Manager().MDeviceWall().CloseDeviceWnds({Device('z')});
+  ASSERT_TRUE(MHandles().empty());
+  ASSERT_EQ(Close(*wall, {}), wallcode::kOk);
+  EXPECT_EQ(clears(), before + 1);
+}
+
 TEST_F(MDeviceWallTest, OpeningAsTheLocalOperatorDisplacesAHigherLevelAndReportsOnlyTheClosedWindows) {
   MDeviceGraph();
   const auto high = User("ZEMB_CLIENT.high", 5);
