@@ -6,9 +6,8 @@
 // Locks, in the order they are taken: the engine's lock (window operations hold it shared, Init as
 // writer), the wall manager's window-operation lock, this wall's window list (writer for changes), the
 // other walls' window lists, the preview and multi-device walls' included (read, one at a time), the
-// signal-path finder's critical section, then the locks of
-// the device layer, a window's own lock and the identifier pools. The wall manager's map is never locked
-// by a window operation: it reads a snapshot.
+// signal-path finder's critical section, then the locks of the device layer, a window's own lock and the
+// identifier pools. The wall manager's map is never locked by a window operation: it reads a snapshot.
 #include <atomic>
 #include <cstdint>
 #include <memory>
