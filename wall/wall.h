@@ -215,7 +215,11 @@ class CWall {
   // forward, the windows in the way are closed on theirs.
   void RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back);
   void MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& to);
+  // The displays the window's placements cover, from and to, are updated, opened and closed.
   void MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to);
+  // The processor displays a window of its kind covers at rect, as placement finds them; none when
+  // placement refuses the rectangle.
+  std::set<std::string> PlacedDisplays(const INNER_LORQ_WINDOW& window, WND_RECT rect) const;
   void CommitMoveWnds(OpenWndState& state, MoveLists& lists, WND_RESULT_LIST& results);
   void RollbackMoveWnds(MoveLists& lists, WND_RESULT_LIST& results);
 

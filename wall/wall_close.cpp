@@ -155,11 +155,11 @@ void CWall::ReleaseWndDeviceResources(INNER_LORQ_WINDOW_SCOPED& scope) {
 }
 
 void ReleaseWndDeviceResources(const WallServices& services, const std::string& wallName,
-                               INNER_LORQ_WINDOW_SCOPED& scope) {
+                               INNER_LORQ_WINDOW_SCOPED& scope, bool giveBackChannels) {
   const UnitStepTarget units{*services.cubeSdk, wallName, IsOffLineDebugEnabled()};
   ReleaseInnerStep(units, scope.release.map3, scope.deviceItems);
   ReleaseLoopStep(units, scope.release.map4, scope.deviceItems);
-  ProcessorFlagStep(*services.processors, scope.release.map1, scope.deviceItems);
+  if (giveBackChannels) ProcessorFlagStep(*services.processors, scope.release.map1, scope.deviceItems);
   ReleaseScopeSwitching(services, scope);
   const INNER_LORQ_WINDOW& window = *scope.window;
   if (!kProcessorWndKinds.count(window.type) && window.type != wndtype::kMDevice) return;

@@ -84,7 +84,6 @@ void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
 void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back) {
   const WallServices& services = manager_.Services();
   const std::string wallOid = GetWallId();
-  const UnitStepTarget unitSteps{*services.cubeSdk, wallOid, IsOffLineDebugEnabled()};
   BeginUnitBatch();
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
@@ -92,17 +91,15 @@ void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back
     // The windows in the way keep their processor channels until they are known to stay closed.
     for (auto& scope : lists.closed) {
       CloseWndOnDevices(*scope);
-      ReleaseInnerStep(unitSteps, scope->release.map3, scope->deviceItems);
-      ReleaseLoopStep(unitSteps, scope->release.map4, scope->deviceItems);
+      ::ReleaseWndDeviceResources(services, wallOid, *scope, false);
     }
   }
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& entry : *list) {
       auto& scope = static_cast<MOVE_LORQ_WINDOW_SCOPED&>(*entry);
-      // What the window no longer needs is given up; the processor windows' channels stay theirs.
-      ReleaseInnerStep(unitSteps, scope.release.map3, scope.deviceItems);
-      ReleaseLoopStep(unitSteps, scope.release.map4, scope.deviceItems);
-      if (!back) ProcessorFlagStep(*services.processors, scope.release.map1, scope.deviceItems);
+      // What the window no longer needs is given up, its processor channels only going forward: going back,
+      // the channels of its old routes are its own again.
+      ::ReleaseWndDeviceResources(services, wallOid, scope, !back);
       SwitchWndInputs(scope);
       const WND_RECT from = back ? scope.place : scope.window->wndrect;
       const WND_RECT to = back ? scope.window->wndrect : scope.place;
@@ -160,25 +157,22 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
   if (answer.Failed() && item.result.code == 0) item.result = answer;
 }
 
+std::set<std::string> CWall::PlacedDisplays(const INNER_LORQ_WINDOW& window, WND_RECT rect) const {
+  std::set<std::string> covered;
+  const bool app = window.type == wndtype::kDap && IsMultiAppSignal(window.spathroad);
+  ClampWndRect(rect);
+  if (PlaceWnd(app, window.type, rect, covered).Failed()) covered.clear();
+  return covered;
+}
+
 void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to) {
-  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *manager_.Services().processors;
   const auto layout = Layout();
   INNER_LORQ_WINDOW& window = *scope.window;
-  const auto covering = [&](const WND_RECT& rect) {
-    std::set<std::string> devices;
-    for (const auto& [name, device] : layout->processorDevices) {
-      const std::int64_t dx = std::int64_t{rect.left} - device->originX;
-      const std::int64_t dy = std::int64_t{rect.top} - device->originY;
-      const bool overlaps = dx < std::int64_t{device->canvas.left} + device->canvas.width &&
-                            dx + rect.width > device->canvas.left &&
-                            dy < std::int64_t{device->canvas.top} + device->canvas.height &&
-                            dy + rect.height > device->canvas.top;
-      if (overlaps) devices.insert(name);
-    }
-    return devices;
-  };
-  const std::set<std::string> before = covering(from);
-  const std::set<std::string> after = covering(to);
+  // The displays of the placements, not every display whose canvas the rectangle meets: the displays of one
+  // processor share its canvas.
+  const std::set<std::string> before = PlacedDisplays(window, from);
+  const std::set<std::string> after = PlacedDisplays(window, to);
   PROC_PARAM_MAP params;
   if (window.type == wndtype::kDvp || window.type == wndtype::kDap) {
     params["type"] = window.type == wndtype::kDvp ? "QUNDA" : "APP";
@@ -187,21 +181,18 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
       params["signal"] += "{command=" + window.srcname + ",};";
     }
   }
-  for (const std::string& device : after) {
-    const auto& canvas = *layout->processorDevices.at(device);
-    const WND_RECT relative{to.left - canvas.originX, to.top - canvas.originY, to.width, to.height};
-    RESULT_ITEM& item = scope.NewItem();
-    if (before.count(device)) {
-      if (!MoveRectHasSize(relative)) continue;
-      services.processors->MoveWnd(device, relative, window.style, window.devhandle, window.type, params, item);
-    } else {
-      services.processors->OpenWnd(device, relative, window.style, window.devhandle, window.type, params, item);
+  for (const std::string& display : after) {
+    const auto device = layout->processorDevices.find(display);
+    if (device == layout->processorDevices.end()) continue;
+    const WND_RECT relative{to.left - device->second->originX, to.top - device->second->originY, to.width, to.height};
+    if (!before.count(display)) {
+      processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, params, scope.NewItem());
+    } else if (MoveRectHasSize(relative)) {
+      processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, params, scope.NewItem());
     }
   }
-  for (const std::string& device : before) {
-    if (after.count(device)) continue;
-    RESULT_ITEM& item = scope.NewItem();
-    services.processors->CloseWnd(device, window.devhandle, item);
+  for (const std::string& display : before) {
+    if (!after.count(display)) processors.CloseWnd(display, window.devhandle, scope.NewItem());
   }
 }
 
@@ -249,6 +240,12 @@ void CWall::RollbackMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const WallServices& services = manager_.Services();
   const std::string wallOid = GetWallId();
   const StyleTarget styles = MakeStyleTarget(manager_, wallOid, IsOffLineDebugEnabled());
+  // The pictures of the unit windows that moved well stay frozen while every window goes back.
+  BeginUnitBatch();
+  for (auto& scope : lists.unitMoves) {
+    if (IsScopeGood(*scope)) ActivateWndImage(styles, *scope, false);
+  }
+  EndUnitBatch(true);
   // The routes: the new ones are given up and the old ones taken again, the closed windows' too; the groups
   // now hold what to undo.
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {

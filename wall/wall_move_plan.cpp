@@ -65,8 +65,8 @@ class CWall::MovePlan {
   MovePlan(CWall& wall, const INNER_ONLINE_USER_RESOURCE* user, WND_RESULT_LIST& results)
       : wall_(wall), services_(wall.manager_.Services()), layout_(wall.Layout()), user_(user), results_(results) {}
 
-  // A locked or unknown window refuses the whole move: it is reported, the others get 0x3009 and nothing
-  // is taken off the list. True when refused.
+  // A locked or unknown window refuses the whole move: it is reported, and the other windows go back to the
+  // end of the list with 0x3009, in the order of the moves; nothing is moved. True when refused.
   bool RefuseLockedOrUnknown(const std::vector<WND_MOVE_TARGET>& moves) {
     bool refused = false;
     for (const WND_MOVE_TARGET& move : moves) {
@@ -82,11 +82,16 @@ class CWall::MovePlan {
       }
     }
     if (!refused) return false;
+    std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> taken;
     for (const WND_MOVE_TARGET& move : moves) {
       const auto found = OnList(move.handle);
       if (found == Windows().end() || IsLockedWnd(**found)) continue;
       AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kOperationRefused), results_);
+      taken.push_back(std::move(*found));
+      Windows().erase(found);
     }
+    for (auto& window : taken) Windows().push_back(std::move(window));
+    wall_.wndMgr_.SyncToKIR();
     return true;
   }
 

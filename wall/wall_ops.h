@@ -49,10 +49,11 @@ ProcEntrySources MakeEntrySources(const CMultiWall& manager);
 // The switching a new window's routes recorded: unit inputs, unit loops, the quarter-picture split, then the
 // processor channels.
 void SwitchWndInputs(const WallServices& services, const std::string& wallName, INNER_LORQ_WINDOW_SCOPED& scope);
-// What a window leaving its devices gives back: unit inputs and loops, processor channels, the matrices (once
-// per scope), and, for processor and multi-device windows, the state of its processor windows.
+// What a window leaving its devices gives back: unit inputs and loops, processor channels (unless they are
+// kept), the matrices (once per scope), and, for processor and multi-device windows, the state of its
+// processor windows.
 void ReleaseWndDeviceResources(const WallServices& services, const std::string& wallName,
-                               INNER_LORQ_WINDOW_SCOPED& scope);
+                               INNER_LORQ_WINDOW_SCOPED& scope, bool giveBackChannels = true);
 // Closes one processor window on every processor of its routes, except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);
