@@ -1,6 +1,7 @@
 #include "wall/wnd_scope.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/type_codes.h"
 #include "wall/device_controller_mgr.h"
@@ -156,8 +157,13 @@ void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested,
   for (const auto& [destination, recorded] : byDestination) {
     const auto device = layout.processorDevices.find(destination);
     if (device == layout.processorDevices.end()) return;
-    const WND_RECT cell{device->second->originX, device->second->originY, layout.wall->unitwidth,
-                        layout.wall->unitheight};
+    // The displays of one processor share its canvas origin: each is told apart by the cell it feeds.
+    const GRID_POINT& at = device->second->cell;
+    const auto origin = [](std::int64_t index, std::int32_t size) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(index * size, INT32_MIN, INT32_MAX));
+    };
+    const WND_RECT cell{origin(at.x, layout.wall->unitwidth), origin(at.y, layout.wall->unitheight),
+                        layout.wall->unitwidth, layout.wall->unitheight};
     std::set<std::int32_t> selected;
     auto outport = outports.begin();
     for (const WND_RECT& piece : pieces) {
