@@ -96,11 +96,14 @@ class CWall {
   // ---- opening ----
   // Opens the requested windows for the user (null: no owner). Results, one per request, go to results.
   RESULT_PAIR OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user, WND_RESULT_LIST& results);
+  // What an opening is for: new windows (a drop, a scene), or the signals dropped on open windows, which
+  // fill free cells of split windows, re-route by the replacement's rules and make no room.
+  enum class OpenPurpose { kOpen, kReplace };
   // The same, closing or re-routing the windows whose ids are replaceable; results of windows closed on
   // the way go to discard.
   RESULT_PAIR OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                              WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
-                             bool showAll, bool splitCells = false);
+                             bool showAll, OpenPurpose purpose = OpenPurpose::kOpen);
 
   // ---- replacing (wall_replace.cpp) ----
   // Drops of signals on open windows: a locked (0x3000), hidden (0x3013) or missing (0x3001) window is
@@ -185,7 +188,8 @@ class CWall {
                            WND_RESULT_LIST& discard, bool showAll);
   void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user, VMSG_LIST& messages);
   // Split IP-video windows that take a dropped signal into a free cell leave the list for the re-routed
-  // scopes, and their requests leave the requests. Cells count from 1.
+  // scopes, and their requests leave the requests. Cells count from 0, as the pictures of the window's
+  // parameters do.
   void TakeSplitCellRequests(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists);
   // Puts windows taken off the list for a while back in their old places.
   void ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes);

@@ -60,7 +60,7 @@ RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_
 
 RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                   WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
-                                  bool showAll, bool splitCells) {
+                                  bool showAll, OpenPurpose purpose) {
   const WndChangeLock change = LockWndsForChange();
   const WallServices& services = manager_.Services();
   std::lock_guard finder(*services.finder);
@@ -80,6 +80,7 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
   }
 
   OpenLists lists;
+  lists.replacing = purpose == OpenPurpose::kReplace;
   const std::size_t resultsBefore = results.size();
   ClassifyOpenRequests(requests, lists, results);
   const bool rejected = results.size() != resultsBefore;
@@ -99,15 +100,15 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
     KeepReplaceableWnds(lists.unitRequests, replaceable, lists);
     SelectReplacedWnds(lists.unitRequests, replaceable, lists.unitScopes, false, lists, discard);
     PrepareOpenWnds(lists.unitRequests, lists.unitScopes, false);
-    PreemptWnds(user, lists.unitRequests, lists.unitScopes, false, lists);
+    if (!lists.replacing) PreemptWnds(user, lists.unitRequests, lists.unitScopes, false, lists);
     FailLeftRequests(lists.unitRequests, results);
   }
   if (!lists.processorRequests.empty()) {
-    if (splitCells) TakeSplitCellRequests(lists.processorRequests, replaceable, lists);
+    if (lists.replacing) TakeSplitCellRequests(lists.processorRequests, replaceable, lists);
     PrepareOpenWnds(lists.processorRequests, lists.processorScopes, true);
     KeepReplaceableWnds(lists.processorRequests, replaceable, lists);
     SelectReplacedWnds(lists.processorRequests, replaceable, lists.processorScopes, true, lists, discard);
-    PreemptWnds(user, lists.processorRequests, lists.processorScopes, true, lists);
+    if (!lists.replacing) PreemptWnds(user, lists.processorRequests, lists.processorScopes, true, lists);
     FailLeftRequests(lists.processorRequests, results);
   }
   WND_REQUEST_REFS none;
@@ -249,14 +250,26 @@ void CWall::KeepReplaceableWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replacea
   // A request that keeps an id replaces that window only, and that window serves no other request: else
   // two windows would share the id.
   const std::set<std::int32_t> keptIds = KeptIds(lists);
+  const auto eligible = [&](const INNER_LORQ_WINDOW& window) {
+    if (lists.replacing) return window.type != wndtype::kDap && window.type != wndtype::kDvp;
+    return dualLinkToo || window.type != wndtype::kDsp || !IsDpOrDualLinkRoute(window.spathroad);
+  };
+  const auto serves = [&](const INNER_CREATE_WND_PARAM& asked, const INNER_LORQ_WINDOW& window) {
+    if (lists.replacing) {
+      const bool sameFamily = (kUnitWndKinds.count(asked.type) && kUnitWndKinds.count(window.type)) ||
+                              (kProcessorWndKinds.count(asked.type) && kProcessorWndKinds.count(window.type));
+      return sameFamily && asked.enablemark == window.enablemark;
+    }
+    return asked.wndrect == window.wndrect && asked.type == window.type;
+  };
   bool taken = false;
   for (auto& record : records) {
     INNER_LORQ_WINDOW& window = *record->window;
-    if (!dualLinkToo && window.type == wndtype::kDsp && IsDpOrDualLinkRoute(window.spathroad)) continue;
+    if (!eligible(window)) continue;
     const bool idKept = keptIds.count(window.handle) != 0;
     for (auto request = requests.begin(); request != requests.end(); ++request) {
       INNER_CREATE_WND_PARAM& asked = **request;
-      if (asked.wndrect != window.wndrect || asked.type != window.type) continue;
+      if (!serves(asked, window)) continue;
       if (asked.handle != (idKept ? window.handle : -1)) continue;
       if (record->keys.empty()) break;
       SPATH_ROAD_LIST found;

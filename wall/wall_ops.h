@@ -29,6 +29,7 @@ struct OpenLists {
   SCOPE_LIST closeNow;    // preempted and replaced windows closed before the new ones open
   SCOPE_LIST closeLater;  // replaced windows closed after the new ones are shown
   SCOPE_LIST rerouted;    // replaceable windows kept in place for a new signal
+  bool replacing = false; // signals dropped on open windows (the replacement's rules)
 };
 
 // A unit input given a signal in this operation: {row, column, port, input}.

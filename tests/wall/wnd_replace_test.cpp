@@ -105,10 +105,11 @@ TEST_F(ReplaceTest, ASplitIpVideoWindowTakesADroppedSignalIntoItsNextCell) {
     for (const SPATH_ROAD& road : wall->WndMgr().Windows().front()->spathroad) sources.push_back(road.src.oid);
   }
   EXPECT_EQ(sources, (std::vector<std::string>{Signal(11), Signal(12), Signal(13)}));
-  // The processor window is told its third picture, and only that one.
+  // The processor window is told its third picture, and only that one: the pictures are numbered from 0, as
+  // its opening numbered the first two.
   ASSERT_EQ(processors.moved.size(), 1u);
   EXPECT_EQ(processors.moved[0].at("signal-count"), "1");
-  EXPECT_NE(processors.moved[0].at("signal").find("3"), std::string::npos) << processors.moved[0].at("signal");
+  EXPECT_EQ(processors.moved[0].at("signal"), "{signal_handle=2,model=,};");
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_REPLACED_WINDOW}));
   EXPECT_EQ(graph.searches, 0);
 }
