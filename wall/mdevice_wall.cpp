@@ -241,11 +241,11 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : lists.displaced) {
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+    ReleaseWndDeviceResources(services, wall, *scope);
     CloseProcessorWnd(processors, *scope, {});
   }
   for (auto& scope : lists.created) {
-    ProcessorChannelStep(processors, scope->occupy.map1, scope->deviceItems);
+    SwitchWndInputs(services, wall, *scope);
     OpenWndOnProcessors(*scope);
   }
   processors.EndBatch(batch, 0, true);
@@ -258,8 +258,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
     ReleaseScopeWndRoutes(services, *scope);
     CloseProcessorWnd(processors, *scope, {});
     // What its opening switched is given back, as for a window that fails on an ordinary wall.
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    ReleaseScopeSwitching(services, *scope);
+    ReleaseWndDeviceResources(services, wall, *scope);
   }
   processors.EndBatch(batch, 0, true);
   if (!lists.dropped.empty()) {
@@ -267,7 +266,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
     processors.BeginBatch(batch);
     for (auto& scope : lists.dropped) {
       CloseProcessorWnd(processors, *scope, {});
-      ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+      ReleaseWndDeviceResources(services, wall, *scope);
     }
     processors.EndBatch(batch, 0, true);
   }
@@ -432,39 +431,18 @@ RESULT_PAIR CMDeviceWall::OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RE
 void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
   if (scopes.empty()) return;
   const WallServices& services = manager_.Services();
-  IProcessorMgr& processors = *services.processors;
   RESULT_PAIR batch = wallcode::kOk;
-  processors.BeginBatch(batch);
+  services.processors->BeginBatch(batch);
+  VMSG_LIST messages;
   {
     std::lock_guard finder(*services.finder);
     for (auto& scope : scopes) {
       ReleaseScopeWndRoutes(services, *scope);
-      CloseProcessorWnd(processors, *scope, {});
+      ReleaseWndDeviceResources(services, Name(), *scope);
+      PostWndClosedMsg(*scope, Name(), messages);
     }
   }
-  processors.EndBatch(batch, 0, true);
-  std::vector<bool> closedWell;
-  for (auto& scope : scopes) closedWell.push_back(IsScopeGood(*scope));
-  VMSG_LIST messages;
-  {
-    std::lock_guard finder(*services.finder);
-    std::unique_lock list(wndMgr_);
-    processors.BeginBatch(batch);
-    for (std::size_t i = 0; i < scopes.size(); ++i) {
-      INNER_LORQ_WINDOW_SCOPED& scope = *scopes[i];
-      if (closedWell[i]) {
-        ProcessorFlagStep(processors, scope.release.map1, scope.deviceItems);
-        ReleaseScopeSwitching(services, scope);
-        PostWndClosedMsg(scope, Name(), messages);
-      } else if (scope.window) {
-        // A window its devices did not close stays on the wall as it was, its routes held, so that a later
-        // close gives everything back.
-        ReoccupyScopeWndRoutes(services, scope);
-        wndMgr_.AddWnd(std::move(scope.window));
-      }
-    }
-    processors.EndBatch(batch, 0, true);
-  }
+  services.processors->EndBatch(batch, 0, true);
   PostWndMsgList(*services.poster, messages);
 }
 
@@ -551,7 +529,7 @@ void CMDeviceWall::ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& w
     scopes.push_back(std::move(scope));
   }
   windows.clear();
-  // Each is closed alone; one its devices did not close is back on the wall and is not opened again.
+  // Each is closed alone.
   for (auto& scope : scopes) {
     SCOPE_LIST one;
     one.push_back(std::move(scope));

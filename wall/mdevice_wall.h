@@ -47,8 +47,9 @@ class CMDeviceWall : public IDeviceWndCloser {
   // OpenWnds for the local operator with nothing to replace; the new windows' results are not kept. The
   // caller holds the finder's critical section.
   RESULT_PAIR OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RESULT_LIST& closed);
-  // Closes the windows of the scopes (already off the list); a window whose devices fail goes back as it
-  // was, its routes held. The scopes stay in the list, without the windows that went back.
+  // Closes the windows of the scopes (already off the list): their routes and what they hold on their
+  // devices are given back, their processor windows set to state 3, and their closes announced. The scopes
+  // keep their windows.
   void CloseWnds(SCOPE_LIST& scopes);
   // Deletion observer: closes the windows whose routes use a deleted device.
   void OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources);

@@ -66,6 +66,20 @@ class MDeviceWallTest : public OpenCloseTest {
     EXPECT_EQ(Request({MRequest(25, 'z')}, admin), wallcode::kOk);
     return results.at(0).handle;
   }
+  std::int32_t MDevId(std::int32_t id) {
+    std::shared_lock list(Manager().MDeviceWall().WndMgr());
+    return MWindow(id) ? MWindow(id)->devhandle : -1;
+  }
+  // Routes, matrices, unit inputs and loops, and processor channels are all given back. The processor
+  // windows end with their state (the close sends the processor nothing else), so the processor fake still
+  // lists them.
+  void ExpectGivenBack(const std::string& what) {
+    EXPECT_TRUE(graph.AllFree()) << what;
+    EXPECT_TRUE(controllers.switched.empty()) << what;
+    EXPECT_TRUE(cubeSdk.inner.empty()) << what;
+    EXPECT_TRUE(cubeSdk.loops.empty()) << what;
+    EXPECT_TRUE(processors.channels.empty()) << what;
+  }
   static CProEventMsg Event(const std::string& device, std::uint32_t slot = 0) {
     CProEventMsg event;
     event.info.DeviceName = device;
@@ -179,27 +193,38 @@ TEST_F(MDeviceWallTest, AWindowThroughAZav5ProcessorTakesItsDisplayCellAndTellsT
   EXPECT_EQ(processors.channels, (std::set<std::string>{"ZEMB_PROCESSOR.Z 1>2", "ZEMB_PROCESSOR.Z 4>5"}));
 }
 
-// A window whose devices do not close stays on the wall as it was, with its routes and switching, so that a
-// later close gives everything back.
-TEST_F(MDeviceWallTest, AWindowWhoseCloseFailsStaysOnTheWallWithItsRoutesUntilAClosePasses) {
+// Closing gives back what the window holds on its devices and sets its processor windows' state; the
+// processor is sent no close of its own.
+TEST_F(MDeviceWallTest, AClosedWindowGivesBackItsSwitchingAndSetsItsProcessorWindowsState) {
   const std::int32_t id = OpenProcessorMWindow();
-  const auto channels = processors.channels;
-  processors.answers["CloseWnd"] = {0x1009, result_module::kServer};
+  const std::int32_t devId = MDevId(id);
+  processors.log.Clear();
   poster.taken.clear();
-  Manager().MDeviceWall().CloseDeviceWnds({Device('z')});
-  EXPECT_EQ(MHandles(), (std::vector<std::int32_t>{id}));
-  EXPECT_TRUE(MessageCodes().empty());
-  EXPECT_EQ(graph.Uses(kMatrix, 25, 60), 1);
-  EXPECT_EQ(graph.Uses(kZav, 1, 2), 1);
-  EXPECT_EQ(processors.channels, channels);
-  EXPECT_EQ(controllers.switched, (std::set<std::string>{"ZEMB_MATRIX.m 25>60"}));
-
   // Named by the part of an OID after its "|", the processor's display closes it.
-  processors.answers.clear();
   Manager().MDeviceWall().CloseDeviceWnds({"disp"});
   EXPECT_TRUE(MHandles().empty());
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
-  ExpectAllReleased("closed after a failed close");
+  const auto calls = processors.log.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetWndsState " + std::string(kZav) + ":" + std::to_string(devId)),
+            calls.end());
+  for (const std::string& call : calls) EXPECT_NE(call.rfind("CloseWnd", 0), 0u) << call;
+  ExpectGivenBack("closed");
+}
+
+// A route through a display unit's input switches it when the window opens and releases it when it closes,
+// as on an ordinary wall.
+TEST_F(MDeviceWallTest, AWindowRoutedThroughAUnitInputSwitchesItAndReleasesItAgain) {
+  MDeviceGraph();
+  SPATH_ROAD road = graph.knownInner[{Signal(21), Device('d'), 1}].front();
+  road.routing.push_back({"IN|" + Unit(1, 0), restype::kUnitInterface, UNIT_PORT::Pack(1, 0, 4), sigtype::kHdmi,
+                          UNIT_PORT::Pack(1, 0, 2), sigtype::kHdmi, ""});
+  graph.knownInner[{Signal(21), Device('d'), 1}] = {road};
+  ASSERT_EQ(Request({MRequest(21, 'd')}, admin), wallcode::kOk);
+  EXPECT_EQ(cubeSdk.inner, (std::set<std::string>{"1,0:2<4"}));
+  Manager().MDeviceWall().CloseDeviceWnds({Device('d')});
+  EXPECT_TRUE(MHandles().empty());
+  EXPECT_TRUE(cubeSdk.inner.empty());
+  ExpectGivenBack("closed");
 }
 
 TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDroppedWhenItsProcessorRefuses) {
@@ -241,7 +266,7 @@ TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDropp
   Manager().MDeviceWall().OnProDeviceNameEvent(kZav);
   EXPECT_TRUE(MHandles().empty());
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
-  ExpectAllReleased("dropped after the reopen failed");
+  ExpectGivenBack("dropped after the reopen failed");
 }
 
 // A wall clears a processor as a whole only when no window elsewhere uses it: a multi-device window routed
