@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/device_records.h"
-#include "core/grid_split.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
@@ -338,7 +337,7 @@ void CMDeviceWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
                         window.paramfile, scope.procParams);
   const SignalParamContext context = MakeParamContext(manager_, offline);
   for (auto& [key, entry] : scope.procParams) {
-    if (entry.type == restype::kProcessor) OpenTargetWnds(context, scope, entry, processor->oid);
+    if (entry.type == restype::kProcessor) OpenProcessorTargetWnds(*services.processors, context, scope, entry, processor->oid);
   }
 }
 
@@ -359,67 +358,6 @@ bool CMDeviceWall::PlaceWndOnDisplayCell(std::int32_t display, const SPATH_ROUTI
     }
   }
   return true;
-}
-
-namespace {
-
-// The signal parameters of a processor target and its picture split: 1 x 1 for one source or none, 2 x 2
-// for more (a processor shows no other split). The count of sources.
-std::int32_t ResolveTargetSplit(const SignalParamContext& context, INNER_LORQ_WINDOW& window, PROCESSOR_WND_ENTRY& entry) {
-  const std::int32_t count = BuildProcessorParams(context, window.spathroad, entry, entry.procOptions);
-  if (count < 0) return count;
-  if (entry.viaDecollator) {
-    window.splitrows = window.splitcols = 2;
-  } else {
-    SplitCountToGrid(count, window.splitcols, window.splitrows);
-    if (window.splitrows * window.splitcols > 1) window.splitrows = window.splitcols = 2;
-  }
-  entry.procOptions["row-screen"] = std::to_string(window.splitrows);
-  entry.procOptions["column-screen"] = std::to_string(window.splitcols);
-  return count;
-}
-
-bool MDeviceRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
-
-}  // namespace
-
-void CMDeviceWall::OpenTargetWnds(const SignalParamContext& context, INNER_LORQ_WINDOW_SCOPED& scope,
-                                  PROCESSOR_WND_ENTRY& entry, const std::string& processorHop) {
-  IProcessorMgr& processors = *manager_.Services().processors;
-  INNER_LORQ_WINDOW& window = *scope.window;
-  const std::int32_t count = ResolveTargetSplit(context, window, entry);
-  if (count < 0) {
-    scope.status->status = wallcode::kPartly;
-    return;
-  }
-  RESULT_ITEM* item = &scope.NewItem();
-  if (platform::EqualsNoCase(entry.oid, processorHop) && MDeviceRectHasSize(window.wndrect)) {
-    processors.OpenWnd(entry.oid, window.wndrect, window.style, window.devhandle, window.type, entry.procOptions, *item);
-  } else {
-    if (count > 0 && entry.signalType == sigtype::kIpVideo) {
-      processors.GetWndStatus(entry.oid, entry.procOptions, *item);
-      item = &scope.NewItem();
-    }
-    entry.openFlag = true;
-    SwitchCollectChannel(processors, entry.oid, entry.port, *item, entry.outports, entry.signalType);
-  }
-  for (auto& [oid, output] : entry.inputs) {
-    if (!MDeviceRectHasSize(window.wndrect)) {
-      if (output.params.empty()) continue;
-      for (const std::int32_t channel : output.inports) {
-        if (channel != -1) processors.SwitchChannel(oid, channel, output.outports, scope.NewItem());
-      }
-      continue;
-    }
-    if (entry.procOptions.empty() && ResolveTargetSplit(context, window, entry) < 0) {
-      scope.status->status = wallcode::kPartly;
-      continue;
-    }
-    const std::string signal = entry.procOptions["signal"];
-    processors.OpenWnd(oid, window.wndrect, window.style, window.devhandle, window.type, entry.procOptions,
-                       scope.NewItem());
-    if (entry.signalType == sigtype::kIpVideo) entry.procOptions["signal"] = signal;
-  }
 }
 
 RESULT_PAIR CMDeviceWall::OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RESULT_LIST& closed) {

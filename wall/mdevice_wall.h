@@ -23,8 +23,6 @@
 class CMultiWall;
 class CProSdkMsg;
 struct INNER_ONLINE_USER_RESOURCE;
-struct PROCESSOR_WND_ENTRY;
-struct SignalParamContext;
 
 class CMDeviceWall : public IDeviceWndCloser {
  public:
@@ -82,9 +80,6 @@ class CMDeviceWall : public IDeviceWndCloser {
   // For the processors whose windows sit on one display cell: the window takes the cell of the display the
   // value names (slot in bits 16-23, channel in bits 8-15). False for other processors.
   bool PlaceWndOnDisplayCell(std::int32_t display, const SPATH_ROUTING& processor, WND_RECT& rect) const;
-  // The processor-window steps of one processor target of the window.
-  void OpenTargetWnds(const SignalParamContext& context, INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
-                      const std::string& processorHop);
   // Closes windows that lost their last device and opens them again with their identifiers.
   void ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows);
   void DetachAndReopen(const std::string& device);

@@ -343,20 +343,8 @@ void CPreviewWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
   if (!window.procWindow) return;
   const SignalParamContext context = MakeParamContext(manager_, IsOffLineDebugEnabled());
   for (auto& [key, entry] : scope.procParams) {
-    if (entry.type != restype::kProcessor) continue;
-    const std::int32_t count = BuildProcessorParams(context, window.spathroad, entry, entry.procOptions);
-    if (count < 0) {
-      scope.status->status = wallcode::kPartly;
-      continue;
-    }
-    // A processor shows one picture, or a 2 x 2 split for more sources.
-    window.splitrows = window.splitcols = count > 1 ? 2 : 1;
-    entry.procOptions["row-screen"] = std::to_string(window.splitrows);
-    entry.procOptions["column-screen"] = std::to_string(window.splitcols);
-    RESULT_ITEM& item = scope.NewItem();
-    if (platform::EqualsNoCase(entry.oid, processor->oid) && window.wndrect.width != 0 && window.wndrect.height != 0) {
-      manager_.Services().processors->OpenWnd(entry.oid, window.wndrect, window.style, window.devhandle, window.type,
-                                              entry.procOptions, item);
+    if (entry.type == restype::kProcessor) {
+      OpenProcessorTargetWnds(*manager_.Services().processors, context, scope, entry, processor->oid);
     }
   }
 }
@@ -375,12 +363,11 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : closed) {
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    ReleaseScopeSwitching(services, *scope);
+    ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
     if ((*scope->window->shareCount)-- == 1 && scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
   }
   for (auto& scope : created) {
-    ProcessorChannelStep(processors, scope->occupy.map1, scope->deviceItems);
+    SwitchWndInputs(services, kPreviewWallName, *scope);
     OpenWndOnProcessors(*scope);
   }
   processors.EndBatch(batch, 0, true);
@@ -408,6 +395,8 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   for (auto& scope : failed) {
     ReleaseScopeWndRoutes(services, *scope);
     if (scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
+    // What its opening switched is given back, as for a window that fails on an ordinary wall.
+    ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
   }
   processors.EndBatch(batch, 0, true);
   for (auto& scope : good) ++*scope->window->shareCount;
@@ -473,8 +462,7 @@ void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
   }
   VMSG_LIST messages;
   for (auto& scope : good) {
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    ReleaseScopeSwitching(services, *scope);
+    ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
     PostWndClosedMsg(*scope, kPreviewWallName, messages);
   }
   {

@@ -55,6 +55,13 @@ void SwitchWndInputs(const WallServices& services, const std::string& wallName, 
 // processor windows.
 void ReleaseWndDeviceResources(const WallServices& services, const std::string& wallName,
                                INNER_LORQ_WINDOW_SCOPED& scope, bool giveBackChannels = true);
+// The processor-window steps of one processor target of a multi-device or preview window: the window opens
+// on the processor its route reaches it through (processorHop) when it has a size; any other target collects
+// the signal for it; then every further processor of the target's family opens it too (or, for a window
+// without a size, switches its channels). A processor that no plug-in serves fails the window.
+void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext& context,
+                             INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
+                             const std::string& processorHop);
 // Closes one processor window on every processor of its routes, except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);
