@@ -193,6 +193,18 @@ TEST_F(MDeviceWallTest, AWindowThroughAZav5ProcessorTakesItsDisplayCellAndTellsT
   EXPECT_EQ(processors.channels, (std::set<std::string>{"ZEMB_PROCESSOR.Z 1>2", "ZEMB_PROCESSOR.Z 4>5"}));
 }
 
+// While no plug-in serves the processor the window would show on, the window fails with the processor's
+// answer and gives back what it switched.
+TEST_F(MDeviceWallTest, AWindowOnAProcessorThatNoPlugInServesFails) {
+  ProcessorMDeviceGraph();
+  Request({MRequest(25, 'z')}, admin);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, kNoProcessorPlugin);
+  EXPECT_TRUE(MHandles().empty());
+  EXPECT_TRUE(MessageCodes().empty());
+  ExpectGivenBack("failed");
+}
+
 // Closing gives back what the window holds on its devices and sets its processor windows' state; the
 // processor is sent no close of its own.
 TEST_F(MDeviceWallTest, AClosedWindowGivesBackItsSwitchingAndSetsItsProcessorWindowsState) {
