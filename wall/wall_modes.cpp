@@ -132,6 +132,7 @@ void CMultiWall::CollectAllWallWindows(MODE_RESOURCE& scene) const {
   bool first = true;
   for (const auto& [oid, wall] : *walls) {
     if (first) {
+      scene.wallid = wall->GetWallId();
       wall->CollectModeWnds(scene.window);
       first = false;
       continue;
