@@ -128,6 +128,12 @@ bool CMultiWall::RefuseWall(const WALL_RESOURCE& wall) {
   const std::string problem = WallGeometryProblem(wall);
   if (problem.empty()) return false;
   LogLine("\nwall name=" + wall.name + " (" + wall.oid + ") refused: " + problem);
+  // As for any other change of geometry, the wall is cleared on its devices and the view told first.
+  if (const auto engine = GetWall(wall.oid)) {
+    std::shared_lock engineLock(engine->Lock());
+    WND_RESULT_LIST discarded;
+    engine->ClearWall(discarded);
+  }
   Publish(wall.oid, nullptr);
   return true;
 }
