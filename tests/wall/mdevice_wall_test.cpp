@@ -304,6 +304,22 @@ TEST_F(MDeviceWallTest, AWindowRoutedThroughAProcessorSurvivesClearingTheWallTha
   EXPECT_EQ(clears(), before + 1);
 }
 
+// A deleted processor reaches the multi-device and preview walls before the wall manager, in the order their
+// components start: the multi-device window using it is closed before the ordinary wall's window.
+TEST_F(MDeviceWallTest, ADeletedProcessorClosesTheMultiDeviceWindowsBeforeTheWallsWindows) {
+  OpenProcessorMWindow();
+  const auto wall = UnitWall();
+  auto window = MakeWindow(901, wndtype::kDsp, {0, 0, 100, 100}, {kZav});
+  PutWindow(*wall, std::move(window));
+  poster.taken.clear();
+  resources.NotifyObservers({{restype::kProcessor, {Fake().Get(restype::kProcessor, kZav)}}}, ResourceChange::kDelete);
+  std::vector<std::string> walls;
+  for (const auto& message : poster.taken) {
+    if (message->code == msgcode::MESSAGE_CLOSE_WINDOW) walls.push_back(static_cast<MSG_CLOSE_WND&>(*message).wall);
+  }
+  EXPECT_EQ(walls, (std::vector<std::string>{"", wall->GetWallId()}));
+}
+
 TEST_F(MDeviceWallTest, OpeningAsTheLocalOperatorDisplacesAHigherLevelAndReportsOnlyTheClosedWindows) {
   MDeviceGraph();
   const auto high = User("ZEMB_CLIENT.high", 5);
