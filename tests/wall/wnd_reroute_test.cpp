@@ -309,6 +309,23 @@ TEST_F(ProcessorReRouteTest, AProcessorWindowKeepsItsWindowOnTheProcessorAndOnly
   ExpectAllReleased("processor window re-routed");
 }
 
+// The show phase sets the on-top and active bits in the style it sends; adding them to a window that is active
+// already would set its lock bit instead.
+TEST_F(ProcessorReRouteTest, AReRoutedWindowIsShownWithTheTopAndActiveBitsSetNotAdded) {
+  const auto wall = FedProcessorWall(sigtype::kHdmi);
+  ASSERT_EQ(Open(*wall, {Request(21, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  const std::string wnd = " wnd " + std::to_string(DevId(*wall));
+  ASSERT_EQ(OnWindow(*wall, id, [](const INNER_LORQ_WINDOW& w) { return w.style; }), wndstyle::kShown | wndstyle::kActive);
+  processors.log.Clear();
+  ASSERT_EQ(Open(*wall, {Keeping(id, Request(22, wndtype::kDsp, {0, 0, 100, 100}))}), wallcode::kOk);
+  const auto calls = processors.log.Calls();
+  const std::string shown = "SendUserMsg " + processorOid + wnd + " style " +
+                            std::to_string(wndstyle::kShown | wndstyle::kActive | wndstyle::kTopMost) + " params 0";
+  EXPECT_NE(std::find(calls.begin(), calls.end(), shown), calls.end());
+  for (const std::string& call : calls) EXPECT_EQ(call.find("style 193"), std::string::npos) << call;
+}
+
 TEST_F(ProcessorReRouteTest, ADualLinkWindowIsReplacedNotReRoutedWhenTheOptionSaysSo) {
   WriteOptionFile(R"(<item oid="Open-Close-Dual-link" value="false"/>)");
   const auto wall = FedProcessorWall(sigtype::kDualLink);
