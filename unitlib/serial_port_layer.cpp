@@ -8,6 +8,7 @@
 
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
+#include "unitlib/serial_line_notice.h"
 
 namespace zuk2 {
 namespace {
@@ -18,6 +19,7 @@ constexpr std::size_t kReadAnyBytes = 1024;
 void DropFailedPort(PORT_RECORD& record) {
   COpenPortTable::Instance().Discard(record.port);
   record.port.reset();
+  ReportSerialLineHungUp(record.comNumber);
 }
 
 bool IsOpen(const PORT_RECORD& record) { return record.port && record.port->IsOpen(); }
@@ -39,6 +41,7 @@ bool OpenSerialPort(PORT_RECORD& record) {
   int error = 0;
   record.port = COpenPortTable::Instance().Acquire(record.comNumber, &error);
   if (!record.port) {
+    ReportSerialLineOpenFailure(record.comNumber, error);
     // Once until the port opens again: every use of a wall on a missing line tries it afresh.
     if (!record.openFailureReported) {
       platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) +
@@ -49,6 +52,7 @@ bool OpenSerialPort(PORT_RECORD& record) {
     return false;
   }
   record.openFailureReported = false;
+  ReportSerialLineWorks(record.comNumber);
   record.timeouts = SERIAL_TIMEOUTS{};
   return true;
 }
