@@ -70,16 +70,6 @@ class MDeviceWallTest : public OpenCloseTest {
     std::shared_lock list(Manager().MDeviceWall().WndMgr());
     return MWindow(id) ? MWindow(id)->devhandle : -1;
   }
-  // Routes, matrices, unit inputs and loops, and processor channels are all given back. The processor
-  // windows end with their state (the close sends the processor nothing else), so the processor fake still
-  // lists them.
-  void ExpectGivenBack(const std::string& what) {
-    EXPECT_TRUE(graph.AllFree()) << what;
-    EXPECT_TRUE(controllers.switched.empty()) << what;
-    EXPECT_TRUE(cubeSdk.inner.empty()) << what;
-    EXPECT_TRUE(cubeSdk.loops.empty()) << what;
-    EXPECT_TRUE(processors.channels.empty()) << what;
-  }
   static CProEventMsg Event(const std::string& device, std::uint32_t slot = 0) {
     CProEventMsg event;
     event.info.DeviceName = device;
@@ -202,7 +192,7 @@ TEST_F(MDeviceWallTest, AWindowOnAProcessorThatNoPlugInServesFails) {
   EXPECT_EQ(results[0].status, kNoProcessorPlugin);
   EXPECT_TRUE(MHandles().empty());
   EXPECT_TRUE(MessageCodes().empty());
-  ExpectGivenBack("failed");
+  ExpectAllReleased("failed", false);
 }
 
 // Closing gives back what the window holds on its devices and sets its processor windows' state; the
@@ -220,7 +210,10 @@ TEST_F(MDeviceWallTest, AClosedWindowGivesBackItsSwitchingAndSetsItsProcessorWin
   EXPECT_NE(std::find(calls.begin(), calls.end(), "SetWndsState " + std::string(kZav) + ":" + std::to_string(devId)),
             calls.end());
   for (const std::string& call : calls) EXPECT_NE(call.rfind("CloseWnd", 0), 0u) << call;
-  ExpectGivenBack("closed");
+  // The matrix is told once to give up the connection.
+  const auto releases = controllers.log.Calls();
+  EXPECT_EQ(std::count(releases.begin(), releases.end(), "release " + std::string(kMatrix) + " 25->60"), 1);
+  ExpectAllReleased("closed", false);
 }
 
 // A route through a display unit's input switches it when the window opens and releases it when it closes,
@@ -236,7 +229,7 @@ TEST_F(MDeviceWallTest, AWindowRoutedThroughAUnitInputSwitchesItAndReleasesItAga
   Manager().MDeviceWall().CloseDeviceWnds({Device('d')});
   EXPECT_TRUE(MHandles().empty());
   EXPECT_TRUE(cubeSdk.inner.empty());
-  ExpectGivenBack("closed");
+  ExpectAllReleased("closed", false);
 }
 
 TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDroppedWhenItsProcessorRefuses) {
@@ -278,7 +271,7 @@ TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDropp
   Manager().MDeviceWall().OnProDeviceNameEvent(kZav);
   EXPECT_TRUE(MHandles().empty());
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
-  ExpectGivenBack("dropped after the reopen failed");
+  ExpectAllReleased("dropped after the reopen failed", false);
 }
 
 // A wall clears a processor as a whole only when no window elsewhere uses it: a multi-device window routed

@@ -69,10 +69,13 @@ TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThose
   ASSERT_EQ(Move(*wall, id, {0, 0, 200, 100}), wallcode::kOk);
   EXPECT_EQ(WindowCalls(), (std::vector<std::string>{"SetWndsState " + std::string(kZav) + ":" + std::to_string(DevId(*wall)),
                                                      "UpdateWnd " + displays[0] + wnd, "OpenWnd " + displays[1] + wnd}));
-  // Back to the second cell alone: display 1 is updated, display 0 closed.
+  EXPECT_EQ(processors.channels, (std::set<std::string>{std::string(kZav) + " 1>1", std::string(kZav) + " 1>2"}));
+  // Back to the second cell alone: display 1 is updated, display 0 closed, and the processor gives up the
+  // channel to display 0 that the window no longer needs.
   ASSERT_EQ(Move(*wall, id, {100, 0, 100, 100}), wallcode::kOk);
   EXPECT_EQ(WindowCalls(), (std::vector<std::string>{"SetWndsState " + std::string(kZav) + ":" + std::to_string(DevId(*wall)),
                                                      "UpdateWnd " + displays[1] + wnd, "CloseWnd " + displays[0] + wnd}));
+  EXPECT_EQ(processors.channels, (std::set<std::string>{std::string(kZav) + " 1>2"}));
   ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
   EXPECT_TRUE(graph.AllFree());
 }
@@ -130,6 +133,8 @@ TEST_F(ProcessorMoveTest, AWindowDisplacedByAMoveSetsItsProcessorWindowsState) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
   }
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_MOVE_WINDOW, msgcode::MESSAGE_CLOSE_WINDOW}));
+  // The displaced window gave up its channel once it was known to stay closed.
+  EXPECT_EQ(processors.channels, (std::set<std::string>{zav + " 1>1", zav + " 1>2"}));
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[1].handle, displaced);
   EXPECT_EQ(results[1].status, wallcode::kOk);
