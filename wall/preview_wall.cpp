@@ -20,6 +20,7 @@
 #include "wall/multi_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
+#include "wall/spath_vistor.h"
 #include "wall/wall_clock.h"
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "core/scene_roads.h"
+#include "core/type_codes.h"
 #include "server/local_admin_user.h"
 #include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"

@@ -11,6 +11,7 @@
 #include "wall/spath_finder.h"
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
+#include "wall/wnd_messages.h"
 #include "wall/wnd_move_scope.h"
 #include "wall/wnd_preemption.h"
 

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/type_codes.h"
 #include "wall/wall.h"
 #include "wall/wnd_scope.h"
 #include "wall/wnd_signal_params.h"
