@@ -257,6 +257,25 @@ TEST_F(MoveTest, PreemptionClosesTheWindowInTheWayOfAMoveUnlessItsOwnerOutranksT
   ExpectAllReleased("moved over a preempted window and closed");
 }
 
+// A locked window is never closed to make room for a move, whoever moves.
+TEST_F(MoveTest, PreemptionLeavesALockedWindowInTheWayAndTheMoveIsUndone) {
+  WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t b = Opened(*wall, 2, 1);
+  {
+    const auto change = wall->LockWndsForChange();
+    wall->WndMgr().Windows().back()->style = wndstyle::kShown | wndstyle::kLocked;
+  }
+  const auto places = Places(*wall);
+  const auto uses = Uses();
+  EXPECT_EQ(Move(*wall, {To(a, 1)}), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(Statuses().at(a).code, 0x1003u);
+  EXPECT_EQ(Statuses().count(b), 0u);
+  EXPECT_EQ(Places(*wall), places);
+  EXPECT_EQ(Uses(), uses);
+}
+
 TEST_F(MoveTest, AFailedMoveOpensTheWindowClosedToMakeRoomAgainWithItsRoutes) {
   WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
   const auto wall = UnitWall();

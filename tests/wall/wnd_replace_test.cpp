@@ -114,6 +114,28 @@ TEST_F(ReplaceTest, ASplitIpVideoWindowTakesADroppedSignalIntoItsNextCell) {
   EXPECT_EQ(graph.searches, 0);
 }
 
+// A drop that names the source it replaces takes that source's cell; one naming a source the window does not
+// show fills no cell (it would number a picture past the window's sources) and is replaced plainly.
+TEST_F(ReplaceTest, ASplitWindowReplacesTheSourceADropNamesAndOnlyOneItShows) {
+  const auto wall = ProcessorWall();
+  graph.rules.insert({processorOid, ""});
+  processors.plugin = true;
+  const std::int32_t id = PutSplitWindow(*wall);
+  REPLACE_WND_PARAM drop = Drop(id, 13);
+  drop.extratext = Signal(12);
+  ASSERT_EQ(Replace(*wall, {drop}), wallcode::kOk);
+  ASSERT_EQ(processors.moved.size(), 1u);
+  EXPECT_EQ(processors.moved[0].at("signal"), "{signal_handle=1,model=,};");
+
+  processors.moved.clear();
+  graph.searches = 0;
+  drop = Drop(id, 14);
+  drop.extratext = Signal(99);
+  Replace(*wall, {drop});
+  EXPECT_TRUE(processors.moved.empty());
+  EXPECT_GT(graph.searches + graph.innerSearches, 0);
+}
+
 TEST_F(ReplaceTest, ASplitWindowThatShowsTheSignalOrWhoseProcessorRefusesItIsReplacedPlainly) {
   const auto wall = ProcessorWall();
   processors.plugin = true;  // the plain replacement opens a processor window
