@@ -103,6 +103,15 @@ TEST_F(ProcessorMoveTest, AStreamWindowOnTheProcessorItselfIsUpdatedThereWithIts
                                                      "UpdateWnd " + processor->oid + " wnd 77"}));
   ASSERT_EQ(processors.updated.size(), 1u);
   EXPECT_EQ(processors.updated[0], (PROC_PARAM_MAP{{"type", "QUNDA"}, {"signal", "{command=cam7,};"}}));
+
+  // A name the processor reported that would end the parameter text early is left out.
+  {
+    const auto change = wall->LockWndsForChange();
+    wall->WndMgr().Windows().front()->srcname = "cam,7";
+  }
+  ASSERT_EQ(Move(*wall, 7001, {0, 0, 100, 100}), wallcode::kOk);
+  ASSERT_EQ(processors.updated.size(), 1u);
+  EXPECT_EQ(processors.updated[0], (PROC_PARAM_MAP{{"type", "QUNDA"}}));
 }
 
 // With preemption on, the window on the display the moved window needs is closed: it leaves its devices and
