@@ -359,4 +359,87 @@ TEST_F(ZembDialogWalk, EveryDialogOpensFromItsCommandAndClosesWithoutAWarning) {
   EXPECT_NE(report.find("\ndone\n"), std::string::npos) << report << err;
 }
 
+// SIGTERM and SIGINT end the program through its normal shut-down whatever the operator has open: the
+// dialogs and menus are ended as their Cancel ends them (a running plan is stopped), the window closes and
+// the process ends with 0, at once.
+class ZembTerminationWalk : public ZembDialogWalk {
+ protected:
+  // A plan that logs each cycle: its first scene is not stored.
+  void StoreLoggingPlan() {
+    const std::string file = (work / "Resource.db").string();
+    const auto provider = CResDB::CreateBuiltIn(&file);
+    ASSERT_TRUE(provider);
+    auto plan = Make<PLAN_RESOURCE>(restype::kScheme, "ZEMB_SCHEME.loop", "轮播");
+    plan->wallid = "ZEMB_VWALL.hall";
+    plan->sequence = {{planaction::kApplyMode, 0, "ZEMB_SCENE.gone"}, {planaction::kApplyMode, 0, "ZEMB_SCENE.news"},
+                      {planaction::kDelay, 50, ""}};
+    RESULT_PAIR result;
+    provider->Table().ResDBAddRes(nullptr, kLocalAdminOid, "ZEMB_SCHEME.ROOT.ID", plan, result);
+    ASSERT_FALSE(result.Failed());
+    // The plan's log goes to standard error.
+    test_support::WriteBytes(work / "SERVERCONFIG.xml",
+                             "<?xml version=\"1.0\"?>\n<serverconfig><config><item oid=\"@Develop-Offline-Debug\" "
+                             "value=\"true\"/><item oid=\"DEBUG\" value=\"DEBUG_CONSOLE\"/></config></serverconfig>\n");
+  }
+};
+
+struct TERMINATION_CASE {
+  const char* name;
+  const char* walk;     // ends with the dialog or menu up
+  const char* upWhen;   // the report line that says it is up
+  const char* errWhen;  // and what standard error then holds ("" for nothing)
+  int signal;
+};
+
+TEST_F(ZembTerminationWalk, TerminationSignalsEndOpenDialogsAndMenusAndTheProgram) {
+  IdleListener matrixLink;
+  StoreInstallation(matrixLink.Port());
+  StoreLoggingPlan();
+  VirtualDisplay display(temp.Path());
+  ASSERT_FALSE(display.Display().empty()) << display.Log();
+  const TERMINATION_CASE cases[] = {
+      {"a running plan", "tab bottomTabs 轮询\ndclick schemeTree 轮播\nopens CZEMBPlanDlg\npress idc1\n", "step: press idc1",
+       "ZEMB_SCENE.gone is not stored", SIGTERM},
+      {"the wall configuration", "tool 32992\nopens CZEMBWallConfigDlg\n", "opened: CZEMBWallConfigDlg", "", SIGINT},
+      {"a file chooser over a dialog", "menu 33006\nopens CZEMBInterfaceDlg\npress idc34011\nopens QFileDialog\n",
+       "opened: QFileDialog", "", SIGTERM},
+      {"a context menu", "context signalList -\n", "step: context signalList -", "", SIGINT},
+  };
+  for (const TERMINATION_CASE& test : cases) {
+    SCOPED_TRACE(test.name);
+    const fs::path script = temp.Path() / "walk.txt", reportFile = temp.Path() / "report.txt",
+                   errFile = temp.Path() / "stderr.txt";
+    test_support::WriteBytes(script, test.walk);
+    const std::vector<std::string> settings = {
+        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
+        "XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string(),
+        std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER, "ZEMB_WALK_SCRIPT=" + script.string(),
+        "ZEMB_WALK_REPORT=" + reportFile.string(), zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    const bool up = zemb_process::WaitUntil([&] {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      return ended || (test_support::ReadBytes(reportFile).find(test.upWhen) != std::string::npos &&
+                       test_support::ReadBytes(errFile).find(test.errWhen) != std::string::npos);
+    }, std::chrono::seconds(60));
+    if (up && !ended) {
+      // The dialog's own loop is running: what it holds up is what the signal must end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, test.signal);
+      ended = WaitForExit(pid, status, std::chrono::seconds(2));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    const std::string report = test_support::ReadBytes(reportFile), err = test_support::ReadBytes(errFile);
+    EXPECT_TRUE(up) << report << err;
+    EXPECT_TRUE(ended) << "still running 2 s after the signal\n" << report << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << report << err;
+    EXPECT_EQ(report.find("failed: "), std::string::npos) << report;
+  }
+}
+
 }  // namespace
