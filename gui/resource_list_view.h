@@ -3,8 +3,9 @@
 // onto the wall), the list in the resource picker and the matrix list. The view hands add, modify and
 // activation to its edit handler, deletes through the resource manager, and follows the resource messages
 // so that it never reloads after an edit. In rows of small icons every item takes one size, wide enough for
-// the names up to a limit; a longer name is elided and shows whole as the item's tool tip. Each item keeps
-// its natural-order sort key, made once, so that a new sort order costs one sort of the items in place.
+// the names up to a limit; a longer name is elided and shows whole as the item's tool tip. The list keeps
+// each row's name, icon and natural-order sort key (made once); a new sort order sorts those rows, and the
+// items, which hold nothing of their own, show their new rows.
 #include <cstdint>
 #include <functional>
 #include <memory>
