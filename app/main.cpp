@@ -30,6 +30,7 @@
 #include "gui/resource_images.h"
 #include "gui/standard_services.h"
 #include "gui/wall_view.h"
+#include "platform/heap_tuning.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
@@ -144,6 +145,8 @@ int RunApplication() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before any thread: the start's listings and the operations after it keep the heap they grew.
+  platform::KeepFreedHeapMemory();
   KeepHostInterfaceExported();
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
   QApplication app(argc, argv);

@@ -6,7 +6,9 @@
 //   device layer; each iteration's time is split into the route search, the route occupancy and release,
 //   the device layer (matrix controller and unit library, the bytes written included) and the engine's own
 //   work (the rest), printed as milliseconds per open and close beside the pauses that the engine and the
-//   unit library prescribe for them (counted, not waited for). No processor is on the road.
+//   unit library prescribe for them (counted, not waited for), and the engine's share of those pauses
+//   ("engine_of_pauses"). No processor is on the road. On the 4 x 4 wall, and on a 15 x 15 wall of the same
+//   units fed by a 256 x 256 matrix.
 // - BM_MainRoadOpenClose/real_layers beside BM_MainRoadOpenClose/recording_fakes: the same open and close
 //   through the real layers, and over the window engine's recording fakes of the devices and of the route
 //   graph; after the run the real layers' figure is printed as a multiple of the fakes'.
@@ -159,12 +161,21 @@ MAIN_ROAD_SETUP UnpausedRoad() {
   return setup;
 }
 
-const WND_RECT kWholeWall = MainRoadInstallation::Cells(0, 0, MainRoadInstallation::kSide, MainRoadInstallation::kSide);
+// The same road on a 15 x 15 wall fed by a 256 x 256 matrix.
+MAIN_ROAD_SETUP LargeUnpausedRoad() {
+  MAIN_ROAD_SETUP setup = UnpausedRoad();
+  setup.side = 15;
+  setup.matrixPorts = 256;
+  return setup;
+}
+
+WND_RECT WholeWall(int side) { return MainRoadInstallation::Cells(0, 0, side, side); }
 
 // Opens signal 1 over the whole wall and closes it; false when either fails.
-bool OpenAndClose(MainRoadInstallation& road, Clock::duration* opening = nullptr, Clock::duration* closing = nullptr) {
+bool OpenAndClose(MainRoadInstallation& road, int side = MainRoadInstallation::kSide, Clock::duration* opening = nullptr,
+                  Clock::duration* closing = nullptr) {
   const auto start = Clock::now();
-  const WND_RESULT_LIST opened = road.Open(1, kWholeWall);
+  const WND_RESULT_LIST opened = road.Open(1, WholeWall(side));
   const auto middle = Clock::now();
   if (opened.size() != 1 || opened[0].status.Failed()) return false;
   const WND_RESULT_LIST closed = road.Close(opened[0].handle);
@@ -173,8 +184,9 @@ bool OpenAndClose(MainRoadInstallation& road, Clock::duration* opening = nullptr
   return closed.size() == 1 && !closed[0].status.Failed();
 }
 
-void BM_MainRoad(benchmark::State& state) {
-  MainRoadInstallation road(UnpausedRoad());
+void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
+  const int side = setup.side;
+  MainRoadInstallation road(std::move(setup));
   // The pauses the road prescribes are counted, not waited for.
   std::chrono::milliseconds unitPauses{};
   MainRoadInstallation::HookUnitPauses([&unitPauses](std::chrono::milliseconds pause) { unitPauses += pause; });
@@ -192,7 +204,7 @@ void BM_MainRoad(benchmark::State& state) {
   road.Walls().SetServices(services);
   Clock::duration opening{}, closing{};
   for (auto _ : state) {
-    if (!OpenAndClose(road, &opening, &closing)) {
+    if (!OpenAndClose(road, side, &opening, &closing)) {
       state.SkipWithError("the window did not open and close");
       break;
     }
@@ -202,13 +214,17 @@ void BM_MainRoad(benchmark::State& state) {
   state.counters["search_ms"] = ms(routes.search);
   state.counters["occupancy_ms"] = ms(routes.occupancy);
   state.counters["devices_ms"] = ms(devices.devices);
-  state.counters["engine_ms"] = ms(opening + closing - routes.search - routes.occupancy - devices.devices);
+  const double engine = ms(opening + closing - routes.search - routes.occupancy - devices.devices);
+  state.counters["engine_ms"] = engine;
   state.counters["open_ms"] = ms(opening);
   state.counters["close_ms"] = ms(closing);
   const double enginePauses = std::accumulate(road.clock.slept.begin(), road.clock.slept.end(), 0.0);
-  state.counters["pauses_ms"] = (enginePauses + static_cast<double>(unitPauses.count())) / n;
+  const double pauses = (enginePauses + static_cast<double>(unitPauses.count())) / n;
+  state.counters["pauses_ms"] = pauses;
+  if (pauses > 0) state.counters["engine_of_pauses"] = engine / pauses;
 }
-BENCHMARK(BM_MainRoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_MainRoad, wall_4x4, UnpausedRoad())->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_MainRoad, wall_15x15_matrix_256, LargeUnpausedRoad())->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Devices and a route graph that record; the graph knows signal 1's road to every unit as the finder
 // finds it.

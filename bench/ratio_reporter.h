@@ -1,7 +1,8 @@
 #pragma once
 // Benchmarks come in twins, the project's code and a baseline doing the same work ("<name>/<subject>" and
 // "<name>/<baseline>"). After the run, each subject figure is printed as a multiple of its twin: the median
-// of the repetitions of one over the median of the other, both from the same run. The machine is shared, so
+// of the repetitions of one over the median of the other, both from the same run. A benchmark may have
+// further baselines ("<name>/<other baseline>", AddBaseline), each printed as a ratio of its own. The machine is shared, so
 // only these ratios mean much; --benchmark_enable_random_interleaving=true spreads the noise over both twins.
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,13 @@ inline constexpr int kRatioRepetitions = 5;
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter(std::string subject, std::string baseline, std::string label)
-      : subject_("/" + std::move(subject)), baseline_("/" + std::move(baseline)), label_(std::move(label)) {}
+      : subject_("/" + std::move(subject)) {
+    AddBaseline(std::move(baseline), std::move(label));
+  }
+
+  void AddBaseline(std::string baseline, std::string label) {
+    baselines_.emplace_back("/" + std::move(baseline), std::move(label));
+  }
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
@@ -32,14 +39,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [name, times] : times_) {
       const auto at = name.find(subject_);
       if (at == std::string::npos) continue;
-      std::string twin = name;
-      twin.replace(at, subject_.size(), baseline_);
-      const auto baseline = times_.find(twin);
-      if (baseline == times_.end()) continue;
-      const double baselineMedian = Median(baseline->second);
-      if (baselineMedian > 0) {
-        std::printf("%s: %s = %.2f (median of %zu)\n", name.c_str(), label_.c_str(), Median(times) / baselineMedian,
-                    times.size());
+      for (const auto& [suffix, label] : baselines_) {
+        std::string twin = name;
+        twin.replace(at, subject_.size(), suffix);
+        const auto baseline = times_.find(twin);
+        if (baseline == times_.end()) continue;
+        const double baselineMedian = Median(baseline->second);
+        if (baselineMedian > 0) {
+          std::printf("%s: %s = %.2f (median of %zu)\n", name.c_str(), label.c_str(), Median(times) / baselineMedian,
+                      times.size());
+        }
       }
     }
   }
@@ -51,7 +60,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 
-  std::string subject_, baseline_, label_;
+  std::string subject_;
+  std::vector<std::pair<std::string, std::string>> baselines_;  // name suffix, label
   std::map<std::string, std::vector<double>> times_;
 };
 

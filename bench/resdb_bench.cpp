@@ -1,16 +1,29 @@
-// Resources through the table layer beside the same work written by hand against SQLite: inserting and
-// listing 10,000 signals, reading a wall of 100 display units with their ports, and, on a store of 10,000
-// resources of all kinds, single reads by OID and a provider listing of every type. The raw side compiles
-// each statement once, reads column text in place, runs the same statements (or, for the wall, an
-// equivalent read of each child table in one statement), sorts in the same natural order and builds the
-// same typed records with the same parsing of stored XML and port lists. Each table-layer figure is
-// printed as a multiple of its raw twin (bench/ratio_reporter.h).
+// Resources through the table layer beside the same work written by hand against SQLite (twins named
+// "<benchmark>/table" and "<benchmark>/raw"); each table-layer figure is printed as a multiple of its raw
+// twin (bench/ratio_reporter.h). The raw side compiles each statement once, reads column text in place,
+// sorts in the same natural order and builds the same typed records with the same parsing of stored XML
+// and port lists. What each raw twin does:
+// - InsertSignals: 10,000 signals in one transaction; "raw" wraps each row in a savepoint as the table
+//   layer does (every write whole or not at all), "raw_plain" inserts them without (a second ratio).
+// - ListAllSignals, ListSignalPage: the listing statements the signal table runs.
+// - ReadWallWithUnits: a wall of 100 units; the wall row, its unit and processor rows by the wall table's
+//   statements, then the units as the unit table reads them by OID: one statement with a place per unit
+//   and their port rows with one statement per port table, in the order of the tables' index (no sort of
+//   its own), in one read transaction.
+// - ProviderGetResource: one signal by OID on a private connection.
+// - ProviderListAllTypes: every stored type of a store of 10,000 resources, main rows in natural order,
+//   child rows by the statements the table layer runs, and the port rows of each 512 devices in one
+//   statement per port table (as the table layer reads them), each device listing in one read transaction.
+// With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdlib>
+#include <bit>
+#include <charconv>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <memory>
 #include <set>
@@ -78,6 +91,7 @@ class Raw {
   explicit Raw(sqlite3* db) : db_(db) {}
   ~Raw() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    for (auto& [sql, stmt] : built_) sqlite3_finalize(stmt);
   }
   Raw(const Raw&) = delete;
   Raw& operator=(const Raw&) = delete;
@@ -88,6 +102,14 @@ class Raw {
     sqlite3_reset(stmt);
     return stmt;
   }
+  // A statement whose text is built at run time (a number of places), kept by its text.
+  sqlite3_stmt* Statement(const std::string& sql) {
+    sqlite3_stmt*& stmt = built_[sql];
+    if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return stmt;
+  }
   void Run(const char* sql) {
     if (sqlite3_step(Statement(sql)) != SQLITE_DONE) std::abort();
   }
@@ -95,7 +117,15 @@ class Raw {
  private:
   sqlite3* db_;
   std::unordered_map<const char*, sqlite3_stmt*> statements_;  // keyed by the literal's address
+  std::unordered_map<std::string, sqlite3_stmt*> built_;
 };
+
+// "?, ?, ..." with count places.
+std::string Places(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
+  return text;
+}
 
 std::string_view View(sqlite3_stmt* stmt, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
@@ -116,33 +146,6 @@ std::int32_t KindOf(const std::set<std::int32_t>& kinds) {
   return kinds.size() == 1 ? *kinds.begin() : sigtype::kMix;
 }
 
-std::int32_t RawInputs(Raw& raw, const std::string& oid, SPATH_INPUT_LIST& inputs) {
-  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
-  Bind(stmt, 1, oid);
-  const bool hasOutputCount = sqlite3_column_count(stmt) > 7;
-  std::set<std::int32_t> kinds;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    if (IsNull(stmt, 1)) continue;
-    const int channel = sqlite3_column_int(stmt, 1);
-    if (channel == -1) continue;
-    if (inputs.empty() || inputs.back().logicno != channel) {
-      SPATH_INPUT_DYNAMIC input;
-      input.logicno = channel;
-      resdb::TextToSignalTypes(View(stmt, 5), input.support);
-      kinds.insert(input.support.begin(), input.support.end());
-      inputs.push_back(std::move(input));
-    }
-    SPATH_INPUT_DYNAMIC& input = inputs.back();
-    if (!IsNull(stmt, 2)) {
-      const std::int32_t type = ResTypeFromName(View(stmt, 3));
-      if (type != restype::kNotSupported) input.headwater.push_back({Text(stmt, 2), type, Int(stmt, 4)});
-    }
-    input.desc = Text(stmt, 6);
-    if (hasOutputCount) input.outputcount = Int(stmt, 7, 1);
-  }
-  return KindOf(kinds);
-}
-
 SPATH_OUTPUT_STATIC RawOutput(sqlite3_stmt* stmt) {
   SPATH_OUTPUT_STATIC output;
   output.logicno = Int(stmt, 1, -1);
@@ -151,27 +154,6 @@ SPATH_OUTPUT_STATIC RawOutput(sqlite3_stmt* stmt) {
     resdb::TextToNumbers(View(stmt, 3), output.availableinput);
   }
   return output;
-}
-
-void RawOutputs(Raw& raw, const std::string& oid, SPATH_OUTPUT_LIST& outputs) {
-  sqlite3_stmt* stmt = raw.Statement(
-      "SELECT * FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ? ORDER BY CHANNEL ASC, rowid ASC;");
-  Bind(stmt, 1, oid);
-  Bind(stmt, 2, "NORMAL");
-  while (sqlite3_step(stmt) == SQLITE_ROW) outputs.push_back(RawOutput(stmt));
-}
-
-void RawUnitOutputs(Raw& raw, CUBE_RESOURCE& unit) {
-  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
-  Bind(stmt, 1, unit.oid);
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    const std::string_view kind = View(stmt, 4);
-    SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(kind, "NORMAL")   ? &unit.outport
-                              : platform::EqualsNoCase(kind, "Signal") ? &unit.signalchannel
-                              : platform::EqualsNoCase(kind, "Window") ? &unit.wndchannel
-                                                                      : nullptr;
-    if (list) list->push_back(RawOutput(stmt));
-  }
 }
 
 void RawDeviceColumns(sqlite3_stmt* stmt, BASE_DEVICE_RESOURCE& device) {
@@ -197,6 +179,162 @@ void RawUnitColumns(sqlite3_stmt* stmt, CUBE_RESOURCE& unit) {
   unit.flash = Text(stmt, 15);
 }
 
+// The port rows of many devices read as the table layer reads them: per 512 devices one statement per port
+// table, "OID IN (...)" with the places rounded up to a power of two, the rows in the order of the table's
+// index (device without case, then channel), and the rows of one channel of one device put back in rowid
+// order before they make records. A device's lists are then looked up by OID without case.
+class RawPortBatch {
+ public:
+  static constexpr std::size_t kDevicesPerStatement = 512;
+  struct Ports {
+    SPATH_INPUT_LIST inputs;
+    std::set<std::int32_t> kinds;
+    SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
+  };
+
+  RawPortBatch(Raw& raw, const std::vector<const std::string*>& oids, bool inputs, bool outputs) {
+    devices_.reserve(oids.size());
+    for (const std::string* oid : oids) devices_[*oid];
+    for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
+      const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
+      if (inputs) ReadInputs(raw, oids, first, count);
+      if (outputs) ReadOutputs(raw, oids, first, count);
+    }
+  }
+  Ports* Find(std::string_view oid) {
+    const auto found = devices_.find(oid);
+    return found == devices_.end() ? nullptr : &found->second;
+  }
+
+ private:
+  struct InputRow {
+    std::int64_t rowid;
+    std::int32_t channel;
+    std::string kinds;
+    std::optional<SPATH_HEADWATER> source;
+    std::string desc;
+    std::int32_t outputCount;
+  };
+  struct OutputRow {
+    std::int64_t rowid;
+    SPATH_OUTPUT_LIST* list;
+    SPATH_OUTPUT_STATIC output;
+  };
+  struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      std::size_t hash = 14695981039346656037ull;
+      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 1099511628211ull;
+      return hash;
+    }
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return platform::EqualsNoCase(a, b); }
+  };
+
+  sqlite3_stmt* Select(Raw& raw, const char* table, const std::vector<const std::string*>& oids, std::size_t first,
+                       std::size_t count) {
+    sqlite3_stmt* stmt = raw.Statement(std::string("SELECT *, rowid FROM ") + table + " WHERE OID IN (" +
+                                       Places(std::bit_ceil(count)) + ") ORDER BY OID, CHANNEL;");
+    for (std::size_t i = 0; i < count; ++i) Bind(stmt, static_cast<int>(i + 1), *oids[first + i]);
+    return stmt;
+  }
+  // The device of the current row, looked up again only when the OID changes.
+  Ports* DeviceOfRow(sqlite3_stmt* stmt) {
+    const std::string_view oid = View(stmt, 0);
+    if (!last_ || oid != lastOid_) {
+      last_ = Find(oid);
+      lastOid_.assign(oid);
+    }
+    return last_;
+  }
+
+  void ReadInputs(Raw& raw, const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
+    sqlite3_stmt* stmt = Select(raw, "INCHANNELPORT", oids, first, count);
+    const int rowidColumn = sqlite3_column_count(stmt) - 1;
+    last_ = nullptr;
+    Ports* runDevice = nullptr;
+    std::int32_t runChannel = 0;
+    std::vector<InputRow> run;
+    const auto flush = [&] {
+      std::sort(run.begin(), run.end(), [](const InputRow& a, const InputRow& b) { return a.rowid < b.rowid; });
+      for (InputRow& row : run) {
+        SPATH_INPUT_LIST& inputs = runDevice->inputs;
+        if (inputs.empty() || inputs.back().logicno != row.channel) {
+          SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
+          input.logicno = row.channel;
+          resdb::TextToSignalTypes(row.kinds, input.support);
+          runDevice->kinds.insert(input.support.begin(), input.support.end());
+        }
+        SPATH_INPUT_DYNAMIC& input = inputs.back();
+        if (row.source) input.headwater.push_back(std::move(*row.source));
+        input.desc = std::move(row.desc);
+        input.outputcount = row.outputCount;
+      }
+      run.clear();
+    };
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      Ports* device = DeviceOfRow(stmt);
+      if (!device || IsNull(stmt, 1)) continue;
+      const std::int32_t channel = sqlite3_column_int(stmt, 1);
+      if (channel == -1) continue;
+      if (device != runDevice || channel != runChannel) {
+        if (runDevice) flush();
+        runDevice = device;
+        runChannel = channel;
+      }
+      InputRow& row = run.emplace_back();
+      row.rowid = sqlite3_column_int64(stmt, rowidColumn);
+      row.channel = channel;
+      row.kinds = View(stmt, 5);
+      if (!IsNull(stmt, 2)) {
+        const std::int32_t type = ResTypeFromName(View(stmt, 3));
+        if (type != restype::kNotSupported) row.source = SPATH_HEADWATER{Text(stmt, 2), type, Int(stmt, 4)};
+      }
+      row.desc = Text(stmt, 6);
+      row.outputCount = rowidColumn > 7 ? Int(stmt, 7, 1) : 1;
+    }
+    if (runDevice) flush();
+  }
+
+  void ReadOutputs(Raw& raw, const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
+    sqlite3_stmt* stmt = Select(raw, "OUTCHANNELPORT", oids, first, count);
+    const int rowidColumn = sqlite3_column_count(stmt) - 1;
+    last_ = nullptr;
+    Ports* runDevice = nullptr;
+    std::int32_t runChannel = 0;
+    std::vector<OutputRow> run;
+    const auto flush = [&] {
+      std::sort(run.begin(), run.end(), [](const OutputRow& a, const OutputRow& b) { return a.rowid < b.rowid; });
+      for (OutputRow& row : run) row.list->push_back(std::move(row.output));
+      run.clear();
+    };
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      Ports* device = DeviceOfRow(stmt);
+      if (!device) continue;
+      const std::string_view kind = View(stmt, 4);
+      SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(kind, "NORMAL")   ? &device->outputs
+                                : platform::EqualsNoCase(kind, "Signal") ? &device->signalChannels
+                                : platform::EqualsNoCase(kind, "Window") ? &device->windowChannels
+                                                                        : nullptr;
+      if (!list) continue;
+      const std::int32_t channel = Int(stmt, 1, -1);
+      if (device != runDevice || channel != runChannel) {
+        if (runDevice) flush();
+        runDevice = device;
+        runChannel = channel;
+      }
+      run.push_back({sqlite3_column_int64(stmt, rowidColumn), list, RawOutput(stmt)});
+    }
+    if (runDevice) flush();
+  }
+
+  std::unordered_map<std::string, Ports, FoldedHash, FoldedEqual> devices_;
+  Ports* last_ = nullptr;
+  std::string lastOid_;
+};
+
 // ---- signals ----
 
 void InsertThroughTables(CppSQLite3DB& db) {
@@ -206,13 +344,15 @@ void InsertThroughTables(CppSQLite3DB& db) {
   db.CommitTransaction();
 }
 
-// Each insert in a savepoint of its own, as every write of the table layer is applied whole or not at all.
-void InsertRaw(sqlite3* db) {
+// The raw twins of the table layer's insert, both inside one transaction: "raw" wraps each row in a
+// savepoint of its own, as the table layer applies every write whole or not at all; "raw_plain" inserts
+// the rows straight into the transaction, as hand-written code that needs no per-row rollback would.
+void InsertRaw(sqlite3* db, bool savepointPerRow) {
   Raw raw(db);
   raw.Run("BEGIN");
   for (int i = 0; i < kSignals; ++i) {
     const auto signal = MakeSignal(i);
-    raw.Run("SAVEPOINT w");
+    if (savepointPerRow) raw.Run("SAVEPOINT w");
     sqlite3_stmt* stmt = raw.Statement(
         "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT, MODEL, EXTRA, GROUPID, ATTACHAUDIO, SOUNDCHANNELS) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -226,7 +366,7 @@ void InsertRaw(sqlite3* db) {
     Bind(stmt, 7, BoolToText(signal->AttachAudo));
     sqlite3_bind_int(stmt, 8, signal->SoundChannels);
     if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
-    raw.Run("RELEASE SAVEPOINT w");
+    if (savepointPerRow) raw.Run("RELEASE SAVEPOINT w");
   }
   raw.Run("COMMIT");
 }
@@ -262,15 +402,17 @@ Store& FilledStore() {
   return store;
 }
 
-void BM_InsertSignals(benchmark::State& state, bool raw) {
+enum class InsertWay { kTables, kRawSavepoints, kRawPlain };
+
+void BM_InsertSignals(benchmark::State& state, InsertWay way) {
   for (auto _ : state) {
     state.PauseTiming();
     auto store = std::make_unique<Store>();
     state.ResumeTiming();
-    if (raw)
-      InsertRaw(store->db.Handle());
-    else
+    if (way == InsertWay::kTables)
       InsertThroughTables(store->db);
+    else
+      InsertRaw(store->db.Handle(), way == InsertWay::kRawSavepoints);
     state.PauseTiming();
     store.reset();
     state.ResumeTiming();
@@ -395,8 +537,9 @@ void RawWallUnits(Raw& raw, WALL_RESOURCE& wall) {
   }
 }
 
-// The wall with its units and processors, then its units with every port: each child table read once for
-// the whole wall, its rows handed to the units by OID.
+// The wall with its units and processors by the wall table's statements, then its units as the unit table
+// lists them by OID: one statement with a place per unit, and their port rows in one batch, all in one read
+// transaction.
 std::size_t ReadWallRaw(Raw& raw) {
   auto wall = std::make_shared<WALL_RESOURCE>();
   sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_VWALL WHERE OID = ?;");
@@ -406,57 +549,28 @@ std::size_t ReadWallRaw(Raw& raw) {
   RawWallUnits(raw, *wall);
   RawWallProcessors(raw, *wall);
 
+  raw.Run("BEGIN");
   LORQ_RESOURCE_LIST units;
-  std::unordered_map<std::string, CUBE_RESOURCE*> byOid;  // folded, as the port tables match OIDs
-  stmt = raw.Statement(
-      "SELECT U.* FROM ZEMB_UNIT U WHERE U.OID IN (SELECT CUBE_ID FROM VWALL_UNIT_INFO WHERE OID = ?);");
-  Bind(stmt, 1, kWallOid);
+  stmt = raw.Statement("SELECT * FROM ZEMB_UNIT WHERE OID IN (" + Places(wall->lsp.size()) + ");");
+  for (std::size_t i = 0; i < wall->lsp.size(); ++i) Bind(stmt, static_cast<int>(i + 1), wall->lsp[i].oid);
+  std::vector<const std::string*> oids;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     auto unit = std::make_shared<CUBE_RESOURCE>();
     RawUnitColumns(stmt, *unit);
-    byOid[platform::ToLowerAscii(unit->oid)] = unit.get();
     units.push_back(std::move(unit));
+    oids.push_back(&units.back()->oid);
   }
-  const auto unitOf = [&](sqlite3_stmt* s) -> CUBE_RESOURCE* {
-    const auto found = byOid.find(platform::ToLowerAscii(View(s, 0)));
-    return found == byOid.end() ? nullptr : found->second;
-  };
-  stmt = raw.Statement(
-      "SELECT P.* FROM INCHANNELPORT P WHERE P.OID IN (SELECT CUBE_ID FROM VWALL_UNIT_INFO WHERE OID = ?) "
-      "ORDER BY P.OID, P.CHANNEL, P.rowid;");
-  Bind(stmt, 1, kWallOid);
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    CUBE_RESOURCE* unit = unitOf(stmt);
-    if (!unit || IsNull(stmt, 1) || sqlite3_column_int(stmt, 1) == -1) continue;
-    const int channel = sqlite3_column_int(stmt, 1);
-    if (unit->inport.empty() || unit->inport.back().logicno != channel) {
-      SPATH_INPUT_DYNAMIC input;
-      input.logicno = channel;
-      resdb::TextToSignalTypes(View(stmt, 5), input.support);
-      unit->inport.push_back(std::move(input));
+  RawPortBatch ports(raw, oids, true, true);
+  for (const LORQ_RESOURCE_PTR& record : units) {
+    auto& unit = static_cast<CUBE_RESOURCE&>(*record);
+    if (RawPortBatch::Ports* found = ports.Find(unit.oid)) {
+      unit.inport = std::move(found->inputs);
+      unit.outport = std::move(found->outputs);
+      unit.signalchannel = std::move(found->signalChannels);
+      unit.wndchannel = std::move(found->windowChannels);
     }
-    SPATH_INPUT_DYNAMIC& input = unit->inport.back();
-    if (!IsNull(stmt, 2)) {
-      const std::int32_t type = ResTypeFromName(View(stmt, 3));
-      if (type != restype::kNotSupported) input.headwater.push_back({Text(stmt, 2), type, Int(stmt, 4)});
-    }
-    input.desc = Text(stmt, 6);
-    input.outputcount = Int(stmt, 7, 1);
   }
-  stmt = raw.Statement(
-      "SELECT P.* FROM OUTCHANNELPORT P WHERE P.OID IN (SELECT CUBE_ID FROM VWALL_UNIT_INFO WHERE OID = ?) "
-      "ORDER BY P.OID, P.CHANNEL, P.rowid;");
-  Bind(stmt, 1, kWallOid);
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    CUBE_RESOURCE* unit = unitOf(stmt);
-    if (!unit) continue;
-    const std::string_view kind = View(stmt, 4);
-    SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(kind, "NORMAL")   ? &unit->outport
-                              : platform::EqualsNoCase(kind, "Signal") ? &unit->signalchannel
-                              : platform::EqualsNoCase(kind, "Window") ? &unit->wndchannel
-                                                                      : nullptr;
-    if (list) list->push_back(RawOutput(stmt));
-  }
+  raw.Run("COMMIT");
   return wall->lsp.size() + units.size();
 }
 
@@ -489,86 +603,150 @@ void BM_ReadWallWithUnits(benchmark::State& state, bool raw) {
 
 // ---- every type through the provider ----
 
-// How many resources of each stored type the mixed store holds: 10,000 in all.
-const std::map<std::int32_t, int>& MixedCounts() {
-  static const std::map<std::int32_t, int> counts = {
-      {restype::kGroup, 300},       {restype::kUser, 100},       {restype::kSignal, 5000},
-      {restype::kScene, 500},       {restype::kScheme, 200},     {restype::kSignalPool, 200},
-      {restype::kWall, 50},         {restype::kMatrix, 500},     {restype::kMDevice, 300},
-      {restype::kDvs, 100},         {restype::kNDecollator, 100}, {restype::kDistributor, 100},
-      {restype::kProcessor, 200},   {restype::kUnit, 2000},      {restype::kPreview, 100},
-      {restype::kLabelBox, 100},    {restype::kMDeviceLayout, 50}, {restype::kResourceServer, 100}};
+// How many resources of each stored type a mixed store of 10,000 holds; other sizes scale every count.
+// Listed in the order they are added: what a record refers to is added before it (signals before the
+// devices they feed, units before their walls).
+const std::vector<std::pair<std::int32_t, int>>& MixedCounts() {
+  static const std::vector<std::pair<std::int32_t, int>> counts = {
+      {restype::kGroup, 300},        {restype::kUser, 100},        {restype::kSignal, 5000},
+      {restype::kMatrix, 500},       {restype::kMDevice, 300},     {restype::kDvs, 100},
+      {restype::kNDecollator, 100},  {restype::kDistributor, 100}, {restype::kProcessor, 200},
+      {restype::kUnit, 2000},        {restype::kPreview, 100},     {restype::kLabelBox, 100},
+      {restype::kWall, 50},          {restype::kScene, 500},       {restype::kScheme, 200},
+      {restype::kSignalPool, 200},   {restype::kMDeviceLayout, 50}, {restype::kResourceServer, 100}};
   return counts;
 }
+constexpr int kMixedBase = 10000;
 // The store also holds the seeded administrator and the root group of every type.
-constexpr std::size_t kMixedRows = 10000 + 1 + 25;
+constexpr std::size_t kSeededRows = 1 + 25;
+constexpr std::size_t kMixedRows = kMixedBase + kSeededRows;
 
-LORQ_RESOURCE_PTR MixedRecord(std::int32_t type, int i) {
-  LORQ_RESOURCE_PTR record;
-  auto matrixFamily = [&](auto device) {
+int ScaledCount(int count, int resources) {
+  return static_cast<int>((static_cast<long long>(count) * resources + kMixedBase / 2) / kMixedBase);
+}
+
+// Every wall takes kWallRows x kWallColumns units: unit i stands at its place in wall i / kUnitsPerWall.
+constexpr int kWallRows = 5;
+constexpr int kWallColumns = 8;
+constexpr int kUnitsPerWall = kWallRows * kWallColumns;
+
+// The records of a mixed store of resources in all, each valid for the signal-path graph: every cable comes
+// from a stored signal or from an output its matrix has, every unit stands inside the rows and columns of
+// the wall that lists it.
+class MixedRecords {
+ public:
+  explicit MixedRecords(int resources) {
+    for (const auto& [type, count] : MixedCounts()) counts_[type] = ScaledCount(count, resources);
+  }
+  int Count(std::int32_t type) const { return counts_.at(type); }
+
+  LORQ_RESOURCE_PTR Make(std::int32_t type, int i) const {
+    LORQ_RESOURCE_PTR record;
+    switch (type) {
+      case restype::kGroup: {
+        auto group = std::make_shared<GROUP_RESOURCE>();
+        group->leaf = restype::kSignal;
+        record = group;
+        break;
+      }
+      case restype::kUser: record = std::make_shared<USER_RESOURCE>(); break;
+      case restype::kSignal: record = MakeSignal(i); break;
+      case restype::kScene: record = std::make_shared<MODE_RESOURCE>(); break;
+      case restype::kScheme: record = std::make_shared<PLAN_RESOURCE>(); break;
+      case restype::kSignalPool: record = std::make_shared<SIGNALPOOL_RESOURCE>(); break;
+      case restype::kWall: record = Wall(i); break;
+      case restype::kMatrix: record = FedDevice(std::make_shared<MATRIX_RESOURCE>(), i); break;
+      case restype::kMDevice:
+      case restype::kPreview: record = FedDevice(std::make_shared<MDEVICE_RESOURCE>(), i); break;
+      case restype::kDvs: record = FedDevice(std::make_shared<DVS_RESOURCE>(), i); break;
+      case restype::kNDecollator: record = FedDevice(std::make_shared<NDECOLLATOR_RESOURCE>(), i); break;
+      case restype::kDistributor: record = FedDevice(std::make_shared<DISTRIBUTOR_RESOURCE>(), i); break;
+      case restype::kLabelBox: record = FedDevice(std::make_shared<MARK_BOX_RESOURCE>(), i); break;
+      case restype::kProcessor: {
+        auto processor = std::make_shared<PROCESSOR_RESOURCE>();
+        processor->display = {{"10.0.0.5", {0, 0}, 1, 1}, {"10.0.0.5", {1, 0}, 1, 2}};
+        processor->inport = {MakeInput(1, {})};
+        processor->outport = {MakeOutput(1)};
+        record = processor;
+        break;
+      }
+      case restype::kUnit: record = Unit(i); break;
+      case restype::kMDeviceLayout: record = std::make_shared<MDEVICE_LAYOUT_RESOURCE>(); break;
+      case restype::kResourceServer: record = std::make_shared<Z3RD_RESOURCE_SERVER>(); break;
+      default: record = std::make_shared<LORQ_RESOURCE>();
+    }
+    record->type = type;
+    record->oid = OidOf(type, i);
+    record->name = "Item" + std::to_string(i);
+    return record;
+  }
+
+ private:
+  static std::string OidOf(std::int32_t type, int i) { return ResTypeToName(type) + "." + std::to_string(i); }
+  std::string SignalOid(int i) const { return OidOf(restype::kSignal, i % std::max(1, Count(restype::kSignal))); }
+
+  // A device of the matrix family whose first input is fed by a stored signal.
+  template <class Record>
+  std::shared_ptr<Record> FedDevice(std::shared_ptr<Record> device, int i) const {
     device->model = "model";
     device->ctrlstring = "COM3";
     device->extra = {{"ip", "10.0.0.1"}};
-    device->inport = {MakeInput(1, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}}), MakeInput(2, {})};
-    if constexpr (std::is_base_of_v<MATRIX_RESOURCE, typename decltype(device)::element_type>)
-      device->outport = {MakeOutput(1), MakeOutput(2)};
+    device->inport = {MakeInput(1, {{SignalOid(i), restype::kSignal, -1}}), MakeInput(2, {})};
+    if constexpr (std::is_base_of_v<MATRIX_RESOURCE, Record>) device->outport = {MakeOutput(1), MakeOutput(2)};
     return device;
-  };
-  switch (type) {
-    case restype::kGroup: {
-      auto group = std::make_shared<GROUP_RESOURCE>();
-      group->leaf = restype::kSignal;
-      record = group;
-      break;
-    }
-    case restype::kUser: record = std::make_shared<USER_RESOURCE>(); break;
-    case restype::kSignal: record = MakeSignal(i); break;
-    case restype::kScene: record = std::make_shared<MODE_RESOURCE>(); break;
-    case restype::kScheme: record = std::make_shared<PLAN_RESOURCE>(); break;
-    case restype::kSignalPool: record = std::make_shared<SIGNALPOOL_RESOURCE>(); break;
-    case restype::kWall: record = std::make_shared<WALL_RESOURCE>(); break;
-    case restype::kMatrix: record = matrixFamily(std::make_shared<MATRIX_RESOURCE>()); break;
-    case restype::kMDevice:
-    case restype::kPreview: record = matrixFamily(std::make_shared<MDEVICE_RESOURCE>()); break;
-    case restype::kDvs: record = matrixFamily(std::make_shared<DVS_RESOURCE>()); break;
-    case restype::kNDecollator: record = matrixFamily(std::make_shared<NDECOLLATOR_RESOURCE>()); break;
-    case restype::kDistributor: record = matrixFamily(std::make_shared<DISTRIBUTOR_RESOURCE>()); break;
-    case restype::kLabelBox: record = matrixFamily(std::make_shared<MARK_BOX_RESOURCE>()); break;
-    case restype::kProcessor: {
-      auto processor = std::make_shared<PROCESSOR_RESOURCE>();
-      processor->display = {{"10.0.0.5", {0, 0}, 1, 1}, {"10.0.0.5", {1, 0}, 1, 2}};
-      processor->inport = {MakeInput(1, {})};
-      processor->outport = {MakeOutput(1)};
-      record = processor;
-      break;
-    }
-    case restype::kUnit: record = MakeUnit(i); break;
-    case restype::kMDeviceLayout: record = std::make_shared<MDEVICE_LAYOUT_RESOURCE>(); break;
-    case restype::kResourceServer: record = std::make_shared<Z3RD_RESOURCE_SERVER>(); break;
-    default: record = std::make_shared<LORQ_RESOURCE>();
   }
-  record->type = type;
-  record->oid = ResTypeToName(type) + "." + std::to_string(i);
-  record->name = "Item" + std::to_string(i);
-  return record;
-}
 
-// Adds the mixed resources to the store at path through the provider; false when that fails.
-bool FillMixedStore(const std::string& path) {
+  // A unit at its place in its wall, its first input fed by an output of a stored matrix and by a signal.
+  std::shared_ptr<CUBE_RESOURCE> Unit(int i) const {
+    auto unit = MakeUnit(i);
+    const int place = i % kUnitsPerWall;
+    unit->index = {place % kWallColumns, place / kWallColumns};
+    std::vector<SPATH_HEADWATER> sources{{SignalOid(i + 1), restype::kSignal, -1}};
+    if (const int matrices = Count(restype::kMatrix))
+      sources.insert(sources.begin(), {OidOf(restype::kMatrix, i % matrices), restype::kMatrix, 1 + i % 2});
+    unit->inport.front().headwater = std::move(sources);
+    return unit;
+  }
+
+  // A wall of kWallRows x kWallColumns with the units that stand in it.
+  std::shared_ptr<WALL_RESOURCE> Wall(int i) const {
+    auto wall = std::make_shared<WALL_RESOURCE>();
+    wall->row = kWallRows;
+    wall->column = kWallColumns;
+    wall->unitwidth = 1920;
+    wall->unitheight = 1080;
+    for (int unit = i * kUnitsPerWall; unit < std::min((i + 1) * kUnitsPerWall, Count(restype::kUnit)); ++unit) {
+      const int place = unit % kUnitsPerWall;
+      wall->lsp.push_back({OidOf(restype::kUnit, unit), {place % kWallColumns, place / kWallColumns}});
+    }
+    return wall;
+  }
+
+  std::map<std::int32_t, int> counts_;
+};
+
+// Adds a mixed store of resources to the store at path through the provider; false when that fails.
+bool FillMixedStore(const std::string& path, int resources = kMixedBase) {
   const auto provider = CResDB::CreateBuiltIn(&path);
   if (!provider) return false;
   const auto& t = provider->Table();
   CppSQLite3DB* db = t.ResDBOpenConnection();
   if (!db) return false;
+  const MixedRecords records(resources);
   bool added = true;
   for (const auto& [type, count] : MixedCounts()) {
     const std::string group = type == restype::kGroup ? "ZEMB_SIGNAL.ROOT.ID" : GetTypeRootIdName(type);
-    for (int i = 0; i < count && added; ++i) {
+    for (int i = 0; i < records.Count(type) && added; ++i) {
       RESULT_PAIR result;
-      t.ResDBAddRes(db, kAdminOid, group, MixedRecord(type, i), result);
+      t.ResDBAddRes(db, kAdminOid, group, records.Make(type, i), result);
       added = result.Succeeded();
+      if (!added) {
+        std::fprintf(stderr, "adding %s failed: 0x%llx\n", ResTypeToName(type).c_str(),
+                     static_cast<unsigned long long>(result.Value()));
+      }
     }
   }
+
   return t.ResDBCloseConnection(db).Succeeded() && added;
 }
 
@@ -587,8 +765,9 @@ MixedStore& Mixed() {
   return mixed;
 }
 
-// One raw reader per stored type: the main row sorted in natural order, then the child rows of each record
-// with the statements the table layer runs.
+// One raw reader per stored type: the main rows sorted in natural order with the child rows of each record
+// read by the statements the table layer runs; the port rows of devices, as the table layer reads them, for
+// each 512 devices in one batch (RawPortBatch), the whole listing in one read transaction.
 class RawLister {
  public:
   explicit RawLister(sqlite3* db) : db_(db), raw_(db) {}
@@ -599,8 +778,18 @@ class RawLister {
     if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
       std::abort();
     sqlite3_reset(stmt);
+    const unsigned ports = PortTablesOf(type);
+    if (ports) raw_.Run("BEGIN");
     LORQ_RESOURCE_LIST out;
-    while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(Read(type, stmt));
+    std::size_t whole = 0;  // out[0, whole) have their ports
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      out.push_back(Read(type, stmt));
+      if (ports && out.size() - whole >= RawPortBatch::kDevicesPerStatement) whole = AttachPorts(type, ports, out, whole);
+    }
+    if (ports) {
+      AttachPorts(type, ports, out, whole);
+      raw_.Run("COMMIT");
+    }
     return out.size();
   }
 
@@ -677,16 +866,12 @@ class RawLister {
         device->type = type;
         RawDeviceColumns(s, *device);
         resdb::ExtraFromText(View(s, 4), device->extra);
-        device->output = RawInputs(raw_, device->oid, device->inport);
-        device->inportcount = static_cast<std::int32_t>(device->inport.size());
         return device;
       }
       case restype::kProcessor: return Processor(s);
       case restype::kUnit: {
         auto unit = std::make_shared<CUBE_RESOURCE>();
         RawUnitColumns(s, *unit);
-        RawInputs(raw_, unit->oid, unit->inport);
-        RawUnitOutputs(raw_, *unit);
         return unit;
       }
       case restype::kMDeviceLayout: {
@@ -712,6 +897,55 @@ class RawLister {
     }
   }
 
+  static constexpr unsigned kInputRows = 1, kOutputRows = 2;
+  static unsigned PortTablesOf(std::int32_t type) {
+    switch (type) {
+      case restype::kMDevice:
+      case restype::kPreview: return kInputRows;
+      case restype::kMatrix:
+      case restype::kDvs:
+      case restype::kDistributor:
+      case restype::kLabelBox:
+      case restype::kNDecollator:
+      case restype::kProcessor:
+      case restype::kUnit: return kInputRows | kOutputRows;
+      default: return 0;
+    }
+  }
+
+  // Hands the records out[first, end) their port rows; returns the new end of the records with ports.
+  std::size_t AttachPorts(std::int32_t type, unsigned tables, LORQ_RESOURCE_LIST& out, std::size_t first) {
+    std::vector<const std::string*> oids;
+    oids.reserve(out.size() - first);
+    for (std::size_t i = first; i < out.size(); ++i) oids.push_back(&out[i]->oid);
+    RawPortBatch batch(raw_, oids, tables & kInputRows, tables & kOutputRows);
+    for (std::size_t i = first; i < out.size(); ++i) {
+      RawPortBatch::Ports* ports = batch.Find(out[i]->oid);
+      if (!ports) continue;
+      if (type == restype::kUnit) {
+        auto& unit = static_cast<CUBE_RESOURCE&>(*out[i]);
+        unit.inport = std::move(ports->inputs);
+        unit.outport = std::move(ports->outputs);
+        unit.signalchannel = std::move(ports->signalChannels);
+        unit.wndchannel = std::move(ports->windowChannels);
+      } else if (type == restype::kProcessor) {
+        auto& processor = static_cast<PROCESSOR_RESOURCE&>(*out[i]);
+        processor.inport = std::move(ports->inputs);
+        processor.outport = std::move(ports->outputs);
+      } else {
+        auto& device = static_cast<MDEVICE_RESOURCE&>(*out[i]);
+        device.output = KindOf(ports->kinds);
+        device.inport = std::move(ports->inputs);
+        device.inportcount = static_cast<std::int32_t>(device.inport.size());
+        if (auto* matrix = RecordCast<MATRIX_RESOURCE>(&device)) {
+          matrix->outport = std::move(ports->outputs);
+          matrix->outportcount = static_cast<std::int32_t>(matrix->outport.size());
+        }
+      }
+    }
+    return out.size();
+  }
+
   template <class Record>
   static std::shared_ptr<Record> Base(std::int32_t type, sqlite3_stmt* s) {
     auto record = std::make_shared<Record>();
@@ -732,10 +966,6 @@ class RawLister {
     device->type = type;
     RawDeviceColumns(s, *device);
     resdb::ExtraFromText(View(s, 4), device->extra);
-    device->output = RawInputs(raw_, device->oid, device->inport);
-    device->inportcount = static_cast<std::int32_t>(device->inport.size());
-    RawOutputs(raw_, device->oid, device->outport);
-    device->outportcount = static_cast<std::int32_t>(device->outport.size());
     return device;
   }
 
@@ -785,8 +1015,6 @@ class RawLister {
       auto* list = kind == "NORMAL" ? &processor->display : kind == "DISP_BAK" ? &processor->displaybackup : nullptr;
       if (list) list->push_back({Text(boards, 0), {Int(boards, 3), Int(boards, 4)}, Int(boards, 1), Int(boards, 2)});
     }
-    RawInputs(raw_, processor->oid, processor->inport);
-    RawOutputs(raw_, processor->oid, processor->outport);
     return processor;
   }
 
@@ -907,21 +1135,40 @@ void Register(const char* name, Fn fn, int iterations = 0) {
 }
 }  // namespace
 
-// With --fill_store=PATH, adds the 10,000 mixed resources to the store at PATH (the start-up benchmark's
-// full store) and runs nothing else.
+// With --fill_store=PATH [--resources=N], adds a mixed store of N resources (default 10,000) to the store
+// at PATH (the start-up benchmark's stores) and runs nothing else.
 int main(int argc, char** argv) {
   constexpr std::string_view kFill = "--fill_store=";
-  if (argc == 2 && std::string_view(argv[1]).starts_with(kFill)) {
-    if (FillMixedStore(std::string(argv[1] + kFill.size()))) return 0;
+  constexpr std::string_view kResources = "--resources=";
+  if ((argc == 2 || argc == 3) && std::string_view(argv[1]).starts_with(kFill)) {
+    int resources = kMixedBase;
+    if (argc == 3) {
+      const std::string_view count(argv[2]);
+      const auto parsed = std::from_chars(count.data() + std::min(count.size(), kResources.size()),
+                                          count.data() + count.size(), resources);
+      if (!count.starts_with(kResources) || parsed.ec != std::errc() || parsed.ptr != count.data() + count.size() ||
+          resources < 0) {
+        std::fprintf(stderr, "--resources takes a number of resources\n");
+        return 1;
+      }
+    }
+    if (FillMixedStore(std::string(argv[1] + kFill.size()), resources)) return 0;
     std::fprintf(stderr, "the store could not be filled\n");
     return 1;
   }
-  Register("InsertSignals", BM_InsertSignals, 3);
+  for (const auto& [suffix, way] : {std::pair{"table", InsertWay::kTables}, std::pair{"raw", InsertWay::kRawSavepoints},
+                                    std::pair{"raw_plain", InsertWay::kRawPlain}}) {
+    benchmark::RegisterBenchmark((std::string("InsertSignals/") + suffix).c_str(), BM_InsertSignals, way)
+        ->Repetitions(kRatioRepetitions)
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(3);
+  }
   Register("ListAllSignals", BM_ListAllSignals);
   Register("ListSignalPage", BM_ListSignalPage);
   Register("ReadWallWithUnits", BM_ReadWallWithUnits);
   Register("ProviderGetResource", BM_ProviderGetResource);
   Register("ProviderListAllTypes", BM_ProviderListAllTypes);
   RatioReporter reporter("table", "raw", "table layer / raw SQLite");
+  reporter.AddBaseline("raw_plain", "table layer / raw SQLite in one plain transaction");
   return RunWithRatios(argc, argv, reporter);
 }

@@ -117,3 +117,14 @@ QPixmap CResourceImageList::Image(int index) const {
   if (index < 0 || index >= Count()) return {};
   return images_[static_cast<std::size_t>(index)];
 }
+
+QIcon CResourceImageList::Icon(int index, int size) const {
+  if (index < 0 || index >= Count()) return {};
+  QIcon& icon = icons_[{index, size}];
+  if (icon.isNull()) {
+    const QPixmap& picture = images_[static_cast<std::size_t>(index)];
+    icon = QIcon(size > picture.width() ? picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                        : picture);
+  }
+  return icon;
+}

@@ -2,11 +2,15 @@
 
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 
 #include "core/device_records.h"
 #include "core/group_record.h"
@@ -18,6 +22,7 @@
 #include "gui/resource_functions.h"
 #include "gui/resource_images.h"
 #include "gui/ui_text.h"
+#include "gui/uniform_item_delegate.h"
 #include "gui/view_ids.h"
 #include "platform/text.h"
 
@@ -26,6 +31,8 @@ namespace {
 constexpr UI_TEXT_PAIR kConfirmDelete{"确定删除选中的资源吗？", "Delete the selected resources?"};
 constexpr UI_TEXT_PAIR kDeleteFailed{"删除资源出错！", "Delete resources failed!"};
 constexpr int kLargeIconSize = 32;
+// How many of the likely widest names are measured exactly to size the items.
+constexpr std::size_t kMeasuredNames = 16;
 
 int RunListMenu(QMenu& menu, const QPoint& globalPosition) {
   const QAction* chosen = menu.exec(globalPosition);
@@ -41,6 +48,28 @@ void AddMenuCommand(QMenu& menu, const char* text, int command) {
 std::int32_t SignalTypeOf(const LORQ_RESOURCE& record) {
   const auto* signal = RecordCast<BASE_SIGNAL_RESOURCE>(&record);
   return signal ? signal->output : 0;
+}
+
+// An item that shows the name and icon its list keeps for its row, so that sorting reorders the list's rows
+// and no item. Its own values serve only while it is in no list.
+class CRecordListItem : public QListWidgetItem {
+ public:
+  static constexpr int kItemType = QListWidgetItem::UserType + 45;
+  CRecordListItem() : QListWidgetItem(nullptr, kItemType) {}
+
+  QVariant data(int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::DecorationRole) {
+      if (const auto* view = static_cast<const CZEMBResourceListView*>(listWidget())) {
+        const int at = view->row(this);
+        if (at >= 0) return view->RowData(at, role);
+      }
+    }
+    return QListWidgetItem::data(role);
+  }
+};
+
+CZEMBResourceListView::SORT_FIELDS SortFieldsOf(const LORQ_RESOURCE& record, std::uint32_t place) {
+  return {platform::LogicalSortKey(record.name), record.type, SignalTypeOf(record), place};
 }
 
 bool ChannelsCarryAny(const SPATH_OUTPUT_LIST& channels, const std::set<std::int32_t>& filter) {
@@ -72,12 +101,17 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
   // After the view mode and the movement, which both switch dragging off for items that do not move.
   setDragEnabled(true);
   setDragDropMode(QAbstractItemView::DragOnly);
+  if (!largeIcons) {
+    uniformSizes_ = new CUniformItemDelegate(this);
+    setItemDelegate(uniformSizes_);
+    setUniformItemSizes(true);
+  }
 }
 
 CZEMBResourceListView::~CZEMBResourceListView() = default;
 
 void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
-                                 const std::set<std::int32_t>* filter) {
+                                 const std::set<std::int32_t>* filter, const LORQ_RESOURCE_LIST* rootRecords) {
   menuId_ = menuId;
   resourceType_ = type;
   if (filter) signalTypeFilter_ = *filter;
@@ -86,7 +120,12 @@ void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<
   root->type = restype::kGroup;
   root->leaf = type;
   if (handler.get() != handler_.get()) handler_ = std::move(handler);
-  LoadGroup(root);
+  if (rootRecords) {
+    currentGroup_ = root;
+    SetResources(*rootRecords);
+  } else {
+    LoadGroup(root);
+  }
 }
 
 void CZEMBResourceListView::LoadGroup(const LORQ_RESOURCE_PTR& group) {
@@ -106,42 +145,138 @@ void CZEMBResourceListView::SetResources(const LORQ_RESOURCE_LIST& records) {
 
 void CZEMBResourceListView::SetSortMode(SortMode mode) {
   sortMode_ = mode;
-  SortAndShow();
+  Reorder(true);
 }
 
 void CZEMBResourceListView::SortAndShow() {
-  const auto byName = [](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
-    return platform::CompareLogical(a->name, b->name) < 0;
-  };
-  switch (sortMode_) {
-    case kNameAscending: std::stable_sort(items_.begin(), items_.end(), byName); break;
-    case kNameDescending:
-      std::stable_sort(items_.begin(), items_.end(), [&](const auto& a, const auto& b) { return byName(b, a); });
-      break;
-    case kByType:
-      std::stable_sort(items_.begin(), items_.end(), [&](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
-        if (a->type != b->type) return a->type < b->type;
-        if (a->type == restype::kSignal && SignalTypeOf(*a) != SignalTypeOf(*b)) {
-          return SignalTypeOf(*a) < SignalTypeOf(*b);
-        }
-        return byName(a, b);
-      });
-      break;
+  std::vector<ROW> rows;
+  std::vector<SORT_FIELDS> fields;
+  rows.reserve(items_.size());
+  fields.reserve(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    rows.push_back(MakeRow(*items_[i]));
+    fields.push_back(SortFieldsOf(*items_[i], static_cast<std::uint32_t>(i)));
   }
   clear();
-  for (const LORQ_RESOURCE_PTR& record : items_) {
-    auto* item = new QListWidgetItem(this);
-    ShowRecord(*item, record);
-  }
+  rows_ = std::move(rows);
+  fields_ = std::move(fields);
+  Reorder(false);
+  for (std::size_t row = 0; row < rows_.size(); ++row) addItem(new CRecordListItem());
+  UpdateItemSize();
 }
 
-void CZEMBResourceListView::ShowRecord(QListWidgetItem& item, const LORQ_RESOURCE_PTR& record) const {
-  item.setText(QString::fromStdString(record->name));
-  if (!services_.images) return;
-  const QPixmap picture = services_.images->Image(ResourceIconIndex(record));
-  item.setIcon(QIcon(iconSize().width() > picture.width()
-                         ? picture.scaled(iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                         : picture));
+CZEMBResourceListView::ROW CZEMBResourceListView::MakeRow(const LORQ_RESOURCE& record) const {
+  ROW row{QString::fromStdString(record.name), {}};
+  if (services_.images) row.icon = services_.images->Icon(ResourceIconIndex(&record), iconSize().width());
+  return row;
+}
+
+namespace {
+// Puts items[order[i]] at i.
+template <class Item>
+void PermuteRows(std::vector<Item>& items, const std::vector<std::uint32_t>& order) {
+  std::vector<Item> permuted;
+  permuted.reserve(items.size());
+  for (const std::uint32_t from : order) permuted.push_back(std::move(items[from]));
+  items = std::move(permuted);
+}
+}  // namespace
+
+void CZEMBResourceListView::Reorder(bool shown) {
+  std::vector<std::uint32_t> order(fields_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  const SortMode mode = sortMode_;
+  const auto before = [&](std::uint32_t a, std::uint32_t b) { return SortsBefore(mode, fields_[a], fields_[b]); };
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::sort(order.begin(), order.end(), before);
+  // The rows selected and current before, by their place then.
+  std::vector<std::uint32_t> selected;
+  int current = -1;
+  if (shown) {
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) selected.push_back(static_cast<std::uint32_t>(index.row()));
+    current = currentRow();
+  }
+  PermuteRows(items_, order);
+  PermuteRows(rows_, order);
+  PermuteRows(fields_, order);
+  for (std::uint32_t row = 0; row < fields_.size(); ++row) fields_[row].place = row;
+  if (!shown || rows_.empty()) return;
+  // The items stay; what they show moved, and the selection follows the records.
+  std::vector<std::uint32_t> newRowOf(order.size());
+  for (std::uint32_t row = 0; row < order.size(); ++row) newRowOf[order[row]] = row;
+  QItemSelection selection;
+  for (const std::uint32_t row : selected) {
+    const QModelIndex index = model()->index(static_cast<int>(newRowOf[row]), 0);
+    selection.select(index, index);
+  }
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  if (current >= 0) {
+    selectionModel()->setCurrentIndex(model()->index(static_cast<int>(newRowOf[static_cast<std::size_t>(current)]), 0),
+                                      QItemSelectionModel::NoUpdate);
+  }
+  Q_EMIT model()->dataChanged(model()->index(0, 0), model()->index(count() - 1, 0), {Qt::DisplayRole, Qt::DecorationRole});
+}
+
+QVariant CZEMBResourceListView::RowData(int row, int role) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};
+  const ROW& shown = rows_[static_cast<std::size_t>(row)];
+  if (role == Qt::DisplayRole) return shown.name;
+  if (role == Qt::DecorationRole && !shown.icon.isNull()) return shown.icon;
+  return {};
+}
+
+void CZEMBResourceListView::UpdateItemSize() {
+  if (!uniformSizes_) return;
+  QSize size;
+  if (count() > 0) {
+    std::vector<QString> names;
+    names.reserve(rows_.size());
+    for (const ROW& row : rows_) names.push_back(row.name);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    size = QSize(0, 0);
+    for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, names, kMeasuredNames)) {
+      size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
+    }
+    size.setWidth(std::min(size.width(), kMaxItemWidth));
+  }
+  if (size == uniformSizes_->ItemSize()) return;
+  uniformSizes_->SetItemSize(size);
+  scheduleDelayedItemsLayout();
+}
+
+void CZEMBResourceListView::WidenFor(int row) {
+  if (!uniformSizes_) return;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  QSize size = uniformSizes_->WholeSize(option, indexFromItem(item(row)));
+  size.setWidth(std::min(size.width(), kMaxItemWidth));
+  size = size.expandedTo(uniformSizes_->ItemSize());
+  if (size == uniformSizes_->ItemSize()) return;
+  uniformSizes_->SetItemSize(size);
+  scheduleDelayedItemsLayout();
+}
+
+QString CZEMBResourceListView::ElidedNameOf(int row) const {
+  const QListWidgetItem* shown = item(row);
+  if (!shown || !uniformSizes_ || !uniformSizes_->ItemSize().isValid()) return {};
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const bool whole = uniformSizes_->WholeSize(option, indexFromItem(shown)).width() <= uniformSizes_->ItemSize().width();
+  return whole ? QString() : shown->text();
+}
+
+bool CZEMBResourceListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QListWidgetItem* hovered = itemAt(help->pos());
+  const QString name = hovered ? ElidedNameOf(row(hovered)) : QString();
+  if (name.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(help->globalPos(), name, viewport(), visualItemRect(hovered));
+  }
+  return true;
 }
 
 bool CZEMBResourceListView::PassesFilter(const LORQ_RESOURCE_PTR& record) const {
@@ -181,8 +316,10 @@ int CZEMBResourceListView::IndexOfOid(const std::string& oid) const {
 void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group) || !PassesFilter(message.resource)) return;
   items_.push_back(message.resource);
-  auto* item = new QListWidgetItem(this);
-  ShowRecord(*item, message.resource);
+  rows_.push_back(MakeRow(*message.resource));
+  fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
+  addItem(new CRecordListItem());
+  WidenFor(count() - 1);
 }
 
 void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
@@ -190,7 +327,12 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   items_[static_cast<std::size_t>(index)] = message.resource;
-  if (QListWidgetItem* shown = item(index)) ShowRecord(*shown, message.resource);
+  const auto at = static_cast<std::size_t>(index);
+  rows_[at] = MakeRow(*message.resource);
+  fields_[at] = SortFieldsOf(*message.resource, fields_[at].place);
+  const QModelIndex changed = model()->index(index, 0);
+  Q_EMIT model()->dataChanged(changed, changed, {Qt::DisplayRole, Qt::DecorationRole});
+  WidenFor(index);
 }
 
 void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
@@ -198,6 +340,8 @@ void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   items_.erase(items_.begin() + index);
+  rows_.erase(rows_.begin() + index);
+  fields_.erase(fields_.begin() + index);
   delete takeItem(index);
 }
 

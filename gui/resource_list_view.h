@@ -2,20 +2,28 @@
 // The records of one group of one resource type as icons: the signal list (the one drag source of signals
 // onto the wall), the list in the resource picker and the matrix list. The view hands add, modify and
 // activation to its edit handler, deletes through the resource manager, and follows the resource messages
-// so that it never reloads after an edit.
+// so that it never reloads after an edit. In rows of small icons every item takes one size, wide enough for
+// the names up to a limit; a longer name is elided and shows whole as the item's tool tip. The list keeps
+// each row's name, icon and natural-order sort key (made once); a new sort order sorts those rows, and the
+// items, which hold nothing of their own, show their new rows.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include <QIcon>
 #include <QListWidget>
+#include <QString>
 
 #include "core/lorq_resource.h"
+#include "core/type_codes.h"
 #include "gui/edit_resource.h"
 #include "gui/view_services.h"
 #include "server/messages.h"
 
+class CUniformItemDelegate;
 class QMenu;
 class QMimeData;
 
@@ -27,15 +35,33 @@ class CZEMBResourceListView : public QListWidget {
   enum SortMode { kNameAscending = 0, kNameDescending = 1, kByType = 2 };
   // Runs a popup at a screen position and returns the command chosen, 0 for none.
   using MenuRunner = std::function<int(QMenu& menu, const QPoint& globalPosition)>;
+  // What the sort orders look at, made once per item: the name's natural-order key, the record's type and
+  // signal kind, and the item's place before the sort (which keeps equal names where they were).
+  struct SORT_FIELDS {
+    std::string nameKey;
+    std::int32_t type = 0;
+    std::int32_t signalType = 0;
+    std::uint32_t place = 0;
+  };
+  static bool SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b) {
+    if (mode == kByType) {
+      if (a.type != b.type) return a.type < b.type;
+      if (a.type == restype::kSignal && a.signalType != b.signalType) return a.signalType < b.signalType;
+    }
+    if (const int names = a.nameKey.compare(b.nameKey); names != 0) return mode == kNameDescending ? names > 0 : names < 0;
+    return a.place < b.place;
+  }
+  // The widest item of the rows of small icons, in pixels: longer names are elided.
+  static constexpr int kMaxItemWidth = 280;
 
   // largeIcons: the matrix list's big icons; else small icons in rows.
   CZEMBResourceListView(const VIEW_SERVICES& services, bool largeIcons, QWidget* parent = nullptr);
   ~CZEMBResourceListView() override;
 
   // menuId 0: no context menu. filter: signal-type codes a record must carry; null or empty for all. Shows
-  // the records of the type's root group.
+  // the records of the type's root group: rootRecords when given (read already), else read from the store.
   void Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
-            const std::set<std::int32_t>* filter);
+            const std::set<std::int32_t>* filter, const LORQ_RESOURCE_LIST* rootRecords = nullptr);
   std::int32_t ResourceType() const { return resourceType_; }
   IZEMBEditResource* Handler() const { return handler_.get(); }
 
@@ -43,7 +69,7 @@ class CZEMBResourceListView : public QListWidget {
   void LoadGroup(const LORQ_RESOURCE_PTR& group);
   void SetCurrentGroup(LORQ_RESOURCE_PTR group) { currentGroup_ = std::move(group); }
   const LORQ_RESOURCE_PTR& CurrentGroup() const { return currentGroup_; }
-  // Shows the records that pass the filter, sorted.
+  // Shows the records that pass the filter, sorted (records given in the list's order are not sorted again).
   void SetResources(const LORQ_RESOURCE_LIST& records);
   void SetSortMode(SortMode mode);
   SortMode GetSortMode() const { return sortMode_; }
@@ -58,6 +84,10 @@ class CZEMBResourceListView : public QListWidget {
   bool GetSelectedResources(LORQ_RESOURCE_LIST& out) const;
   bool GetFirstSelectedResource(LORQ_RESOURCE_PTR& out) const;
   bool PassesFilter(const LORQ_RESOURCE_PTR& record) const;
+  // The full name of the record at row when its item shows it elided; empty when it shows whole.
+  QString ElidedNameOf(int row) const;
+  // What the item at row shows: its name (Qt::DisplayRole) and icon (Qt::DecorationRole).
+  QVariant RowData(int row, int role) const;
 
   // The context menu as it is shown with these keys held; null without a menu.
   std::unique_ptr<QMenu> BuildContextMenu(Qt::KeyboardModifiers modifiers) const;
@@ -70,12 +100,26 @@ class CZEMBResourceListView : public QListWidget {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
+  // What one row shows.
+  struct ROW {
+    QString name;
+    QIcon icon;
+  };
+  ROW MakeRow(const LORQ_RESOURCE& record) const;
+  // Sorts items_ (unless in order already) and shows them.
   void SortAndShow();
-  void ShowRecord(QListWidgetItem& item, const LORQ_RESOURCE_PTR& record) const;
+  // Puts the rows in the sort order (unless they are in it); shown: the items show them already, so the
+  // selection follows its records and the items are told that what they show changed.
+  void Reorder(bool shown);
+  // Sets the one size of the items of the rows of small icons after the names shown have changed.
+  void UpdateItemSize();
+  // Widens the items, up to the limit, when the name at row needs more room (a record added or renamed).
+  void WidenFor(int row);
   void AddRecord();
   void ModifySelected();
   void DeleteSelected();
@@ -87,7 +131,10 @@ class CZEMBResourceListView : public QListWidget {
   VIEW_SERVICES services_;
   int menuId_ = 0;
   std::int32_t resourceType_ = 0;
-  LORQ_RESOURCE_LIST items_;  // row i shows items_[i]
+  LORQ_RESOURCE_LIST items_;         // row i shows items_[i]
+  std::vector<ROW> rows_;            // as rows_[i] (the items hold no text or icon of their own)
+  std::vector<SORT_FIELDS> fields_;  // and sorts by fields_[i]
+  CUniformItemDelegate* uniformSizes_ = nullptr;  // the rows of small icons only
   LORQ_RESOURCE_PTR currentGroup_;
   std::unique_ptr<IZEMBEditResource> handler_;
   SortMode sortMode_ = kNameAscending;

@@ -87,6 +87,17 @@ bool CZEMBResourceTreeView::IsLoaded(const std::string& groupOid) const {
   return entry && !entry->children.empty();
 }
 
+LORQ_RESOURCE_LIST CZEMBResourceTreeView::GroupRecords(const std::string& groupOid) const {
+  LORQ_RESOURCE_LIST records;
+  if (const GROUP_ENTRY* entry = FindEntry(groupOid)) {
+    records.reserve(entry->children.size());
+    for (const LORQ_RESOURCE_PTR& child : entry->children) {
+      if (!IsGroupRecord(child)) records.push_back(child);
+    }
+  }
+  return records;
+}
+
 LORQ_RESOURCE_PTR CZEMBResourceTreeView::RecordOf(const QTreeWidgetItem* item) const {
   const auto found = itemRecords_.find(item);
   return found == itemRecords_.end() ? nullptr : found->second;
@@ -104,7 +115,7 @@ QTreeWidgetItem* CZEMBResourceTreeView::InsertResourceItem(const LORQ_RESOURCE_P
   if (groupsOnly_ && !IsGroupRecord(record)) return nullptr;
   auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
   item->setText(0, QString::fromStdString(record->name));
-  if (services_.images) item->setIcon(0, QIcon(services_.images->Image(ResourceIconIndex(record))));
+  if (services_.images) item->setIcon(0, services_.images->Icon(ResourceIconIndex(record)));
   itemRecords_[item] = record;
   if (!selectOid.empty() && platform::EqualsNoCase(selectOid, record->oid)) setCurrentItem(item);
   if (IsGroupRecord(record)) {

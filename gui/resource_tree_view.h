@@ -43,6 +43,9 @@ class CZEMBResourceTreeView : public QTreeWidget {
   QTreeWidgetItem* FindItem(const std::string& oid) const;
   // Whether the group's children have been read (a group read empty counts as not loaded).
   bool IsLoaded(const std::string& groupOid) const;
+  // The records of a loaded group without its sub-groups, in the tree's order (by name in natural order
+  // within each type); empty for a group not loaded.
+  LORQ_RESOURCE_LIST GroupRecords(const std::string& groupOid) const;
 
   std::unique_ptr<QMenu> BuildContextMenu() const;
   void SetMenuRunner(MenuRunner runner) { menuRunner_ = std::move(runner); }

@@ -80,9 +80,12 @@ void CZEMBSignalView::showEvent(QShowEvent* event) {
   splitter_->setSizes({total * treeShare / 100, total - total * treeShare / 100});
 }
 
+// The tree reads and sorts the root group; the list shows what the tree read instead of reading it again.
 void CZEMBSignalView::Init(std::int32_t type, const std::set<std::int32_t>* filter) {
-  list_->Init(CZEMBResourceListView::kSignalListMenu, type, std::make_unique<CZEMBEdigSignal>(*this), filter);
   tree_->Init(std::make_unique<CZEMBSignalTreeUpdateResource>(*list_), type, true);
+  const LORQ_RESOURCE_LIST records = tree_->GroupRecords(tree_->RootGroup()->oid);
+  list_->Init(CZEMBResourceListView::kSignalListMenu, type, std::make_unique<CZEMBEdigSignal>(*this), filter,
+              &records);
 }
 
 void CZEMBSignalView::OnResourceAdded(const MSG_RESOURCE& message) {

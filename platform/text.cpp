@@ -195,6 +195,34 @@ int CompareLogical(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::string LogicalSortKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + 2);
+  for (std::size_t i = 0; i < text.size();) {
+    if (!IsDigit(text[i])) {
+      key += static_cast<char>(FoldedByte(text[i++]));
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    while (i < end && text[i] == '0') ++i;
+    const std::size_t length = end - i;
+    // A digit run: first a digit byte, which against a byte that is no digit decides as the run's own first
+    // digit would; then the number of significant digits in an order-keeping form (one byte below 255,
+    // else 255 and four bytes), then the digits themselves.
+    key += '0';
+    if (length < 255) {
+      key += static_cast<char>(length);
+    } else {
+      key += static_cast<char>(255);
+      for (int shift = 24; shift >= 0; shift -= 8) key += static_cast<char>((length >> shift) & 0xFF);
+    }
+    key.append(text.substr(i, length));
+    i = end;
+  }
+  return key;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());

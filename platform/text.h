@@ -23,6 +23,10 @@ int CompareLogical(std::string_view a, std::string_view b);
 struct LogicalLess {
   bool operator()(std::string_view a, std::string_view b) const { return CompareLogical(a, b) < 0; }
 };
+// A key whose plain byte order (unsigned bytes, a prefix first) is the natural order of the texts: keys
+// compare as CompareLogical compares their texts, equal for texts it finds equal. Sorting many texts by
+// keys made once costs far less than comparing the texts themselves again and again.
+std::string LogicalSortKey(std::string_view text);
 
 // UTF-8 <-> UTF-16. Invalid input (bad or truncated sequences, overlong forms, surrogates encoded in UTF-8,
 // lone surrogates in UTF-16) becomes U+FFFD, one per maximal bad subsequence of UTF-8 (the Unicode standard's

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libxtst-dev fonts-wqy-microhei
+  x11-utils time  # bench/startup_bench.sh: xev watches for the main window, time reads the peak memory
 )
 missing=()
 for p in "${packages[@]}"; do

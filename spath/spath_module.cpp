@@ -82,6 +82,7 @@ RESULT_PAIR SPathFindRoutes(const SPATH_SOURCE_KEY_LIST& requests, SPATH_ROAD_LI
                             const SPATH_PORT_KEY_SET& sinks, bool fixed, bool audio) {
   CSPathVistor& graph = SPathGetVistor();
   if (requests.empty()) return {0x1004, result_module::kSignalPath};
+  const CSPathVistor::SignalInfoScope oneLookUpPerSignal(graph);
   if (requests.size() > 1) return graph.FindRoutes(requests, sinks, routes);
   return fixed ? graph.FindRouteFixed(requests, sinks, routes) : graph.FindRoute(requests.front(), sinks, audio, routes);
 }
@@ -90,6 +91,7 @@ RESULT_PAIR SPathFindInnerRoutes(const SPATH_SOURCE_KEY_LIST& requests, SPATH_RO
                                  const SPATH_INNER_SINK_SET& sinks, bool fixed, bool audio) {
   CSPathVistor& graph = SPathGetVistor();
   if (requests.empty()) return {0x1004, result_module::kSignalPath};
+  const CSPathVistor::SignalInfoScope oneLookUpPerSignal(graph);
   if (requests.size() > 1) return graph.FindInnerRoutes(requests, sinks, routes);
   return fixed ? graph.FindInnerRouteFixed(requests, sinks, routes)
                : graph.FindInnerRoute(requests.front(), sinks, audio, routes);

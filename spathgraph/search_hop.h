@@ -3,6 +3,7 @@
 // becomes, and the tentative mark of use it keeps on that output. A stamped hop counts one route on its
 // output (owned by the hop's input) for as long as it lives; destroying it, or Unstamp, takes the count
 // off again. Hops move from level to level and from search to request; they are never copied.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -49,7 +50,9 @@ inline void MoveHops(SPATH_HOP_LIST& from, SPATH_HOP_LIST& to) {
     to.swap(from);
     return;
   }
-  to.reserve(to.size() + from.size());
+  // Room grows by doubling: a request appends each sink's hops in turn, and room for exactly the hops of
+  // each append would move every hop gathered so far once per sink.
+  if (to.capacity() < to.size() + from.size()) to.reserve(std::max(to.size() + from.size(), 2 * to.capacity()));
   for (SPATH_HOP& hop : from) to.push_back(std::move(hop));
   from.clear();
 }

@@ -120,12 +120,24 @@ void CSPathVistor::RemoveIpVideoSource(const spath_port& source) {
 
 bool CSPathVistor::GetSignalInfo(const std::string& name, std::int32_t& kind, std::string& model) const {
   if (!lookup_) return false;
+  SIGNAL_INFO* known = nullptr;
+  if (signalInfoScopes_ > 0) {
+    const auto [entry, added] = signalInfo_.try_emplace(name);
+    known = &entry->second;
+    if (!added) {
+      if (!known->found) return false;
+      kind = known->kind;
+      model = known->model;
+      return true;
+    }
+  }
   LORQ_RESOURCE_PTR record;
   lookup_(restype::kSignal, name, 0, record);
   const auto signal = RecordCast<BASE_SIGNAL_RESOURCE>(record);
   if (!signal) return false;
   kind = signal->output;
   model = signal->model;
+  if (known) *known = {true, kind, model};
   return true;
 }
 

@@ -130,7 +130,28 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
 
   SPathSearchCounters& Counters() { return counters_; }
 
+  // While one lives (one route request), each signal's kind and model are asked of the host once, not
+  // once per sink that reaches it. Scopes nest; the memory goes with the outermost.
+  class SignalInfoScope {
+   public:
+    explicit SignalInfoScope(const CSPathVistor& graph) : graph_(graph) { ++graph_.signalInfoScopes_; }
+    ~SignalInfoScope() {
+      if (--graph_.signalInfoScopes_ == 0) graph_.signalInfo_.clear();
+    }
+    SignalInfoScope(const SignalInfoScope&) = delete;
+    SignalInfoScope& operator=(const SignalInfoScope&) = delete;
+
+   private:
+    const CSPathVistor& graph_;
+  };
+
  private:
+  struct SIGNAL_INFO {
+    bool found = false;
+    std::int32_t kind = 0;
+    std::string model;
+  };
+
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
   void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists);
   void ConfigureSignal(CSPathDevice& node, const SPathDevice& description);
@@ -148,6 +169,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   DeviceMap multiSignalDevices_;
   std::map<std::string, std::shared_ptr<CSPathDeviceRule>, std::less<>> deviceRules_;
   SPathSearchCounters counters_;
+  mutable std::map<std::string, SIGNAL_INFO, std::less<>> signalInfo_;  // while a SignalInfoScope lives
+  mutable int signalInfoScopes_ = 0;
 };
 
 // Fills an input's sources from its channel description's cable list: a signal by name; a device output

@@ -14,6 +14,7 @@
 #include "wall/multi_wall.h"
 #include "wall/preview_wall.h"
 #include "wall/wall_placement.h"
+#include "wall/wall_records_read.h"
 
 namespace {
 
@@ -83,10 +84,7 @@ void CWall::InitLocked(std::shared_ptr<const WALL_RESOURCE> wall) {
   auto log = std::make_unique<std::ostringstream>();
   *log << "\nwall name=" << wall->name << " init";
   LogTimer timer;
-  CLORQResourceMgr& resources = *services.resources;
-  const auto layout = BuildWallLayout(wall, [&resources](std::int32_t type, const std::string& oid) {
-    return resources.GetResource(type, oid);
-  });
+  const auto layout = BuildWallLayout(wall, ReadWallRecordsAtOnce(*wall, *services.resources));
   layout_.store(layout);
   timer.WriteElapsed(*log);
 

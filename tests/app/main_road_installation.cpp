@@ -1,5 +1,6 @@
 #include "main_road_installation.h"
 
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -134,11 +135,13 @@ void MainRoadInstallation::HookUnitPauses(std::function<void(std::chrono::millis
   MainRoadSetUnitPauseHook(std::move(hook));
 }
 
-bool MainRoadInstallation::Store() { return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel); }
+bool MainRoadInstallation::Store() {
+  return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel, setup_.side, setup_.matrixPorts);
+}
 
 // Straight into Resource.db, each record into the root group of its type, as the edit dialogs store them.
 bool MainRoadInstallation::StoreRecords(const std::string& file, const std::string& matrixControl,
-                                        const std::string& matrixModel) {
+                                        const std::string& matrixModel, int side, int matrixPorts) {
   LORQ_RESOURCE_LIST records;
   std::vector<SPATH_HEADWATER> cables;
   for (int n = 1; n <= kSignals; ++n) {
@@ -156,12 +159,14 @@ bool MainRoadInstallation::StoreRecords(const std::string& file, const std::stri
   matrix->type = restype::kMatrix;
   matrix->model = matrixModel;
   matrix->ctrlstring = matrixControl;
-  for (int n = 1; n <= kSignals; ++n) {
-    matrix->inport.push_back(In(n, {sigtype::kDrgb}, {cables[static_cast<std::size_t>(n - 1)]}));
+  for (int n = 1; n <= std::max(kSignals, matrixPorts); ++n) {
+    std::vector<SPATH_HEADWATER> cable;
+    if (n <= kSignals) cable.push_back(cables[static_cast<std::size_t>(n - 1)]);
+    matrix->inport.push_back(In(n, {sigtype::kDrgb}, cable));
     matrix->outport.push_back(Out(n, {sigtype::kDrgb}));
   }
   records.push_back(matrix);
-  StoredWall wall = MakeStoredWall("main", kRoadPort, "T-707", kSide, kSide);
+  StoredWall wall = MakeStoredWall("main", kRoadPort, "T-707", side, side);
   std::int32_t output = 1;
   ApplyDefaultChannels(wall.units, MatrixOid(), output);
   records.push_back(wall.wall);

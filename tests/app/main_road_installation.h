@@ -2,6 +2,7 @@
 // A realistic installation on the real layers, from a Resource.db of its own: sixteen signals on the inputs
 // of a 16 x 16 matrix driven over TCP (the matrix simulator), whose outputs feed input 2 of the units of a
 // 4 x 4 "T-707" wall on a serial port (the serial simulator), stored as the wall configuration stores them.
+// A larger wall and matrix may be asked for (the benchmarks' 15 x 15 wall on a 256 x 256 matrix).
 // Over it run the resource manager, the device-controller manager with the schema's matrix scripts, the
 // processor manager, the display-unit library, the signal-path finder and the wall manager, joined as the
 // program joins them; the engine's pauses go to a recording clock and are never waited for.
@@ -46,6 +47,10 @@ class MainRoadClock : public RecordingClock {
 struct MAIN_ROAD_SETUP {
   // A matrix model whose script the schema seeds.
   std::string matrixModel = "Creator";
+  // Units per row and column of the wall, inputs and outputs of the matrix (at least side x side); the
+  // signals stay on its first sixteen inputs. UnitRoad describes the roads of the 4 x 4 wall only.
+  int side = 4;
+  int matrixPorts = 16;
   // A route finder of the caller's own in place of the signal-path finder (both or neither).
   ISPathFinder* finder = nullptr;
   ISPathVistor* routes = nullptr;
@@ -80,8 +85,10 @@ class MainRoadInstallation {
   // The rectangle of rows x columns units from the unit (row, column).
   static WND_RECT Cells(int row, int column, int rows, int columns);
   // Stores the installation's records into the Resource.db at file, as the edit dialogs store them: the
-  // signals "cam1" to "cam16", the matrix "main" of the model on the link matrixControl, the wall "main".
-  static bool StoreRecords(const std::string& file, const std::string& matrixControl, const std::string& matrixModel);
+  // signals "cam1" to "cam16", the matrix "main" of the model on the link matrixControl (with matrixPorts
+  // inputs and outputs, at least 16), the wall "main" of side x side units.
+  static bool StoreRecords(const std::string& file, const std::string& matrixControl, const std::string& matrixModel,
+                           int side = kSide, int matrixPorts = kSignals);
 
   CMultiWall& Walls() { return *walls_; }
   // Whether every layer started and the wall engine stands.

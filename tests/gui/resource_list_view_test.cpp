@@ -1,6 +1,10 @@
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QMimeData>
+#include <QToolTip>
 
 #include "gui/drag_payload.h"
+#include "gui/resource_functions.h"
 #include "gui/resource_list_view.h"
 #include "gui/view_ids.h"
 #include "resource_views_fixture.h"
@@ -60,6 +64,84 @@ TEST_F(ResourceListView, SortsNamesInNaturalOrderBothWaysAndByType) {
   list->OnCommand(cmd::kSortByNameDescending);
   list->SetResources({MakeSignal("x1", "b1"), MakeSignal("x2", "b3"), MakeSignal("x3", "B2")});
   EXPECT_EQ(Names(), (std::vector<std::string>{"b3", "B2", "b1"}));
+}
+
+// Names equal in natural order (case, leading zeros) keep the order they had through every sort, and each
+// row's record moves with its row.
+TEST_F(ResourceListView, EqualNamesKeepTheirOrderAndRecordsMoveWithTheirRows) {
+  list = nullptr;
+  MakeList();
+  list->SetResources({MakeSignal("ZEMB_SIGNAL.1", "cam1"), MakeSignal("ZEMB_SIGNAL.2", "Cam01"),
+                      MakeSignal("ZEMB_SIGNAL.3", "b"), MakeSignal("ZEMB_SIGNAL.4", "CAM1")});
+  const auto oids = [&] {
+    std::vector<std::string> shown;
+    for (const LORQ_RESOURCE_PTR& record : list->Items()) shown.push_back(record->oid);
+    return shown;
+  };
+  EXPECT_EQ(Names(), (std::vector<std::string>{"b", "cam1", "Cam01", "CAM1"}));
+  EXPECT_EQ(oids(), (std::vector<std::string>{"ZEMB_SIGNAL.3", "ZEMB_SIGNAL.1", "ZEMB_SIGNAL.2", "ZEMB_SIGNAL.4"}));
+  SelectRows({0, 2});
+  list->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+  list->OnCommand(cmd::kSortByNameDescending);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"cam1", "Cam01", "CAM1", "b"}));
+  EXPECT_EQ(oids(), (std::vector<std::string>{"ZEMB_SIGNAL.1", "ZEMB_SIGNAL.2", "ZEMB_SIGNAL.4", "ZEMB_SIGNAL.3"}));
+  LORQ_RESOURCE_LIST selected;
+  ASSERT_TRUE(list->GetSelectedResources(selected));
+  ASSERT_EQ(selected.size(), 2u) << "the selection follows its records";
+  EXPECT_EQ(selected[0]->oid, "ZEMB_SIGNAL.2");
+  EXPECT_EQ(selected[1]->oid, "ZEMB_SIGNAL.3");
+  EXPECT_EQ(list->currentRow(), 1) << "and so does the current item";
+  EXPECT_EQ(list->item(3)->icon().cacheKey(), images.Icon(ResourceIconIndex(list->Items()[3])).cacheKey());
+}
+
+// One size for every item, wide enough for the names but the longest (which is elided and shows whole as
+// a tool tip); a longer name added later widens the items.
+TEST_F(ResourceListView, ItemsShareOneSizeThatShowsNamesWholeUpToTheWidestItem) {
+  const std::string longest(80, 'W');
+  resources.Add(MakeSignal("ZEMB_SIGNAL.1", "A"), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.2", "\xE4\xBF\xA1\xE5\x8F\xB7\xE5\x90\x8D\xE7\xA7\xB0 12"), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.3", longest), kSignalRoot);
+  MakeList();
+  list->resize(900, 300);
+  list->show();
+  list->doItemsLayout();
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_TRUE(list->uniformItemSizes());
+  const QSize size = list->visualItemRect(list->item(0)).size();
+  for (int row = 1; row < 3; ++row) EXPECT_EQ(list->visualItemRect(list->item(row)).size(), size);
+  EXPECT_EQ(size.width(), CZEMBResourceListView::kMaxItemWidth);
+  ASSERT_EQ(Names()[1], longest) << "A, then the Latin name before the Chinese one";
+  EXPECT_EQ(list->ElidedNameOf(0), QString()) << "short names show whole";
+  EXPECT_EQ(list->ElidedNameOf(2), QString());
+  EXPECT_EQ(list->ElidedNameOf(1), QString::fromStdString(longest));
+  QHelpEvent onLongest(QEvent::ToolTip, list->visualItemRect(list->item(1)).center(), QPoint(10, 10));
+  QCoreApplication::sendEvent(list->viewport(), &onLongest);
+  EXPECT_EQ(QToolTip::text(), QString::fromStdString(longest));
+  QToolTip::hideText();
+
+  list->SetResources({MakeSignal("ZEMB_SIGNAL.1", "A"), MakeSignal("ZEMB_SIGNAL.4", "B")});
+  list->doItemsLayout();
+  const int narrow = list->visualItemRect(list->item(0)).width();
+  EXPECT_LT(narrow, CZEMBResourceListView::kMaxItemWidth);
+  list->OnResourceAdded(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_ADD_RESOURCE, MakeSignal("ZEMB_SIGNAL.5", "Lobby camera 12"), kSignalRoot)));
+  list->doItemsLayout();
+  EXPECT_GT(list->visualItemRect(list->item(0)).width(), narrow);
+  EXPECT_EQ(list->visualItemRect(list->item(0)).size(), list->visualItemRect(list->item(2)).size());
+  EXPECT_EQ(list->ElidedNameOf(2), QString()) << "the added name shows whole";
+}
+
+// Items of one kind show one shared icon, not a copy each.
+TEST_F(ResourceListView, RecordsOfOneKindShareOneIcon) {
+  resources.Add(MakeSignal("ZEMB_SIGNAL.1", "A", sigtype::kHdmi), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.2", "B", sigtype::kHdmi), kSignalRoot);
+  resources.Add(MakeSignal("ZEMB_SIGNAL.3", "C", sigtype::kVideo), kSignalRoot);
+  MakeList();
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_FALSE(list->item(0)->icon().isNull());
+  EXPECT_EQ(list->item(0)->icon().cacheKey(), list->item(1)->icon().cacheKey());
+  EXPECT_NE(list->item(0)->icon().cacheKey(), list->item(2)->icon().cacheKey());
+  EXPECT_EQ(images.Icon(3).cacheKey(), images.Icon(3).cacheKey());
+  EXPECT_NE(images.Icon(3).cacheKey(), images.Icon(3, 32).cacheKey()) << "each size its own icon";
 }
 
 TEST_F(ResourceListView, TheSignalTypeFilterLooksAtSignalsAndAtTheOutputsOfDevices) {

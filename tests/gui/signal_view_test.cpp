@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <thread>
 
 #include "gui/resource_list_view.h"
@@ -45,6 +46,15 @@ TEST_F(SignalViewInFrame, ClickingAGroupShowsItsSignalsInTheChosenOrder) {
   EXPECT_EQ(ListNames(view.List()), (std::vector<std::string>{"Cam10", "Cam2"}));
   view.List().setCurrentRow(1);
   EXPECT_EQ(view.SelectedSignal()->oid, "ZEMB_SIGNAL.c2");
+}
+
+// The list shows what the group tree read and sorted of the root group: the store is asked once.
+TEST_F(SignalViewInFrame, TheTreeAndTheListReadTheRootGroupOnce) {
+  CMainFrame& f = MakeFrame();
+  f.InitResourceViews();
+  EXPECT_EQ(std::count(resources.groupQueries.begin(), resources.groupQueries.end(), kSignalRootOid), 1);
+  EXPECT_EQ(ListNames(f.SignalView()->List()), (std::vector<std::string>{"Desk 9", "Desk 10"}));
+  EXPECT_EQ(f.SignalView()->List().CurrentGroup()->oid, kSignalRootOid);
 }
 
 TEST_F(SignalViewInFrame, ResourceMessagesFromAWorkerThreadReachTheRightViewAndRespectTheGroup) {

@@ -32,6 +32,9 @@ const std::vector<std::vector<std::string>>& LogicalRanks() {
       {"18446744073709551616", "0018446744073709551616"},
       {"99999999999999999999999"},
       {"1" + Repeat("0", 100)},
+      {"1" + Repeat("0", 300), "01" + Repeat("0", 300)},
+      {"2" + Repeat("0", 300)},
+      {"1" + Repeat("0", 301)},
       {"_"},
       {"a", "A"},
       {"a1", "A01"},
@@ -68,6 +71,8 @@ TEST(TextLogical, FollowsTheRankTableForEveryPair) {
     for (const auto& y : entries) {
       EXPECT_EQ(Sign(CompareLogical(x.text, y.text)), Sign(x.rank - y.rank)) << '"' << x.text << "\" vs \"" << y.text << '"';
       EXPECT_EQ(platform::LogicalLess{}(x.text, y.text), x.rank < y.rank);
+      EXPECT_EQ(Sign(platform::LogicalSortKey(x.text).compare(platform::LogicalSortKey(y.text))), Sign(x.rank - y.rank))
+          << "keys of \"" << x.text << "\" vs \"" << y.text << '"';
     }
   }
 }
@@ -84,7 +89,12 @@ TEST(TextLogical, IsAStrictWeakOrderOverAllTriples) {
   const std::size_t n = texts.size();
   std::vector<int> cmp(n * n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) cmp[i * n + j] = Sign(CompareLogical(texts[i], texts[j]));
+    for (std::size_t j = 0; j < n; ++j) {
+      cmp[i * n + j] = Sign(CompareLogical(texts[i], texts[j]));
+      // The sort keys order every pair as the comparison does.
+      if (Sign(platform::LogicalSortKey(texts[i]).compare(platform::LogicalSortKey(texts[j]))) != cmp[i * n + j])
+        ADD_FAILURE() << "keys differ from the comparison: " << texts[i] << " / " << texts[j];
+    }
   }
   int failures = 0;
   for (std::size_t i = 0; i < n && failures < 5; ++i) {

@@ -122,7 +122,9 @@ RESULT_PAIR ListByGroup(CppSQLite3DB*, const std::string&, const std::string& gr
 RESULT_PAIR ListByNames(CppSQLite3DB*, std::int32_t type, bool, LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) {
   return ListByKeys(type, inOut, out, false);
 }
-RESULT_PAIR ListByOids(CppSQLite3DB*, std::int32_t type, bool, LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) {
+RESULT_PAIR ListByOids(CppSQLite3DB*, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) {
+  auto lock = Lock();
+  if (!detail) ++Fake().briefOidLists;
   return ListByKeys(type, inOut, out, true);
 }
 

@@ -25,6 +25,7 @@ struct FakeStore {
   std::set<std::string> failingKeys;         // OIDs, models or data keys whose write fails with {0x1003, 0x40001}
   bool failCommit = false;                   // the next connections' commits fail
   std::vector<std::string> calls;            // "open", "close", "add <oid>", "list-output <type> <flags>", ...
+  int briefOidLists = 0;                     // "list-oids" calls that asked for brief records
 
   // Stores a record as committed.
   void Put(const LORQ_RESOURCE_PTR& record, const std::string& group = "");

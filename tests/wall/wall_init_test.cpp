@@ -1,4 +1,6 @@
 // A wall engine's initialisation, re-initialisation and end.
+#include <algorithm>
+
 #include "core/type_codes.h"
 #include "wall_fixture.h"
 
@@ -45,6 +47,27 @@ TEST_F(WallInitTest, TheFirstInitHandsTheWallToTheLibraryAndClearsIt) {
                                       "close-all ZEMB_VWALL.w"}));
   EXPECT_EQ(ClearMessages(), (std::vector<std::set<std::int32_t>>{{1, 2, 3, 4, 6}}));
   EXPECT_EQ(Manager().GetWall(record->oid)->WndMgr().Name(), record->oid);
+}
+
+// The layout's units come from one read for the whole wall, without their ports, instead of one full read
+// each; a unit the read misses is asked for alone, and an absent one is left out.
+TEST_F(WallInitTest, TheUnitsOfAWallAreReadAtOnce) {
+  auto record = MakeWallRecord("big", 3, 3);
+  FillWithUnits(*record);
+  record->lsp.push_back({"ZEMB_CUBE.absent", {0, 0}});
+  Fake().calls.clear();
+  Fake().briefOidLists = 0;
+  const auto wall = AddWall(record);
+  const auto calls = Fake().Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "list-oids"), 2) << "one read of the nine units, one of the absent";
+  EXPECT_EQ(Fake().briefOidLists, 1) << "the nine units without their ports";
+  EXPECT_EQ(wall->Layout()->units.size(), 9u);
+  for (const WALL_LSP_ITEM& item : record->lsp) {
+    if (item.oid != "ZEMB_CUBE.absent") {
+      EXPECT_NE(wall->GetUnitResource(item.oid), nullptr) << item.oid;
+    }
+  }
+  EXPECT_EQ(wall->GetUnitResource("ZEMB_CUBE.absent"), nullptr);
 }
 
 TEST_F(WallInitTest, AChangeOutsideGeometryAndIdentityKeepsTheWindows) {

@@ -1,0 +1,169 @@
+// Whether an operation costs the same in a fresh process as in one that has run it many times (twins
+// "<operation>/fresh" and "<operation>/warmed"; fresh / warmed is printed after the run):
+// - FullWallSearch: the route search of a window over a whole wall of 384 units on the synthetic
+//   installation of bench/spath_installation.h at scale 1 (as bench_spath_bench's FullWall/1);
+// - PrintSignals: 10,000 signals printed into a "VResource" text through the XML archive (as
+//   bench_xml_bench's PrintSignals/archive).
+// "fresh": the program starts itself with --once=OPERATION, builds what the operation needs, runs it once
+// and reports the time of that one run, which is the iteration's time. "warmed": this process builds it
+// once, runs the operation 20 times, then times each further run. Both tune the C library's heap at start
+// as zemb does (platform::KeepFreedHeapMemory); with --untuned neither does, which shows what the setting
+// is for: glibc trims freed memory and the next run faults it in again.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_records.h"
+#include "bench/ratio_reporter.h"
+#include "bench/spath_installation.h"
+#include "core/record_xml.h"
+#include "core/xml_archive.h"
+#include "platform/heap_tuning.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+bool untuned = false;
+
+// Builds what an operation needs once; Run runs it once.
+class Operation {
+ public:
+  virtual ~Operation() = default;
+  virtual bool Run() = 0;
+};
+
+class FullWallSearch final : public Operation {
+ public:
+  FullWallSearch() : sinks_(bench::Block(bench::kColumns, bench::kRows)) { bench::Installation::At(1); }
+  bool Run() override {
+    SPATH_ROAD_LIST routes;
+    SPathNodeSet dead;
+    SPathNodePortSet failed;
+    SPATH_HOP_LIST holds;
+    const SPATH_PORT_KEY source{bench::SignalName(0), 0xFFFFFFFFu, 0};
+    const RESULT_PAIR result =
+        SearchSinksByKind(CSPathVistor::Instance(), nullptr, source, sinks_, routes, dead, failed, holds);
+    return result.Succeeded() && routes.size() == sinks_.size();
+  }
+
+ private:
+  SPATH_PORT_KEY_SET sinks_;
+};
+
+class PrintSignals final : public Operation {
+ public:
+  PrintSignals() {
+    for (int i = 0; i < 10000; ++i) signals_.push_back(bench::MakeSignal(i));
+  }
+  bool Run() override {
+    XML_ARCHIVE archive("VResource");
+    XmlWriteResourcesByType(restype::kSignal, true, archive, signals_);
+    const std::string text = XmlArchiveToText(archive);
+    benchmark::DoNotOptimize(text.data());
+    return !text.empty();
+  }
+
+ private:
+  LORQ_RESOURCE_LIST signals_;
+};
+
+std::unique_ptr<Operation> MakeOperation(std::string_view name) {
+  if (name == "FullWallSearch") return std::make_unique<FullWallSearch>();
+  if (name == "PrintSignals") return std::make_unique<PrintSignals>();
+  return nullptr;
+}
+
+// Seconds of one run of the operation, or a negative number when it failed.
+double TimeOnce(Operation& operation) {
+  const auto start = Clock::now();
+  const bool ran = operation.Run();
+  const std::chrono::duration<double> seconds = Clock::now() - start;
+  return ran ? seconds.count() : -1;
+}
+
+// The time of the operation's one run in a process of its own; negative when that failed.
+double RunInFreshProcess(const std::string& name) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string once = "--once=" + name;
+  std::vector<char*> arguments{const_cast<char*>("/proc/self/exe"), once.data()};
+  if (untuned) arguments.push_back(const_cast<char*>("--untuned"));
+  arguments.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string answer;
+  char buffer[64];
+  for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::strtod(answer.c_str(), nullptr);
+}
+
+void BM_Operation(benchmark::State& state, std::string name, bool fresh) {
+  std::unique_ptr<Operation> warmed = fresh ? nullptr : MakeOperation(name);
+  for (int i = 0; warmed && i < 20; ++i) warmed->Run();
+  for (auto _ : state) {
+    const double seconds = fresh ? RunInFreshProcess(name) : TimeOnce(*warmed);
+    if (seconds < 0) {
+      state.SkipWithError("the operation failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr std::string_view kOnce = "--once=";
+  std::vector<char*> rest;
+  std::string_view once;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view argument(argv[i]);
+    if (argument == "--untuned") {
+      untuned = true;
+    } else if (argument.starts_with(kOnce)) {
+      once = argument.substr(kOnce.size());
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (!untuned) platform::KeepFreedHeapMemory();
+  if (!once.empty()) {
+    const std::unique_ptr<Operation> operation = MakeOperation(once);
+    const double seconds = operation ? TimeOnce(*operation) : -1;
+    if (seconds < 0) return 1;
+    std::printf("%.9f\n", seconds);
+    return 0;
+  }
+  for (const char* name : {"FullWallSearch", "PrintSignals"}) {
+    for (const bool fresh : {true, false}) {
+      benchmark::RegisterBenchmark((std::string(name) + (fresh ? "/fresh" : "/warmed")).c_str(), BM_Operation,
+                                   std::string(name), fresh)
+          ->UseManualTime()
+          ->Iterations(10)
+          ->Repetitions(kRatioRepetitions)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  int count = static_cast<int>(rest.size());
+  RatioReporter reporter("fresh", "warmed", untuned ? "fresh / warmed process (heap untuned)" : "fresh / warmed process");
+  return RunWithRatios(count, rest.data(), reporter);
+}

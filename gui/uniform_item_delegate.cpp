@@ -1,0 +1,39 @@
+#include "gui/uniform_item_delegate.h"
+
+#include <QFontMetrics>
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+QSize CUniformItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  return size_.isValid() ? size_ : QStyledItemDelegate::sizeHint(option, index);
+}
+
+std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, const std::vector<QString>& texts,
+                                           std::size_t count) {
+  std::array<int, 128> ascii{};
+  for (int c = 0; c < 128; ++c) ascii[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+  QHash<char16_t, int> others;
+  const auto advance = [&](QChar c) {
+    if (c.unicode() < 128) return ascii[c.unicode()];
+    auto found = others.find(c.unicode());
+    if (found == others.end()) found = others.insert(c.unicode(), metrics.horizontalAdvance(c));
+    return *found;
+  };
+  std::vector<std::pair<int, std::size_t>> widths;
+  widths.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    int width = 0;
+    for (const QChar c : texts[i]) width += advance(c);
+    widths.emplace_back(width, i);
+  }
+  count = std::min(count, widths.size());
+  std::partial_sort(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(count), widths.end(),
+                    [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::size_t> widest;
+  widest.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) widest.push_back(widths[i].second);
+  return widest;
+}

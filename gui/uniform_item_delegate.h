@@ -1,0 +1,34 @@
+#pragma once
+// Uniform item sizes for the resource lists: every item takes one size, chosen so that the names show
+// whole up to a widest item; longer names are elided by the painting and show whole as a tool tip. A
+// list of 50,000 names then lays out without measuring each one.
+#include <cstddef>
+#include <vector>
+
+#include <QSize>
+#include <QString>
+#include <QStyledItemDelegate>
+
+class QFontMetrics;
+
+class CUniformItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  // An invalid size lets every item take its own size.
+  void SetItemSize(QSize size) { size_ = size; }
+  QSize ItemSize() const { return size_; }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // What the item needs to show its text whole.
+  QSize WholeSize(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return QStyledItemDelegate::sizeHint(option, index);
+  }
+
+ private:
+  QSize size_;
+};
+
+// The positions of at most count texts that are likely the widest, widest first, told apart by the sum
+// of their characters' advances in the font (no shaping: cheap enough for every text of a long list).
+std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, const std::vector<QString>& texts,
+                                           std::size_t count);

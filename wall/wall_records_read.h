@@ -1,0 +1,13 @@
+#pragma once
+// The records a wall's layout looks up (its units and processors), read with one query per type instead
+// of one read per record: a wall of 40 units costs one statement, not a hundred and twenty. Units come
+// without their port lists, which no wall engine uses.
+#include "wall/wall_layout.h"
+
+struct WALL_RESOURCE;
+class CLORQResourceMgr;
+
+// A look-up that serves the wall's units and processors from records read at once; an OID the query did
+// not find (or of another type) is looked up alone, as without it. OIDs match without case, as the store
+// matches them. The look-up keeps resources by reference: use it while the manager lives.
+RecordLookup ReadWallRecordsAtOnce(const WALL_RESOURCE& wall, CLORQResourceMgr& resources);
