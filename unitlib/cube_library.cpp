@@ -78,9 +78,8 @@ void CCubeLibrary::SetServiceAddress(std::string_view text) {
   if (url.kind == link_kind::kControllerService) {
     controllerService_ = {url.host, url.port, url.messagePort};
   } else if (url.kind == link_kind::kSerialService) {
-    // The serial service keeps its own default port when the address gives none.
-    const bool hasPort = (url.found & url_found::kPort) != 0;
-    serialService_ = {url.host, hasPort ? url.port : kDefaultSerialServicePort, 0};
+    // An address with a host and no port takes the URL's default port (5800), as a unit URL would.
+    serialService_ = {url.host, url.port, 0};
   }
 }
 
