@@ -248,6 +248,7 @@ void CMatrixScriptRunner::SendCode(std::string_view code, CCommBase& port, MATRI
   const bool offline = host->isOffline && host->isOffline();
   const char* word = mode == MATRIX_MODE::kSwitch ? "switch" : "release";
   const auto send = [&](std::string_view command) {
+    if (command.empty()) return;
     // Offline debugging writes nothing at all, and reports what it would have written.
     const bool ok = offline || port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()});
     if (log) *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandHex(command);
