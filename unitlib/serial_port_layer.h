@@ -4,6 +4,11 @@
 // next operations; and the by-number entries that the serial transport and the wall table call.
 // Each record has its own lock: the by-number entries hold it for their whole open-configure-write (or
 // read) sequence, so commands of two threads on one port never interleave.
+// A port whose line fails (a write, a read, discarding input or setting the line fails; a hung-up line
+// fails them all) is closed for every user at once, and the next operation on the number opens the device
+// again: a line that drops out and comes back is used again without the walls on it being touched. Each
+// episode is told once: ReportSerialPortFault when it starts, ReportSerialPortRecovered when the port opens
+// again.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,7 +43,7 @@ struct PORT_RECORD {
   SERIAL_TIMEOUTS timeouts;
   std::shared_ptr<platform::SerialPort> port;  // null while closed
   unsigned users = 0;                          // walls that opened the number and have not closed it
-  bool openFailureReported = false;            // until the port opens again
+  bool faulted = false;                        // a fault was reported and the port has not opened since
   std::recursive_mutex lock;
 };
 
@@ -63,11 +68,18 @@ inline constexpr int kSerialReadOk = 0;
 inline constexpr int kSerialReadFailed = 1;
 inline constexpr int kSerialReadNothing = 3;  // the time-out passed before the bytes came
 
+// The one place where a fault of a COM port is told (one log line naming the port and the reason), and the
+// one where its recovery is; each is called once per episode.
+void ReportSerialPortFault(std::uint16_t comNumber, std::string_view reason);
+void ReportSerialPortRecovered(std::uint16_t comNumber);
+
 // Opens the record's port when it is closed (the time-outs are reset: no read wait, 3000 ms per write).
 // False when the device cannot be opened; nothing stays recorded, so the next call tries again.
 bool OpenSerialPort(PORT_RECORD& record);
-// Applies a mode string ("115200,N,8,1") over the line's settings; the line is written only when they
-// change. Empty text: true. False when closed or for a text that does not parse (settings unchanged).
+// Applies a mode string ("115200,N,8,1") over the line's settings as last read or set; the line is
+// written only when they change, so an unchanged setting makes no call to the port. Empty text: true. False
+// when closed, for a text that does not parse or a setting the line refuses (settings unchanged), and when
+// the line has failed (the port is then closed as after a failed write).
 bool ConfigureSerialPort(PORT_RECORD& record, std::string_view setting);
 // Read interval, read total constant and write total constant all become t (milliseconds). False when closed.
 bool SetSerialTimeouts(PORT_RECORD& record, std::uint32_t t);
