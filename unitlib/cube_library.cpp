@@ -37,6 +37,7 @@ CCubeLibrary::~CCubeLibrary() {
 }
 
 RESULT_PAIR CCubeLibrary::Init(const std::vector<std::string>& addresses) {
+  std::lock_guard registration(registrationLock_);
   trafficLog_.Init(platform::WorkDir());
   running_ = true;
   {
@@ -61,6 +62,7 @@ RESULT_PAIR CCubeLibrary::Init(const std::vector<std::string>& addresses) {
 }
 
 RESULT_PAIR CCubeLibrary::Uninit() {
+  std::lock_guard registration(registrationLock_);
   running_ = false;
   {
     std::lock_guard lock(walls_.Lock());
