@@ -252,7 +252,10 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
     const bool ran = platform::RunOnDeepStack(kCompileStackBytes, [&] {
       const platform::ScopedAllocationBudget enforced(budget_.get(), true);
       module = s.engine->GetModule("", asGM_ALWAYS_CREATE);
-      added = module && module->AddScriptSection("script", text.data(), text.size()) >= 0;
+      // A length of 0 tells the engine to measure the text up to a terminator, which a view need not have
+      // (an empty one may point into other text): an empty script is given as a terminated empty text.
+      const char* code = text.empty() ? "" : text.data();
+      added = module && module->AddScriptSection("script", code, text.size()) >= 0;
       built = added && module->Build() >= 0;
       asThreadCleanup();
     });

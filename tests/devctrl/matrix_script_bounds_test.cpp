@@ -161,6 +161,21 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   EXPECT_EQ(port_.sent, Strings{"C"});
 }
 
+TEST_F(BoundedScripts, AScriptTextIsReadNoFurtherThanItsEnd) {
+  // An empty view into a longer script: nothing of what follows it is the script.
+  const std::string whole = Script("", "code = 'Z';");
+  EXPECT_FALSE(runner_.Build(std::string_view(whole.data(), 0)));
+  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_TRUE(port_.sent.empty());
+  // A view of an unterminated buffer (what the sanitizers watch), empty and whole.
+  const auto buffer = std::make_unique<char[]>(whole.size());
+  whole.copy(buffer.get(), whole.size());
+  EXPECT_FALSE(runner_.Build(std::string_view(buffer.get(), 0)));
+  ASSERT_TRUE(runner_.Build(std::string_view(buffer.get(), whole.size())));
+  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(port_.sent, Strings{"Z"});
+}
+
 TEST_F(BoundedScripts, DeeplyNestedStatementsCompileOnAStackOfTheirOwn) {
   // Each assignment of the chain is one more level of the compiler's recursion.
   EXPECT_TRUE(BuildAndSwitch(Script("uint x;", Repeated("x=", 7000) + "1; code = 'D';")));
