@@ -189,6 +189,13 @@ std::string PartOutcomeText(asIScriptContext& context, int executed) {
   return report.str();
 }
 
+// Runs inside a bound function whose request went beyond the budget: the function still gets its memory, and
+// the script is aborted as soon as it returns. Neither a refused request nor a script exception raised here
+// would do: the engine then destroys a value the function never made (seen with "t = t + t" in a loop).
+void StopScriptOverBudget() {
+  if (asIScriptContext* context = asGetActiveContext()) context->Abort();
+}
+
 void UseBudgetedScriptMemory() {
   static std::once_flag once;
   std::call_once(once, [] { asSetGlobalMemoryFunctions(platform::BudgetedMalloc, platform::BudgetedFree); });
@@ -198,7 +205,7 @@ void UseBudgetedScriptMemory() {
 
 CBoundedScriptEngine::CBoundedScriptEngine(const MATRIX_SCRIPT_LIMITS& limits)
     : limits_(limits),
-      budget_(std::make_unique<platform::AllocationBudget>(limits.maxMemoryBytes)),
+      budget_(std::make_unique<platform::AllocationBudget>(limits.maxMemoryBytes, StopScriptOverBudget)),
       state_(std::make_unique<STATE>()) {
   UseBudgetedScriptMemory();
   state_->watch.budget = budget_.get();
@@ -300,6 +307,11 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Call(asIScriptFunction* function,
                                                 const std::function<void(asIScriptContext&)>& setArguments) {
   using enum MATRIX_SCRIPT_OUTCOME;
   auto& s = *state_;
+  // What an earlier run left in the module's globals beyond the limit would grow with every run.
+  if (budget_->InUse() > static_cast<std::int64_t>(limits_.maxMemoryBytes)) {
+    return {kOutOfMemory, "The script holds more than its memory limit of " + std::to_string(limits_.maxMemoryBytes) +
+                              " bytes and is not run.\n"};
+  }
   if (!s.context || !function || s.context->Prepare(function) < 0) {
     return {kFailed, "\nFailed to prepare the context.\n"};
   }
@@ -312,14 +324,14 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Call(asIScriptFunction* function,
     executed = s.context->Execute();
   }
   MATRIX_SCRIPT_RESULT result{kDone, {}};
-  if (executed != asEXECUTION_FINISHED || budget_->Exceeded()) {
+  if (budget_->Exceeded()) {
+    result = {kOutOfMemory, "The script went beyond its memory limit of " + std::to_string(limits_.maxMemoryBytes) +
+                                " bytes and was stopped.\n"};
+  } else if (executed != asEXECUTION_FINISHED) {
     result.reason = PartOutcomeText(*s.context, executed);
-    result.outcome = executed == asEXECUTION_ABORTED ? kTimedOut : executed == asEXECUTION_EXCEPTION ? kException : kFailed;
-    if (budget_->Exceeded()) {
-      result.outcome = kOutOfMemory;
-      result.reason += "The script went beyond its memory limit of " + std::to_string(limits_.maxMemoryBytes) +
-                       " bytes.\n";
-    }
+    result.outcome = executed == asEXECUTION_ABORTED     ? kTimedOut
+                     : executed == asEXECUTION_EXCEPTION ? kException
+                                                         : kFailed;
   }
   s.context->Unprepare();
   return result;

@@ -34,7 +34,9 @@ struct MATRIX_SCRIPT_LIMITS {
   std::uint32_t maxBracketNesting = 64;  // ( [ {
   std::uint32_t maxTypeNesting = 8;      // array<array<...>>
   std::uint32_t maxConditionals = 32;    // ?: in one statement
-  std::size_t maxMemoryBytes = 64 << 20;  // held by the engine, its module and what its runs make
+  // Held by the engine, its module and what its runs make; a run that reaches it is stopped, and the script
+  // is not run again while its module holds more.
+  std::size_t maxMemoryBytes = 32 << 20;
   std::uint32_t maxCallDepth = 1000;      // script functions calling one another
 };
 

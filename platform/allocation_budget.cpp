@@ -48,14 +48,27 @@ ScopedAllocationBudget::~ScopedAllocationBudget() {
 
 namespace budget_internal {
 
-// Before an allocation of bytes: false when the thread's budget refuses it.
-bool MayAllocate(std::size_t bytes) {
-  AllocationBudget* budget = tBudget;
-  if (!budget || !tEnforce) return true;
-  // The real size is charged once the block exists; this only keeps a request that cannot fit from being made.
-  if (!budget->Charge(bytes, true)) return false;
-  budget->Release(bytes);
+// Whether a request of bytes fits the enforcing thread's budget (true without one). The real size is charged
+// once the block exists; this only keeps a request that cannot fit from being made.
+bool Fits(AllocationBudget& budget, std::size_t bytes) {
+  if (!budget.Charge(bytes, true)) return false;
+  budget.Release(bytes);
   return true;
+}
+
+// Before a request of operator new: false when it is to be refused.
+bool NewMayAllocate(std::size_t bytes) {
+  AllocationBudget* budget = tBudget;
+  if (!budget || !tEnforce || Fits(*budget, bytes)) return true;
+  if (bytes / 2 > static_cast<std::uint64_t>(budget->Limit())) return false;
+  if (const auto overdrawn = budget->OverdrawHandler()) overdrawn();
+  return true;
+}
+
+// Before a request of BudgetedMalloc: false when it is to be refused.
+bool MallocMayAllocate(std::size_t bytes) {
+  AllocationBudget* budget = tBudget;
+  return !budget || !tEnforce || Fits(*budget, bytes);
 }
 
 void Charged(void* block) {
@@ -70,7 +83,7 @@ void Released(void* block) {
 
 
 void* BudgetedMalloc(std::size_t bytes) {
-  if (!budget_internal::MayAllocate(bytes)) return nullptr;
+  if (!budget_internal::MallocMayAllocate(bytes)) return nullptr;
   void* block = std::malloc(bytes);
   budget_internal::Charged(block);
   return block;
@@ -144,7 +157,7 @@ const NEXT_ALLOCATORS& Next() {
 
 template <class... Alignment>
 void* Allocate(std::size_t bytes, void* (*allocate)(std::size_t, Alignment...), Alignment... alignment) {
-  if (!MayAllocate(bytes)) throw std::bad_alloc();
+  if (!NewMayAllocate(bytes)) throw std::bad_alloc();
   void* block = allocate(bytes, alignment...);
   Charged(block);
   return block;

@@ -144,15 +144,15 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_NE(debug.Text().find("went beyond its memory limit"), std::string::npos);
 
-  // Each call keeps 1 MiB more in a global: the calls stop succeeding once the budget is full, and the
-  // memory the script holds stays within it.
+  // Each call keeps 1 MiB more in a global: the calls stop succeeding once the budget (32 MiB) is full, and
+  // the memory the script holds stays within it.
   ASSERT_TRUE(runner_.Build(Script("array<string> kept;", "string t = 'x'; for (uint i = 0; i < 20; ++i) t += t; "
                                                         "kept.insertLast(t); code = 'A';")));
   const long peakBefore = PeakResidentBytes();
   for (int call = 0; call < 200; ++call) runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
-  EXPECT_GT(port_.sent.size(), 30u);
-  EXPECT_LT(port_.sent.size(), 70u);
-  EXPECT_LT(PeakResidentBytes() - peakBefore, 150L << 20);
+  EXPECT_GT(port_.sent.size(), 10u);
+  EXPECT_LT(port_.sent.size(), 33u);
+  EXPECT_LT(PeakResidentBytes() - peakBefore, 100L << 20);
 
   // A new build lets the old module's memory go.
   port_.sent.clear();

@@ -17,23 +17,32 @@ using platform::ScopedAllocationBudget;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-TEST(AllocationBudget, AThreadThatEnforcesItsBudgetIsRefusedWhatWouldPassIt) {
-  AllocationBudget budget(4 * kMiB);
+int overdraws = 0;
+void CountOverdraw() { ++overdraws; }
+
+TEST(AllocationBudget, AThreadThatEnforcesItsBudgetIsHeldToIt) {
+  overdraws = 0;
+  AllocationBudget budget(4 * kMiB, CountOverdraw);
   {
     const ScopedAllocationBudget scope(&budget, true);
     std::string kept(kMiB, 'x');
     EXPECT_GE(budget.InUse(), static_cast<std::int64_t>(kMiB));
-    EXPECT_THROW(std::string(8 * kMiB, 'y'), std::bad_alloc);
-    EXPECT_TRUE(budget.Exceeded());
-    EXPECT_EQ(new (std::nothrow) char[8 * kMiB], nullptr);
-    EXPECT_EQ(platform::BudgetedMalloc(8 * kMiB), nullptr);
+    EXPECT_FALSE(budget.Exceeded());
+    EXPECT_EQ(overdraws, 0);
+    // Beyond the limit operator new still grants a request of up to twice it, and tells the handler.
+    {
+      std::string over(6 * kMiB, 'y');
+      EXPECT_TRUE(budget.Exceeded());
+      EXPECT_EQ(overdraws, 1);
+    }
+    // A larger request is refused.
+    EXPECT_THROW(std::string(9 * kMiB, 'z'), std::bad_alloc);
+    EXPECT_EQ(new (std::nothrow) char[9 * kMiB], nullptr);
+    // The engine's own allocator gets nothing beyond the limit.
+    EXPECT_EQ(platform::BudgetedMalloc(4 * kMiB), nullptr);
     void* block = platform::BudgetedMalloc(kMiB);
     ASSERT_NE(block, nullptr);
     platform::BudgetedFree(block);
-    // Many small blocks that together pass the limit.
-    std::vector<std::string> pieces;
-    EXPECT_THROW(
-        for (int i = 0; i < 100000; ++i) pieces.emplace_back(100, 'z'), std::bad_alloc);
   }
   // All of it freed again under the budget: nothing held.
   EXPECT_LE(budget.InUse(), 0);
