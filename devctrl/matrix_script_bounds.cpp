@@ -270,13 +270,16 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
   } catch (const std::exception& error) {
     return {kFailed, std::string("compiling failed: ") + error.what()};
   }
-  if (!added) return {kNoSection, {}};
-  if (budget_->Exceeded()) {
+  if (!built || budget_->Exceeded()) {
+    // Nothing of a failed build is kept.
     if (module) module->Discard();
-    return {kOutOfMemory, "compiling went beyond the memory limit of " + std::to_string(limits_.maxMemoryBytes) +
-                              " bytes"};
+    if (!added) return {kNoSection, {}};
+    if (budget_->Exceeded()) {
+      return {kOutOfMemory, "compiling went beyond the memory limit of " +
+                                std::to_string(limits_.maxMemoryBytes) + " bytes"};
+    }
+    return {kNotCompiled, s.messages.text};
   }
-  if (!built) return {kNotCompiled, s.messages.text};
 
   s.messages.collectInformation = true;
   s.watch.deadline = BoundsClock::now() + limits_.runTime;
