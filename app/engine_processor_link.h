@@ -27,6 +27,10 @@ class CEngineProcessorLink : public IProcessorMgr {
   }
   RESULT_PAIR MoveWnd(const std::string& output, const WND_RECT& rect, std::int32_t style, std::int32_t devHandle,
                       std::int32_t kind, const PROC_PARAM_MAP& params, RESULT_ITEM& item) override;
+  RESULT_PAIR UpdateWnd(const std::string& output, std::int32_t devHandle, const WND_RECT& rect, std::int32_t style,
+                        std::int32_t kind, const PROC_PARAM_MAP& params, RESULT_ITEM& item) override {
+    return manager_.UpdateWnd(output, devHandle, rect, style, kind, &params, item);
+  }
   RESULT_PAIR GetWndStatus(const std::string& output, const PROC_PARAM_MAP& params, RESULT_ITEM& item) override {
     return manager_.GetWndStatus(output, params, item);
   }

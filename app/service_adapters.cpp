@@ -67,6 +67,10 @@ LORQ_RESOURCE_PTR CResourceManagerService::GetResource(std::int32_t type, const 
   return manager_.GetResource(type, oid);
 }
 
+RESULT_PAIR CResourceManagerService::LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) {
+  return manager_.LookUpResource(type, oid, found);
+}
+
 LORQ_RESOURCE_LIST CResourceManagerService::EnumAllResources(std::int32_t type) {
   LORQ_RESOURCE_LIST records;
   manager_.EnumAllResources(type, true, records);
@@ -114,6 +118,10 @@ RESULT_PAIR CResourceManagerService::DeleteResources(const LORQ_RESOURCE_LIST& r
   RESOURCE_OPRESULT_LIST results;
   const RESULT_PAIR summary = DeleteResources(records, results);
   return BatchResult(summary, results);
+}
+
+RESULT_PAIR CResourceManagerService::StoreChanges(const RESOURCE_CHANGE_LIST& changes, RESOURCE_OPRESULT_LIST& results) {
+  return manager_.StoreChanges(kLocalAdminOid, changes, results);
 }
 
 LORQ_RESOURCE_LIST CResourceManagerService::QueryResources(std::int32_t type, const std::vector<std::string>& oids) {

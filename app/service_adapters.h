@@ -31,6 +31,7 @@ class CResourceManagerService : public IResourceService, public IResourceEditor 
  public:
   explicit CResourceManagerService(CLORQResourceMgr& manager) : manager_(manager) {}
   LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) override;
+  RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) override;
   LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) override;
   RESULT_PAIR EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,
                                    LORQ_RESOURCE_LIST& groups) override;
@@ -43,6 +44,7 @@ class CResourceManagerService : public IResourceService, public IResourceEditor 
   RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records) override;
   RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) override;
   RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) override;
+  RESULT_PAIR StoreChanges(const RESOURCE_CHANGE_LIST& changes, RESOURCE_OPRESULT_LIST& results) override;
   LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) override;
   std::vector<std::string> EnumXmlUiModels(std::int32_t type) override;
 

@@ -5,21 +5,61 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
 // The signal handler only writes one byte into this pair; the window's thread reads it.
 int g_signalPipe[2] = {-1, -1};
 
+// How long the loops of ended dialogs get to return before the window closes inside them anyway.
+constexpr std::chrono::milliseconds kDialogUnwindBound{1000};
+constexpr int kUnwindPollMs = 10;
+
 void OnTerminationSignal(int) {
   const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
   errno = savedErrno;
+}
+
+// Ends the menus and modal dialogs that are up, the top one first, as Escape and Cancel end them: a plan
+// dialog so stops and joins its runner. A window that stays up ends the attempt.
+void EndMenusAndDialogs() {
+  for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget()) {
+    popup->close();
+    if (QApplication::activePopupWidget() == popup) break;
+  }
+  for (QWidget* modal = QApplication::activeModalWidget(); modal; modal = QApplication::activeModalWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->reject();
+    } else {
+      modal->close();
+    }
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+}
+
+// The window closes (and the server shuts down) once the loops of the ended dialogs have returned, so
+// that no caller of a dialog goes on over a stopped server; a loop that does not return within the bound
+// is ended by the close.
+void EndDialogsThenClose(const QPointer<QWidget>& window, std::chrono::steady_clock::time_point giveUp) {
+  if (!window) return;
+  EndMenusAndDialogs();
+  if (QThread::currentThread()->loopLevel() > 1 && std::chrono::steady_clock::now() < giveUp) {
+    QTimer::singleShot(kUnwindPollMs, window, [window, giveUp] { EndDialogsThenClose(window, giveUp); });
+    return;
+  }
+  window->close();
 }
 
 }  // namespace
@@ -34,7 +74,7 @@ void CloseOnTerminationSignal(QWidget& window) {
     char buffer[16];
     while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
     }
-    window.close();
+    EndDialogsThenClose(&window, std::chrono::steady_clock::now() + kDialogUnwindBound);
   });
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;

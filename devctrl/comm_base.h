@@ -2,16 +2,34 @@
 // A comm port of the default controller: the link that carries a matrix's command bytes (local serial
 // port, TCP connection or UDP datagrams), chosen by the device's control string.
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
 
+#include "platform/device_notice.h"
+
 class CCommBase {
  public:
-  virtual ~CCommBase() = default;
+  // A fault still told for the port is taken back: the device is no longer driven through it.
+  virtual ~CCommBase();
+  // The matrix the port carries commands for: its faults are told to the operator under its OID. A port
+  // of no device tells nothing. A fault told before is taken back, as the port is opened afresh.
+  void SetDeviceOid(std::string oid);
   // Takes the port's settings from the whole control string and opens the link as far as its kind does.
   virtual bool Open(const std::string& controlString) = 0;
   // Writes the bytes; true when every byte went.
   virtual bool Send(std::span<const std::uint8_t> bytes) = 0;
   // The host of a network port; empty for a serial port.
   virtual const std::string& GetAddress() const = 0;
+
+ protected:
+  // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works.
+  void TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail = {});
+
+ private:
+  void TakeBackFault();
+
+  std::mutex toldMutex_;
+  std::string deviceOid_;
+  std::string toldPort_;  // the port of the fault told last, until it works again
 };

@@ -75,10 +75,14 @@ RESULT_PAIR CDefaultController::Attach(const LORQ_RESOURCE_PTR& resource) {
   }
   const COMM_PORT_KIND kind = CommPortKindOf(device->ctrlstring);
   if (kind != COMM_PORT_KIND::kNone && (!mainPort_ || KindOf(*mainPort_) != kind)) mainPort_ = MakePort(device->ctrlstring);
-  if (mainPort_) mainPort_->Open(device->ctrlstring);
+  if (mainPort_) {
+    mainPort_->SetDeviceOid(device->oid);
+    mainPort_->Open(device->ctrlstring);
+  }
   extraPorts_.clear();
   if (const auto extra = BuildExtraControlString(device->extra)) {
     if (std::shared_ptr<CCommBase> port = MakePort(*extra)) {
+      port->SetDeviceOid(device->oid);
       port->Open(*extra);
       extraPorts_.push_back(std::move(port));
     }

@@ -1,5 +1,6 @@
 #include "devctrl/kelto_port.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include "core/code_page.h"
@@ -12,9 +13,12 @@ namespace {
 constexpr std::chrono::milliseconds kWriteAllowance{3000};
 }
 
-std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting) {
-  if (comNumber <= 0) return nullptr;
-  auto port = COpenPortTable::Instance().Acquire(static_cast<unsigned>(comNumber));
+std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting, int* error) {
+  if (comNumber <= 0) {
+    if (error) *error = ENODEV;
+    return nullptr;
+  }
+  auto port = COpenPortTable::Instance().Acquire(static_cast<unsigned>(comNumber), error);
   if (port && !port->ApplyMode(setting)) {
     platform::DebugOutput("COM" + std::to_string(comNumber) + ": the setting \"" + std::string(setting) +
                           "\" cannot be applied; the line keeps its settings");
@@ -46,15 +50,30 @@ bool CKelto::Open(const std::string& controlString) {
   // Mode strings are ASCII; a text the legacy code page cannot hold would not parse either way.
   if (!WideToOem(setting_, ControlStringValue(controlString, "SETTING"))) setting_.clear();
   ReleaseRawSerialPort(port_);
-  port_ = OpenRawSerialPort(comNumber_, setting_);
+  OpenPort();
   return true;
+}
+
+void CKelto::OpenPort() {
+  int error = 0;
+  port_ = OpenRawSerialPort(comNumber_, setting_, &error);
+  if (port_) return;
+  const bool missing = error == ENOENT || error == ENODEV || error == ENXIO;
+  TellDevice("COM" + std::to_string(comNumber_),
+             missing ? platform::DeviceFault::kPortMissing : platform::DeviceFault::kCannotOpen,
+             error != 0 ? platform::ErrorText(error) : std::string());
 }
 
 bool CKelto::Send(std::span<const std::uint8_t> bytes) {
   if (!port_ || !port_->IsOpen()) {
     ReleaseRawSerialPort(port_);
-    port_ = OpenRawSerialPort(comNumber_, setting_);
+    OpenPort();
     if (!port_) return false;
   }
-  return WriteRawSerialPort(port_, bytes) == bytes.size();
+  if (WriteRawSerialPort(port_, bytes) != bytes.size()) {
+    TellDevice("COM" + std::to_string(comNumber_), platform::DeviceFault::kHungUp);
+    return false;
+  }
+  TellDevice("COM" + std::to_string(comNumber_), platform::DeviceFault::kNone);
+  return true;
 }

@@ -14,8 +14,8 @@ class SerialPort;
 
 // The open port of the number with one user more, configured with the mode string (an empty one leaves
 // the line as it is; one that does not parse is reported and leaves it too). Null when the device cannot
-// be opened: nothing is recorded, so the next open tries again.
-std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting);
+// be opened (*error is then its errno): nothing is recorded, so the next open tries again.
+std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting, int* error = nullptr);
 // Discards pending input, then writes every byte within 3 seconds plus the line's transmit time. The count
 // written; a port whose write fails is closed and leaves the open-port table.
 std::size_t WriteRawSerialPort(const std::shared_ptr<platform::SerialPort>& port, std::span<const std::uint8_t> bytes);
@@ -36,6 +36,9 @@ class CKelto : public CCommBase {
   const std::string& Setting() const { return setting_; }
 
  private:
+  // Opens the port of the number; a failure is told to the operator.
+  void OpenPort();
+
   int comNumber_ = 0;
   std::string setting_;
   std::string address_;  // always empty

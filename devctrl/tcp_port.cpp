@@ -74,7 +74,12 @@ bool CTCP::Connect() {
   return true;
 }
 
+std::string CTCP::PortText() const {
+  return "TCP://" + asio::ip::address_v4(peerAddress_).to_string() + ":" + std::to_string(peerPort_);
+}
+
 bool CTCP::ConnectFailed(const asio::error_code& error) {
+  TellDevice(PortText(), platform::DeviceFault::kCannotConnect, error.message());
   // Once until a connection is made again: every send to an unreachable matrix tries afresh.
   if (!connectFailureReported_) {
     platform::DebugOutput("\nmatrix link: no connection to " + asio::ip::address_v4(peerAddress_).to_string() + ":" +
@@ -136,8 +141,13 @@ bool CTCP::Send(std::span<const std::uint8_t> bytes) {
     done += result.count;
     if (!result.Ok() || result.count == 0) {
       Disconnect();
+      const std::string why = result.status == platform::LINK_STATUS::kTimeout
+                                  ? asio::error_code(asio::error::timed_out).message()
+                                  : asio::error_code(result.error, asio::system_category()).message();
+      TellDevice(PortText(), platform::DeviceFault::kWriteFailed, why);
       return false;
     }
   }
+  TellDevice(PortText(), platform::DeviceFault::kNone);
   return true;
 }

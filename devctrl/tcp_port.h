@@ -45,6 +45,7 @@ class CTCP : public CCommBase {
   bool ConnectFailed(const std::error_code& error);
   void Disconnect();
   bool PeerHungUp();
+  std::string PortText() const;
 
   struct SOCKET_STATE;
   TCP_TIMING timing_;

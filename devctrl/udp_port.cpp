@@ -27,6 +27,7 @@ bool CUDP::Open(const std::string& controlString) {
   const NET_PEER peer = ParseNetPeer(controlString);
   host_ = peer.host;
   s.peer = asio::ip::udp::endpoint(asio::ip::address_v4(peer.address), peer.port);
+  portText_ = "UDP://" + s.peer.address().to_string() + ":" + std::to_string(peer.port);
   return true;
 }
 
@@ -35,5 +36,10 @@ bool CUDP::Send(std::span<const std::uint8_t> bytes) {
   if (!s.socket.is_open() || s.peer.port() == 0 || s.peer.address().to_v4().to_uint() == 0) return false;
   asio::error_code ec;
   const std::size_t sent = s.socket.send_to(asio::buffer(bytes.data(), bytes.size()), s.peer, 0, ec);
-  return !ec && sent == bytes.size();
+  if (ec || sent != bytes.size()) {
+    TellDevice(portText_, platform::DeviceFault::kWriteFailed, ec ? ec.message() : std::string());
+    return false;
+  }
+  TellDevice(portText_, platform::DeviceFault::kNone);
+  return true;
 }

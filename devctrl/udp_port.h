@@ -20,4 +20,5 @@ class CUDP : public CCommBase {
   struct SOCKET_STATE;
   std::unique_ptr<SOCKET_STATE> state_;
   std::string host_;
+  std::string portText_;  // "UDP://address:port"
 };

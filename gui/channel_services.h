@@ -13,6 +13,7 @@
 #include "core/result_pair.h"
 #include "devctrl/cube_host_records.h"
 #include "gui/view_services.h"
+#include "server/resource_change.h"
 
 class QWidget;
 
@@ -26,6 +27,9 @@ class IResourceEditor {
   // Stored records; observers told, messages posted. A failure may leave the records before it changed.
   virtual RESULT_PAIR ModifyResources(const LORQ_RESOURCE_LIST& records) = 0;
   virtual RESULT_PAIR DeleteResources(const LORQ_RESOURCE_LIST& records) = 0;
+  // The changes in one transaction: all stored or none; observers told and messages posted after the
+  // commit, change by change. One result per record, in order (the resource manager's StoreChanges).
+  virtual RESULT_PAIR StoreChanges(const RESOURCE_CHANGE_LIST& changes, RESOURCE_OPRESULT_LIST& results) = 0;
   // The stored records (with details) of those OIDs that exist.
   virtual LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) = 0;
   // Model names with user-interface texts of the type, in natural order.

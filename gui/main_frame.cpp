@@ -11,10 +11,12 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <cstdio>
 #include <utility>
 
 #include "core/group_record.h"
 #include "core/type_codes.h"
+#include "gui/device_notice_board.h"
 #include "gui/logo_view.h"
 #include "gui/main_frame_icons.h"
 #include "gui/resource_list_view.h"
@@ -104,6 +106,7 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
     layout_ = kLayoutUi2;
   }
   setWindowTitle(QString::fromStdString(std::string(platform::CutToCodePoints(settings_.title, kMaxTitleChars))));
+  setWindowIcon(ProgramIcon());
   resize(1280, 800);
   CreateCommands();
   CreateMenus();
@@ -121,6 +124,12 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   problemNotice_->setStyleSheet("QLabel { color: #8a1c00; }");
   problemNotice_->hide();
   statusBar()->addWidget(problemNotice_, 1);
+  deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
+    const LORQ_RESOURCE_PTR record =
+        services_.views.resources->GetResource(kind == platform::DeviceKind::kWall ? restype::kWall : restype::kMatrix, oid);
+    return record ? record->name : oid;
+  }, this);
+  statusBar()->addWidget(deviceNotices_, 1);
   UpdateAdminCommands();
 
   broadcaster_.SetMessageSink(this);
@@ -130,9 +139,14 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
     QMetaObject::invokeMethod(
         this, [this, text = QString::fromStdString(problem)] { ShowProblem(text); }, Qt::QueuedConnection);
   });
+  // The device layers tell of faults on their own threads, which never wait for the window.
+  platform::SetDeviceNoticeListener([this](const platform::DEVICE_NOTICE& notice) {
+    QMetaObject::invokeMethod(this, [this, notice] { OnDeviceNotice(notice); }, Qt::QueuedConnection);
+  });
 }
 
 CMainFrame::~CMainFrame() {
+  platform::SetDeviceNoticeListener({});
   platform::SetProblemListener({});
   ShutDown();
 }
@@ -272,6 +286,12 @@ void CMainFrame::ShowProblem(const QString& problem) {
   if (!text.isEmpty()) text += '\n';
   problemNotice_->setText(text + problem);
   problemNotice_->show();
+}
+
+void CMainFrame::OnDeviceNotice(const platform::DEVICE_NOTICE& notice) {
+  const std::string line = deviceNotices_->Apply(notice);
+  std::fprintf(stderr, "zemb: %s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -17,8 +17,10 @@
 #include "gui/edit_resource.h"
 #include "gui/unit_commands.h"
 #include "gui/view_services.h"
+#include "platform/device_notice.h"
 #include "server/messages.h"
 
+class CDeviceNoticeBoard;
 class CLORQMsgBroadcaster;
 class CZEMBLogoView;
 class CZEMBResourceListView;
@@ -123,6 +125,7 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
   CZEMBLogoView* LogoView() const { return logoView_; }
   QTabWidget* LeftTabs() const { return leftTabs_; }
   QTabWidget* BottomTabs() const { return bottomTabs_; }
+  CDeviceNoticeBoard* DeviceNotices() const { return deviceNotices_; }
 
   // The broadcaster's forwarding step, run on the broadcaster's thread: resource messages go to the frame's
   // thread, window messages to the wall view's; the others stay with the broadcaster, which deletes them.
@@ -134,6 +137,9 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
   void showEvent(QShowEvent* event) override;
   // Adds a reported problem to the notice and shows it; on the window's thread.
   void ShowProblem(const QString& problem);
+  // A device's fault or recovery, on the window's thread: its status-bar line changes, and the line goes
+  // to standard error.
+  void OnDeviceNotice(const platform::DEVICE_NOTICE& notice);
   // A resource message on the window's thread, which it owns: handed to the view that shows its type.
   virtual void OnResourceMessage(VMSG_PTR message);
 
@@ -167,6 +173,7 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
   std::map<int, QAction*> commands_;
   QToolBar* toolBar_ = nullptr;
   QLabel* problemNotice_ = nullptr;
+  CDeviceNoticeBoard* deviceNotices_ = nullptr;
   QSplitter* verticalSplitter_ = nullptr;
   QSplitter* leftSplitter_ = nullptr;
   QSplitter* rightSplitter_ = nullptr;

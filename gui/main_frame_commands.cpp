@@ -122,6 +122,7 @@ void CMainFrame::RunAbout() {
   about.setWindowTitle("关于 ZEMB");
   auto* layout = new QVBoxLayout(&about);
   auto* icon = new QLabel(&about);
+  icon->setObjectName("aboutIcon");
   icon->setPixmap(windowIcon().pixmap(32, 32));
   layout->addWidget(icon);
   auto* version = new QLabel(QString::fromStdString("ZEMB " + settings_.version), &about);

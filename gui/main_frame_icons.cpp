@@ -41,7 +41,32 @@ QPixmap DrawButton(QColor colour, const char* mark) {
   return picture;
 }
 
+QPixmap DrawProgramIcon(int size) {
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const qreal unit = size / 32.0;
+  painter.setPen(QPen(QColor(0x1f, 0x2d, 0x3d), 1.5 * unit));
+  painter.setBrush(QColor(0x2c, 0x3e, 0x50));
+  painter.drawRoundedRect(QRectF(1 * unit, 3 * unit, 30 * unit, 24 * unit), 3 * unit, 3 * unit);
+  // Four screens of the wall, one of them showing a window.
+  const QColor screens[] = {QColor(100, 149, 237), QColor(190, 228, 252), QColor(190, 228, 252), QColor(190, 228, 252)};
+  for (int i = 0; i < 4; ++i) {
+    const qreal x = (4 + (i % 2) * 12.5) * unit, y = (6 + (i / 2) * 9.5) * unit;
+    painter.fillRect(QRectF(x, y, 11.5 * unit, 8.5 * unit), screens[i]);
+  }
+  painter.fillRect(QRectF(12 * unit, 27 * unit, 8 * unit, 3 * unit), QColor(0x2c, 0x3e, 0x50));
+  return picture;
+}
+
 }  // namespace
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64}) icon.addPixmap(DrawProgramIcon(size));
+  return icon;
+}
 
 QIcon ToolBarIcon(int command) {
   for (const BUTTON_PICTURE& picture : kPictures) {

@@ -55,8 +55,6 @@ bool ChannelsCarryAny(const SPATH_OUTPUT_LIST& channels, const std::set<std::int
 CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool largeIcons, QWidget* parent)
     : QListWidget(parent), services_(services), menuRunner_(RunListMenu) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setDragEnabled(true);
-  setDragDropMode(QAbstractItemView::DragOnly);
   setMovement(QListView::Static);
   setResizeMode(QListView::Adjust);
   if (largeIcons) {
@@ -71,6 +69,9 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
     setIconSize(QSize(CResourceImageList::kImageSize, CResourceImageList::kImageSize));
     setSpacing(2);
   }
+  // After the view mode and the movement, which both switch dragging off for items that do not move.
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragOnly);
 }
 
 CZEMBResourceListView::~CZEMBResourceListView() = default;

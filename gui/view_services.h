@@ -50,12 +50,21 @@ class IWallService {
   virtual bool CloseWndsById(const std::string& wallOid, const WND_ID_LIST& ids, WND_RESULT_LIST& results) = 0;
 };
 
+// The answer of a look-up of a record the store does not hold.
+inline constexpr RESULT_PAIR kLookUpNotStored{0x2006, result_module::kServer};
+
 // The resource manager, on behalf of the local administrator.
 class IResourceService {
  public:
   virtual ~IResourceService() = default;
   // A fresh copy of the stored record with its details; null when not stored.
   virtual LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) = 0;
+  // The same with the reason when there is none: kLookUpNotStored when the store does not hold it, else the
+  // failure that kept the store from answering.
+  virtual RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) {
+    found = GetResource(type, oid);
+    return found ? RESULT_PAIR{0, result_module::kServer} : kLookUpNotStored;
+  }
   // Every stored record of the type.
   virtual LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) = 0;
   // The group's records of its member type in members, its sub-groups (and any resource servers filed in

@@ -14,6 +14,7 @@ inline constexpr std::uint32_t kNameConstraint = 0x1004;  // another constraint 
 inline constexpr std::uint32_t kOidConstraint = 0x1005;   // another constraint on the OID
 inline constexpr std::uint32_t kNoConnection = 0x1006;
 inline constexpr std::uint32_t kMoveCycle = 0x1007;       // a group moved below itself
+inline constexpr std::uint32_t kBusy = 0x1008;            // a read kept out by another connection past the wait
 inline constexpr std::uint32_t kFailed = kResultAllBits;
 
 constexpr RESULT_PAIR DbResult(std::uint32_t code) { return {code, result_module::kDatabase}; }

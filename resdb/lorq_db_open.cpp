@@ -1,5 +1,8 @@
 // Opening the store: the table objects and the root group of every resource type.
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "core/group_record.h"
 #include "core/type_codes.h"
@@ -11,6 +14,7 @@
 #include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
 #include "resdb/lorq_db.h"
+#include "resdb/schema.h"
 #include "resdb/table_factory.h"
 
 using resdb::DbResult;
@@ -48,6 +52,29 @@ bool RootIsSeeded(CppSQLite3DB& db, const GROUP_RESOURCE& root, bool& present, s
     error = e.Message();
     return false;
   }
+}
+// The schema's tables the store lacks (names compared without case); empty when they cannot be listed.
+std::vector<std::string> MissingTables(CppSQLite3DB& db) {
+  std::set<std::string> present;
+  CppSQLite3Query tables = db.ExecQuery("SELECT name FROM sqlite_master WHERE type = 'table';");
+  if (!tables.HasStatement()) return {};
+  for (; !tables.Eof(); tables.NextRow()) present.insert(platform::ToLowerAscii(tables.GetStringField(0)));
+  std::vector<std::string> missing;
+  for (const std::string& name : resdb::SchemaTableNames()) {
+    if (!present.count(platform::ToLowerAscii(name))) missing.push_back(name);
+  }
+  return missing;
+}
+
+// A store without some of its tables still opens (what the others hold is there), but every reader and
+// writer of a missing table fails: the user hears of it at once.
+void ReportMissingTables(const std::string& path, CppSQLite3DB& db) {
+  const std::vector<std::string> missing = MissingTables(db);
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  platform::ReportProblem("the resource store " + path + " is damaged: it has no table " + names +
+                          "; what belongs there can be neither read nor stored");
 }
 }  // namespace
 
@@ -97,5 +124,6 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
     }
   }
   if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
+  ReportMissingTables(path, *db);
   return DbResult(resdb::kOk);
 }

@@ -57,10 +57,18 @@ RESULT_PAIR CResDB::QueryByOids(std::int32_t type, bool detail, int flagA, int f
 }
 
 LORQ_RESOURCE_PTR CResDB::GetResource(std::int32_t type, bool detail, int flagA, int flagB, const std::string& oid) {
+  LORQ_RESOURCE_PTR found;
+  LookUp(type, detail, flagA, flagB, oid, found);
+  return found;
+}
+
+RESULT_PAIR CResDB::LookUp(std::int32_t type, bool detail, int flagA, int flagB, const std::string& oid,
+                           LORQ_RESOURCE_PTR& found) {
   LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>(oid, type, "")};
-  LORQ_RESOURCE_LIST found;
-  QueryByOids(type, detail, flagA, flagB, keys, found);
-  return found.empty() ? nullptr : found.front();
+  LORQ_RESOURCE_LIST rows;
+  const RESULT_PAIR result = QueryByOids(type, detail, flagA, flagB, keys, rows);
+  found = rows.empty() ? nullptr : rows.front();
+  return result;
 }
 
 LORQ_RESOURCE_PTR CResDB::FindResource(const std::set<std::string>& context, std::int32_t type) {

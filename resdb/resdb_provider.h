@@ -114,6 +114,10 @@ class CResDB : public std::enable_shared_from_this<CResDB> {
                           LORQ_RESOURCE_LIST& out);
   // The stored record of the OID (compared without case), or null.
   LORQ_RESOURCE_PTR GetResource(std::int32_t type, bool detail, int flagA, int flagB, const std::string& oid);
+  // The same with the store's answer: found is the record when it was read whole (also before a failure
+  // that ended the read), null when the store holds none (the answer then succeeds) or could not read it.
+  RESULT_PAIR LookUp(std::int32_t type, bool detail, int flagA, int flagB, const std::string& oid,
+                     LORQ_RESOURCE_PTR& found);
   // The first record of the type whose extra values hold every text of context, or null.
   LORQ_RESOURCE_PTR FindResource(const std::set<std::string>& context, std::int32_t type);
 

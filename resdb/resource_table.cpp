@@ -1,5 +1,7 @@
 #include "resdb/resource_table.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
@@ -34,6 +36,17 @@ std::string FoldedKey(const std::string& key, bool ignoreCase) {
 
 void ReportFailure(const char* where, const std::exception& e) {
   platform::DebugOutput(std::string(where) + ": " + e.what());
+}
+
+// A read that another connection kept out (the store busy or locked past the wait) says so, so that the
+// caller can tell it from a damaged store and ask again.
+RESULT_PAIR ReadFailure(const char* where, const std::exception& e) {
+  ReportFailure(where, e);
+  if (const auto* sqlite = dynamic_cast<const CppSQLite3Exception*>(&e)) {
+    const int primary = sqlite->Code() & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return DbResult(resdb::kBusy);
+  }
+  return DbResult(resdb::kFailed);
 }
 
 // A read transaction for the reads of one listing on a connection outside any transaction: SQLite ends
@@ -122,8 +135,7 @@ RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& d
     readChildRows();
   } catch (const std::exception& e) {
     out.resize(whole);
-    ReportFailure("reading rows", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("reading rows", e);
   }
   return DbResult(resdb::kOk);
 }
@@ -223,8 +235,7 @@ RESULT_PAIR CLORQResourceTable::ListAll(CppSQLite3DB& db, const std::string& use
     if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   } catch (const std::exception& e) {
-    ReportFailure("ListAll", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("ListAll", e);
   }
 }
 
@@ -237,8 +248,7 @@ RESULT_PAIR CLORQResourceTable::ListByGroup(CppSQLite3DB& db, const std::string&
     AddGroupCondition(filter, groupOid, root);
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   } catch (const std::exception& e) {
-    ReportFailure("ListByGroup", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("ListByGroup", e);
   }
 }
 
@@ -251,8 +261,7 @@ RESULT_PAIR CLORQResourceTable::ListPage(CppSQLite3DB& db, const std::string& us
     if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
     return RunPage(db, detail, filter, anchorName, before, limit, out);
   } catch (const std::exception& e) {
-    ReportFailure("ListPage", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("ListPage", e);
   }
 }
 
@@ -271,8 +280,7 @@ RESULT_PAIR CLORQResourceTable::ListByOutput(CppSQLite3DB& db, int outputFlags, 
     }
     return RunListing(db, true, filter, kOrderByName, -1, out);
   } catch (const std::exception& e) {
-    ReportFailure("ListByOutput", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("ListByOutput", e);
   }
 }
 
@@ -315,8 +323,7 @@ RESULT_PAIR CLORQResourceTable::ListByKeys(CppSQLite3DB& db, bool detail, bool b
       if (result.Failed()) break;
     }
   } catch (const std::exception& e) {
-    ReportFailure("ListByKeys", e);
-    result = DbResult(resdb::kFailed);
+    result = ReadFailure("ListByKeys", e);
   }
   std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& r) { return r && found.count(FoldedKey(keyOf(r), ignoreCase)); });
   return result;
@@ -347,8 +354,7 @@ RESULT_PAIR CLORQResourceTable::Search(CppSQLite3DB& db, const std::string& user
     }
     return DbResult(resdb::kOk);
   } catch (const std::exception& e) {
-    ReportFailure("Search", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("Search", e);
   }
 }
 
@@ -406,8 +412,7 @@ RESULT_PAIR CLORQResourceTable::ListByParentGroup(CppSQLite3DB& db, const std::s
     AddGroupCondition(filter, parentGroupOid, false);
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   } catch (const std::exception& e) {
-    ReportFailure("ListByParentGroup", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("ListByParentGroup", e);
   }
 }
 
@@ -420,8 +425,7 @@ RESULT_PAIR CLORQResourceTable::ListGroupPage(CppSQLite3DB& db, const std::strin
     AddGroupGrantCondition(filter, userOid);
     return RunPage(db, detail, filter, anchorName, before, limit, out);
   } catch (const std::exception& e) {
-    ReportFailure("ListGroupPage", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("ListGroupPage", e);
   }
 }
 
@@ -432,8 +436,7 @@ RESULT_PAIR CLORQResourceTable::ListAllGroups(CppSQLite3DB& db, const std::strin
     AddGroupGrantCondition(filter, userOid);
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   } catch (const std::exception& e) {
-    ReportFailure("ListAllGroups", e);
-    return DbResult(resdb::kFailed);
+    return ReadFailure("ListAllGroups", e);
   }
 }
 

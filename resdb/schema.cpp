@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <regex>
 #include <system_error>
 
 #include "platform/debug_output.h"
@@ -76,6 +77,17 @@ SchemaCreation Publish(const fs::path& temp, const fs::path& file, std::string& 
 bool LoadSchemaScript(std::string& text) {
   text = resources::SchemaScript();
   return !text.empty();
+}
+
+std::vector<std::string> SchemaTableNames() {
+  static const std::regex kCreateTable(R"(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?\[?(\w+))", std::regex::icase);
+  std::string script;
+  LoadSchemaScript(script);
+  std::vector<std::string> names;
+  for (std::sregex_iterator it(script.begin(), script.end(), kCreateTable), end; it != end; ++it) {
+    names.push_back((*it)[1]);
+  }
+  return names;
 }
 
 SchemaCreationResult CreateResourceDatabase(const fs::path& file, std::string_view adminPassword) {

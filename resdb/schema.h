@@ -3,10 +3,13 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace resdb {
 // Fills text with the schema script; true when it is not empty.
 bool LoadSchemaScript(std::string& text);
+// The tables the schema script makes, in its order.
+std::vector<std::string> SchemaTableNames();
 
 // The creation's temporary file is the file's name, this marker and the creating process's id (its journal
 // adds "-journal"), so that a later start can remove what a killed creation left.

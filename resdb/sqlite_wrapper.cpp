@@ -163,7 +163,8 @@ CppSQLite3Statement::CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, std::w
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept
     : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), home_(std::move(other.home_)),
       slot_(std::exchange(other.slot_, nullptr)), unbound_(std::exchange(other.unbound_, 0)),
-      texts_(std::move(other.texts_)) {}
+      texts_(std::move(other.texts_)), compileCode_(std::exchange(other.compileCode_, 0)),
+      compileError_(std::move(other.compileError_)) {}
 
 CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept {
   if (this != &other) {
@@ -177,6 +178,8 @@ CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other)
     slot_ = std::exchange(other.slot_, nullptr);
     unbound_ = std::exchange(other.unbound_, 0);
     texts_ = std::move(other.texts_);
+    compileCode_ = std::exchange(other.compileCode_, 0);
+    compileError_ = std::move(other.compileError_);
   }
   return *this;
 }
@@ -188,8 +191,16 @@ CppSQLite3Statement::~CppSQLite3Statement() {
   }
 }
 
+CppSQLite3Statement CppSQLite3Statement::Uncompiled(sqlite3* db, int code, std::string text) {
+  CppSQLite3Statement stmt(db, nullptr);
+  stmt.compileCode_ = code;
+  stmt.compileError_ = std::move(text);
+  return stmt;
+}
+
 void CppSQLite3Statement::Check() const {
   if (!db_) ThrowWrapperError("Database not open");
+  if (!stmt_ && compileCode_ != 0) throw CppSQLite3Exception(compileCode_, compileError_);
   if (!stmt_) ThrowWrapperError("Null Virtual Machine pointer");
 }
 
@@ -340,14 +351,16 @@ CppSQLite3Statement CppSQLite3DB::CompileStatement(std::string_view sql) {
   std::vector<std::string> texts;
   resdb::StatementSlot* slot = statements_ ? statements_->Take(sql, stmt, texts) : nullptr;
   if (stmt) return CppSQLite3Statement(db_, stmt, statements_, slot, true, std::move(texts));
-  if (db_ && sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+  int code = 0;
+  if (db_) code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (code != SQLITE_OK) {
     lastError_ = ErrorText(db_);
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
   if (!stmt) {
     if (slot) statements_->Give(slot, nullptr, {});
-    return CppSQLite3Statement(db_, nullptr);
+    return CppSQLite3Statement::Uncompiled(db_, code, lastError_);
   }
   if (!slot) return CppSQLite3Statement(db_, stmt);
   return CppSQLite3Statement(db_, stmt, statements_, slot, false);

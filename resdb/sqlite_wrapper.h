@@ -91,6 +91,8 @@ class CppSQLite3Statement {
 
   void Check() const;
   void ResetIfBusy();
+  // A statement that did not compile: its first use throws SQLite's answer to the compilation.
+  static CppSQLite3Statement Uncompiled(sqlite3* db, int code, std::string text);
   // Before a run: parameters not bound since the statement was taken from the cache become NULL, as in a
   // statement compiled anew.
   void NullUnbound();
@@ -104,6 +106,8 @@ class CppSQLite3Statement {
   std::uint64_t unbound_ = 0;  // parameters 1 to 64 not yet bound since the statement was taken
   // The bound texts, one per parameter, which SQLite reads in place; sized once, so that no string moves.
   std::vector<std::string> texts_;
+  int compileCode_ = 0;  // SQLite's answer when the statement did not compile (busy, locked, an error)
+  std::string compileError_;
 };
 
 class CppSQLite3DB {
@@ -125,7 +129,8 @@ class CppSQLite3DB {
   bool Close();
   bool IsOpen() const { return db_ != nullptr; }
 
-  // A statement that does not compile yields one without a compiled statement; its first use throws.
+  // A statement that does not compile yields one without a compiled statement; its first use throws
+  // SQLite's answer to the compilation (a store busy or locked, a syntax error).
   // Statements are compiled once per connection: one that ends goes back, reset, to the connection, and
   // the next request for the same text takes it, with no value of its last use left bound; a text asked
   // for again while its statement is still in use is compiled anew.

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds one tree. Usage: build.sh [--sanitize]
-# The normal tree is build/, the sanitizer tree build-asan/ ($ZEMB_BUILD_DIR overrides).
+# Configures and builds one tree. Usage: build.sh [--sanitize] [target...]
+# The normal tree is build/, the sanitizer tree build-asan/ ($ZEMB_BUILD_DIR overrides). Without targets
+# everything is built (the program, every test and benchmark); with them only those and what they need.
 # The build's progress and the compiler's messages go to standard error; the last line on standard output
 # is the tree's folder, for the scripts that run what was built. A failed build exits non-zero.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+sanitize=
 if [[ "${1:-}" == "--sanitize" ]]; then
+  sanitize=1
+  shift
+fi
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+if [[ -n "$sanitize" ]]; then
   build=${ZEMB_BUILD_DIR:-$root/build-asan}
   # Enough to find faults fast: light optimisation, line tables for the reports, no benchmarks.
   flags=(-DCMAKE_BUILD_TYPE=Debug -DZEMB_SANITIZE=ON -DZEMB_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
@@ -24,5 +32,5 @@ fail() {
 
 echo "Building in $build (the first build takes a while)" >&2
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
-cmake --build "$build" -j "$(nproc)" >&2 || fail "the build failed: the compiler's error is above"
+cmake --build "$build" -j "$(nproc)" "${targets[@]}" >&2 || fail "the build failed: the compiler's error is above"
 echo "$build"

@@ -9,7 +9,7 @@ packages=(
   uuid-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth libxtst-dev fonts-wqy-microhei
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-build=$(bash "$root/scripts/build.sh")
+# Only the program and what it links: the tests and benchmarks are built by scripts/test.sh.
+build=$(bash "$root/scripts/build.sh" zemb)
 program=$build/app/zemb
 
 # Scratch space of this run (the virtual display's key, and the runtime folder when there is none).
@@ -57,7 +58,7 @@ work=${ZEMB_WORK_DIR:-$(dirname "$program")}
 data=${ZEMB_DATA_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}}
 echo
 echo "zemb is running $where."
-echo "  Work folder: $work (Resource.db, SERVERCONFIG.xml)"
+echo "  Work folder: $work (Resource.db; SERVERCONFIG.xml read when present)"
 echo "  Settings:    $data/ZEMB/Config.INI (read when present)"
 echo "$how"
 

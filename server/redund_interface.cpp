@@ -7,6 +7,7 @@
 #include "core/xml_archive.h"
 #include "platform/atomic_file.h"
 #include "platform/debug_output.h"
+#include "platform/private_folder.h"
 #include "platform/text.h"
 #include "server/req_dispatcher.h"
 #include "server/req_xml.h"
@@ -45,9 +46,9 @@ void KeepModeData(const std::filesystem::path& folder, const std::string& xml) {
   if (requests.empty()) {
     kept = platform::RemoveFileInFolder(folder, name, &error);
   } else {
-    std::error_code ignored;
-    std::filesystem::create_directory(folder, ignored);
-    kept = platform::ReplaceFileInFolder(folder, name, RequestDocument(requests), &error);
+    // The walls' window requests are the installation's own: the folder is its owner's alone.
+    kept = platform::CreatePrivateFolder(folder, &error) &&
+           platform::ReplaceFileInFolder(folder, name, RequestDocument(requests), &error);
   }
   if (!kept) platform::DebugOutput("MODE_DATA of wall \"" + wallId + "\" not kept: " + error + "\n");
 }

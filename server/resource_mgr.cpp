@@ -101,6 +101,15 @@ LORQ_RESOURCE_PTR CLORQResourceMgr::GetResourceFrom(const std::string& oid, std:
   return provider ? provider->GetResource(type, full, flag1, flag2, oid) : nullptr;
 }
 
+RESULT_PAIR CLORQResourceMgr::LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) const {
+  found = nullptr;
+  const std::shared_ptr<CResDB> provider = SelectProvider(oid);
+  if (!provider) return resmgr::Result(resmgr::kNoProvider);
+  const RESULT_PAIR result = provider->LookUp(type, true, false, true, oid, found);
+  if (found) return resmgr::Result(0);
+  return result.Failed() ? result : resmgr::Result(resmgr::kNotFound);
+}
+
 RESULT_PAIR CLORQResourceMgr::QueryResources(const LORQ_RESOURCE_LIST& requests, std::int32_t type, bool full,
                                              LORQ_RESOURCE_LIST& out, RESOURCE_OPRESULT_LIST& results) const {
   if (requests.empty()) return resmgr::Result(0);

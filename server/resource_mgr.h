@@ -24,6 +24,7 @@
 #include "core/singleton.h"
 #include "server/incompatible_apps.h"
 #include "server/msg_poster.h"
+#include "server/resource_change.h"
 #include "resdb/resdb_provider.h"
 #include "server/resource_opresult.h"
 
@@ -33,8 +34,6 @@ class IMatrixScriptListener {
   virtual ~IMatrixScriptListener() = default;
   virtual void UpdateScripts(const KEYED_TEXT_LIST& scripts) = 0;
 };
-
-enum class ResourceChange { kAdd, kModify, kDelete };
 
 // Result codes of the resource manager (module 0x10001).
 namespace resmgr {
@@ -85,6 +84,9 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
                                 bool flag2 = true) const;
   LORQ_RESOURCE_PTR GetResourceFrom(const std::string& oid, std::int32_t type, bool full = true, bool flag1 = false,
                                     bool flag2 = true) const;
+  // The full record with the reason when there is none: {0x2006} when the store does not hold it, {0x1000}
+  // without a provider (before the start or after the shut-down), else the store's own failure.
+  RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) const;
   // Looks up each request by OID or else by name; one result item per request, in request order.
   RESULT_PAIR QueryResources(const LORQ_RESOURCE_LIST& requests, std::int32_t type, bool full,
                              LORQ_RESOURCE_LIST& out, RESOURCE_OPRESULT_LIST& results) const;
@@ -119,6 +121,13 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   RESULT_PAIR DeleteResources(const std::string& userOid, const LORQ_RESOURCE_LIST& resources,
                               RESOURCE_OPRESULT_LIST& results, VMSG_LIST& messages);
   RESULT_PAIR ValidateResource(const LORQ_RESOURCE_PTR& resource) const;
+  // The changes, in order, in one transaction through the main provider: every record is stored, or none
+  // is. The first failure undoes the others: the record that failed keeps its answer, those written before
+  // it get that answer too, and those after it were not written ({kResultAllBits}).
+  // Only after the commit are the observers told and the messages posted, change by change; the observers
+  // of modifications always run.
+  RESULT_PAIR StoreChanges(const std::string& userOid, const RESOURCE_CHANGE_LIST& changes,
+                           RESOURCE_OPRESULT_LIST& results);
 
   // ---- observers ----
   // The manager owns the delegate from now on; there is no removal.

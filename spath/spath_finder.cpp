@@ -52,6 +52,14 @@ void CSPathFinder::TraceRouteAtPort(const std::string& name, std::int32_t port, 
   SPathGetVistor().TraceRouteAtPort(name, port, routes);
 }
 
+RESULT_PAIR CSPathFinder::UseRoutes(const SPATH_ROAD_PTR_LIST& routes, SPATH_CALLBACK_CONTEXT* context) {
+  return SPathGetVistor().SetRoutesInUse3(routes, context, false);
+}
+
+RESULT_PAIR CSPathFinder::FreeRoutes(const SPATH_ROAD_PTR_LIST& routes, SPATH_CALLBACK_CONTEXT* context) {
+  return SPathGetVistor().SetRoutesInUse3(routes, context, true);
+}
+
 void CSPathFinder::OnResourcesAdded(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, true); }
 
 void CSPathFinder::OnResourcesModified(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, false); }

@@ -19,8 +19,10 @@
 #include "core/window_records.h"
 #include "spath/description_builders.h"
 #include "spath/inport_rule_map.h"
+#include "spathgraph/road_refs.h"
 
 class CLORQResourceMgr;
+struct SPATH_CALLBACK_CONTEXT;
 
 class CSPathFinder : public CSingleton<CSPathFinder> {
  public:
@@ -44,6 +46,10 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   RESULT_PAIR CheckRuleName(const std::string& oid, const std::string& name) const;
   // The route that currently feeds a port (the caller holds the lock).
   void TraceRouteAtPort(const std::string& name, std::int32_t port, SPATH_ROAD_LIST& routes);
+  // Marks the routes in use, or frees them, in the graph; the devices record their switching in context
+  // (may be null). The caller holds the lock: these do not take it. Always {0, 0x80001}.
+  RESULT_PAIR UseRoutes(const SPATH_ROAD_PTR_LIST& routes, SPATH_CALLBACK_CONTEXT* context);
+  RESULT_PAIR FreeRoutes(const SPATH_ROAD_PTR_LIST& routes, SPATH_CALLBACK_CONTEXT* context);
 
   // The resource manager's observers.
   void OnResourcesAdded(const LORQ_RESOURCE_LIST& resources);

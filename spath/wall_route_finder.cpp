@@ -60,10 +60,16 @@ void CSPathWallRoutes::TraceRouteAtPort(const std::string& device, std::int32_t 
 }
 
 RESULT_PAIR CSPathWallRoutes::SetRoutesInUse(const SPATH_ROAD_LIST& roads, SPATH_OWNER_VIEW* owner, bool release) {
-  if (!owner) return graph_.SetRoutesInUse(roads, nullptr, release);
   // The engine's view and the graph's context have the same tables in the same places.
   SPATH_CALLBACK_CONTEXT context;
-  for (std::size_t slot = 0; slot < context.tables.size(); ++slot) context.tables[slot] = owner->maps[slot];
-  context.inputMarks = owner->ports;
-  return graph_.SetRoutesInUse(roads, &context, release);
+  if (owner) {
+    for (std::size_t slot = 0; slot < context.tables.size(); ++slot) context.tables[slot] = owner->maps[slot];
+    context.inputMarks = owner->ports;
+  }
+  SPATH_ROAD_PTR_LIST routes;
+  routes.reserve(roads.size());
+  for (const SPATH_ROAD& road : roads) routes.push_back(&road);
+  // The engine holds the finder's lock around this call already.
+  return release ? finder_.FreeRoutes(routes, owner ? &context : nullptr)
+                 : finder_.UseRoutes(routes, owner ? &context : nullptr);
 }

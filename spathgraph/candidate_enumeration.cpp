@@ -24,10 +24,15 @@ class Buckets {
 
   void Put(int bucket, List list, bool front, SPATH_CANDIDATE candidate) {
     const long sequence = front ? -(++fronts_) : ++backs_;
-    entries_.push_back({bucket * 2 + list, sequence, std::move(candidate)});
+    entries_.push_back({bucket * 2 + list, sequence, false, std::move(candidate)});
   }
-  // Drops every candidate so far (a source on the primary path takes over).
-  void Clear() { entries_.clear(); }
+  // A source on the primary path takes over: every candidate so far is dropped but the earlier sources on
+  // that path (a splitter feeds several inputs of one node; each of its outputs must stay reachable), and
+  // this one goes after them.
+  void PutShared(SPATH_CANDIDATE candidate) {
+    std::erase_if(entries_, [](const Entry& entry) { return !entry.shared; });
+    entries_.push_back({0, ++backs_, true, std::move(candidate)});
+  }
   void AppendTo(SPATH_CANDIDATE_LIST& result) {
     std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
       return a.slot != b.slot ? a.slot < b.slot : a.sequence < b.sequence;
@@ -40,6 +45,7 @@ class Buckets {
   struct Entry {
     int slot;
     long sequence;
+    bool shared;  // a source on the primary path of a fan-out
     SPATH_CANDIDATE candidate;
   };
   std::vector<Entry> entries_;
@@ -95,8 +101,7 @@ void SearchInput(CSPathDevice& node, std::int32_t port, inport_link_channel& lin
     const auto out = source.GetLink();
     const std::int32_t load = out && out->useCount > 0 ? out->useCount : portLoad;
     if (Holds(step.sharing1, upstreamNode) || Holds(step.sharing2, upstreamNode)) {
-      buckets.Clear();
-      buckets.Put(0, Buckets::kInUse, false, {port, kind, source});
+      buckets.PutShared({port, kind, source});
       return true;
     }
     if ((link.capacity > 0 && link.capacity < load) || load < 0) return false;
@@ -160,10 +165,15 @@ bool SpAsEpEnabled() {
 }
 
 void ExpandInputs(const spath_port& port, const SPathEnumeration& context, bool fanOut, SPATH_CANDIDATE_LIST& result) {
-  const auto link = port.GetLink();
-  if (!link) return;
   const std::shared_ptr<CSPathDevice> node = port.LockDevice();
   if (!node) return;
+  const auto link = port.GetLink();
+  if (const std::set<spath_port>* attached = node->AttachedSources(port.Port())) {
+    // A search from this very output: its temporary source is the one way on, entered at the output.
+    for (const spath_port& source : *attached) result.push_back({port.Port(), link ? link->Kind() : 0, source});
+    return;
+  }
+  if (!link) return;
   if (node->Owner()) ++node->Owner()->Counters().expansions;
   std::set<std::int32_t> inputs = link->inputs;
   if (!Carries(*link, sigtype::kIpVideo) && link->useCount > 0 && link->ownerCounts.empty()) {

@@ -70,6 +70,10 @@ bool GroupByFeeder(CSPathVistor& vistor, const std::string& processor, const SPA
     if (!twin) return false;
     SPATH_ROAD_LIST routes;
     if (PassFromPort(vistor, twin, *audio->second.begin(), OneSinkSet(sink), routes).Failed()) return false;
+    // The routes begin with the twin's own hop, where the search started: the twin never feeds the sink.
+    for (SPATH_ROAD& route : routes) {
+      if (!route.routing.empty()) route.routing.erase(route.routing.begin());
+    }
     std::string feeder = FeederOnRoutes(vistor, routes);
     if (feeder.empty()) return false;
     feeders[feeder].insert(sink);

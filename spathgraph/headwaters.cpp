@@ -92,7 +92,7 @@ template <typename Road>
 const Road& Deref(const Road& road) {
   return road;
 }
-const SPATH_ROAD& Deref(SPATH_ROAD* road) { return *road; }
+const SPATH_ROAD& Deref(const SPATH_ROAD* road) { return *road; }
 
 }  // namespace
 

@@ -14,7 +14,7 @@ struct SPATH_ROAD_REF {
 };
 
 using SPATH_ROAD_REF_LIST = std::vector<SPATH_ROAD_REF>;
-using SPATH_ROAD_PTR_LIST = std::vector<SPATH_ROAD*>;
+using SPATH_ROAD_PTR_LIST = std::vector<const SPATH_ROAD*>;  // routes held elsewhere
 
 // The parts of a route in either form: source end, destination end and hops (null where a route given by
 // reference has none).

@@ -98,7 +98,8 @@ RESULT_PAIR CompleteAtSource(const SearchState& state, spath_port& port, const C
     road.src.oid = node->name;
     road.src.type = node->type;
   } else {
-    if (kind == 0) {
+    // A search's temporary source is no signal the host knows.
+    if (kind == 0 && (!node || node->realDevice)) {
       std::string model;
       if (!state.vistor->GetSignalInfo(port.GetName(), kind, model)) return Code(spath_search::kNoSignal);
       road.src.channeloutput = kind;
@@ -146,6 +147,9 @@ RESULT_PAIR FanOut(const SearchState& state, CSPathDevice& node, const spath_por
     SPATH_ROAD_LIST routes;
     SPATH_HOP_LIST siblingHops;
     SPathNodeSet visited;
+    // A node that cannot reach this sibling output may still carry the source to another sink: what the
+    // sibling's search finds dead stays with it.
+    SPathDeadSet siblingDead(dead);
     SPathSearchBase base;
     base.vistor = state.vistor;
     base.target = &target;
@@ -153,7 +157,7 @@ RESULT_PAIR FanOut(const SearchState& state, CSPathDevice& node, const spath_por
     base.enumSet = state.enumSet;
     base.routes = &routes;
     base.hops = &siblingHops;
-    base.dead = dead;
+    base.dead = &siblingDead;
     base.forbidden = &forbidden;
     base.used = state.used;
     base.visited = &visited;
@@ -309,6 +313,7 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
   const bool linkFlag = link && link->portFlag;
   const std::int32_t portKind = port.GetSignalType();
   const bool processorIpOutput = node->type == restype::kProcessor && link && link->Kind() == sigtype::kIpVideo;
+  const bool attachedEntry = node->AttachedSources(port.Port()) != nullptr;
   bool succeeded = false;
 
   for (SPATH_CANDIDATE& candidate : candidates) {
@@ -375,7 +380,8 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
         break;
       }
 
-      const std::int32_t outputs = node->GetOutputCount(candidate.input);
+      // Entered through a search's temporary source, the device feeds only the output searched from.
+      const std::int32_t outputs = attachedEntry ? 1 : node->GetOutputCount(candidate.input);
       if (outputs == 0) {
         levelHops.clear();
         state.routes->clear();

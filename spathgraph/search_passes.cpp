@@ -5,6 +5,7 @@
 #include "core/type_codes.h"
 #include "spathgraph/links.h"
 #include "spathgraph/route_search.h"
+#include "spathgraph/search_context.h"
 #include "spathgraph/search_target.h"
 #include "spathgraph/spath_device.h"
 #include "spathgraph/spath_vistor.h"
@@ -120,18 +121,17 @@ RESULT_PAIR SearchSinksByKindMulti(CSPathVistor& vistor, const SPATH_FIXED_SEARC
   return SearchSinksByKindTo(vistor, target, sinks, routes, dead, failedSinks, holds);
 }
 
-RESULT_PAIR SearchSinksByKindFromPort(CSPathVistor& vistor, const spath_port& source, const SPATH_PORT_KEY_SET& sinks,
+RESULT_PAIR SearchSinksByKindFromPort(CSPathVistor& vistor, const SearchContext& source, const SPATH_PORT_KEY_SET& sinks,
                                       SPATH_ROAD_LIST& routes, SPathNodeSet& dead, SPathNodePortSet& failedSinks,
                                       SPATH_HOP_LIST& holds) {
-  const SPathPortTarget target(source.Device(), source.Port());
-  return SearchSinksByKindTo(vistor, target, sinks, routes, dead, failedSinks, holds);
+  return SearchSinksByKindTo(vistor, source, sinks, routes, dead, failedSinks, holds);
 }
 
 RESULT_PAIR SearchFromPort(CSPathVistor& vistor, const std::shared_ptr<CSPathDevice>& node, std::int32_t port,
                            const SPATH_PORT_KEY_SET& sinks, SPATH_ROAD_LIST& routes, SPathNodeSet& dead,
                            SPathNodePortSet& failedSinks, SPATH_HOP_LIST& holds) {
-  const RESULT_PAIR result =
-      SearchSinksByKindFromPort(vistor, spath_port(port, node), sinks, routes, dead, failedSinks, holds);
+  const SearchContext context(node, port);
+  const RESULT_PAIR result = SearchSinksByKindFromPort(vistor, context, sinks, routes, dead, failedSinks, holds);
   if (result.Failed()) routes.clear();
   return result;
 }
@@ -169,11 +169,10 @@ RESULT_PAIR SearchInnerSinksTo(CSPathVistor& vistor, const SPathSearchTarget& ta
   return result;
 }
 
-RESULT_PAIR SearchInnerSinksFromPort(CSPathVistor& vistor, const spath_port& source, const SPATH_INNER_SINK_SET& sinks,
+RESULT_PAIR SearchInnerSinksFromPort(CSPathVistor& vistor, const SearchContext& source, const SPATH_INNER_SINK_SET& sinks,
                                      SPATH_ROAD_LIST& routes, SPathNodeSet& dead, SPathNodePortSet& failedSinks,
                                      SPATH_HOP_LIST& holds) {
-  const SPathPortTarget target(source.Device(), source.Port());
-  return SearchInnerSinksTo(vistor, target, sinks, routes, dead, failedSinks, holds);
+  return SearchInnerSinksTo(vistor, source, sinks, routes, dead, failedSinks, holds);
 }
 
 RESULT_PAIR SearchInnerSinksFixed(CSPathVistor& vistor, const SPATH_FIXED_SEARCH_STATE& state,
@@ -193,8 +192,8 @@ RESULT_PAIR SearchInnerSinksMulti(CSPathVistor& vistor, const SPATH_FIXED_SEARCH
 RESULT_PAIR SearchInnerFromPort(CSPathVistor& vistor, const std::shared_ptr<CSPathDevice>& node, std::int32_t port,
                                 const SPATH_INNER_SINK_SET& sinks, SPATH_ROAD_LIST& routes, SPathNodeSet& dead,
                                 SPathNodePortSet& failedSinks, SPATH_HOP_LIST& holds) {
-  const RESULT_PAIR result =
-      SearchInnerSinksFromPort(vistor, spath_port(port, node), sinks, routes, dead, failedSinks, holds);
+  const SearchContext context(node, port);
+  const RESULT_PAIR result = SearchInnerSinksFromPort(vistor, context, sinks, routes, dead, failedSinks, holds);
   if (result.Failed()) routes.clear();
   return result;
 }

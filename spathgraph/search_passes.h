@@ -16,7 +16,7 @@
 class CSPathDevice;
 class CSPathVistor;
 class SPathSearchTarget;
-class spath_port;
+class SearchContext;
 
 // What the label-box and multi-source searches keep across their attempts: the meeting points found
 // busy, and the inputs that take a single signal.
@@ -49,11 +49,12 @@ RESULT_PAIR SearchSinksByKindFixed(CSPathVistor& vistor, const SPATH_FIXED_SEARC
 RESULT_PAIR SearchSinksByKindMulti(CSPathVistor& vistor, const SPATH_FIXED_SEARCH_STATE& state,
                                    const SPATH_PORT_KEY_SET& sinks, SPATH_ROAD_LIST& routes, SPathNodeSet& dead,
                                    SPathNodePortSet& failedSinks, SPATH_HOP_LIST& holds);
-// To the output that source names.
-RESULT_PAIR SearchSinksByKindFromPort(CSPathVistor& vistor, const spath_port& source, const SPATH_PORT_KEY_SET& sinks,
+// To the temporary source of a search from a device output.
+RESULT_PAIR SearchSinksByKindFromPort(CSPathVistor& vistor, const SearchContext& source, const SPATH_PORT_KEY_SET& sinks,
                                       SPATH_ROAD_LIST& routes, SPathNodeSet& dead, SPathNodePortSet& failedSinks,
                                       SPATH_HOP_LIST& holds);
-// From output port of node: the routes begin with node at port as their source end.
+// From output port of node, through a temporary source attached there: the routes begin with a hop of node
+// entered and left at port.
 RESULT_PAIR SearchFromPort(CSPathVistor& vistor, const std::shared_ptr<CSPathDevice>& node, std::int32_t port,
                            const SPATH_PORT_KEY_SET& sinks, SPATH_ROAD_LIST& routes, SPathNodeSet& dead,
                            SPathNodePortSet& failedSinks, SPATH_HOP_LIST& holds);
@@ -63,7 +64,7 @@ RESULT_PAIR SearchFromPort(CSPathVistor& vistor, const std::shared_ptr<CSPathDev
 RESULT_PAIR SearchInnerSinksTo(CSPathVistor& vistor, const SPathSearchTarget& target,
                                const SPATH_INNER_SINK_SET& sinks, SPATH_ROAD_LIST& routes, SPathNodeSet& dead,
                                SPathNodePortSet& failedSinks, SPATH_HOP_LIST& holds);
-RESULT_PAIR SearchInnerSinksFromPort(CSPathVistor& vistor, const spath_port& source, const SPATH_INNER_SINK_SET& sinks,
+RESULT_PAIR SearchInnerSinksFromPort(CSPathVistor& vistor, const SearchContext& source, const SPATH_INNER_SINK_SET& sinks,
                                      SPATH_ROAD_LIST& routes, SPathNodeSet& dead, SPathNodePortSet& failedSinks,
                                      SPATH_HOP_LIST& holds);
 RESULT_PAIR SearchInnerSinksFixed(CSPathVistor& vistor, const SPATH_FIXED_SEARCH_STATE& state,

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "spathgraph/route_search.h"
+#include "spathgraph/search_context.h"
 #include "spathgraph/search_target.h"
 #include "spathgraph/spath_device.h"
 #include "spathgraph/spath_vistor.h"
@@ -98,16 +99,17 @@ RESULT_PAIR SearchFirstHopsToTarget(CSPathVistor& vistor, const SPathSearchTarge
 using EndsSearch = RESULT_PAIR (*)(CSPathVistor&, const SPathSearchTarget&, const SPATH_ROUTE_END_INDEX&,
                                    SPATH_ROAD_LIST&, SPATH_HOP_LIST&, const SPathStageState&);
 
-// The search towards the key's target: the key's device output (direction 1: the routes have no source end
-// then), or the named device or signal (direction 0).
+// The search towards the key's target: the key's device output (direction 1: the device is the routes'
+// first hop, entered at that output, and they have no source end), or the named device or signal
+// (direction 0).
 RESULT_PAIR SearchToKey(EndsSearch search, const SPATH_PORT_KEY& key, CSPathVistor& vistor,
                         const SPATH_ROUTE_END_INDEX& ends, SPATH_ROAD_LIST& routes, SPATH_HOP_LIST& hops,
                         const SPathStageState& state) {
   const auto node = vistor.FindDevice(key.name);
   if (key.direction == 1) {
     if (!node) return spath_search::kNoRouteFound;
-    const SPathPortTarget target(node, static_cast<std::int32_t>(key.port));
-    const RESULT_PAIR result = search(vistor, target, ends, routes, hops, state);
+    const SearchContext context(node, static_cast<std::int32_t>(key.port));
+    const RESULT_PAIR result = search(vistor, context, ends, routes, hops, state);
     if (result.Succeeded()) ClearSourceEnds(routes);
     return result;
   }

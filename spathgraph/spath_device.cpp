@@ -42,6 +42,20 @@ CSPathDevice::CSPathDevice(std::string nodeName, std::int32_t nodeType, std::str
       owner(graph),
       shortKey(MakeShortKey(name, type)) {}
 
+void CSPathDevice::AttachSourceEndpoints(std::int32_t port, const std::set<spath_port>* endpoints) {
+  if (endpoints && !endpoints->empty()) {
+    attachedSources_[port] = *endpoints;
+  } else {
+    attachedSources_.erase(port);
+  }
+}
+
+const std::set<spath_port>* CSPathDevice::AttachedSources(std::int32_t port) const {
+  if (attachedSources_.empty()) return nullptr;
+  const auto found = attachedSources_.find(port);
+  return found == attachedSources_.end() ? nullptr : &found->second;
+}
+
 inport_link_channel* CSPathDevice::FindInLink(std::int32_t port) {
   const auto found = inputs.find(port);
   return found == inputs.end() ? nullptr : &found->second;

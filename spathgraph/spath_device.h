@@ -44,6 +44,12 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
   // whole name without "|", empty when "|" is last); empty for every other kind.
   std::string_view ShortKey() const { return shortKey; }
 
+  // The sources attached to an output for the time of a search from that output (see SearchContext);
+  // null detaches them.
+  void AttachSourceEndpoints(std::int32_t port, const std::set<spath_port>* endpoints);
+  // The sources attached to the output, or null.
+  const std::set<spath_port>* AttachedSources(std::int32_t port) const;
+
   CSPathVistor* Owner() const { return owner; }
 
   std::shared_ptr<CInportRule> inportRule;  // may be null
@@ -70,6 +76,7 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
  private:
   CSPathVistor* const owner;
   std::string_view shortKey;
+  std::map<std::int32_t, std::set<spath_port>> attachedSources_;
 };
 
 using CSPathDevicePtr = std::shared_ptr<CSPathDevice>;

@@ -40,7 +40,7 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   CSPathVistor();
 
   // Keeps the host lookup and creates the built-in nodes: the preview root when it is not in the graph
-  // (it keeps its object otherwise), and a fresh IP-video node on every call.
+  // (it keeps its object otherwise), and the IP-video node likewise.
   void Init(ResourceLookup lookup);
   void SetResourceLookup(ResourceLookup lookup) { lookup_ = std::move(lookup); }
   bool HasResourceLookup() const { return static_cast<bool>(lookup_); }

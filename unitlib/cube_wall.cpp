@@ -5,13 +5,17 @@
 #include <tuple>
 
 #include "unitlib/screen_protect_worker.h"
+#include "unitlib/serial_line_notice.h"
 #include "unitlib/serial_port_layer.h"
 
 CUBE_WALL::CUBE_WALL() = default;
 
 CUBE_WALL::~CUBE_WALL() {
   if (protectWorker) protectWorker->Stop();
-  for (const std::uint16_t number : openedPorts) zuk2::CloseSerialPort(*zuk2::CPortMap::Instance().GetPort(number));
+  for (const std::uint16_t number : openedPorts) {
+    zuk2::CloseSerialPort(*zuk2::CPortMap::Instance().GetPort(number));
+    ForgetSerialLineWall(number, name);
+  }
 }
 
 void SortCubeEntries(std::vector<CUBE_ENTRY>& entries) {

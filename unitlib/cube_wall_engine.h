@@ -1,10 +1,10 @@
 #pragma once
 // The wall engine behind the function table: walls registered with a protocol object and a transport per unit,
 // per-thread command batches, window positions, switching, unit queries, settings and synchronisation.
-#include "unitlib/stand_in_wall_engine.h"
+#include "unitlib/cube_wall_engine_base.h"
 #include "unitlib/wall_factory.h"
 
-class CCubeWallEngine : public CStandInWallEngine {
+class CCubeWallEngine : public CCubeWallEngineBase {
  public:
   explicit CCubeWallEngine(CCubeLibrary& library, WallTransportFactory transports = MakeWallTransports);
 

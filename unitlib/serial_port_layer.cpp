@@ -8,6 +8,7 @@
 
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
+#include "unitlib/serial_line_notice.h"
 
 namespace zuk2 {
 namespace {
@@ -22,30 +23,36 @@ std::string LinkFailureText(const char* step, const platform::LINK_RESULT& resul
   return std::string(step) + ": " + SystemText(result.error);
 }
 
-// Once per episode: until the port opens again.
-void Fault(PORT_RECORD& record, std::string_view reason) {
-  if (record.faulted) return;
-  record.faulted = true;
-  ReportSerialPortFault(record.comNumber, reason);
-}
-
 // The port after a failure of its line: closed for every user and out of the table.
 void DropFailedPort(PORT_RECORD& record, std::string_view reason) {
   COpenPortTable::Instance().Discard(record.port);
   record.port.reset();
-  Fault(record, std::string("failed (") + std::string(reason) + "); it is opened again at its next use");
+  ReportSerialPortFault(record, {0, std::string(reason)});
 }
 
 bool IsOpen(const PORT_RECORD& record) { return record.port && record.port->IsOpen(); }
 
 }  // namespace
 
-void ReportSerialPortFault(std::uint16_t comNumber, std::string_view reason) {
-  platform::DebugOutput("display-unit library: COM" + std::to_string(comNumber) + " " + std::string(reason) + "\n");
+void ReportSerialPortFault(PORT_RECORD& record, const SERIAL_PORT_FAULT& fault) {
+  if (fault.lineFailure.empty()) {
+    ReportSerialLineOpenFailure(record.comNumber, fault.openError);
+  } else {
+    ReportSerialLineHungUp(record.comNumber);
+  }
+  if (record.faulted) return;
+  record.faulted = true;
+  const std::string reason = fault.lineFailure.empty()
+                                 ? "cannot be opened: " + SystemText(fault.openError)
+                                 : "failed (" + fault.lineFailure + "); it is opened again at its next use";
+  platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) + " " + reason + "\n");
 }
 
-void ReportSerialPortRecovered(std::uint16_t comNumber) {
-  platform::DebugOutput("display-unit library: COM" + std::to_string(comNumber) + " is open again\n");
+void ReportSerialPortWorks(PORT_RECORD& record) {
+  ReportSerialLineWorks(record.comNumber);
+  if (!record.faulted) return;
+  record.faulted = false;
+  platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) + " is open again\n");
 }
 
 std::shared_ptr<PORT_RECORD> CPortMap::GetPort(std::uint16_t comNumber) {
@@ -64,13 +71,10 @@ bool OpenSerialPort(PORT_RECORD& record) {
   record.port = COpenPortTable::Instance().Acquire(record.comNumber, &error);
   if (!record.port) {
     // Every use of a wall on a missing line tries it afresh.
-    Fault(record, "cannot be opened: " + SystemText(error));
+    ReportSerialPortFault(record, {error, {}});
     return false;
   }
-  if (record.faulted) {
-    record.faulted = false;
-    ReportSerialPortRecovered(record.comNumber);
-  }
+  ReportSerialPortWorks(record);
   record.timeouts = SERIAL_TIMEOUTS{};
   return true;
 }

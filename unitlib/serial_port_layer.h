@@ -7,13 +7,14 @@
 // A port whose line fails (a write, a read, discarding input or setting the line fails; a hung-up line
 // fails them all) is closed for every user at once, and the next operation on the number opens the device
 // again: a line that drops out and comes back is used again without the walls on it being touched. Each
-// episode is told once: ReportSerialPortFault when it starts, ReportSerialPortRecovered when the port opens
+// episode is logged once: ReportSerialPortFault when it starts, ReportSerialPortWorks when the port opens
 // again.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -68,10 +69,18 @@ inline constexpr int kSerialReadOk = 0;
 inline constexpr int kSerialReadFailed = 1;
 inline constexpr int kSerialReadNothing = 3;  // the time-out passed before the bytes came
 
-// The one place where a fault of a COM port is told (one log line naming the port and the reason), and the
-// one where its recovery is; each is called once per episode.
-void ReportSerialPortFault(std::uint16_t comNumber, std::string_view reason);
-void ReportSerialPortRecovered(std::uint16_t comNumber);
+// Why a COM port is not usable: it cannot be opened, or its line failed while open.
+struct SERIAL_PORT_FAULT {
+  int openError = 0;        // errno of the failed open
+  std::string lineFailure;  // what failed on the open line ("writing: the line hung up"); empty for an open
+};
+// The one place where a fault of a COM port is told, on every failure: the walls on the line get their device
+// notice (serial_line_notice.h, which passes on changes only), and the log gets one line naming the port and
+// the reason when the fault is new (the port opened since the last one, or was never tried).
+void ReportSerialPortFault(PORT_RECORD& record, const SERIAL_PORT_FAULT& fault);
+// The one place where its recovery is told, each time the port opens: the notices, and one log line when a
+// fault had been told.
+void ReportSerialPortWorks(PORT_RECORD& record);
 
 // Opens the record's port when it is closed (the time-outs are reset: no read wait, 3000 ms per write).
 // False when the device cannot be opened; nothing stays recorded, so the next call tries again.

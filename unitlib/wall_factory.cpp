@@ -7,6 +7,7 @@
 #include "unitlib/connect_url.h"
 #include "unitlib/cube_library.h"
 #include "unitlib/cube_transports.h"
+#include "unitlib/serial_line_notice.h"
 #include "unitlib/serial_port_layer.h"
 #include "unitproto/cube_results.h"
 #include "unitproto/cube_text.h"
@@ -138,6 +139,7 @@ bool CreateWallConnections(CCubeLibrary& library, const WallTransportFactory& tr
         wall.serialPort = url.serialPort;
         // A port that does not open now is opened again on first use.
         if (library.SerialClient() && wall.openedPorts.insert(url.serialPort).second) {
+          NoteSerialLineWall(url.serialPort, name);
           zuk2::OpenSerialPortByNumber(url.serialPort, wall.serialSetting);
         }
       }

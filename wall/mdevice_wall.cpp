@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/device_records.h"
-#include "core/grid_split.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
@@ -230,11 +229,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   IProcessorMgr& processors = *services.processors;
   const std::string& wall = Name();
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
-    for (auto& scope : *list) {
-      if (scope->release.controllerReleased) continue;
-      if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
-      scope->release.controllerReleased = true;
-    }
+    for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
   std::int32_t delay = 0;
   for (auto& scope : lists.created) {
@@ -245,11 +240,11 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : lists.displaced) {
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+    ReleaseWndDeviceResources(services, wall, *scope);
     CloseProcessorWnd(processors, *scope, {});
   }
   for (auto& scope : lists.created) {
-    ProcessorChannelStep(processors, scope->occupy.map1, scope->deviceItems);
+    SwitchWndInputs(services, wall, *scope);
     OpenWndOnProcessors(*scope);
   }
   processors.EndBatch(batch, 0, true);
@@ -262,9 +257,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
     ReleaseScopeWndRoutes(services, *scope);
     CloseProcessorWnd(processors, *scope, {});
     // What its opening switched is given back, as for a window that fails on an ordinary wall.
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
-    scope->release.controllerReleased = true;
+    ReleaseWndDeviceResources(services, wall, *scope);
   }
   processors.EndBatch(batch, 0, true);
   if (!lists.dropped.empty()) {
@@ -272,7 +265,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
     processors.BeginBatch(batch);
     for (auto& scope : lists.dropped) {
       CloseProcessorWnd(processors, *scope, {});
-      ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
+      ReleaseWndDeviceResources(services, wall, *scope);
     }
     processors.EndBatch(batch, 0, true);
   }
@@ -344,7 +337,7 @@ void CMDeviceWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
                         window.paramfile, scope.procParams);
   const SignalParamContext context = MakeParamContext(manager_, offline);
   for (auto& [key, entry] : scope.procParams) {
-    if (entry.type == restype::kProcessor) OpenTargetWnds(context, scope, entry, processor->oid);
+    if (entry.type == restype::kProcessor) OpenProcessorTargetWnds(*services.processors, context, scope, entry, processor->oid);
   }
 }
 
@@ -367,67 +360,6 @@ bool CMDeviceWall::PlaceWndOnDisplayCell(std::int32_t display, const SPATH_ROUTI
   return true;
 }
 
-namespace {
-
-// The signal parameters of a processor target and its picture split: 1 x 1 for one source or none, 2 x 2
-// for more (a processor shows no other split). The count of sources.
-std::int32_t ResolveTargetSplit(const SignalParamContext& context, INNER_LORQ_WINDOW& window, PROCESSOR_WND_ENTRY& entry) {
-  const std::int32_t count = BuildProcessorParams(context, window.spathroad, entry, entry.procOptions);
-  if (count < 0) return count;
-  if (entry.viaDecollator) {
-    window.splitrows = window.splitcols = 2;
-  } else {
-    SplitCountToGrid(count, window.splitcols, window.splitrows);
-    if (window.splitrows * window.splitcols > 1) window.splitrows = window.splitcols = 2;
-  }
-  entry.procOptions["row-screen"] = std::to_string(window.splitrows);
-  entry.procOptions["column-screen"] = std::to_string(window.splitcols);
-  return count;
-}
-
-bool MDeviceRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
-
-}  // namespace
-
-void CMDeviceWall::OpenTargetWnds(const SignalParamContext& context, INNER_LORQ_WINDOW_SCOPED& scope,
-                                  PROCESSOR_WND_ENTRY& entry, const std::string& processorHop) {
-  IProcessorMgr& processors = *manager_.Services().processors;
-  INNER_LORQ_WINDOW& window = *scope.window;
-  const std::int32_t count = ResolveTargetSplit(context, window, entry);
-  if (count < 0) {
-    scope.status->status = wallcode::kPartly;
-    return;
-  }
-  RESULT_ITEM* item = &scope.NewItem();
-  if (platform::EqualsNoCase(entry.oid, processorHop) && MDeviceRectHasSize(window.wndrect)) {
-    processors.OpenWnd(entry.oid, window.wndrect, window.style, window.devhandle, window.type, entry.procOptions, *item);
-  } else {
-    if (count > 0 && entry.signalType == sigtype::kIpVideo) {
-      processors.GetWndStatus(entry.oid, entry.procOptions, *item);
-      item = &scope.NewItem();
-    }
-    entry.openFlag = true;
-    SwitchCollectChannel(processors, entry.oid, entry.port, *item, entry.outports, entry.signalType);
-  }
-  for (auto& [oid, output] : entry.inputs) {
-    if (!MDeviceRectHasSize(window.wndrect)) {
-      if (output.params.empty()) continue;
-      for (const std::int32_t channel : output.inports) {
-        if (channel != -1) processors.SwitchChannel(oid, channel, output.outports, scope.NewItem());
-      }
-      continue;
-    }
-    if (entry.procOptions.empty() && ResolveTargetSplit(context, window, entry) < 0) {
-      scope.status->status = wallcode::kPartly;
-      continue;
-    }
-    const std::string signal = entry.procOptions["signal"];
-    processors.OpenWnd(oid, window.wndrect, window.style, window.devhandle, window.type, entry.procOptions,
-                       scope.NewItem());
-    if (entry.signalType == sigtype::kIpVideo) entry.procOptions["signal"] = signal;
-  }
-}
-
 RESULT_PAIR CMDeviceWall::OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RESULT_LIST& closed) {
   WND_ID_SET replaced;
   WND_RESULT_LIST results;
@@ -437,42 +369,18 @@ RESULT_PAIR CMDeviceWall::OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RE
 void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
   if (scopes.empty()) return;
   const WallServices& services = manager_.Services();
-  IProcessorMgr& processors = *services.processors;
   RESULT_PAIR batch = wallcode::kOk;
-  processors.BeginBatch(batch);
+  services.processors->BeginBatch(batch);
+  VMSG_LIST messages;
   {
     std::lock_guard finder(*services.finder);
     for (auto& scope : scopes) {
       ReleaseScopeWndRoutes(services, *scope);
-      CloseProcessorWnd(processors, *scope, {});
+      ReleaseWndDeviceResources(services, Name(), *scope);
+      PostWndClosedMsg(*scope, Name(), messages);
     }
   }
-  processors.EndBatch(batch, 0, true);
-  std::vector<bool> closedWell;
-  for (auto& scope : scopes) closedWell.push_back(IsScopeGood(*scope));
-  VMSG_LIST messages;
-  {
-    std::lock_guard finder(*services.finder);
-    std::unique_lock list(wndMgr_);
-    processors.BeginBatch(batch);
-    for (std::size_t i = 0; i < scopes.size(); ++i) {
-      INNER_LORQ_WINDOW_SCOPED& scope = *scopes[i];
-      if (closedWell[i]) {
-        ProcessorFlagStep(processors, scope.release.map1, scope.deviceItems);
-        if (!scope.release.controllerReleased && !scope.release.map6.empty()) {
-          services.controllers->Release(scope.release.map6);
-        }
-        scope.release.controllerReleased = true;
-        PostWndClosedMsg(scope, Name(), messages);
-      } else if (scope.window) {
-        // A window its devices did not close stays on the wall as it was, its routes held, so that a later
-        // close gives everything back.
-        ReoccupyScopeWndRoutes(services, scope);
-        wndMgr_.AddWnd(std::move(scope.window));
-      }
-    }
-    processors.EndBatch(batch, 0, true);
-  }
+  services.processors->EndBatch(batch, 0, true);
   PostWndMsgList(*services.poster, messages);
 }
 
@@ -508,6 +416,11 @@ void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
     }
   }
   CloseWnds(scopes);
+}
+
+bool CMDeviceWall::IsDeviceFree(const std::string& device) {
+  std::shared_lock list(wndMgr_);
+  return wndMgr_.FindWndUsingDevice(device) == nullptr;
 }
 
 void CMDeviceWall::OnProEvent(const std::string& processor, const CProSdkMsg& message) {
@@ -554,7 +467,7 @@ void CMDeviceWall::ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& w
     scopes.push_back(std::move(scope));
   }
   windows.clear();
-  // Each is closed alone; one its devices did not close is back on the wall and is not opened again.
+  // Each is closed alone.
   for (auto& scope : scopes) {
     SCOPE_LIST one;
     one.push_back(std::move(scope));

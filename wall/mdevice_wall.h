@@ -23,8 +23,6 @@
 class CMultiWall;
 class CProSdkMsg;
 struct INNER_ONLINE_USER_RESOURCE;
-struct PROCESSOR_WND_ENTRY;
-struct SignalParamContext;
 
 class CMDeviceWall : public IDeviceWndCloser {
  public:
@@ -47,14 +45,18 @@ class CMDeviceWall : public IDeviceWndCloser {
   // OpenWnds for the local operator with nothing to replace; the new windows' results are not kept. The
   // caller holds the finder's critical section.
   RESULT_PAIR OpenWndsAsLocalUser(WND_REQUEST_LIST& requests, WND_RESULT_LIST& closed);
-  // Closes the windows of the scopes (already off the list); a window whose devices fail goes back as it
-  // was, its routes held. The scopes stay in the list, without the windows that went back.
+  // Closes the windows of the scopes (already off the list): their routes and what they hold on their
+  // devices are given back, their processor windows set to state 3, and their closes announced. The scopes
+  // keep their windows.
   void CloseWnds(SCOPE_LIST& scopes);
   // Deletion observer: closes the windows whose routes use a deleted device.
   void OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources);
   // Closes the windows a road of which ends at or passes a device of one of the names (an OID's part after
   // its first "|" counts too, without case).
   void CloseDeviceWnds(const std::set<std::string>& names) override;
+
+  // Whether no window of this wall has a road that starts at, ends at or passes the device (read lock).
+  bool IsDeviceFree(const std::string& device);
 
   // Processor reports, after the ordinary walls have had them.
   // A device is back on a channel (slot 10: any): windows routed to it on that channel get it back.
@@ -78,9 +80,6 @@ class CMDeviceWall : public IDeviceWndCloser {
   // For the processors whose windows sit on one display cell: the window takes the cell of the display the
   // value names (slot in bits 16-23, channel in bits 8-15). False for other processors.
   bool PlaceWndOnDisplayCell(std::int32_t display, const SPATH_ROUTING& processor, WND_RECT& rect) const;
-  // The processor-window steps of one processor target of the window.
-  void OpenTargetWnds(const SignalParamContext& context, INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
-                      const std::string& processorHop);
   // Closes windows that lost their last device and opens them again with their identifiers.
   void ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& windows);
   void DetachAndReopen(const std::string& device);

@@ -60,14 +60,9 @@ RESULT_PAIR CMultiWall::Init() {
   if (opened.Failed()) return opened;
   options_.Create(*services_.options);
   ReadNoClearWalls();
+  // In the order the components start: the multi-device wall, the preview wall, then the wall manager.
   std::call_once(observersRegistered_, [this] {
-    using Delegate = RESOURCEDELEGATE<CMultiWall>;
     CLORQResourceMgr& resources = *services_.resources;
-    resources.AddAddObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsAdded));
-    resources.AddModifyObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsModified));
-    resources.AddDeleteObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsDeleted));
-    resources.AddDeleteObserver(restype::kProcessor, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
-    resources.AddDeleteObserver(restype::kUnit, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
     using MDeviceDelegate = RESOURCEDELEGATE<CMDeviceWall>;
     for (const std::int32_t type : {restype::kMDevice, restype::kUnit, restype::kProcessor}) {
       resources.AddDeleteObserver(type, std::make_unique<MDeviceDelegate>(mdeviceWall_.get(), &CMDeviceWall::OnDevicesDeleted));
@@ -78,6 +73,12 @@ RESULT_PAIR CMultiWall::Init() {
     resources.AddModifyObserver(restype::kPreview,
                                 std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnPreviewDevicesModified));
     resources.AddDeleteObserver(restype::kProcessor, std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnDevicesDeleted));
+    using Delegate = RESOURCEDELEGATE<CMultiWall>;
+    resources.AddAddObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsAdded));
+    resources.AddModifyObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsModified));
+    resources.AddDeleteObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsDeleted));
+    resources.AddDeleteObserver(restype::kProcessor, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
+    resources.AddDeleteObserver(restype::kUnit, std::make_unique<Delegate>(this, &CMultiWall::OnDevicesDeleted));
   });
   return wallcode::kOk;
 }
@@ -128,6 +129,12 @@ bool CMultiWall::RefuseWall(const WALL_RESOURCE& wall) {
   const std::string problem = WallGeometryProblem(wall);
   if (problem.empty()) return false;
   LogLine("\nwall name=" + wall.name + " (" + wall.oid + ") refused: " + problem);
+  // As for any other change of geometry, the wall is cleared on its devices and the view told first.
+  if (const auto engine = GetWall(wall.oid)) {
+    std::shared_lock engineLock(engine->Lock());
+    WND_RESULT_LIST discarded;
+    engine->ClearWall(discarded);
+  }
   Publish(wall.oid, nullptr);
   return true;
 }

@@ -100,7 +100,7 @@ class CMultiWall : public CSingleton<CMultiWall> {
  private:
   // Creates, publishes and initialises a new engine for the wall.
   void AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall);
-  // A wall whose record cannot make an engine: logged, and any engine of its OID dropped.
+  // A wall whose record cannot make an engine: logged, and any engine of its OID cleared and dropped.
   bool RefuseWall(const WALL_RESOURCE& wall);
   // Replaces (engine given) or erases the entry of an OID; returns the engine that left the map, which the
   // caller lets go after the change lock.

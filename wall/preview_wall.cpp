@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 #include <functional>
 
 #include "core/device_records.h"
@@ -21,12 +20,14 @@
 #include "wall/multi_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
+#include "wall/spath_vistor.h"
 #include "wall/wall_clock.h"
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
 #include "wall/wnd_id_pool.h"
 #include "wall/wnd_messages.h"
+#include "wall/wnd_preemption.h"
 #include "wall/wnd_signal_params.h"
 
 namespace {
@@ -69,12 +70,6 @@ void LogPreviewLine(const std::string& text) {
 std::string_view PreviewAfterBar(std::string_view oid) {
   const auto bar = oid.find('|');
   return bar == std::string_view::npos ? oid : oid.substr(bar + 1);
-}
-
-// Levels compare unsigned, so the local operator's -1 outranks every other level.
-bool PreviewOwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
-  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
-  return static_cast<std::uint32_t>(ownerLevel) > mine;
 }
 
 SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
@@ -298,45 +293,22 @@ bool CPreviewWall::OpenRoutedWnds(WND_REQUEST_LIST& requests, SCOPE_LIST& create
 void CPreviewWall::PreemptOwnWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                   SCOPE_LIST& created, WND_RESULT_LIST& results, SCOPE_LIST& closed) {
   if (requests.empty()) return;
-  const WallServices& services = manager_.Services();
   WND_ID_SET replacedIds;
   for (const INNER_CREATE_WND_PARAM& request : requests) {
     if (request.handle != -1) replacedIds.insert(request.handle);
   }
-  auto& windows = wndMgr_.Windows();
-  WND_REF_LIST order;
-  for (const auto& window : windows) order.push_back(window.get());
-  std::deque<INNER_LORQ_WINDOW*> candidates;
-  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates, &replacedIds);
-
-  SCOPE_LIST freed, opened;
-  bool outranked = false;
-  for (INNER_LORQ_WINDOW* candidate : candidates) {
-    if (requests.empty()) break;
-    if (!candidate->routesInUse) continue;
-    if (PreviewOwnerOutranks(candidate->ownerlevel, user)) {
-      outranked = true;
-      continue;
-    }
-    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
-    if (found == windows.end()) continue;
-    SCOPE_PTR scope = MakeCloseScope(std::move(*found));
-    windows.erase(found);
-    ReleaseScopeWndRoutes(services, *scope);
-    freed.push_back(std::move(scope));
-    OpenRoutedWnds(requests, opened, results, closed);
-  }
+  SCOPE_LIST opened;
   // Only the windows whose routes the new windows take are displaced; a window that merely passes the
   // same device on another output keeps its preview.
+  const PreemptionSteps steps{[&] {
+                                OpenRoutedWnds(requests, opened, results, closed);
+                                return !requests.empty();
+                              },
+                              [&] { return PreviewRoadsOf(opened); }};
+  PreemptionRules rules;
+  rules.leaveOut = &replacedIds;
   SCOPE_LIST displaced;
-  TakeConflictingWnds(PreviewRoadsOf(opened), freed, displaced);
-  std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> back;
-  for (auto& scope : freed) {
-    ReoccupyScopeWndRoutes(services, *scope);
-    back.push_back(std::move(scope->window));
-  }
-  wndMgr_.ReturnInOrder(order, back);
-  wndMgr_.SyncToKIR();
+  const bool outranked = PreemptWndsForRoutes(manager_.Services(), wndMgr_, user, rules, true, steps, displaced);
   for (auto& scope : displaced) closed.push_back(std::move(scope));
   for (auto& scope : opened) created.push_back(std::move(scope));
   if (outranked) {
@@ -372,20 +344,8 @@ void CPreviewWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
   if (!window.procWindow) return;
   const SignalParamContext context = MakeParamContext(manager_, IsOffLineDebugEnabled());
   for (auto& [key, entry] : scope.procParams) {
-    if (entry.type != restype::kProcessor) continue;
-    const std::int32_t count = BuildProcessorParams(context, window.spathroad, entry, entry.procOptions);
-    if (count < 0) {
-      scope.status->status = wallcode::kPartly;
-      continue;
-    }
-    // A processor shows one picture, or a 2 x 2 split for more sources.
-    window.splitrows = window.splitcols = count > 1 ? 2 : 1;
-    entry.procOptions["row-screen"] = std::to_string(window.splitrows);
-    entry.procOptions["column-screen"] = std::to_string(window.splitcols);
-    RESULT_ITEM& item = scope.NewItem();
-    if (platform::EqualsNoCase(entry.oid, processor->oid) && window.wndrect.width != 0 && window.wndrect.height != 0) {
-      manager_.Services().processors->OpenWnd(entry.oid, window.wndrect, window.style, window.devhandle, window.type,
-                                              entry.procOptions, item);
+    if (entry.type == restype::kProcessor) {
+      OpenProcessorTargetWnds(*manager_.Services().processors, context, scope, entry, processor->oid);
     }
   }
 }
@@ -404,13 +364,11 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : closed) {
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    if (!scope->release.map6.empty() && !scope->release.controllerReleased) services.controllers->Release(scope->release.map6);
-    scope->release.controllerReleased = true;
+    ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
     if ((*scope->window->shareCount)-- == 1 && scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
   }
   for (auto& scope : created) {
-    ProcessorChannelStep(processors, scope->occupy.map1, scope->deviceItems);
+    SwitchWndInputs(services, kPreviewWallName, *scope);
     OpenWndOnProcessors(*scope);
   }
   processors.EndBatch(batch, 0, true);
@@ -438,6 +396,8 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   for (auto& scope : failed) {
     ReleaseScopeWndRoutes(services, *scope);
     if (scope->window->procWindow) CloseProcessorWnd(processors, *scope, {});
+    // What its opening switched is given back, as for a window that fails on an ordinary wall.
+    ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
   }
   processors.EndBatch(batch, 0, true);
   for (auto& scope : good) ++*scope->window->shareCount;
@@ -503,8 +463,7 @@ void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
   }
   VMSG_LIST messages;
   for (auto& scope : good) {
-    ProcessorFlagStep(processors, scope->release.map1, scope->deviceItems);
-    if (!scope->release.map6.empty()) services.controllers->Release(scope->release.map6);
+    ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
     PostWndClosedMsg(*scope, kPreviewWallName, messages);
   }
   {

@@ -41,6 +41,10 @@ class IProcessorMgr {
   virtual RESULT_PAIR MoveWnd(const std::string& output, const WND_RECT& rect, std::int32_t style,
                               std::int32_t devHandle, std::int32_t kind, const PROC_PARAM_MAP& params,
                               RESULT_ITEM& item) = 0;
+  // A window that stays on the output moves to rect, with its parameters.
+  virtual RESULT_PAIR UpdateWnd(const std::string& output, std::int32_t devHandle, const WND_RECT& rect,
+                                std::int32_t style, std::int32_t kind, const PROC_PARAM_MAP& params,
+                                RESULT_ITEM& item) = 0;
   virtual RESULT_PAIR GetWndStatus(const std::string& output, const PROC_PARAM_MAP& params, RESULT_ITEM& item) = 0;
   virtual RESULT_PAIR CloseWnd(const std::string& processor, std::int32_t devHandle, RESULT_ITEM& item) = 0;
   virtual RESULT_PAIR SetWndOption(const std::string& processor, const PROC_PARAM_MAP& params,

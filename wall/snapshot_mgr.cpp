@@ -3,6 +3,7 @@
 #include <shared_mutex>
 
 #include "core/record_xml.h"
+#include "core/type_codes.h"
 #include "core/xml_archive.h"
 #include "server/req_dispatcher.h"
 #include "wall/mdevice_wall.h"

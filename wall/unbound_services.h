@@ -55,6 +55,10 @@ class UnboundProcessorMgr : public IProcessorMgr {
                       const PROC_PARAM_MAP&, RESULT_ITEM&) override {
     return kNoProcessorPlugin;
   }
+  RESULT_PAIR UpdateWnd(const std::string&, std::int32_t, const WND_RECT&, std::int32_t, std::int32_t,
+                        const PROC_PARAM_MAP&, RESULT_ITEM&) override {
+    return kNoProcessorPlugin;
+  }
   RESULT_PAIR GetWndStatus(const std::string&, const PROC_PARAM_MAP&, RESULT_ITEM&) override { return kNoProcessorPlugin; }
   RESULT_PAIR CloseWnd(const std::string&, std::int32_t, RESULT_ITEM&) override { return kNoProcessorPlugin; }
   RESULT_PAIR SetWndOption(const std::string&, const PROC_PARAM_MAP&, const SIGNAL_PARAM_LIST&, RESULT_ITEM&) override {

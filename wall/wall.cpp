@@ -10,6 +10,7 @@
 #include "server/resource_mgr.h"
 #include "server/server_init.h"
 #include "wall/cube_sdk_dll.h"
+#include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
 #include "wall/preview_wall.h"
 #include "wall/wall_placement.h"
@@ -162,5 +163,6 @@ CWall::WndChangeLock CWall::LockWndsForChange() {
 }
 
 bool CWall::IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const {
-  return manager_.PreviewWall().IsDeviceFree(device) && manager_.IsDeviceFreeOfWalls(device, wallOid);
+  return manager_.PreviewWall().IsDeviceFree(device) && manager_.MDeviceWall().IsDeviceFree(device) &&
+         manager_.IsDeviceFreeOfWalls(device, wallOid);
 }

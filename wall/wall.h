@@ -4,13 +4,12 @@
 // windows on the wall's devices.
 //
 // Locks, in the order they are taken: the engine's lock (window operations hold it shared, Init as
-// writer), the wall manager's window-operation lock, this wall's window list (writer for changes), other
-// walls' window lists (read, one at a time), the signal-path finder's critical section, then the locks of
-// the device layer, a window's own lock and the identifier pools. The wall manager's map is never locked
-// by a window operation: it reads a snapshot.
+// writer), the wall manager's window-operation lock, this wall's window list (writer for changes), the
+// other walls' window lists, the preview and multi-device walls' included (read, one at a time), the
+// signal-path finder's critical section, then the locks of the device layer, a window's own lock and the
+// identifier pools. The wall manager's map is never locked by a window operation: it reads a snapshot.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -97,11 +96,14 @@ class CWall {
   // ---- opening ----
   // Opens the requested windows for the user (null: no owner). Results, one per request, go to results.
   RESULT_PAIR OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user, WND_RESULT_LIST& results);
+  // What an opening is for: new windows (a drop, a scene), or the signals dropped on open windows, which
+  // fill free cells of split windows, re-route by the replacement's rules and make no room.
+  enum class OpenPurpose { kOpen, kReplace };
   // The same, closing or re-routing the windows whose ids are replaceable; results of windows closed on
   // the way go to discard.
   RESULT_PAIR OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                              WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
-                             bool showAll, bool splitCells = false);
+                             bool showAll, OpenPurpose purpose = OpenPurpose::kOpen);
 
   // ---- replacing (wall_replace.cpp) ----
   // Drops of signals on open windows: a locked (0x3000), hidden (0x3013) or missing (0x3001) window is
@@ -153,7 +155,7 @@ class CWall {
   friend class CMultiWall;
   // Init with the engine's writer lock already held.
   void InitLocked(std::shared_ptr<const WALL_RESOURCE> wall);
-  // Whether no other wall has a window on the device.
+  // Whether no window of the preview wall, the multi-device wall or another wall uses the device.
   bool IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const;
 
   // ---- closing (wall_close.cpp) ----
@@ -173,7 +175,8 @@ class CWall {
   // Frees the routes of a window that leaves the engine without a device command.
   void FreeWndRoutes(INNER_LORQ_WINDOW& window);
 
-  // ---- opening (wall_open.cpp) ----
+  // ---- opening (wall_open.cpp; its device work, wall_open_exec.cpp) ----
+  class OpenRun;
   void ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, WND_RESULT_LIST& results);
   void PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool processorVariant);
   void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
@@ -185,7 +188,8 @@ class CWall {
                            WND_RESULT_LIST& discard, bool showAll);
   void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user, VMSG_LIST& messages);
   // Split IP-video windows that take a dropped signal into a free cell leave the list for the re-routed
-  // scopes, and their requests leave the requests. Cells count from 1.
+  // scopes, and their requests leave the requests. Cells count from 0, as the pictures of the window's
+  // parameters do.
   void TakeSplitCellRequests(WND_REQUEST_REFS& requests, WND_ID_SET& replaceable, OpenLists& lists);
   // Puts windows taken off the list for a while back in their old places.
   void ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOPE_LIST& scopes);
@@ -200,19 +204,14 @@ class CWall {
   void MoveProReportedWnd(const std::string& device, WND_RECT rect, std::unique_ptr<INNER_LORQ_WINDOW> window);
   void ApplyProWndStyle(std::int32_t devId, std::int32_t style, std::int32_t mask);
 
-  // ---- moving (wall_move.cpp) ----
+  // ---- moving (wall_move_plan.cpp: the route work; wall_move.cpp: the device work) ----
+  class MovePlan;
   // The moved windows, and the windows closed to make room for them.
   struct MoveLists {
     SCOPE_LIST processorMoves;
     SCOPE_LIST unitMoves;
     SCOPE_LIST closed;
   };
-  // Closes, for the user, windows that hold routes the moves still lack; retry searches again and tells
-  // whether moves are still without a route, adding the roads it found to found. Windows a found road
-  // needs go to closed; the others, and all of them when moves stay without a route, go back to their
-  // places. True when a window was left alone because its owner outranks the user.
-  bool PreemptForMoves(const INNER_ONLINE_USER_RESOURCE* user, const std::function<bool(SPATH_ROAD_LIST&)>& retry,
-                       SCOPE_LIST& closed);
   RESULT_PAIR ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results);
   // back: the matrices are switched back to the old routes and to the closed windows' routes.
   void SwitchMovedMatrices(MoveLists& lists, bool back);
@@ -220,7 +219,11 @@ class CWall {
   // forward, the windows in the way are closed on theirs.
   void RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back);
   void MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& to);
+  // The displays the window's placements cover, from and to, are updated, opened and closed.
   void MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to);
+  // The processor displays a window of its kind covers at rect, as placement finds them; none when
+  // placement refuses the rectangle.
+  std::set<std::string> PlacedDisplays(const INNER_LORQ_WINDOW& window, WND_RECT rect) const;
   void CommitMoveWnds(OpenWndState& state, MoveLists& lists, WND_RESULT_LIST& results);
   void RollbackMoveWnds(MoveLists& lists, WND_RESULT_LIST& results);
 

@@ -151,16 +151,16 @@ void CWall::CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope) {
 }
 
 void CWall::ReleaseWndDeviceResources(INNER_LORQ_WINDOW_SCOPED& scope) {
-  const WallServices& services = manager_.Services();
-  const std::string wallOid = GetWallId();
-  const UnitStepTarget units{*services.cubeSdk, wallOid, IsOffLineDebugEnabled()};
+  ::ReleaseWndDeviceResources(manager_.Services(), GetWallId(), scope);
+}
+
+void ReleaseWndDeviceResources(const WallServices& services, const std::string& wallName,
+                               INNER_LORQ_WINDOW_SCOPED& scope, bool giveBackChannels) {
+  const UnitStepTarget units{*services.cubeSdk, wallName, IsOffLineDebugEnabled()};
   ReleaseInnerStep(units, scope.release.map3, scope.deviceItems);
   ReleaseLoopStep(units, scope.release.map4, scope.deviceItems);
-  ProcessorFlagStep(*services.processors, scope.release.map1, scope.deviceItems);
-  if (!scope.release.controllerReleased) {
-    if (!scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
-    scope.release.controllerReleased = true;
-  }
+  if (giveBackChannels) ProcessorFlagStep(*services.processors, scope.release.map1, scope.deviceItems);
+  ReleaseScopeSwitching(services, scope);
   const INNER_LORQ_WINDOW& window = *scope.window;
   if (!kProcessorWndKinds.count(window.type) && window.type != wndtype::kMDevice) return;
   PROC_WND_IDS processorWnds;

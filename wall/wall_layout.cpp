@@ -96,6 +96,7 @@ class LayoutBuilder {
     device->canvas = Canvas(unit->unitwidth, unit->column, unit->unitheight, unit->row);
     device->resource = unit;
     device->name = item.oid;
+    device->cell = item.index;
     layout_->unitDevices[item.oid] = device;
     if (layout_->HasCell(item.index.x, item.index.y)) layout_->unitGrid[layout_->CellIndex(item.index.x, item.index.y)] = device;
   }
@@ -118,6 +119,7 @@ class LayoutBuilder {
       if (!layout_->HasCell(output.cube.x, output.cube.y)) continue;
       auto display = std::make_shared<ProcessorDisplayDev>(*device);
       display->name = std::move(name);
+      display->cell = output.cube;
       layout_->processorDevices[display->name] = display;
       const std::size_t cell = layout_->CellIndex(output.cube.x, output.cube.y);
       Place(cell, display, rule->grids);
@@ -149,6 +151,7 @@ class LayoutBuilder {
     device->canvas = Canvas(processor->unitwidth, processor->column, processor->unitheight, processor->row);
     device->resource = processor;
     device->name = processor->oid;
+    device->cell = item.beginindex;
     return device;
   }
 

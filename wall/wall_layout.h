@@ -17,11 +17,13 @@
 
 // A unit or processor as it sits on the wall: where its canvas origin lies in wall coordinates, its
 // drawable area relative to that origin (left and top always 0), its record and its name (the unit's OID,
-// the processor's OID, or the name of one processor display).
+// the processor's OID, or the name of one processor display), and the wall cell it was placed at (a unit's
+// cell, a processor's first cell, the cell a display feeds: the displays of a processor share its origin).
 template <class Record>
 struct WallDisplayDev {
   std::int32_t originX = 0;
   std::int32_t originY = 0;
+  GRID_POINT cell;
   WND_RECT canvas;
   std::shared_ptr<const Record> resource;
   std::string name;

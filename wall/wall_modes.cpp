@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "core/scene_roads.h"
+#include "core/type_codes.h"
 #include "server/local_admin_user.h"
 #include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
@@ -132,6 +133,7 @@ void CMultiWall::CollectAllWallWindows(MODE_RESOURCE& scene) const {
   bool first = true;
   for (const auto& [oid, wall] : *walls) {
     if (first) {
+      scene.wallid = wall->GetWallId();
       wall->CollectModeWnds(scene.window);
       first = false;
       continue;

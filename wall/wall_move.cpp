@@ -1,13 +1,10 @@
-// Moving windows: each window leaves the list into a move scope, gets routes to its new place while its old
-// ones stay reserved, and is repositioned on its devices; when every device answered well the new place is
-// kept, else every window goes back to where it was, on the devices and in the routes.
+// The device work of a move: the moved windows are repositioned on their devices; when every device
+// answered well the new places are kept, else every window goes back to where it was, on the devices and
+// in the routes.
 #include <algorithm>
-#include <deque>
 
 #include "core/type_codes.h"
 #include "server/default_options.h"
-#include "server/local_admin_user.h"
-#include "platform/text.h"
 #include "wall/cube_sdk_dll.h"
 #include "wall/device_controller_mgr.h"
 #include "wall/multi_wall.h"
@@ -22,236 +19,9 @@
 
 namespace {
 
-using MOVE_SCOPE_PTR = std::unique_ptr<MOVE_LORQ_WINDOW_SCOPED>;
-using MOVE_SCOPE_LIST = std::vector<MOVE_SCOPE_PTR>;
-
 bool MoveRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
 
-// The part of an OID after its first "|", or the whole OID.
-std::string NamePart(const std::string& oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string::npos ? oid : oid.substr(bar + 1);
-}
-
-// Fits the rectangle into the area of the wall's processor block that the window's first road ends on.
-// False when the wall lists no such processor or its area is empty.
-bool FitIntoProcessorArea(const WALL_RESOURCE& wall, const SPATH_ROAD& road, WND_RECT& rect) {
-  const std::string processor = NamePart(road.dest.oid);
-  const auto item = std::find_if(wall.pro.begin(), wall.pro.end(), [&](const WALL_PRO_ITEM& entry) {
-    return platform::EqualsNoCase(entry.oid, processor);
-  });
-  if (item == wall.pro.end()) return false;
-  const std::int64_t left = std::int64_t{item->beginindex.x} * wall.unitwidth;
-  const std::int64_t top = std::int64_t{item->beginindex.y} * wall.unitheight;
-  const std::int64_t right = (std::int64_t{item->endindex.x} + 1) * wall.unitwidth;
-  const std::int64_t bottom = (std::int64_t{item->endindex.y} + 1) * wall.unitheight;
-  if (right <= left || bottom <= top) return false;
-  const std::int64_t width = std::min<std::int64_t>(rect.width, right - left);
-  const std::int64_t height = std::min<std::int64_t>(rect.height, bottom - top);
-  const std::int64_t x = std::clamp<std::int64_t>(rect.left, left, right - width);
-  const std::int64_t y = std::clamp<std::int64_t>(rect.top, top, bottom - height);
-  rect = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(width),
-          static_cast<std::int32_t>(height)};
-  return true;
-}
-
 }  // namespace
-
-RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves,
-                                    const INNER_ONLINE_USER_RESOURCE* user) {
-  const WndChangeLock change = LockWndsForChange();
-  const WallServices& services = manager_.Services();
-  std::lock_guard finder(*services.finder);
-  const auto layout = Layout();
-  auto& windows = wndMgr_.Windows();
-  const auto onList = [&](std::int32_t id) {
-    return std::find_if(windows.begin(), windows.end(), [&](const auto& window) { return window->handle == id; });
-  };
-
-  // 1. A locked or unknown window refuses the whole move; nothing is taken off the list.
-  bool refused = false;
-  for (const WND_MOVE_TARGET& move : moves) {
-    const auto found = onList(move.handle);
-    if (found == windows.end()) {
-      INNER_CREATE_WND_PARAM missing;
-      missing.handle = move.handle;
-      AppendWndStatusResult(missing, wallcode::Result(wallcode::kWndNotOnWall), results);
-      refused = true;
-    } else if ((*found)->style != wndstyle::kNone && ((*found)->style & wndstyle::kLocked)) {
-      AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kWndLocked), results);
-      refused = true;
-    }
-  }
-  if (refused) {
-    for (const WND_MOVE_TARGET& move : moves) {
-      const auto found = onList(move.handle);
-      if (found == windows.end() || ((*found)->style != wndstyle::kNone && ((*found)->style & wndstyle::kLocked))) {
-        continue;
-      }
-      AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kOperationRefused), results);
-    }
-    return wallcode::Result(wallcode::kOperationRefused);
-  }
-
-  // 2. Classify: windows that keep their routes, windows that need routes to their new place.
-  const DeviceModelLookup model = [this](std::int32_t type, const std::string& oid) {
-    return manager_.GetDeviceModel(type, oid);
-  };
-  MOVE_SCOPE_LIST routeWork, processorMoves, unitMoves;
-  for (const WND_MOVE_TARGET& move : moves) {
-    const auto found = onList(move.handle);
-    if (found == windows.end()) continue;  // named twice
-    INNER_LORQ_WINDOW& window = **found;
-    if (window.spathroad.empty()) {
-      AppendWndStatusResultOfWnd(window, wallcode::Result(wallcode::kWndWithoutRoutes), results);
-      continue;
-    }
-    WND_RECT rect = move.wndrect;
-    const bool keepsRoutes = (window.type == wndtype::kDap && !IsMultiAppSignal(window.spathroad)) ||
-                             (window.type == wndtype::kDvp && window.spathroad.front().src.oid.empty());
-    if (keepsRoutes) {
-      if (!layout->wall || !FitIntoProcessorArea(*layout->wall, window.spathroad.front(), rect)) {
-        AppendWndStatusResultOfWnd(window, wallcode::Result(wallcode::kPlacementRefused), results);
-        continue;
-      }
-      auto scope = std::make_unique<MOVE_LORQ_WINDOW_SCOPED>(rect);
-      scope->oldRoads = window.spathroad;
-      scope->oldDisplayRoutes = window.displayRoutes;
-      scope->oldRoutesInUse = window.routesInUse;
-      scope->status->status = wallcode::kOk;
-      scope->status->handle = window.handle;
-      scope->status->window = ReportedBaseCopy(window);
-      scope->window = std::move(*found);
-      windows.erase(found);
-      processorMoves.push_back(std::move(scope));
-      continue;
-    }
-    std::set<std::string> covered;
-    const bool app = window.type == wndtype::kDap && IsMultiAppSignal(window.spathroad);
-    ClampWndRect(rect);
-    if (PlaceWnd(app, window.type, rect, covered).Failed()) {
-      AppendWndStatusResultOfWnd(window, wallcode::Result(wallcode::kPlacementRefused), results);
-      continue;
-    }
-    auto scope = std::make_unique<MOVE_LORQ_WINDOW_SCOPED>(rect);
-    scope->targets = covered;
-    std::unique_ptr<INNER_LORQ_WINDOW> taken = std::move(*found);
-    const RESULT_PAIR prepared = PrepareMoveScope(model, *scope, taken, kProcessorWndKinds.count(taken->type) != 0);
-    if (prepared.Failed()) {
-      *found = std::move(taken);
-      AppendWndStatusResultOfWnd(**found, prepared, results);
-      continue;
-    }
-    windows.erase(found);
-    routeWork.push_back(std::move(scope));
-  }
-  if (routeWork.empty() && processorMoves.empty()) {
-    wndMgr_.SyncToKIR();
-    return wallcode::kPartly;
-  }
-
-  // 3. Routes to the new places; the old ones stay reserved until the move is kept or undone.
-  const auto routeMoves = [&](SPATH_ROAD_LIST& routed) {
-    for (auto scope = routeWork.begin(); scope != routeWork.end();) {
-      MOVE_LORQ_WINDOW_SCOPED& moved = **scope;
-      const bool processorWnd = kProcessorWndKinds.count(moved.window->type) != 0;
-      FreeMovedWndRoutes(services, moved);
-      SPATH_ROAD_LIST found;
-      RESULT_PAIR searched = wallcode::kOk;
-      if (!moved.targets.empty()) {
-        SPATH_TARGET_LIST targets;
-        for (const MOVE_SWITCH_POINT& point : moved.switchPoints) targets.push_back({point.device, point.port, false, point.type});
-        searched = services.finder->IsEnabled()
-                       ? services.finder->FindRoutes(targets, found, moved.targets, moved.window->enablemark)
-                       : wallcode::Result(wallcode::kFinderDisabled);
-        if (searched.Succeeded()) RebuildMovedRoutes(moved, found);
-      } else {
-        found = moved.keptRoads.empty() ? moved.oldRoads : moved.keptRoads;
-      }
-      if (searched.Failed()) {
-        moved.failures.push_back(searched);
-        ++scope;
-        continue;
-      }
-      routed.insert(routed.end(), found.begin(), found.end());
-      ReserveMovedRoutes(services, *layout, moved, std::move(found), processorWnd);
-      ReconcileMoveScope(moved);
-      (processorWnd ? processorMoves : unitMoves).push_back(std::move(*scope));
-      scope = routeWork.erase(scope);
-    }
-    return !routeWork.empty();
-  };
-  SPATH_ROAD_LIST routed;
-  routeMoves(routed);
-
-  // 4. Windows in the way of the moves still without a route make room, as for opening.
-  MoveLists lists;
-  if (!routeWork.empty() && manager_.Options().Preemptive()) {
-    const bool outranked = PreemptForMoves(user ? user : LocalAdminUser().get(), routeMoves, lists.closed);
-    if (outranked) {
-      for (auto& scope : routeWork) scope->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
-    }
-  }
-
-  // 5. One window without a route undoes the whole move.
-  if (!routeWork.empty()) {
-    for (auto& scope : routeWork) {
-      RollbackMoveScopeRoutes(services, *scope);
-      scope->status->status = scope->failures.empty() ? wallcode::Result(wallcode::kNoRouteOrPlace) : scope->failures.back();
-      AppendScopeResult(*scope, results);
-      wndMgr_.AddWnd(std::move(scope->window));
-    }
-    for (MOVE_SCOPE_LIST* list : {&processorMoves, &unitMoves}) {
-      for (auto& scope : *list) {
-        RollbackMoveScopeRoutes(services, *scope);
-        scope->status->status = wallcode::Result(wallcode::kOperationRefused);
-        AppendScopeResult(*scope, results);
-        wndMgr_.AddWnd(std::move(scope->window));
-      }
-    }
-    wndMgr_.SyncToKIR();
-    return wallcode::Result(wallcode::kOperationRefused);
-  }
-
-  for (auto& scope : processorMoves) lists.processorMoves.push_back(std::move(scope));
-  for (auto& scope : unitMoves) lists.unitMoves.push_back(std::move(scope));
-  return ExecMoveWnds(lists, results);
-}
-
-bool CWall::PreemptForMoves(const INNER_ONLINE_USER_RESOURCE* user, const std::function<bool(SPATH_ROAD_LIST&)>& retry,
-                            SCOPE_LIST& closed) {
-  const WallServices& services = manager_.Services();
-  std::vector<INNER_LORQ_WINDOW*> order;
-  for (const auto& window : wndMgr_.Windows()) order.push_back(window.get());
-  std::deque<INNER_LORQ_WINDOW*> candidates;
-  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates);
-  SCOPE_LIST taken;
-  SPATH_ROAD_LIST routed;
-  bool outranked = false;
-  bool lacking = true;
-  for (INNER_LORQ_WINDOW* candidate : candidates) {
-    if (!lacking) break;
-    if (!candidate->routesInUse) continue;
-    if (OwnerOutranks(candidate->ownerlevel, user)) {
-      outranked = true;
-      continue;
-    }
-    auto& windows = wndMgr_.Windows();
-    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
-    if (found == windows.end()) continue;
-    // A locked window is never closed to make room.
-    if (candidate->style != wndstyle::kNone && (candidate->style & wndstyle::kLocked)) continue;
-    auto scope = MakeCloseScope(std::move(*found));
-    windows.erase(found);
-    ReleaseScopeWndRoutes(services, *scope);
-    taken.push_back(std::move(scope));
-    lacking = retry(routed);
-  }
-  if (!lacking) TakeConflictingWnds(routed, taken, closed);
-  for (auto& scope : taken) ReoccupyScopeWndRoutes(services, *scope);
-  if (!taken.empty()) ReturnWndsInOrder(order, taken);
-  return outranked;
-}
 
 RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const std::string wallOid = GetWallId();
@@ -293,13 +63,9 @@ void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
       for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
     }
   };
-  const auto release = [&](INNER_LORQ_WINDOW_SCOPED& scope) {
-    if (!scope.release.controllerReleased && !scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
-    scope.release.controllerReleased = true;
-  };
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& scope : *list) {
-      release(*scope);
+      ReleaseScopeSwitching(services, *scope);
       add(scope->occupy.map6);
     }
   }
@@ -307,7 +73,7 @@ void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
     if (back) {
       add(scope->occupy.map6);
     } else {
-      release(*scope);
+      ReleaseScopeSwitching(services, *scope);
     }
   }
   if (matrices.empty()) return;
@@ -318,7 +84,6 @@ void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
 void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back) {
   const WallServices& services = manager_.Services();
   const std::string wallOid = GetWallId();
-  const UnitStepTarget unitSteps{*services.cubeSdk, wallOid, IsOffLineDebugEnabled()};
   BeginUnitBatch();
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
@@ -326,17 +91,15 @@ void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back
     // The windows in the way keep their processor channels until they are known to stay closed.
     for (auto& scope : lists.closed) {
       CloseWndOnDevices(*scope);
-      ReleaseInnerStep(unitSteps, scope->release.map3, scope->deviceItems);
-      ReleaseLoopStep(unitSteps, scope->release.map4, scope->deviceItems);
+      ::ReleaseWndDeviceResources(services, wallOid, *scope, false);
     }
   }
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& entry : *list) {
       auto& scope = static_cast<MOVE_LORQ_WINDOW_SCOPED&>(*entry);
-      // What the window no longer needs is given up; the processor windows' channels stay theirs.
-      ReleaseInnerStep(unitSteps, scope.release.map3, scope.deviceItems);
-      ReleaseLoopStep(unitSteps, scope.release.map4, scope.deviceItems);
-      if (!back) ProcessorFlagStep(*services.processors, scope.release.map1, scope.deviceItems);
+      // What the window no longer needs is given up, its processor channels only going forward: going back,
+      // the channels of its old routes are its own again.
+      ::ReleaseWndDeviceResources(services, wallOid, scope, !back);
       SwitchWndInputs(scope);
       const WND_RECT from = back ? scope.place : scope.window->wndrect;
       const WND_RECT to = back ? scope.window->wndrect : scope.place;
@@ -394,25 +157,22 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
   if (answer.Failed() && item.result.code == 0) item.result = answer;
 }
 
+std::set<std::string> CWall::PlacedDisplays(const INNER_LORQ_WINDOW& window, WND_RECT rect) const {
+  std::set<std::string> covered;
+  const bool app = window.type == wndtype::kDap && IsMultiAppSignal(window.spathroad);
+  ClampWndRect(rect);
+  if (PlaceWnd(app, window.type, rect, covered).Failed()) covered.clear();
+  return covered;
+}
+
 void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to) {
-  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *manager_.Services().processors;
   const auto layout = Layout();
   INNER_LORQ_WINDOW& window = *scope.window;
-  const auto covering = [&](const WND_RECT& rect) {
-    std::set<std::string> devices;
-    for (const auto& [name, device] : layout->processorDevices) {
-      const std::int64_t dx = std::int64_t{rect.left} - device->originX;
-      const std::int64_t dy = std::int64_t{rect.top} - device->originY;
-      const bool overlaps = dx < std::int64_t{device->canvas.left} + device->canvas.width &&
-                            dx + rect.width > device->canvas.left &&
-                            dy < std::int64_t{device->canvas.top} + device->canvas.height &&
-                            dy + rect.height > device->canvas.top;
-      if (overlaps) devices.insert(name);
-    }
-    return devices;
-  };
-  const std::set<std::string> before = covering(from);
-  const std::set<std::string> after = covering(to);
+  // The displays of the placements, not every display whose canvas the rectangle meets: the displays of one
+  // processor share its canvas.
+  const std::set<std::string> before = PlacedDisplays(window, from);
+  const std::set<std::string> after = PlacedDisplays(window, to);
   PROC_PARAM_MAP params;
   if (window.type == wndtype::kDvp || window.type == wndtype::kDap) {
     params["type"] = window.type == wndtype::kDvp ? "QUNDA" : "APP";
@@ -421,21 +181,18 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
       params["signal"] += "{command=" + window.srcname + ",};";
     }
   }
-  for (const std::string& device : after) {
-    const auto& canvas = *layout->processorDevices.at(device);
-    const WND_RECT relative{to.left - canvas.originX, to.top - canvas.originY, to.width, to.height};
-    RESULT_ITEM& item = scope.NewItem();
-    if (before.count(device)) {
-      if (!MoveRectHasSize(relative)) continue;
-      services.processors->MoveWnd(device, relative, window.style, window.devhandle, window.type, params, item);
-    } else {
-      services.processors->OpenWnd(device, relative, window.style, window.devhandle, window.type, params, item);
+  for (const std::string& display : after) {
+    const auto device = layout->processorDevices.find(display);
+    if (device == layout->processorDevices.end()) continue;
+    const WND_RECT relative{to.left - device->second->originX, to.top - device->second->originY, to.width, to.height};
+    if (!before.count(display)) {
+      processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, params, scope.NewItem());
+    } else if (MoveRectHasSize(relative)) {
+      processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, params, scope.NewItem());
     }
   }
-  for (const std::string& device : before) {
-    if (after.count(device)) continue;
-    RESULT_ITEM& item = scope.NewItem();
-    services.processors->CloseWnd(device, window.devhandle, item);
+  for (const std::string& display : before) {
+    if (!after.count(display)) processors.CloseWnd(display, window.devhandle, scope.NewItem());
   }
 }
 
@@ -483,6 +240,12 @@ void CWall::RollbackMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const WallServices& services = manager_.Services();
   const std::string wallOid = GetWallId();
   const StyleTarget styles = MakeStyleTarget(manager_, wallOid, IsOffLineDebugEnabled());
+  // The pictures of the unit windows that moved well stay frozen while every window goes back.
+  BeginUnitBatch();
+  for (auto& scope : lists.unitMoves) {
+    if (IsScopeGood(*scope)) ActivateWndImage(styles, *scope, false);
+  }
+  EndUnitBatch(true);
   // The routes: the new ones are given up and the old ones taken again, the closed windows' too; the groups
   // now hold what to undo.
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {

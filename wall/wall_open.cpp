@@ -2,50 +2,34 @@
 // identifiers taken, and their device commands sent in batched phases with the prescribed pauses; windows
 // whose devices answered well join the wall's list.
 #include <algorithm>
-#include <deque>
-#include <unordered_set>
 
 #include "core/combox_option.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
 #include "server/default_options.h"
-#include "wall/cube_sdk_dll.h"
 #include "wall/device_controller_mgr.h"
 #include "wall/multi_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
 #include "wall/spath_vistor.h"
-#include "wall/wall_clock.h"
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_id_pool.h"
 #include "wall/wnd_messages.h"
+#include "wall/wnd_preemption.h"
 #include "wall/wnd_reroute.h"
 
 namespace {
-
-// The pause between the show phase and the parameter phase.
-constexpr std::int32_t kShowPauseMs = 100;
 
 std::unique_ptr<NEW_LORQ_WINDOW_SCOPED> NewOpenScope() {
   return std::make_unique<NEW_LORQ_WINDOW_SCOPED>(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
                                                   std::make_unique<INNER_LORQ_WINDOW>());
 }
 
-bool ZOrderLess(const SCOPE_PTR& a, const SCOPE_PTR& b) {
-  return static_cast<std::uint32_t>(a->zorder) < static_cast<std::uint32_t>(b->zorder);
-}
-
 void FailLeftRequests(WND_REQUEST_REFS& requests, WND_RESULT_LIST& results) {
   for (INNER_CREATE_WND_PARAM* request : requests) {
     AppendWndStatusResult(*request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
   }
-}
-
-SPATH_ROAD_LIST RoadsOf(const SCOPE_LIST& scopes) {
-  SPATH_ROAD_LIST roads;
-  for (const auto& scope : scopes) roads.insert(roads.end(), scope->window->spathroad.begin(), scope->window->spathroad.end());
-  return roads;
 }
 
 // The ids that waiting requests keep.
@@ -66,11 +50,6 @@ void MoveAll(SCOPE_LIST& from, SCOPE_LIST& to) {
 
 }  // namespace
 
-bool OwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user) {
-  const std::uint32_t mine = user ? static_cast<std::uint32_t>(user->level) : 0u;
-  return static_cast<std::uint32_t>(ownerLevel) > mine;
-}
-
 RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_RESOURCE* user,
                             WND_RESULT_LIST& results) {
   WND_ID_SET replaceable;
@@ -81,7 +60,7 @@ RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_
 
 RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                   WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
-                                  bool showAll, bool splitCells) {
+                                  bool showAll, OpenPurpose purpose) {
   const WndChangeLock change = LockWndsForChange();
   const WallServices& services = manager_.Services();
   std::lock_guard finder(*services.finder);
@@ -101,6 +80,7 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
   }
 
   OpenLists lists;
+  lists.replacing = purpose == OpenPurpose::kReplace;
   const std::size_t resultsBefore = results.size();
   ClassifyOpenRequests(requests, lists, results);
   const bool rejected = results.size() != resultsBefore;
@@ -120,15 +100,15 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
     KeepReplaceableWnds(lists.unitRequests, replaceable, lists);
     SelectReplacedWnds(lists.unitRequests, replaceable, lists.unitScopes, false, lists, discard);
     PrepareOpenWnds(lists.unitRequests, lists.unitScopes, false);
-    PreemptWnds(user, lists.unitRequests, lists.unitScopes, false, lists);
+    if (!lists.replacing) PreemptWnds(user, lists.unitRequests, lists.unitScopes, false, lists);
     FailLeftRequests(lists.unitRequests, results);
   }
   if (!lists.processorRequests.empty()) {
-    if (splitCells) TakeSplitCellRequests(lists.processorRequests, replaceable, lists);
+    if (lists.replacing) TakeSplitCellRequests(lists.processorRequests, replaceable, lists);
     PrepareOpenWnds(lists.processorRequests, lists.processorScopes, true);
     KeepReplaceableWnds(lists.processorRequests, replaceable, lists);
     SelectReplacedWnds(lists.processorRequests, replaceable, lists.processorScopes, true, lists, discard);
-    PreemptWnds(user, lists.processorRequests, lists.processorScopes, true, lists);
+    if (!lists.replacing) PreemptWnds(user, lists.processorRequests, lists.processorScopes, true, lists);
     FailLeftRequests(lists.processorRequests, results);
   }
   WND_REQUEST_REFS none;
@@ -233,44 +213,21 @@ void CWall::ReturnWndsInOrder(const std::vector<INNER_LORQ_WINDOW*>& order, SCOP
 void CWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
                         bool processorVariant, OpenLists& lists) {
   if (requests.empty() || !manager_.Options().Preemptive()) return;
-  const WallServices& services = manager_.Services();
-  std::vector<INNER_LORQ_WINDOW*> order;
-  for (const auto& window : wndMgr_.Windows()) order.push_back(window.get());
-  std::deque<INNER_LORQ_WINDOW*> candidates;
-  wndMgr_.CollectWndsOwnerLast(user ? user->oid : std::string(), candidates);
-
-  SCOPE_LIST taken;
   const std::size_t preparedBefore = scopes.size();
-  bool outranked = false;
-  for (INNER_LORQ_WINDOW* candidate : candidates) {
-    if (requests.empty()) break;
-    if (!candidate->routesInUse) continue;
-    if (OwnerOutranks(candidate->ownerlevel, user)) {
-      outranked = true;
-      continue;
-    }
-    auto& windows = wndMgr_.Windows();
-    const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
-    if (found == windows.end()) continue;
-    auto scope = MakeCloseScope(std::move(*found));
-    windows.erase(found);
-    ReleaseScopeWndRoutes(services, *scope);
-    taken.push_back(std::move(scope));
-    PrepareOpenWnds(requests, scopes, processorVariant);
-  }
-  if (taken.empty()) {
-    if (outranked) {
-      for (INNER_CREATE_WND_PARAM* request : requests) request->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
-    }
-    return;
-  }
-  SCOPE_LIST prepared;
-  for (std::size_t i = preparedBefore; i < scopes.size(); ++i) prepared.push_back(std::move(scopes[i]));
+  const PreemptionSteps steps{[&] {
+                                PrepareOpenWnds(requests, scopes, processorVariant);
+                                return !requests.empty();
+                              },
+                              [&] {
+                                SPATH_ROAD_LIST roads;
+                                for (std::size_t i = preparedBefore; i < scopes.size(); ++i) {
+                                  const SPATH_ROAD_LIST& found = scopes[i]->window->spathroad;
+                                  roads.insert(roads.end(), found.begin(), found.end());
+                                }
+                                return roads;
+                              }};
   SCOPE_LIST needed;
-  TakeConflictingWnds(RoadsOf(prepared), taken, needed);
-  for (std::size_t i = 0; i < prepared.size(); ++i) scopes[preparedBefore + i] = std::move(prepared[i]);
-  for (auto& scope : taken) ReoccupyScopeWndRoutes(services, *scope);
-  ReturnWndsInOrder(order, taken);
+  const bool outranked = PreemptWndsForRoutes(manager_.Services(), wndMgr_, user, {}, true, steps, needed);
   MoveAll(needed, lists.closeNow);
   if (outranked) {
     for (INNER_CREATE_WND_PARAM* request : requests) request->failures.push_back(wallcode::Result(wallcode::kOwnerOutranks));
@@ -293,14 +250,26 @@ void CWall::KeepReplaceableWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replacea
   // A request that keeps an id replaces that window only, and that window serves no other request: else
   // two windows would share the id.
   const std::set<std::int32_t> keptIds = KeptIds(lists);
+  const auto eligible = [&](const INNER_LORQ_WINDOW& window) {
+    if (lists.replacing) return window.type != wndtype::kDap && window.type != wndtype::kDvp;
+    return dualLinkToo || window.type != wndtype::kDsp || !IsDpOrDualLinkRoute(window.spathroad);
+  };
+  const auto serves = [&](const INNER_CREATE_WND_PARAM& asked, const INNER_LORQ_WINDOW& window) {
+    if (lists.replacing) {
+      const bool sameFamily = (kUnitWndKinds.count(asked.type) && kUnitWndKinds.count(window.type)) ||
+                              (kProcessorWndKinds.count(asked.type) && kProcessorWndKinds.count(window.type));
+      return sameFamily && asked.enablemark == window.enablemark;
+    }
+    return asked.wndrect == window.wndrect && asked.type == window.type;
+  };
   bool taken = false;
   for (auto& record : records) {
     INNER_LORQ_WINDOW& window = *record->window;
-    if (!dualLinkToo && window.type == wndtype::kDsp && IsDpOrDualLinkRoute(window.spathroad)) continue;
+    if (!eligible(window)) continue;
     const bool idKept = keptIds.count(window.handle) != 0;
     for (auto request = requests.begin(); request != requests.end(); ++request) {
       INNER_CREATE_WND_PARAM& asked = **request;
-      if (asked.wndrect != window.wndrect || asked.type != window.type) continue;
+      if (!serves(asked, window)) continue;
       if (asked.handle != (idKept ? window.handle : -1)) continue;
       if (record->keys.empty()) break;
       SPATH_ROAD_LIST found;
@@ -417,208 +386,4 @@ void CWall::SelectReplacedWnds(WND_REQUEST_REFS& requests, WND_ID_SET& replaceab
     }
   }
   if (!lists.closeNow.empty()) MoveAll(lists.closeLater, lists.closeNow);
-}
-
-RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
-                                WND_RESULT_LIST& discard, bool showAll) {
-  const WallServices& services = manager_.Services();
-  const std::string wallOid = GetWallId();
-  const bool offline = IsOffLineDebugEnabled();
-  const StyleTarget styles = MakeStyleTarget(manager_, wallOid, offline);
-  IProcessorMgr& processors = *services.processors;
-  const auto begin = [&] {
-    BeginUnitBatch();
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.BeginBatchOnPlugins(batch);
-  };
-  const auto endOnPlugins = [&](std::int32_t value, bool replace) {
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.EndBatchOnPlugins(batch, value, false);
-    EndUnitBatch(replace);
-  };
-  const auto endFlushed = [&](bool replace) {
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.EndBatch(batch, 0, true);
-    EndUnitBatch(replace);
-  };
-  const auto releaseSwitching = [&](INNER_LORQ_WINDOW_SCOPED& scope) {
-    if (scope.release.controllerReleased) return;
-    if (!scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
-    scope.release.controllerReleased = true;
-  };
-  const std::vector<SCOPE_LIST*> leaving{&lists.rerouted, &lists.closeNow, &lists.closeLater};
-
-  // 0. Processor windows open in z-order.
-  std::stable_sort(lists.processorScopes.begin(), lists.processorScopes.end(), ZOrderLess);
-
-  // 1. Stop the pictures of the windows that leave or change.
-  begin();
-  for (SCOPE_LIST* list : leaving) {
-    for (auto& scope : *list) ActivateWndImage(styles, *scope, false);
-  }
-  endOnPlugins(0, true);
-  for (SCOPE_LIST* list : leaving) {
-    for (auto& scope : *list) releaseSwitching(*scope);
-  }
-
-  // 2. Switch the matrices and wait once for the slowest controller.
-  DEVICE_SWITCH_MAP matrices;
-  for (const SCOPE_LIST* list : {&lists.unitScopes, &lists.processorScopes, &lists.rerouted}) {
-    for (const auto& scope : *list) {
-      for (const auto& [device, inputs] : scope->occupy.map6) {
-        for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
-      }
-    }
-  }
-  if (!matrices.empty()) {
-    const std::int32_t delay = services.controllers->Switch(matrices);
-    if (delay > 0) services.clock->Sleep(delay);
-  }
-
-  // 3. Open.
-  OpenWndState state;
-  begin();
-  for (auto& scope : lists.closeNow) {
-    CloseWndOnDevices(*scope);
-    ReleaseWndDeviceResources(*scope);
-  }
-  for (auto& scope : lists.processorScopes) {
-    SwitchWndInputs(*scope);
-    OpenProcessorWnd(state, *scope);
-  }
-  for (auto& scope : lists.rerouted) {
-    ReleaseWndDeviceResources(*scope);
-    SwitchWndInputs(*scope);
-    UpdateProcessorWnd(state, *scope);
-  }
-  for (auto& scope : lists.unitScopes) {
-    SwitchWndInputs(*scope);
-    OpenUnitWnd(state, *scope);
-  }
-  endOnPlugins(state.timeoutSum, false);
-
-  // 4. Sort by outcome.
-  SCOPE_LIST opened, failed;
-  for (SCOPE_LIST* list : {&lists.processorScopes, &lists.unitScopes}) {
-    for (auto& scope : *list) (IsScopeGood(*scope) ? opened : failed).push_back(std::move(scope));
-    list->clear();
-  }
-  std::stable_sort(opened.begin(), opened.end(), ZOrderLess);
-
-  // 5. Parameters; windows that failed are closed on their devices and give back what they switched.
-  for (auto& scope : failed) ReleaseScopeWndRoutes(services, *scope);
-  begin();
-  for (auto& scope : failed) {
-    CloseFailedOpenWnd(*scope);
-    ReleaseWndDeviceResources(*scope);
-  }
-  for (auto& scope : opened) SetProcessorWndParamsHidden(state, *scope);
-  endOnPlugins(0, false);
-  std::set<const INNER_LORQ_WINDOW_SCOPED*> rerouted;
-  for (const auto& scope : lists.rerouted) rerouted.insert(scope.get());
-  MoveAll(lists.rerouted, opened);
-  std::stable_sort(opened.begin(), opened.end(), ZOrderLess);
-
-  // 6.
-  services.clock->Sleep(kShowPauseMs);
-
-  // 7. Show.
-  begin();
-  std::vector<INNER_LORQ_WINDOW_SCOPED*> shown;
-  for (auto& scope : opened) shown.push_back(scope.get());
-  SHOW_ALL_MAP showAllMap;
-  ApplyOpenedWndStyles(styles, shown, showAllMap, showAll, true);
-  ShowAllProcessorWnds(processors, showAllMap);
-  endFlushed(false);
-
-  // 8. Close the replaced windows the new ones do not conflict with.
-  BeginUnitBatch();
-  if (!lists.closeLater.empty()) {
-    services.clock->Sleep(manager_.Options().CloseWndDelayMs());
-    RESULT_PAIR batch = wallcode::kOk;
-    processors.BeginBatchOnPlugins(batch);
-    for (auto& scope : lists.closeLater) {
-      CloseWndOnDevices(*scope);
-      ReleaseWndDeviceResources(*scope);
-    }
-    processors.EndBatch(batch, 0, true);
-  }
-  EndUnitBatch(true);
-
-  // 9. Commit.
-  VMSG_LIST messages;
-  VMSG_LIST closed;
-  SCOPE_LIST failedLate;
-  std::set<std::int32_t> keptIds;  // ids that committed windows took over
-  for (auto& scope : opened) {
-    if (IsScopeGood(*scope)) {
-      if (scope->keepsId) keptIds.insert(scope->window->handle);
-      CommitOpenedWnd(*scope, user, messages);
-      AppendScopeResult(*scope, results);
-    } else {
-      failedLate.push_back(std::move(scope));
-    }
-  }
-  if (!failedLate.empty()) {
-    // Found failed only now: closed on their devices like the others. A re-routed window was on the wall:
-    // its release group held only the hops its new routes replaced, which are given back already.
-    for (auto& scope : failedLate) {
-      if (!rerouted.count(scope.get())) continue;
-      ResetReleaseGroup(*scope);
-      scope->release.controllerReleased = false;
-      closed.push_back(BuildCloseWndMsg(wallOid, *scope->window));
-    }
-    for (auto& scope : failedLate) ReleaseScopeWndRoutes(services, *scope);
-    begin();
-    for (auto& scope : failedLate) {
-      CloseFailedOpenWnd(*scope);
-      ReleaseWndDeviceResources(*scope);
-    }
-    endFlushed(false);
-    MoveAll(failedLate, failed);
-  }
-
-  // 10. Failed windows are dropped with their identifiers.
-  for (auto& scope : failed) AppendScopeResult(*scope, results);
-
-  // 11. The windows closed on the way; one whose id a committed window took over leaves silently.
-  for (SCOPE_LIST* list : {&lists.closeNow, &lists.closeLater}) {
-    for (auto& scope : *list) {
-      if (IsScopeGood(*scope)) {
-        scope->keepsId = keptIds.count(scope->window->handle) != 0;
-        AppendScopeResult(*scope, discard);
-        PostWndClosedMsg(*scope, wallOid, closed);
-      } else {
-        AppendScopeResult(*scope, discard);
-        RestoreFailedWnd(*scope, false);
-      }
-    }
-  }
-
-  // 12.
-  for (auto& message : closed) messages.push_back(std::move(message));
-  PostWndMsgList(*services.poster, messages);
-  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
-}
-
-void CWall::CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
-                            VMSG_LIST& messages) {
-  INNER_LORQ_WINDOW& window = *scope.window;
-  if (user) {
-    window.ownerid = user->oid;
-    window.ownerlevel = user->level;
-  }
-  const std::string wallOid = GetWallId();
-  std::shared_ptr<LORQ_WINDOW> copy;
-  if (scope.keepsId) {
-    auto message = BuildReplacedWndMsg(wallOid, window, scope.reqtext);
-    copy = message->window;
-    messages.push_back(std::move(message));
-  } else {
-    auto message = BuildOpenWndMsg(wallOid, window);
-    copy = message->window;
-    messages.push_back(std::move(message));
-  }
-  scope.status->window = copy;
-  wndMgr_.AddWnd(std::move(scope.window));
 }

@@ -45,10 +45,10 @@ StyleTarget MakeStyleTarget(const CMultiWall& manager, const std::string& wallOi
   return {*manager.Services().cubeSdk, *manager.Services().processors, wallOid, offline, MakeEntrySources(manager)};
 }
 
-void CWall::SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope) {
-  const WallServices& services = manager_.Services();
-  const std::string wallOid = GetWallId();
-  const UnitStepTarget units{*services.cubeSdk, wallOid, IsOffLineDebugEnabled()};
+void CWall::SwitchWndInputs(INNER_LORQ_WINDOW_SCOPED& scope) { ::SwitchWndInputs(manager_.Services(), GetWallId(), scope); }
+
+void SwitchWndInputs(const WallServices& services, const std::string& wallName, INNER_LORQ_WINDOW_SCOPED& scope) {
+  const UnitStepTarget units{*services.cubeSdk, wallName, IsOffLineDebugEnabled()};
   SwitchInnerStep(units, scope.occupy.map3, scope.window->devhandle, scope.deviceItems);
   SwitchLoopStep(units, scope.occupy.map4, scope.deviceItems);
   QuarterPictureStep(scope.occupy.map5, *scope.window);
@@ -101,7 +101,9 @@ void CWall::OpenProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scop
           window.type = wndtype::kDsp;
           break;
       }
-      services.processors->OpenWnd(entry.oid, rect, style, window.devhandle, window.type, entry.procOptions, *item);
+      KeepUnservedAnswer(
+          services.processors->OpenWnd(entry.oid, rect, style, window.devhandle, window.type, entry.procOptions, *item),
+          *item);
     } else {
       // Not on this wall: the processor only collects the signal for the windows it shows elsewhere.
       if (count > 0 && entry.signalType == sigtype::kIpVideo) {
@@ -114,8 +116,10 @@ void CWall::OpenProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scop
     const std::string signal = entry.procOptions["signal"];
     for (const auto& [oid, input] : entry.inputs) {
       const WND_RECT inputRect = RectOnDevice(*layout, oid, window.wndrect);
-      services.processors->OpenWnd(oid, inputRect, style, window.devhandle, window.type, entry.procOptions,
-                                   scope.NewItem());
+      RESULT_ITEM& inputItem = scope.NewItem();
+      KeepUnservedAnswer(services.processors->OpenWnd(oid, inputRect, style, window.devhandle, window.type,
+                                                      entry.procOptions, inputItem),
+                         inputItem);
     }
     if (entry.signalType == sigtype::kIpVideo) entry.procOptions["signal"] = signal;
   }

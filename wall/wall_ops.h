@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/type_codes.h"
 #include "wall/wall.h"
 #include "wall/wnd_scope.h"
 #include "wall/wnd_signal_params.h"
@@ -29,6 +30,7 @@ struct OpenLists {
   SCOPE_LIST closeNow;    // preempted and replaced windows closed before the new ones open
   SCOPE_LIST closeLater;  // replaced windows closed after the new ones are shown
   SCOPE_LIST rerouted;    // replaceable windows kept in place for a new signal
+  bool replacing = false; // signals dropped on open windows (the replacement's rules)
 };
 
 // A unit input given a signal in this operation: {row, column, port, input}.
@@ -46,6 +48,21 @@ SignalParamContext MakeParamContext(const CMultiWall& manager, bool offline);
 StyleTarget MakeStyleTarget(const CMultiWall& manager, const std::string& wallOid, bool offline);
 ProcEntrySources MakeEntrySources(const CMultiWall& manager);
 
+// The switching a new window's routes recorded: unit inputs, unit loops, the quarter-picture split, then the
+// processor channels.
+void SwitchWndInputs(const WallServices& services, const std::string& wallName, INNER_LORQ_WINDOW_SCOPED& scope);
+// What a window leaving its devices gives back: unit inputs and loops, processor channels (unless they are
+// kept), the matrices (once per scope), and, for processor and multi-device windows, the state of its
+// processor windows.
+void ReleaseWndDeviceResources(const WallServices& services, const std::string& wallName,
+                               INNER_LORQ_WINDOW_SCOPED& scope, bool giveBackChannels = true);
+// The processor-window steps of one processor target of a multi-device or preview window: the window opens
+// on the processor its route reaches it through (processorHop) when it has a size; any other target collects
+// the signal for it; then every further processor of the target's family opens it too (or, for a window
+// without a size, switches its channels). A processor that no plug-in serves fails the window.
+void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext& context,
+                             INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
+                             const std::string& processorHop);
 // Closes one processor window on every processor of its routes, except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);

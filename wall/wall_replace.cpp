@@ -2,6 +2,7 @@
 // can stay, fills a free cell of a split IP-video window, or else replaces it by a new window that keeps
 // its id, rectangle and settings.
 #include <algorithm>
+#include <optional>
 
 #include "core/signal_records.h"
 #include "core/type_codes.h"
@@ -23,22 +24,24 @@ void AppendDropRefusal(std::int32_t handle, std::int32_t index, std::uint32_t co
   AppendWndStatusResult(refused, wallcode::Result(code), results);
 }
 
-// The cell a dropped signal takes in a split window, counted from 1; 0 when the case does not apply.
+// The cell a dropped signal takes in a split window, counted from 0 as the window's parameters number its
+// pictures: the cell of the source it replaces, else the first free one; none when the case does not apply.
 // Consecutive roads of one source show one picture.
-std::int32_t SplitCellFor(const INNER_LORQ_WINDOW& window, const std::string& dropped, const std::string& replaced) {
+std::optional<std::int32_t> SplitCellFor(const INNER_LORQ_WINDOW& window, const std::string& dropped,
+                                         const std::string& replaced) {
   std::int32_t sources = 0;
-  std::int32_t cell = 0;
+  std::optional<std::int32_t> cell;
   const std::string* previous = nullptr;
   for (const SPATH_ROAD& road : window.spathroad) {
-    if (road.src.oid == dropped) return 0;
+    if (road.src.oid == dropped) return std::nullopt;
     if (!previous || *previous != road.src.oid) ++sources;
     previous = &road.src.oid;
-    if (!replaced.empty() && cell == 0 && road.src.oid == replaced) cell = sources;
+    if (!replaced.empty() && !cell && road.src.oid == replaced) cell = sources - 1;
   }
+  if (!replaced.empty()) return cell;
   const std::int32_t cells = window.splitrows * window.splitcols;
-  if (replaced.empty() && sources >= cells) return 0;
-  if (cell != 0) return cell;
-  return replaced.empty() ? sources + 1 : 0;
+  if (sources >= cells) return std::nullopt;
+  return sources;
 }
 
 }  // namespace
@@ -100,7 +103,7 @@ RESULT_PAIR CWall::ReplaceWnds(WND_REQUEST_LIST& requests, WND_RESULT_LIST& resu
   WND_RESULT_LIST discard;
   const bool entryResults = !results.empty();
   RESULT_PAIR result =
-      OpenWndsLocked(LocalAdminUser().get(), requests, replaceable, results, discard, false, true);
+      OpenWndsLocked(LocalAdminUser().get(), requests, replaceable, results, discard, false, OpenPurpose::kReplace);
   if (result.Succeeded() && entryResults) result = wallcode::kPartly;
   return result;
 }
@@ -121,21 +124,21 @@ void CWall::TakeSplitCellRequests(WND_REQUEST_REFS& requests, WND_ID_SET& replac
     }
     INNER_LORQ_WINDOW& window = **found;
     const SPATH_ROAD_END& source = asked.spathroad.front().src;
-    std::int32_t cell = 0;
+    std::optional<std::int32_t> cell;
     if (window.type == wndtype::kDnp && window.splitrows * window.splitcols > 1 && !window.spathroad.empty() &&
         !window.spathroad.front().routing.empty() &&
         window.spathroad.front().routing.front().type == restype::kProcessor) {
       cell = SplitCellFor(window, source.oid, asked.extratext);
     }
     std::shared_ptr<const BASE_SIGNAL_RESOURCE> signal;
-    if (cell > 0) {
+    if (cell) {
       signal = RecordCast<BASE_SIGNAL_RESOURCE>(services.resources->GetResource(restype::kSignal, source.oid));
       const std::string& processor = window.spathroad.front().routing.front().oid;
       if (!signal || signal->output != sigtype::kIpVideo || services.finder->CheckRuleName(processor, signal->model).Failed()) {
-        cell = 0;
+        cell.reset();
       }
     }
-    if (cell == 0) {
+    if (!cell) {
       ++request;
       continue;
     }
@@ -158,7 +161,7 @@ void CWall::TakeSplitCellRequests(WND_REQUEST_REFS& requests, WND_ID_SET& replac
     scope->zorder = asked.zorder;
     scope->reqtext = asked.reqtext;
     scope->cellChange = true;
-    scope->cellIndex = cell;
+    scope->cellIndex = *cell;
     scope->cellSignal = signal;
     replaceable.erase(scope->window->handle);
     lists.rerouted.push_back(std::move(scope));

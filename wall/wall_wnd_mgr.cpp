@@ -243,7 +243,7 @@ void CWallWndMgr::SyncToKIR() const {
   link_.send(kModeDataCommand, XmlArchiveToText(request));
 }
 
-CWallWndListLock::CWallWndListLock(const std::string& wallName, CWallWndMgr& manager)
-    : wallName_(wallName), lock_(manager) {
+CWallWndListLock::CWallWndListLock(std::string wallName, CWallWndMgr& manager)
+    : wallName_(std::move(wallName)), lock_(manager) {
   manager.CollectWndsByDesktopMode(windows_, kEveryDesktopMode);
 }

@@ -100,12 +100,12 @@ class CWallWndMgr : public std::shared_mutex {
 // the wall engine alive while the view exists.
 class CWallWndListLock {
  public:
-  CWallWndListLock(const std::string& wallName, CWallWndMgr& manager);
+  CWallWndListLock(std::string wallName, CWallWndMgr& manager);
   const std::string& WallName() const { return wallName_; }
   const WND_REF_LIST& Windows() const { return windows_; }
 
  private:
-  const std::string& wallName_;
+  const std::string wallName_;
   std::shared_lock<CWallWndMgr> lock_;
   WND_REF_LIST windows_;
 };

@@ -1,5 +1,6 @@
 #include "wall/wnd_device_steps.h"
 
+#include "core/processor_codes.h"
 #include "wall/cube_sdk_dll.h"
 #include "wall/inner_window.h"
 #include "wall/processor_mgr.h"
@@ -38,6 +39,10 @@ void WalkProcessorMap(const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items, Comm
 }
 
 }  // namespace
+
+void KeepUnservedAnswer(const RESULT_PAIR& answer, RESULT_ITEM& item) {
+  if (answer == kNoProcessorPlugin && item.result == RESULT_PAIR{}) item.result = answer;
+}
 
 void SwitchInnerStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, std::int32_t devHandle,
                      SCOPE_ITEM_LIST& items) {

@@ -19,6 +19,10 @@ struct UnitStepTarget {
   bool offline;
 };
 
+// A processor that no plug-in serves answers {0x1001, 0x10001} without writing the item. Opening keeps that
+// answer in the item, so that a window the processor would show does not count as opened with nothing shown.
+void KeepUnservedAnswer(const RESULT_PAIR& answer, RESULT_ITEM& item);
+
 // The status word the processor steps give their items.
 inline constexpr std::int32_t kProcessorItemWord = 0x1001;
 

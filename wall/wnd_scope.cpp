@@ -1,8 +1,10 @@
 #include "wall/wnd_scope.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/type_codes.h"
+#include "wall/device_controller_mgr.h"
 #include "wall/spath_finder.h"
 #include "wall/spath_vistor.h"
 #include "wall/wall_codes.h"
@@ -155,8 +157,13 @@ void SplitDistributorRoutes(const WallLayout& layout, const WND_RECT& requested,
   for (const auto& [destination, recorded] : byDestination) {
     const auto device = layout.processorDevices.find(destination);
     if (device == layout.processorDevices.end()) return;
-    const WND_RECT cell{device->second->originX, device->second->originY, layout.wall->unitwidth,
-                        layout.wall->unitheight};
+    // The displays of one processor share its canvas origin: each is told apart by the cell it feeds.
+    const GRID_POINT& at = device->second->cell;
+    const auto origin = [](std::int64_t index, std::int32_t size) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(index * size, INT32_MIN, INT32_MAX));
+    };
+    const WND_RECT cell{origin(at.x, layout.wall->unitwidth), origin(at.y, layout.wall->unitheight),
+                        layout.wall->unitwidth, layout.wall->unitheight};
     std::set<std::int32_t> selected;
     auto outport = outports.begin();
     for (const WND_RECT& piece : pieces) {
@@ -184,6 +191,12 @@ void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOP
   if (!scope.window || !scope.window->routesInUse || !services.finder->IsEnabled()) return;
   services.routes->SetRoutesInUse(scope.window->spathroad, &scope.occupy.view, false);
   if (!scope.window->displayRoutes.empty()) services.routes->SetRoutesInUse(scope.window->displayRoutes, nullptr, true);
+}
+
+void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope) {
+  if (scope.release.controllerReleased) return;
+  if (!scope.release.map6.empty()) services.controllers->Release(scope.release.map6);
+  scope.release.controllerReleased = true;
 }
 
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope) {

@@ -151,6 +151,9 @@ void ReleaseScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPE
 // split outputs one use less again.
 void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
 
+// Gives back, once per scope, the matrix and decollator switching its release group recorded.
+void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
+
 // Status code 0 and every device result 0 or 1; otherwise the status takes the first other result's pair.
 // Style results play no part.
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope);

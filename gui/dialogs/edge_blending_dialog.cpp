@@ -17,12 +17,18 @@ struct FRAME_VALUE {
   int applyId;
   const char* key;
   UI_TEXT_PAIR negative;
+  UI_TEXT_PAIR tooLarge;
 };
 
 const FRAME_VALUE kFrameValues[2] = {
-    {32801, "水平边框(毫米)", 32803, "HFrameAdjust", {"水平边框值不能为负！", "H Frame value can't be minus!"}},
-    {32802, "垂直边框(毫米)", 32804, "VFrameAdjust", {"垂直边框值不能为负！", "V Frame value can't be minus!"}},
+    {32801, "水平边框(毫米)", 32803, "HFrameAdjust", {"水平边框值不能为负！", "H Frame value can't be minus!"},
+     {"水平边框值不能大于255！", "H Frame value can't be more than 255!"}},
+    {32802, "垂直边框(毫米)", 32804, "VFrameAdjust", {"垂直边框值不能为负！", "V Frame value can't be minus!"},
+     {"垂直边框值不能大于255！", "V Frame value can't be more than 255!"}},
 };
+
+// The units take the width as one byte: a larger value would arrive cut.
+constexpr std::int32_t kMaximumFrame = 255;
 
 }  // namespace
 
@@ -55,6 +61,10 @@ void CZEMBEdgeBlendingDlg::Apply(std::size_t index) {
   const std::int32_t value = (*frames)[index];
   if (value < 0) {
     Message(kFrameValues[index].negative);
+    return;
+  }
+  if (value > kMaximumFrame) {
+    Message(kFrameValues[index].tooLarge);
     return;
   }
   Sender().SendUnitParam(kFrameValues[index].key, DecimalText(value));

@@ -1,5 +1,6 @@
 #include "gui/dialogs/plan_runner.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "core/type_codes.h"
@@ -85,7 +86,20 @@ bool CPlanRunner::WaitStoppedUntil(PlanClock::time_point until) {
 }
 
 void CPlanRunner::ApplySceneStep(const PLAN_STEP& step) {
-  const auto scene = RecordCast<MODE_RESOURCE>(resources_.GetResource(restype::kScene, step.target));
+  LORQ_RESOURCE_PTR found;
+  RESULT_PAIR result = resources_.LookUpResource(restype::kScene, step.target, found);
+  for (int retry = 0; result.Failed() && result != kLookUpNotStored && retry < timing_.lookUpRetries; ++retry) {
+    if (WaitStopped(timing_.lookUpRetryMs)) return;
+    result = resources_.LookUpResource(restype::kScene, step.target, found);
+  }
+  const auto scene = RecordCast<MODE_RESOURCE>(found);
+  if (result.Failed() && result != kLookUpNotStored) {
+    char answer[40];
+    std::snprintf(answer, sizeof answer, "{0x%X, 0x%X}", result.code, result.module);
+    notifier_.DebugOutput("\nPlan \"" + plan_->name + "\": scene " + step.target + " could not be read, the store answered " +
+                          answer + "; skipped.\n");
+    return;
+  }
   if (!scene) {
     notifier_.DebugOutput("\nPlan \"" + plan_->name + "\": scene " + step.target + " is not stored; skipped.\n");
     return;

@@ -26,6 +26,10 @@ struct PLAN_RUNNER_TIMING {
   // A cycle through the plan takes at least this long, so that a plan of scenes without delays does not
   // send the devices a scene every few milliseconds.
   std::uint32_t minCycleMs = 1000;
+  // A scene look-up the store could not answer (it was busy, or is not up) is asked again this often, this
+  // long apart, before its step is skipped.
+  int lookUpRetries = 3;
+  std::uint32_t lookUpRetryMs = 200;
 };
 
 // A step whose wait is this long waits until the plan stops.
@@ -35,8 +39,8 @@ class CPlanRunner {
  public:
   using STEP_CALLBACK = std::function<void(std::size_t stepIndex)>;
 
-  // Every reference outlives the runner. Scene look-ups and failed applications go to the notifier's
-  // debug output.
+  // Every reference outlives the runner. Scenes that are not stored or cannot be read (with the store's
+  // answer) and failed applications go to the notifier's debug output.
   CPlanRunner(std::shared_ptr<const PLAN_RESOURCE> plan, IResourceService& resources, ISceneService& scenes,
               INotifier& notifier, STEP_CALLBACK onStep, PLAN_RUNNER_TIMING timing = {});
   ~CPlanRunner();  // exits

@@ -214,7 +214,7 @@ bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
       !services_.notifier->Confirm(this, PickUiText(kReplaceConnections, services_.language))) {
     return false;
   }
-  switch (StoreWallPlan(*services_.editor, *services_.notifier, wall, isNew_, plan)) {
+  switch (StoreWallPlan(*services_.editor, wall, isNew_, plan)) {
     case WALL_STORE_RESULT::kUnitsFailed: return Fail(kWallConfigWrong, nullptr);
     case WALL_STORE_RESULT::kWallFailed: return Fail(kWallSaveFailed, nullptr);
     case WALL_STORE_RESULT::kStored: break;

@@ -115,33 +115,30 @@ std::string WallUsingPort(const LORQ_RESOURCE_LIST& walls, const std::string& wa
   return std::string();
 }
 
-WALL_STORE_RESULT StoreWallPlan(IResourceEditor& editor, INotifier& notifier, const std::shared_ptr<WALL_RESOURCE>& wall,
-                                bool isNew, const WALL_UNIT_PLAN& plan) {
+WALL_STORE_RESULT StoreWallPlan(IResourceEditor& editor, const std::shared_ptr<WALL_RESOURCE>& wall, bool isNew,
+                                const WALL_UNIT_PLAN& plan) {
   std::set<std::string> existed;
   for (const LORQ_RESOURCE_PTR& unit : plan.previous) existed.insert(unit->oid);
   LORQ_RESOURCE_LIST created, modified;
   for (const LORQ_RESOURCE_PTR& unit : plan.changed) (existed.count(unit->oid) ? modified : created).push_back(unit);
-  // Puts the units back: the old records of those that existed, and away with the new ones. A batch that
-  // failed in part may have stored some of them.
-  auto restoreUnits = [&] {
-    const bool restored = (plan.previous.empty() || editor.ModifyResources(plan.previous).code == 0) &&
-                          (created.empty() || editor.DeleteResources(created).code == 0);
-    if (!restored) notifier.DebugOutput("wall configuration: the units could not be put back as they were");
-  };
-  const bool unitsStored = (created.empty() || editor.AddResources(GetTypeRootIdName(restype::kUnit), created).code == 0) &&
-                           (modified.empty() || editor.ModifyResources(modified).code == 0);
-  if (!unitsStored) {
-    restoreUnits();
-    return WALL_STORE_RESULT::kUnitsFailed;
+  // Announced in this order too: the units, then the wall that rebuilds its engine, then the units gone.
+  RESOURCE_CHANGE_LIST changes;
+  if (!created.empty()) changes.push_back({ResourceChange::kAdd, GetTypeRootIdName(restype::kUnit), created});
+  if (!modified.empty()) changes.push_back({ResourceChange::kModify, "", modified});
+  if (isNew) {
+    changes.push_back({ResourceChange::kAdd, GetTypeRootIdName(restype::kWall), {wall}});
+  } else {
+    changes.push_back({ResourceChange::kModify, "", {wall}});
   }
-  const RESULT_PAIR stored =
-      isNew ? editor.AddResources(GetTypeRootIdName(restype::kWall), {wall}) : editor.ModifyResources({wall});
-  if (stored.code != 0) {
-    restoreUnits();
-    return WALL_STORE_RESULT::kWallFailed;
+  if (!plan.leftovers.empty()) changes.push_back({ResourceChange::kDelete, "", plan.leftovers});
+  RESOURCE_OPRESULT_LIST results;
+  const RESULT_PAIR stored = editor.StoreChanges(changes, results);
+  if (stored.code == 0) return WALL_STORE_RESULT::kStored;
+  // The record that failed is the last to carry the failure: those after it were not written.
+  for (auto it = results.rbegin(); it != results.rend(); ++it) {
+    if (it->result != stored) continue;
+    return it->resource && it->resource->oid == wall->oid ? WALL_STORE_RESULT::kWallFailed
+                                                          : WALL_STORE_RESULT::kUnitsFailed;
   }
-  if (!plan.leftovers.empty() && editor.DeleteResources(plan.leftovers).code != 0) {
-    notifier.DebugOutput("wall configuration: units no longer on the wall could not be deleted");
-  }
-  return WALL_STORE_RESULT::kStored;
+  return WALL_STORE_RESULT::kUnitsFailed;
 }

@@ -43,8 +43,8 @@ int WallUnitPortNumber(std::string_view unitOid);
 std::string WallUsingPort(const LORQ_RESOURCE_LIST& walls, const std::string& wallOid, int comNumber);
 
 enum class WALL_STORE_RESULT { kStored, kUnitsFailed, kWallFailed };
-// Stores the changed units, then the wall (added when new), then deletes the leftover units. When the units
-// or the wall cannot be stored the units are put back as they were. A failing delete leaves the leftovers stored but
-// unused, which the notifier's debug output reports.
-WALL_STORE_RESULT StoreWallPlan(IResourceEditor& editor, INotifier& notifier, const std::shared_ptr<WALL_RESOURCE>& wall,
-                                bool isNew, const WALL_UNIT_PLAN& plan);
+// Stores the changed units, the wall (added when new) and the deletion of the leftover units in one
+// transaction, so that the store holds the old configuration or the new one, never a part of each; the
+// engines hear of it once it is committed. Which record failed says which of the two failures it is.
+WALL_STORE_RESULT StoreWallPlan(IResourceEditor& editor, const std::shared_ptr<WALL_RESOURCE>& wall, bool isNew,
+                                const WALL_UNIT_PLAN& plan);

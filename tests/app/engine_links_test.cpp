@@ -43,6 +43,12 @@ TEST(EngineProcessorLink, EngineCallsReachThePluginAsTheManagersNarrowedCalls) {
       {"MoveWnd without the map",
        [&](IProcessorMgr& p, RESULT_ITEM& i) { p.MoveWnd("P1", rect, 7, 9, 2, {{"a", "b"}}, i); },
        [&](CProcessorMgr& m, RESULT_ITEM& i) { m.MoveWnd("P1", rect, 7, 9, 2, 0, i); }},
+      {"UpdateWnd with the map",
+       [&](IProcessorMgr& p, RESULT_ITEM& i) { p.UpdateWnd("P1", 9, rect, 7, 2, {{"a", "b"}}, i); },
+       [&](CProcessorMgr& m, RESULT_ITEM& i) {
+         const TEXT_MAP params{{"a", "b"}};
+         m.UpdateWnd("P1", 9, rect, 7, 2, &params, i);
+       }},
       {"SetWndOption with no integers",
        [](IProcessorMgr& p, RESULT_ITEM& i) { p.SetWndOption("P1", {{"a", "b"}}, {{"c", "d"}}, i); },
        [](CProcessorMgr& m, RESULT_ITEM& i) { m.SetWndOption("P1", 0, 0, i); }},
@@ -104,6 +110,7 @@ TEST(EngineProcessorLink, AnUnservedProcessorAnswersWithoutWritingTheItem) {
   item.name = "kept";
   EXPECT_EQ(link.SetWndFlag("nobody", 1, {2, 3}, item), kNoProcessorPlugin);
   EXPECT_EQ(link.MoveWnd("nobody", {}, 0, 1, 2, {}, item), kNoProcessorPlugin);
+  EXPECT_EQ(link.UpdateWnd("nobody", 1, {}, 0, 2, {}, item), kNoProcessorPlugin);
   EXPECT_EQ(item.name, "kept");
   EXPECT_EQ(item.result, RESULT_PAIR{});
 }

@@ -134,8 +134,11 @@ void MainRoadInstallation::HookUnitPauses(std::function<void(std::chrono::millis
   MainRoadSetUnitPauseHook(std::move(hook));
 }
 
+bool MainRoadInstallation::Store() { return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel); }
+
 // Straight into Resource.db, each record into the root group of its type, as the edit dialogs store them.
-bool MainRoadInstallation::Store() {
+bool MainRoadInstallation::StoreRecords(const std::string& file, const std::string& matrixControl,
+                                        const std::string& matrixModel) {
   LORQ_RESOURCE_LIST records;
   std::vector<SPATH_HEADWATER> cables;
   for (int n = 1; n <= kSignals; ++n) {
@@ -151,8 +154,8 @@ bool MainRoadInstallation::Store() {
   matrix->oid = MatrixOid();
   matrix->name = "main";
   matrix->type = restype::kMatrix;
-  matrix->model = setup_.matrixModel;
-  matrix->ctrlstring = this->matrix.ControlString();
+  matrix->model = matrixModel;
+  matrix->ctrlstring = matrixControl;
   for (int n = 1; n <= kSignals; ++n) {
     matrix->inport.push_back(In(n, {sigtype::kDrgb}, {cables[static_cast<std::size_t>(n - 1)]}));
     matrix->outport.push_back(Out(n, {sigtype::kDrgb}));
@@ -164,7 +167,7 @@ bool MainRoadInstallation::Store() {
   records.push_back(wall.wall);
   records.insert(records.end(), wall.units.begin(), wall.units.end());
 
-  const auto provider = CResDB::CreateBuiltIn(&file_);
+  const auto provider = CResDB::CreateBuiltIn(&file);
   if (!provider) return false;
   const auto& table = provider->Table();
   auto* db = table.ResDBOpenConnection();

@@ -79,6 +79,9 @@ class MainRoadInstallation {
   static SPATH_ROAD UnitRoad(int signal, int row, int column, const std::string& matrixModel = MAIN_ROAD_SETUP().matrixModel);
   // The rectangle of rows x columns units from the unit (row, column).
   static WND_RECT Cells(int row, int column, int rows, int columns);
+  // Stores the installation's records into the Resource.db at file, as the edit dialogs store them: the
+  // signals "cam1" to "cam16", the matrix "main" of the model on the link matrixControl, the wall "main".
+  static bool StoreRecords(const std::string& file, const std::string& matrixControl, const std::string& matrixModel);
 
   CMultiWall& Walls() { return *walls_; }
   // Whether every layer started and the wall engine stands.

@@ -32,11 +32,14 @@
 #include "server/resource_mgr.h"
 #include "server/startup_config.h"
 #include "test_support.h"
+#include "virtual_display.h"
 #include "zemb_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zemb_process::VirtualDisplay;
+using zemb_process::WaitForExit;
 
 // The walk, in the steps of the walker preloaded into zemb (tests/app/probe/dialog_walker.cpp). Each
 // "opens" names the class of the dialog that must open; the comment before a block names its opener.
@@ -226,75 +229,6 @@ class IdleListener {
   int port_ = 0;
 };
 
-bool WaitForExit(pid_t pid, int& status, std::chrono::seconds bound) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-bool RunToEnd(const std::vector<std::string>& args, const fs::path& errFile) {
-  const pid_t pid = zemb_process::Spawn(args, zemb_process::EnvironmentWith({}), errFile);
-  int status = 0;
-  return pid > 0 && WaitForExit(pid, status, std::chrono::seconds(30)) && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-
-// A private X display for the test: only holders of its key may connect.
-class VirtualDisplay {
- public:
-  explicit VirtualDisplay(const fs::path& folder) : folder_(folder) {
-    auth_ = folder / "Xauthority";
-    test_support::WriteBytes(auth_, "");
-    fs::permissions(auth_, fs::perms::owner_read | fs::perms::owner_write);
-    std::ifstream random("/dev/urandom", std::ios::binary);
-    unsigned char bytes[16];
-    random.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    for (unsigned char b : bytes) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      cookie_ += kHex[b >> 4];
-      cookie_ += kHex[b & 15];
-    }
-    if (!AddKey(":0")) return;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    pid_ = zemb_process::Spawn({"Xvfb", "-displayfd", "3", "-auth", auth_.string(), "-nolisten", "tcp", "-screen",
-                                "0", "1920x1080x24"},
-                               zemb_process::EnvironmentWith({}), folder / "xvfb.log", pipeFds[1]);
-    close(pipeFds[1]);
-    std::string number;
-    pollfd readable{pipeFds[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && poll(&readable, 1, 30000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(pipeFds[0]);
-    if (!number.empty() && AddKey(":" + number)) display_ = ":" + number;
-  }
-  ~VirtualDisplay() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-  // Empty when the display did not start.
-  const std::string& Display() const { return display_; }
-  const fs::path& Authority() const { return auth_; }
-  std::string Log() const { return test_support::ReadBytes(folder_ / "xvfb.log"); }
-
- private:
-  bool AddKey(const std::string& display) {
-    return RunToEnd({"xauth", "-q", "-f", auth_.string(), "add", display, ".", cookie_}, folder_ / "xauth.log");
-  }
-
-  fs::path folder_, auth_;
-  std::string cookie_, display_;
-  pid_t pid_ = -1;
-};
-
 class ZembDialogWalk : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -423,6 +357,89 @@ TEST_F(ZembDialogWalk, EveryDialogOpensFromItsCommandAndClosesWithoutAWarning) {
   EXPECT_EQ(opened, walked) << report;
   EXPECT_TRUE(warnings.empty()) << report << err;
   EXPECT_NE(report.find("\ndone\n"), std::string::npos) << report << err;
+}
+
+// SIGTERM and SIGINT end the program through its normal shut-down whatever the operator has open: the
+// dialogs and menus are ended as their Cancel ends them (a running plan is stopped), the window closes and
+// the process ends with 0, at once.
+class ZembTerminationWalk : public ZembDialogWalk {
+ protected:
+  // A plan that logs each cycle: its first scene is not stored.
+  void StoreLoggingPlan() {
+    const std::string file = (work / "Resource.db").string();
+    const auto provider = CResDB::CreateBuiltIn(&file);
+    ASSERT_TRUE(provider);
+    auto plan = Make<PLAN_RESOURCE>(restype::kScheme, "ZEMB_SCHEME.loop", "轮播");
+    plan->wallid = "ZEMB_VWALL.hall";
+    plan->sequence = {{planaction::kApplyMode, 0, "ZEMB_SCENE.gone"}, {planaction::kApplyMode, 0, "ZEMB_SCENE.news"},
+                      {planaction::kDelay, 50, ""}};
+    RESULT_PAIR result;
+    provider->Table().ResDBAddRes(nullptr, kLocalAdminOid, "ZEMB_SCHEME.ROOT.ID", plan, result);
+    ASSERT_FALSE(result.Failed());
+    // The plan's log goes to standard error.
+    test_support::WriteBytes(work / "SERVERCONFIG.xml",
+                             "<?xml version=\"1.0\"?>\n<serverconfig><config><item oid=\"@Develop-Offline-Debug\" "
+                             "value=\"true\"/><item oid=\"DEBUG\" value=\"DEBUG_CONSOLE\"/></config></serverconfig>\n");
+  }
+};
+
+struct TERMINATION_CASE {
+  const char* name;
+  const char* walk;     // ends with the dialog or menu up
+  const char* upWhen;   // the report line that says it is up
+  const char* errWhen;  // and what standard error then holds ("" for nothing)
+  int signal;
+};
+
+TEST_F(ZembTerminationWalk, TerminationSignalsEndOpenDialogsAndMenusAndTheProgram) {
+  IdleListener matrixLink;
+  StoreInstallation(matrixLink.Port());
+  StoreLoggingPlan();
+  VirtualDisplay display(temp.Path());
+  ASSERT_FALSE(display.Display().empty()) << display.Log();
+  const TERMINATION_CASE cases[] = {
+      {"a running plan", "tab bottomTabs 轮询\ndclick schemeTree 轮播\nopens CZEMBPlanDlg\npress idc1\n", "step: press idc1",
+       "ZEMB_SCENE.gone is not stored", SIGTERM},
+      {"the wall configuration", "tool 32992\nopens CZEMBWallConfigDlg\n", "opened: CZEMBWallConfigDlg", "", SIGINT},
+      {"a file chooser over a dialog", "menu 33006\nopens CZEMBInterfaceDlg\npress idc34011\nopens QFileDialog\n",
+       "opened: QFileDialog", "", SIGTERM},
+      {"a context menu", "context signalList -\n", "step: context signalList -", "", SIGINT},
+  };
+  for (const TERMINATION_CASE& test : cases) {
+    SCOPED_TRACE(test.name);
+    const fs::path script = temp.Path() / "walk.txt", reportFile = temp.Path() / "report.txt",
+                   errFile = temp.Path() / "stderr.txt";
+    test_support::WriteBytes(script, test.walk);
+    const std::vector<std::string> settings = {
+        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
+        "XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string(),
+        std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER, "ZEMB_WALK_SCRIPT=" + script.string(),
+        "ZEMB_WALK_REPORT=" + reportFile.string(), zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    const bool up = zemb_process::WaitUntil([&] {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      return ended || (test_support::ReadBytes(reportFile).find(test.upWhen) != std::string::npos &&
+                       test_support::ReadBytes(errFile).find(test.errWhen) != std::string::npos);
+    }, std::chrono::seconds(60));
+    if (up && !ended) {
+      // The dialog's own loop is running: what it holds up is what the signal must end.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(pid, test.signal);
+      ended = WaitForExit(pid, status, std::chrono::seconds(2));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    const std::string report = test_support::ReadBytes(reportFile), err = test_support::ReadBytes(errFile);
+    EXPECT_TRUE(up) << report << err;
+    EXPECT_TRUE(ended) << "still running 2 s after the signal\n" << report << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << report << err;
+    EXPECT_EQ(report.find("failed: "), std::string::npos) << report;
+  }
 }
 
 }  // namespace

@@ -194,6 +194,21 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
   EXPECT_NE(run.err.find("zemb: the option file " + (work / "SERVERCONFIG.xml").string() + " does not parse"),
             std::string::npos) << run.err;
   EXPECT_EQ(test_support::ReadBytes(work / "SERVERCONFIG.xml"), "<serverconfig><config>");
+
+  // A store without its signal table.
+  fs::remove(work / "Resource.db");
+  fs::remove(work / "SERVERCONFIG.xml");
+  ASSERT_EQ(resdb::CreateResourceDatabase(work / "Resource.db", "123456").outcome, resdb::SchemaCreation::kCreated);
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open((work / "Resource.db").string()));
+    ASSERT_EQ(db.ExecDML("DROP TABLE ZEMB_SIGNAL"), 0);
+  }
+  run = StartAndSignal(SIGTERM);
+  EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() +
+                         " is damaged: it has no table ZEMB_SIGNAL"),
+            std::string::npos)
+      << run.err;
 }
 
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {

@@ -109,6 +109,26 @@ class FakeStore : public IResourceService, public IResourceEditor {
     }
     return {0, result_module::kServer};
   }
+  // Each change as a call of its own, one failure popped per change; a failing change puts back what the
+  // changes before it did. The records of the failing change and of those before it carry its answer.
+  RESULT_PAIR StoreChanges(const RESOURCE_CHANGE_LIST& changes, RESOURCE_OPRESULT_LIST& results) override {
+    const std::vector<LORQ_RESOURCE_PTR> before = order;
+    const std::size_t first = results.size();
+    for (const RESOURCE_CHANGE& change : changes) {
+      RESULT_PAIR answer;
+      switch (change.kind) {
+        case ResourceChange::kAdd: answer = AddResources(change.groupOid, change.resources); break;
+        case ResourceChange::kModify: answer = ModifyResources(change.resources); break;
+        case ResourceChange::kDelete: answer = DeleteResources(change.resources); break;
+      }
+      for (const auto& record : change.resources) results.push_back({answer, record});
+      if (answer.code == 0) continue;
+      order = before;
+      for (std::size_t i = first; i < results.size(); ++i) results[i].result = answer;
+      return answer;
+    }
+    return {0, result_module::kServer};
+  }
   LORQ_RESOURCE_LIST QueryResources(std::int32_t type, const std::vector<std::string>& oids) override {
     LORQ_RESOURCE_LIST out;
     for (const auto& oid : oids) {

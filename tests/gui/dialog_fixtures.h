@@ -34,6 +34,8 @@ class FakeSceneStore : public IResourceService {
   std::vector<ADD_CALL> adds;
   std::vector<LORQ_RESOURCE_PTR> modifies;
   std::deque<RESULT_PAIR> writeResults;  // of the next adds and modifies; success once used up
+  std::deque<RESULT_PAIR> lookUpFailures;  // answers of the next look-ups instead of the record
+  bool storeDown = false;                  // every look-up answers that no provider serves it
 
   void Put(const LORQ_RESOURCE_PTR& record) {
     std::lock_guard lock(mutex_);
@@ -53,6 +55,19 @@ class FakeSceneStore : public IResourceService {
     ++lookups_;
     const auto found = records_.find(oid);
     return found != records_.end() && found->second->type == type ? found->second : nullptr;
+  }
+  RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) override {
+    {
+      std::lock_guard lock(mutex_);
+      found = nullptr;
+      if (storeDown) return {0x1000, result_module::kServer};
+      if (!lookUpFailures.empty()) {
+        const RESULT_PAIR failure = lookUpFailures.front();
+        lookUpFailures.pop_front();
+        return failure;
+      }
+    }
+    return IResourceService::LookUpResource(type, oid, found);
   }
   // In the order first put.
   LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) override {

@@ -11,6 +11,9 @@
 #include "core/type_codes.h"
 #include "gui/logo_image.h"
 #include "gui/logo_view.h"
+#include "gui/main_frame_icons.h"
+#include "gui/resource_list_view.h"
+#include "gui/resource_tree_view.h"
 #include "gui/signal_view.h"
 #include "gui/view_ids.h"
 #include "gui/wall_view.h"
@@ -60,6 +63,27 @@ TEST_F(MainFrameLayout, TabPagesFollowTheLayoutAndAnUnknownLayoutFallsBackToUi2)
     const bool known = c.layout == "UI1" || c.layout == "UI2";
     EXPECT_EQ(f.Layout(), known ? c.layout : "UI2");
     EXPECT_EQ(notifier.debug.size(), known ? 0u : 1u) << "an unknown layout is logged";
+  }
+}
+
+// The signal list is where signals are dragged from onto the wall; the trees start no drag.
+TEST_F(MainFrameLayout, TheSignalListIsADragSourceInBothLayoutsAndTheTreesAreNot) {
+  for (const char* layout : {kLayoutUi1, kLayoutUi2}) {
+    SCOPED_TRACE(layout);
+    MAIN_FRAME_SETTINGS settings;
+    settings.layout = layout;
+    CMainFrame& f = MakeFrame(settings);
+    f.InitResourceViews();
+    const CZEMBResourceListView& list = f.SignalView()->List();
+    EXPECT_TRUE(list.dragEnabled());
+    EXPECT_EQ(list.dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_EQ(list.viewMode(), QListView::ListMode);
+    EXPECT_EQ(list.movement(), QListView::Static) << "the items stay where they are";
+    for (const QAbstractItemView* tree : std::initializer_list<const QAbstractItemView*>{
+             &f.SignalView()->Tree(), f.SceneTree(), f.SchemeTree()}) {
+      EXPECT_FALSE(tree->dragEnabled()) << tree->objectName().toStdString();
+      EXPECT_EQ(tree->dragDropMode(), QAbstractItemView::NoDragDrop) << tree->objectName().toStdString();
+    }
   }
 }
 
@@ -268,18 +292,26 @@ TEST_F(MainFrameCommands, WallConfigurationShowsTheWallItSavedAndInterfaceSettin
   EXPECT_EQ(opened[2], "script");
 }
 
-TEST_F(MainFrameCommands, ExitClosesTheFrameAndTheAboutBoxShowsTheVersion) {
+TEST_F(MainFrameCommands, ExitClosesTheFrameAndTheAboutBoxShowsTheProgramsIconAndTheVersion) {
   MAIN_FRAME_SETTINGS settings;
   settings.version = "1.2.3";
   std::string shown;
+  QImage icon;
   runDialog = [&](QDialog& dialog) {
     shown = dialog.findChild<QLabel*>("aboutVersion")->text().toStdString();
+    icon = dialog.findChild<QLabel*>("aboutIcon")->pixmap().toImage();
     return 1;
   };
   CMainFrame& f = MakeFrame(settings);
   f.show();
   f.OnCommand(cmd::kAppAbout);
   EXPECT_EQ(shown, "ZEMB 1.2.3");
+  // The program's icon, which the main window carries too.
+  ASSERT_FALSE(f.windowIcon().isNull());
+  EXPECT_EQ(icon.size(), QSize(32, 32));
+  EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32),
+            f.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32), ProgramIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32));
   f.OnCommand(cmd::kAppExit);
   ASSERT_TRUE(ProcessEventsUntil([&] { return !f.isVisible(); }));
   EXPECT_EQ(shutDowns, 1);

@@ -130,4 +130,32 @@ TEST_F(PlanRunnerTest, LogsScenesThatCouldNotBeApplied) {
   EXPECT_TRUE(logged("Scene \"Elsewhere\": its wall ZEMB_VWALL.gone is not loaded"));
 }
 
+// A store that could not answer (busy) is asked again, and the scene is applied once it answers; one that
+// stays down is reported with its answer, never as a scene that is not stored.
+TEST_F(PlanRunnerTest, LookUpsTheStoreCouldNotAnswerAreAskedAgainThenReportedWithItsAnswer) {
+  const RESULT_PAIR busy{0x1008, result_module::kDatabase};
+  services.store.lookUpFailures = {busy, busy};
+  Start({SceneStep("ZEMB_MODE.a"), SceneStep("ZEMB_MODE.b")}, {.scale = 0.001, .minCycleMs = 0});
+  ASSERT_TRUE(WaitForSteps(3));
+  runner->Exit();
+  ASSERT_GE(services.scenes.Applied().size(), 2u);
+  EXPECT_EQ(services.scenes.Applied()[0], "ZEMB_MODE.a");
+  EXPECT_TRUE(services.notifier.debug.empty()) << services.notifier.debug.front();
+
+  const std::size_t applied = services.scenes.Applied().size();
+  services.notifier.debug.clear();
+  services.store.storeDown = true;
+  announced.clear();
+  Start({SceneStep("ZEMB_MODE.a")}, {.scale = 0.001, .minCycleMs = 0});
+  ASSERT_TRUE(WaitForSteps(3));
+  runner->Exit();
+  ASSERT_FALSE(services.notifier.debug.empty());
+  for (const std::string& line : services.notifier.debug) {
+    EXPECT_NE(line.find("scene ZEMB_MODE.a could not be read, the store answered {0x1000, 0x10001}; skipped"),
+              std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(services.scenes.Applied().size(), applied);
+}
+
 }  // namespace

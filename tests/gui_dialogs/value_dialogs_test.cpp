@@ -110,16 +110,16 @@ TEST_F(ValueDialogs, SplicingSendsHighThenLowByteAndRefusesNegativeAndOversizedV
   EXPECT_EQ(SplitSplicingValue(300), (std::array<std::int32_t, 2>{1, 44}));
 }
 
-TEST_F(ValueDialogs, EdgeBlendingSendsTheFrameWidthAndRefusesNegatives) {
+TEST_F(ValueDialogs, EdgeBlendingSendsTheFrameWidthAndRefusesNegativesAndWidthsAboveAByte) {
   services.language = "en";
   CZEMBEdgeBlendingDlg dialog(services, wall, "ZEMB_UNIT.u2-3");
   Activate(dialog);
   dialog_test::SavePicture(dialog, "edge_blending_dialog");
   Type(dialog, 32801, "12");
-  Type(dialog, 32802, "70000");
+  Type(dialog, 32802, "255");
   ASSERT_TRUE(Press(dialog, 32803));
   ASSERT_TRUE(Press(dialog, 32804));
-  EXPECT_EQ(log, (Log{"send ZEMB_UNIT.u2-3 HFrameAdjust=12", "send ZEMB_UNIT.u2-3 VFrameAdjust=70000"}));
+  EXPECT_EQ(log, (Log{"send ZEMB_UNIT.u2-3 HFrameAdjust=12", "send ZEMB_UNIT.u2-3 VFrameAdjust=255"}));
   log.clear();
   Type(dialog, 32801, "-3");
   Type(dialog, 32802, "-1");
@@ -127,6 +127,14 @@ TEST_F(ValueDialogs, EdgeBlendingSendsTheFrameWidthAndRefusesNegatives) {
   ASSERT_TRUE(Press(dialog, 32804));
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(prompts.messages, (Log{"H Frame value can't be minus!", "V Frame value can't be minus!"}));
+  // The unit takes one byte: 256 would arrive as 0.
+  prompts.messages.clear();
+  Type(dialog, 32801, "256");
+  Type(dialog, 32802, "70000");
+  ASSERT_TRUE(Press(dialog, 32803));
+  ASSERT_TRUE(Press(dialog, 32804));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(prompts.messages, (Log{"H Frame value can't be more than 255!", "V Frame value can't be more than 255!"}));
   Type(dialog, 32801, "x");
   ASSERT_TRUE(Press(dialog, 32804));
   EXPECT_EQ(prompts.beeps, 1);

@@ -178,3 +178,28 @@ TEST_F(LorqDbOpen, OpensForReadingOnReadOnlyMediaWhenNothingNeedsWriting) {
   chmod(folder.File("ro").c_str(), 0755);
 }
 }  // namespace
+
+namespace {
+// A store without some of its tables opens, and is reported damaged, naming them; a whole one is not.
+TEST_F(LorqDbOpen, AStoreWithoutSomeOfItsTablesIsReportedNamingThem) {
+  {
+    test_support::ProblemCapture problems;
+    CLORQDB db;
+    EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));
+    EXPECT_TRUE(problems.Problems().empty()) << problems.Problems().front();
+  }
+  {
+    CppSQLite3DB raw;
+    ASSERT_TRUE(raw.Open(path));
+    ASSERT_EQ(raw.ExecDML("DROP TABLE ZEMB_SIGNAL; DROP TABLE SCENE_WINDOW;"), 0) << raw.LastError();
+  }
+  test_support::ProblemCapture problems;
+  CLORQDB db;
+  EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));
+  ASSERT_EQ(problems.Problems().size(), 1u);
+  const std::string problem = problems.Problems()[0];
+  EXPECT_NE(problem.find("the resource store " + path + " is damaged: it has no table SCENE_WINDOW, ZEMB_SIGNAL"),
+            std::string::npos)
+      << problem;
+}
+}  // namespace

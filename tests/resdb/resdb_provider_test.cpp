@@ -339,3 +339,35 @@ TEST_F(ResDBProvider, GroupListingsSeparateMembersFromSubGroupsAndServers) {
   EXPECT_EQ(T().ResDBGetGroupLeaf(nullptr, signals->oid), restype::kSignal);
 }
 }  // namespace
+
+namespace {
+// A look-up hands on the store's answer: a record, nothing stored (success), a store kept out by another
+// connection's lock past its wait (busy), or a damaged store.
+TEST_F(ResDBProvider, LookUpAnswersWithTheStoresCode) {
+  RESULT_PAIR result;
+  T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SCENE.ROOT.ID", FullRecord(restype::kScene, "news"), result);
+  ASSERT_EQ(result, DbResult(resdb::kOk));
+  LORQ_RESOURCE_PTR found;
+  EXPECT_EQ(provider->LookUp(restype::kScene, true, 0, 0, "ZEMB_SCENE.news", found), DbResult(resdb::kOk));
+  EXPECT_TRUE(RecordCast<MODE_RESOURCE>(found));
+  EXPECT_EQ(provider->LookUp(restype::kScene, true, 0, 0, "ZEMB_SCENE.gone", found), DbResult(resdb::kOk));
+  EXPECT_FALSE(found);
+
+  // Another connection writes: a reader that does not wait is told the store is busy, not that the scene
+  // is missing.
+  CppSQLite3DB writer, reader;
+  ASSERT_TRUE(writer.Open(path));
+  ASSERT_TRUE(reader.Open(path));
+  reader.SetBusyTimeout(0);
+  ASSERT_EQ(writer.ExecDML("BEGIN EXCLUSIVE;"), 0);
+  LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>("ZEMB_SCENE.news", restype::kScene, "")}, rows;
+  EXPECT_EQ(T().ResDBListByOids(&reader, restype::kScene, true, keys, rows), DbResult(resdb::kBusy));
+  EXPECT_TRUE(rows.empty());
+  ASSERT_EQ(writer.ExecDML("ROLLBACK;"), 0);
+
+  ASSERT_EQ(writer.ExecDML("DROP TABLE ZEMB_SCENE;"), 0);
+  EXPECT_EQ(provider->LookUp(restype::kScene, true, 0, 0, "ZEMB_SCENE.news", found), DbResult(resdb::kFailed));
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(provider->GetResource(restype::kScene, true, 0, 0, "ZEMB_SCENE.news"));
+}
+}  // namespace

@@ -59,15 +59,15 @@ TEST(SqliteWrapperException, MessageNamesTheCode) {
   }
 }
 
-TEST_F(SqliteWrapper, MalformedStatementFailsAtFirstUse) {
+TEST_F(SqliteWrapper, MalformedStatementFailsAtFirstUseWithSqlitesAnswer) {
   auto stmt = db.CompileStatement("SELEC nonsense");
   EXPECT_FALSE(stmt.IsCompiled());
   try {
     stmt.Bind(1, "text");
     FAIL() << "no exception";
   } catch (const CppSQLite3Exception& e) {
-    EXPECT_EQ(e.Code(), 1000);
-    EXPECT_EQ(e.Message(), "CPPSQLITE_ERROR[1000]: Null Virtual Machine pointer");
+    EXPECT_EQ(e.Code(), SQLITE_ERROR);
+    EXPECT_EQ(e.Message(), "SQLITE_ERROR[1]: near \"SELEC\": syntax error");
   }
   auto query = db.ExecQuery("SELEC nonsense");
   EXPECT_FALSE(query.HasStatement());

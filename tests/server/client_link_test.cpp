@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <pugixml.hpp>
 
@@ -158,6 +159,23 @@ TEST_F(ClientLinkTest, PendingRequestsOpenWindowsOnBehalfOfTheLinkUser) {
   link_->SubmitResourceRequest("ZEMB_VWALL.w", {request});
   CLORQReqDispatcher::Instance().SetWndRequestEngine(nullptr);
   EXPECT_EQ(engine->seen, std::vector<std::string>{"ZEMB_VWALL.w ZEMB_CLIENT.KIR 2"});
+}
+
+// The folder of the walls' requests is its owner's alone, whatever the umask says.
+TEST_F(ClientLinkTest, TheModeDataFolderIsMadeOwnerOnlyWhateverTheUmask) {
+  int n = 0;
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    SCOPED_TRACE(mask);
+    const fs::path folder = root_ / ("fresh" + std::to_string(n++));
+    CRedundinterfaceAPI link(folder);
+    const mode_t previous = ::umask(mask);
+    link.SendData("MODE_DATA", ModeData("<wallid>W1</wallid>", 1));
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_TRUE(fs::exists(folder / "W1.xml"));
+  }
 }
 
 }  // namespace

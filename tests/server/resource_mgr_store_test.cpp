@@ -135,3 +135,64 @@ TEST_F(ResourceMgrStore, MainThreadWritesWhileAWorkerReads) {
 }
 
 }  // namespace
+
+namespace {
+// A look-up says why it found nothing: the store does not hold the record, or no provider serves it (before
+// the start, after the shut-down).
+TEST_F(ResourceMgrStore, LookUpSaysWhyItFoundNothing) {
+  auto manager = MakeManager();
+  ASSERT_TRUE(AddSignals(*manager, {MakeSignal("cam1", sigtype::kVideo)}).Succeeded());
+  LORQ_RESOURCE_PTR found;
+  EXPECT_EQ(manager->LookUpResource(restype::kSignal, "ZEMB_SIGNAL.cam1", found), (RESULT_PAIR{0, 0x10001}));
+  EXPECT_TRUE(RecordCast<SIGNAL_RESOURCE>(found));
+  EXPECT_EQ(manager->LookUpResource(restype::kSignal, "ZEMB_SIGNAL.gone", found), (RESULT_PAIR{0x2006, 0x10001}));
+  EXPECT_FALSE(found);
+  manager->UnloadProviders();
+  EXPECT_EQ(manager->LookUpResource(restype::kSignal, "ZEMB_SIGNAL.cam1", found), (RESULT_PAIR{0x1000, 0x10001}));
+  EXPECT_FALSE(found);
+}
+}  // namespace
+
+namespace {
+// A set of changes is one transaction: a failure keeps nothing and announces nothing, and the results say
+// which record failed; a set that is stored is announced change by change, in order.
+TEST_F(ResourceMgrStore, ChangesAreStoredTogetherAndAnnouncedAfterTheCommit) {
+  auto manager = MakeManager();
+  ASSERT_TRUE(AddSignals(*manager, {MakeSignal("old", sigtype::kVideo), MakeSignal("taken", sigtype::kVideo)}).Succeeded());
+  std::vector<std::string> heard;
+  manager->AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>([&](const LORQ_RESOURCE_LIST& added) {
+    heard.push_back("add " + added.at(0)->oid + (manager->GetResource(restype::kSignal, "ZEMB_SIGNAL.old") ? " old" : ""));
+  }));
+  manager->AddDeleteObserver(restype::kSignal, std::make_unique<FunctionObserver>([&](const LORQ_RESOURCE_LIST& deleted) {
+    heard.push_back("delete " + deleted.at(0)->oid);
+  }));
+  const int posts = poster.posts;
+  auto clash = MakeSignal("clash", sigtype::kVideo);
+  clash->name = "taken";  // a name in use: the store refuses it
+  const RESOURCE_CHANGE_LIST failing = {{ResourceChange::kAdd, kSignalRoot, {MakeSignal("new", sigtype::kVideo)}},
+                                        {ResourceChange::kDelete, "", {MakeSignal("old", sigtype::kVideo)}},
+                                        {ResourceChange::kAdd, kSignalRoot, {clash, MakeSignal("after", sigtype::kVideo)}}};
+  RESOURCE_OPRESULT_LIST results;
+  const RESULT_PAIR failure = manager->StoreChanges(kLocalAdminOid, failing, results);
+  ASSERT_TRUE(failure.Failed());
+  EXPECT_EQ(failure.module, 0x40001u);
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[0].result, failure);
+  EXPECT_EQ(results[1].result, failure);
+  EXPECT_EQ(results[2].result, failure);
+  EXPECT_EQ(results[3].result, (RESULT_PAIR{kResultAllBits, 0x10001})) << "not written";
+  EXPECT_FALSE(manager->GetResource(restype::kSignal, "ZEMB_SIGNAL.new"));
+  EXPECT_TRUE(manager->GetResource(restype::kSignal, "ZEMB_SIGNAL.old"));
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(poster.posts, posts);
+
+  results.clear();
+  const RESOURCE_CHANGE_LIST stored = {{ResourceChange::kAdd, kSignalRoot, {MakeSignal("new", sigtype::kVideo)}},
+                                       {ResourceChange::kDelete, "", {MakeSignal("old", sigtype::kVideo)}}};
+  EXPECT_EQ(manager->StoreChanges(kLocalAdminOid, stored, results), (RESULT_PAIR{0, 0x10001}));
+  // The addition is heard when the deletion is already stored: both were committed before either was told.
+  EXPECT_EQ(heard, (std::vector<std::string>{"add ZEMB_SIGNAL.new", "delete ZEMB_SIGNAL.old"}));
+  EXPECT_EQ(poster.Codes().back(), 0x10103);
+  EXPECT_FALSE(manager->GetResource(restype::kSignal, "ZEMB_SIGNAL.old"));
+}
+}  // namespace

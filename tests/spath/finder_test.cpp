@@ -8,6 +8,8 @@
 #include "spath/finder_component.h"
 #include "spath/spath_finder.h"
 #include "spath/wall_route_finder.h"
+#include "spathgraph/callback_context.h"
+#include "wall/spath_owner_view.h"
 #include "spath_fixture.h"
 #include "spathgraph/spath_fakes.h"
 
@@ -172,6 +174,46 @@ TEST_F(Finder, TheWindowEngineReachesTheFindersRulesAndTracesItsGraph) {
   EXPECT_EQ(traced[0].dest.channel, 1);
   engineFinder.TraceRouteAtPort("ZEMB_MATRIX.none", 1, traced);
   EXPECT_EQ(traced.size(), 1u);
+}
+
+// The window engine marks a window's routes in use and frees them while it holds the finder's lock, which
+// is not recursive: the finder's two calls must not take it again.
+TEST_F(Finder, RoutesAreUsedAndFreedUnderTheLockTheirCallerHolds) {
+  SPATH_DESCRIPTION_LIST batch;
+  batch.push_back(MatrixDescription("ZEMB_MATRIX.m", {{"ZEMB_SIGNAL.s", restype::kSignal, -1}, {}}));
+  graph.AddDevices(batch);
+  SPATH_ROAD road;
+  road.src = {"ZEMB_SIGNAL.s", restype::kSignal, -1, sigtype::kHdmi, ""};
+  road.routing = {{"ZEMB_MATRIX.m", restype::kMatrix, 1, sigtype::kHdmi, 2, sigtype::kHdmi, "MX-44"}};
+  road.dest = {"ZEMB_MDEVICE.w", restype::kMDevice, 1, sigtype::kHdmi, ""};
+  const auto useCount = [&] { return graph.FindDevice("ZEMB_MATRIX.m")->GetOutLink(2)->useCount; };
+  SPATH_SWITCH_MAP controller;
+  SPATH_CALLBACK_CONTEXT context;
+  context.tables[spath_table::kController] = &controller;
+
+  std::future<RESULT_PAIR> done;  // declared first: the lock goes before the call is waited for
+  std::unique_lock held(finder);
+  done = std::async(std::launch::async, [&] { return finder.UseRoutes({&road}, &context); });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "UseRoutes took the lock";
+  EXPECT_EQ(done.get(), (RESULT_PAIR{0, result_module::kSignalPath}));
+  EXPECT_EQ(useCount(), 1);
+  EXPECT_EQ(controller, (SPATH_SWITCH_MAP{{"ZEMB_MATRIX.m", {{1, {2}}}}}));
+  done = std::async(std::launch::async, [&] { return finder.FreeRoutes({&road}, &context); });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "FreeRoutes took the lock";
+  EXPECT_EQ(done.get(), (RESULT_PAIR{0, result_module::kSignalPath}));
+  EXPECT_EQ(useCount(), 0);
+
+  // The engine's adapter goes the same way, its switch tables in the context's places.
+  CSPathWallRoutes adapter(finder, graph);
+  ISPathVistor& engineRoutes = adapter;
+  DEVICE_SWITCH_MAP matrices;
+  SPATH_OWNER_VIEW owner;
+  owner.maps[SPATH_OWNER_VIEW::kMatrixSlot] = &matrices;
+  EXPECT_TRUE(engineRoutes.SetRoutesInUse({road}, &owner, false).Succeeded());
+  EXPECT_EQ(useCount(), 1);
+  EXPECT_EQ(matrices.size(), 1u);
+  EXPECT_TRUE(engineRoutes.SetRoutesInUse({road}, nullptr, true).Succeeded());
+  EXPECT_EQ(useCount(), 0);
 }
 
 TEST_F(Finder, TheComponentTakesDownOnlyAFinderThatCameUp) {

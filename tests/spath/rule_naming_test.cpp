@@ -6,10 +6,16 @@
 #include "rule_naming.h"
 #include "spath/inport_rule_map.h"
 #include "spath/make_inport_rule.h"
+#include "spath/rule_options.h"
 
 namespace {
 
-TEST(RuleNaming, StandInsCarryTheRuleLayersClassNames) {
+// The real rules read the shared "Morvane AP" list: from the same file as every other rule test, whichever
+// test reads it first.
+class RuleNaming : public RuleOptionsFixture {};
+
+TEST_F(RuleNaming, StandInsCarryTheRuleLayersClassNames) {
+  WriteOptions("");
   // Models of this test only: each rule reads the option-file lists under its model once per process.
   const std::vector<std::pair<std::int32_t, std::string>> devices{
       {restype::kPreview, "PV naming check"},

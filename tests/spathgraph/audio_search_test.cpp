@@ -27,17 +27,21 @@ class AudioSearchTest : public SearchTest {
     for (const std::string& name : names) sinks.insert({name, 0, 0});
     return sinks;
   }
-  // Processor P takes A's picture at inputs 1 and 4 and its sound at input 2; its audio twin's output 2
-  // comes back at input 3, which P passes to its EP output 3. Matrix M takes that EP signal at input 1
-  // and P's outputs 1 and 4 at inputs 2 and 3; window device W is fed from M's outputs 1 and 2 (the second
-  // only with both).
+  // Processor P of the audio line takes A's picture at inputs 1 and 4. Its audio twin takes A's sound at
+  // input 2 and P's output 1 at input 1, and gives them back at P's input 3, which P passes to its EP output
+  // 3 (each of P's outputs from its own input only). Matrix M takes that EP signal at input 1 and P's
+  // outputs 1 and 4 at inputs 2 and 3; window device W is fed from M's outputs 1 and 2 (the second only
+  // with both). P's input 0xFF09 is a free high input.
   void BuildProcessor(bool secondOutput) {
     AddNode(graph, {"P", restype::kProcessor, kZav,
-                    {In(1, {sigtype::kHdmi}, {FromSignal("A")}), In(2, {sigtype::kAudio}, {FromSignal("A")}),
-                     In(3, {sigtype::kAudio}, {From("Audio|P", 2)}), In(4, {sigtype::kHdmi}, {FromSignal("A")}),
-                     In(0xFF09, {sigtype::kHdmi}, {From("J", 1)})},
-                    {Out(1, {sigtype::kHdmi}, {1}), Out(3, {sigtype::kEp}, {3}), Out(4, {sigtype::kHdmi}, {4})}});
-    AddNode(graph, {"Audio|P", restype::kMatrix, "", {}, {Out(2, {sigtype::kAudio})}});
+                    {In(1, {sigtype::kHdmi}, {FromSignal("A")}), In(3, {sigtype::kAudio}, {From("Audio|P", 2)}),
+                     In(4, {sigtype::kHdmi}, {FromSignal("A")}), In(0xFF09, {sigtype::kHdmi}, {From("J", 1)})},
+                    {Out(1, {sigtype::kHdmi}, {1}), Out(3, {sigtype::kEp}, {3}), Out(4, {sigtype::kHdmi}, {4})},
+                    processorRule});
+    AddNode(graph, {"Audio|P", restype::kMatrix, kZav,
+                    {In(1, {sigtype::kHdmi}, {From("P", 1, restype::kProcessor)}),
+                     In(2, {sigtype::kAudio}, {FromSignal("A")})},
+                    {Out(2, {sigtype::kAudio})}});
     AddNode(graph, {"J", restype::kMatrix, "", {}, {Out(1, {sigtype::kHdmi})}});
     AddNode(graph, {"M", restype::kMatrix, "",
                     {In(1, {sigtype::kEp}, {From("P", 3, restype::kProcessor)}),
@@ -49,6 +53,7 @@ class AudioSearchTest : public SearchTest {
     AddNode(graph, window);
   }
 
+  std::shared_ptr<ScriptedInportRule> processorRule = std::make_shared<ScriptedInportRule>();
   std::shared_ptr<ScriptedInportRule> matrixRule = std::make_shared<ScriptedInportRule>();
   std::shared_ptr<ScriptedInportRule> windowRule = std::make_shared<ScriptedInportRule>();
 };
@@ -106,20 +111,36 @@ TEST_F(AudioSearchTest, FeederOnTheRouteIsTheBoardOrItsTwin) {
   EXPECT_FALSE(GroupSinksByFeeder(graph, "P", ports, Sinks({"W5"}), feeders));
 }
 
+// The audio leg runs from the twin (its first hop, at the port A's sound enters it) to P's input 3; the
+// downstream leg from P's output 3 keeps P as a hop entered and left there. The EP fan-out then brings A's
+// picture from P's output 1 into the twin, and searches P's output 4 on to W.
 TEST_F(AudioSearchTest, AttachedAudioRunsTheProcessorLegsAndTheFanOut) {
   BuildProcessor(true);
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindRoute({{"A", 0xFFFFFFFFu, 0}, restype::kSignal}, Sinks({"W"}), false, routes), kSuccess);
-  EXPECT_EQ(DescribeAll(routes), (Routes{"A:-1 | M:2>1 | W:1", "P:4 | M:3>2 | W:2"}));
+  EXPECT_EQ(DescribeAll(routes), (Routes{"A:-1 | P:1>1 Audio|P:1>2 P:3>3 M:1>1 | W:1", ":-1 | P:4>4 M:3>2 | W:2"}));
+  // The join's kinds are written on P's hop and the one after it.
+  ASSERT_EQ(routes[0].routing.size(), 4u);
+  EXPECT_EQ(routes[0].routing[2].outportoutput, sigtype::kAudio);
+  EXPECT_EQ(routes[0].routing[3].inportoutput, sigtype::kAudio);
+  EXPECT_EQ(routes[0].routing[3].outportoutput, sigtype::kHdmi);
   // The groups held one another's ports only while they were searched.
   EXPECT_TRUE(AllUseCounts().empty());
   EXPECT_TRUE(matrixRule->counts.empty());
   EXPECT_TRUE(windowRule->counts.empty());
+
+  // While the window is open P's outputs are in use, its rule counts the routes and its inputs are marked.
+  Log().calls.clear();
   graph.SetRoutesInUse(routes, nullptr, false);
-  EXPECT_EQ(matrixRule->counts, (std::map<std::int32_t, std::int32_t>{{2, 1}, {3, 1}}));
+  EXPECT_EQ(AllUseCounts(), (std::map<std::string, std::int32_t>{
+                                {"Audio|P:2", 1}, {"M:1", 1}, {"M:2", 1}, {"P:1", 1}, {"P:3", 1}, {"P:4", 1}}));
+  EXPECT_EQ(processorRule->counts, (std::map<std::int32_t, std::int32_t>{{1, 1}, {3, 1}, {4, 1}}));
+  EXPECT_EQ(matrixRule->counts, (std::map<std::int32_t, std::int32_t>{{1, 1}, {3, 1}}));
+  EXPECT_EQ(Log().Count("taken", "P"), 3);
   graph.SetRoutesInUse(routes, nullptr, true);
   EXPECT_TRUE(AllUseCounts().empty());
   EXPECT_TRUE(matrixRule->counts.empty());
+  EXPECT_TRUE(processorRule->counts.empty());
 }
 
 TEST_F(AudioSearchTest, FailedFanOutGivesBackWhatItHeld) {

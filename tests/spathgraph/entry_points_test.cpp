@@ -61,7 +61,7 @@ TEST_F(EntryPointTest, OnePassFromAKeyByItsDirection) {
   };
   const std::vector<Case> cases{
       {{"S", 0xFFFFFFFFu, 0}, kSuccess, {"S:-1 | M:1>2 | W:1"}},
-      {{"M", 2, 1}, kSuccess, {"M:2 | | W:1"}},
+      {{"M", 2, 1}, kSuccess, {":-1 | M:2>2 | W:1"}},
       {{"M", 1, 1}, kNoRoute, {}},
       {{"nowhere", 1, 1}, kNoSource, {"kept"}},  // nothing searched, the list as it was
       {{"S", 0xFFFFFFFFu, 2}, kNoSource, {"kept"}},
@@ -124,17 +124,49 @@ TEST_F(EntryPointTest, SingleSourceSearchFromADevicePort) {
   const int lookups = host.lookups;
   EXPECT_EQ(graph.FindRoute(Source("M", 2, 1, restype::kBhProcDistributor), Sinks({"W"}), false, routes), kSuccess);
   EXPECT_EQ(host.lookups, lookups);
-  EXPECT_EQ(DescribeAll(routes), Routes{"M:2 | | W:1"});
+  EXPECT_EQ(DescribeAll(routes), Routes{":-1 | M:2>2 | W:1"});
   // An output that no signal feeds is searched directly.
   routes.clear();
   EXPECT_EQ(graph.FindRoute(Source("N", 1, 1, restype::kMatrix), Sinks({"W"}), false, routes), kSuccess);
-  EXPECT_EQ(DescribeAll(routes), Routes{"N:1 | | W:2"});
+  EXPECT_EQ(DescribeAll(routes), Routes{":-1 | N:1>1 | W:2"});
   // An output fed by a signal the host does not know finds no route.
   Device("X", restype::kMatrix, {FromSignal("unknown")});
   Device("V", restype::kMDevice, {From("X", 1)});
   routes.assign(1, {});
   EXPECT_EQ(graph.FindRoute(Source("X", 1, 1, restype::kMatrix), Sinks({"V"}), false, routes), kNoRoute);
   EXPECT_TRUE(routes.empty());
+}
+
+// The search from a device output runs to a temporary source attached there for its time: the device is
+// the first hop of the routes, entered and left at that output, and occupying them switches it there.
+TEST_F(EntryPointTest, DeviceOutputIsTheFirstHopOfTheRoutesSearchedFromIt) {
+  Device("M", restype::kMatrix, {FromSignal("S"), FromSignal("T")}, 2);
+  Device("W", restype::kMDevice, {From("M", 1), From("M", 2)});
+  for (const bool inner : {false, true}) {
+    SCOPED_TRACE(inner ? "inner sinks" : "scoped sinks");
+    SPATH_ROAD_LIST routes;
+    const SPATH_PORT_KEY key{"M", 2, 1};
+    ASSERT_EQ(inner ? key.SearchInnerRoutes(graph, {{"W", 2}}, routes) : key.SearchRoutes(graph, Sinks({"W"}), routes),
+              kSuccess);
+    ASSERT_EQ(routes.size(), 1u);
+    const SPATH_ROAD& road = routes[0];
+    EXPECT_EQ(road.src, (SPATH_ROAD_END{"", restype::kSignal, -1, sigtype::kHdmi, ""}));
+    ASSERT_EQ(road.routing.size(), 1u);
+    EXPECT_EQ(road.routing[0], (SPATH_ROUTING{"M", restype::kMatrix, 2, sigtype::kHdmi, 2, sigtype::kHdmi, ""}));
+    EXPECT_EQ(road.dest, (SPATH_ROAD_END{"W", restype::kMDevice, 2, sigtype::kHdmi, ""}));
+    EXPECT_FALSE(graph.FindDevice("M")->AttachedSources(2));  // the temporary source is gone with the search
+
+    Log().calls.clear();
+    graph.SetRoutesInUse(routes, nullptr, false);
+    EXPECT_EQ(UseCount("M", 2), 1);
+    EXPECT_EQ(Log().calls, (decltype(Log().calls){{"connect", "M", 2, 2, 1}}));
+    graph.SetRoutesInUse(routes, nullptr, true);
+    EXPECT_TRUE(AllUseCounts().empty());
+  }
+  // A failed search leaves nothing attached either.
+  SPATH_ROAD_LIST routes;
+  EXPECT_EQ((SPATH_PORT_KEY{"M", 1, 1}.SearchInnerRoutes(graph, {{"W", 2}}, routes)), kNoRoute);
+  EXPECT_FALSE(graph.FindDevice("M")->AttachedSources(1));
 }
 
 TEST_F(EntryPointTest, SignalWithAudioEnteringTwoAudioProcessorsFindsNoRoute) {
@@ -269,15 +301,42 @@ TEST_F(MultiSourceTest, MeetingPointOneSourceCannotReachIsExcludedAndTheNextTrie
   EXPECT_TRUE(AllUseCounts().empty());
 }
 
-TEST_F(MultiSourceTest, DeviceOutputSourceGivesRoutesWithoutASourceEnd) {
+TEST_F(MultiSourceTest, DeviceOutputSourceIsTheFirstHopOfRoutesWithoutASourceEnd) {
   Device("M", restype::kMatrix, {FromSignal("T")}, 2);
   Decollator("D", {FromSignal("S"), From("M", 2)});
   Device("W", restype::kMDevice, {From("D", 1, restype::kNDecollator)});
   SPATH_ROAD_LIST routes;
   EXPECT_EQ(graph.FindInnerRoutes({Source("S"), Source("M", 2, 1, restype::kMatrix)}, {{"W", 1}}, routes), kSuccess);
-  EXPECT_EQ(DescribeAll(routes), (Routes{"S:-1 | D:1>1 | W:1", ":-1 | D:2>1 | W:1"}));
+  EXPECT_EQ(DescribeAll(routes), (Routes{"S:-1 | D:1>1 | W:1", ":-1 | M:2>2 D:2>1 | W:1"}));
   EXPECT_EQ(routes[1].src, SPATH_ROAD_END{});
   ExpectOccupancyRoundTrip(routes);
+}
+
+// Two processors of a window: Q's QUNDA route reaches P1 directly and cannot go on to P2 from P1's input,
+// so both are searched again as plain sinks. That search still avoids the decollator that serves two
+// sources, excluded for this one-source request before the processors were searched.
+TEST_F(MultiSourceTest, FailedProcessorExpansionKeepsTheDecollatorExclusions) {
+  host.AddSignal("Q", sigtype::kQunda);
+  NodeRecipe decollator{"D", restype::kNDecollator, "", {}, {}};
+  decollator.inputs = {In(1, {sigtype::kHdmi}, {FromSignal("S")}), In(2, {sigtype::kHdmi}, {FromSignal("T")}),
+                       In(3, {sigtype::kQunda})};
+  decollator.outputs = {Out(1, {sigtype::kHdmi}, {1, 2, 3})};
+  AddNode(graph, decollator);
+  Device("V", restype::kMDevice, {From("D", 1, restype::kNDecollator)});
+  AddNode(graph, {"M", restype::kMatrix, "", {In(1, {sigtype::kQunda})}, {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi})}});
+  AddNode(graph, {"P1", restype::kProcessor, "", {In(1, {sigtype::kQunda})}, {}});
+  AddNode(graph, {"P2", restype::kProcessor, "",
+                  {In(1, {sigtype::kHdmi}, {From("D", 1, restype::kNDecollator)}), In(2, {sigtype::kHdmi}, {From("M", 2)})},
+                  {}});
+  SPATH_ROAD_LIST two;
+  ASSERT_EQ(graph.FindRoutes({Source("S"), Source("T")}, Sinks({"V"}), two), kSuccess);
+  graph.SetRoutesInUse(two, nullptr, false);
+
+  SPATH_ROAD_LIST routes;
+  EXPECT_EQ(graph.FindRoute(Source("Q"), Sinks({"P1", "P2"}), false, routes), kSuccess);
+  EXPECT_EQ(DescribeAll(routes), (Routes{"Q:-1 | | P1:1", "Q:-1 | M:1>2 | P2:2"}));
+  graph.SetRoutesInUse(two, nullptr, true);
+  EXPECT_TRUE(AllUseCounts().empty());
 }
 
 TEST_F(MultiSourceTest, DecollatorServingAnotherNumberOfSourcesIsAvoided) {

@@ -122,6 +122,22 @@ TEST_F(EnumerationTest, SharingSetTakesOverInFanOutSearchesOnly) {
   context.sharing2 = &primary;
   EXPECT_EQ(NamesOf(Expand("N", 1, context, true)), Names{"b"});
   EXPECT_EQ(NamesOf(Expand("N", 1, context, false)), (Names{"a", "b", "c"}));
+
+  // A splitter on the primary path feeds several inputs: each of its outputs stays a candidate, in input
+  // order; what came before them goes, a later input's other sources follow them.
+  AddNode(graph, {"S", restype::kBhProcDistributor, "", {In(1, {sigtype::kHdmi})},
+                  {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi})}});
+  AddNode(graph, {"P", restype::kProcessor, "",
+                  {In(1, {sigtype::kHdmi}, {From("a", 1)}), In(2, {sigtype::kHdmi}, {From("S", 1, restype::kBhProcDistributor)}),
+                   In(3, {sigtype::kHdmi}, {From("S", 2, restype::kBhProcDistributor)}), In(4, {sigtype::kHdmi}, {From("c", 1)})},
+                  {Out(1, {sigtype::kHdmi})}});
+  const SPathNodeSet splitter{Node("S").get()};
+  context.sharing2 = &splitter;
+  const SPATH_CANDIDATE_LIST candidates = Expand("P", 1, context, true);
+  EXPECT_EQ(NamesOf(candidates), (Names{"S", "S", "c"}));
+  ASSERT_EQ(candidates.size(), 3u);
+  EXPECT_EQ(candidates[0].source.Port(), 1);
+  EXPECT_EQ(candidates[1].source.Port(), 2);
 }
 
 TEST_F(EnumerationTest, OccupiedOutputIsFedOnlyFromItsOwnerUnlessShared) {

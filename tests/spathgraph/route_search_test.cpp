@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search_fakes.h"
+#include "spathgraph/search_passes.h"
 
 namespace spathgraph_route_search_test {
 
@@ -177,6 +178,43 @@ TEST_F(RouteSearchTest, RefusalBehindTheIpVideoNodeIsRetriedOnce) {
   EXPECT_EQ(DescribeAll(allowed.routes), Routes{"IP:-1 | D:1>1 | W:1"});
 }
 
+// Rules count routes when they are occupied, not while a request is searched: each route of one request is
+// checked against the routes already open. A window over two decoders takes two routes from a box whose
+// limit is one; the next window is refused.
+TEST_F(RouteSearchTest, ARequestsRoutesAreCheckedAgainstOccupiedRoutesOnly) {
+  auto boxRule = std::make_shared<ScriptedDeviceRule>("ONE-BOX");
+  boxRule->check = [&counts = boxRule->counts](ISPathHeadwater& source, ISPathHeadwater&) {
+    return counts.count(source.GetName()) ? RESULT_PAIR{0x1007, result_module::kSignalPath}
+                                          : RESULT_PAIR{0, result_module::kSignalPath};
+  };
+  graph.RegisterRules({boxRule});
+  host.AddSignal("IP", sigtype::kIpVideo, "ONE-BOX");
+  for (const std::string decoder : {"D1", "D2", "D3"}) {
+    AddNode(graph, {decoder, restype::kMatrix, "", {In(1, {sigtype::kIpVideo})}, {Out(1, {sigtype::kHdmi})}});
+    Sink("W" + decoder, {From(decoder, 1)});
+  }
+  const SPATH_PORT_KEY source{"IP", 0xFFFFFFFFu, 0};
+  SPATH_ROAD_LIST routes;
+  SPathNodeSet dead;
+  SPathNodePortSet failed;
+  SPATH_HOP_LIST holds;
+  ASSERT_TRUE(SearchSinksByKind(graph, nullptr, source, {{"WD1", 0, 0}, {"WD2", 0, 0}}, routes, dead, failed, holds)
+                  .Succeeded());
+  EXPECT_EQ(DescribeAll(routes), (Routes{"IP:-1 | D1:1>1 | WD1:1", "IP:-1 | D2:1>1 | WD2:1"}));
+  holds.clear();
+  graph.SetRoutesInUse(routes, nullptr, false);
+  EXPECT_EQ(boxRule->counts, (std::map<std::string, std::int32_t>{{"IP", 2}}));
+
+  SPATH_ROAD_LIST next;
+  SPathNodeSet nextDead;
+  SPathNodePortSet nextFailed;
+  SPATH_HOP_LIST nextHolds;
+  EXPECT_EQ(SearchSinksByKind(graph, nullptr, source, {{"WD3", 0, 0}}, next, nextDead, nextFailed, nextHolds),
+            (RESULT_PAIR{0x1007, result_module::kSignalPath}));
+  graph.SetRoutesInUse(routes, nullptr, true);
+  EXPECT_TRUE(boxRule->counts.empty());
+}
+
 TEST_F(RouteSearchTest, DistributorInputFeedingThreeOutputsGetsTwoForkRoutes) {
   Matrix("M", {FromSignal("T")});
   AddNode(graph, {"DI", restype::kDistributor, "", {In(1, {sigtype::kHdmi}, {From("M", 1)})},
@@ -201,6 +239,30 @@ TEST_F(RouteSearchTest, DistributorInputFeedingThreeOutputsGetsTwoForkRoutes) {
   EXPECT_EQ(failing.Run("W"), kNoRoute);
   EXPECT_TRUE(failing.extra.empty());
   EXPECT_TRUE(AllUseCounts().empty());
+}
+
+// The fork searches look for the distributor's other outputs, a target below every node upstream of it: a
+// node they fail to lead through (N, below P's output 3) is not dead for the rest of the request.
+TEST_F(RouteSearchTest, NodesAForkSearchFailsThroughStayUsable) {
+  Matrix("M", {FromSignal("T")});
+  Matrix("N", {FromSignal("T")});
+  AddNode(graph, {"DI", restype::kDistributor, "", {In(1, {sigtype::kHdmi}, {From("M", 1)})},
+                  {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi}), Out(3, {sigtype::kHdmi})}, nullptr,
+                  [](const std::string&, std::int32_t) { return 3; }});
+  // P's outputs 1 and 2 take any input; output 3 only the input from N.
+  AddNode(graph, {"P", restype::kProcessor, "",
+                  {In(1, {sigtype::kHdmi}, {From("DI", 1, restype::kDistributor)}),
+                   In(2, {sigtype::kHdmi}, {From("DI", 2, restype::kDistributor)}),
+                   In(3, {sigtype::kHdmi}, {From("DI", 3, restype::kDistributor)}), In(9, {sigtype::kHdmi}, {From("N", 1)})},
+                  {Out(1, {sigtype::kHdmi}), Out(2, {sigtype::kHdmi}), Out(3, {sigtype::kHdmi}, {9})}});
+  Sink("W", {From("P", 1, restype::kProcessor), From("P", 2, restype::kProcessor), From("P", 3, restype::kProcessor)});
+  SinkSearch search(toT);
+  // Through the distributor the window would need three of its inputs; the third has no way to DI.
+  EXPECT_TRUE(search.Run("W").Succeeded());
+  EXPECT_EQ(DescribeAll(search.routes), Routes{"T:-1 | N:1>1 P:9>1 | W:1"});
+  EXPECT_TRUE(search.extra.empty());
+  EXPECT_FALSE(search.dead.count(Node("N").get()));
+  EXPECT_EQ(AllUseCounts(), (std::map<std::string, std::int32_t>{{"N:1", 1}, {"P:1", 1}}));
 }
 
 TEST_F(RouteSearchTest, DeadNodeIsExpandedOnceUnlessEnteredThroughABusyPort) {

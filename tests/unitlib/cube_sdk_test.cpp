@@ -10,7 +10,7 @@
 #include "library_fixture.h"
 #include "server/alarm_records.h"
 #include "unitproto/cube_results.h"
-#include "unitlib/stand_in_wall_engine.h"
+#include "unitlib/cube_wall_engine_base.h"
 
 namespace {
 
@@ -265,9 +265,9 @@ TEST_F(CubeSdkTable, RestartRebuildsTheSameTables) {
 }
 
 // Records what the engine saw of the result item when it ran, and answers a fixed result.
-class RecordingEngine : public CStandInWallEngine {
+class RecordingEngine : public CCubeWallEngineBase {
  public:
-  RecordingEngine() : CStandInWallEngine(CCubeLibrary::Instance()) {}
+  RecordingEngine() : CCubeWallEngineBase(CCubeLibrary::Instance()) {}
   RESULT_PAIR WallSetWndPosition(RESULT_ITEM& item, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL&,
                                  WND_RECT& applied) override {
     seenName = item.name;

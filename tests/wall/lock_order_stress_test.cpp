@@ -108,4 +108,38 @@ TEST_F(LockOrderStressTest, WindowOperationsAndWallChangesNeverWaitForEachOtherF
   for (const auto& [hop, uses] : routes.uses) EXPECT_EQ(uses, 0) << hop;
 }
 
+// Two walls that share a processor, each cleared over and over from a thread of its own: clearing holds the
+// wall's list as writer while it asks whether the other wall uses the processor, which reads that wall's list.
+// Taken in the order the window road gives (own list, then the others'), the two threads would each wait for
+// the other's list for good; the wall manager's window-operation lock lets one wall's operation run at a time.
+TEST_F(LockOrderStressTest, TwoWallsSharingAProcessorClearedFromTwoThreadsNeverWaitForEachOther) {
+  // The units are never cleared as a whole here: only the processor is, on both walls.
+  WriteOptionFile(R"(<item oid="DisableClearCubeWall"><wall><item>ZEMB_VWALL.a</item><item>ZEMB_VWALL.b</item></wall></item>)");
+  std::vector<std::shared_ptr<CWall>> walls;
+  for (const char* name : {"a", "b"}) {
+    auto record = UnitWall(name);
+    record->pro.push_back({"ZEMB_PROCESSOR.shared", {0, 0}, {1, 1}, {}});
+    walls.push_back(AddWall(record));
+  }
+  const auto clear = [](const std::shared_ptr<CWall>& wall) {
+    for (int round = 0; round < 2000; ++round) {
+      std::shared_lock engine(wall->Lock());
+      WND_RESULT_LIST results;
+      wall->CloseWnds({}, {}, {}, results);
+    }
+  };
+  auto first = std::async(std::launch::async, clear, walls[0]);
+  auto second = std::async(std::launch::async, clear, walls[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (auto* clearing : {&first, &second}) {
+    if (clearing->wait_until(deadline) != std::future_status::ready) {
+      ADD_FAILURE() << "two walls wait for each other";
+      std::abort();
+    }
+    clearing->get();
+  }
+  const auto calls = processors.log.Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "clear ZEMB_PROCESSOR.shared"), 2 * 2000 + 2);
+}
+
 }  // namespace

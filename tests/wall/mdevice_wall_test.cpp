@@ -66,6 +66,10 @@ class MDeviceWallTest : public OpenCloseTest {
     EXPECT_EQ(Request({MRequest(25, 'z')}, admin), wallcode::kOk);
     return results.at(0).handle;
   }
+  std::int32_t MDevId(std::int32_t id) {
+    std::shared_lock list(Manager().MDeviceWall().WndMgr());
+    return MWindow(id) ? MWindow(id)->devhandle : -1;
+  }
   static CProEventMsg Event(const std::string& device, std::uint32_t slot = 0) {
     CProEventMsg event;
     event.info.DeviceName = device;
@@ -179,27 +183,53 @@ TEST_F(MDeviceWallTest, AWindowThroughAZav5ProcessorTakesItsDisplayCellAndTellsT
   EXPECT_EQ(processors.channels, (std::set<std::string>{"ZEMB_PROCESSOR.Z 1>2", "ZEMB_PROCESSOR.Z 4>5"}));
 }
 
-// A window whose devices do not close stays on the wall as it was, with its routes and switching, so that a
-// later close gives everything back.
-TEST_F(MDeviceWallTest, AWindowWhoseCloseFailsStaysOnTheWallWithItsRoutesUntilAClosePasses) {
-  const std::int32_t id = OpenProcessorMWindow();
-  const auto channels = processors.channels;
-  processors.answers["CloseWnd"] = {0x1009, result_module::kServer};
-  poster.taken.clear();
-  Manager().MDeviceWall().CloseDeviceWnds({Device('z')});
-  EXPECT_EQ(MHandles(), (std::vector<std::int32_t>{id}));
+// While no plug-in serves the processor the window would show on, the window fails with the processor's
+// answer and gives back what it switched.
+TEST_F(MDeviceWallTest, AWindowOnAProcessorThatNoPlugInServesFails) {
+  ProcessorMDeviceGraph();
+  Request({MRequest(25, 'z')}, admin);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, kNoProcessorPlugin);
+  EXPECT_TRUE(MHandles().empty());
   EXPECT_TRUE(MessageCodes().empty());
-  EXPECT_EQ(graph.Uses(kMatrix, 25, 60), 1);
-  EXPECT_EQ(graph.Uses(kZav, 1, 2), 1);
-  EXPECT_EQ(processors.channels, channels);
-  EXPECT_EQ(controllers.switched, (std::set<std::string>{"ZEMB_MATRIX.m 25>60"}));
+  ExpectAllReleased("failed", false);
+}
 
+// Closing gives back what the window holds on its devices and sets its processor windows' state; the
+// processor is sent no close of its own.
+TEST_F(MDeviceWallTest, AClosedWindowGivesBackItsSwitchingAndSetsItsProcessorWindowsState) {
+  const std::int32_t id = OpenProcessorMWindow();
+  const std::int32_t devId = MDevId(id);
+  processors.log.Clear();
+  poster.taken.clear();
   // Named by the part of an OID after its "|", the processor's display closes it.
-  processors.answers.clear();
   Manager().MDeviceWall().CloseDeviceWnds({"disp"});
   EXPECT_TRUE(MHandles().empty());
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
-  ExpectAllReleased("closed after a failed close");
+  const auto calls = processors.log.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "SetWndsState " + std::string(kZav) + ":" + std::to_string(devId)),
+            calls.end());
+  for (const std::string& call : calls) EXPECT_NE(call.rfind("CloseWnd", 0), 0u) << call;
+  // The matrix is told once to give up the connection.
+  const auto releases = controllers.log.Calls();
+  EXPECT_EQ(std::count(releases.begin(), releases.end(), "release " + std::string(kMatrix) + " 25->60"), 1);
+  ExpectAllReleased("closed", false);
+}
+
+// A route through a display unit's input switches it when the window opens and releases it when it closes,
+// as on an ordinary wall.
+TEST_F(MDeviceWallTest, AWindowRoutedThroughAUnitInputSwitchesItAndReleasesItAgain) {
+  MDeviceGraph();
+  SPATH_ROAD road = graph.knownInner[{Signal(21), Device('d'), 1}].front();
+  road.routing.push_back({"IN|" + Unit(1, 0), restype::kUnitInterface, UNIT_PORT::Pack(1, 0, 4), sigtype::kHdmi,
+                          UNIT_PORT::Pack(1, 0, 2), sigtype::kHdmi, ""});
+  graph.knownInner[{Signal(21), Device('d'), 1}] = {road};
+  ASSERT_EQ(Request({MRequest(21, 'd')}, admin), wallcode::kOk);
+  EXPECT_EQ(cubeSdk.inner, (std::set<std::string>{"1,0:2<4"}));
+  Manager().MDeviceWall().CloseDeviceWnds({Device('d')});
+  EXPECT_TRUE(MHandles().empty());
+  EXPECT_TRUE(cubeSdk.inner.empty());
+  ExpectAllReleased("closed", false);
 }
 
 TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDroppedWhenItsProcessorRefuses) {
@@ -241,7 +271,46 @@ TEST_F(MDeviceWallTest, AWindowThatLosesItsLastDeviceIsReopenedWithItsIdsOrDropp
   Manager().MDeviceWall().OnProDeviceNameEvent(kZav);
   EXPECT_TRUE(MHandles().empty());
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
-  ExpectAllReleased("dropped after the reopen failed");
+  ExpectAllReleased("dropped after the reopen failed", false);
+}
+
+// A wall clears a processor as a whole only when no window elsewhere uses it: a multi-device window routed
+// through the processor keeps its picture while the wall that lists the processor is cleared.
+TEST_F(MDeviceWallTest, AWindowRoutedThroughAProcessorSurvivesClearingTheWallThatListsIt) {
+  const std::int32_t id = OpenProcessorMWindow();
+  auto record = MakeWallRecord("pz", 1, 2);
+  record->pro.push_back({kZav, {0, 0}, {1, 0}, {}});
+  const auto wall = AddWall(record);
+  const auto clears = [this] {
+    const auto calls = processors.log.Calls();
+    return std::count(calls.begin(), calls.end(), "clear " + std::string(kZav));
+  };
+  const auto before = clears();
+  ASSERT_EQ(Close(*wall, {}), wallcode::kOk);
+  EXPECT_EQ(clears(), before);
+  EXPECT_EQ(MHandles(), (std::vector<std::int32_t>{id}));
+  EXPECT_FALSE(processors.windows.empty());
+
+  Manager().MDeviceWall().CloseDeviceWnds({Device('z')});
+  ASSERT_TRUE(MHandles().empty());
+  ASSERT_EQ(Close(*wall, {}), wallcode::kOk);
+  EXPECT_EQ(clears(), before + 1);
+}
+
+// A deleted processor reaches the multi-device and preview walls before the wall manager, in the order their
+// components start: the multi-device window using it is closed before the ordinary wall's window.
+TEST_F(MDeviceWallTest, ADeletedProcessorClosesTheMultiDeviceWindowsBeforeTheWallsWindows) {
+  OpenProcessorMWindow();
+  const auto wall = UnitWall();
+  auto window = MakeWindow(901, wndtype::kDsp, {0, 0, 100, 100}, {kZav});
+  PutWindow(*wall, std::move(window));
+  poster.taken.clear();
+  resources.NotifyObservers({{restype::kProcessor, {Fake().Get(restype::kProcessor, kZav)}}}, ResourceChange::kDelete);
+  std::vector<std::string> walls;
+  for (const auto& message : poster.taken) {
+    if (message->code == msgcode::MESSAGE_CLOSE_WINDOW) walls.push_back(static_cast<MSG_CLOSE_WND&>(*message).wall);
+  }
+  EXPECT_EQ(walls, (std::vector<std::string>{"", wall->GetWallId()}));
 }
 
 TEST_F(MDeviceWallTest, OpeningAsTheLocalOperatorDisplacesAHigherLevelAndReportsOnlyTheClosedWindows) {

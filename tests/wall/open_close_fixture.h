@@ -155,15 +155,18 @@ class OpenCloseTest : public WallFixture {
   }
   std::vector<std::int32_t> MessageCodes() { return poster.Codes(); }
 
-  // Everything switched and occupied is given back.
-  void ExpectAllReleased(const std::string& what) {
+  // Everything switched and occupied is given back. Windows that end on their processors by their state
+  // alone (the multi-device wall's) stay listed by the processor fake: processorWindows false leaves them.
+  void ExpectAllReleased(const std::string& what, bool processorWindows = true) {
     EXPECT_TRUE(graph.AllFree()) << what;
     EXPECT_TRUE(cubeSdk.inner.empty()) << what;
     EXPECT_TRUE(cubeSdk.loops.empty()) << what;
     EXPECT_TRUE(cubeSdk.openWnds.empty()) << what;
     EXPECT_TRUE(controllers.switched.empty()) << what;
     EXPECT_TRUE(processors.channels.empty()) << what;
-    EXPECT_TRUE(processors.windows.empty()) << what;
+    if (processorWindows) {
+      EXPECT_TRUE(processors.windows.empty()) << what;
+    }
   }
 
   ScriptedRoutes graph;

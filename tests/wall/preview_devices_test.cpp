@@ -175,6 +175,48 @@ TEST_F(PreviewDevicesTest, APreviewOverAProcessorDisplayOpensThereAndClosesWithI
   EXPECT_TRUE(Preview().IsDeviceFree(kZavProcessor));
 }
 
+// A preview whose route passes two processors of one model family: the first, which the preview is not
+// placed on, collects the signal, and the one whose display the preview sits on opens it there. Without a
+// plug-in serving them the preview fails before its stream starts and gives back what it switched.
+TEST_F(PreviewDevicesTest, APreviewCollectsOnTheOtherProcessorsOfItsRouteAndOpensOnTheDisplaysProcessor) {
+  auto first = MakeProcessor("Z1", "Morvane Zav5000", 1, 2, 1920, 1080);
+  auto last = MakeProcessor("Z2", "Morvane Zav5000", 1, 2, 1920, 1080);
+  last->display.push_back({"10.0.0.8", {1, 0}, 2, 3});
+  Fake().Put(first);
+  Fake().Put(last);
+  PutSignal(48, sigtype::kIpVideo);
+  SPATH_ROAD road;
+  road.src = {Signal(48), restype::kSignal, -1, sigtype::kIpVideo, ""};
+  road.routing.push_back({first->oid, restype::kProcessor, 1, sigtype::kIpVideo, 2, sigtype::kIpVideo, ""});
+  road.routing.push_back({last->oid, restype::kProcessor, 3, sigtype::kIpVideo, 1, sigtype::kIpVideo, ""});
+  road.routing.push_back({"10.0.0.8:2-3|" + last->oid, restype::kBhProcDisplay, kDisplayValue, sigtype::kIpVideo, 1,
+                          sigtype::kIpVideo, ""});
+  road.dest = {kPreviewDevice, restype::kPreview, 48, sigtype::kIpVideo, ""};
+  graph.AddRoad(Signal(48), kPreviewRootDevice, road);
+  PreviewModuleCopy module(ZEMB_TEST_OSTRAWEL);
+  ASSERT_EQ(Preview().Init(module.Folder()), wallcode::kOk);
+
+  EXPECT_EQ(Request({PreviewRequest(48)}), wallcode::kPartly);
+  EXPECT_EQ(results.at(0).status, kNoProcessorPlugin);
+  EXPECT_TRUE(PreviewHandles().empty());
+  EXPECT_EQ(module.Count("start"), 0);
+  EXPECT_TRUE(graph.AllFree());
+  EXPECT_TRUE(Logged("SetWndFlag " + first->oid + " 1->2")) << "the failed preview gives back what it switched";
+
+  processors.plugin = true;
+  processors.log.Clear();
+  ASSERT_EQ(Request({PreviewRequest(48)}), wallcode::kOk);
+  std::int32_t devhandle = -1;
+  {
+    std::shared_lock list(Preview().WndMgr());
+    devhandle = Preview().WndMgr().Windows().front()->devhandle;
+  }
+  EXPECT_TRUE(Logged("GetWndStatus " + first->oid));
+  EXPECT_TRUE(Logged("OpenWnd " + last->oid + " wnd " + std::to_string(devhandle) + " rect 2560,360,640,360"));
+  EXPECT_FALSE(Logged("OpenWnd " + first->oid));
+  EXPECT_EQ(module.Count("start"), 1);
+}
+
 TEST_F(PreviewDevicesTest, ChangedBoardsCloseThePreviewsOverThemAndAPreviewKeepsAWallFromClearingItsProcessor) {
   PreviewGraph();
   const auto wall = ProcessorWall();

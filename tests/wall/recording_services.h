@@ -255,6 +255,14 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
     moved.push_back(params);
     return Do("MoveWnd", item, [] {});
   }
+  RESULT_PAIR UpdateWnd(const std::string& output, std::int32_t devHandle, const WND_RECT& rect, std::int32_t style,
+                        std::int32_t kind, const PROC_PARAM_MAP& params, RESULT_ITEM& item) override {
+    Note("UpdateWnd " + output + " wnd " + std::to_string(devHandle) + " rect " + std::to_string(rect.left) + "," +
+         std::to_string(rect.top) + "," + std::to_string(rect.width) + "," + std::to_string(rect.height) + " style " +
+         std::to_string(style) + " kind " + std::to_string(kind));
+    updated.push_back(params);
+    return Do("UpdateWnd", item, [] {});
+  }
   RESULT_PAIR GetWndStatus(const std::string& output, const PROC_PARAM_MAP&, RESULT_ITEM& item) override {
     Note("GetWndStatus " + output);
     return Do("GetWndStatus", item, [] {});
@@ -328,6 +336,7 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
   std::set<std::string> channels;              // "<processor> <input>><output>"
   std::vector<PROC_PARAM_MAP> opened;          // the parameters of every OpenWnd
   std::vector<PROC_PARAM_MAP> moved;           // the parameters of every MoveWnd
+  std::vector<PROC_PARAM_MAP> updated;         // the parameters of every UpdateWnd
 
  private:
   template <class Effect>

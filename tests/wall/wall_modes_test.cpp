@@ -101,6 +101,22 @@ TEST_F(WallModesTest, AWallsWindowsBecomeSceneWindowsInListOrder) {
   EXPECT_EQ(scene.window[1].cube, 1);
   EXPECT_EQ(scene.window[1].loop, 0);
   EXPECT_TRUE(scene.slavemode.empty());
+  // The scene names the wall it was taken from, so that it can be applied again.
+  EXPECT_EQ(scene.wallid, wall->GetWallId());
+  EXPECT_EQ(Manager().ApplySceneToWall(scene), wallcode::kOk);
+  EXPECT_EQ(Handles(*wall).size(), 4u);
+}
+
+// The scene dialog reads a wall's windows through a view that keeps the list locked; the view names the
+// wall for as long as it lives.
+TEST_F(WallModesTest, AWindowListViewNamesItsWallWhileItLives) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0)}), wallcode::kOk);
+  std::unique_ptr<CWallWndListLock> view;
+  ASSERT_EQ(wall->LockWndList(view), wallcode::kOk);
+  const std::string overwrite(wall->GetWallId().size(), '#');
+  EXPECT_EQ(view->WallName(), wall->GetWallId()) << overwrite;
+  EXPECT_EQ(view->Windows().size(), 1u);
 }
 
 TEST_F(WallModesTest, SceneWindowsCountTheUnitsTheySpanAndTheUnitsTheyAreLoopedThrough) {

@@ -75,7 +75,9 @@ TEST_F(ProEventsTest, AWindowTheProcessorOpenedItselfIsTakenOverAndItsMoveReport
   report.left = 50;
   report.right = 150;
   wall->OnProWndMoved(processorOid, report);
-  EXPECT_EQ(processors.log.Calls(), (std::vector<std::string>{"begin", "MoveWnd " + processorOid + " wnd 777", "end 0 1"}));
+  EXPECT_EQ(processors.log.Calls(), (std::vector<std::string>{"begin",
+                                                              "UpdateWnd " + processorOid + " wnd 777 rect 50,20,100,60 style 1 kind 3",
+                                                              "end 0 1"}));
   report.devWndId = 778;
   wall->OnProWndMoved(processorOid, report);
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_MOVE_WINDOW, msgcode::MESSAGE_OPEN_WINDOW}));

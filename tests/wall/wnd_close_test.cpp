@@ -95,6 +95,26 @@ struct Step {
   int cell;  // 0..3 on the unit wall
 };
 
+// A stored wall changed into a geometry the engine refuses is cleared on its devices as any change of
+// geometry clears it, and the view is told, before its engine goes.
+TEST_F(OpenCloseTest, AWallChangedIntoARefusedGeometryIsClearedBeforeItsEngineGoes) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0)}), wallcode::kOk);
+  poster.taken.clear();
+  trace.Clear();
+  cubeSdk.log.Clear();
+  auto broken = std::make_shared<WALL_RESOURCE>(*wall->WallResource());
+  broken->row = 0;
+  Manager().OnWallsModified({broken});
+  EXPECT_FALSE(Manager().GetWall(broken->oid));
+  EXPECT_EQ(ClearKinds(poster), (std::vector<std::set<std::int32_t>>{{1, 2, 3, 4, 6}}));
+  const auto calls = cubeSdk.log.Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "close-all " + broken->oid), calls.end());
+  EXPECT_TRUE(graph.AllFree());
+  EXPECT_TRUE(controllers.switched.empty());
+  EXPECT_TRUE(cubeSdk.inner.empty());
+}
+
 class SymmetryTest : public OpenCloseTest {
  protected:
   void Run(CWall& units, CWall& procs, const std::vector<Step>& steps, const std::string& what) {

@@ -4,6 +4,7 @@
 
 #include "open_close_fixture.h"
 #include "wall/wall_codes.h"
+#include "wall/wall_layout.h"
 #include "wall/wall_services.h"
 #include "wall/wnd_move_scope.h"
 
@@ -152,6 +153,33 @@ TEST(MoveScope, KeepingUpstreamPartsNeedsOccupiedRoutesAndSplitWindowsKeepTheirO
 }
 
 // ---- route work over the scripted graph (no device is told: the move itself does that) ----
+
+// A window over two displays of one processor, fed through a distributor's outputs 3 and 1: the left half of
+// the window takes output 1 and the right half output 3, and each display keeps the output of the half over
+// its own cell (the displays share the processor's canvas origin).
+TEST(SplitOutputs, EachDisplayKeepsTheOutputOfTheShareOfTheWindowOverItsOwnCell) {
+  auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2);
+  processor->display = {{"10.0.0.1", {0, 0}, 1, 1}, {"10.0.0.1", {1, 0}, 1, 2}};
+  auto wall = MakeWallRecord("z", 1, 2);
+  wall->pro.push_back({processor->oid, {0, 0}, {1, 0}, processor->display});
+  const auto layout = BuildWallLayout(wall, [&](std::int32_t, const std::string& oid) -> LORQ_RESOURCE_PTR {
+    return oid == processor->oid ? processor : nullptr;
+  });
+  const std::string left = MakeChannelNodeName(processor->display[0], processor->oid);
+  const std::string right = MakeChannelNodeName(processor->display[1], processor->oid);
+  const auto road = [&](const std::string& display, std::int32_t output) {
+    return MoveRoad("S", {MoveHop("ZEMB_DIST.d", restype::kBhProcDistributor, 1, output),
+                          MoveHop(processor->oid, restype::kProcessor, output, output)},
+                    End(display));
+  };
+  const SPATH_ROAD_LIST roads{road(left, 3), road(left, 1), road(right, 3), road(right, 1)};
+  SPATH_ROAD_LIST outputs;
+  SplitDistributorRoutes(*layout, {0, 0, 200, 100}, roads, outputs);
+  std::vector<std::string> kept;
+  for (const SPATH_ROAD& output : outputs) kept.push_back(output.dest.oid + " output " + std::to_string(output.routing.at(0).outport));
+  EXPECT_EQ(kept, (std::vector<std::string>{left + " output 1", right + " output 3"}));
+  EXPECT_EQ(outputs, (SPATH_ROAD_LIST{SplitOutputOf(roads[1]), SplitOutputOf(roads[2])}));
+}
 
 class MoveRoutesTest : public OpenCloseTest {
  protected:

@@ -72,7 +72,8 @@ TEST_F(MoveTest, ALockedOrUnknownWindowRefusesTheWholeMoveAndNoDeviceIsTold) {
   EXPECT_EQ(results[0].status, wallcode::Result(wallcode::kWndNotOnWall));
   EXPECT_TRUE(trace.Calls().empty());
   EXPECT_EQ(Places(*wall), places);
-  EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{a, b}));
+  // The windows the refused move took went back to the end of the list; the locked one was never taken.
+  EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{b, a}));
 }
 
 TEST_F(MoveTest, AUnitWindowMovesToItsNewRoutesAndIsReportedMovedThoughItsPictureFreezeFails) {
@@ -148,6 +149,32 @@ TEST_F(MoveTest, AMoveWhoseDeviceFailsPutsEveryWindowRouteAndDeviceBackAsItWas) 
   ExpectAllReleased("rolled back and closed");
 }
 
+// An undone move keeps the picture of a window that moved well frozen while it goes back: it is stopped
+// again before any window is repositioned, and runs again at the end.
+TEST_F(MoveTest, AnUndoneMoveFreezesThePicturesOfTheWindowsThatMovedWellBeforeTheyGoBack) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t c = Opened(*wall, 3, 3);
+  std::int32_t cDev = 0;
+  {
+    std::shared_lock list(wall->WndMgr());
+    cDev = wall->WndMgr().Windows().back()->devhandle;
+  }
+  // a needs a new unit input, which the library refuses; c stays on its unit and moves well.
+  cubeSdk.answers["SetSignal"] = {0x1007, result_module::kUnitLibrary};
+  cubeSdk.log.Clear();
+  EXPECT_EQ(Move(*wall, {To(a, 1), To(c, 3)}), wallcode::Result(wallcode::kOperationRefused));
+  const std::string wnd = " wnd " + std::to_string(cDev);
+  std::vector<std::string> pictures;
+  for (const std::string& call : cubeSdk.log.Calls()) {
+    if (call == "WinImageStop" + wnd || call == "WinImageActive" + wnd || call == "SetWndPosition" + wnd + " units 1 style 33") {
+      pictures.push_back(call.substr(0, call.find(' ')));
+    }
+  }
+  EXPECT_EQ(pictures, (std::vector<std::string>{"WinImageStop", "SetWndPosition", "WinImageStop", "SetWndPosition",
+                                                "WinImageActive"}));
+}
+
 TEST_F(MoveTest, ARouteThatCannotBeFoundUndoesTheMoveWithoutTellingAnyDevice) {
   const auto wall = UnitWall();
   const std::int32_t a = Opened(*wall, 1, 0);
@@ -177,11 +204,11 @@ TEST_F(MoveTest, AProcessorWindowMovesOnItsProcessorKeepingItsRoutes) {
   EXPECT_EQ(Roads(*wall), roads);
   EXPECT_EQ(Places(*wall).at(id), (WND_RECT{100, 100, 100, 100}));
   const auto calls = processors.log.Calls();
-  EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("MoveWnd", 0) == 0; }),
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("UpdateWnd", 0) == 0; }),
             calls.end());
 
   // The processor fails the move: the window goes back.
-  processors.answers["MoveWnd"] = {0x1009, result_module::kServer};
+  processors.answers["UpdateWnd"] = {0x1009, result_module::kServer};
   EXPECT_EQ(Move(*wall, {{id, {0, 0, 100, 100}, {}}}), wallcode::Result(wallcode::kOperationRefused));
   EXPECT_EQ(Places(*wall).at(id), (WND_RECT{100, 100, 100, 100}));
   EXPECT_EQ(Roads(*wall), roads);
@@ -228,6 +255,25 @@ TEST_F(MoveTest, PreemptionClosesTheWindowInTheWayOfAMoveUnlessItsOwnerOutranksT
   EXPECT_EQ(cubeSdk.openWnds.size(), 2u);
   ASSERT_EQ(Close(*wall, {a, c}), wallcode::kOk);
   ExpectAllReleased("moved over a preempted window and closed");
+}
+
+// A locked window is never closed to make room for a move, whoever moves.
+TEST_F(MoveTest, PreemptionLeavesALockedWindowInTheWayAndTheMoveIsUndone) {
+  WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  const std::int32_t b = Opened(*wall, 2, 1);
+  {
+    const auto change = wall->LockWndsForChange();
+    wall->WndMgr().Windows().back()->style = wndstyle::kShown | wndstyle::kLocked;
+  }
+  const auto places = Places(*wall);
+  const auto uses = Uses();
+  EXPECT_EQ(Move(*wall, {To(a, 1)}), wallcode::Result(wallcode::kOperationRefused));
+  EXPECT_EQ(Statuses().at(a).code, 0x1003u);
+  EXPECT_EQ(Statuses().count(b), 0u);
+  EXPECT_EQ(Places(*wall), places);
+  EXPECT_EQ(Uses(), uses);
 }
 
 TEST_F(MoveTest, AFailedMoveOpensTheWindowClosedToMakeRoomAgainWithItsRoutes) {

@@ -156,6 +156,28 @@ TEST_F(OpenCloseTest, ADeviceFailureDropsTheWindowAndGivesBackWhatItSwitched) {
   ExpectAllReleased("failed open");
 }
 
+// A processor that no plug-in serves answers without writing the item: the window must not count as opened
+// with nothing shown. It gets the processor's answer, stays off the wall, is announced to nobody and gives
+// back its routes; a window the same processor showed is still closed.
+TEST_F(OpenCloseTest, AWindowOnAProcessorThatNoPlugInServesIsNotOpened) {
+  const auto wall = ProcessorWall(2);
+  EXPECT_EQ(Open(*wall, {Request(11, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kPartly);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, kNoProcessorPlugin);
+  EXPECT_TRUE(Handles(*wall).empty());
+  EXPECT_TRUE(MessageCodes().empty());
+  EXPECT_TRUE(graph.AllFree());
+
+  processors.plugin = true;
+  ASSERT_EQ(Open(*wall, {Request(12, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  processors.plugin = false;
+  EXPECT_EQ(Close(*wall, {id}), wallcode::kOk);
+  EXPECT_TRUE(Handles(*wall).empty());
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
+  EXPECT_TRUE(graph.AllFree());
+}
+
 TEST_F(OpenCloseTest, PreemptionTakesWindowsOfLowerOrEqualLevelsOnly) {
   WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
   const auto wall = UnitWall();

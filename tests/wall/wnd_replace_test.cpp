@@ -105,16 +105,40 @@ TEST_F(ReplaceTest, ASplitIpVideoWindowTakesADroppedSignalIntoItsNextCell) {
     for (const SPATH_ROAD& road : wall->WndMgr().Windows().front()->spathroad) sources.push_back(road.src.oid);
   }
   EXPECT_EQ(sources, (std::vector<std::string>{Signal(11), Signal(12), Signal(13)}));
-  // The processor window is told its third picture, and only that one.
+  // The processor window is told its third picture, and only that one: the pictures are numbered from 0, as
+  // its opening numbered the first two.
   ASSERT_EQ(processors.moved.size(), 1u);
   EXPECT_EQ(processors.moved[0].at("signal-count"), "1");
-  EXPECT_NE(processors.moved[0].at("signal").find("3"), std::string::npos) << processors.moved[0].at("signal");
+  EXPECT_EQ(processors.moved[0].at("signal"), "{signal_handle=2,model=,};");
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_REPLACED_WINDOW}));
   EXPECT_EQ(graph.searches, 0);
 }
 
+// A drop that names the source it replaces takes that source's cell; one naming a source the window does not
+// show fills no cell (it would number a picture past the window's sources) and is replaced plainly.
+TEST_F(ReplaceTest, ASplitWindowReplacesTheSourceADropNamesAndOnlyOneItShows) {
+  const auto wall = ProcessorWall();
+  graph.rules.insert({processorOid, ""});
+  processors.plugin = true;
+  const std::int32_t id = PutSplitWindow(*wall);
+  REPLACE_WND_PARAM drop = Drop(id, 13);
+  drop.extratext = Signal(12);
+  ASSERT_EQ(Replace(*wall, {drop}), wallcode::kOk);
+  ASSERT_EQ(processors.moved.size(), 1u);
+  EXPECT_EQ(processors.moved[0].at("signal"), "{signal_handle=1,model=,};");
+
+  processors.moved.clear();
+  graph.searches = 0;
+  drop = Drop(id, 14);
+  drop.extratext = Signal(99);
+  Replace(*wall, {drop});
+  EXPECT_TRUE(processors.moved.empty());
+  EXPECT_GT(graph.searches + graph.innerSearches, 0);
+}
+
 TEST_F(ReplaceTest, ASplitWindowThatShowsTheSignalOrWhoseProcessorRefusesItIsReplacedPlainly) {
   const auto wall = ProcessorWall();
+  processors.plugin = true;  // the plain replacement opens a processor window
   const std::int32_t id = PutSplitWindow(*wall);
   struct Case {
     const char* what;

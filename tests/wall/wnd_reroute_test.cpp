@@ -309,6 +309,23 @@ TEST_F(ProcessorReRouteTest, AProcessorWindowKeepsItsWindowOnTheProcessorAndOnly
   ExpectAllReleased("processor window re-routed");
 }
 
+// The show phase sets the on-top and active bits in the style it sends; adding them to a window that is active
+// already would set its lock bit instead.
+TEST_F(ProcessorReRouteTest, AReRoutedWindowIsShownWithTheTopAndActiveBitsSetNotAdded) {
+  const auto wall = FedProcessorWall(sigtype::kHdmi);
+  ASSERT_EQ(Open(*wall, {Request(21, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  const std::string wnd = " wnd " + std::to_string(DevId(*wall));
+  ASSERT_EQ(OnWindow(*wall, id, [](const INNER_LORQ_WINDOW& w) { return w.style; }), wndstyle::kShown | wndstyle::kActive);
+  processors.log.Clear();
+  ASSERT_EQ(Open(*wall, {Keeping(id, Request(22, wndtype::kDsp, {0, 0, 100, 100}))}), wallcode::kOk);
+  const auto calls = processors.log.Calls();
+  const std::string shown = "SendUserMsg " + processorOid + wnd + " style " +
+                            std::to_string(wndstyle::kShown | wndstyle::kActive | wndstyle::kTopMost) + " params 0";
+  EXPECT_NE(std::find(calls.begin(), calls.end(), shown), calls.end());
+  for (const std::string& call : calls) EXPECT_EQ(call.find("style 193"), std::string::npos) << call;
+}
+
 TEST_F(ProcessorReRouteTest, ADualLinkWindowIsReplacedNotReRoutedWhenTheOptionSaysSo) {
   WriteOptionFile(R"(<item oid="Open-Close-Dual-link" value="false"/>)");
   const auto wall = FedProcessorWall(sigtype::kDualLink);
@@ -322,6 +339,67 @@ TEST_F(ProcessorReRouteTest, ADualLinkWindowIsReplacedNotReRoutedWhenTheOptionSa
   EXPECT_EQ(processors.windows, (std::set<std::string>{processorOid + " " + std::to_string(DevId(*wall))}));
   ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
   ExpectAllReleased("dual-link window replaced");
+}
+
+// Dropping a signal on a window re-routes it only when its kind allows (not an application or stream
+// window) and it was opened with the fixed-route flag the drop gives; otherwise it is replaced by a new
+// window under its id.
+TEST_F(ProcessorReRouteTest, ADropReRoutesNeitherAStreamWindowNorOneOpenedWithAnotherFixedRouteFlag) {
+  const auto wall = FedProcessorWall(sigtype::kQunda);
+  ASSERT_EQ(Open(*wall, {Request(21, wndtype::kDvp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t stream = results[0].handle;
+  ASSERT_EQ(OnWindow(*wall, stream, [](const INNER_LORQ_WINDOW& w) { return w.type; }), wndtype::kDvp);
+  const std::int32_t devId = DevId(*wall);
+  REPLACE_WND_PARAM drop;
+  drop.handle = stream;
+  drop.spathroad = Request(22, wndtype::kDvp, {}).spathroad;
+  results.clear();
+  ASSERT_EQ(wall->OpenWndsFromParams({drop}, results), wallcode::kOk);
+  EXPECT_EQ(graph.innerSearches, 0);
+  EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{stream}));
+  EXPECT_NE(DevId(*wall), devId);
+  ASSERT_EQ(Close(*wall, {stream}), wallcode::kOk);
+
+  const auto units = UnitWall();
+  auto fixed = UnitRequest(1, 1, 1);
+  fixed.enablemark = true;
+  ASSERT_EQ(Open(*units, {fixed}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  const std::int32_t unitDevId = DevId(*units);
+  drop.handle = id;
+  drop.spathroad = UnitRequest(3, 1, 1).spathroad;
+  results.clear();
+  ASSERT_EQ(units->OpenWndsFromParams({drop}, results), wallcode::kOk);
+  EXPECT_EQ(graph.innerSearches, 0);
+  EXPECT_NE(DevId(*units), unitDevId);
+  EXPECT_EQ(OnWindow(*units, id, [](const INNER_LORQ_WINDOW& w) { return w.enablemark; }), false);
+}
+
+// Replacing makes no room: a window whose new route another window holds stays as it was, whatever the
+// option "PREEMPTIVE" says.
+TEST_F(ReRouteTest, AReplacementTakesNoOtherWindowsRouteEvenWithPreemptionOn) {
+  WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 0, 1)}), wallcode::kOk);
+  const std::vector<std::int32_t> ids = Handles(*wall);
+  // Signal 6 reaches unit (0, 0) only through the matrix output that feeds unit (0, 1).
+  PutSignal(6);
+  SPATH_ROAD road = UnitRoad(1, 0, 0);
+  road.src.oid = Signal(6);
+  road.routing.front().inport = 6;
+  road.routing.front().outport = 2;
+  graph.AddRoad(Signal(6), Unit(0, 0), road);
+  REPLACE_WND_PARAM drop;
+  drop.handle = ids[0];
+  drop.spathroad = UnitRequest(6, 0, 0).spathroad;
+  results.clear();
+  poster.taken.clear();
+  EXPECT_EQ(wall->OpenWndsFromParams({drop}, results), wallcode::kPartly);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, (RESULT_PAIR{0x1003, result_module::kSignalPath}));
+  EXPECT_EQ(Handles(*wall), ids);
+  EXPECT_TRUE(MessageCodes().empty());
+  EXPECT_EQ(graph.Uses(kMatrix, 2, 2), 1);
 }
 
 }  // namespace

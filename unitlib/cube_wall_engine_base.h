@@ -1,16 +1,16 @@
 #pragma once
-// Stands in for the wall engine until it is built: walls are registered with their grid, units and
-// synchronisation cell, and a wall with third-generation units registers them with the controller service,
-// but no unit gets a connection, so none can be reached. Unit operations answer
-// {0x100c, 0x30001} (no unit there), batches and closes succeed with nothing to send, and window positions are
-// refused before any unit is addressed.
+// The base of the library's wall engine: walls are registered with their grid, units and synchronisation
+// cell, and a wall with third-generation units registers them with the controller service. Whatever reaches
+// no unit answers here: unit operations {0x100c, 0x30001} (no unit there), batches and closes succeed with
+// nothing to send, and window positions are refused before any unit is addressed. The engine that drives the
+// units overrides what it serves.
 #include "unitlib/wall_engine.h"
 
 class CCubeLibrary;
 
-class CStandInWallEngine : public ICubeWallEngine {
+class CCubeWallEngineBase : public ICubeWallEngine {
  public:
-  explicit CStandInWallEngine(CCubeLibrary& library) : library_(library) {}
+  explicit CCubeWallEngineBase(CCubeLibrary& library) : library_(library) {}
 
   RESULT_PAIR AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
                           const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) override;

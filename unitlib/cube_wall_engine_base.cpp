@@ -1,4 +1,4 @@
-#include "unitlib/stand_in_wall_engine.h"
+#include "unitlib/cube_wall_engine_base.h"
 
 #include "unitlib/connect_url.h"
 #include "unitlib/cube_library.h"
@@ -9,7 +9,7 @@ namespace {
 constexpr RESULT_PAIR kNoUnit = CubeResult(cube_code::kUnknownUnit);
 }  // namespace
 
-RESULT_PAIR CStandInWallEngine::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
+RESULT_PAIR CCubeWallEngineBase::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
                                             const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) {
   auto wall = std::make_shared<CUBE_WALL>();
   wall->name = name;
@@ -31,7 +31,7 @@ RESULT_PAIR CStandInWallEngine::AddCubeWall(const std::string& name, std::int32_
   return kCubeOk;
 }
 
-RESULT_PAIR CStandInWallEngine::RemoveCubeWall(const std::string& name) {
+RESULT_PAIR CCubeWallEngineBase::RemoveCubeWall(const std::string& name) {
   const CUBE_WALL_PTR wall = library_.Walls().Find(name);
   library_.Walls().Remove(name);
   // The system's connection is closed with the wall.
@@ -39,74 +39,74 @@ RESULT_PAIR CStandInWallEngine::RemoveCubeWall(const std::string& name) {
   return kCubeOk;
 }
 
-RESULT_PAIR CStandInWallEngine::BeginWallBatch(CUBE_WALL&, bool) { return kCubeOk; }
-RESULT_PAIR CStandInWallEngine::EndWallBatch(CUBE_WALL&, bool, CUBE_POSITION_SET&) { return kCubeOk; }
+RESULT_PAIR CCubeWallEngineBase::BeginWallBatch(CUBE_WALL&, bool) { return kCubeOk; }
+RESULT_PAIR CCubeWallEngineBase::EndWallBatch(CUBE_WALL&, bool, CUBE_POSITION_SET&) { return kCubeOk; }
 
-RESULT_PAIR CStandInWallEngine::WallSetWndPosition(RESULT_ITEM&, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL&,
+RESULT_PAIR CCubeWallEngineBase::WallSetWndPosition(RESULT_ITEM&, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL&,
                                                    WND_RECT& applied) {
   applied = param.rect;
   return CubeResult(cube_code::kWndPositionRefused);
 }
 
-RESULT_PAIR CStandInWallEngine::WallMoveLspWnd(CUBE_WALL&, const CUBE_MOVE_WND_PARAM& param, WND_RECT& applied,
+RESULT_PAIR CCubeWallEngineBase::WallMoveLspWnd(CUBE_WALL&, const CUBE_MOVE_WND_PARAM& param, WND_RECT& applied,
                                                RESULT_ITEM&) {
   applied = param.rect;
   return CubeResult(cube_code::kWndPositionRefused);
 }
 
-RESULT_PAIR CStandInWallEngine::WallCloseLspWnd(CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&, RESULT_ITEM&,
+RESULT_PAIR CCubeWallEngineBase::WallCloseLspWnd(CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&, RESULT_ITEM&,
                                                 bool) {
   return kCubeOk;
 }
-RESULT_PAIR CStandInWallEngine::WallCloseAllLspWnd(CUBE_WALL&, RESULT_ITEM&) { return kCubeOk; }
+RESULT_PAIR CCubeWallEngineBase::WallCloseAllLspWnd(CUBE_WALL&, RESULT_ITEM&) { return kCubeOk; }
 
-RESULT_PAIR CStandInWallEngine::WallGetChannelParam(CUBE_WALL&, CUBE_POSITION, std::int32_t, int, std::string&,
+RESULT_PAIR CCubeWallEngineBase::WallGetChannelParam(CUBE_WALL&, CUBE_POSITION, std::int32_t, int, std::string&,
                                                     CUBE_TEXT_PAIR_LIST&, std::string&) {
   return kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST&, CUBE_POSITION, CUBE_WALL&,
+RESULT_PAIR CCubeWallEngineBase::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST&, CUBE_POSITION, CUBE_WALL&,
                                                      std::int32_t, RESULT_ITEM&) {
   return kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::WallSetChannelParam(CUBE_POSITION, const CUBE_TEXT_PAIR_LIST&, CUBE_WALL&,
+RESULT_PAIR CCubeWallEngineBase::WallSetChannelParam(CUBE_POSITION, const CUBE_TEXT_PAIR_LIST&, CUBE_WALL&,
                                                     std::int32_t, std::string&) {
   return kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::WallGetChannelProperty(CUBE_WALL&, CUBE_POSITION, CUBE_CHANNEL_PROPERTY_INFO&) {
+RESULT_PAIR CCubeWallEngineBase::WallGetChannelProperty(CUBE_WALL&, CUBE_POSITION, CUBE_CHANNEL_PROPERTY_INFO&) {
   return kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::WallGetResolutionInfo(CUBE_POSITION, SIGNAL_RESOLUTION_INFO&, CUBE_WALL&, bool,
+RESULT_PAIR CCubeWallEngineBase::WallGetResolutionInfo(CUBE_POSITION, SIGNAL_RESOLUTION_INFO&, CUBE_WALL&, bool,
                                                       std::int32_t) {
   return kNoUnit;
 }
 
-RESULT_PAIR CStandInWallEngine::GetCubeOperationTree(const std::string&, std::string&) { return kNoUnit; }
+RESULT_PAIR CCubeWallEngineBase::GetCubeOperationTree(const std::string&, std::string&) { return kNoUnit; }
 
-RESULT_PAIR CStandInWallEngine::QueryUnitValues(const std::string&, RESULT_LIST&, CUBE_WALL&,
+RESULT_PAIR CCubeWallEngineBase::QueryUnitValues(const std::string&, RESULT_LIST&, CUBE_WALL&,
                                                 std::vector<CUBE_INFO_REQUEST>& requests) {
   return requests.empty() ? CubeResult(cube_code::kNothingReported) : kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::ApplyUnitOptions(const std::string&, CUBE_WALL&, const CUBE_TEXT_PAIR_LIST& options,
+RESULT_PAIR CCubeWallEngineBase::ApplyUnitOptions(const std::string&, CUBE_WALL&, const CUBE_TEXT_PAIR_LIST& options,
                                                  RESULT_LIST&) {
   return options.empty() ? CubeResult(cube_code::kNothingReported) : kNoUnit;
 }
 
-RESULT_PAIR CStandInWallEngine::WallSwitchInner(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t, std::int32_t,
+RESULT_PAIR CCubeWallEngineBase::WallSwitchInner(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t, std::int32_t,
                                                 RESULT_ITEM&) {
   return kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::WallSwitchLoop(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t,
+RESULT_PAIR CCubeWallEngineBase::WallSwitchLoop(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t,
                                                RESULT_ITEM& item) {
   item.name = "SwitchLoop";
   return kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::WallReleaseInner(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
-RESULT_PAIR CStandInWallEngine::WallReleaseLoop(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
-RESULT_PAIR CStandInWallEngine::WallWinImageOperate(RESULT_ITEM&, CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&,
+RESULT_PAIR CCubeWallEngineBase::WallReleaseInner(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
+RESULT_PAIR CCubeWallEngineBase::WallReleaseLoop(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
+RESULT_PAIR CCubeWallEngineBase::WallWinImageOperate(RESULT_ITEM&, CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&,
                                                     const std::string&) {
   return kNoUnit;
 }
-RESULT_PAIR CStandInWallEngine::WallSetQEBLoopConfiguration(CUBE_WALL&, const CUBE_LOOP_CONFIG& config,
+RESULT_PAIR CCubeWallEngineBase::WallSetQEBLoopConfiguration(CUBE_WALL&, const CUBE_LOOP_CONFIG& config,
                                                             RESULT_LIST& nested) {
   if (config.empty()) return CubeResult(cube_code::kNothingReported);
   for (std::size_t i = 0; i < config.size(); ++i) {
@@ -119,6 +119,6 @@ RESULT_PAIR CStandInWallEngine::WallSetQEBLoopConfiguration(CUBE_WALL&, const CU
   return CubeResult(cube_code::kAllFailed);
 }
 
-void CStandInWallEngine::StartScreenProtectWorker(CUBE_WALL&) {}
-void CStandInWallEngine::StopScreenProtectWorker(CUBE_WALL&) {}
-void CStandInWallEngine::ApplyShowModeToWall(CUBE_WALL&, const std::string&) {}
+void CCubeWallEngineBase::StartScreenProtectWorker(CUBE_WALL&) {}
+void CCubeWallEngineBase::StopScreenProtectWorker(CUBE_WALL&) {}
+void CCubeWallEngineBase::ApplyShowModeToWall(CUBE_WALL&, const std::string&) {}

@@ -1,0 +1,68 @@
+#include "gui/device_notice_board.h"
+
+#include <utility>
+#include <vector>
+
+#include "gui/ui_text.h"
+
+namespace {
+
+constexpr UI_TEXT_PAIR kWallWord{"拼接墙", "Wall"};
+constexpr UI_TEXT_PAIR kMatrixWord{"矩阵", "Matrix"};
+
+UI_TEXT_PAIR ReasonOf(platform::DeviceFault fault) {
+  switch (fault) {
+    case platform::DeviceFault::kNone: return {"已恢复正常", "works again"};
+    case platform::DeviceFault::kPortMissing: return {"串口不存在", "the serial port does not exist"};
+    case platform::DeviceFault::kCannotOpen: return {"串口无法打开", "the serial port cannot be opened"};
+    case platform::DeviceFault::kHungUp: return {"串口线路已断开", "the serial line hung up"};
+    case platform::DeviceFault::kCannotConnect: return {"无法连接", "cannot connect"};
+    case platform::DeviceFault::kWriteFailed: return {"发送失败", "sending failed"};
+  }
+  return {"", ""};
+}
+
+}  // namespace
+
+std::string DeviceNoticeLine(const platform::DEVICE_NOTICE& notice, const std::string& name,
+                             const std::string& language) {
+  const UI_TEXT_PAIR& kind = notice.kind == platform::DeviceKind::kWall ? kWallWord : kMatrixWord;
+  std::string line = std::string(PickUiText(kind, language)) + " " + name + " (" + notice.port + "): " +
+                     PickUiText(ReasonOf(notice.fault), language);
+  if (!notice.detail.empty()) line += " (" + notice.detail + ")";
+  return line;
+}
+
+CDeviceNoticeBoard::CDeviceNoticeBoard(std::string language, NameOf nameOf, QWidget* parent)
+    : QLabel(parent), language_(std::move(language)), nameOf_(std::move(nameOf)) {
+  setObjectName("deviceNotice");
+  setTextFormat(Qt::PlainText);
+  setStyleSheet("QLabel { color: #b00000; }");
+  hide();
+}
+
+std::string CDeviceNoticeBoard::Apply(const platform::DEVICE_NOTICE& notice) {
+  const std::string name = nameOf_ ? nameOf_(notice.kind, notice.oid) : notice.oid;
+  const std::string line = DeviceNoticeLine(notice, name.empty() ? notice.oid : name, language_);
+  const DeviceKey key{notice.kind, notice.oid, notice.port};
+  if (notice.fault == platform::DeviceFault::kNone) {
+    lines_.erase(key);
+  } else {
+    lines_[key] = line;
+  }
+  ShowLines();
+  return line;
+}
+
+std::vector<std::string> CDeviceNoticeBoard::Lines() const {
+  std::vector<std::string> lines;
+  for (const auto& [key, line] : lines_) lines.push_back(line);
+  return lines;
+}
+
+void CDeviceNoticeBoard::ShowLines() {
+  QStringList shown;
+  for (const auto& [key, line] : lines_) shown << QString::fromStdString(line);
+  setText(shown.join('\n'));
+  setVisible(!lines_.empty());
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The main window's word on the devices that do not work: one line per device in the status bar, naming
+// the wall or matrix, its port and the reason in the interface language; a device's line goes when it
+// works again. Blocks nothing: the operator goes on working while a device is down.
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include <QLabel>
+
+#include "platform/device_notice.h"
+
+// The line of a device's fault ("矩阵 main (TCP://10.0.0.5:4001): 无法连接 (Connection refused)"), or of its
+// recovery for kNone; name is the wall's or matrix's name.
+std::string DeviceNoticeLine(const platform::DEVICE_NOTICE& notice, const std::string& name,
+                             const std::string& language);
+
+class CDeviceNoticeBoard : public QLabel {
+ public:
+  // The name of a wall or matrix by its OID (the OID when it has none).
+  using NameOf = std::function<std::string(platform::DeviceKind kind, const std::string& oid)>;
+  CDeviceNoticeBoard(std::string language, NameOf nameOf, QWidget* parent = nullptr);
+
+  // Shows or replaces the device's line, or removes it for kNone; the line of the change.
+  std::string Apply(const platform::DEVICE_NOTICE& notice);
+  // The lines shown, in the order of their devices.
+  std::vector<std::string> Lines() const;
+
+ private:
+  using DeviceKey = std::tuple<platform::DeviceKind, std::string, std::string>;
+  void ShowLines();
+
+  std::string language_;
+  NameOf nameOf_;
+  std::map<DeviceKey, std::string> lines_;
+};

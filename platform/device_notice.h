@@ -1,0 +1,45 @@
+#pragma once
+// Faults of the devices the program drives, for the operator: a matrix link that cannot connect or whose
+// write fails, a display unit's serial line that is missing, cannot be opened or hung up; and the moment
+// each works again. The device layers report what they see on their own threads; only changes are passed
+// on (a device that keeps failing the same way is told once), and the current faults are kept, so that a
+// listener installed later (the main window) hears of those reported before it existed.
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class DeviceKind { kWall, kMatrix };
+
+enum class DeviceFault {
+  kNone,           // the device works (again)
+  kPortMissing,    // the serial device does not exist
+  kCannotOpen,     // the serial device exists but cannot be opened
+  kHungUp,         // the line failed while in use: the port was closed
+  kCannotConnect,  // the network peer takes no connection
+  kWriteFailed,    // a write to the network peer failed
+};
+
+struct DEVICE_NOTICE {
+  DeviceKind kind = DeviceKind::kMatrix;
+  std::string oid;   // the wall's or the matrix's
+  std::string port;  // "COM3", "TCP://10.0.0.5:4001"
+  DeviceFault fault = DeviceFault::kNone;
+  std::string detail;  // the system's reason, when there is one
+
+  friend bool operator==(const DEVICE_NOTICE&, const DEVICE_NOTICE&) = default;
+};
+
+// Hands the notice to the listener when it changes what is known of the device (kind, OID and port): a new
+// or different fault, or kNone for a device that had one.
+void ReportDeviceNotice(const DEVICE_NOTICE& notice);
+
+using DeviceNoticeListener = std::function<void(const DEVICE_NOTICE&)>;
+// Installs the listener (an empty one removes it) and hands it at once every current fault; later changes
+// reach it on the reporting thread. The listener must not report notices itself.
+void SetDeviceNoticeListener(DeviceNoticeListener listener);
+
+// The system's words for an errno value.
+std::string ErrorText(int error);
+
+}  // namespace platform

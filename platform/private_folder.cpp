@@ -1,0 +1,31 @@
+#include "platform/private_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error) {
+  const auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + " " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  };
+  if (::mkdir(folder.c_str(), 0700) != 0) {
+    if (errno != EEXIST) return fail("cannot create");
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) return true;
+    return fail("not a folder:");
+  }
+  // The umask may have taken the owner's own rights; the mode is set on the folder made, never through a link.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open");
+  const bool set = ::fchmod(fd, 0700) == 0;
+  const int savedErrno = errno;
+  ::close(fd);
+  errno = savedErrno;
+  return set || fail("cannot protect");
+}
+}  // namespace platform

@@ -1,0 +1,10 @@
+#pragma once
+// A folder only its owner may enter, for files that say what the installation does.
+#include <filesystem>
+#include <string>
+
+namespace platform {
+// Creates folder with the owner's rights alone (rwx------), whatever the umask. A folder already there is
+// left as it is. False, with the reason in error when given, when there is no folder afterwards.
+bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+}  // namespace platform

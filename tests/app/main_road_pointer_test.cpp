@@ -1,0 +1,439 @@
+// The operator's main road in the built zemb, driven with the real pointer: zemb runs on a virtual X display
+// with a stored installation (a 4 x 4 wall of "T-707" units on a serial line that ZEMB_COM47 points at the
+// unit simulator, a 16 x 16 "Creator" matrix on the TCP matrix simulator), the test moves and presses the
+// display's pointer through the XTEST extension, and the simulators show what reached the devices. Nothing
+// stands between the pointer and the devices: a plug-in preloaded into zemb only tells where the signal
+// list's items, the wall's cells, the windows and the menu commands are on the screen.
+//
+// What each gesture must send, from the device and engine rules rather than from the program:
+// - the matrix gets its model script's one-to-more command, input "V" outputs ".", for the matrix outputs
+//   of the units a window needs (unit (row, column) is on output 4 row + column + 1), and the engine then
+//   waits the script's switch delay of 10 ms before the units are told anything;
+// - a "T-707" unit wall places a new window with one frame to the block's top-left unit: D6, the unit's
+//   address ((column + 1) << 4 | (row + 1)), the block's far corner ((column + columns) << 4 | (row + rows)),
+//   0x20, 03 for the units' input 2, D6; closing, window pictures, inner switches and channel loads send
+//   nothing to these units, and the model has no release, so closing sends nothing at all;
+// - a signal dropped on an open unit window re-routes it in place: only the matrix switches, and the unit
+//   keeps its window.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "main_road_installation.h"
+#include "resdb/schema.h"
+#include "sim/matrix_net_sim.h"
+#include "sim/serial_unit_sim.h"
+#include "test_support.h"
+#include "virtual_display.h"
+#include "x_pointer.h"
+#include "zemb_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct SCREEN_POINT {
+  int x = 0, y = 0;
+};
+
+struct SCREEN_RECT {
+  int x = 0, y = 0, width = 0, height = 0;
+  SCREEN_POINT Centre() const { return {x + width / 2, y + height / 2}; }
+};
+
+// The test's end of the probe's socket: one request line, one answer line.
+class ProbeLink {
+ public:
+  explicit ProbeLink(const fs::path& path) : path_(path) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 1) != 0) {
+      ADD_FAILURE() << "no probe socket at " << path;
+    }
+  }
+  ~ProbeLink() {
+    if (socket_ >= 0) ::close(socket_);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  ProbeLink(const ProbeLink&) = delete;
+  ProbeLink& operator=(const ProbeLink&) = delete;
+
+  bool Accept(std::chrono::seconds within) {
+    pollfd readable{listener_, POLLIN, 0};
+    if (::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(within).count())) != 1) return false;
+    socket_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return socket_ >= 0;
+  }
+
+  // The probe's answer, or "" when it does not come within the bound.
+  std::string Ask(const std::string& request) {
+    const std::string line = request + "\n";
+    if (socket_ < 0 || ::send(socket_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+      return "";
+    }
+    const auto end = Clock::now() + 30s;
+    for (std::size_t newline; (newline = pending_.find('\n')) == std::string::npos;) {
+      pollfd readable{socket_, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      char buffer[4096];
+      if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) != 1) return "";
+      const ssize_t got = ::read(socket_, buffer, sizeof buffer);
+      if (got <= 0) return "";
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::size_t newline = pending_.find('\n');
+    std::string answer = pending_.substr(0, newline);
+    pending_.erase(0, newline + 1);
+    return answer;
+  }
+
+ private:
+  fs::path path_;
+  int listener_ = -1;
+  int socket_ = -1;
+  std::string pending_;
+};
+
+std::vector<int> Numbers(const std::string& text) {
+  std::vector<int> numbers;
+  std::istringstream in(text);
+  for (int n; in >> n;) numbers.push_back(n);
+  return numbers;
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  char digits[4];
+  for (std::uint8_t b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", b);
+    text += (text.empty() ? "" : " ") + std::string(digits);
+  }
+  return text;
+}
+
+// What reached the devices in one gesture.
+struct ROAD_TRAFFIC {
+  std::string matrix;              // the matrix's bytes as one stream, however TCP cut them
+  std::vector<std::string> units;  // the units' frames in hexadecimal
+  Clock::duration pause{};         // from the matrix's last bytes to the units' first frame
+};
+
+class MainRoadPointer : public ::testing::Test {
+ protected:
+  static constexpr int kSide = MainRoadInstallation::kSide;
+
+  void SetUp() override {
+    work = temp.Path() / "work";
+    fs::create_directories(work);
+    fs::create_directories(temp.Path() / "data");
+    fs::create_directory(temp.Path() / "runtime");
+    fs::permissions(temp.Path() / "runtime", fs::perms::owner_all);
+    const std::string file = (work / "Resource.db").string();
+    ASSERT_EQ(resdb::CreateResourceDatabase(file, "583920").outcome, resdb::SchemaCreation::kCreated);
+    ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
+  }
+
+  void TearDown() override {
+    pointer.reset();  // before its display goes
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    if (!zemb_process::WaitForExit(pid_, status, 30s)) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+  }
+
+  // Starts zemb on the display with the probe; true once its main window is up.
+  bool StartZemb(const zemb_process::VirtualDisplay& display) {
+    const std::vector<std::string> settings = {
+        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
+        "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_WORK_DIR=" + work.string(),
+        "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
+        "ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath(),
+        std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + (temp.Path() / "probe").string(),
+        std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
+        zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    fs::create_directories(ZEMB_TEST_PICTURES);
+    pid_ = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), temp.Path() / "stderr.txt");
+    if (pid_ <= 0 || !probe.Accept(120s)) return false;
+    return zemb_process::WaitUntil([&] { return probe.Ask("ready") == "yes"; });
+  }
+  std::string ZembErrors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }
+
+  SCREEN_POINT Item(const std::string& name) {
+    const std::vector<int> n = Numbers(probe.Ask("item " + name));
+    EXPECT_EQ(n.size(), 2u) << "no item " << name;
+    return n.size() == 2 ? SCREEN_POINT{n[0], n[1]} : SCREEN_POINT{};
+  }
+  // The screen rectangle of cell (row, column), from the wall's cells as the view paints them.
+  SCREEN_RECT Cell(int row, int column) {
+    const std::vector<int> g = Numbers(probe.Ask("grid"));
+    EXPECT_EQ(g.size(), 4u) << "the wall view shows no cells";
+    if (g.size() != 4) return {};
+    const int w = g[2] / kSide, h = g[3] / kSide;
+    return {g[0] + column * w, g[1] + row * h, w, h};
+  }
+  std::vector<SCREEN_RECT> Windows() {
+    std::istringstream in(probe.Ask("windows"));
+    std::size_t count = 0;
+    in >> count;
+    std::vector<SCREEN_RECT> windows;
+    for (std::size_t i = 0; i < count; ++i) {
+      char separator = 0;
+      SCREEN_RECT r;
+      in >> separator >> r.x >> r.y >> r.width >> r.height;
+      windows.push_back(r);
+    }
+    return windows;
+  }
+  bool WaitForWindows(std::size_t count) {
+    return zemb_process::WaitUntil([&] { return Windows().size() == count; }, std::chrono::seconds(20));
+  }
+  void Picture(const std::string& name) { EXPECT_EQ(probe.Ask("picture " + name), "saved") << name; }
+
+  // Closes every message box with the pointer on its button (with no window manager a box may lie under
+  // the main window: the probe raises it); their texts.
+  std::vector<std::string> CloseMessageBoxes() {
+    std::istringstream in(probe.Ask("boxes"));
+    int count = 0;
+    in >> count;
+    std::vector<std::string> texts;
+    std::string entry;
+    std::getline(in, entry, ';');
+    while (std::getline(in, entry, ';')) {
+      const std::size_t bar = entry.rfind('|');
+      texts.push_back(entry.substr(1, bar - 1));
+      const std::vector<int> at = Numbers(entry.substr(bar + 1));
+      if (at.size() == 2) pointer->Click(at[0], at[1], 1);
+    }
+    if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; }, std::chrono::seconds(20));
+    return texts;
+  }
+  bool WaitForMessageBox() {
+    return zemb_process::WaitUntil([&] { return probe.Ask("boxes") != "0"; }, std::chrono::seconds(20));
+  }
+
+  // From now on, what reaches the devices is the next gesture's.
+  void Mark() {
+    Settle();
+    matrixMark_ = matrix.Log().Frames().size();
+    unitMark_ = units.Log().Frames().size();
+  }
+  // Waits until nothing more has come for a while (the engine's pauses are shorter).
+  void Settle() {
+    for (std::size_t seen = 0;;) {
+      const std::size_t now = matrix.Log().Frames().size() + units.Log().Frames().size();
+      if (now == seen && !matrix.Log().WaitForFrames(matrix.Log().Frames().size() + 1, 600ms) &&
+          !units.Log().WaitForFrames(units.Log().Frames().size() + 1, 50ms)) {
+        return;
+      }
+      seen = matrix.Log().Frames().size() + units.Log().Frames().size();
+    }
+  }
+  // What the gesture sent, once its bytes came and nothing more follows.
+  ROAD_TRAFFIC Traffic(std::size_t matrixBytes, std::size_t unitFrames) {
+    const auto bytesSinceMark = [&] {
+      std::size_t bytes = 0;
+      const auto frames = matrix.Log().Frames();
+      for (std::size_t i = matrixMark_; i < frames.size(); ++i) bytes += frames[i].bytes.size();
+      return bytes;
+    };
+    zemb_process::WaitUntil([&] { return bytesSinceMark() >= matrixBytes; }, std::chrono::seconds(20));
+    units.Log().WaitForFrames(unitMark_ + unitFrames, 20s);
+    Settle();
+    ROAD_TRAFFIC traffic;
+    const auto matrixFrames = matrix.Log().Frames();
+    const auto unitFramesSeen = units.Log().Frames();
+    for (std::size_t i = matrixMark_; i < matrixFrames.size(); ++i) {
+      traffic.matrix.append(matrixFrames[i].bytes.begin(), matrixFrames[i].bytes.end());
+    }
+    for (std::size_t i = unitMark_; i < unitFramesSeen.size(); ++i) traffic.units.push_back(Hex(unitFramesSeen[i].bytes));
+    if (matrixFrames.size() > matrixMark_ && unitFramesSeen.size() > unitMark_) {
+      traffic.pause = unitFramesSeen[unitMark_].time - matrixFrames.back().time;
+    }
+    matrixMark_ = matrixFrames.size();
+    unitMark_ = unitFramesSeen.size();
+    return traffic;
+  }
+
+  // Presses on the signal's item, moves away from it as a hand does to start a drag, and lets go over the
+  // point.
+  void DragSignalTo(const std::string& signal, SCREEN_POINT target) {
+    const SCREEN_POINT from = Item(signal);
+    pointer->GlideTo(from.x, from.y);
+    std::this_thread::sleep_for(100ms);
+    pointer->Press(1);
+    std::this_thread::sleep_for(100ms);
+    pointer->GlideTo(from.x + 40, from.y + 10);
+    pointer->GlideTo(target.x, target.y);
+    std::this_thread::sleep_for(200ms);
+    pointer->Release(1);
+  }
+  // A press, a move and a release on the wall view: the rubber band.
+  void DrawBand(SCREEN_POINT from, SCREEN_POINT to) {
+    pointer->GlideTo(from.x, from.y);
+    std::this_thread::sleep_for(100ms);
+    pointer->Press(1);
+    std::this_thread::sleep_for(100ms);
+    pointer->GlideTo(to.x, to.y);
+    std::this_thread::sleep_for(150ms);
+    pointer->Release(1);
+  }
+  void ClickItem(const std::string& signal) {
+    const SCREEN_POINT at = Item(signal);
+    pointer->Click(at.x, at.y, 1);
+  }
+  // Right-clicks the wall view at the point and chooses the command in the menu that comes up.
+  void ChooseFromWallMenu(SCREEN_POINT at, int command) {
+    pointer->Click(at.x, at.y, 3);
+    std::string where;
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return (where = probe.Ask("menu " + std::to_string(command))) != "none"; },
+                                        std::chrono::seconds(20)))
+        << "no command " << command << " in the wall's menu";
+    const std::vector<int> point = Numbers(where);
+    ASSERT_EQ(point.size(), 2u) << where;
+    pointer->Click(point[0], point[1], 1);
+  }
+
+  test_support::TempFolder temp;
+  zemb_process::VirtualDisplay display{temp.Path()};
+  fs::path work;
+  sim::SerialUnitSimulator units{sim::FixedLengthFrames(6)};
+  sim::MatrixTcpSimulator matrix;
+  ProbeLink probe{temp.Path() / "probe"};
+  std::unique_ptr<XTestPointer> pointer;
+
+ private:
+  pid_t pid_ = -1;
+  std::size_t matrixMark_ = 0, unitMark_ = 0;
+};
+
+TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesAndPausesAndAMatrixDownIsTold) {
+  ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start; scripts/install-deps.sh "
+                                             "installs it\n"
+                                          << display.Log();
+  pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
+  ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+  ASSERT_TRUE(StartZemb(display)) << ZembErrors();
+  Picture("started");
+  Mark();
+
+  // A signal dragged onto an empty cell opens a window of exactly that cell.
+  DragSignalTo("cam1", Cell(0, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  ROAD_TRAFFIC traffic = Traffic(4, 1);
+  EXPECT_EQ(traffic.matrix, "1V1.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
+  EXPECT_GE(traffic.pause, 10ms) << "the units are told only after the matrix's switch delay";
+  const std::vector<SCREEN_RECT> opened = Windows();
+  ASSERT_EQ(opened.size(), 1u);
+  const SCREEN_RECT cell00 = Cell(0, 0);
+  EXPECT_NEAR(opened[0].x, cell00.x, 2);
+  EXPECT_NEAR(opened[0].width, cell00.width, 2);
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("drag_onto_cell");
+
+  // A signal dropped on the open window gives it that signal: the matrix switches, the window stays.
+  DragSignalTo("cam2", opened[0].Centre());
+  traffic = Traffic(4, 0);
+  EXPECT_EQ(traffic.matrix, "2V1.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{});
+  const std::vector<SCREEN_RECT> replaced = Windows();
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(replaced[0].x, opened[0].x);
+  EXPECT_EQ(replaced[0].width, opened[0].width);
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("drag_onto_window");
+
+  // A rubber band over 2 x 2 cells opens the selected signal there.
+  ClickItem("cam3");
+  const SCREEN_RECT from = Cell(1, 1), to = Cell(2, 2);
+  DrawBand({from.x + from.width / 8, from.y + from.height / 8},
+           {to.x + to.width - to.width / 8, to.y + to.height - to.height / 8});
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  traffic = Traffic(12, 1);
+  EXPECT_EQ(traffic.matrix, "3V6,7,10,11.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 22 33 20 03 D6"});
+  EXPECT_GE(traffic.pause, 10ms);
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("rubber_band");
+
+  // The wall's menu fills the whole wall with the selected signal: the windows on it close (nothing to
+  // send), and one window over every unit opens.
+  ClickItem("cam4");
+  ChooseFromWallMenu(Cell(3, 3).Centre(), 33014);
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  traffic = Traffic(40, 1);
+  EXPECT_EQ(traffic.matrix, "4V1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 44 20 03 D6"});
+  EXPECT_GE(traffic.pause, 10ms);
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("whole_wall");
+
+  // "Close current window" from the menu of the window: it goes, and the devices hear nothing.
+  ChooseFromWallMenu(Cell(1, 2).Centre(), 32965);
+  ASSERT_TRUE(WaitForWindows(0)) << ZembErrors();
+  traffic = Traffic(0, 0);
+  EXPECT_EQ(traffic.matrix, "");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{});
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("closed");
+  EXPECT_EQ(probe.Ask("notice"), "-") << "no device fault on the way";
+
+  // With no signal selected (a click on the list's empty part clears the selection) the whole-wall entry
+  // says so in a message box and sends nothing.
+  const std::vector<int> space = Numbers(probe.Ask("listspace"));
+  ASSERT_EQ(space.size(), 2u) << "the signal list has no empty part";
+  pointer->Click(space[0], space[1], 1);
+  ChooseFromWallMenu(Cell(0, 3).Centre(), 33014);
+  ASSERT_TRUE(WaitForMessageBox());
+  Picture("no_signal_selected");
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{"请选择目标信号源！"});
+  EXPECT_EQ(probe.Ask("boxes"), "0");
+  traffic = Traffic(0, 0);
+  EXPECT_EQ(traffic.matrix, "");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{});
+
+  // The matrix goes down: the window still opens on the units, and the status bar says why its picture
+  // does not come, without a box in the operator's way; the line goes when the matrix takes commands again.
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+  matrix.ResetConnections();
+  DragSignalTo("cam5", Cell(3, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  traffic = Traffic(0, 1);
+  EXPECT_EQ(traffic.matrix, "");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 14 14 20 03 D6"});
+  const std::string down = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 无法连接 (Connection refused)";
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }, std::chrono::seconds(20)))
+      << probe.Ask("notice");
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("matrix_down");
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
+  DragSignalTo("cam6", Cell(3, 1).Centre());
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  traffic = Traffic(4, 1);
+  EXPECT_EQ(traffic.matrix, "6V14.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 24 24 20 03 D6"});
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }, std::chrono::seconds(20)))
+      << probe.Ask("notice");
+  const std::string errors = ZembErrors();
+  EXPECT_NE(errors.find("zemb: " + down + "\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("zemb: 矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 已恢复正常\n"),
+            std::string::npos)
+      << errors;
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// A plug-in preloaded into zemb that tells the main-road test where things are on the screen, so that the
+// test can move the real pointer there: it connects to the socket that ZEMB_ROAD_PROBE names and answers
+// one line per request line (see Answer). It only looks at the running widgets; every gesture is the
+// test's, through the X server. On "picture <name>" it saves the screen into the folder ZEMB_ROAD_PICTURES
+// names.
+#include <cxxabi.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+std::string ClassOf(const QObject* object) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status),
+                                              std::free);
+  return status == 0 && name ? name.get() : typeid(*object).name();
+}
+
+QMainWindow* MainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<QMainWindow*>(widget)) return window;
+  }
+  return nullptr;
+}
+
+std::string Point(const QPoint& point) { return std::to_string(point.x()) + " " + std::to_string(point.y()); }
+
+std::string Rect(const QRect& rect) {
+  return std::to_string(rect.x()) + " " + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + " " +
+         std::to_string(rect.height());
+}
+
+class RoadProbe : public QObject {
+ public:
+  RoadProbe(int socket, std::string pictures) : socket_(socket), pictures_(std::move(pictures)) {
+    notifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+  }
+  ~RoadProbe() override { ::close(socket_); }
+
+ private:
+  void Read() {
+    char buffer[4096];
+    const ssize_t got = ::read(socket_, buffer, sizeof buffer);
+    if (got <= 0) {
+      notifier_->setEnabled(false);
+      return;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+      const std::string request = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      const std::string answer = Answer(request) + "\n";
+      for (std::size_t sent = 0; sent < answer.size();) {
+        const ssize_t n = ::write(socket_, answer.data() + sent, answer.size() - sent);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+      }
+    }
+  }
+
+  static QWidget* WallView() {
+    QMainWindow* window = MainWindow();
+    return window ? window->findChild<QWidget*>("wallView") : nullptr;
+  }
+
+  // Requests:
+  //   ready                 "yes" once the main window is up, exposed and its signal list filled
+  //   item <name>           the screen point of the signal list's item of that text ("none")
+  //   listspace             a screen point of the signal list where no item is ("none")
+  //   grid                  the wall's cells on the screen: "x y width height" of the part of the wall view
+  //                         that is not its background ("none")
+  //   windows               "n" and then, per window child of the wall view, "; x y width height"
+  //   menu <command>        the screen point of the command in the popup menu that is up ("none")
+  //   boxes                 "n" and then, per message box shown, "; <text>|x y" with its button's point; each
+  //                         box is raised, as no window manager does it
+  //   notice                the device notice in the status bar (its lines joined by " / "), "-" when none
+  //   picture <name>        saves the screen as road_<n>_<name>.png: "saved" or "not saved"
+  std::string Answer(const std::string& request) {
+    std::istringstream words(request);
+    std::string verb, argument;
+    words >> verb;
+    std::getline(words >> std::ws, argument);
+    if (verb == "ready") {
+      QMainWindow* window = MainWindow();
+      QWidget* wall = WallView();
+      auto* list = window ? window->findChild<QListWidget*>("signalList") : nullptr;
+      const bool up = window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
+                      wall && wall->isVisible() && list && list->isVisible() && list->count() > 0;
+      return up ? "yes" : "no";
+    }
+    if (verb == "item") {
+      auto* list = MainWindow() ? MainWindow()->findChild<QListWidget*>("signalList") : nullptr;
+      const QList<QListWidgetItem*> found = list ? list->findItems(QString::fromStdString(argument), Qt::MatchExactly)
+                                                 : QList<QListWidgetItem*>{};
+      if (found.isEmpty()) return "none";
+      list->scrollToItem(found.front());
+      return Point(list->viewport()->mapToGlobal(list->visualItemRect(found.front()).center()));
+    }
+    if (verb == "listspace") {
+      auto* list = MainWindow() ? MainWindow()->findChild<QListWidget*>("signalList") : nullptr;
+      if (!list) return "none";
+      const QPoint corner = list->viewport()->rect().bottomRight() - QPoint(8, 8);
+      return list->itemAt(corner) ? "none" : Point(list->viewport()->mapToGlobal(corner));
+    }
+    if (verb == "grid") return Grid();
+    if (verb == "windows") {
+      QWidget* wall = WallView();
+      if (!wall) return "0";
+      std::vector<QWidget*> windows;
+      for (QObject* child : wall->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isVisible() && ClassOf(widget) == "CZEMBWnd") windows.push_back(widget);
+      }
+      std::string answer = std::to_string(windows.size());
+      for (QWidget* window : windows) answer += "; " + Rect(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+      return answer;
+    }
+    if (verb == "menu") {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QAction* action = menu ? menu->findChild<QAction*>(QString::fromStdString("cmd" + argument)) : nullptr;
+      if (!action || !menu->actions().contains(action)) return "none";
+      return Point(menu->mapToGlobal(menu->actionGeometry(action).center()));
+    }
+    if (verb == "boxes") {
+      std::string answer;
+      int count = 0;
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible()) continue;
+        box->raise();
+        box->activateWindow();
+        const QList<QAbstractButton*> buttons = box->buttons();
+        if (buttons.isEmpty()) continue;
+        ++count;
+        answer += "; " + box->text().toStdString() + "|" +
+                  Point(buttons.front()->mapToGlobal(buttons.front()->rect().center()));
+      }
+      return std::to_string(count) + answer;
+    }
+    if (verb == "notice") {
+      auto* label = MainWindow() ? MainWindow()->findChild<QLabel*>("deviceNotice") : nullptr;
+      if (!label || label->isHidden() || label->text().isEmpty()) return "-";
+      return label->text().replace('\n', " / ").toStdString();
+    }
+    if (verb == "picture") {
+      if (pictures_.empty()) return "not saved";
+      const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+      const QString name = QString("%1/road_%2_%3.png")
+                               .arg(QString::fromStdString(pictures_))
+                               .arg(++pictureCount_, 2, 10, QChar('0'))
+                               .arg(QString::fromStdString(argument));
+      return shot.save(name) ? "saved" : "not saved";
+    }
+    return "unknown request";
+  }
+
+  // The wall view paints its background (RGB 245, 246, 247) everywhere but over the wall's cells and the
+  // windows on them.
+  static std::string Grid() {
+    QWidget* wall = WallView();
+    if (!wall) return "none";
+    const QImage picture = wall->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = qRgb(245, 246, 247);
+    int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int x = 0; x < picture.width(); ++x) {
+        if (line[x] == background) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < left) return "none";
+    return Rect(QRect(wall->mapToGlobal(QPoint(left, top)), QSize(right - left + 1, bottom - top + 1)));
+  }
+
+  int socket_;
+  std::string pictures_;
+  std::string pending_;
+  QSocketNotifier* notifier_ = nullptr;
+  int pictureCount_ = 0;
+};
+
+// Runs when the application object is made.
+void StartRoadProbe() {
+  const char* path = std::getenv("ZEMB_ROAD_PROBE");
+  if (!path) return;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  const char* pictures = std::getenv("ZEMB_ROAD_PICTURES");
+  auto* probe = new RoadProbe(fd, pictures ? pictures : "");
+  probe->setParent(QCoreApplication::instance());
+}
+Q_COREAPP_STARTUP_FUNCTION(StartRoadProbe)
+
+}  // namespace

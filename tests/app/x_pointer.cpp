@@ -1,0 +1,73 @@
+#include "x_pointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
+}  // namespace
+
+XTestPointer::XTestPointer(const std::string& display, const std::string& authority) {
+  // Xlib takes the key from the environment.
+  setenv("XAUTHORITY", authority.c_str(), 1);
+  Display* opened = XOpenDisplay(display.c_str());
+  if (!opened) {
+    problem_ = "cannot connect to the display " + display;
+    return;
+  }
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(opened, &event, &error, &major, &minor)) {
+    problem_ = "the display has no XTEST extension";
+    XCloseDisplay(opened);
+    return;
+  }
+  display_ = opened;
+}
+
+XTestPointer::~XTestPointer() {
+  if (display_) XCloseDisplay(AsDisplay(display_));
+}
+
+void XTestPointer::Sync() { XSync(AsDisplay(display_), False); }
+
+void XTestPointer::MoveTo(int x, int y) {
+  if (!display_) return;
+  XTestFakeMotionEvent(AsDisplay(display_), -1, x, y, CurrentTime);
+  Sync();
+  x_ = x;
+  y_ = y;
+}
+
+void XTestPointer::GlideTo(int x, int y, std::chrono::milliseconds pause) {
+  const int dx = x - x_, dy = y - y_;
+  const int steps = std::max(1, static_cast<int>(std::hypot(dx, dy) / 8));
+  const int fromX = x_, fromY = y_;
+  for (int i = 1; i <= steps; ++i) {
+    MoveTo(fromX + dx * i / steps, fromY + dy * i / steps);
+    std::this_thread::sleep_for(pause);
+  }
+}
+
+void XTestPointer::Press(int button) {
+  if (!display_) return;
+  XTestFakeButtonEvent(AsDisplay(display_), static_cast<unsigned>(button), True, CurrentTime);
+  Sync();
+}
+
+void XTestPointer::Release(int button) {
+  if (!display_) return;
+  XTestFakeButtonEvent(AsDisplay(display_), static_cast<unsigned>(button), False, CurrentTime);
+  Sync();
+}
+
+void XTestPointer::Click(int x, int y, int button) {
+  GlideTo(x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Press(button);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Release(button);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The real pointer of an X display, moved and pressed through the X server's XTEST extension: the program
+// under test receives the same events as from a mouse.
+#include <chrono>
+#include <string>
+
+class XTestPointer {
+ public:
+  // Connects to the display with the key in authority; Ok() tells whether the connection and the extension
+  // are there.
+  XTestPointer(const std::string& display, const std::string& authority);
+  ~XTestPointer();
+  XTestPointer(const XTestPointer&) = delete;
+  XTestPointer& operator=(const XTestPointer&) = delete;
+
+  bool Ok() const { return display_ != nullptr; }
+  const std::string& Problem() const { return problem_; }
+
+  // Moves to a screen position and waits until the server has it.
+  void MoveTo(int x, int y);
+  // Moves there in steps of a few pixels, pausing between them as a hand would.
+  void GlideTo(int x, int y, std::chrono::milliseconds pause = std::chrono::milliseconds(15));
+  // button 1 left, 3 right.
+  void Press(int button);
+  void Release(int button);
+  void Click(int x, int y, int button);
+
+ private:
+  void Sync();
+
+  void* display_ = nullptr;  // the Xlib Display
+  int x_ = 0, y_ = 0;
+  std::string problem_;
+};

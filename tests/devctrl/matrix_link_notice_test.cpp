@@ -1,0 +1,124 @@
+// A matrix's link tells the operator when it cannot connect, when its serial port is missing or hangs up,
+// and when it works again; a port of no device tells nothing.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <mutex>
+#include <vector>
+
+#include "devctrl/kelto_port.h"
+#include "devctrl/tcp_port.h"
+#include "devctrl/udp_port.h"
+#include "devctrl_fixtures.h"
+#include "sim/matrix_net_sim.h"
+#include "sim/serial_unit_sim.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::DEVICE_NOTICE;
+using platform::DeviceFault;
+using platform::DeviceKind;
+
+std::span<const std::uint8_t> Text(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class MatrixLinkNotices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::signal(SIGPIPE, SIG_DFL);
+    platform::SetDeviceNoticeListener([this](const DEVICE_NOTICE& notice) {
+      std::lock_guard lock(mutex_);
+      heard_.push_back(notice);
+    });
+  }
+  void TearDown() override { platform::SetDeviceNoticeListener({}); }
+  // What was heard since the last call.
+  std::vector<DEVICE_NOTICE> Heard() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(heard_, {});
+  }
+  static TCP_TIMING Short() {
+    TCP_TIMING timing;
+    timing.connect = 300ms;
+    timing.send = 300ms;
+    return timing;
+  }
+
+  devctrl_test::ScopedHost host_;
+
+ private:
+  std::mutex mutex_;
+  std::vector<DEVICE_NOTICE> heard_;
+};
+
+TEST_F(MatrixLinkNotices, ATcpMatrixThatRefusesIsToldOnceAndItsLineGoesWithTheFirstSendThatWorks) {
+  sim::MatrixTcpSimulator matrix;
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+  const std::string port = "TCP://127.0.0.1:" + std::to_string(matrix.Port());
+  {
+    CTCP link(Short());
+    link.SetDeviceOid("ZEMB_MATRIX.main");
+    EXPECT_FALSE(link.Open(matrix.ControlString()));
+    EXPECT_FALSE(link.Send(Text("1V1.")));
+    EXPECT_FALSE(link.Send(Text("1V2.")));
+    const std::vector<DEVICE_NOTICE> refused = Heard();
+    ASSERT_EQ(refused.size(), 1u) << "every send tries again; the operator hears of it once";
+    EXPECT_EQ(refused[0].kind, DeviceKind::kMatrix);
+    EXPECT_EQ(refused[0].oid, "ZEMB_MATRIX.main");
+    EXPECT_EQ(refused[0].port, port);
+    EXPECT_EQ(refused[0].fault, DeviceFault::kCannotConnect);
+    EXPECT_EQ(refused[0].detail, "Connection refused");
+
+    matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
+    EXPECT_TRUE(link.Send(Text("1V3.")));
+    EXPECT_TRUE(link.Send(Text("1V4.")));
+    EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.main", port, DeviceFault::kNone, ""}}));
+
+    matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+    matrix.ResetConnections();
+    EXPECT_FALSE(link.Send(Text("1V5.")));
+    ASSERT_EQ(Heard().size(), 1u);
+  }
+  // The link went with its fault: the matrix is no longer driven through it.
+  EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.main", port, DeviceFault::kNone, ""}}));
+
+  // A link of no device (a trial from the script dialog) tells nothing.
+  CTCP anonymous(Short());
+  EXPECT_FALSE(anonymous.Open(matrix.ControlString()));
+  EXPECT_TRUE(Heard().empty());
+}
+
+TEST_F(MatrixLinkNotices, ASerialMatrixTellsAMissingPortAHangUpAndTheLineWorkingAgain) {
+  sim::SerialUnitSimulator line;
+  test_support::ScopedEnv missing("ZEMB_COM233", "/nonexistent/ttyS232");
+  CKelto link;
+  link.SetDeviceOid("ZEMB_MATRIX.serial");
+  EXPECT_TRUE(link.Open("Kelto://0.0.0.0/COM=233&SETTING=9600,N,8,1"));
+  EXPECT_FALSE(link.Send(Text("1V1.")));
+  EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.serial", "COM233",
+                                                  DeviceFault::kPortMissing, "No such file or directory"}}));
+  {
+    test_support::ScopedEnv present("ZEMB_COM233", line.SlavePath());
+    EXPECT_TRUE(link.Send(Text("1V1.")));
+    EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.serial", "COM233", DeviceFault::kNone, ""}}));
+    line.HangUp();
+    EXPECT_FALSE(link.Send(Text("1V2.")));
+    const std::vector<DEVICE_NOTICE> hungUp = Heard();
+    ASSERT_FALSE(hungUp.empty());
+    EXPECT_EQ(hungUp.front().fault, DeviceFault::kHungUp);
+  }
+}
+
+TEST_F(MatrixLinkNotices, AUdpMatrixThatTakesItsDatagramsTellsNothing) {
+  sim::MatrixUdpSimulator matrix;
+  CUDP link;
+  link.SetDeviceOid("ZEMB_MATRIX.udp");
+  ASSERT_TRUE(link.Open(matrix.ControlString()));
+  EXPECT_TRUE(link.Send(Text("1V1.")));
+  EXPECT_TRUE(Heard().empty()) << "a link that always worked has nothing to take back";
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// Device faults reach the main window's status bar through its own thread, one line per device in the
+// interface language, and go to standard error once per change; a line goes when its device works again.
+#include <QLabel>
+#include <QStatusBar>
+
+#include <sstream>
+#include <thread>
+
+#include "core/device_records.h"
+#include "core/type_codes.h"
+#include "gui/device_notice_board.h"
+#include "main_frame_fixture.h"
+
+namespace {
+
+using namespace gui_test;
+using platform::DEVICE_NOTICE;
+using platform::DeviceFault;
+using platform::DeviceKind;
+
+class DeviceNoticeBoardTest : public MainFrameTest {
+ protected:
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    auto matrix = std::make_shared<MATRIX_RESOURCE>();
+    matrix->oid = "ZEMB_MATRIX.main";
+    matrix->type = restype::kMatrix;
+    matrix->name = "主矩阵";
+    resources.records[matrix->oid] = matrix;
+    auto wall = std::make_shared<WALL_RESOURCE>();
+    wall->oid = "ZEMB_VWALL.hall";
+    wall->type = restype::kWall;
+    wall->name = "大厅";
+    resources.records[wall->oid] = wall;
+  }
+  void TearDown() override {
+    for (const DEVICE_NOTICE& notice : {refused, missing}) {
+      platform::ReportDeviceNotice({notice.kind, notice.oid, notice.port, DeviceFault::kNone, ""});
+    }
+    MainFrameTest::TearDown();
+  }
+  static std::vector<std::string> Shown(const CMainFrame& f) {
+    const QString text = f.findChild<QLabel*>("deviceNotice")->text();
+    std::vector<std::string> lines;
+    if (text.isEmpty()) return lines;
+    for (const QString& line : text.split('\n')) lines.push_back(line.toStdString());
+    return lines;
+  }
+
+  const DEVICE_NOTICE refused{DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001",
+                              DeviceFault::kCannotConnect, "Connection refused"};
+  const DEVICE_NOTICE missing{DeviceKind::kWall, "ZEMB_VWALL.hall", "COM3", DeviceFault::kPortMissing,
+                              "No such file or directory"};
+};
+
+TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksAgain) {
+  testing::internal::CaptureStderr();
+  platform::ReportDeviceNotice(refused);  // at start, before the window
+  CMainFrame& f = MakeFrame();
+  auto* board = f.findChild<QLabel*>("deviceNotice");
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->parentWidget(), f.statusBar()) << "in the status bar";
+  const std::string refusedLine = "矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)";
+  const std::string missingLine = "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
+  EXPECT_EQ(Shown(f), std::vector<std::string>{refusedLine});
+  EXPECT_TRUE(board->isVisible() || !f.isVisible());
+
+  // From the device layers' threads, as often as each send tries again.
+  std::thread device([&] {
+    for (int i = 0; i < 3; ++i) {
+      platform::ReportDeviceNotice(missing);
+      platform::ReportDeviceNotice(refused);
+    }
+  });
+  device.join();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).size() == 2; }));
+  EXPECT_EQ(Shown(f), (std::vector<std::string>{missingLine, refusedLine}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "nothing blocks the operator";
+
+  platform::ReportDeviceNotice({DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001", DeviceFault::kNone, ""});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).size() == 1; }));
+  EXPECT_EQ(Shown(f), std::vector<std::string>{missingLine});
+  platform::ReportDeviceNotice({DeviceKind::kWall, "ZEMB_VWALL.hall", "COM3", DeviceFault::kNone, ""});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
+  EXPECT_TRUE(board->isHidden());
+
+  // Standard error has each change once, in order.
+  std::istringstream err(testing::internal::GetCapturedStderr());
+  std::vector<std::string> told;
+  for (std::string line; std::getline(err, line);) {
+    if (line.rfind("zemb: ", 0) == 0) told.push_back(line.substr(6));
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{refusedLine, missingLine, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常",
+                                            "拼接墙 大厅 (COM3): 已恢复正常"}));
+}
+
+TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARecordIsNamedByItsOid) {
+  const struct {
+    DEVICE_NOTICE notice;
+    const char* chinese;
+    const char* english;
+  } cases[] = {
+      {refused, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
+       "Matrix 主矩阵 (TCP://127.0.0.1:4001): cannot connect (Connection refused)"},
+      {missing, "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)",
+       "Wall 大厅 (COM3): the serial port does not exist (No such file or directory)"},
+      {{DeviceKind::kWall, "ZEMB_VWALL.gone", "COM4", DeviceFault::kHungUp, ""}, "拼接墙 ZEMB_VWALL.gone (COM4): 串口线路已断开",
+       "Wall ZEMB_VWALL.gone (COM4): the serial line hung up"},
+      {{DeviceKind::kWall, "ZEMB_VWALL.hall", "COM4", DeviceFault::kCannotOpen, "Permission denied"},
+       "拼接墙 大厅 (COM4): 串口无法打开 (Permission denied)", "Wall 大厅 (COM4): the serial port cannot be opened (Permission denied)"},
+      {{DeviceKind::kMatrix, "ZEMB_MATRIX.main", "UDP://127.0.0.1:9", DeviceFault::kWriteFailed, "Message too long"},
+       "矩阵 主矩阵 (UDP://127.0.0.1:9): 发送失败 (Message too long)",
+       "Matrix 主矩阵 (UDP://127.0.0.1:9): sending failed (Message too long)"},
+  };
+  for (const auto& c : cases) {
+    for (const char* language : {"chs", "en"}) {
+      CDeviceNoticeBoard board(language, [&](DeviceKind kind, const std::string& oid) {
+        const LORQ_RESOURCE_PTR record = resources.GetResource(kind == DeviceKind::kWall ? restype::kWall : restype::kMatrix, oid);
+        return record ? record->name : oid;
+      });
+      const std::string line = board.Apply(c.notice);
+      EXPECT_EQ(line, std::string(language == std::string("chs") ? c.chinese : c.english));
+      EXPECT_EQ(board.Lines(), std::vector<std::string>{line});
+      board.Apply({c.notice.kind, c.notice.oid, c.notice.port, DeviceFault::kNone, ""});
+      EXPECT_TRUE(board.Lines().empty());
+    }
+  }
+}
+
+}  // namespace

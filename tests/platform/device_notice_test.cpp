@@ -1,0 +1,103 @@
+// Device faults reach the listener once per change, and a listener installed late hears of the faults
+// that are current.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/device_notice.h"
+
+namespace platform {
+void PrintTo(const DEVICE_NOTICE& notice, std::ostream* out) {
+  *out << "{" << static_cast<int>(notice.kind) << " " << notice.oid << " " << notice.port << " "
+       << static_cast<int>(notice.fault) << " \"" << notice.detail << "\"}";
+}
+}  // namespace platform
+
+namespace {
+
+using platform::DEVICE_NOTICE;
+using platform::DeviceFault;
+using platform::DeviceKind;
+
+class DeviceNotices : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetDeviceNoticeListener({}); }
+  void Listen() {
+    platform::SetDeviceNoticeListener([this](const DEVICE_NOTICE& notice) {
+      std::lock_guard lock(mutex_);
+      heard_.push_back(notice);
+    });
+  }
+  std::vector<DEVICE_NOTICE> Heard() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(heard_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<DEVICE_NOTICE> heard_;
+};
+
+TEST_F(DeviceNotices, OnlyChangesReachTheListenerOnePerDevice) {
+  Listen();
+  const DEVICE_NOTICE refused{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kCannotConnect,
+                              "Connection refused"};
+  const DEVICE_NOTICE writeFailed{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kWriteFailed,
+                                  "Broken pipe"};
+  const DEVICE_NOTICE works{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNone, ""};
+  const DEVICE_NOTICE wallLine{DeviceKind::kWall, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kHungUp, ""};
+  struct Step {
+    DEVICE_NOTICE reported;
+    bool heard;
+  } steps[] = {
+      {works, false},        // nothing was wrong
+      {refused, true},       //
+      {refused, false},      // the same fault again, as every send retries
+      {writeFailed, true},   // another reason
+      {wallLine, true},      // another kind of device under the same OID and port
+      {works, true},         // the matrix works again; the wall's line still fails
+      {works, false},
+      {refused, true},
+  };
+  for (const Step& step : steps) {
+    platform::ReportDeviceNotice(step.reported);
+    EXPECT_EQ(Heard(), step.heard ? std::vector<DEVICE_NOTICE>{step.reported} : std::vector<DEVICE_NOTICE>{});
+  }
+  // A listener installed now hears of the two current faults, and of nothing else.
+  Listen();
+  EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{wallLine, refused}));
+  platform::ReportDeviceNotice(works);
+  platform::ReportDeviceNotice({DeviceKind::kWall, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNone, ""});
+  EXPECT_EQ(Heard().size(), 2u);
+}
+
+TEST_F(DeviceNotices, ReportsFromManyThreadsAreToldOnceEach) {
+  Listen();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 200; ++i) {
+        platform::ReportDeviceNotice({DeviceKind::kWall, "ZEMB_VWALL.t" + std::to_string(t % 2), "COM9",
+                                      i % 100 < 50 ? DeviceFault::kPortMissing : DeviceFault::kNone, ""});
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  // Whatever the interleaving, faults and recoveries of a device alternate.
+  std::map<std::string, DeviceFault> last;
+  for (const DEVICE_NOTICE& notice : Heard()) {
+    const auto previous = last.find(notice.oid);
+    EXPECT_TRUE(previous == last.end() ? notice.fault != DeviceFault::kNone : previous->second != notice.fault);
+    last[notice.oid] = notice.fault;
+  }
+  for (int t = 0; t < 2; ++t) {
+    platform::ReportDeviceNotice({DeviceKind::kWall, "ZEMB_VWALL.t" + std::to_string(t), "COM9", DeviceFault::kNone, ""});
+  }
+}
+
+}  // namespace

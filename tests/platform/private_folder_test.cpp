@@ -1,0 +1,40 @@
+#include "platform/private_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A folder already there is used as it is; a link or a file in its place is no folder of ours.
+TEST(PrivateFolder, AFolderThereIsKeptAndALinkInItsPlaceRefused) {
+  test_support::TempFolder temp;
+  const fs::path existing = temp.Path() / "existing";
+  fs::create_directory(existing);
+  fs::permissions(existing, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  EXPECT_TRUE(platform::CreatePrivateFolder(existing));
+  EXPECT_EQ(ModeOf(existing), 0750u);
+
+  const fs::path link = temp.Path() / "link";
+  fs::create_directory_symlink(existing, link);
+  std::string error;
+  EXPECT_FALSE(platform::CreatePrivateFolder(link, &error));
+  EXPECT_NE(error.find(link.string()), std::string::npos) << error;
+
+  const fs::path made = temp.Path() / "made";
+  EXPECT_TRUE(platform::CreatePrivateFolder(made));
+  EXPECT_EQ(ModeOf(made), 0700u);
+  EXPECT_FALSE(platform::CreatePrivateFolder(temp.Path() / "no" / "such", &error));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Moving processor windows: the displays a move addresses come from the placement, old and new; a display
+// covered before and after is updated with the window's parameters, a new one opened, a left one closed;
+// windows placed on the processor itself keep addressing it; moved and displaced windows set their processor
+// windows' state.
+#include "open_close_fixture.h"
+#include "wall/wall_codes.h"
+#include "wall/wall_layout.h"
+
+namespace {
+
+class ProcessorMoveTest : public OpenCloseTest {
+ protected:
+  static constexpr const char* kZav = "ZEMB_PROCESSOR.Z";
+
+  // A 1 x 2 wall of one "Morvane Zav5000" processor whose two displays each feed one cell: signal 31 reaches
+  // display 0 through the processor's input 1 and output 1, signal 32 display 1 through input 2 and output
+  // 2; from the processor's input 1, display 1 is reached through output 2.
+  std::shared_ptr<CWall> ZavWall() {
+    auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2);
+    processor->display = {{"10.0.0.1", {0, 0}, 1, 1}, {"10.0.0.1", {1, 0}, 1, 2}};
+    Fake().Put(processor);
+    for (const PRO_DISPLAY_ITEM& output : processor->display) displays.push_back(MakeChannelNodeName(output, kZav));
+    auto record = MakeWallRecord("z", 1, 2);
+    record->pro.push_back({kZav, {0, 0}, {1, 0}, processor->display});
+    PutSignal(31);
+    PutSignal(32);
+    graph.AddRoad(Signal(31), displays[0], Road(Signal(31), restype::kSignal, 1, 1, 0));
+    graph.AddRoad(Signal(32), displays[1], Road(Signal(32), restype::kSignal, 2, 2, 1));
+    graph.AddRoad(kZav, displays[1], Road(kZav, restype::kProcessor, 1, 2, 1));
+    return AddWall(record);
+  }
+  SPATH_ROAD Road(const std::string& source, std::int32_t sourceType, std::int32_t input, std::int32_t output,
+                  std::size_t display) const {
+    SPATH_ROAD road;
+    road.src = {source, sourceType, -1, sigtype::kHdmi, ""};
+    road.routing.push_back({kZav, restype::kProcessor, input, sigtype::kHdmi, output, sigtype::kHdmi, ""});
+    road.dest = {displays[display], restype::kBhProcDisplay, 0, sigtype::kHdmi, ""};
+    return road;
+  }
+  RESULT_PAIR Move(CWall& wall, std::int32_t id, WND_RECT rect) {
+    results.clear();
+    poster.taken.clear();
+    processors.log.Clear();
+    processors.updated.clear();
+    return wall.MoveWndsFromView(results, {{id, rect, {}}});
+  }
+  // The window commands the processor manager was given, without their rectangles.
+  std::vector<std::string> WindowCalls() {
+    std::vector<std::string> calls;
+    for (const std::string& call : processors.log.Calls()) {
+      for (const char* command : {"UpdateWnd ", "OpenWnd ", "MoveWnd ", "CloseWnd ", "SetWndsState "}) {
+        if (call.rfind(command, 0) == 0) calls.push_back(call.substr(0, call.find(" rect")));
+      }
+    }
+    return calls;
+  }
+
+  std::vector<std::string> displays;
+};
+
+TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThoseItKeeps) {
+  const auto wall = ZavWall();
+  processors.plugin = true;
+  ASSERT_EQ(Open(*wall, {Request(31, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  const std::string wnd = " wnd " + std::to_string(DevId(*wall));
+
+  // Over both cells: display 0 is updated, display 1 opened; the processor's other names are not addressed.
+  ASSERT_EQ(Move(*wall, id, {0, 0, 200, 100}), wallcode::kOk);
+  EXPECT_EQ(WindowCalls(), (std::vector<std::string>{"SetWndsState " + std::string(kZav) + ":" + std::to_string(DevId(*wall)),
+                                                     "UpdateWnd " + displays[0] + wnd, "OpenWnd " + displays[1] + wnd}));
+  EXPECT_EQ(processors.channels, (std::set<std::string>{std::string(kZav) + " 1>1", std::string(kZav) + " 1>2"}));
+  // Back to the second cell alone: display 1 is updated, display 0 closed, and the processor gives up the
+  // channel to display 0 that the window no longer needs.
+  ASSERT_EQ(Move(*wall, id, {100, 0, 100, 100}), wallcode::kOk);
+  EXPECT_EQ(WindowCalls(), (std::vector<std::string>{"SetWndsState " + std::string(kZav) + ":" + std::to_string(DevId(*wall)),
+                                                     "UpdateWnd " + displays[1] + wnd, "CloseWnd " + displays[0] + wnd}));
+  EXPECT_EQ(processors.channels, (std::set<std::string>{std::string(kZav) + " 1>2"}));
+  ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
+  EXPECT_TRUE(graph.AllFree());
+}
+
+// A stream window reported by the processor keeps its routes and its place on the processor itself; the
+// processor is told its new rectangle with the window's kind and source in the parameters.
+TEST_F(ProcessorMoveTest, AStreamWindowOnTheProcessorItselfIsUpdatedThereWithItsParameters) {
+  auto processor = MakeProcessor("Q", "Morvane Zav7000", 1, 2);
+  processor->display = {{"10.0.0.2", {0, 0}, 1, 1}, {"10.0.0.2", {1, 0}, 1, 2}};
+  Fake().Put(processor);
+  auto record = MakeWallRecord("q", 1, 2);
+  record->pro.push_back({processor->oid, {0, 0}, {1, 0}, processor->display});
+  const auto wall = AddWall(record);
+  processors.plugin = true;
+  auto window = MakeWindow(7001, wndtype::kDvp, {0, 0, 100, 100});
+  window->srcname = "cam7";
+  window->devhandle = 77;
+  SPATH_ROAD road;
+  road.dest = {processor->oid, restype::kProcessor, 1, sigtype::kQunda, ""};
+  window->spathroad.push_back(road);
+  PutWindow(*wall, std::move(window));
+
+  ASSERT_EQ(Move(*wall, 7001, {100, 0, 100, 100}), wallcode::kOk);
+  EXPECT_EQ(WindowCalls(), (std::vector<std::string>{"SetWndsState " + processor->oid + ":77",
+                                                     "UpdateWnd " + processor->oid + " wnd 77"}));
+  ASSERT_EQ(processors.updated.size(), 1u);
+  EXPECT_EQ(processors.updated[0], (PROC_PARAM_MAP{{"type", "QUNDA"}, {"signal", "{command=cam7,};"}}));
+
+  // A name the processor reported that would end the parameter text early is left out.
+  {
+    const auto change = wall->LockWndsForChange();
+    wall->WndMgr().Windows().front()->srcname = "cam,7";
+  }
+  ASSERT_EQ(Move(*wall, 7001, {0, 0, 100, 100}), wallcode::kOk);
+  ASSERT_EQ(processors.updated.size(), 1u);
+  EXPECT_EQ(processors.updated[0], (PROC_PARAM_MAP{{"type", "QUNDA"}}));
+}
+
+// With preemption on, the window on the display the moved window needs is closed: it leaves its devices and
+// sets its processor window's state; the moved window's move reaches the display.
+TEST_F(ProcessorMoveTest, AWindowDisplacedByAMoveSetsItsProcessorWindowsState) {
+  WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
+  const auto wall = ZavWall();
+  processors.plugin = true;
+  ASSERT_EQ(Open(*wall, {Request(31, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t moved = results[0].handle;
+  const std::int32_t movedDev = DevId(*wall);
+  ASSERT_EQ(Open(*wall, {Request(32, wndtype::kDsp, {100, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t displaced = results[0].handle;
+  std::int32_t displacedDev = 0;
+  {
+    std::shared_lock list(wall->WndMgr());
+    displacedDev = wall->WndMgr().Windows().back()->devhandle;
+  }
+
+  ASSERT_EQ(Move(*wall, moved, {0, 0, 200, 100}), wallcode::kOk);
+  EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{moved}));
+  const auto calls = WindowCalls();
+  const std::string zav(kZav);
+  for (const std::string& call : {"CloseWnd " + zav + " wnd " + std::to_string(displacedDev),
+                                  "SetWndsState " + zav + ":" + std::to_string(displacedDev),
+                                  "SetWndsState " + zav + ":" + std::to_string(movedDev),
+                                  "OpenWnd " + displays[1] + " wnd " + std::to_string(movedDev)}) {
+    EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+  }
+  EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_MOVE_WINDOW, msgcode::MESSAGE_CLOSE_WINDOW}));
+  // The displaced window gave up its channel once it was known to stay closed.
+  EXPECT_EQ(processors.channels, (std::set<std::string>{zav + " 1>1", zav + " 1>2"}));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[1].handle, displaced);
+  EXPECT_EQ(results[1].status, wallcode::kOk);
+  ASSERT_EQ(Close(*wall, {moved}), wallcode::kOk);
+  EXPECT_TRUE(graph.AllFree());
+}
+
+}  // namespace

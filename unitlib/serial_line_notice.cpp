@@ -1,0 +1,73 @@
+#include "unitlib/serial_line_notice.h"
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/device_notice.h"
+
+namespace {
+
+struct SerialLineWalls {
+  std::mutex mutex;
+  std::map<std::uint16_t, std::map<std::string, unsigned>> walls;  // COM number -> wall -> count
+};
+
+SerialLineWalls& TheSerialLineWalls() {
+  static SerialLineWalls lines;
+  return lines;
+}
+
+std::string SerialLinePort(std::uint16_t comNumber) { return "COM" + std::to_string(comNumber); }
+
+std::vector<std::string> WallsOnLine(std::uint16_t comNumber) {
+  SerialLineWalls& lines = TheSerialLineWalls();
+  std::lock_guard lock(lines.mutex);
+  std::vector<std::string> walls;
+  const auto found = lines.walls.find(comNumber);
+  if (found != lines.walls.end()) {
+    for (const auto& [wall, count] : found->second) walls.push_back(wall);
+  }
+  return walls;
+}
+
+void ReportSerialLine(std::uint16_t comNumber, platform::DeviceFault fault, std::string detail) {
+  for (const std::string& wall : WallsOnLine(comNumber)) {
+    platform::ReportDeviceNotice({platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), fault, detail});
+  }
+}
+
+}  // namespace
+
+void NoteSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
+  SerialLineWalls& lines = TheSerialLineWalls();
+  std::lock_guard lock(lines.mutex);
+  ++lines.walls[comNumber][wall];
+}
+
+void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
+  {
+    SerialLineWalls& lines = TheSerialLineWalls();
+    std::lock_guard lock(lines.mutex);
+    const auto line = lines.walls.find(comNumber);
+    if (line == lines.walls.end()) return;
+    const auto counted = line->second.find(wall);
+    if (counted == line->second.end() || --counted->second > 0) return;
+    line->second.erase(counted);
+    if (line->second.empty()) lines.walls.erase(line);
+  }
+  platform::ReportDeviceNotice({platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), platform::DeviceFault::kNone, {}});
+}
+
+void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error) {
+  const bool missing = error == ENOENT || error == ENODEV || error == ENXIO;
+  ReportSerialLine(comNumber, missing ? platform::DeviceFault::kPortMissing : platform::DeviceFault::kCannotOpen,
+                   error != 0 ? platform::ErrorText(error) : std::string());
+}
+
+void ReportSerialLineHungUp(std::uint16_t comNumber) {
+  ReportSerialLine(comNumber, platform::DeviceFault::kHungUp, {});
+}
+
+void ReportSerialLineWorks(std::uint16_t comNumber) { ReportSerialLine(comNumber, platform::DeviceFault::kNone, {}); }

@@ -1,0 +1,17 @@
+#pragma once
+// Faults of the display units' serial lines for the operator: the serial-port layer tells by COM number
+// when a line cannot be opened, hung up or opened again, and every wall with units on that line is named
+// in a device notice (platform/device_notice.h) of its own.
+#include <cstdint>
+#include <string>
+
+// A wall whose units are on the line; counted, so that a wall built again before its old record goes keeps
+// its name. When its last count goes, a fault still told for it is taken back.
+void NoteSerialLineWall(std::uint16_t comNumber, const std::string& wall);
+void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall);
+
+// errno of the failed open: a device that does not exist (or a number that names none) is missing, any
+// other reason makes it one that cannot be opened.
+void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error);
+void ReportSerialLineHungUp(std::uint16_t comNumber);
+void ReportSerialLineWorks(std::uint16_t comNumber);
