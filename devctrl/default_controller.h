@@ -6,6 +6,7 @@
 #include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devctrl/comm_base.h"
@@ -47,6 +48,8 @@ class CDefaultController : public CDeviceController {
 
  private:
   std::unique_ptr<CCommBase> MakePort(const std::string& controlString) const;
+  // Builds the script; one that cannot be used is reported with the model's name.
+  void BuildScript(std::string_view script);
   void Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode);
 
   const DEFAULT_CONTROLLER_OPTIONS options_;

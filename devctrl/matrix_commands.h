@@ -5,7 +5,8 @@
 #include <vector>
 
 struct MATRIX_COMMANDS {
-  // The pieces before each occurrence of the separator, in order; empty pieces are left out.
+  // The pieces before each occurrence of the separator, in order; an empty piece (two separators in a row)
+  // is kept: it sends nothing but keeps its pause.
   std::vector<std::string_view> separated;
   // What follows the last separator (the whole code when there is none, or when the separator is empty);
   // empty when nothing follows.

@@ -19,99 +19,56 @@ using namespace AngelScript;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kEntryDeclaration =
     "void make_code( const array<uint> &in, const array<array<uint>> &in, string &out code)";
 
-struct ENGINE_DELETER {
-  void operator()(asIScriptEngine* engine) const { engine->ShutDownAndRelease(); }
-};
-struct CONTEXT_DELETER {
-  void operator()(asIScriptContext* context) const { context->Release(); }
-};
 struct ARRAY_DELETER {
   void operator()(CScriptArray* array) const { array->Release(); }
 };
 using ARRAY_PTR = std::unique_ptr<CScriptArray, ARRAY_DELETER>;
 
 // AngelScript keeps data per calling thread until the thread says it is done with it; threads that switch
-// matrices (a plan's worker, say) end without saying so, so each call lets it go when it returns.
+// matrices (a plan's worker, say) end without saying so, so each call lets it go before it returns.
 struct THREAD_DATA_RELEASE {
   ~THREAD_DATA_RELEASE() { asThreadCleanup(); }
 };
 
-void CollectErrors(const asSMessageInfo* message, void* param) {
-  if (message->type != asMSGTYPE_ERROR) return;
-  auto& errors = *static_cast<std::string*>(param);
-  errors += std::string(message->section) + " (" + std::to_string(message->row) + ", " +
-            std::to_string(message->col) + "): " + message->message + "\n";
-}
-
-void StopWhenLate(asIScriptContext* context, void* param) {
-  if (Clock::now() >= *static_cast<Clock::time_point*>(param)) context->Abort();
-}
-
-void ReportOutcome(asIScriptContext* context, int outcome) {
-  std::ostringstream report;
-  if (outcome == asEXECUTION_ABORTED) {
-    report << "The script was aborted before it could finish. Probably it timed out.\n";
-  } else if (outcome == asEXECUTION_EXCEPTION) {
-    report << "The script ended with an exception.\n";
-    if (const asIScriptFunction* function = context->GetExceptionFunction()) {
-      report << "func: " << function->GetDeclaration() << "\n";
-      report << "modl: " << (function->GetModuleName() ? function->GetModuleName() : "") << "\n";
-      report << "sect: " << (function->GetScriptSectionName() ? function->GetScriptSectionName() : "") << "\n";
-    }
-    report << "line: " << context->GetExceptionLineNumber() << "\n";
-    report << "desc: " << context->GetExceptionString() << "\n";
-  } else {
-    report << "The script ended for some unforeseen reason (" << outcome << ").\n";
+// The Part's words for a failed build, then the reason.
+std::string BuildFailureReport(const MATRIX_SCRIPT_RESULT& result) {
+  switch (result.outcome) {
+    case MATRIX_SCRIPT_OUTCOME::kNoSection: return "\nAddScriptSection() failed.\n";
+    case MATRIX_SCRIPT_OUTCOME::kNotCompiled: return "\nBuild() failed.\n" + result.reason;
+    default: return "\nThe script is not used: " + result.reason + "\n";
   }
-  platform::DebugOutput(report.str());
+}
+
+std::string BuildFailureLine(const MATRIX_SCRIPT_RESULT& result) {
+  switch (result.outcome) {
+    case MATRIX_SCRIPT_OUTCOME::kNoSection: return "the engine refused its text";
+    case MATRIX_SCRIPT_OUTCOME::kNotCompiled: return "it does not compile";
+    default: return result.reason.substr(0, result.reason.find('\n'));
+  }
 }
 
 }  // namespace
 
-struct CMatrixScriptRunner::ENGINE_STATE {
-  std::unique_ptr<asIScriptEngine, ENGINE_DELETER> engine;
-  std::unique_ptr<asIScriptContext, CONTEXT_DELETER> context;
-  asIScriptFunction* makeCode = nullptr;  // owned by the module
-  asITypeInfo* inputsType = nullptr;      // "array<uint>"
-  asITypeInfo* outputsType = nullptr;     // "array<array<uint>>"
-  std::string errors;                     // the compiler's errors of the last build
-  Clock::time_point deadline;             // of the running call
+// The build's entry and argument types, all owned by the engine; absent while no valid build exists.
+struct CMatrixScriptRunner::SCRIPT_ENTRY {
+  asIScriptFunction* makeCode = nullptr;
+  asITypeInfo* inputsType = nullptr;   // "array<uint>"
+  asITypeInfo* outputsType = nullptr;  // "array<array<uint>>"
 };
 
-// The engine comes with the first script: configuring one costs about a million instructions, and most
-// controllers of a large installation never get a script.
-CMatrixScriptRunner::CMatrixScriptRunner(MATRIX_SCRIPT_LIMITS limits)
-    : limits_(limits), state_(std::make_unique<ENGINE_STATE>()) {}
+CMatrixScriptRunner::CMatrixScriptRunner(MATRIX_SCRIPT_LIMITS limits) : limits_(limits) {}
 
 CMatrixScriptRunner::~CMatrixScriptRunner() {
-  // The context goes before its engine.
-  state_->context.reset();
-  state_->engine.reset();
-}
-
-void CMatrixScriptRunner::CreateEngine() {
-  auto& s = *state_;
-  s.makeCode = nullptr;
-  s.inputsType = nullptr;
-  s.outputsType = nullptr;
-  s.context.reset();
-  s.engine.reset(asCreateScriptEngine());
-  if (!s.engine) return;
-  s.engine->SetMessageCallback(asFUNCTION(CollectErrors), &s.errors, asCALL_CDECL);
-  if (!ConfigureMatrixScriptEngine(s.engine.get())) {
-    platform::DebugOutput("\nThe matrix-script vocabulary could not be registered.\n");
-  }
-  s.context.reset(s.engine->CreateContext());
+  const THREAD_DATA_RELEASE release;
+  engine_.reset();
 }
 
 bool CMatrixScriptRunner::HasScript() const {
   std::lock_guard lock(mutex_);
-  return state_->makeCode != nullptr;
+  return entry_ != nullptr;
 }
 
 MATRIX_SCRIPT_GLOBALS CMatrixScriptRunner::Globals() const {
@@ -119,44 +76,46 @@ MATRIX_SCRIPT_GLOBALS CMatrixScriptRunner::Globals() const {
   return globals_;
 }
 
+std::string CMatrixScriptRunner::BuildFailure() const {
+  std::lock_guard lock(mutex_);
+  return buildFailure_;
+}
+
 bool CMatrixScriptRunner::Build(std::string_view script) {
   std::lock_guard lock(mutex_);
+  entry_.reset();
+  if (!engine_) engine_ = std::make_unique<CBoundedScriptEngine>(limits_);
+  const CBoundedScriptEngine::CountingScope counting(*engine_);
   const THREAD_DATA_RELEASE release;
-  auto& s = *state_;
-  s.makeCode = nullptr;
-  s.inputsType = nullptr;
-  s.outputsType = nullptr;
-  if (!s.engine || !s.context) CreateEngine();
-  if (!s.engine || !s.context) return false;
-  s.context->Unprepare();
-  asIScriptModule* module = s.engine->GetModule("", asGM_ALWAYS_CREATE);
-  s.errors.clear();
-  if (!module || module->AddScriptSection("script", script.data(), script.size()) < 0) {
-    platform::DebugOutput("\nAddScriptSection() failed.\n");
-    return false;
-  }
-  if (module->Build() < 0) {
-    std::string message = "\nBuild() failed.\n";
-    message += s.errors;
-    platform::DebugOutput(message);
+  const MATRIX_SCRIPT_RESULT built = engine_->Build(script);
+  if (!built.Ok()) {
+    platform::DebugOutput(BuildFailureReport(built));
+    buildFailure_ = BuildFailureLine(built);
     return false;
   }
   ReadGlobals();
-  s.makeCode = module->GetFunctionByDecl(kEntryDeclaration);
-  if (!s.makeCode) {
+  auto entry = std::make_unique<SCRIPT_ENTRY>();
+  entry->makeCode = engine_->Module()->GetFunctionByDecl(kEntryDeclaration);
+  if (!entry->makeCode) {
     std::string message = "\nThe script has no ";
     message.append(kEntryDeclaration).append(".\n");
     platform::DebugOutput(message);
+    buildFailure_ = "it has no make_code";
     return false;
   }
-  s.inputsType = s.engine->GetTypeInfoByDecl("array<uint>");
-  s.outputsType = s.engine->GetTypeInfoByDecl("array<array<uint>>");
-  if (!s.inputsType || !s.outputsType) s.makeCode = nullptr;
-  return s.makeCode != nullptr;
+  entry->inputsType = engine_->Engine()->GetTypeInfoByDecl("array<uint>");
+  entry->outputsType = engine_->Engine()->GetTypeInfoByDecl("array<array<uint>>");
+  if (!entry->inputsType || !entry->outputsType) {
+    buildFailure_ = "the engine has no array types";
+    return false;
+  }
+  buildFailure_.clear();
+  entry_ = std::move(entry);
+  return true;
 }
 
 void CMatrixScriptRunner::ReadGlobals() {
-  asIScriptModule* module = state_->engine->GetModule("");
+  asIScriptModule* module = engine_->Module();
   MATRIX_SCRIPT_GLOBALS globals;
   const auto find = [&](const char* name, int* typeId) -> void* {
     const int index = module->GetGlobalVarIndexByName(name);
@@ -168,7 +127,7 @@ void CMatrixScriptRunner::ReadGlobals() {
   };
   int typeId = 0;
   if (void* sp = find("sp", &typeId)) {
-    if (typeId == state_->engine->GetTypeIdByDecl("string")) {
+    if (typeId == engine_->Engine()->GetTypeIdByDecl("string")) {
       globals.sp = *static_cast<const std::string*>(sp);
     } else {
       ignored("sp");
@@ -202,11 +161,13 @@ void CMatrixScriptRunner::ReadGlobals() {
 void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes, std::uint32_t* delayMs,
                                    MATRIX_MODE mode) {
   std::lock_guard lock(mutex_);
+  if (!entry_) return;
+  // What the run makes (the code, the argument arrays, the engine's data for this thread) is let go under the
+  // engine's budget too.
+  const CBoundedScriptEngine::CountingScope counting(*engine_);
   const THREAD_DATA_RELEASE release;
-  auto& s = *state_;
-  if (!s.makeCode || !s.inputsType || !s.outputsType) return;
-  const ARRAY_PTR inputs(CScriptArray::Create(s.inputsType, static_cast<asUINT>(routes.size())));
-  const ARRAY_PTR outputs(CScriptArray::Create(s.outputsType, static_cast<asUINT>(routes.size())));
+  const ARRAY_PTR inputs(CScriptArray::Create(entry_->inputsType, static_cast<asUINT>(routes.size())));
+  const ARRAY_PTR outputs(CScriptArray::Create(entry_->outputsType, static_cast<asUINT>(routes.size())));
   if (!inputs || !outputs) return;
   asUINT i = 0;
   for (const auto& [input, targets] : routes) {
@@ -217,21 +178,16 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
     for (const auto output : targets) *static_cast<asUINT*>(inner->At(j++)) = static_cast<asUINT>(output);
     ++i;
   }
-  if (s.context->Prepare(s.makeCode) < 0) {
-    platform::DebugOutput("\nFailed to prepare the context.\n");
+  std::string code;
+  const MATRIX_SCRIPT_RESULT run = engine_->Call(entry_->makeCode, [&](asIScriptContext& context) {
+    context.SetArgAddress(0, inputs.get());
+    context.SetArgAddress(1, outputs.get());
+    context.SetArgAddress(2, &code);
+  });
+  if (!run.Ok()) {
+    platform::DebugOutput(run.reason);
     return;
   }
-  std::string code;
-  s.context->SetArgAddress(0, inputs.get());
-  s.context->SetArgAddress(1, outputs.get());
-  s.context->SetArgAddress(2, &code);
-  s.deadline = Clock::now() + limits_.runTime;
-  s.context->SetLineCallback(asFUNCTION(StopWhenLate), &s.deadline, asCALL_CDECL);
-  const int outcome = s.context->Execute();
-  if (outcome != asEXECUTION_FINISHED) ReportOutcome(s.context.get(), outcome);
-  s.context->ClearLineCallback();
-  s.context->Unprepare();
-  if (outcome != asEXECUTION_FINISHED) return;
   if (code.size() > limits_.maxCodeBytes) {
     platform::DebugOutput("\nThe script made " + std::to_string(code.size()) + " bytes, more than " +
                           std::to_string(limits_.maxCodeBytes) + "; nothing is sent.\n");
@@ -248,6 +204,7 @@ void CMatrixScriptRunner::SendCode(std::string_view code, CCommBase& port, MATRI
   const bool offline = host->isOffline && host->isOffline();
   const char* word = mode == MATRIX_MODE::kSwitch ? "switch" : "release";
   const auto send = [&](std::string_view command) {
+    if (command.empty()) return;
     // Offline debugging writes nothing at all, and reports what it would have written.
     const bool ok = offline || port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()});
     if (log) *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandHex(command);

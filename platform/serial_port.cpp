@@ -93,7 +93,9 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, 
     ::close(fd);
     return fail(e);
   }
-  return std::unique_ptr<SerialPort>(new SerialPort(fd, path));
+  std::unique_ptr<SerialPort> port(new SerialPort(fd, path));
+  port->line_ = port->ReadLineLocked();
+  return port;
 }
 
 SerialPort::~SerialPort() { CloseLocked(); }
@@ -111,14 +113,22 @@ void SerialPort::Close() {
 void SerialPort::CloseLocked() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  line_.reset();
 }
 
 std::optional<SERIAL_LINE> SerialPort::GetLine() const {
   std::lock_guard lock(mutex_);
-  return GetLineLocked();
+  return line_;
 }
 
-std::optional<SERIAL_LINE> SerialPort::GetLineLocked() const {
+int SerialPort::ProbeLine() const {
+  std::lock_guard lock(mutex_);
+  termios t{};
+  if (fd_ < 0) return EBADF;
+  return ::tcgetattr(fd_, &t) == 0 ? 0 : errno;
+}
+
+std::optional<SERIAL_LINE> SerialPort::ReadLineLocked() const {
   termios t{};
   if (fd_ < 0 || ::tcgetattr(fd_, &t) != 0) return std::nullopt;
   const auto baud = SpeedValue(::cfgetospeed(&t));
@@ -168,18 +178,19 @@ bool SerialPort::SetLineLocked(const SERIAL_LINE& line) {
   t.c_cflag |= kSizes[std::clamp<int>(line.dataBits, 5, 8) - 5];
   if (line.stopBits != STOP_BITS::kOne) t.c_cflag |= CSTOPB;
   MakeRaw(t);
-  return ::tcsetattr(fd_, TCSANOW, &t) == 0;
+  if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+  line_ = line;
+  return true;
 }
 
 bool SerialPort::ApplyMode(std::string_view mode) {
   std::lock_guard lock(mutex_);
   if (fd_ < 0) return false;
-  const auto current = GetLineLocked();
   if (mode.find_first_not_of(" \t\r\n") == std::string_view::npos) return true;
   // A line at a speed the table lacks is read as 9600 only to have a base for the fields the text gives.
-  const auto wanted = ParseSerialMode(mode, current.value_or(SERIAL_LINE{}));
+  const auto wanted = ParseSerialMode(mode, line_.value_or(SERIAL_LINE{}));
   if (!wanted) return false;
-  if (current && *current == *wanted) return true;
+  if (line_ && *line_ == *wanted) return true;
   return SetLineLocked(*wanted);
 }
 

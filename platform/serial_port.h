@@ -29,15 +29,21 @@ class SerialPort : public IByteLink {
   // reused by the system at once, which is why nothing keeps it outside this object.
   void Close();
 
-  // The line's speed and framing; nullopt when closed or when the system reports a speed it has no number for.
+  // The line's speed and framing as read when the port opened and as set since (no call to the system);
+  // nullopt when closed or when the system reported a speed it has no number for.
   std::optional<SERIAL_LINE> GetLine() const;
   // Sets speed and framing at once (output still queued is not waited for). False when closed, for a
   // speed the system does not support, or when the system refuses.
   bool SetLine(const SERIAL_LINE& line);
-  // Applies a mode string over the line's present settings and writes them only when speed, parity, data
-  // bits or stop bits change. Empty text: true without touching the line. False for a text that does not
-  // parse (the line keeps its settings) or when the port is closed or refuses.
+  // Applies a mode string over the line's settings and writes them only when speed, parity, data bits or
+  // stop bits differ from those GetLine gives: an unchanged setting costs no call to the system, so it
+  // works on a line that has hung up too (the write that follows finds that out). Empty text: true without
+  // touching the line. False for a text that does not parse (the line keeps its settings) or when the port
+  // is closed or refuses.
   bool ApplyMode(std::string_view mode);
+  // Asks the system for the line's settings: 0 when it answers, else its errno (EBADF when closed). A line
+  // that hung up fails this.
+  int ProbeLine() const;
   // Discards input that arrived and was not read; output still queued for the line is kept.
   bool DiscardInput();
 
@@ -46,12 +52,13 @@ class SerialPort : public IByteLink {
 
  private:
   SerialPort(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  std::optional<SERIAL_LINE> GetLineLocked() const;
+  std::optional<SERIAL_LINE> ReadLineLocked() const;
   bool SetLineLocked(const SERIAL_LINE& line);
   void CloseLocked();
 
   mutable std::mutex mutex_;
   int fd_ = -1;
+  std::optional<SERIAL_LINE> line_;
   std::filesystem::path path_;
 };
 

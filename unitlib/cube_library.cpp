@@ -37,6 +37,7 @@ CCubeLibrary::~CCubeLibrary() {
 }
 
 RESULT_PAIR CCubeLibrary::Init(const std::vector<std::string>& addresses) {
+  std::lock_guard registration(registrationLock_);
   trafficLog_.Init(platform::WorkDir());
   running_ = true;
   {
@@ -61,6 +62,7 @@ RESULT_PAIR CCubeLibrary::Init(const std::vector<std::string>& addresses) {
 }
 
 RESULT_PAIR CCubeLibrary::Uninit() {
+  std::lock_guard registration(registrationLock_);
   running_ = false;
   {
     std::lock_guard lock(walls_.Lock());
@@ -78,9 +80,8 @@ void CCubeLibrary::SetServiceAddress(std::string_view text) {
   if (url.kind == link_kind::kControllerService) {
     controllerService_ = {url.host, url.port, url.messagePort};
   } else if (url.kind == link_kind::kSerialService) {
-    // The serial service keeps its own default port when the address gives none.
-    const bool hasPort = (url.found & url_found::kPort) != 0;
-    serialService_ = {url.host, hasPort ? url.port : kDefaultSerialServicePort, 0};
+    // An address with a host and no port takes the URL's default port (5800), as a unit URL would.
+    serialService_ = {url.host, url.port, 0};
   }
 }
 

@@ -62,6 +62,11 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   // The serial-service client, the controller-service link and its connections, and every wall.
   void ReleaseAllConnections();
 
+  // Serialises the registration and removal of walls and the library's start and stop; taken before the
+  // wall-table lock. The wall table itself is locked only while it changes, never during the registration
+  // exchange with the controller service, so entries on other walls never wait for a wall that registers.
+  std::mutex& RegistrationLock() { return registrationLock_; }
+
   // The controller-service link object (none in this system) and the registration connection per system id,
   // all under the wall-table lock.
   IHestraLink* HestraLink() const { return link_.get(); }
@@ -121,6 +126,7 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   void SetServiceAddress(std::string_view text);
   std::filesystem::path ScreenProtectFile() const;
 
+  std::mutex registrationLock_;
   mutable std::mutex stateLock_;  // folder, addresses, serial client and its factory, controller-service timing
   std::atomic<bool> running_{false};
   std::filesystem::path configFolder_;

@@ -89,13 +89,15 @@ RESULT_PAIR EnumCubeModels(CUBE_MODEL_REFS& models) {
 RESULT_PAIR AddCubeWall(const std::string& wall, std::int32_t rows, std::int32_t columns,
                         const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) {
   return Guarded(__func__, [&] {
-    std::lock_guard lock(Library().Walls().Lock());
+    // Not the wall-table lock: the engine takes it only while the table changes.
+    std::lock_guard lock(Library().RegistrationLock());
     return Engine().AddCubeWall(wall, rows, columns, entries, syncCell);
   });
 }
 
 RESULT_PAIR RemoveCubeWall(const std::string& wall) {
   return Guarded(__func__, [&] {
+    std::lock_guard registration(Library().RegistrationLock());
     std::lock_guard lock(Library().Walls().Lock());
     Engine().RemoveCubeWall(wall);
     return kCubeOk;

@@ -38,29 +38,32 @@ CCubeWallEngine::CCubeWallEngine(CCubeLibrary& library, WallTransportFactory tra
 
 RESULT_PAIR CCubeWallEngine::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
                                          const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) {
-  std::lock_guard tableLock(library_.Walls().Lock());
   auto wall = std::make_shared<CUBE_WALL>();
-  if (!CreateWallConnections(library_, transports_, *wall, name, rows, columns, entries, syncCell)) {
-    return CubeResult(cube_code::kWallNotBuilt);
-  }
-  if (const CUBE_WALL_PTR old = library_.Walls().Find(name)) {
-    {
-      std::lock_guard lock(old->lock);
-      StopScreenProtectWorker(*old);
+  {
+    std::lock_guard tableLock(library_.Walls().Lock());
+    if (!CreateWallConnections(library_, transports_, *wall, name, rows, columns, entries, syncCell)) {
+      return CubeResult(cube_code::kWallNotBuilt);
     }
-    std::lock_guard unitLock(old->unitLock);
-    CarryUnitCaches(*old, *wall);
+    if (const CUBE_WALL_PTR old = library_.Walls().Find(name)) {
+      {
+        std::lock_guard lock(old->lock);
+        StopScreenProtectWorker(*old);
+      }
+      std::lock_guard unitLock(old->unitLock);
+      CarryUnitCaches(*old, *wall);
+    }
+    library_.RegisterWall(wall);
+    library_.EnsureSerialClient(false);
+    for (const CUBE_UNIT_SLOT& slot : wall->units) {
+      CUBE_ENTRY located;
+      located.name = slot.unit->Name();
+      located.row = slot.unit->Row();
+      located.column = slot.unit->Column();
+      library_.Walls().AddUnit(located, wall->systemId, name);
+    }
   }
-  library_.RegisterWall(wall);
-  library_.EnsureSerialClient(false);
-  for (const CUBE_UNIT_SLOT& slot : wall->units) {
-    CUBE_ENTRY located;
-    located.name = slot.unit->Name();
-    located.row = slot.unit->Row();
-    located.column = slot.unit->Column();
-    library_.Walls().AddUnit(located, wall->systemId, name);
-  }
-  // A failed registration leaves the wall registered, without a connection to its controller system.
+  // Outside the wall-table lock (the caller holds the registration lock): the exchange may take seconds. A
+  // failed registration leaves the wall registered, without a connection to its controller system.
   if (wall->systemId != -1) RegisterWallSystem(library_, wall->systemId, rows, columns);
   if (firstRegistration_) {
     firstRegistration_ = false;

@@ -118,13 +118,20 @@ bool RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
 }
 
 bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns) {
-  library.SystemConnections().erase(systemId);
+  const auto tableLock = [&library] { return std::lock_guard(library.Walls().Lock()); };
+  {
+    const auto lock = tableLock();
+    library.SystemConnections().erase(systemId);
+  }
   const SERVICE_ADDRESS service = library.ControllerServiceAddress();
   const HESTRA_TIMING timing = library.HestraTiming();
   // While the library stops, no connection is made: it could not be confirmed nor used.
   std::unique_ptr<CHestraConnection> connection;
   if (library.IsRunning()) connection = CHestraConnection::Connect(service.host, service.messagePort, timing.connect);
-  library.SystemConnectionStates()[systemId] = connection != nullptr;
+  {
+    const auto lock = tableLock();
+    library.SystemConnectionStates()[systemId] = connection != nullptr;
+  }
   const std::string where = "controller system " + std::to_string(systemId) + " at " + service.host + ":" +
                             std::to_string(service.messagePort);
   if (!connection) {
@@ -136,6 +143,7 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
     platform::DebugOutput("display-unit library: registration refused or unanswered by " + where + "\n");
     return false;
   }
+  const auto lock = tableLock();
   library.SystemConnections()[systemId] = std::move(connection);
   return true;
 }

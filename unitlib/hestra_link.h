@@ -47,9 +47,10 @@ class CHestraConnection final : public IHestraConnection {
 bool RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
                           std::span<const std::uint16_t> unitAddresses, const HESTRA_TIMING& timing);
 
-// The wall-registration step of a wall with third-generation units, under the wall-table lock: forgets (and
-// closes) the system's earlier connection, connects to the controller service's message port unless the
-// library is stopping, records whether that worked, and registers every cell of the grid (row x 100 +
-// column, row by row, rows and columns taken to 16 bits). The connection is kept for the system when the
-// registration succeeds and closed otherwise. True when registered.
+// The wall-registration step of a wall with third-generation units: forgets (and closes) the system's earlier
+// connection, connects to the controller service's message port unless the library is stopping, records
+// whether that worked, and registers every cell of the grid (row x 100 + column, row by row, rows and columns
+// taken to 16 bits). The connection is kept for the system when the registration succeeds and closed
+// otherwise. True when registered. The caller holds the registration lock and not the wall-table lock: the
+// connection tables change under the latter, the connect and the exchange run outside it.
 bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns);

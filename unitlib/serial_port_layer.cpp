@@ -15,16 +15,45 @@ namespace {
 
 constexpr std::size_t kReadAnyBytes = 1024;
 
+std::string SystemText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+std::string LinkFailureText(const char* step, const platform::LINK_RESULT& result) {
+  if (result.status == platform::LINK_STATUS::kClosed) return std::string(step) + ": the line hung up";
+  if (result.status == platform::LINK_STATUS::kTimeout) return std::string(step) + ": the line stalled";
+  return std::string(step) + ": " + SystemText(result.error);
+}
+
 // The port after a failure of its line: closed for every user and out of the table.
-void DropFailedPort(PORT_RECORD& record) {
+void DropFailedPort(PORT_RECORD& record, std::string_view reason) {
   COpenPortTable::Instance().Discard(record.port);
   record.port.reset();
-  ReportSerialLineHungUp(record.comNumber);
+  ReportSerialPortFault(record, {0, std::string(reason)});
 }
 
 bool IsOpen(const PORT_RECORD& record) { return record.port && record.port->IsOpen(); }
 
 }  // namespace
+
+void ReportSerialPortFault(PORT_RECORD& record, const SERIAL_PORT_FAULT& fault) {
+  if (fault.lineFailure.empty()) {
+    ReportSerialLineOpenFailure(record.comNumber, fault.openError);
+  } else {
+    ReportSerialLineHungUp(record.comNumber);
+  }
+  if (record.faulted) return;
+  record.faulted = true;
+  const std::string reason = fault.lineFailure.empty()
+                                 ? "cannot be opened: " + SystemText(fault.openError)
+                                 : "failed (" + fault.lineFailure + "); it is opened again at its next use";
+  platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) + " " + reason + "\n");
+}
+
+void ReportSerialPortWorks(PORT_RECORD& record) {
+  ReportSerialLineWorks(record.comNumber);
+  if (!record.faulted) return;
+  record.faulted = false;
+  platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) + " is open again\n");
+}
 
 std::shared_ptr<PORT_RECORD> CPortMap::GetPort(std::uint16_t comNumber) {
   std::lock_guard lock(mutex_);
@@ -41,25 +70,24 @@ bool OpenSerialPort(PORT_RECORD& record) {
   int error = 0;
   record.port = COpenPortTable::Instance().Acquire(record.comNumber, &error);
   if (!record.port) {
-    ReportSerialLineOpenFailure(record.comNumber, error);
-    // Once until the port opens again: every use of a wall on a missing line tries it afresh.
-    if (!record.openFailureReported) {
-      platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) +
-                            " cannot be opened: " +
-                            std::error_code(error, std::generic_category()).message() + "\n");
-      record.openFailureReported = true;
-    }
+    // Every use of a wall on a missing line tries it afresh.
+    ReportSerialPortFault(record, {error, {}});
     return false;
   }
-  record.openFailureReported = false;
-  ReportSerialLineWorks(record.comNumber);
+  ReportSerialPortWorks(record);
   record.timeouts = SERIAL_TIMEOUTS{};
   return true;
 }
 
 bool ConfigureSerialPort(PORT_RECORD& record, std::string_view setting) {
   std::lock_guard lock(record.lock);
-  return IsOpen(record) && record.port->ApplyMode(setting);
+  if (!IsOpen(record)) return false;
+  if (record.port->ApplyMode(setting)) return true;
+  // A setting that does not parse, or that the line refuses while it answers, leaves the port as it is.
+  if (const int error = record.port->ProbeLine(); error != 0) {
+    DropFailedPort(record, "setting the line: " + SystemText(error));
+  }
+  return false;
 }
 
 bool SetSerialTimeouts(PORT_RECORD& record, std::uint32_t t) {
@@ -84,7 +112,8 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
   std::lock_guard lock(record.lock);
   if (!IsOpen(record)) return kSerialNotOpen;
   if (!record.port->DiscardInput()) {
-    DropFailedPort(record);
+    const int error = record.port->ProbeLine();
+    DropFailedPort(record, std::string("discarding input: ") + (error != 0 ? SystemText(error) : "refused"));
     return kSerialWriteFailed;
   }
   if (bytes.empty()) return kSerialWriteOk;
@@ -92,8 +121,9 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
   const auto timeout = std::chrono::milliseconds(record.timeouts.writeTotalConstant +
                                                  record.timeouts.writeTotalMultiplier * bytes.size() +
                                                  platform::TransmitMs(line, bytes.size()));
-  if (record.port->Write(bytes, timeout).Ok()) return kSerialWriteOk;
-  DropFailedPort(record);
+  const auto result = record.port->Write(bytes, timeout);
+  if (result.Ok()) return kSerialWriteOk;
+  DropFailedPort(record, LinkFailureText("writing", result));
   return kSerialWriteFailed;
 }
 
@@ -115,7 +145,7 @@ int ReadSerialPort(PORT_RECORD& record, std::uint32_t t, std::vector<std::uint8_
     return result.status == LINK_STATUS::kOk ? kSerialReadOk : kSerialReadNothing;
   }
   if (takeAny) buffer.clear();
-  DropFailedPort(record);
+  DropFailedPort(record, LinkFailureText("reading", result));
   return kSerialReadFailed;
 }
 

@@ -4,11 +4,17 @@
 // next operations; and the by-number entries that the serial transport and the wall table call.
 // Each record has its own lock: the by-number entries hold it for their whole open-configure-write (or
 // read) sequence, so commands of two threads on one port never interleave.
+// A port whose line fails (a write, a read, discarding input or setting the line fails; a hung-up line
+// fails them all) is closed for every user at once, and the next operation on the number opens the device
+// again: a line that drops out and comes back is used again without the walls on it being touched. Each
+// episode is logged once: ReportSerialPortFault when it starts, ReportSerialPortWorks when the port opens
+// again.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +44,7 @@ struct PORT_RECORD {
   SERIAL_TIMEOUTS timeouts;
   std::shared_ptr<platform::SerialPort> port;  // null while closed
   unsigned users = 0;                          // walls that opened the number and have not closed it
-  bool openFailureReported = false;            // until the port opens again
+  bool faulted = false;                        // a fault was reported and the port has not opened since
   std::recursive_mutex lock;
 };
 
@@ -63,11 +69,26 @@ inline constexpr int kSerialReadOk = 0;
 inline constexpr int kSerialReadFailed = 1;
 inline constexpr int kSerialReadNothing = 3;  // the time-out passed before the bytes came
 
+// Why a COM port is not usable: it cannot be opened, or its line failed while open.
+struct SERIAL_PORT_FAULT {
+  int openError = 0;        // errno of the failed open
+  std::string lineFailure;  // what failed on the open line ("writing: the line hung up"); empty for an open
+};
+// The one place where a fault of a COM port is told, on every failure: the walls on the line get their device
+// notice (serial_line_notice.h, which passes on changes only), and the log gets one line naming the port and
+// the reason when the fault is new (the port opened since the last one, or was never tried).
+void ReportSerialPortFault(PORT_RECORD& record, const SERIAL_PORT_FAULT& fault);
+// The one place where its recovery is told, each time the port opens: the notices, and one log line when a
+// fault had been told.
+void ReportSerialPortWorks(PORT_RECORD& record);
+
 // Opens the record's port when it is closed (the time-outs are reset: no read wait, 3000 ms per write).
 // False when the device cannot be opened; nothing stays recorded, so the next call tries again.
 bool OpenSerialPort(PORT_RECORD& record);
-// Applies a mode string ("115200,N,8,1") over the line's settings; the line is written only when they
-// change. Empty text: true. False when closed or for a text that does not parse (settings unchanged).
+// Applies a mode string ("115200,N,8,1") over the line's settings as last read or set; the line is
+// written only when they change, so an unchanged setting makes no call to the port. Empty text: true. False
+// when closed, for a text that does not parse or a setting the line refuses (settings unchanged), and when
+// the line has failed (the port is then closed as after a failed write).
 bool ConfigureSerialPort(PORT_RECORD& record, std::string_view setting);
 // Read interval, read total constant and write total constant all become t (milliseconds). False when closed.
 bool SetSerialTimeouts(PORT_RECORD& record, std::uint32_t t);

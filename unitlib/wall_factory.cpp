@@ -39,6 +39,13 @@ UNIT_BUILD Refused(std::string reason) { return {nullptr, std::move(reason)}; }
 
 bool FitsPacked(const CUBE_ENTRY& entry) { return entry.row < kPackedRows && entry.column < kPackedColumns; }
 
+std::uint8_t Lcd08WallSizeByte(std::uint8_t rows, std::uint8_t columns) {
+  // Each count has four bits; beyond 15 the line addresses no unit, so a larger count is sent as 15 rather
+  // than cut to its low bits (16 columns would read as none).
+  const auto nibble = [](std::uint8_t count) { return static_cast<std::uint8_t>(std::min<int>(count, kLcd08Cells)); };
+  return static_cast<std::uint8_t>(nibble(rows) | (nibble(columns) << 4));
+}
+
 }  // namespace
 
 bool IsLcd08Model(std::string_view model) { return model == kModelT707 || model == kModelT702; }
@@ -71,7 +78,7 @@ UNIT_BUILD BuildSerialUnit(const CUBE_MODEL_TABLE& models, const CUBE_ENTRY& ent
     unit = std::make_unique<CProjector08LCD>(ProjectorArgs(entry));
     // Numbered row by row; a row holds as many units as the wall has columns, so that no two cells share one.
     unit->SetUnitAddress(static_cast<std::uint16_t>(entry.row * columns + entry.column + 1));
-    unit->SetSystemId(static_cast<std::uint8_t>(rows | (columns << 4)));
+    unit->SetSystemId(Lcd08WallSizeByte(rows, columns));
   } else if (IsXubModel(models, entry.model)) {
     unit = std::make_unique<ProjectorXUB>(ProjectorArgs(entry));
     unit->SetUnitAddress(0);

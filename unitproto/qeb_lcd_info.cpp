@@ -244,6 +244,11 @@ bool CProjectorQEBLCD::ParseVersion(std::span<const std::uint8_t> reply, std::in
   std::uint8_t second[7] = {};
   std::uint8_t third[9] = {};
   const std::span<std::uint8_t> payloads[] = {first, second, third};
+  // Three whole replies: a third one cut after the bytes read is as broken as one cut before them.
+  if (reply.size() < std::size(payloads) * cube_packet::kSize) {
+    result = CubeResult(cube_code::kReplyTooShort);
+    return false;
+  }
   for (std::size_t index = 0; index < std::size(payloads); ++index) {
     result = ReadReply(NthReply(reply, index), payloads[index]);
     if (result.Failed()) return false;

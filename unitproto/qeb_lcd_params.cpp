@@ -248,21 +248,22 @@ bool CProjectorQEBLCD::SetAntiAging(const CUBE_UNIT_LIST&, CUBE_PARAM_VALUES val
 
 RESULT_PAIR CProjectorQEBLCD::SetGammaPoints(const CUBE_UNIT_LIST&, const CUBE_PARAM_VALUES& values, bool group,
                                              CUBE_BYTES& request) {
-  const auto first = values.lower_bound(qeb_frame::kFirstGammaId);
+  // A packet carries the colours of one point: each point named gets its own, in point order (the point of
+  // the largest id last), so that no colour lands on another point.
+  auto entry = values.lower_bound(qeb_frame::kFirstGammaId);
   const auto end = values.upper_bound(qeb_frame::kLastGammaId);
-  if (first == end) return kCubeOk;
-  const std::int32_t point = QebGammaPoint(std::prev(end)->first);
-  CUBE_PACKET_PARAMS params{qeb_frame::kWrite, static_cast<std::uint8_t>(point)};
-  std::uint8_t mask = 0;
-  // Only the colours of the point sent: a value of another point would land on this one.
-  for (auto entry = first; entry != end; ++entry) {
-    if (QebGammaPoint(entry->first) != point) continue;
-    const std::int32_t colour = QebGammaColour(entry->first);
-    params[static_cast<std::size_t>(2 + colour)] = QebValueByte(entry->second);
-    mask |= static_cast<std::uint8_t>(1 << colour);
+  while (entry != end) {
+    const std::int32_t point = QebGammaPoint(entry->first);
+    CUBE_PACKET_PARAMS params{qeb_frame::kWrite, static_cast<std::uint8_t>(point)};
+    std::uint8_t mask = 0;
+    for (; entry != end && QebGammaPoint(entry->first) == point; ++entry) {
+      const std::int32_t colour = QebGammaColour(entry->first);
+      params[static_cast<std::size_t>(2 + colour)] = QebValueByte(entry->second);
+      mask |= static_cast<std::uint8_t>(1 << colour);
+    }
+    params[qeb_frame::kP9Offset - cube_packet::kParamOffset] = mask;
+    AppendPacket(request, QEB_COMMAND::kGammaPoint, group, params);
   }
-  params[qeb_frame::kP9Offset - cube_packet::kParamOffset] = mask;
-  AppendPacket(request, QEB_COMMAND::kGammaPoint, group, params);
   return kCubeOk;
 }
 

@@ -97,7 +97,7 @@ class CProjectorQEBLCD : public CProjectorZUK2 {
                             CUBE_BYTES& request) override;
   // The interval is clamped to 0..42 (six times it must fit its byte); what is sent is remembered.
   bool SetAntiAging(const CUBE_UNIT_LIST& units, CUBE_PARAM_VALUES values, bool group, CUBE_BYTES& request) override;
-  // Sends the point of the largest gamma id of the map with the colours given for that point.
+  // One packet per gamma point of the map, in point order, each with the colours given for that point.
   RESULT_PAIR SetGammaGroup(const CUBE_UNIT_LIST& units, std::int32_t firstParamId, CUBE_PARAM_VALUES values,
                             bool group, CUBE_BYTES& request) override;
   RESULT_PAIR SetGammaPoints(const CUBE_UNIT_LIST& units, const CUBE_PARAM_VALUES& values, bool group,

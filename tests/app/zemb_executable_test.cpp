@@ -231,7 +231,8 @@ TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
 
 TEST(ZembExecutable, ExportsTheHostInterfaceAndNoneOfItsOwnSymbolsBesides) {
   // The functions in the dynamic symbol table; what else is there is only what the libraries the program
-  // uses require of it (their inline functions and type information).
+  // uses require of it (their inline functions and type information), and the program's operator new and
+  // delete, which the libraries' allocations must reach (a matrix script's memory budget counts them).
   FILE* pipe = ::popen(("nm -D --defined-only " + std::string(ZEMB_EXE)).c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::set<std::string> functions;
@@ -242,7 +243,9 @@ TEST(ZembExecutable, ExportsTheHostInterfaceAndNoneOfItsOwnSymbolsBesides) {
     std::string address, type, name;
     fields >> address >> type >> name;
     ++defined;
-    if (type == "T") functions.insert(name);
+    const bool allocator = name.starts_with("_Znw") || name.starts_with("_Zna") || name.starts_with("_Zdl") ||
+                           name.starts_with("_Zda");
+    if (type == "T" && !allocator) functions.insert(name);
   }
   ASSERT_EQ(::pclose(pipe), 0);
   EXPECT_EQ(functions, std::set<std::string>(std::begin(kHostInterfaceNames), std::end(kHostInterfaceNames)));

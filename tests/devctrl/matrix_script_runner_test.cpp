@@ -31,7 +31,7 @@ TEST(MatrixCommands, CodeIsCutAtEveryOccurrenceOfTheSeparator) {
       {"A^-^B^-^", "^-^", {"A", "B"}, ""},
       {"A^-^B", "^-^", {"A"}, "B"},
       {"AB", "", {}, "AB"},                  // an empty separator sends the whole code once
-      {"^-^^-^A^-^", "^-^", {"A"}, ""},      // empty commands are left out
+      {"^-^^-^A^-^", "^-^", {"", "", "A"}, ""},  // empty commands are kept (each keeps its pause)
       {"xaaab", "aab", {"xa"}, ""},          // an occurrence after a failed partial match counts
       {"A^-", "^-^", {}, "A^-"},             // a separator cut off by the end is no separator
       {"", "^", {}, ""},
@@ -88,6 +88,13 @@ TEST_F(MatrixScriptRunnerTest, RepeatsDefaultToOneAndZeroOrLessSendsOnceWithoutP
   elapsed = Switch(Script("string sp = '|'; int nRepeat = -3; int nCmdDelay = 3000;", "code = 'A|B|';"));
   EXPECT_EQ(port_.sent, (Strings{"A", "B"}));
   EXPECT_LT(elapsed, 2500ms);
+}
+
+TEST_F(MatrixScriptRunnerTest, AnEmptyCommandSendsNothingButKeepsItsPause) {
+  const auto elapsed = Switch(Script("string sp = '|'; int nCmdDelay = 60;", "code = '||A|';"));
+  EXPECT_EQ(port_.sent, (Strings{"A"}));
+  EXPECT_GE(elapsed, 180ms);  // two empty commands and A, a pause after each
+  EXPECT_EQ(host_.log->Text(), "\nswitch(ok): 41");
 }
 
 TEST_F(MatrixScriptRunnerTest, WithoutASeparatorTheWholeCodeGoesOnce) {

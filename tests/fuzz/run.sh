@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (every tests/fuzz/*_fuzz.cpp: client protocol, option file, ini files, XML of
-# records and lists, display-unit replies) with clang and libFuzzer and runs each for a bounded time
-# (ZEMB_FUZZ_SECONDS, default 30) from its seed corpus in tests/fuzz/corpus/<target>/. Fails when a target
+# records and lists, display-unit replies, matrix scripts) with clang and libFuzzer and runs each for a
+# bounded time (ZEMB_FUZZ_SECONDS, default 30) from its seed corpus in tests/fuzz/corpus/<target>/. Fails when a target
 # finds a crash, a leak or a broken invariant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -21,7 +21,8 @@ for source in "$root"/tests/fuzz/*_fuzz.cpp; do
   fi
   echo "fuzzing $target for ${seconds}s"
   status=0
-  TMPDIR=$scratch "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  TMPDIR=$scratch LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0} \
+    "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -artifact_prefix="$build/$target-" -print_final_stats=1 "$corpus" >"$build/$target.log" 2>&1 || status=$?
   rm -rf "$corpus" "$scratch"
   tail -n 15 "$build/$target.log"

@@ -196,6 +196,30 @@ TEST_F(MatrixScriptDialogTest, AFragmentThatNeverEndsIsStopped) {
   EXPECT_EQ(Control<QPlainTextEdit>(1009)->toPlainText(), "");
 }
 
+TEST_F(MatrixScriptDialogTest, TrialsAndTheStoreCheckKeepTheRunnersBounds) {
+  // A global initialiser runs when the script is built: one that never ends is stopped, in the check before
+  // storing as in a trial.
+  const std::string forever = "uint Forever() { while (true) {} return 0; }\r\nuint x = Forever();\r\n" +
+                              GoldenScript(false, "0", "0", kOneToOne, "");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(CheckScriptCompiles(forever));
+  EXPECT_EQ(RunScriptTest(forever, 1, {2}, std::chrono::milliseconds(50)).outcome,
+            MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+  // A fragment that doubles a text without end stops at the memory limit.
+  const MATRIX_SCRIPT_TRIAL doubling =
+      RunScriptTest(GoldenScript(false, "0", "0", "code = 'x'; while (true) code += code;", ""), 1, {2});
+  EXPECT_EQ(doubling.outcome, MATRIX_SCRIPT_TRIAL::OUTCOME::kFailed);
+
+  // Parentheses nested 5000 deep would overflow the compiler's stack: the script is refused on saving.
+  Control(1040)->setText("MX-16");
+  SetCode(1032, "uint deep = " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";");
+  Click(1);
+  EXPECT_EQ(services.notifier.messages.back(), "脚本有错，请修改后再保存！");
+  EXPECT_TRUE(services.scripts.sets.empty());
+}
+
 TEST_F(MatrixScriptDialogTest, DelayAndChannelFieldsTakeDigitsOnly) {
   for (int id : {1036, 1037, 1033, 1034, 1043}) {
     Control(id)->clear();

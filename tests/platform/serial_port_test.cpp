@@ -109,12 +109,18 @@ TEST_F(SerialPortTest, AWriteToAStalledLineEndsAtItsTimeOut) {
 }
 
 TEST_F(SerialPortTest, AHungUpLineIsClosed) {
+  ASSERT_TRUE(port_->ApplyMode("9600,N,8,1"));
+  EXPECT_EQ(port_->ProbeLine(), 0);
   unit_.HangUp();
+  // The setting the line has costs no call to the system; asking the system shows the line is gone.
+  EXPECT_TRUE(port_->ApplyMode("9600,N,8,1"));
+  EXPECT_NE(port_->ProbeLine(), 0);
   EXPECT_EQ(port_->Write(View(sim::Bytes("x")), 1s).status, LINK_STATUS::kClosed);
   port_->Close();
   EXPECT_FALSE(port_->IsOpen());
   EXPECT_EQ(port_->Write(View(sim::Bytes("x")), 1s).status, LINK_STATUS::kClosed);
   EXPECT_FALSE(port_->ApplyMode("9600"));
+  EXPECT_EQ(port_->ProbeLine(), EBADF);
 }
 
 TEST(SerialPortOpen, OnlyExistingTerminalsOpen) {

@@ -171,6 +171,17 @@ void HestraServiceSimulator::Refuse() {
   });
 }
 
+void HestraServiceSimulator::HangUpAll() {
+  RunOn(state_->io, [s = state_.get()] {
+    const auto open = s->connections;
+    for (const auto& connection : open) {
+      asio::error_code ignored;
+      connection->socket.close(ignored);
+      s->Closed(connection);
+    }
+  });
+}
+
 const FrameLog& HestraServiceSimulator::Log() const { return state_->log; }
 
 std::size_t HestraServiceSimulator::Connections() const {

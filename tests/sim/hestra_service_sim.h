@@ -34,6 +34,8 @@ class HestraServiceSimulator {
   void SetAnswer(ANSWER answer, std::int32_t status = 0);
   // Stops listening: connection attempts are refused from now on.
   void Refuse();
+  // Closes every open connection (a client waiting for an answer sees the hang-up).
+  void HangUpAll();
 
   const FrameLog& Log() const;
   std::size_t Connections() const;  // accepted so far

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace sim {
@@ -16,20 +18,36 @@ FrameFinder FixedLengthFrames(std::size_t length) {
 }
 
 SerialUnitSimulator::SerialUnitSimulator(FrameFinder finder) : finder_(std::move(finder)) {
-  char name[256] = {};
-  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-  slavePath_ = name;
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  std::string pattern = (std::filesystem::temp_directory_path() / "zemb-serial-sim-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  folder_ = pattern;
+  linkPath_ = folder_ + "/tty";
   if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe failed");
-  reader_ = std::thread([this] { ReadLoop(); });
+  Start();
 }
 
 SerialUnitSimulator::~SerialUnitSimulator() {
   HangUp();
   ::close(wake_[0]);
   ::close(wake_[1]);
+  ::rmdir(folder_.c_str());
+}
+
+void SerialUnitSimulator::Start() {
+  char name[256] = {};
+  if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  if (::symlink(name, linkPath_.c_str()) != 0) throw std::runtime_error("symlink failed");
+  stopping_ = false;
+  pending_.clear();
+  reader_ = std::thread([this] { ReadLoop(); });
+}
+
+void SerialUnitSimulator::ComeBack() {
+  std::lock_guard lock(mutex_);
+  if (master_ < 0) Start();
 }
 
 void SerialUnitSimulator::Wake() {
@@ -57,6 +75,7 @@ void SerialUnitSimulator::HangUp() {
   }
   if (reader_.joinable()) reader_.join();
   std::lock_guard lock(mutex_);
+  ::unlink(linkPath_.c_str());
   if (master_ >= 0) ::close(master_);
   if (slave_ >= 0) ::close(slave_);
   master_ = slave_ = -1;
@@ -84,6 +103,12 @@ std::optional<termios> SerialUnitSimulator::LineSettings() const {
   termios t{};
   if (master_ < 0 || ::tcgetattr(master_, &t) != 0) return std::nullopt;
   return t;
+}
+
+bool SerialUnitSimulator::SetLineSettings(const termios& settings) {
+  // As the master reports the slave's settings, it sets them.
+  std::lock_guard lock(mutex_);
+  return master_ >= 0 && ::tcsetattr(master_, TCSANOW, &settings) == 0;
 }
 
 void SerialUnitSimulator::ReadLoop() {

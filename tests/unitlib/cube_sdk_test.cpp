@@ -230,8 +230,13 @@ TEST_F(CubeSdkTable, TheLaterAddressOfAKindWins) {
 
   funcs.CubeSdkUninit();
   Start({"Kelto://10.0.0.5"});
-  EXPECT_EQ(Library().SerialServiceAddress(), (SERVICE_ADDRESS{"10.0.0.5", 5962, 0}))
-      << "the serial service keeps its own port when none is given";
+  EXPECT_EQ(Library().SerialServiceAddress(), (SERVICE_ADDRESS{"10.0.0.5", 5800, 0}))
+      << "an address without a port takes the URL's default port";
+  EXPECT_EQ(Library().SerialClient()->Port(), 5800);
+
+  funcs.CubeSdkUninit();
+  Start({"Kelto:10.0.0.6"});  // no "://": the serial service's own defaults
+  EXPECT_EQ(Library().SerialServiceAddress(), (SERVICE_ADDRESS{"127.0.0.1", 5962, 0}));
 }
 
 TEST_F(CubeSdkTable, RestartRebuildsTheSameTables) {

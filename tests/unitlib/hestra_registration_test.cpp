@@ -2,6 +2,8 @@
 // what is kept, and every way the service can fail, each ending within a bounded time with the wall added.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "library_fixture.h"
 #include "sim/hestra_service_sim.h"
 #include "unitlib/hestra_link.h"
@@ -136,6 +138,26 @@ TEST_F(HestraRegistration, RemovingOrReplacingAWallClosesItsConnection) {
   EXPECT_EQ(funcs.RemoveCubeWall("first"), kOk);
   EXPECT_FALSE(Registered(kSystem));
   EXPECT_TRUE(service_.WaitForClosed(2, 5s));
+}
+
+TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
+  ASSERT_EQ(AddWall("other", {}), kOk);
+  service_.SetAnswer(Answer::kSilent);
+  Library().SetHestraTiming({200ms, 60s});
+  auto registering = std::async(std::launch::async, [&] { return AddWall("ZEMB_VWALL.1", ThirdGenerationUnits()); });
+  ASSERT_TRUE(service_.Log().WaitForFrames(1, 5s));  // the exchange is under way
+  auto lookups = std::async(std::launch::async, [&] {
+    RESULT_ITEM item;
+    std::vector<std::string> names;
+    return std::pair(funcs.SetSignal("other", {0, 0}, 0, 0, {}, item), funcs.EnumCubeParamNames("other", 0, 0, names));
+  });
+  const bool waited = lookups.wait_for(10s) != std::future_status::ready;
+  EXPECT_FALSE(waited) << "an entry on another wall waited for the registration exchange";
+  service_.HangUpAll();
+  EXPECT_EQ(registering.get(), kOk);
+  EXPECT_EQ(lookups.get(), std::pair(kOk, kOk));
+  EXPECT_TRUE(Library().Walls().Contains("ZEMB_VWALL.1"));
+  EXPECT_FALSE(Registered(kSystem));
 }
 
 TEST_F(HestraRegistration, NoConnectionIsMadeWhileTheLibraryStops) {

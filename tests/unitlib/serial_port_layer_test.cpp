@@ -119,6 +119,90 @@ TEST_F(SerialLayer, AMissingPortIsReportedOnceUntilItOpens) {
   platform::SetDebugSink(previous);
 }
 
+// Every line the layer writes to the debug output while it lives.
+class DebugLines {
+ public:
+  DebugLines()
+      : previous_(platform::SetDebugSink([this](std::string_view text) {
+          std::lock_guard lock(mutex_);
+          text_ += text;
+        })) {}
+  ~DebugLines() { platform::SetDebugSink(previous_); }
+  std::size_t Count(std::string_view part) const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (auto at = text_.find(part); at != std::string::npos; at = text_.find(part, at + 1)) ++count;
+    return count;
+  }
+  std::string Text() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+  platform::DebugSink previous_;
+};
+
+TEST_F(SerialLayer, ALineThatHangsUpAndComesBackIsUsedAgain) {
+  // Stored unit URLs carry a setting; the line keeps answering to it only while it is up.
+  const struct {
+    std::uint16_t com;
+    const char* setting;
+  } cases[] = {{27, "115200,N,8,1"}, {28, "9600"}, {30, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    sim::SerialUnitSimulator unit;
+    PointAt(c.com, unit.SlavePath());
+    DebugLines debug;
+    const std::string com = "COM" + std::to_string(c.com) + " ";
+    ASSERT_EQ(OpenSerialPortByNumber(c.com, c.setting), 0);
+    ASSERT_EQ(SendSerialPortByNumber(c.com, Frame("A"), c.setting), kSerialWriteOk);
+    ASSERT_TRUE(unit.Log().WaitForBytes(1, 5s));
+
+    unit.HangUp();
+    EXPECT_EQ(SendSerialPortByNumber(c.com, Frame("B"), c.setting), kSerialWriteFailed);  // the port is let go
+    EXPECT_EQ(COpenPortTable::Instance().UserCount(c.com), 0u);
+    EXPECT_EQ(SendSerialPortByNumber(c.com, Frame("C"), c.setting), kSerialNotOpen);  // nothing to open
+    std::vector<std::uint8_t> reply;
+    EXPECT_EQ(ReceiveSerialPortByNumber(c.com, reply, c.setting, 10), kSerialReadFailed);
+
+    unit.ComeBack();
+    EXPECT_EQ(SendSerialPortByNumber(c.com, Frame("D"), c.setting), kSerialWriteOk);
+    ASSERT_TRUE(unit.Log().WaitForBytes(2, 5s));
+    EXPECT_EQ(unit.Log().Bytes(), Frame("AD"));
+    EXPECT_EQ(ReceiveSerialPortByNumber(c.com, reply, c.setting, 10), kSerialReadNothing);
+
+    // One line for the fault and one for the recovery, each naming the port.
+    EXPECT_EQ(debug.Count("display-unit library: " + com), 2u) << debug.Text();
+    EXPECT_EQ(debug.Count(com + "failed ("), 1u) << debug.Text();
+    EXPECT_EQ(debug.Count(com + "is open again"), 1u) << debug.Text();
+    EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(c.com)));
+  }
+}
+
+TEST_F(SerialLayer, AnUnchangedSettingMakesNoCallToThePort) {
+  constexpr std::uint16_t kCom = 31;
+  PointAt(kCom, unit_.SlavePath());
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, "19200,N,8,2"), 0);
+  const auto record = CPortMap::Instance().GetPort(kCom);
+  // Settings changed behind the port's back stay changed: the layer compares with what it set.
+  termios changed = *unit_.LineSettings();
+  cfsetospeed(&changed, B2400);
+  cfsetispeed(&changed, B2400);
+  ASSERT_TRUE(unit_.SetLineSettings(changed));
+  const auto speed = [&] {
+    const auto line = unit_.LineSettings();
+    return cfgetospeed(&*line);
+  };
+  EXPECT_TRUE(ConfigureSerialPort(*record, "19200,N,8,2"));
+  EXPECT_EQ(speed(), B2400);
+  EXPECT_TRUE(ConfigureSerialPort(*record, "9600,N,8,1"));  // a change is written
+  EXPECT_EQ(speed(), B9600);
+  EXPECT_TRUE(CloseSerialPort(*record));
+}
+
 TEST_F(SerialLayer, NumbersThatNameNoPortAndUnusableSettingsFail) {
   EXPECT_EQ(OpenSerialPortByNumber(0, ""), 1);
   EXPECT_EQ(SendSerialPortByNumber(256, Frame("x"), ""), kSerialNotOpen);

@@ -81,6 +81,20 @@ TEST(WallFactoryAddresses, ChoosesTheClassByModelAndMarks08LcdWithTheWallSize) {
   EXPECT_EQ(zuk3->SystemId(), 9);
 }
 
+TEST(WallFactoryAddresses, The08LcdWallSizeByteHoldsAtMost15PerNibble) {
+  const struct {
+    std::uint8_t rows;
+    std::uint8_t columns;
+    int sizeByte;
+  } cases[] = {{3, 4, 0x43}, {15, 15, 0xFF}, {1, 16, 0xF1}, {16, 1, 0x1F}, {99, 99, 0xFF}, {1, 1, 0x11}};
+  const CUBE_MODEL_TABLE models = FactoryModels();
+  for (const auto& c : cases) {
+    const auto unit = BuildSerialUnit(models, Unit("a", 0, 0, "T-707", ""), c.rows, c.columns).unit;
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->SystemId(), c.sizeByte) << int{c.rows} << " x " << int{c.columns};
+  }
+}
+
 TEST(WallSyncCell, ReadsCellTextsAgainstTheGrid) {
   struct Case {
     const char* text;

@@ -146,6 +146,29 @@ TEST_F(WindowsOnUnits, AWallRegisteredAgainWithTheSameUnitsStillPlacesOpenWindow
   EXPECT_FALSE(UnitAt("W74", {0, 2})->LoopInputs().empty());
 }
 
+TEST_F(WindowsOnUnits, AWallWhoseLineHangsUpAndComesBackPlacesWindowsAgain) {
+  PointAt(70);
+  ASSERT_EQ(Register("W70", 2, 3, Grid(2, 3, "T-707", SerialUrl(70))), kOk);  // "SETTING=9600,N,8,1"
+  OpenSwitches("W70", kBlock);
+  RESULT_ITEM item;
+  WND_RECT rect;
+  ASSERT_EQ(PlaceWindow("W70", kBlock, kWindowPort, item, rect), kOk);
+  ASSERT_EQ(LineBytes(6).size(), 6u);
+
+  line_.HangUp();
+  item = {};
+  EXPECT_EQ(PlaceWindow("W70", kBlock, kWindowPort, item, rect), kRefused);
+  ASSERT_EQ(item.children.size(), 1u);
+  EXPECT_EQ(item.children[0].result.module, 0x30004u);
+
+  line_.ComeBack();
+  item = {};
+  EXPECT_EQ(PlaceWindow("W70", kBlock, kWindowPort, item, rect), kOk);
+  const std::vector<std::uint8_t> frame{0xD6, 0x21, 0x32, 0x20, 0x03, 0xD6};
+  const std::vector<std::uint8_t> bytes = LineBytes(12);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 6, bytes.end()), frame);
+}
+
 TEST_F(WindowsOnUnits, ThirdGenerationWallsRefuseWindowPositions) {
   ASSERT_EQ(Register("W3G", 1, 2, Grid(1, 2, "ZUK3", ServiceUrl(5))), kOk);
   RESULT_ITEM item;

@@ -185,6 +185,8 @@ TEST_F(QebLcd, BuildersGiveTheDocumentedPackets) {
        "AA 88 00 22 23 00 01 01 01 3C 00 00 00 00 00 B6"},
       {"two colours of one gamma point", [](QebLcd& t) { return t.Group({{48, "100"}, {50, "120"}}); },
        "AA 88 00 22 22 00 01 01 64 00 78 00 00 00 05 59"},
+      {"colours of two gamma points, one packet each", [](QebLcd& t) { return t.Group({{45, "10"}, {49, "20"}}); },
+       "AA 88 00 22 22 00 01 00 0A 00 00 00 00 00 01 82 AA 88 00 22 22 00 01 01 00 14 00 00 00 00 02 8E"},
       {"black-screen offsets R and B", [](QebLcd& t) { return t.Group({{38, "5"}, {40, "7"}}); },
        "AA 88 00 22 14 00 01 05 00 07 00 00 00 00 05 7A"},
       {"menu key even to a group", [](QebLcd& t) { return t.Param(17, "OSDMENU_MENU", true); },
@@ -453,6 +455,9 @@ TEST_F(QebLcd, VersionsComeFromThreeReplies) {
   }
   EXPECT_FALSE(Read(101, CUBE_BYTES(replies.begin(), replies.begin() + 32)).ok) << "two replies";
   EXPECT_FALSE(Read(101, CUBE_BYTES(replies.begin(), replies.end() - 2)).ok) << "third reply cut in its text";
+  const READING cut = Read(101, CUBE_BYTES(replies.begin(), replies.end() - 1));
+  EXPECT_FALSE(cut.ok) << "third reply cut after its text";
+  EXPECT_EQ(cut.result, (RESULT_PAIR{0x2002, 0x30001}));
   CUBE_BYTES refused = replies;
   refused[16 + 4] = 2;
   EXPECT_EQ(Read(101, refused).result, (RESULT_PAIR{2, 0x30006}));

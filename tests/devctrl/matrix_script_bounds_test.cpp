@@ -1,0 +1,205 @@
+// Matrix scripts that would hang the program, take its memory or crash its compiler: each is refused or
+// stopped within its bound, counts as a script that does not build (or a run that failed), and the runner
+// goes on serving the next script.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "core/device_records.h"
+#include "core/type_codes.h"
+#include "devctrl/default_controller.h"
+#include "devctrl/matrix_script_bounds.h"
+#include "devctrl/matrix_script_runner.h"
+#include "devctrl_fixtures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using devctrl_test::Clock;
+using devctrl_test::DebugCapture;
+using devctrl_test::RecordingPort;
+using devctrl_test::ScopedHost;
+using Strings = std::vector<std::string>;
+
+std::string Repeated(const std::string& piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+std::string Script(const std::string& globals, const std::string& body = "code = 'A';") {
+  return globals + "\nvoid make_code(const array<uint> &in inputs, const array<array<uint>> &in outputs, "
+                   "string &out code) {\n" + body + "\n}\n";
+}
+
+// The largest resident size the process has had, in bytes.
+long PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss * 1024L;
+}
+
+TEST(MatrixScriptText, TextsBeyondTheLimitsAreNotCompiled) {
+  const MATRIX_SCRIPT_LIMITS limits;
+  const struct {
+    const char* name;
+    std::string text;
+    const char* refusal;  // part of the reason; empty when the text may be compiled
+  } cases[] = {
+      {"a seed-sized script", Script("string sp = '^-^';", Repeated("code += chr(1);", 40)), ""},
+      {"16 KiB", std::string(16 * 1024, ' '), ""},
+      {"one byte more", std::string(16 * 1024 + 1, ' '), "bytes long, more than 16384"},
+      {"64 brackets", "uint x = " + Repeated("(", 62) + "[{}]" + Repeated(")", 62) + ";", ""},
+      {"65 brackets", "uint x = " + Repeated("(", 65) + "1" + Repeated(")", 65) + ";", "brackets deeper than 64"},
+      {"brackets closed between", Repeated("f((((1))));", 100), ""},
+      {"brackets in texts and comments", "string s = '((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((';"
+                                         "// ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((\n"
+                                         "/* ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((( */",
+       ""},
+      {"8 array types", Repeated("array<", 8) + "uint" + Repeated(">", 8) + " x;", ""},
+      {"9 array types", Repeated("array<", 9) + "uint" + Repeated(">", 9) + " x;", "array types deeper than 8"},
+      {"comparisons are no types", "bool b = " + Repeated("a < b && ", 40) + "true;", ""},
+      {"32 conditionals in a statement", "uint x = " + Repeated("a ? 1 : ", 32) + "0;", ""},
+      {"33 conditionals in a statement", "uint x = " + Repeated("a ? 1 : ", 33) + "0;", "more than 32 conditional"},
+      {"conditionals in many statements", Repeated("x = a ? 1 : 0;", 100), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string refusal = CheckMatrixScriptText(c.text, limits);
+    if (*c.refusal == '\0') {
+      EXPECT_EQ(refusal, "") << c.name;
+    } else {
+      EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.name << ": " << refusal;
+    }
+  }
+}
+
+MATRIX_SCRIPT_LIMITS ShortRuns() {
+  MATRIX_SCRIPT_LIMITS limits;
+  limits.runTime = 300ms;
+  return limits;
+}
+
+class BoundedScripts : public ::testing::Test {
+ protected:
+  // Builds the script in the runner and switches input 1 to output 2.
+  bool BuildAndSwitch(const std::string& script) {
+    const bool built = runner_.Build(script);
+    runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+    return built;
+  }
+
+  ScopedHost host_;
+  CMatrixScriptRunner runner_{ShortRuns()};
+  RecordingPort port_;
+};
+
+TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
+  const struct {
+    const char* name;
+    std::string script;
+    const char* failure;  // part of BuildFailure
+  } cases[] = {
+      {"an initialiser that never ends", Script("uint Forever() { while (true) {} return 0; } uint x = Forever();"),
+       "ran longer than 300 ms"},
+      {"an initialiser that doubles a text", Script("string Grow() { string t = 'x'; for (uint i = 0; i < 28; ++i) "
+                                                    "t += t; return t; } string big = Grow();"),
+       "memory limit"},
+      {"an initialiser that asks for a 4 GiB text",
+       Script("string Big() { string t; t.resize(0xFFFFFFF0); return t; } string big = Big();"), "memory limit"},
+      {"an initialiser that asks for a 4 GiB array", Script("array<uint8> a(0xFFFFFFF0);"), "memory limit"},
+      {"an initialiser that recurses without end", Script("uint Deeper(uint n) { return Deeper(n + 1); } "
+                                                          "uint x = Deeper(0);"),
+       "could not be initialised"},
+      {"10 KiB of nested parentheses", Script("uint x = " + Repeated("(", 5000) + "1" + Repeated(")", 5000) + ";"),
+       "brackets deeper than 64"},
+      {"array types nested 30 deep", Script(Repeated("array<", 30) + "uint" + Repeated(">", 30) + " x;"),
+       "array types deeper than 8"},
+      {"a chain of 1000 conditionals", Script("uint x = " + Repeated("1 ? 1 : ", 1000) + "1;"),
+       "conditional operators"},
+      {"a script over the length limit", Script("// " + std::string(20000, 'x')), "bytes long"},
+  };
+  const long peakBefore = PeakResidentBytes();
+  for (const auto& c : cases) {
+    DebugCapture debug;
+    const auto start = Clock::now();
+    EXPECT_FALSE(BuildAndSwitch(c.script)) << c.name;
+    EXPECT_LT(Clock::now() - start, 10s) << c.name;
+    EXPECT_NE(runner_.BuildFailure().find(c.failure), std::string::npos) << c.name << ": " << runner_.BuildFailure();
+    EXPECT_FALSE(runner_.HasScript()) << c.name;
+    EXPECT_NE(debug.Text().find(runner_.BuildFailure()), std::string::npos) << c.name;
+    EXPECT_TRUE(port_.sent.empty()) << c.name;
+
+    ASSERT_TRUE(BuildAndSwitch(Script("", "code = 'B';"))) << c.name;
+    EXPECT_EQ(port_.sent, Strings{"B"}) << c.name;
+    EXPECT_EQ(runner_.BuildFailure(), "") << c.name;
+    port_.sent.clear();
+  }
+  // The text doubled 28 times would have been 256 MiB, its copies more.
+  EXPECT_LT(PeakResidentBytes() - peakBefore, 200L << 20);
+}
+
+TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
+  DebugCapture debug;
+  ASSERT_TRUE(runner_.Build(Script("", "code = 'x'; while (true) code += code;")));
+  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_TRUE(port_.sent.empty());
+  EXPECT_NE(debug.Text().find("went beyond its memory limit"), std::string::npos);
+
+  // Each call keeps 1 MiB more in a global: the calls stop succeeding once the budget (32 MiB) is full, and
+  // the memory the script holds stays within it.
+  ASSERT_TRUE(runner_.Build(Script("array<string> kept;", "string t = 'x'; for (uint i = 0; i < 20; ++i) t += t; "
+                                                        "kept.insertLast(t); code = 'A';")));
+  const long peakBefore = PeakResidentBytes();
+  for (int call = 0; call < 200; ++call) runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_GT(port_.sent.size(), 10u);
+  EXPECT_LT(port_.sent.size(), 33u);
+  EXPECT_LT(PeakResidentBytes() - peakBefore, 100L << 20);
+
+  // A new build lets the old module's memory go.
+  port_.sent.clear();
+  ASSERT_TRUE(runner_.Build(Script("", "code = 'C';")));
+  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(port_.sent, Strings{"C"});
+}
+
+TEST_F(BoundedScripts, AScriptTextIsReadNoFurtherThanItsEnd) {
+  // An empty view into a longer script: nothing of what follows it is the script.
+  const std::string whole = Script("", "code = 'Z';");
+  EXPECT_FALSE(runner_.Build(std::string_view(whole.data(), 0)));
+  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_TRUE(port_.sent.empty());
+  // A view of an unterminated buffer (what the sanitizers watch), empty and whole.
+  const auto buffer = std::make_unique<char[]>(whole.size());
+  whole.copy(buffer.get(), whole.size());
+  EXPECT_FALSE(runner_.Build(std::string_view(buffer.get(), 0)));
+  ASSERT_TRUE(runner_.Build(std::string_view(buffer.get(), whole.size())));
+  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(port_.sent, Strings{"Z"});
+}
+
+TEST_F(BoundedScripts, DeeplyNestedStatementsCompileOnAStackOfTheirOwn) {
+  // Each assignment of the chain is one more level of the compiler's recursion.
+  EXPECT_TRUE(BuildAndSwitch(Script("uint x;", Repeated("x=", 7000) + "1; code = 'D';")));
+  EXPECT_EQ(port_.sent, Strings{"D"});
+}
+
+TEST(BoundedScriptController, AScriptThatCannotBeUsedIsReportedWithTheMatrixModel) {
+  ScopedHost host;
+  host.SetScript("Loop 8x8", Script("uint Forever() { while (true) {} return 0; } uint x = Forever();"));
+  DebugCapture debug;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.runTime = 100ms;
+  CDefaultController controller(options);
+  auto matrix = std::make_shared<MATRIX_RESOURCE>();
+  matrix->oid = "ZEMB_MATRIX.m";
+  matrix->type = restype::kMatrix;
+  matrix->name = "m";
+  matrix->model = "Loop 8x8";
+  matrix->ctrlstring = "UDP://127.0.0.1:9";
+  controller.Attach(matrix);
+  EXPECT_NE(debug.Text().find("The switch script of matrix model \"Loop 8x8\" is not used (the global variables' "
+                              "initialisers ran longer than 100 ms)"),
+            std::string::npos)
+      << debug.Text();
+}
+
+}  // namespace
