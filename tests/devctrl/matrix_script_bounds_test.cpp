@@ -31,6 +31,16 @@ std::string Script(const std::string& globals, const std::string& body = "code =
                    "string &out code) {\n" + body + "\n}\n";
 }
 
+// The address sanitizer keeps freed blocks in quarantine (256 MiB by default), so that there the resident
+// size no longer tells how much a script held.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeShowsHeldMemory = false;
+#elif defined(__has_feature)
+constexpr bool kResidentSizeShowsHeldMemory = !__has_feature(address_sanitizer);
+#else
+constexpr bool kResidentSizeShowsHeldMemory = true;
+#endif
+
 // The largest resident size the process has had, in bytes.
 long PeakResidentBytes() {
   rusage usage{};
@@ -134,7 +144,7 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
     port_.sent.clear();
   }
   // The text doubled 28 times would have been 256 MiB, its copies more.
-  EXPECT_LT(PeakResidentBytes() - peakBefore, 200L << 20);
+  if (kResidentSizeShowsHeldMemory) EXPECT_LT(PeakResidentBytes() - peakBefore, 200L << 20);
 }
 
 TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
@@ -152,7 +162,7 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   for (int call = 0; call < 200; ++call) runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_GT(port_.sent.size(), 10u);
   EXPECT_LT(port_.sent.size(), 33u);
-  EXPECT_LT(PeakResidentBytes() - peakBefore, 100L << 20);
+  if (kResidentSizeShowsHeldMemory) EXPECT_LT(PeakResidentBytes() - peakBefore, 100L << 20);
 
   // A new build lets the old module's memory go.
   port_.sent.clear();
