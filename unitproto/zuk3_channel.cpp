@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "unitproto/channel_property_files.h"
+#include "unitproto/projector_host.h"
 #include "unitproto/zuk3_channel_frames.h"
 #include "unitproto/zuk3_channel_lists.h"
 #include "unitproto/zuk3_projector.h"
