@@ -8,7 +8,9 @@
 #include "server/req_dispatcher.h"
 #include "spath/spath_finder.h"
 #include "spath/spath_module.h"
+#include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
+#include "wall/preview_wall.h"
 #include "wall/unbound_services.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
+#include "core/wall_records.h"
 #include "gui/unit_commands.h"
 
 namespace {
