@@ -13,23 +13,6 @@ const std::string kSignal = "ZEMB_SIGNAL.s";
 const std::string kMatrix = "ZEMB_MATRIX.m";
 const std::string kProcessor = "ZEMB_PROCESSOR.p";
 
-// A route as "name:in>out" hops in hexadecimal, source side first, with its ends.
-std::string Describe(const SPATH_ROAD& road) {
-  const auto hex = [](std::int32_t port) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(port));
-    return std::string(text);
-  };
-  std::string text = road.src.oid + " |";
-  for (const SPATH_ROUTING& hop : road.routing) text += " " + hop.oid + ":" + hex(hop.inport) + ">" + hex(hop.outport);
-  return text + " | " + road.dest.oid + ":" + hex(road.dest.channel);
-}
-Routes Described(const SPATH_ROAD_LIST& roads) {
-  Routes texts;
-  for (const SPATH_ROAD& road : roads) texts.push_back(Describe(road));
-  return texts;
-}
-
 // A processor manager whose boards report a fixed number of channels for every port.
 class BoardChannels : public RecordingProcessorMgr {
  public:

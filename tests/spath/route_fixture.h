@@ -1,6 +1,7 @@
 #pragma once
 // Installations of signals, matrices and display units given as resource records and built into the graph
 // by the program's description builders, and a runner for a window's route search.
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +14,23 @@
 #include "spath/node_naming.h"
 #include "spathgraph/graph_fixture.h"
 #include "spathgraph/search_passes.h"
+
+// A route as "name:in>out" hops with ports in hexadecimal, source side first, with its ends.
+inline std::string DescribeRoute(const SPATH_ROAD& road) {
+  const auto hex = [](std::int32_t port) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(port));
+    return std::string(text);
+  };
+  std::string text = road.src.oid + " |";
+  for (const SPATH_ROUTING& hop : road.routing) text += " " + hop.oid + ":" + hex(hop.inport) + ">" + hex(hop.outport);
+  return text + " | " + road.dest.oid + ":" + hex(road.dest.channel);
+}
+inline std::vector<std::string> Described(const SPATH_ROAD_LIST& roads) {
+  std::vector<std::string> texts;
+  for (const SPATH_ROAD& road : roads) texts.push_back(DescribeRoute(road));
+  return texts;
+}
 
 // A display unit record with one input (cabled to cable), one signal channel fed from it, one loop-out
 // channel and one window channel, each numbered 1 but the loop-out 0.

@@ -22,23 +22,6 @@ const std::string kMatrix = "ZEMB_MATRIX.m";
 
 std::string Unit(std::int32_t x, std::int32_t y) { return "ZEMB_UNIT.u" + std::to_string(x) + std::to_string(y); }
 
-// A route as its devices with ports in hexadecimal, source side first.
-std::string Describe(const SPATH_ROAD& road) {
-  const auto hex = [](std::int32_t port) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(port));
-    return std::string(text);
-  };
-  std::string text = road.src.oid + " |";
-  for (const SPATH_ROUTING& hop : road.routing) text += " " + hop.oid + ":" + hex(hop.inport) + ">" + hex(hop.outport);
-  return text + " | " + road.dest.oid + ":" + hex(road.dest.channel);
-}
-Routes Described(const SPATH_ROAD_LIST& roads) {
-  Routes texts;
-  for (const SPATH_ROAD& road : roads) texts.push_back(Describe(road));
-  return texts;
-}
-
 // A display-unit library that reports a capability for the interface inputs of every unit.
 class FixedCapabilityLibrary : public ISPathCubeLibrary {
  public:
