@@ -19,7 +19,7 @@ struct InputRowState {
   std::size_t first = 0;
   std::size_t records = 0;
   std::int32_t highest = 0;
-  std::set<std::int32_t> allKinds;
+  NumberSet allKinds;
 };
 
 namespace {
@@ -191,7 +191,7 @@ void ReadDeviceColumns(const CppSQLite3Query& query, BASE_DEVICE_RESOURCE& recor
   record.ctrlstring = query.GetStringField(3);
 }
 
-std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds) {
+std::int32_t OutputKindOf(const NumberSet& kinds) {
   if (kinds.empty()) return sigtype::kUnknown;
   return kinds.size() == 1 ? *kinds.begin() : sigtype::kMix;
 }

@@ -23,7 +23,7 @@ inline constexpr char kWindowChannels[] = "Window";
 void ReadDeviceColumns(const CppSQLite3Query& query, BASE_DEVICE_RESOURCE& record);
 
 // The output kind of a device whose inputs carry kinds: 0 for none, the one kind, or 255 (mixed).
-std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds);
+std::int32_t OutputKindOf(const NumberSet& kinds);
 
 // Appends the device's inputs in channel order, one record per channel with its sources in stored order;
 // rows without a channel number (NULL or -1) are skipped. Returns the output kind of all their kinds.

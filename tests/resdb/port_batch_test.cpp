@@ -172,7 +172,7 @@ TEST_F(PortBatch, RowsOfOneChannelGoInStoredOrder) {
   // as channel 1 after every row of channel 1 itself; the stored text 'x' reads as channel 0 after both.
   ASSERT_EQ(m3.inport.size(), 2u);
   EXPECT_EQ(m3.inport[0].logicno, 1);
-  EXPECT_EQ(m3.inport[0].support, (std::set<std::int32_t>{sigtype::kVideo}));
+  EXPECT_EQ(m3.inport[0].support, (NumberSet{sigtype::kVideo}));
   EXPECT_EQ(m3.inport[0].desc, "real");
   const std::vector<SPATH_HEADWATER> sources = {{"ZEMB_SIGNAL.z", restype::kSignal, 2},
                                                 {"ZEMB_SIGNAL.a", restype::kSignal, 3},
@@ -184,8 +184,8 @@ TEST_F(PortBatch, RowsOfOneChannelGoInStoredOrder) {
   ASSERT_EQ(m3.outport.size(), 4u);
   EXPECT_EQ(m3.outport[0].logicno, -1);
   EXPECT_EQ(m3.outport[1].logicno, -1);
-  EXPECT_EQ(m3.outport[2].availableinput, (std::set<std::int32_t>{5}));
-  EXPECT_EQ(m3.outport[3].availableinput, (std::set<std::int32_t>{1}));
+  EXPECT_EQ(m3.outport[2].availableinput, (NumberSet{5}));
+  EXPECT_EQ(m3.outport[3].availableinput, (NumberSet{1}));
   EXPECT_EQ(m3.outportcount, 4);
 }
 
