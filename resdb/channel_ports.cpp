@@ -59,9 +59,38 @@ SPATH_INPUT_DYNAMIC* RecordOfChannel(std::int32_t channel, SPATH_INPUT_LIST& inp
   return found == inputs.end() ? nullptr : &*found;
 }
 
+// The set a text column reads as, kept for the next row: the rows of a store repeat a few texts
+// ("VIDEO/HDMI/", "1/2/3/4/"), each parsed once for a statement's rows.
+class ParsedText {
+ public:
+  explicit ParsedText(void (*parse)(std::string_view, NumberSet&)) : parse_(parse) {}
+  const NumberSet& Of(std::string_view column) {
+    if (!parsed_ || column != text_) {
+      text_.assign(column);
+      set_.clear();
+      parse_(column, set_);
+      parsed_ = true;
+    }
+    return set_;
+  }
+
+ private:
+  void (*parse_)(std::string_view, NumberSet&);
+  std::string text_;
+  NumberSet set_;
+  bool parsed_ = false;
+};
+
+// The texts of the port rows of one statement.
+struct RowTexts {
+  ParsedText inputKinds{TextToSignalTypes};
+  ParsedText outputKinds{TextToSignalTypes};
+  ParsedText availableInputs{TextToNumbers};
+};
+
 // A new record for the current row's channel, with the row's kinds.
 SPATH_INPUT_DYNAMIC& NewInputOfRow(const CppSQLite3Query& q, std::int32_t channel, SPATH_INPUT_LIST& inputs,
-                                   InputRowState& state) {
+                                   InputRowState& state, RowTexts& texts) {
   if (state.records++ == 0) {
     state.first = inputs.size();
     state.highest = channel;
@@ -69,7 +98,7 @@ SPATH_INPUT_DYNAMIC& NewInputOfRow(const CppSQLite3Query& q, std::int32_t channe
   state.highest = std::max(state.highest, channel);
   SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
   input.logicno = channel;
-  TextToSignalTypes(q.GetTextView(kInKinds), input.support);
+  input.support = texts.inputKinds.Of(q.GetTextView(kInKinds));
   return input;
 }
 
@@ -79,6 +108,26 @@ void TakeInputTexts(const CppSQLite3Query& q, int columns, SPATH_INPUT_DYNAMIC& 
   const std::string_view desc = q.GetTextView(kDesc);
   input.desc.assign(desc.data(), desc.size());
   if (columns > kOutputCount) input.outputcount = q.GetIntField(kOutputCount, 1);
+}
+
+// Adds the current row, with a channel, to the device's inputs; the device's rows come by channel, then
+// rowid.
+void AddInputRow(const CppSQLite3Query& q, int columns, std::int32_t channel, SPATH_INPUT_LIST& inputs,
+                 InputRowState& state, RowTexts& texts) {
+  SPATH_INPUT_DYNAMIC* input = RecordOfChannel(channel, inputs, state);
+  if (!input) input = &NewInputOfRow(q, channel, inputs, state, texts);
+  if (auto source = SourceOfRow(q)) input->headwater.push_back(std::move(*source));
+  TakeInputTexts(q, columns, *input);
+}
+
+// The device's inputs with a statement of its own.
+void ReadDeviceInputs(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs, InputRowState& state) {
+  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  stmt.Bind(1, oid);
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (const auto channel = InputChannelOf(q)) AddInputRow(q, q.NumFields(), *channel, inputs, state, texts);
+  }
 }
 
 // The output kind of the inputs the device's rows made.
@@ -91,11 +140,11 @@ std::int32_t OutputKindOfInputs(const SPATH_INPUT_LIST& inputs, const InputRowSt
 }
 
 // Fills output from the current row; a row without a channel number gives channel -1 and nothing else.
-void ReadOutputOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_STATIC& output) {
+void ReadOutputOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_STATIC& output, RowTexts& texts) {
   output.logicno = q.GetIntField(kOutChannel, kNoChannel);
   if (output.logicno != kNoChannel) {
-    TextToSignalTypes(q.GetTextView(kOutKinds), output.support);
-    TextToNumbers(q.GetTextView(kAvailableInputs), output.availableinput);
+    output.support = texts.outputKinds.Of(q.GetTextView(kOutKinds));
+    output.availableinput = texts.availableInputs.Of(q.GetTextView(kAvailableInputs));
   }
 }
 
@@ -205,17 +254,8 @@ std::int32_t OutputKindOf(const NumberSet& kinds) {
 }
 
 std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs) {
-  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
-  stmt.Bind(1, oid);
   InputRowState state;
-  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const auto channel = InputChannelOf(q);
-    if (!channel) continue;
-    SPATH_INPUT_DYNAMIC* input = RecordOfChannel(*channel, inputs, state);
-    if (!input) input = &NewInputOfRow(q, *channel, inputs, state);
-    if (auto source = SourceOfRow(q)) input->headwater.push_back(std::move(*source));
-    TakeInputTexts(q, q.NumFields(), *input);
-  }
+  ReadDeviceInputs(db, oid, inputs, state);
   return OutputKindOfInputs(inputs, state);
 }
 
@@ -224,16 +264,18 @@ void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* chann
       "SELECT * FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   stmt.Bind(2, channelType);
-  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) ReadOutputOfRow(q, outputs.emplace_back());
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) ReadOutputOfRow(q, outputs.emplace_back(), texts);
 }
 
 void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_LIST& outputs,
                          SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
   auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
+  RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     if (SPATH_OUTPUT_LIST* list = ListOfRow(q, outputs, signalChannels, windowChannels)) {
-      ReadOutputOfRow(q, list->emplace_back());
+      ReadOutputOfRow(q, list->emplace_back(), texts);
     }
   }
 }
@@ -324,11 +366,24 @@ std::int32_t DevicePortRows::CountOutChannels(const std::string& oid, const char
 
 // ---- many devices at once ----
 
+namespace {
+// Below every stored channel number: where a row without one (NULL) sorts.
+constexpr std::int64_t kNullChannel = std::numeric_limits<std::int64_t>::min();
+constexpr int kIntegerClass = 1;  // SQLite's storage classes
+constexpr int kNullClass = 5;
+}  // namespace
+
 struct PortRowBatch::Device {
   SPATH_INPUT_LIST inputs;
   InputRowState inputState;
   SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
   int readers = 0;  // OIDs asked for that name this device
+  // While a table is read whole, in stored order: the channel of the last row taken (of each output
+  // list), and whether a row came that the device's own statement would read before it.
+  std::int64_t lastInputChannel = std::numeric_limits<std::int64_t>::min();
+  std::array<std::int64_t, 3> lastOutputChannel{kNullChannel, kNullChannel, kNullChannel};
+  bool inputsOutOfOrder = false;
+  bool outputsOutOfOrder = false;
 
   // A device asked for more than once keeps its lists for the next reader.
   bool Keeps() const { return readers > 1; }
@@ -361,10 +416,79 @@ bool PortRowBatch::NoCaseEqual::operator()(std::string_view a, std::string_view 
 PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
   devices_.reserve(oids.size());
   for (const std::string* oid : oids) ++devices_[*oid].readers;
+  const bool scanInputs = (tables & kInputRows) && ScansWholeTable(db, "INCHANNELPORT");
+  const bool scanOutputs = (tables & kOutputRows) && ScansWholeTable(db, "OUTCHANNELPORT");
+  if (scanInputs) ScanInputRows(db);
+  if (scanOutputs) ScanOutputRows(db);
   for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
     const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
-    if (tables & kInputRows) ReadInputRows(db, oids, first, count);
-    if (tables & kOutputRows) ReadOutputRows(db, oids, first, count);
+    if ((tables & kInputRows) && !scanInputs) ReadInputRows(db, oids, first, count);
+    if ((tables & kOutputRows) && !scanOutputs) ReadOutputRows(db, oids, first, count);
+  }
+}
+
+// Finding a device's rows in the index costs about as much as reading eight rows in stored order: when
+// the devices are many for the table's rows (a listing of every unit), the table is read whole instead.
+bool PortRowBatch::ScansWholeTable(CppSQLite3DB& db, const char* table) const {
+  auto stmt = db.CompileStatement(std::string("SELECT max(rowid) FROM ") + table + ";");
+  const auto q = stmt.ExecQuery();
+  const std::int64_t rows = q.Eof() ? 0 : q.GetInt64Field(0);  // at least the rows there are
+  return static_cast<std::int64_t>(devices_.size()) * kRowsPerDeviceSearch >= rows;
+}
+
+// Rows in stored order come in channel order for most devices: those are taken as they come. A device
+// with a row of a lower channel than one already taken, or with a channel that is not a whole number
+// (which the index orders among the numbers and texts), is read again with its own statement.
+void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
+  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT;");
+  last_ = nullptr;
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    Device* device = FindForRow(q);
+    const auto channel = device && !device->inputsOutOfOrder ? InputChannelOf(q) : std::nullopt;
+    if (!channel) continue;
+    const std::int64_t stored = q.GetInt64Field(kInChannel);
+    if (q.FieldDataType(kInChannel) != kIntegerClass || stored < device->lastInputChannel) {
+      device->inputsOutOfOrder = true;
+      continue;
+    }
+    device->lastInputChannel = stored;
+    AddInputRow(q, q.NumFields(), *channel, device->inputs, device->inputState, texts);
+  }
+  for (auto& [oid, device] : devices_) {
+    if (!device.inputsOutOfOrder) continue;
+    device.inputs.clear();
+    device.inputState = {};
+    ReadDeviceInputs(db, oid, device.inputs, device.inputState);
+  }
+}
+
+void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
+  auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT;");
+  last_ = nullptr;
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    Device* device = FindForRow(q);
+    SPATH_OUTPUT_LIST* list = device && !device->outputsOutOfOrder
+                                  ? ListOfRow(q, device->outputs, device->signalChannels, device->windowChannels)
+                                  : nullptr;
+    if (!list) continue;
+    const int storage = q.FieldDataType(kOutChannel);
+    const std::int64_t stored = storage == kNullClass ? kNullChannel : q.GetInt64Field(kOutChannel);
+    std::int64_t& last = device->lastOutputChannel[device->IndexOf(*list)];
+    if ((storage != kIntegerClass && storage != kNullClass) || stored < last) {
+      device->outputsOutOfOrder = true;
+      continue;
+    }
+    last = stored;
+    ReadOutputOfRow(q, list->emplace_back(), texts);
+  }
+  for (auto& [oid, device] : devices_) {
+    if (!device.outputsOutOfOrder) continue;
+    device.outputs.clear();
+    device.signalChannels.clear();
+    device.windowChannels.clear();
+    ReadUnitOutChannels(db, oid, device.outputs, device.signalChannels, device.windowChannels);
   }
 }
 
@@ -398,6 +522,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
   bool made = false;
   std::int64_t kindsRowid = 0, textsRowid = 0;
   RunTail sources;
+  RowTexts texts;
   const auto finish = [&] {
     if (run.device()) sources.Restore(run.device()->inputs[record].headwater);
   };
@@ -413,7 +538,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
       run.Take(device, q, kInChannel);
       SPATH_INPUT_DYNAMIC* found = RecordOfChannel(*channel, inputs, device->inputState);
       made = !found;
-      if (!found) found = &NewInputOfRow(q, *channel, inputs, device->inputState);
+      if (!found) found = &NewInputOfRow(q, *channel, inputs, device->inputState, texts);
       record = static_cast<std::size_t>(found - inputs.data());
       kindsRowid = rowid;
       textsRowid = std::numeric_limits<std::int64_t>::min();
@@ -421,8 +546,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
     }
     SPATH_INPUT_DYNAMIC& input = inputs[record];
     if (made && rowid < kindsRowid) {
-      input.support.clear();
-      TextToSignalTypes(q.GetTextView(kInKinds), input.support);
+      input.support = texts.inputKinds.Of(q.GetTextView(kInKinds));
       kindsRowid = rowid;
     }
     if (auto source = SourceOfRow(q)) {
@@ -446,6 +570,7 @@ void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std:
   // A run's rows of one list are that list's rows of one channel value.
   ChannelValue<Device> run;
   std::array<RunTail, 3> tails;
+  RowTexts texts;
   const auto finish = [&] {
     if (!run.device()) return;
     for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Restore(run.device()->ListAt(i));
@@ -461,7 +586,7 @@ void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std:
       for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Start(device->ListAt(i).size());
     }
     tails[device->IndexOf(*list)].Add(q.GetInt64Field(q.NumFields() - 1));
-    ReadOutputOfRow(q, list->emplace_back());
+    ReadOutputOfRow(q, list->emplace_back(), texts);
   }
   finish();
 }
