@@ -141,7 +141,7 @@ void Bind(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
-std::int32_t KindOf(const std::set<std::int32_t>& kinds) {
+std::int32_t KindOf(const NumberSet& kinds) {
   if (kinds.empty()) return sigtype::kUnknown;
   return kinds.size() == 1 ? *kinds.begin() : sigtype::kMix;
 }
@@ -188,7 +188,7 @@ class RawPortBatch {
   static constexpr std::size_t kDevicesPerStatement = 512;
   struct Ports {
     SPATH_INPUT_LIST inputs;
-    std::set<std::int32_t> kinds;
+    NumberSet kinds;
     SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
   };
 

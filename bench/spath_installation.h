@@ -31,7 +31,7 @@ inline SPATH_INPUT_DYNAMIC Input(std::int32_t number, std::int32_t kind, std::ve
   input.headwater = std::move(cables);
   return input;
 }
-inline SPATH_OUTPUT_STATIC Output(std::int32_t number, std::int32_t kind, std::set<std::int32_t> available = {}) {
+inline SPATH_OUTPUT_STATIC Output(std::int32_t number, std::int32_t kind, NumberSet available = {}) {
   SPATH_OUTPUT_STATIC output;
   output.logicno = number;
   output.support = {kind};

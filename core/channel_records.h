@@ -3,9 +3,10 @@
 // carries, what feeds each input and which inputs each output may take. Held by value in the device
 // records' port vectors.
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "core/number_set.h"
 
 // One source cabled to an input: a signal (type 3, no channel) or a device output.
 struct SPATH_HEADWATER {
@@ -18,7 +19,7 @@ struct SPATH_HEADWATER {
 
 struct SPATH_BASE_CHANNEL {
   std::int32_t logicno = 0;         // every producer assigns it
-  std::set<std::int32_t> support;   // signal-type codes the channel carries
+  NumberSet support;                // signal-type codes the channel carries
   std::string desc;
 
   virtual ~SPATH_BASE_CHANNEL() = default;
@@ -38,7 +39,7 @@ struct SPATH_INPUT_DYNAMIC : SPATH_INPUT_STATIC {
 };
 
 struct SPATH_OUTPUT_STATIC : SPATH_BASE_CHANNEL {
-  std::set<std::int32_t> availableinput;  // input logical numbers this output may be switched to
+  NumberSet availableinput;  // input logical numbers this output may be switched to
 };
 
 using SPATH_INPUT_LIST = std::vector<SPATH_INPUT_DYNAMIC>;

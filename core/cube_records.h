@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/number_set.h"
 
 // A display unit's place in its wall; the key of every per-unit map and set, ordered by row, then column.
 struct CUBE_POSITION {
@@ -133,11 +134,11 @@ struct CUBE_INFO_REQUEST {
 
 // The channel and port description of one unit.
 struct CUBE_PORT_ENTRY {
-  std::set<std::int32_t> channels;
-  std::set<std::int32_t> signalTypes;
+  NumberSet channels;
+  NumberSet signalTypes;
 };
 struct CUBE_CHANNEL_ENTRY {
-  std::set<std::int32_t> signalTypes;
+  NumberSet signalTypes;
   std::string name;
 };
 struct CUBE_CHANNEL_PROPERTY_INFO {

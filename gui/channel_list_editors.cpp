@@ -180,7 +180,7 @@ void CZEMBHeadwaterDeviceEdit::BeginEdit(int row, int column, const QString&, co
   if (!input || input->headwater.empty() || !list.Services().picker) return;
   SPATH_HEADWATER& entry = input->headwater.back();
   const LORQ_RESOURCE_LIST chosen =
-      list.Services().picker->PickResources(list.window(), entry.type, input->support, true);
+      list.Services().picker->PickResources(list.window(), entry.type, {input->support.begin(), input->support.end()}, true);
   if (chosen.empty() || !chosen.front()) return;
   entry.oid = chosen.front()->oid;
   if (entry.type == restype::kUnit) entry.channel = 0;

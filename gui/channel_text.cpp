@@ -5,7 +5,7 @@
 
 #include "core/vocabularies.h"
 
-std::string FormatChannelKinds(const std::set<std::int32_t>& kinds) {
+std::string FormatChannelKinds(const NumberSet& kinds) {
   std::string text;
   for (const std::int32_t kind : kinds) {
     if (!text.empty()) text += '/';

@@ -2,12 +2,13 @@
 // Texts of channel records as the channel lists show them, and the channel numbers the operator types.
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
+#include "core/number_set.h"
+
 // The kinds' signal-type names in ascending code order joined by "/"; empty for no kinds.
-std::string FormatChannelKinds(const std::set<std::int32_t>& kinds);
+std::string FormatChannelKinds(const NumberSet& kinds);
 
 // A channel number typed as decimal digits (leading blanks and a sign allowed): the empty text is 0; a
 // negative number, one above the 32-bit range or a text that is no number gives nullopt.

@@ -131,9 +131,16 @@ QTreeWidgetItem* CZEMBResourceTreeView::InsertResourceItem(const LORQ_RESOURCE_P
 void CZEMBResourceTreeView::FetchChildren(GROUP_ENTRY& entry) {
   LORQ_RESOURCE_LIST members, groups;
   services_.resources->EnumResourcesByGroup(entry.group->oid, members, groups);
-  entry.children = std::move(members);
-  entry.children.insert(entry.children.end(), groups.begin(), groups.end());
-  std::stable_sort(entry.children.begin(), entry.children.end(), ChildBefore);
+  // The store lists members and groups each in natural order already: sorting each part where it is not,
+  // then merging them, orders them as one stable sort of the whole would.
+  LORQ_RESOURCE_LIST& children = entry.children;
+  children = std::move(members);
+  const std::size_t memberCount = children.size();
+  children.insert(children.end(), groups.begin(), groups.end());
+  const auto middle = children.begin() + static_cast<std::ptrdiff_t>(memberCount);
+  if (!std::is_sorted(children.begin(), middle, ChildBefore)) std::stable_sort(children.begin(), middle, ChildBefore);
+  if (!std::is_sorted(middle, children.end(), ChildBefore)) std::stable_sort(middle, children.end(), ChildBefore);
+  std::inplace_merge(children.begin(), middle, children.end(), ChildBefore);
 }
 
 void CZEMBResourceTreeView::LoadGroupChildren(const LORQ_RESOURCE_PTR& group, QTreeWidgetItem* item,

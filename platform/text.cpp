@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,8 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-unsigned char FoldedByte(char c) { return static_cast<unsigned char>(FoldAscii(c)); }
+// FoldAscii's byte, here where the comparisons below can inline it.
+unsigned char FoldedByte(char c) { return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 // One step of UTF-8 decoding. An invalid sequence is consumed as its maximal ill-formed subpart (the
 // Unicode standard's recommended practice), so every bad stretch costs exactly one replacement.
@@ -162,8 +164,13 @@ std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::
 }
 
 int CompareLogical(std::string_view a, std::string_view b) {
+  // Bytes the two share from the start compare equal, but a digit run compares by value: start at the run
+  // the shared bytes end in, if they end in one.
   std::size_t i = 0;
-  std::size_t j = 0;
+  const std::size_t shared = std::min(a.size(), b.size());
+  while (i < shared && a[i] == b[i]) ++i;
+  while (i > 0 && IsDigit(a[i - 1])) --i;
+  std::size_t j = i;
   while (i < a.size() && j < b.size()) {
     if (IsDigit(a[i]) && IsDigit(b[j])) {
       // Compare the runs by value without converting them: skip leading zeros, then the longer run of

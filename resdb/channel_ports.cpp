@@ -1,6 +1,8 @@
 #include "resdb/channel_ports.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <bit>
 #include <iterator>
 #include <optional>
@@ -13,13 +15,12 @@
 #include "resdb/text_forms.h"
 
 namespace resdb {
-// What the rows of one device's inputs have told so far: where the records they made start in the list,
-// the highest channel among them, and every kind of signal the inputs carry.
+// Where the records a device's input rows made start in the list, how many there are, and the highest
+// channel among them.
 struct InputRowState {
   std::size_t first = 0;
   std::size_t records = 0;
   std::int32_t highest = 0;
-  std::set<std::int32_t> allKinds;
 };
 
 namespace {
@@ -29,32 +30,20 @@ enum OutColumn { kOutChannel = 1, kOutKinds, kAvailableInputs, kChannelType };
 
 constexpr int kNoChannel = -1;
 
-// An INCHANNELPORT row with a channel number, as the input readers use it.
-struct InputRow {
-  std::int64_t rowid = 0;
-  std::int32_t channel = kNoChannel;
-  std::string kinds;
-  std::optional<SPATH_HEADWATER> source;  // a source of a known type
-  std::string desc;
-  std::optional<std::int32_t> outputCount;  // older files lack the column
-};
-
-// The current row; none when it has no channel number (NULL or -1). columns is the number of the table's
-// columns in the row.
-std::optional<InputRow> InputOfRow(const CppSQLite3Query& q, int columns) {
+// The channel of the current INCHANNELPORT row; none when it has no channel number (NULL or -1).
+std::optional<std::int32_t> InputChannelOf(const CppSQLite3Query& q) {
   if (q.FieldIsNull(kInChannel)) return std::nullopt;
-  InputRow row;
-  row.channel = q.GetIntField(kInChannel);
-  if (row.channel == kNoChannel) return std::nullopt;
-  row.kinds = q.GetTextView(kInKinds);
-  if (!q.FieldIsNull(kSourceOid)) {
-    const std::int32_t sourceType = ResTypeFromName(q.GetTextView(kSourceType));
-    if (sourceType != restype::kNotSupported)
-      row.source = SPATH_HEADWATER{q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)};
-  }
-  row.desc = q.GetStringField(kDesc);
-  if (columns > kOutputCount) row.outputCount = q.GetIntField(kOutputCount, 1);
-  return row;
+  const std::int32_t channel = q.GetIntField(kInChannel);
+  if (channel == kNoChannel) return std::nullopt;
+  return channel;
+}
+
+// The source the current row names, when it is of a known type.
+std::optional<SPATH_HEADWATER> SourceOfRow(const CppSQLite3Query& q) {
+  if (q.FieldIsNull(kSourceOid)) return std::nullopt;
+  const std::int32_t sourceType = ResTypeFromName(q.GetTextView(kSourceType));
+  if (sourceType == restype::kNotSupported) return std::nullopt;
+  return SPATH_HEADWATER{q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)};
 }
 
 // The record the device's rows made for channel, or null. Rows come in channel order: a channel above
@@ -70,37 +59,93 @@ SPATH_INPUT_DYNAMIC* RecordOfChannel(std::int32_t channel, SPATH_INPUT_LIST& inp
   return found == inputs.end() ? nullptr : &*found;
 }
 
-// Adds a row, one of the device's rows in channel order, to its inputs.
-void AddInputRow(InputRow&& row, SPATH_INPUT_LIST& inputs, InputRowState& state) {
-  SPATH_INPUT_DYNAMIC* record = RecordOfChannel(row.channel, inputs, state);
-  if (!record) {
-    if (state.records++ == 0) {
-      state.first = inputs.size();
-      state.highest = row.channel;
+// The set a text column reads as, kept for the next row: the rows of a store repeat a few texts
+// ("VIDEO/HDMI/", "1/2/3/4/"), each parsed once for a statement's rows.
+class ParsedText {
+ public:
+  explicit ParsedText(void (*parse)(std::string_view, NumberSet&)) : parse_(parse) {}
+  const NumberSet& Of(std::string_view column) {
+    if (!parsed_ || column != text_) {
+      text_.assign(column);
+      set_.clear();
+      parse_(column, set_);
+      parsed_ = true;
     }
-    state.highest = std::max(state.highest, row.channel);
-    SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
-    input.logicno = row.channel;
-    TextToSignalTypes(row.kinds, input.support);
-    state.allKinds.insert(input.support.begin(), input.support.end());
-    record = &input;
+    return set_;
   }
-  SPATH_INPUT_DYNAMIC& input = *record;
-  if (row.source) input.headwater.push_back(std::move(*row.source));
-  // Every row of a channel repeats these; the last one counts.
-  input.desc = std::move(row.desc);
-  if (row.outputCount) input.outputcount = *row.outputCount;
+
+ private:
+  void (*parse_)(std::string_view, NumberSet&);
+  std::string text_;
+  NumberSet set_;
+  bool parsed_ = false;
+};
+
+// The texts of the port rows of one statement.
+struct RowTexts {
+  ParsedText inputKinds{TextToSignalTypes};
+  ParsedText outputKinds{TextToSignalTypes};
+  ParsedText availableInputs{TextToNumbers};
+};
+
+// A new record for the current row's channel, with the row's kinds.
+SPATH_INPUT_DYNAMIC& NewInputOfRow(const CppSQLite3Query& q, std::int32_t channel, SPATH_INPUT_LIST& inputs,
+                                   InputRowState& state, RowTexts& texts) {
+  if (state.records++ == 0) {
+    state.first = inputs.size();
+    state.highest = channel;
+  }
+  state.highest = std::max(state.highest, channel);
+  SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
+  input.logicno = channel;
+  input.support = texts.inputKinds.Of(q.GetTextView(kInKinds));
+  return input;
 }
 
-// An output of the current row; a row without a channel number gives channel -1 and nothing else.
-SPATH_OUTPUT_STATIC OutputOfRow(const CppSQLite3Query& q) {
-  SPATH_OUTPUT_STATIC output;
+// Every row of a channel repeats these; the last one counts. columns is the number of the table's columns
+// in the row (older files lack the output count).
+void TakeInputTexts(const CppSQLite3Query& q, int columns, SPATH_INPUT_DYNAMIC& input) {
+  const std::string_view desc = q.GetTextView(kDesc);
+  input.desc.assign(desc.data(), desc.size());
+  if (columns > kOutputCount) input.outputcount = q.GetIntField(kOutputCount, 1);
+}
+
+// Adds the current row, with a channel, to the device's inputs; the device's rows come by channel, then
+// rowid.
+void AddInputRow(const CppSQLite3Query& q, int columns, std::int32_t channel, SPATH_INPUT_LIST& inputs,
+                 InputRowState& state, RowTexts& texts) {
+  SPATH_INPUT_DYNAMIC* input = RecordOfChannel(channel, inputs, state);
+  if (!input) input = &NewInputOfRow(q, channel, inputs, state, texts);
+  if (auto source = SourceOfRow(q)) input->headwater.push_back(std::move(*source));
+  TakeInputTexts(q, columns, *input);
+}
+
+// The device's inputs with a statement of its own.
+void ReadDeviceInputs(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs, InputRowState& state) {
+  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+  stmt.Bind(1, oid);
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (const auto channel = InputChannelOf(q)) AddInputRow(q, q.NumFields(), *channel, inputs, state, texts);
+  }
+}
+
+// The output kind of the inputs the device's rows made.
+std::int32_t OutputKindOfInputs(const SPATH_INPUT_LIST& inputs, const InputRowState& state) {
+  NumberSet kinds;
+  for (std::size_t i = state.first; i < state.first + state.records; ++i) {
+    kinds.insert(inputs[i].support.begin(), inputs[i].support.end());
+  }
+  return OutputKindOf(kinds);
+}
+
+// Fills output from the current row; a row without a channel number gives channel -1 and nothing else.
+void ReadOutputOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_STATIC& output, RowTexts& texts) {
   output.logicno = q.GetIntField(kOutChannel, kNoChannel);
   if (output.logicno != kNoChannel) {
-    TextToSignalTypes(q.GetTextView(kOutKinds), output.support);
-    TextToNumbers(q.GetTextView(kAvailableInputs), output.availableinput);
+    output.support = texts.outputKinds.Of(q.GetTextView(kOutKinds));
+    output.availableinput = texts.availableInputs.Of(q.GetTextView(kAvailableInputs));
   }
-  return output;
 }
 
 // The output list of the current OUTCHANNELPORT row among a unit's three; null for any other list.
@@ -113,27 +158,49 @@ SPATH_OUTPUT_LIST* ListOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_LIST& output
                                                                 : nullptr;
 }
 
-struct OutputRow {
-  std::int64_t rowid = 0;
-  SPATH_OUTPUT_LIST* list = nullptr;
-  SPATH_OUTPUT_STATIC output;
+// The elements one run of rows appended to a list, by the rowids of their rows. A batch reads the port
+// tables in the order of their index (device, channel, then the key's other columns) and not, as a
+// device's own statement does, by channel and then rowid: what a run of rows sharing a channel value
+// appended out of rowid order is put back in that order when the run ends.
+class RunTail {
+ public:
+  void Start(std::size_t first) {
+    first_ = first;
+    rowids_.clear();
+    ordered_ = true;
+  }
+  void Add(std::int64_t rowid) {
+    ordered_ = ordered_ && (rowids_.empty() || rowids_.back() < rowid);
+    rowids_.push_back(rowid);
+  }
+  template <class List>
+  void Restore(List& list) {
+    if (ordered_) return;
+    std::vector<std::size_t> order(rowids_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rowids_[a] < rowids_[b]; });
+    List sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(list[first_ + i]));
+    std::move(sorted.begin(), sorted.end(), list.begin() + static_cast<std::ptrdiff_t>(first_));
+    ordered_ = true;
+  }
+
+ private:
+  std::size_t first_ = 0;
+  std::vector<std::int64_t> rowids_;
+  bool ordered_ = true;
 };
 
-// The rows of one device that share a channel value. A batch reads the port tables in the order of their
-// index (device, channel, then the other key columns) and not, as a device's own statement does, by
-// channel and then rowid: the rows of one run wait here and go on in rowid order.
-template <class Row, class Device>
-class ChannelRun {
+// The device and channel value (storage class and value) of the rows of one run.
+template <class Device>
+class ChannelValue {
  public:
-  // Whether the current row, of device, has the channel value of the rows waiting.
-  bool Continues(const Device* device, const CppSQLite3Query& q, int column) const {
+  bool Same(const Device* device, const CppSQLite3Query& q, int column) const {
     if (device != device_ || q.FieldDataType(column) != type_) return false;
     return type_ == kInteger ? q.GetInt64Field(column) == number_ : q.GetTextView(column) == text_;
   }
-  // Hands the rows waiting, in rowid order, to apply and starts a run with the current row's value.
-  template <class Apply>
-  void Restart(Device* device, const CppSQLite3Query& q, int column, Apply&& apply) {
-    Flush(apply);
+  void Take(Device* device, const CppSQLite3Query& q, int column) {
     device_ = device;
     type_ = q.FieldDataType(column);
     if (type_ == kInteger) {
@@ -142,16 +209,7 @@ class ChannelRun {
       text_.assign(q.GetTextView(column));
     }
   }
-  void Add(Row&& row) { rows_.push_back(std::move(row)); }
-  template <class Apply>
-  void Flush(Apply&& apply) {
-    if (rows_.size() > 1) {
-      std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
-    }
-    for (Row& row : rows_) apply(*device_, std::move(row));
-    rows_.clear();
-    device_ = nullptr;
-  }
+  Device* device() const { return device_; }
 
  private:
   static constexpr int kInteger = 1;  // SQLite's storage class
@@ -159,7 +217,6 @@ class ChannelRun {
   int type_ = 0;
   std::int64_t number_ = 0;
   std::string text_;
-  std::vector<Row> rows_;
 };
 
 // "OID IN (...)" of a batch: the number of places rounded up to a power of two, so that a few statement
@@ -191,19 +248,15 @@ void ReadDeviceColumns(const CppSQLite3Query& query, BASE_DEVICE_RESOURCE& recor
   record.ctrlstring = query.GetStringField(3);
 }
 
-std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds) {
+std::int32_t OutputKindOf(const NumberSet& kinds) {
   if (kinds.empty()) return sigtype::kUnknown;
   return kinds.size() == 1 ? *kinds.begin() : sigtype::kMix;
 }
 
 std::int32_t ReadInChannels(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST& inputs) {
-  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
-  stmt.Bind(1, oid);
   InputRowState state;
-  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    if (auto row = InputOfRow(q, q.NumFields())) AddInputRow(std::move(*row), inputs, state);
-  }
-  return OutputKindOf(state.allKinds);
+  ReadDeviceInputs(db, oid, inputs, state);
+  return OutputKindOfInputs(inputs, state);
 }
 
 void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
@@ -211,15 +264,19 @@ void ReadOutChannels(CppSQLite3DB& db, const std::string& oid, const char* chann
       "SELECT * FROM OUTCHANNELPORT WHERE OID = ? AND CHANNEL_TYPE = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
   stmt.Bind(2, channelType);
-  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) outputs.push_back(OutputOfRow(q));
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) ReadOutputOfRow(q, outputs.emplace_back(), texts);
 }
 
 void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_LIST& outputs,
                          SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
   auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
+  RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    if (SPATH_OUTPUT_LIST* list = ListOfRow(q, outputs, signalChannels, windowChannels)) list->push_back(OutputOfRow(q));
+    if (SPATH_OUTPUT_LIST* list = ListOfRow(q, outputs, signalChannels, windowChannels)) {
+      ReadOutputOfRow(q, list->emplace_back(), texts);
+    }
   }
 }
 
@@ -309,14 +366,32 @@ std::int32_t DevicePortRows::CountOutChannels(const std::string& oid, const char
 
 // ---- many devices at once ----
 
+namespace {
+// Below every stored channel number: where a row without one (NULL) sorts.
+constexpr std::int64_t kNullChannel = std::numeric_limits<std::int64_t>::min();
+constexpr int kIntegerClass = 1;  // SQLite's storage classes
+constexpr int kNullClass = 5;
+}  // namespace
+
 struct PortRowBatch::Device {
   SPATH_INPUT_LIST inputs;
   InputRowState inputState;
   SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
   int readers = 0;  // OIDs asked for that name this device
+  // While a table is read whole, in stored order: the channel of the last row taken (of each output
+  // list), and whether a row came that the device's own statement would read before it.
+  std::int64_t lastInputChannel = std::numeric_limits<std::int64_t>::min();
+  std::array<std::int64_t, 3> lastOutputChannel{kNullChannel, kNullChannel, kNullChannel};
+  bool inputsOutOfOrder = false;
+  bool outputsOutOfOrder = false;
 
   // A device asked for more than once keeps its lists for the next reader.
   bool Keeps() const { return readers > 1; }
+  // The three output lists by a number from 0 to 2.
+  SPATH_OUTPUT_LIST& ListAt(std::size_t i) { return i == 0 ? outputs : i == 1 ? signalChannels : windowChannels; }
+  std::size_t IndexOf(const SPATH_OUTPUT_LIST& list) const {
+    return &list == &outputs ? 0 : &list == &signalChannels ? 1 : 2;
+  }
   SPATH_OUTPUT_LIST* List(const char* channelType) {
     return platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
            : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
@@ -341,10 +416,79 @@ bool PortRowBatch::NoCaseEqual::operator()(std::string_view a, std::string_view 
 PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
   devices_.reserve(oids.size());
   for (const std::string* oid : oids) ++devices_[*oid].readers;
+  const bool scanInputs = (tables & kInputRows) && ScansWholeTable(db, "INCHANNELPORT");
+  const bool scanOutputs = (tables & kOutputRows) && ScansWholeTable(db, "OUTCHANNELPORT");
+  if (scanInputs) ScanInputRows(db);
+  if (scanOutputs) ScanOutputRows(db);
   for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
     const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
-    if (tables & kInputRows) ReadInputRows(db, oids, first, count);
-    if (tables & kOutputRows) ReadOutputRows(db, oids, first, count);
+    if ((tables & kInputRows) && !scanInputs) ReadInputRows(db, oids, first, count);
+    if ((tables & kOutputRows) && !scanOutputs) ReadOutputRows(db, oids, first, count);
+  }
+}
+
+// Finding a device's rows in the index costs about as much as reading eight rows in stored order: when
+// the devices are many for the table's rows (a listing of every unit), the table is read whole instead.
+bool PortRowBatch::ScansWholeTable(CppSQLite3DB& db, const char* table) const {
+  auto stmt = db.CompileStatement(std::string("SELECT max(rowid) FROM ") + table + ";");
+  const auto q = stmt.ExecQuery();
+  const std::int64_t rows = q.Eof() ? 0 : q.GetInt64Field(0);  // at least the rows there are
+  return static_cast<std::int64_t>(devices_.size()) * kRowsPerDeviceSearch >= rows;
+}
+
+// Rows in stored order come in channel order for most devices: those are taken as they come. A device
+// with a row of a lower channel than one already taken, or with a channel that is not a whole number
+// (which the index orders among the numbers and texts), is read again with its own statement.
+void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
+  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT;");
+  last_ = nullptr;
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    Device* device = FindForRow(q);
+    const auto channel = device && !device->inputsOutOfOrder ? InputChannelOf(q) : std::nullopt;
+    if (!channel) continue;
+    const std::int64_t stored = q.GetInt64Field(kInChannel);
+    if (q.FieldDataType(kInChannel) != kIntegerClass || stored < device->lastInputChannel) {
+      device->inputsOutOfOrder = true;
+      continue;
+    }
+    device->lastInputChannel = stored;
+    AddInputRow(q, q.NumFields(), *channel, device->inputs, device->inputState, texts);
+  }
+  for (auto& [oid, device] : devices_) {
+    if (!device.inputsOutOfOrder) continue;
+    device.inputs.clear();
+    device.inputState = {};
+    ReadDeviceInputs(db, oid, device.inputs, device.inputState);
+  }
+}
+
+void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
+  auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT;");
+  last_ = nullptr;
+  RowTexts texts;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    Device* device = FindForRow(q);
+    SPATH_OUTPUT_LIST* list = device && !device->outputsOutOfOrder
+                                  ? ListOfRow(q, device->outputs, device->signalChannels, device->windowChannels)
+                                  : nullptr;
+    if (!list) continue;
+    const int storage = q.FieldDataType(kOutChannel);
+    const std::int64_t stored = storage == kNullClass ? kNullChannel : q.GetInt64Field(kOutChannel);
+    std::int64_t& last = device->lastOutputChannel[device->IndexOf(*list)];
+    if ((storage != kIntegerClass && storage != kNullClass) || stored < last) {
+      device->outputsOutOfOrder = true;
+      continue;
+    }
+    last = stored;
+    ReadOutputOfRow(q, list->emplace_back(), texts);
+  }
+  for (auto& [oid, device] : devices_) {
+    if (!device.outputsOutOfOrder) continue;
+    device.outputs.clear();
+    device.signalChannels.clear();
+    device.windowChannels.clear();
+    ReadUnitOutChannels(db, oid, device.outputs, device.signalChannels, device.windowChannels);
   }
 }
 
@@ -371,20 +515,50 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
                                   Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
   for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
   last_ = nullptr;
-  ChannelRun<InputRow, Device> run;
-  const auto add = [](Device& device, InputRow&& row) {
-    AddInputRow(std::move(row), device.inputs, device.inputState);
+  // The rows of one run all go to one record: its kinds are those of the run's first row by rowid when the
+  // run made it, its texts those of the last, its sources in rowid order.
+  ChannelValue<Device> run;
+  std::size_t record = 0;
+  bool made = false;
+  std::int64_t kindsRowid = 0, textsRowid = 0;
+  RunTail sources;
+  RowTexts texts;
+  const auto finish = [&] {
+    if (run.device()) sources.Restore(run.device()->inputs[record].headwater);
   };
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     Device* device = FindForRow(q);
+    const auto channel = device ? InputChannelOf(q) : std::nullopt;
+    if (!channel) continue;
     const int columns = q.NumFields() - 1;  // the last is the rowid
-    auto row = device ? InputOfRow(q, columns) : std::nullopt;
-    if (!row) continue;
-    row->rowid = q.GetInt64Field(columns);
-    if (!run.Continues(device, q, kInChannel)) run.Restart(device, q, kInChannel, add);
-    run.Add(std::move(*row));
+    const std::int64_t rowid = q.GetInt64Field(columns);
+    SPATH_INPUT_LIST& inputs = device->inputs;
+    if (!run.Same(device, q, kInChannel)) {
+      finish();
+      run.Take(device, q, kInChannel);
+      SPATH_INPUT_DYNAMIC* found = RecordOfChannel(*channel, inputs, device->inputState);
+      made = !found;
+      if (!found) found = &NewInputOfRow(q, *channel, inputs, device->inputState, texts);
+      record = static_cast<std::size_t>(found - inputs.data());
+      kindsRowid = rowid;
+      textsRowid = std::numeric_limits<std::int64_t>::min();
+      sources.Start(found->headwater.size());
+    }
+    SPATH_INPUT_DYNAMIC& input = inputs[record];
+    if (made && rowid < kindsRowid) {
+      input.support = texts.inputKinds.Of(q.GetTextView(kInKinds));
+      kindsRowid = rowid;
+    }
+    if (auto source = SourceOfRow(q)) {
+      input.headwater.push_back(std::move(*source));
+      sources.Add(rowid);
+    }
+    if (rowid > textsRowid) {
+      TakeInputTexts(q, columns, input);
+      textsRowid = rowid;
+    }
   }
-  run.Flush(add);
+  finish();
 }
 
 void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
@@ -393,24 +567,36 @@ void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std:
                                   Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
   for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
   last_ = nullptr;
-  ChannelRun<OutputRow, Device> run;
-  const auto add = [](Device&, OutputRow&& row) { row.list->push_back(std::move(row.output)); };
+  // A run's rows of one list are that list's rows of one channel value.
+  ChannelValue<Device> run;
+  std::array<RunTail, 3> tails;
+  RowTexts texts;
+  const auto finish = [&] {
+    if (!run.device()) return;
+    for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Restore(run.device()->ListAt(i));
+  };
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     Device* device = FindForRow(q);
     SPATH_OUTPUT_LIST* list =
         device ? ListOfRow(q, device->outputs, device->signalChannels, device->windowChannels) : nullptr;
     if (!list) continue;
-    if (!run.Continues(device, q, kOutChannel)) run.Restart(device, q, kOutChannel, add);
-    run.Add({q.GetInt64Field(q.NumFields() - 1), list, OutputOfRow(q)});
+    if (!run.Same(device, q, kOutChannel)) {
+      finish();
+      run.Take(device, q, kOutChannel);
+      for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Start(device->ListAt(i).size());
+    }
+    tails[device->IndexOf(*list)].Add(q.GetInt64Field(q.NumFields() - 1));
+    ReadOutputOfRow(q, list->emplace_back(), texts);
   }
-  run.Flush(add);
+  finish();
 }
 
 std::int32_t PortRowBatch::InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) {
   Device* device = Find(oid);
   if (!device) return OutputKindOf({});
+  const std::int32_t kind = OutputKindOfInputs(device->inputs, device->inputState);
   AppendList(device->inputs, inputs, device->Keeps());
-  return OutputKindOf(device->inputState.allKinds);
+  return kind;
 }
 
 void PortRowBatch::OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {

@@ -23,7 +23,7 @@ inline constexpr char kWindowChannels[] = "Window";
 void ReadDeviceColumns(const CppSQLite3Query& query, BASE_DEVICE_RESOURCE& record);
 
 // The output kind of a device whose inputs carry kinds: 0 for none, the one kind, or 255 (mixed).
-std::int32_t OutputKindOf(const std::set<std::int32_t>& kinds);
+std::int32_t OutputKindOf(const NumberSet& kinds);
 
 // Appends the device's inputs in channel order, one record per channel with its sources in stored order;
 // rows without a channel number (NULL or -1) are skipped. Returns the output kind of all their kinds.
@@ -64,7 +64,8 @@ class DevicePortRows final : public PortRows {
 };
 
 // The port rows of many devices, read when it is made with one statement per port table named in tables
-// for each kDevicesPerStatement devices; a table left out reads as empty. A device's lists are handed out
+// for each kDevicesPerStatement devices, or, for devices that are many for the table, with one reading of
+// the whole table; a table left out reads as empty. A device's lists are handed out
 // to the first reader that asks (several records with one OID each get a copy).
 class PortRowBatch final : public PortRows {
  public:
@@ -91,6 +92,11 @@ class PortRowBatch final : public PortRows {
   // The device of a row's OID, or null when none was asked for.
   Device* Find(std::string_view oid);
   Device* FindForRow(const CppSQLite3Query& query);
+  // Whether the table is read whole, in stored order, rather than device by device through its index.
+  bool ScansWholeTable(CppSQLite3DB& db, const char* table) const;
+  void ScanInputRows(CppSQLite3DB& db);
+  void ScanOutputRows(CppSQLite3DB& db);
+  static constexpr std::int64_t kRowsPerDeviceSearch = 8;
 
   // OIDs match without ASCII case, as SQLite's NOCASE matches them.
   struct NoCaseHash {

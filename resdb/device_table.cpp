@@ -1,5 +1,7 @@
 #include "resdb/device_table.h"
 
+#include <limits>
+
 #include "resdb/channel_ports.h"
 #include "resdb/column_xml.h"
 #include "resdb/db_result.h"
@@ -44,7 +46,9 @@ void CLORQDeviceResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail,
   for (const LORQ_RESOURCE_PTR& record : records) AddPorts(ports, detail, *record);
 }
 
-std::size_t CLORQDeviceResourceTable::ChildRowBatch() const { return resdb::PortRowBatch::kDevicesPerStatement; }
+// The port rows of a whole listing are read together: the batch divides its statements itself, and reads a
+// table whole when the devices are many.
+std::size_t CLORQDeviceResourceTable::ChildRowBatch() const { return std::numeric_limits<std::size_t>::max(); }
 
 void CLORQDeviceResourceTable::FullRow(CppSQLite3DB&, const CppSQLite3Query&, LORQ_RESOURCE_PTR& out) { out.reset(); }
 

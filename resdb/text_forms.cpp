@@ -54,19 +54,19 @@ std::int64_t LeadingDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string SignalTypesToText(const std::set<std::int32_t>& kinds) {
+std::string SignalTypesToText(const NumberSet& kinds) {
   return JoinNames(kinds, [](std::int32_t k) { return SignalTypeToText(k); });
 }
 
-void TextToSignalTypes(std::string_view text, std::set<std::int32_t>& kinds) {
+void TextToSignalTypes(std::string_view text, NumberSet& kinds) {
   ForEachPiece(text, "/", [&](std::string_view piece) { InsertInOrder(kinds, SignalTypeFromText(piece)); });
 }
 
-std::string NumbersToText(const std::set<std::int32_t>& numbers) {
+std::string NumbersToText(const NumberSet& numbers) {
   return JoinNames(numbers, [](std::int32_t n) { return std::to_string(n); });
 }
 
-void TextToNumbers(std::string_view text, std::set<std::int32_t>& numbers) {
+void TextToNumbers(std::string_view text, NumberSet& numbers) {
   ForEachPiece(text, "/", [&](std::string_view piece) {
     InsertInOrder(numbers, static_cast<std::int32_t>(LeadingDecimal(piece)));
   });

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/number_set.h"
 
 namespace resdb {
 // Signal-type names ("VIDEO/HDMI/"); an unknown name reads as 0.
-std::string SignalTypesToText(const std::set<std::int32_t>& kinds);
-void TextToSignalTypes(std::string_view text, std::set<std::int32_t>& kinds);
+std::string SignalTypesToText(const NumberSet& kinds);
+void TextToSignalTypes(std::string_view text, NumberSet& kinds);
 
 // Decimal numbers ("1/2/5/"); a piece without leading digits reads as 0.
-std::string NumbersToText(const std::set<std::int32_t>& numbers);
-void TextToNumbers(std::string_view text, std::set<std::int32_t>& numbers);
+std::string NumbersToText(const NumberSet& numbers);
+void TextToNumbers(std::string_view text, NumberSet& numbers);
 
 // Unsigned decimal numbers ("3/12/").
 std::string UIntsToText(const std::set<std::uint32_t>& numbers);

@@ -40,7 +40,7 @@ void CDisableIpVideoRule::SetModels(DEVICE_NAME_SET_PTR models) {
   models_ = std::move(models);
 }
 
-std::int32_t CDisableIpVideoRule::GetMaxCount(std::int32_t, const std::set<std::int32_t>&) { return -1; }
+std::int32_t CDisableIpVideoRule::GetMaxCount(std::int32_t, const NumberSet&) { return -1; }
 
 bool CDisableIpVideoRule::RefusesIpVideoFrom(std::int32_t kind, ISPathHeadwater& source) {
   if (kind != sigtype::kIpVideo) return false;
@@ -98,7 +98,7 @@ bool CIPChannelRule::HoldsNoRoute() const {
   return ipVideoSources_.empty() && qundaSources_.empty() && ports_.empty() && appCount_ == 0;
 }
 
-std::int32_t CIPChannelRule::GetMaxCount(std::int32_t, const std::set<std::int32_t>& kinds) {
+std::int32_t CIPChannelRule::GetMaxCount(std::int32_t, const NumberSet& kinds) {
   std::string config;
   std::int32_t base = 0;
   {

@@ -18,7 +18,7 @@ class CDisableIpVideoRule : public CInportRule {
  public:
   // The disable list named by config.
   void LoadConfig(const std::string& config) override;
-  std::int32_t GetMaxCount(std::int32_t channel, const std::set<std::int32_t>& kinds) override;
+  std::int32_t GetMaxCount(std::int32_t channel, const NumberSet& kinds) override;
   // IP video from a listed model: {0x1005, 0x80001}.
   RESULT_PAIR CheckRoute(std::int32_t inPort, std::int32_t kind, std::int32_t outPort, std::int32_t outKind,
                          ISPathHeadwater& source) override;
@@ -47,7 +47,7 @@ class CIPChannelRule : public CDisableIpVideoRule {
   void LoadConfig(const std::string& config) override;
   // No kinds: the base limit; IPVIDEO, QUNDA, APP: 0; another kind: the item of its name, "@" and the
   // configuration (read at every call), by default the base limit.
-  std::int32_t GetMaxCount(std::int32_t channel, const std::set<std::int32_t>& kinds) override;
+  std::int32_t GetMaxCount(std::int32_t channel, const NumberSet& kinds) override;
   RESULT_PAIR CheckRoute(std::int32_t inPort, std::int32_t kind, std::int32_t outPort, std::int32_t outKind,
                          ISPathHeadwater& source) override;
   std::int32_t OccupyRoute(std::int32_t inPort, std::int32_t kind, std::int32_t outPort, std::int32_t outKind,

@@ -27,7 +27,7 @@ void CIpVideoRule::LoadConfig(const std::string& config) {
   if (inportCount_ == -1) inportCount_ = count;
 }
 
-std::int32_t CIpVideoRule::GetInportCount(std::int32_t, const std::set<std::int32_t>& kinds) {
+std::int32_t CIpVideoRule::GetInportCount(std::int32_t, const NumberSet& kinds) {
   if (kinds.count(sigtype::kIpVideo) == 0) return 1;
   std::lock_guard guard(lock_);
   return inportCount_;

@@ -19,9 +19,9 @@ class CIpVideoRule : public CInportRule {
   // The IP-video list named by config; "EnableIpVideoMatrix" of the item config when it has text; the
   // item's "value" as the inport count on the first load only (1 when missing).
   void LoadConfig(const std::string& config) override;
-  std::int32_t GetMaxCount(std::int32_t, const std::set<std::int32_t>&) override { return 0; }
+  std::int32_t GetMaxCount(std::int32_t, const NumberSet&) override { return 0; }
   // Channels that carry IPVIDEO: the inport count; others 1.
-  std::int32_t GetInportCount(std::int32_t channel, const std::set<std::int32_t>& kinds) override;
+  std::int32_t GetInportCount(std::int32_t channel, const NumberSet& kinds) override;
   std::int32_t GetPortSourceCount(std::int32_t port) override;
   bool IsEnabled() override;
   bool AcceptsName(const std::string& name) override;
@@ -78,7 +78,7 @@ class CQOJChannelRule final : public COneSourcePerPortRule {};
 // The KT06 decollator: a port carrying another source answers {0x3007, 0x10001}; four streams per input.
 class CKT06InportRule final : public COneSourcePerPortRule {
  public:
-  std::int32_t GetInportCount(std::int32_t, const std::set<std::int32_t>&) override { return 4; }
+  std::int32_t GetInportCount(std::int32_t, const NumberSet&) override { return 4; }
 
  protected:
   RESULT_PAIR BusyPort() const override;
@@ -89,7 +89,7 @@ class CIPVideoPreviewRule final : public COneSourcePerPortRule {
  public:
   RESULT_PAIR CheckRoute(std::int32_t inPort, std::int32_t kind, std::int32_t outPort, std::int32_t outKind,
                          ISPathHeadwater& source) override;
-  std::int32_t GetInportCount(std::int32_t, const std::set<std::int32_t>&) override { return 0; }
+  std::int32_t GetInportCount(std::int32_t, const NumberSet&) override { return 0; }
 };
 
 // The WOB-06 decollator: one source per port, video and audio (out kind AUDIO) counted apart; four streams
@@ -102,7 +102,7 @@ class CWOB06InportRule final : public CIpVideoRule {
                            ISPathHeadwater& source) override;
   std::int32_t ReleaseRoute(std::int32_t inPort, std::int32_t kind, std::int32_t outPort, std::int32_t outKind,
                             ISPathHeadwater& source) override;
-  std::int32_t GetInportCount(std::int32_t, const std::set<std::int32_t>&) override { return 4; }
+  std::int32_t GetInportCount(std::int32_t, const NumberSet&) override { return 4; }
 };
 
 // IP video only from listed models, none when the list is empty; nothing counted.

@@ -1,7 +1,6 @@
 #pragma once
 // Channel records the builders make for the nodes they derive.
 #include <cstdint>
-#include <set>
 #include <utility>
 
 #include "core/channel_records.h"
@@ -9,7 +8,7 @@
 inline bool Carries(const SPATH_BASE_CHANNEL& channel, std::int32_t kind) { return channel.support.count(kind) != 0; }
 
 // An input with one cable, an empty description and one output.
-inline SPATH_INPUT_DYNAMIC NewInput(std::int32_t number, std::set<std::int32_t> kinds, SPATH_HEADWATER cable) {
+inline SPATH_INPUT_DYNAMIC NewInput(std::int32_t number, NumberSet kinds, SPATH_HEADWATER cable) {
   SPATH_INPUT_DYNAMIC input;
   input.logicno = number;
   input.support = std::move(kinds);
@@ -17,7 +16,7 @@ inline SPATH_INPUT_DYNAMIC NewInput(std::int32_t number, std::set<std::int32_t> 
   return input;
 }
 
-inline SPATH_OUTPUT_STATIC NewOutput(std::int32_t number, std::set<std::int32_t> kinds) {
+inline SPATH_OUTPUT_STATIC NewOutput(std::int32_t number, NumberSet kinds) {
   SPATH_OUTPUT_STATIC output;
   output.logicno = number;
   output.support = std::move(kinds);

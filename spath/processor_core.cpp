@@ -33,7 +33,7 @@ class ProcessorCoreBuilder {
  private:
   // The splitter shares input number's four processor inputs; numbers above 24 bits would share them.
   bool SplitterNumberFits(const SPATH_INPUT_DYNAMIC& input) const;
-  void AddSplitter(const SPATH_INPUT_DYNAMIC& input, const std::string& name, const std::set<std::int32_t>& kinds,
+  void AddSplitter(const SPATH_INPUT_DYNAMIC& input, const std::string& name, const NumberSet& kinds,
                    SPathCountCallback capacity, std::shared_ptr<CInportRule> rule);
   void AddAudioTwin();
   // Display node of a strategy fed by the upstream node, which gains an output per channel; answers the
@@ -55,7 +55,7 @@ bool ProcessorCoreBuilder::SplitterNumberFits(const SPATH_INPUT_DYNAMIC& input) 
 }
 
 void ProcessorCoreBuilder::AddSplitter(const SPATH_INPUT_DYNAMIC& input, const std::string& name,
-                                       const std::set<std::int32_t>& kinds, SPathCountCallback capacity,
+                                       const NumberSet& kinds, SPathCountCallback capacity,
                                        std::shared_ptr<CInportRule> rule) {
   auto splitter = std::make_unique<MySPathDevice<SPathDistributor>>(record_.model, name);
   splitter->outputCapacity = capacity;
@@ -138,7 +138,7 @@ SPathProcessorDescription& ProcessorCoreBuilder::Build() {
       if (!SplitterNumberFits(input)) continue;
       const bool ipVideo = Carries(input, sigtype::kIpVideo) || Carries(input, sigtype::kIpVideo4k);
       AddSplitter(input, MakeDottedNodeName(static_cast<std::uint32_t>(input.logicno), record_.oid),
-                  ipVideo ? std::set<std::int32_t>{sigtype::kDrgb} : input.support,
+                  ipVideo ? NumberSet{sigtype::kDrgb} : input.support,
                   input.outputcount == 4 ? FixedCapacityFour : FixedCapacityTwo, ipVideo ? request_.rule : nullptr);
     } else if (Carries(input, sigtype::kDualLink) || Carries(input, sigtype::kDp)) {
       if (!SplitterNumberFits(input)) continue;

@@ -1,6 +1,9 @@
 #include "spath/spath_finder.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
@@ -77,8 +80,35 @@ SPathBuildContext CSPathFinder::BuildContext() {
 }
 
 void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added) {
-  // Descriptions are built before the lock is taken: builders read other resources and make rules.
   const SPathBuildContext context = BuildContext();
+  if (!added || !DistinctOids(resources)) {
+    ApplyDescriptions(resources, added, context);
+    return;
+  }
+  // Added devices (the start replays every stored one in one notification) go in a few at a time, so
+  // that their descriptions are never all held at once. Each device's nodes still come in one step; a
+  // cable from a device of a later step names its node until that node comes, as between two
+  // notifications.
+  constexpr std::size_t kDevicesPerStep = 64;
+  const std::span<const LORQ_RESOURCE_PTR> all(resources);
+  for (std::size_t first = 0; first < all.size(); first += kDevicesPerStep) {
+    ApplyDescriptions(all.subspan(first, std::min(kDevicesPerStep, all.size() - first)), added, context);
+  }
+}
+
+bool CSPathFinder::DistinctOids(const LORQ_RESOURCE_LIST& resources) {
+  std::vector<std::string_view> oids;
+  oids.reserve(resources.size());
+  for (const LORQ_RESOURCE_PTR& resource : resources) {
+    if (resource) oids.push_back(resource->oid);
+  }
+  std::sort(oids.begin(), oids.end());
+  return std::adjacent_find(oids.begin(), oids.end()) == oids.end();
+}
+
+void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resources, bool added,
+                                     const SPathBuildContext& context) {
+  // Descriptions are built before the lock is taken: builders read other resources and make rules.
   SPATH_DESCRIPTION_LIST batch;
   std::map<std::string, std::set<std::string>> builtBy;
   for (const LORQ_RESOURCE_PTR& resource : resources) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 #include <string>
 
 #include "core/lorq_resource.h"
@@ -65,6 +66,10 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   // Creates the device rules from the option file and hands them to the graph.
   void LoadRules();
   void UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added);
+  // Builds the resources' descriptions and, under the lock, turns them into nodes.
+  void ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resources, bool added, const SPathBuildContext& context);
+  // Whether no two of the resources share an OID.
+  static bool DistinctOids(const LORQ_RESOURCE_LIST& resources);
   SPathBuildContext BuildContext();
   // Under the lock: the nodes built from the resource's OID that its latest descriptions no longer name.
   void RemoveNodesNoLongerBuilt(const std::string& oid, const std::set<std::string>& built);

@@ -144,7 +144,7 @@ void SearchInput(CSPathDevice& node, std::int32_t port, inport_link_channel& lin
   });
 }
 
-void SearchInputs(CSPathDevice& node, const std::set<std::int32_t>& inputs, const StepContext& step,
+void SearchInputs(CSPathDevice& node, const NumberSet& inputs, const StepContext& step,
                   Buckets& buckets) {
   const bool every = inputs.empty() || inputs.count(-1) != 0;
   if (every) {
@@ -175,7 +175,7 @@ void ExpandInputs(const spath_port& port, const SPathEnumeration& context, bool 
   }
   if (!link) return;
   if (node->Owner()) ++node->Owner()->Counters().expansions;
-  std::set<std::int32_t> inputs = link->inputs;
+  NumberSet inputs = link->inputs;
   if (!Carries(*link, sigtype::kIpVideo) && link->useCount > 0 && link->ownerCounts.empty()) {
     // An output that carries a route and is not shared is fed again only from the input routed to it.
     inputs = {link->ownerInput};
@@ -218,7 +218,7 @@ std::vector<std::pair<std::int32_t, std::shared_ptr<dynamic_outport_link>>> List
   return siblings;
 }
 
-bool LoopTest(CSPathDevice& node, const std::set<std::int32_t>& candidateInputs, const SPathNodeSet* a,
+bool LoopTest(CSPathDevice& node, const NumberSet& candidateInputs, const SPathNodeSet* a,
               const SPathNodeSet* b, bool& looped, bool& flag) {
   const auto test = [&](inport_link_channel& link) {
     looped = false;

@@ -54,7 +54,7 @@ std::vector<std::pair<std::int32_t, std::shared_ptr<dynamic_outport_link>>> List
 
 // Whether one of the node's LOOP inputs (of candidateInputs, every input when empty) is fed from a node
 // in a or b. looped: the last input tested carries LOOP; flag: its port flag.
-bool LoopTest(CSPathDevice& node, const std::set<std::int32_t>& candidateInputs, const SPathNodeSet* a,
+bool LoopTest(CSPathDevice& node, const NumberSet& candidateInputs, const SPathNodeSet* a,
               const SPathNodeSet* b, bool& looped, bool& flag);
 // The loop test of a unit interface's output (false for other ports).
 bool TestUnitInterface(const spath_port& port, const SPathNodeSet* a, const SPathNodeSet* b, bool& looped, bool& flag);

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool Carries(const std::set<std::int32_t>& kinds, std::int32_t kind) { return kinds.count(kind) != 0; }
+bool Carries(const NumberSet& kinds, std::int32_t kind) { return kinds.count(kind) != 0; }
 
 // A cable entry with no device or no type is a placeholder the channel editor leaves: no cable at all.
 bool IsCable(const SPATH_HEADWATER& connection) { return connection.type != 0 && !connection.oid.empty(); }
@@ -169,7 +169,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
   }
   if (!records) return;
 
-  std::map<std::int32_t, std::set<std::int32_t>> goneOutputs;
+  std::map<std::int32_t, NumberSet> goneOutputs;
   for (const auto& [port, link] : node.outputs) goneOutputs.emplace(port, link->signalTypes);
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/number_set.h"
 #include "core/result_pair.h"
 
 class ISPathHeadwater;
@@ -17,7 +18,7 @@ class CInportRule {
   // Re-reads the rule's settings; the text names the device's settings in the option file.
   virtual void LoadConfig(const std::string& config) = 0;
   // The capacity of an input channel, kept with the input's link when the node is built.
-  virtual std::int32_t GetMaxCount(std::int32_t channel, const std::set<std::int32_t>& kinds) = 0;
+  virtual std::int32_t GetMaxCount(std::int32_t channel, const NumberSet& kinds) = 0;
   virtual RESULT_PAIR CheckSource(std::int32_t, std::int32_t, std::int32_t) {
     return {0x1003, result_module::kSignalPath};
   }
@@ -31,7 +32,7 @@ class CInportRule {
   virtual std::int32_t ReleaseRoute(std::int32_t inPort, std::int32_t kind, std::int32_t outPort,
                                     std::int32_t outKind, ISPathHeadwater& source) = 0;
   // How many signals one input channel carries; above 1 marks the device as having a multi-signal input.
-  virtual std::int32_t GetInportCount(std::int32_t /*channel*/, const std::set<std::int32_t>& /*kinds*/) { return 0; }
+  virtual std::int32_t GetInportCount(std::int32_t /*channel*/, const NumberSet& /*kinds*/) { return 0; }
   // How many sources input port port serves at the moment.
   virtual std::int32_t GetPortSourceCount(std::int32_t /*port*/) { return 0; }
   // False keeps the device's unconnected IP-video inputs away from the IP-video node.

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/type_codes.h"
-#include "spathgraph/number_set.h"
+#include "core/number_set.h"
 
 class CSPathDevice;
 struct dynamic_outport_link;
@@ -83,7 +83,7 @@ class spath_port {
 };
 
 struct link_channel {
-  SPathNumberSet signalTypes;
+  NumberSet signalTypes;
   std::int32_t capacity = 0;  // inputs: what the device's input-port rule allows on the channel
   bool portFlag = false;      // given per port by the unit-interface and unit-loop descriptions
 
@@ -108,7 +108,7 @@ struct inport_link_channel : link_channel {
 };
 
 struct outport_link_channel : link_channel {
-  SPathNumberSet inputs;  // the inputs that may be switched here; empty (or -1) means every input
+  NumberSet inputs;  // the inputs that may be switched here; empty (or -1) means every input
 };
 
 struct dynamic_outport_link : outport_link_channel {

@@ -358,9 +358,9 @@ RESULT_PAIR WallGetChannelProperty(CUBE_WALL& wall, CUBE_POSITION position, CUBE
   const CProjector& unit = *slot->unit;
   if (unit.LinkKind() != unit_link::kSerialService || !IsLcd08Model(unit.Model())) return kCubeOk;
   const bool t702 = unit.Model() == kModelT702;
-  const std::array<std::set<std::int32_t>, 10> kinds = {
-      std::set{kArgb}, {kHdmi}, {kDrgb}, {kVideo}, t702 ? std::set{kDrgb, kLoop} : std::set{kVideo},
-      {kArgb},         {kHdmi}, {kDrgb}, {kVideo}, t702 ? std::set{kDrgb, kLoop} : std::set{kVideo}};
+  const std::array<NumberSet, 10> kinds = {
+      NumberSet{kArgb}, {kHdmi}, {kDrgb}, {kVideo}, t702 ? NumberSet{kDrgb, kLoop} : NumberSet{kVideo},
+      {kArgb},          {kHdmi}, {kDrgb}, {kVideo}, t702 ? NumberSet{kDrgb, kLoop} : NumberSet{kVideo}};
   for (std::int32_t channel = 0; channel < 10; ++channel) {
     info.channels.emplace(channel, CUBE_CHANNEL_ENTRY{kinds[static_cast<std::size_t>(channel)], "CubeChann"});
   }

@@ -22,6 +22,7 @@
 #include "wall/unbound_services.h"
 #include "wall/wall.h"
 #include "wall/wall_codes.h"
+#include "wall/wall_records_read.h"
 #include "wall/wnd_id_pool.h"
 
 namespace {
@@ -139,20 +140,27 @@ bool CMultiWall::RefuseWall(const WALL_RESOURCE& wall) {
   return true;
 }
 
-void CMultiWall::AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall) {
+void CMultiWall::AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall, const RecordLookup* records) {
   auto engine = std::make_shared<CWall>(*this);
   // Nobody can reach the engine before it is initialised: it is published with its writer lock held.
   std::unique_lock initialising(engine->Lock());
   std::shared_ptr<CWall> replaced = Publish(wall->oid, engine);
   replaced.reset();
-  engine->InitLocked(wall);
+  engine->InitLocked(wall, records);
 }
 
 void CMultiWall::OnWallsAdded(const LORQ_RESOURCE_LIST& resources) {
+  // The units and processors of every wall that will be built are read together.
+  std::vector<const WALL_RESOURCE*> built;
+  for (const auto& resource : resources) {
+    const auto wall = RecordCast<const WALL_RESOURCE>(resource);
+    if (wall && WallGeometryProblem(*wall).empty()) built.push_back(wall.get());
+  }
+  const RecordLookup records = ReadWallRecordsAtOnce(built, *services_.resources);
   for (const auto& resource : resources) {
     const auto wall = RecordCast<const WALL_RESOURCE>(resource);
     if (!wall || RefuseWall(*wall)) continue;
-    AddWall(wall);
+    AddWall(wall, &records);
   }
 }
 

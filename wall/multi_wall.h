@@ -20,6 +20,7 @@
 #include "core/result_pair.h"
 #include "core/singleton.h"
 #include "server/incompatible_apps.h"
+#include "wall/wall_layout.h"
 #include "wall/wall_options.h"
 #include "wall/wall_services.h"
 
@@ -99,7 +100,8 @@ class CMultiWall : public CSingleton<CMultiWall> {
 
  private:
   // Creates, publishes and initialises a new engine for the wall.
-  void AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall);
+  // records, when given, serves the wall's units and processors.
+  void AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall, const RecordLookup* records = nullptr);
   // A wall whose record cannot make an engine: logged, and any engine of its OID cleared and dropped.
   bool RefuseWall(const WALL_RESOURCE& wall);
   // Replaces (engine given) or erases the entry of an OID; returns the engine that left the map, which the

@@ -75,7 +75,7 @@ void CWall::Init(std::shared_ptr<const WALL_RESOURCE> wall) {
   InitLocked(std::move(wall));
 }
 
-void CWall::InitLocked(std::shared_ptr<const WALL_RESOURCE> wall) {
+void CWall::InitLocked(std::shared_ptr<const WALL_RESOURCE> wall, const RecordLookup* records) {
   if (!wall) return;
   const WallServices& services = manager_.Services();
   const auto old = WallResource();
@@ -84,7 +84,8 @@ void CWall::InitLocked(std::shared_ptr<const WALL_RESOURCE> wall) {
   auto log = std::make_unique<std::ostringstream>();
   *log << "\nwall name=" << wall->name << " init";
   LogTimer timer;
-  const auto layout = BuildWallLayout(wall, ReadWallRecordsAtOnce(*wall, *services.resources));
+  const auto layout =
+      BuildWallLayout(wall, records ? *records : ReadWallRecordsAtOnce(*wall, *services.resources));
   layout_.store(layout);
   timer.WriteElapsed(*log);
 

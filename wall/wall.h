@@ -153,8 +153,9 @@ class CWall {
 
  private:
   friend class CMultiWall;
-  // Init with the engine's writer lock already held.
-  void InitLocked(std::shared_ptr<const WALL_RESOURCE> wall);
+  // Init with the engine's writer lock already held; records, when given, serves the wall's units and
+  // processors, else they are read here.
+  void InitLocked(std::shared_ptr<const WALL_RESOURCE> wall, const RecordLookup* records = nullptr);
   // Whether no window of the preview wall, the multi-device wall or another wall uses the device.
   bool IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const;
 

@@ -35,11 +35,20 @@ void ReadAtOnce(CLORQResourceMgr& resources, std::int32_t type, bool full, LORQ_
 }  // namespace
 
 RecordLookup ReadWallRecordsAtOnce(const WALL_RESOURCE& wall, CLORQResourceMgr& resources) {
+  const WALL_RESOURCE* const walls[] = {&wall};
+  return ReadWallRecordsAtOnce(walls, resources);
+}
+
+RecordLookup ReadWallRecordsAtOnce(std::span<const WALL_RESOURCE* const> walls, CLORQResourceMgr& resources) {
   auto read = std::make_shared<ReadRecords>();
   LORQ_RESOURCE_LIST units, processors;
-  for (const WALL_LSP_ITEM& item : wall.lsp) units.push_back(std::make_shared<LORQ_RESOURCE>(item.oid, restype::kUnit, ""));
-  for (const WALL_PRO_ITEM& item : wall.pro) {
-    processors.push_back(std::make_shared<LORQ_RESOURCE>(item.oid, restype::kProcessor, ""));
+  for (const WALL_RESOURCE* wall : walls) {
+    for (const WALL_LSP_ITEM& item : wall->lsp) {
+      units.push_back(std::make_shared<LORQ_RESOURCE>(item.oid, restype::kUnit, ""));
+    }
+    for (const WALL_PRO_ITEM& item : wall->pro) {
+      processors.push_back(std::make_shared<LORQ_RESOURCE>(item.oid, restype::kProcessor, ""));
+    }
   }
   // A wall engine uses its units' places, sizes, models and names, never their ports: their rows are
   // read without the port rows. Processors come whole, with their boards.

@@ -54,7 +54,7 @@ class DescribingLibrary : public ICubeLibraryQueries {
   RESULT_PAIR GetCubeChannelProperty(const std::string&, GRID_POINT, CUBE_HARDWAREINFO& info) override {
     const std::int32_t kinds[] = {sigtype::kArgb, sigtype::kHdmi, sigtype::kDrgb, sigtype::kVideo, sigtype::kVideo,
                                   sigtype::kArgb, sigtype::kHdmi, sigtype::kDrgb, sigtype::kVideo, sigtype::kVideo};
-    std::set<std::int32_t> all;
+    NumberSet all;
     for (std::int32_t channel = 0; channel < 10; ++channel) {
       SPATH_INPUT_STATIC input;
       input.logicno = channel;

@@ -9,7 +9,7 @@ namespace {
 
 const SPATH_HEADWATER kDefaultHeadwater{"", 3, -1};
 
-SPATH_INPUT_DYNAMIC Input(std::int32_t number, std::set<std::int32_t> kinds, bool withHeadwater = false) {
+SPATH_INPUT_DYNAMIC Input(std::int32_t number, NumberSet kinds, bool withHeadwater = false) {
   SPATH_INPUT_DYNAMIC input;
   input.logicno = number;
   input.support = std::move(kinds);
@@ -23,7 +23,7 @@ TEST(ChannelCounts, GrowingAnEmptyDeviceNumbersFromOne) {
   ASSERT_EQ(inputs.size(), 3u);
   for (std::int32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(inputs[i].logicno, i + 1);
-    EXPECT_EQ(inputs[i].support, (std::set<std::int32_t>{7}));
+    EXPECT_EQ(inputs[i].support, (NumberSet{7}));
     EXPECT_EQ(inputs[i].outputcount, 1);
     EXPECT_TRUE(inputs[i].desc.empty());
     EXPECT_EQ(inputs[i].headwater, (std::vector<SPATH_HEADWATER>{kDefaultHeadwater}));
@@ -34,8 +34,8 @@ TEST(ChannelCounts, GrowingRepairsExistingRecordsAndNumbersAfterTheHighest) {
   SPATH_INPUT_LIST inputs{Input(1, {0}), Input(5, {})};
   SetInputChannelCount(inputs, 4, 5);
   ASSERT_EQ(inputs.size(), 4u);
-  EXPECT_EQ(inputs[0].support, (std::set<std::int32_t>{5}));
-  EXPECT_EQ(inputs[1].support, (std::set<std::int32_t>{5}));
+  EXPECT_EQ(inputs[0].support, (NumberSet{5}));
+  EXPECT_EQ(inputs[1].support, (NumberSet{5}));
   EXPECT_TRUE(inputs[0].headwater.empty());  // only new records gain a headwater when growing
   EXPECT_TRUE(inputs[1].headwater.empty());
   EXPECT_EQ(inputs[2].logicno, 6);
@@ -52,15 +52,15 @@ TEST(ChannelCounts, ShrinkingKeepsTheFirstRecordsByPosition) {
   EXPECT_EQ(inputs[0].headwater.size(), 1u);
   EXPECT_EQ(inputs[0].headwater[0].oid, "ZEMB_SIGNAL.s");
   EXPECT_EQ(inputs[1].headwater, (std::vector<SPATH_HEADWATER>{kDefaultHeadwater}));
-  EXPECT_EQ(inputs[1].support, (std::set<std::int32_t>{6}));
+  EXPECT_EQ(inputs[1].support, (NumberSet{6}));
 }
 
 TEST(ChannelCounts, SameCountOnlyRepairs) {
   SPATH_INPUT_LIST inputs{Input(1, {0}), Input(2, {3})};
   SetInputChannelCount(inputs, 2, 0);
   ASSERT_EQ(inputs.size(), 2u);
-  EXPECT_EQ(inputs[0].support, (std::set<std::int32_t>{0}));  // default kind 0 keeps an all-zero set
-  EXPECT_EQ(inputs[1].support, (std::set<std::int32_t>{3}));
+  EXPECT_EQ(inputs[0].support, (NumberSet{0}));  // default kind 0 keeps an all-zero set
+  EXPECT_EQ(inputs[1].support, (NumberSet{3}));
 }
 
 TEST(ChannelCounts, OutputsGrowAfterTheHighestNumberAndIgnoreUnnumberedRows) {
@@ -71,11 +71,11 @@ TEST(ChannelCounts, OutputsGrowAfterTheHighestNumberAndIgnoreUnnumberedRows) {
   outputs[1].availableinput = {1, 2};
   SetOutputChannelCount(outputs, 4, 8);
   ASSERT_EQ(outputs.size(), 4u);
-  EXPECT_EQ(outputs[0].support, (std::set<std::int32_t>{8}));
-  EXPECT_EQ(outputs[1].availableinput, (std::set<std::int32_t>{1, 2}));
+  EXPECT_EQ(outputs[0].support, (NumberSet{8}));
+  EXPECT_EQ(outputs[1].availableinput, (NumberSet{1, 2}));
   EXPECT_EQ(outputs[2].logicno, 3);
   EXPECT_EQ(outputs[3].logicno, 4);
-  EXPECT_EQ(outputs[3].support, (std::set<std::int32_t>{8}));
+  EXPECT_EQ(outputs[3].support, (NumberSet{8}));
   EXPECT_TRUE(outputs[3].availableinput.empty());
 
   SetOutputChannelCount(outputs, 1, 8);
@@ -84,7 +84,7 @@ TEST(ChannelCounts, OutputsGrowAfterTheHighestNumberAndIgnoreUnnumberedRows) {
 
 TEST(ChannelCounts, FirstTypedChannelSkipsUndeterminedAndMixedKinds) {
   const struct {
-    std::vector<std::set<std::int32_t>> sets;
+    std::vector<NumberSet> sets;
     std::int32_t entry;
     std::int32_t expected;
   } cases[] = {

@@ -313,15 +313,15 @@ TEST_F(CubeSdkDll, ChannelDescriptionFillsTheHardwareRecord) {
   ASSERT_EQ(info.inport.size(), 2u);
   EXPECT_EQ(info.inport[1].logicno, 3);
   EXPECT_EQ(info.inport[1].desc, "LOOP");
-  EXPECT_EQ(info.inport[0].support, (std::set<std::int32_t>{6, 7}));
+  EXPECT_EQ(info.inport[0].support, (NumberSet{6, 7}));
   ASSERT_EQ(info.outport.size(), 1u);
   EXPECT_EQ(info.outport[0].logicno, 1);
-  EXPECT_EQ(info.outport[0].availableinput, (std::set<std::int32_t>{0, 3}));
-  EXPECT_EQ(info.outport[0].support, (std::set<std::int32_t>{6}));
+  EXPECT_EQ(info.outport[0].availableinput, (NumberSet{0, 3}));
+  EXPECT_EQ(info.outport[0].support, (NumberSet{6}));
   ASSERT_EQ(info.wndchannel.size(), 1u) << "the second port table";
   EXPECT_EQ(info.wndchannel[0].logicno, 2);
   ASSERT_EQ(info.signalchannel.size(), 2u) << "the third port table";
-  EXPECT_EQ(info.signalchannel[1].support, (std::set<std::int32_t>{1}));
+  EXPECT_EQ(info.signalchannel[1].support, (NumberSet{1}));
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ struct CHANNEL_FAKES {
   }
 };
 
-inline SPATH_INPUT_DYNAMIC Input(std::int32_t number, std::set<std::int32_t> kinds, std::string name = "",
+inline SPATH_INPUT_DYNAMIC Input(std::int32_t number, NumberSet kinds, std::string name = "",
                                  std::vector<SPATH_HEADWATER> headwater = {}) {
   SPATH_INPUT_DYNAMIC input;
   input.logicno = number;
@@ -250,7 +250,7 @@ inline SPATH_INPUT_DYNAMIC Input(std::int32_t number, std::set<std::int32_t> kin
   input.headwater = std::move(headwater);
   return input;
 }
-inline SPATH_OUTPUT_STATIC Output(std::int32_t number, std::set<std::int32_t> kinds) {
+inline SPATH_OUTPUT_STATIC Output(std::int32_t number, NumberSet kinds) {
   SPATH_OUTPUT_STATIC output;
   output.logicno = number;
   output.support = std::move(kinds);

@@ -216,7 +216,7 @@ TEST_F(ChannelListTest, ScrollingAppliesTheOpenCombo) {
   combo->setCurrentIndex(2);  // HDMI
   input->verticalScrollBar()->setValue(5);
   EXPECT_FALSE(combo->isVisible());
-  EXPECT_EQ(records[0].support, (std::set<std::int32_t>{7}));
+  EXPECT_EQ(records[0].support, (NumberSet{7}));
   EXPECT_EQ(Cell(0, 2), "HDMI");
 }
 
@@ -256,7 +256,7 @@ TEST_F(ChannelListTest, RefillingAndDestroyingApplyTheOpenEdit) {
   Combo()->setCurrentIndex(0);
   delete input;
   input = nullptr;
-  EXPECT_EQ(others[0].support, (std::set<std::int32_t>{1}));
+  EXPECT_EQ(others[0].support, (NumberSet{1}));
 }
 
 TEST(ChannelTextTest, KindsAndNumbers) {

@@ -31,7 +31,7 @@ inline LORQ_RESOURCE_PTR MakeRecord(std::int32_t type, const std::string& oid, c
   return record;
 }
 inline std::shared_ptr<MATRIX_RESOURCE> MakeMatrix(const std::string& oid, const std::string& name,
-                                                   std::vector<std::set<std::int32_t>> outputs) {
+                                                   std::vector<NumberSet> outputs) {
   auto matrix = std::make_shared<MATRIX_RESOURCE>();
   matrix->oid = oid;
   matrix->type = restype::kMatrix;

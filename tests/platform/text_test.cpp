@@ -111,6 +111,27 @@ TEST(TextLogical, IsAStrictWeakOrderOverAllTriples) {
   }
 }
 
+// Long names that share their start, as stored names do ("Signal10234"): where the shared bytes end in a
+// digit run, or the names differ only in case or leading zeros further on, the runs still compare by
+// value and the letters without case.
+TEST(TextLogical, NamesSharingTheirStartCompareByTheWholeRun) {
+  struct Case {
+    std::string a, b;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"Item12", "Item123", -1},     {"Item129", "Item13", 1},        {"Item0012x", "Item12y", -1},
+      {"Item12x", "Item0012x", 0},   {"Item1x", "Item10", -1},        {"Item10", "Item10", 0},
+      {"Item10a", "Item10B", -1},    {"Signal7Cam", "SIGNAL7cam", 0}, {"Signal7", "Signal7 ", -1},
+      {"Wall 2 left", "Wall 2 Left", 0}, {"Wall 2 left", "Wall 10 left", -1}, {"a00", "a0", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sign(CompareLogical(c.a, c.b)), c.expected) << c.a << " / " << c.b;
+    EXPECT_EQ(Sign(CompareLogical(c.b, c.a)), -c.expected) << c.b << " / " << c.a;
+    EXPECT_EQ(Sign(platform::LogicalSortKey(c.a).compare(platform::LogicalSortKey(c.b))), c.expected) << c.a << " / " << c.b;
+  }
+}
+
 TEST(TextNoCase, CompareFoldsAsciiOnly) {
   struct Case {
     std::string a, b;

@@ -9,7 +9,7 @@
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 
-inline SPATH_INPUT_DYNAMIC TestInput(std::int32_t channel, std::set<std::int32_t> kinds,
+inline SPATH_INPUT_DYNAMIC TestInput(std::int32_t channel, NumberSet kinds,
                                      std::vector<SPATH_HEADWATER> sources = {}, std::string desc = {},
                                      std::int32_t outputcount = 1) {
   SPATH_INPUT_DYNAMIC input;
@@ -21,8 +21,8 @@ inline SPATH_INPUT_DYNAMIC TestInput(std::int32_t channel, std::set<std::int32_t
   return input;
 }
 
-inline SPATH_OUTPUT_STATIC TestOutput(std::int32_t channel, std::set<std::int32_t> kinds,
-                                      std::set<std::int32_t> available = {}) {
+inline SPATH_OUTPUT_STATIC TestOutput(std::int32_t channel, NumberSet kinds,
+                                      NumberSet available = {}) {
   SPATH_OUTPUT_STATIC output;
   output.logicno = channel;
   output.support = std::move(kinds);

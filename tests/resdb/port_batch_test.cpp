@@ -172,7 +172,7 @@ TEST_F(PortBatch, RowsOfOneChannelGoInStoredOrder) {
   // as channel 1 after every row of channel 1 itself; the stored text 'x' reads as channel 0 after both.
   ASSERT_EQ(m3.inport.size(), 2u);
   EXPECT_EQ(m3.inport[0].logicno, 1);
-  EXPECT_EQ(m3.inport[0].support, (std::set<std::int32_t>{sigtype::kVideo}));
+  EXPECT_EQ(m3.inport[0].support, (NumberSet{sigtype::kVideo}));
   EXPECT_EQ(m3.inport[0].desc, "real");
   const std::vector<SPATH_HEADWATER> sources = {{"ZEMB_SIGNAL.z", restype::kSignal, 2},
                                                 {"ZEMB_SIGNAL.a", restype::kSignal, 3},
@@ -184,9 +184,62 @@ TEST_F(PortBatch, RowsOfOneChannelGoInStoredOrder) {
   ASSERT_EQ(m3.outport.size(), 4u);
   EXPECT_EQ(m3.outport[0].logicno, -1);
   EXPECT_EQ(m3.outport[1].logicno, -1);
-  EXPECT_EQ(m3.outport[2].availableinput, (std::set<std::int32_t>{5}));
-  EXPECT_EQ(m3.outport[3].availableinput, (std::set<std::int32_t>{1}));
+  EXPECT_EQ(m3.outport[2].availableinput, (NumberSet{5}));
+  EXPECT_EQ(m3.outport[3].availableinput, (NumberSet{1}));
   EXPECT_EQ(m3.outportcount, 4);
+}
+
+// A listing of many devices for few port rows reads the port tables whole, in stored order: rows stored
+// after a higher channel of their device, channels stored as reals or texts, rows without a channel, the
+// OID in another case, rows of devices listed elsewhere between them: every record still comes out as
+// its own statements read it.
+TEST_F(PortBatch, ATableReadWholeGivesEveryDeviceWhatItsOwnStatementsRead) {
+  Exec("DELETE FROM INCHANNELPORT; DELETE FROM OUTCHANNELPORT;");
+  Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, OUTPUT, DESC) VALUES "
+       "('ZEMB_MDEVICE.d1', 2, 'ZEMB_SIGNAL.b', 'ZEMB_SIGNAL', 'HDMI/', 'two'), "
+       "('ZEMB_MATRIX.m1', 1, 'ZEMB_SIGNAL.x', 'ZEMB_SIGNAL', 'VIDEO/', 'of a matrix'), "
+       "('ZEMB_MDEVICE.d1', 1, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'VIDEO/', 'one'), "
+       "('ZEMB_MDEVICE.d2', 1.5, NULL, NULL, 'DVI/', 'real'), ('ZEMB_MDEVICE.d2', 1, NULL, NULL, 'VIDEO/', 'whole'), "
+       "('ZEMB_MDEVICE.d3', 'x', NULL, NULL, 'DP/', 'text'), ('zemb_mdevice.D4', 3, NULL, NULL, 'HDMI/', 'case'), "
+       "('ZEMB_MDEVICE.d5', 1, 'ZEMB_SIGNAL.z', 'ZEMB_SIGNAL', 'VIDEO/', 'z'), "
+       "('ZEMB_MDEVICE.d6', 1, NULL, NULL, 'VIDEO/', 'six'), "
+       "('ZEMB_MDEVICE.d5', 1, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/', 'a'), "
+       "('ZEMB_MDEVICE.d6', NULL, 'ZEMB_SIGNAL.n', 'ZEMB_SIGNAL', 'VIDEO/', 'none'), "
+       "('ZEMB_MDEVICE.d6', 2, NULL, NULL, 'DP/', 'six two');");
+  Exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+       "INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) SELECT 'ZEMB_MDEVICE.d' || i, 1, 'VIDEO/', i FROM n;");
+
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+       "INSERT INTO ZEMB_UNIT (OID, NAME) SELECT 'ZEMB_UNIT.w' || i, 'w' || i FROM n;");
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) VALUES "
+       "('ZEMB_UNIT.w1', 2, 'HDMI/', '2/', 'NORMAL'), ('ZEMB_UNIT.w1', 1, 'HDMI/', '1/', 'Signal'), "
+       "('ZEMB_UNIT.w1', 1, 'VIDEO/', '1/', 'NORMAL'), ('ZEMB_UNIT.w2', NULL, 'DVI/', '3/', 'Window'), "
+       "('ZEMB_UNIT.w2', 2.5, 'DP/', '4/', 'Window'), ('ZEMB_UNIT.w3', 1, 'DP/', '', 'Other'), "
+       "('zemb_unit.W3', NULL, 'DP/', '5/', 'normal'), ('ZEMB_UNIT.w3', 3, 'VIDEO/', '6/', 'NORMAL'), "
+       "('ZEMB_UNIT.w4', 'y', 'DP/', '7/', 'Signal');");
+  Exec("WITH RECURSIVE n(i) AS (SELECT 5 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+       "INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) "
+       "SELECT 'ZEMB_UNIT.w' || i, 1, 'HDMI/', '1/', 'Window' FROM n;");
+
+  ExpectListingReadsAsOneByOne(devices, 600);
+  ExpectListingReadsAsOneByOne(units, 202);
+  // The rows as the channel lists hold them, from a listing of all.
+  LORQ_RESOURCE_LIST listed;
+  ASSERT_EQ(devices.ListAll(raw, kAdminOid, true, listed), DbResult(resdb::kOk));
+  std::map<std::string, const MDEVICE_RESOURCE*> byOid;
+  for (const auto& record : listed) byOid[record->oid] = static_cast<const MDEVICE_RESOURCE*>(record.get());
+  const auto& d1 = byOid.at("ZEMB_MDEVICE.d1")->inport;
+  ASSERT_EQ(d1.size(), 2u);
+  EXPECT_EQ(d1[0].desc, "one");
+  EXPECT_EQ(d1[1].desc, "two");
+  const auto& d5 = byOid.at("ZEMB_MDEVICE.d5")->inport;
+  ASSERT_EQ(d5.size(), 1u);
+  EXPECT_EQ(d5[0].headwater, (std::vector<SPATH_HEADWATER>{{"ZEMB_SIGNAL.z", restype::kSignal, -1},
+                                                           {"ZEMB_SIGNAL.a", restype::kSignal, -1}}));
+  EXPECT_EQ(d5[0].support, NumberSet{sigtype::kVideo});
+  EXPECT_EQ(d5[0].desc, "a");
+  EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d4")->inport.size(), 1u);
+  EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d6")->inport.size(), 2u);
 }
 
 TEST_F(PortBatch, AFailingPortReadListsNothingHalfRead) {

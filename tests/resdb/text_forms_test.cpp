@@ -36,12 +36,12 @@ TEST(TextForms, ReadsBackWhatItWroteAndToleratesOddTexts) {
     resdb::WeekFromText(c.text, week);
     EXPECT_EQ(week, c.week) << c.text;
   }
-  std::set<std::int32_t> kinds;
+  NumberSet kinds;
   resdb::TextToSignalTypes("hdmi/video//nonsense/", kinds);
-  EXPECT_EQ(kinds, (std::set<std::int32_t>{0, 1, 7}));
-  std::set<std::int32_t> numbers;
+  EXPECT_EQ(kinds, (NumberSet{0, 1, 7}));
+  NumberSet numbers;
   resdb::TextToNumbers("3/1/x/12abc/", numbers);
-  EXPECT_EQ(numbers, (std::set<std::int32_t>{0, 1, 3, 12}));
+  EXPECT_EQ(numbers, (NumberSet{0, 1, 3, 12}));
   std::set<std::int32_t> types;
   resdb::TextToWindowTypes("wt_lsp//WT_DAP/odd", types);
   EXPECT_EQ(types, (std::set<std::int32_t>{0, 1, 4}));

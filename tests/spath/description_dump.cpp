@@ -63,14 +63,14 @@ std::string Port(std::int32_t number) {
   return text;
 }
 
-std::string Kinds(const std::set<std::int32_t>& kinds) {
+std::string Kinds(const NumberSet& kinds) {
   if (kinds.empty()) return "-";
   std::string text;
   for (std::int32_t kind : kinds) text += (text.empty() ? "" : "/") + SignalTypeToText(kind);
   return text;
 }
 
-std::string Numbers(const std::set<std::int32_t>& numbers) {
+std::string Numbers(const NumberSet& numbers) {
   std::string text;
   for (std::int32_t number : numbers) text += (text.empty() ? "" : ",") + Port(number);
   return text;

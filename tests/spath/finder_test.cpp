@@ -110,6 +110,35 @@ TEST_F(Finder, RecordsOfAnotherClassLeaveTheGraphAndTheLockAlone) {
   EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.x"));
 }
 
+// A long addition (the start replays every stored device in one) goes into the graph in steps; every
+// device's nodes are there afterwards, and a cable between devices of different steps, either way,
+// reaches the output of its device's node.
+TEST_F(Finder, ALongAdditionLinksCablesBetweenItsDevicesWhateverTheirPlace) {
+  finder.Init(observed.manager);
+  constexpr int kDevices = 300;
+  const auto name = [](int i) { return "ZEMB_MATRIX.m" + std::to_string(i); };
+  LORQ_RESOURCE_LIST matrices;
+  for (int i = 0; i < kDevices; ++i) {
+    auto matrix = Matrix(name(i), i % 2 ? "split" : "MX");
+    const int feeder = i == 0 ? kDevices - 1 : 0;
+    matrix->inport = {In(1, {sigtype::kHdmi}, {{name(feeder), restype::kMatrix, 1}})};
+    matrices.push_back(matrix);
+  }
+  Notify(matrices, ResourceChange::kAdd);
+  EXPECT_EQ(matrixBuilds, kDevices);
+  for (int i = 0; i < kDevices; ++i) {
+    const auto node = graph.FindDevice(name(i));
+    ASSERT_TRUE(node) << name(i);
+    EXPECT_EQ(static_cast<bool>(graph.FindDevice("part|" + name(i))), i % 2 == 1) << name(i);
+    const inport_link_channel* input = node->FindInLink(1);
+    ASSERT_TRUE(input) << name(i);
+    ASSERT_EQ(input->sources.size(), 1u) << name(i);
+    const auto feeder = graph.FindDevice(name(i == 0 ? kDevices - 1 : 0));
+    EXPECT_EQ(input->sources.begin()->Device(), feeder) << name(i);
+    EXPECT_EQ(input->sources.begin()->GetLink(), feeder->GetOutLink(1)) << name(i);
+  }
+}
+
 TEST_F(Finder, DeletionRemovesEveryNodeBuiltFromTheResource) {
   finder.Init(observed.manager);
   Notify({Matrix("ZEMB_MATRIX.m", "split"), Matrix("ZEMB_MATRIX.n")}, ResourceChange::kAdd);

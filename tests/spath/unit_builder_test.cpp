@@ -60,7 +60,7 @@ TEST_F(UnitBuilder, UnitsAtMirroredCellsGetDifferentPortBases) {
   EXPECT_EQ(Numbers(Node(batch, "INTERFACE|" + unit->oid).outputs), std::vector<std::int32_t>{base + 0x105});
   EXPECT_EQ(Numbers(Node(batch, "LOOP|" + unit->oid).inputs), std::vector<std::int32_t>{base + 0x105});
   EXPECT_EQ(Numbers(Node(batch, "LOOP|" + unit->oid).outputs), std::vector<std::int32_t>{base + 5});
-  EXPECT_EQ(Node(batch, "LOOP|" + unit->oid).outputs->at(0).availableinput, std::set<std::int32_t>{base + 0x105});
+  EXPECT_EQ(Node(batch, "LOOP|" + unit->oid).outputs->at(0).availableinput, NumberSet{base + 0x105});
   EXPECT_EQ(Numbers(Node(batch, unit->oid).inputs), std::vector<std::int32_t>{base + 5});
 }
 
@@ -122,7 +122,7 @@ TEST_F(UnitBuilder, PositionsAndChannelsOutsideThePortSpaceAreRefused) {
   const SPATH_DESCRIPTION_LIST batch = Build(unit);
   const std::int32_t base = Base(255, 255);
   EXPECT_EQ(Numbers(Node(batch, "INTERFACE|" + unit->oid).inputs), std::vector<std::int32_t>{base | 0x101});
-  EXPECT_EQ(Node(batch, "INTERFACE|" + unit->oid).outputs->at(0).availableinput, std::set<std::int32_t>{base | 0x101});
+  EXPECT_EQ(Node(batch, "INTERFACE|" + unit->oid).outputs->at(0).availableinput, NumberSet{base | 0x101});
   EXPECT_EQ(Numbers(Node(batch, unit->oid).inputs), std::vector<std::int32_t>{base | 128});
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-SPATH_OUTPUT_STATIC Channel(std::int32_t number, std::set<std::int32_t> kinds, std::set<std::int32_t> from) {
+SPATH_OUTPUT_STATIC Channel(std::int32_t number, NumberSet kinds, NumberSet from) {
   return Out(number, std::move(kinds), std::move(from));
 }
 
@@ -41,18 +41,10 @@ std::shared_ptr<CUBE_RESOURCE> MakeWallUnit(const std::string& port, const std::
   unit->unitwidth = 1920;
   unit->unitheight = 1080;
   const bool t702 = model == "T-702";
-  const std::set<std::int32_t> fourth =
-      t702 ? std::set<std::int32_t>{sigtype::kDrgb, sigtype::kLoop} : std::set<std::int32_t>{sigtype::kVideo};
-  const std::vector<std::set<std::int32_t>> kinds{{sigtype::kArgb},
-                                                  {sigtype::kHdmi},
-                                                  {sigtype::kDrgb},
-                                                  {sigtype::kVideo},
-                                                  fourth,
-                                                  {sigtype::kArgb},
-                                                  {sigtype::kHdmi},
-                                                  {sigtype::kDrgb},
-                                                  {sigtype::kVideo},
-                                                  t702 ? fourth : std::set<std::int32_t>{sigtype::kVideo}};
+  const NumberSet fourth = t702 ? NumberSet{sigtype::kDrgb, sigtype::kLoop} : NumberSet{sigtype::kVideo};
+  const std::vector<NumberSet> kinds{{sigtype::kArgb},  {sigtype::kHdmi}, {sigtype::kDrgb}, {sigtype::kVideo},
+                                     fourth,            {sigtype::kArgb}, {sigtype::kHdmi}, {sigtype::kDrgb},
+                                     {sigtype::kVideo}, t702 ? fourth : NumberSet{sigtype::kVideo}};
   for (std::int32_t channel = 0; channel < 10; ++channel) {
     SPATH_INPUT_DYNAMIC input = In(channel, kinds[static_cast<std::size_t>(channel)]);
     input.desc = "CubeChann";

@@ -262,7 +262,7 @@ class MultiSourceTest : public EntryPointTest {
   // A decollator of the given inputs and one output that takes them all.
   void Decollator(const std::string& name, std::vector<SPATH_HEADWATER> cables) {
     NodeRecipe recipe{name, restype::kNDecollator, "", {}, {}};
-    std::set<std::int32_t> all;
+    NumberSet all;
     for (std::size_t i = 0; i < cables.size(); ++i) {
       recipe.inputs.push_back(In(static_cast<std::int32_t>(i + 1), {sigtype::kHdmi}, {cables[i]}));
       all.insert(static_cast<std::int32_t>(i + 1));

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Kinds = std::set<std::int32_t>;
+using Kinds = NumberSet;
 
 template <typename T = SPathMatrix>
 std::unique_ptr<MySPathDevice<T>> Device(const std::string& name, std::int32_t type, SPATH_INPUT_LIST inputs,

@@ -26,7 +26,7 @@ class FakeHost {
     signal->model = model;
     records[{restype::kSignal, oid}] = signal;
   }
-  void AddProcessor(const std::string& oid, const std::string& model, std::set<std::int32_t> inputKinds) {
+  void AddProcessor(const std::string& oid, const std::string& model, NumberSet inputKinds) {
     auto processor = std::make_shared<PROCESSOR_RESOURCE>();
     processor->oid = oid;
     processor->type = restype::kProcessor;
@@ -67,7 +67,7 @@ class GraphTest : public ::testing::Test {
 };
 
 // Channel records in one line each.
-inline SPATH_INPUT_DYNAMIC In(std::int32_t number, std::set<std::int32_t> kinds, std::vector<SPATH_HEADWATER> cables = {}) {
+inline SPATH_INPUT_DYNAMIC In(std::int32_t number, NumberSet kinds, std::vector<SPATH_HEADWATER> cables = {}) {
   SPATH_INPUT_DYNAMIC input;
   input.logicno = number;
   input.support = std::move(kinds);
@@ -75,7 +75,7 @@ inline SPATH_INPUT_DYNAMIC In(std::int32_t number, std::set<std::int32_t> kinds,
   return input;
 }
 
-inline SPATH_OUTPUT_STATIC Out(std::int32_t number, std::set<std::int32_t> kinds, std::set<std::int32_t> available = {}) {
+inline SPATH_OUTPUT_STATIC Out(std::int32_t number, NumberSet kinds, NumberSet available = {}) {
   SPATH_OUTPUT_STATIC output;
   output.logicno = number;
   output.support = std::move(kinds);

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Kinds = std::set<std::int32_t>;
+using Kinds = NumberSet;
 
 class Links : public GraphTest {
  protected:

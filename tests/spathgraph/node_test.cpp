@@ -6,7 +6,7 @@
 
 namespace {
 
-using Kinds = std::set<std::int32_t>;
+using Kinds = NumberSet;
 using PortsByKind = std::map<std::int32_t, std::set<std::int32_t>>;
 
 class Node : public GraphTest {

@@ -274,7 +274,7 @@ TEST_F(RouteSearchTest, DeadNodeIsExpandedOnceUnlessEnteredThroughABusyPort) {
     NodeRecipe b{"B", restype::kMatrix, "", {}, {Out(1, {sigtype::kHdmi})}};
     for (std::int32_t i = 1; i <= n; ++i) {
       a.inputs.push_back(In(i, {sigtype::kHdmi}, {FromSignal("other")}));
-      a.outputs.push_back(Out(i, {sigtype::kHdmi}, restricted ? std::set<std::int32_t>{i} : std::set<std::int32_t>{}));
+      a.outputs.push_back(Out(i, {sigtype::kHdmi}, restricted ? NumberSet{i} : NumberSet{}));
       b.inputs.push_back(In(i, {sigtype::kHdmi}, {From("A", i)}));
     }
     AddNode(graph, a);

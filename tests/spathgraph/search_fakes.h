@@ -51,7 +51,7 @@ class ScriptedInportRule : public CInportRule {
   using Check = std::function<RESULT_PAIR(std::int32_t in, ISPathHeadwater& source)>;
 
   void LoadConfig(const std::string&) override {}
-  std::int32_t GetMaxCount(std::int32_t, const std::set<std::int32_t>&) override { return 0; }
+  std::int32_t GetMaxCount(std::int32_t, const NumberSet&) override { return 0; }
   RESULT_PAIR CheckRoute(std::int32_t in, std::int32_t, std::int32_t, std::int32_t, ISPathHeadwater& source) override {
     ++checks;
     checkedSources.push_back(source.GetName());
@@ -68,7 +68,7 @@ class ScriptedInportRule : public CInportRule {
     if (left <= 0) counts.erase(count);
     return left < 0 ? 0 : left;
   }
-  std::int32_t GetInportCount(std::int32_t channel, const std::set<std::int32_t>&) override {
+  std::int32_t GetInportCount(std::int32_t channel, const NumberSet&) override {
     return multiSignalInputs.count(channel) ? 4 : 1;
   }
   void ListNames(std::set<std::string>& names, std::int32_t) override { names.insert(listed.begin(), listed.end()); }

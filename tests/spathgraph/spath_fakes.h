@@ -14,7 +14,7 @@
 class FakeInportRule : public CInportRule {
  public:
   void LoadConfig(const std::string& config) override { configs.push_back(config); }
-  std::int32_t GetMaxCount(std::int32_t, const std::set<std::int32_t>&) override { return maxCount; }
+  std::int32_t GetMaxCount(std::int32_t, const NumberSet&) override { return maxCount; }
   RESULT_PAIR CheckRoute(std::int32_t, std::int32_t, std::int32_t, std::int32_t, ISPathHeadwater&) override {
     return {0, result_module::kServer};
   }
@@ -24,7 +24,7 @@ class FakeInportRule : public CInportRule {
   std::int32_t ReleaseRoute(std::int32_t, std::int32_t, std::int32_t, std::int32_t, ISPathHeadwater&) override {
     return -1;
   }
-  std::int32_t GetInportCount(std::int32_t channel, const std::set<std::int32_t>&) override {
+  std::int32_t GetInportCount(std::int32_t channel, const NumberSet&) override {
     return multiSignalChannels.count(channel) ? 2 : 1;
   }
   bool IsEnabled() override { return enabled; }

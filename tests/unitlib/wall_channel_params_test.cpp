@@ -353,10 +353,10 @@ TEST_F(WallChannelParams, PortTablesAndResolutionClasses) {
   CUBE_CHANNEL_PROPERTY_INFO info;
   EXPECT_EQ(WallGetChannelProperty(wall_, {1, 2}, info), kChannelOk);
   ASSERT_EQ(info.channels.size(), 10u);
-  EXPECT_EQ(info.channels.at(9).signalTypes, (std::set<std::int32_t>{6, 20}));
+  EXPECT_EQ(info.channels.at(9).signalTypes, (NumberSet{6, 20}));
   EXPECT_EQ(info.channels.at(9).name, "CubeChann");
-  EXPECT_EQ(info.firstPorts.at(0).signalTypes, std::set<std::int32_t>{20});
-  EXPECT_EQ(info.thirdPorts.at(1).channels, (std::set<std::int32_t>{2, 4}));
+  EXPECT_EQ(info.firstPorts.at(0).signalTypes, NumberSet{20});
+  EXPECT_EQ(info.thirdPorts.at(1).channels, (NumberSet{2, 4}));
 
   wall_.units.clear();
   Place("T-707x", unit_link::kSerialService);

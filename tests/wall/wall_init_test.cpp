@@ -70,6 +70,29 @@ TEST_F(WallInitTest, TheUnitsOfAWallAreReadAtOnce) {
   EXPECT_EQ(wall->GetUnitResource("ZEMB_CUBE.absent"), nullptr);
 }
 
+// The walls of one notification (the start replays every stored wall in one) share that read; a wall of
+// a geometry the engines refuse asks for nothing.
+TEST_F(WallInitTest, TheWallsOfOneNotificationReadTheirUnitsTogether) {
+  const auto first = UnitWall("first");
+  const auto second = UnitWall("second");
+  auto refused = MakeWallRecord("refused", 0, 2);
+  refused->lsp.push_back({"ZEMB_CUBE.refused", {0, 0}});
+  for (const auto& wall : {first, refused, second}) Fake().Put(wall);
+  Fake().calls.clear();
+  Fake().briefOidLists = 0;
+  Manager().OnWallsAdded({first, refused, second});
+  const auto calls = Fake().Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "list-oids"), 1);
+  EXPECT_EQ(Fake().briefOidLists, 1);
+  EXPECT_EQ(Manager().GetWall(refused->oid), nullptr);
+  for (const auto& wall : {first, second}) {
+    const auto engine = Manager().GetWall(wall->oid);
+    ASSERT_NE(engine, nullptr) << wall->oid;
+    EXPECT_EQ(engine->Layout()->units.size(), 4u) << wall->oid;
+    for (const WALL_LSP_ITEM& item : wall->lsp) EXPECT_NE(engine->GetUnitResource(item.oid), nullptr) << item.oid;
+  }
+}
+
 TEST_F(WallInitTest, AChangeOutsideGeometryAndIdentityKeepsTheWindows) {
   auto record = UnitWall();
   const auto wall = AddWall(record);
