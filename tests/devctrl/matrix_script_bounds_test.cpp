@@ -144,7 +144,9 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
     port_.sent.clear();
   }
   // The text doubled 28 times would have been 256 MiB, its copies more.
-  if (kResidentSizeShowsHeldMemory) EXPECT_LT(PeakResidentBytes() - peakBefore, 200L << 20);
+  if (kResidentSizeShowsHeldMemory) {
+    EXPECT_LT(PeakResidentBytes() - peakBefore, 200L << 20);
+  }
 }
 
 TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
@@ -162,7 +164,9 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   for (int call = 0; call < 200; ++call) runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_GT(port_.sent.size(), 10u);
   EXPECT_LT(port_.sent.size(), 33u);
-  if (kResidentSizeShowsHeldMemory) EXPECT_LT(PeakResidentBytes() - peakBefore, 100L << 20);
+  if (kResidentSizeShowsHeldMemory) {
+    EXPECT_LT(PeakResidentBytes() - peakBefore, 100L << 20);
+  }
 
   // A new build lets the old module's memory go.
   port_.sent.clear();
