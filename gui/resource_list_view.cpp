@@ -18,6 +18,7 @@
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "gui/dialogs/group_dialog.h"
+#include "gui/remembered_size_delegate.h"
 #include "gui/drag_payload.h"
 #include "gui/resource_functions.h"
 #include "gui/resource_images.h"
@@ -91,6 +92,7 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
     setIconSize(QSize(kLargeIconSize, kLargeIconSize));
     setGridSize(QSize(96, 72));
     setWordWrap(true);
+    setItemDelegate(new CRememberedSizeDelegate(this));
   } else {
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
