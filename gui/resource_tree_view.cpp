@@ -138,11 +138,7 @@ void CZEMBResourceTreeView::InsertResourceItems(const LORQ_RESOURCE_LIST& record
     items.push_back(item);
     if (!selectOid.empty() && platform::EqualsNoCase(selectOid, record->oid)) selected = item;
   }
-  if (parent) {
-    parent->addChildren(items);
-  } else {
-    addTopLevelItems(items);
-  }
+  parent->addChildren(items);
   if (selected) setCurrentItem(selected);
 }
 

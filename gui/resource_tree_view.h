@@ -69,7 +69,7 @@ class CZEMBResourceTreeView : public QTreeWidget {
 
   // The record's item, not yet in the tree; null for a record the tree does not show.
   QTreeWidgetItem* MakeResourceItem(const LORQ_RESOURCE_PTR& record);
-  // Adds the items of the records under parent (at the top without one) and selects that of selectOid.
+  // Adds the items of the records under parent and selects that of selectOid.
   void InsertResourceItems(const LORQ_RESOURCE_LIST& records, QTreeWidgetItem* parent, const std::string& selectOid);
   void LoadGroupChildren(const LORQ_RESOURCE_PTR& group, QTreeWidgetItem* item, LORQ_RESOURCE_LIST* collected);
   void RedisplayGroup(GROUP_ENTRY& entry, const LORQ_RESOURCE_LIST* updates);
