@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
@@ -165,7 +166,13 @@ void CZEMBResourceListView::SortAndShow() {
   images_ = std::move(images);
   fields_ = std::move(fields);
   Reorder(false);
-  for (std::size_t row = 0; row < names_.size(); ++row) addItem(new CRecordListItem());
+  {
+    // Told of each row, the view would restart a timer for each; told of none, it starts afresh from the
+    // whole model, as it did after the clear.
+    const QSignalBlocker quiet(model());
+    for (std::size_t row = 0; row < names_.size(); ++row) addItem(new CRecordListItem());
+  }
+  reset();
   UpdateItemSize();
 }
 
