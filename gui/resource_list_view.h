@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <QIcon>
 #include <QListWidget>
 #include <QString>
 
