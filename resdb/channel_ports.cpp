@@ -400,19 +400,6 @@ struct PortRowBatch::Device {
   }
 };
 
-std::size_t PortRowBatch::NoCaseHash::operator()(std::string_view text) const {
-  std::size_t hash = 14695981039346656037ull;  // FNV-1a of the folded bytes
-  for (const char c : text) {
-    const auto folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    hash = (hash ^ folded) * 1099511628211ull;
-  }
-  return hash;
-}
-
-bool PortRowBatch::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
-  return platform::EqualsNoCase(a, b);
-}
-
 PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
   devices_.reserve(oids.size());
   for (const std::string* oid : oids) ++devices_[*oid].readers;

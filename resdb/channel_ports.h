@@ -11,6 +11,7 @@
 
 #include "core/channel_records.h"
 #include "core/device_records.h"
+#include "resdb/key_set.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
@@ -99,16 +100,7 @@ class PortRowBatch final : public PortRows {
   static constexpr std::int64_t kRowsPerDeviceSearch = 8;
 
   // OIDs match without ASCII case, as SQLite's NOCASE matches them.
-  struct NoCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const;
-  };
-  struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-
-  std::unordered_map<std::string, Device, NoCaseHash, NoCaseEqual> devices_;
+  std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
   Device* last_ = nullptr;                           // the device of the last row, which rows repeat
   std::string lastOid_;
 };

@@ -1,40 +1,32 @@
 #include "resdb/wall_child_rows.h"
 
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
+#include "resdb/key_set.h"
 #include "resdb/sql_text.h"
 
 namespace resdb {
 namespace {
 constexpr char kNormalBoardType[] = "NORMAL";
 
-// The walls by OID folded as the child tables' NOCASE columns compare it.
+// The walls by OID, matched without case as the child tables' NOCASE columns match it.
 class WallsByOid {
  public:
-  explicit WallsByOid(std::span<WALL_RESOURCE* const> walls) {
-    byOid_.reserve(walls.size());
-    for (WALL_RESOURCE* wall : walls) byOid_[platform::ToLowerAscii(wall->oid)].push_back(wall);
+  explicit WallsByOid(std::span<WALL_RESOURCE* const> walls) : byOid_(walls.size(), KeyHash{}, KeyEqual{}) {
+    for (WALL_RESOURCE* wall : walls) byOid_[wall->oid].push_back(wall);
   }
-  // The walls whose OID the column names; empty when none.
-  const std::vector<WALL_RESOURCE*>& Of(std::string_view oid) {
-    if (!last_ || oid != lastOid_) {
-      lastOid_.assign(oid);
-      folded_ = platform::ToLowerAscii(lastOid_);
-      const auto found = byOid_.find(folded_);
-      last_ = found == byOid_.end() ? &none_ : &found->second;
-    }
-    return *last_;
+  // The walls the column names; empty when none.
+  const std::vector<WALL_RESOURCE*>& Of(std::string_view oid) const {
+    const auto found = byOid_.find(oid);
+    return found == byOid_.end() ? none_ : found->second;
   }
 
  private:
-  std::unordered_map<std::string, std::vector<WALL_RESOURCE*>> byOid_;
+  std::unordered_map<std::string_view, std::vector<WALL_RESOURCE*>, KeyHash, KeyEqual> byOid_;
   const std::vector<WALL_RESOURCE*> none_;
-  const std::vector<WALL_RESOURCE*>* last_ = nullptr;
-  std::string lastOid_, folded_;
 };
 
 CppSQLite3Query RunForWalls(CppSQLite3Statement& stmt, std::span<WALL_RESOURCE* const> walls,
@@ -43,7 +35,7 @@ CppSQLite3Query RunForWalls(CppSQLite3Statement& stmt, std::span<WALL_RESOURCE* 
   return stmt.ExecQuery();
 }
 
-void ReadUnits(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, WallsByOid& byOid) {
+void ReadUnits(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, const WallsByOid& byOid) {
   auto stmt = db.CompileStatement(
       "SELECT VWALL_UNIT_INFO.OID, VWALL_UNIT_INFO.CUBE_ID, VWALL_UNIT_INFO.X, VWALL_UNIT_INFO.Y FROM VWALL_UNIT_INFO "
       "INNER JOIN ZEMB_UNIT ON ZEMB_UNIT.OID = VWALL_UNIT_INFO.CUBE_ID WHERE VWALL_UNIT_INFO.OID IN (" +
@@ -55,7 +47,7 @@ void ReadUnits(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, WallsByO
   }
 }
 
-void ReadProcessors(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, WallsByOid& byOid) {
+void ReadProcessors(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, const WallsByOid& byOid) {
   auto stmt = db.CompileStatement(
       "SELECT VWALL_BHPROC_INFO.OID, VWALL_BHPROC_INFO.PROC_ID, VWALL_BHPROC_INFO.BEGIN_X, "
       "VWALL_BHPROC_INFO.BEGIN_Y, VWALL_BHPROC_INFO.END_X, VWALL_BHPROC_INFO.END_Y FROM VWALL_BHPROC_INFO "
@@ -73,7 +65,7 @@ void ReadProcessors(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, Wal
 
 // A board row goes to every processor entry of its wall that names its processor (PROC_ID compares
 // without case), as each entry's own statement reads it.
-void ReadBoards(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, WallsByOid& byOid) {
+void ReadBoards(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, const WallsByOid& byOid) {
   auto stmt = db.CompileStatement(
       "SELECT WALL_ID, PROC_ID, IP, SLOT, CHANNEL, X, Y FROM VWALL_SIGBORADS WHERE BORAD_TYPE = ? AND WALL_ID IN (" +
       Placeholders(walls.size()) + ") ORDER BY rowid;");
