@@ -4,7 +4,6 @@
 // looking a key up copies and folds nothing.
 #include <cstddef>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace resdb {
