@@ -77,6 +77,18 @@ LORQ_RESOURCE_LIST CResourceManagerService::EnumAllResources(std::int32_t type) 
   return records;
 }
 
+// Listed brief, then the first one read whole: a whole wall brings its units and processors with it, which
+// the others need not read.
+LORQ_RESOURCE_PTR CResourceManagerService::FirstResource(std::int32_t type) {
+  LORQ_RESOURCE_LIST records;
+  manager_.EnumAllResources(type, false, records);
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    // One deleted since the listing gives way to the next.
+    if (LORQ_RESOURCE_PTR whole = manager_.GetResource(type, record->oid)) return whole;
+  }
+  return nullptr;
+}
+
 RESULT_PAIR CResourceManagerService::EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,
                                                           LORQ_RESOURCE_LIST& groups) {
   std::int32_t memberType = 0;

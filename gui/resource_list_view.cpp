@@ -3,9 +3,11 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "core/vocabularies.h"
 #include "gui/dialogs/group_dialog.h"
 #include "gui/drag_payload.h"
+#include "gui/remembered_size_delegate.h"
 #include "gui/resource_functions.h"
 #include "gui/resource_images.h"
 #include "gui/ui_text.h"
@@ -91,6 +94,7 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
     setIconSize(QSize(kLargeIconSize, kLargeIconSize));
     setGridSize(QSize(96, 72));
     setWordWrap(true);
+    setItemDelegate(new CRememberedSizeDelegate(this));
   } else {
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
@@ -111,7 +115,7 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
 CZEMBResourceListView::~CZEMBResourceListView() = default;
 
 void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
-                                 const std::set<std::int32_t>* filter, const LORQ_RESOURCE_LIST* rootRecords) {
+                                 const std::set<std::int32_t>* filter, LORQ_RESOURCE_LIST* rootRecords) {
   menuId_ = menuId;
   resourceType_ = type;
   if (filter) signalTypeFilter_ = *filter;
@@ -122,7 +126,7 @@ void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<
   if (handler.get() != handler_.get()) handler_ = std::move(handler);
   if (rootRecords) {
     currentGroup_ = root;
-    SetResources(*rootRecords);
+    SetResources(std::move(*rootRecords));
   } else {
     LoadGroup(root);
   }
@@ -132,14 +136,12 @@ void CZEMBResourceListView::LoadGroup(const LORQ_RESOURCE_PTR& group) {
   currentGroup_ = group;
   LORQ_RESOURCE_LIST members, groups;
   if (group) services_.resources->EnumResourcesByGroup(group->oid, members, groups);
-  SetResources(members);
+  SetResources(std::move(members));
 }
 
-void CZEMBResourceListView::SetResources(const LORQ_RESOURCE_LIST& records) {
-  items_.clear();
-  for (const LORQ_RESOURCE_PTR& record : records) {
-    if (record && PassesFilter(record)) items_.push_back(record);
-  }
+void CZEMBResourceListView::SetResources(LORQ_RESOURCE_LIST records) {
+  std::erase_if(records, [this](const LORQ_RESOURCE_PTR& record) { return !record || !PassesFilter(record); });
+  items_ = std::move(records);
   SortAndShow();
 }
 
@@ -149,26 +151,35 @@ void CZEMBResourceListView::SetSortMode(SortMode mode) {
 }
 
 void CZEMBResourceListView::SortAndShow() {
-  std::vector<ROW> rows;
+  std::vector<QString> names;
+  std::vector<int> images;
   std::vector<SORT_FIELDS> fields;
-  rows.reserve(items_.size());
+  names.reserve(items_.size());
+  images.reserve(items_.size());
   fields.reserve(items_.size());
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    rows.push_back(MakeRow(*items_[i]));
+    names.push_back(QString::fromStdString(items_[i]->name));
+    images.push_back(ResourceIconIndex(items_[i].get()));
     fields.push_back(SortFieldsOf(*items_[i], static_cast<std::uint32_t>(i)));
   }
   clear();
-  rows_ = std::move(rows);
+  names_ = std::move(names);
+  images_ = std::move(images);
   fields_ = std::move(fields);
   Reorder(false);
-  for (std::size_t row = 0; row < rows_.size(); ++row) addItem(new CRecordListItem());
+  {
+    // Told of each row, the view would restart a timer for each; told of none, it starts afresh from the
+    // whole model, as it did after the clear.
+    const QSignalBlocker quiet(model());
+    for (std::size_t row = 0; row < names_.size(); ++row) addItem(new CRecordListItem());
+  }
+  reset();
   UpdateItemSize();
 }
 
-CZEMBResourceListView::ROW CZEMBResourceListView::MakeRow(const LORQ_RESOURCE& record) const {
-  ROW row{QString::fromStdString(record.name), {}};
-  if (services_.images) row.icon = services_.images->Icon(ResourceIconIndex(&record), iconSize().width());
-  return row;
+void CZEMBResourceListView::SetRow(std::size_t row, const LORQ_RESOURCE& record) {
+  names_[row] = QString::fromStdString(record.name);
+  images_[row] = ResourceIconIndex(&record);
 }
 
 namespace {
@@ -197,10 +208,11 @@ void CZEMBResourceListView::Reorder(bool shown) {
     current = currentRow();
   }
   PermuteRows(items_, order);
-  PermuteRows(rows_, order);
+  PermuteRows(names_, order);
+  PermuteRows(images_, order);
   PermuteRows(fields_, order);
   for (std::uint32_t row = 0; row < fields_.size(); ++row) fields_[row].place = row;
-  if (!shown || rows_.empty()) return;
+  if (!shown || names_.empty()) return;
   // The items stay; what they show moved, and the selection follows the records.
   std::vector<std::uint32_t> newRowOf(order.size());
   for (std::uint32_t row = 0; row < order.size(); ++row) newRowOf[order[row]] = row;
@@ -218,10 +230,14 @@ void CZEMBResourceListView::Reorder(bool shown) {
 }
 
 QVariant CZEMBResourceListView::RowData(int row, int role) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) return {};
-  const ROW& shown = rows_[static_cast<std::size_t>(row)];
-  if (role == Qt::DisplayRole) return shown.name;
-  if (role == Qt::DecorationRole && !shown.icon.isNull()) return shown.icon;
+  if (row < 0 || static_cast<std::size_t>(row) >= names_.size()) return {};
+  const auto at = static_cast<std::size_t>(row);
+  if (role == Qt::DisplayRole) return names_[at];
+  if (role == Qt::DecorationRole && services_.images) {
+    // One shared icon per image and size.
+    const QIcon icon = services_.images->Icon(images_[at], iconSize().width());
+    if (!icon.isNull()) return icon;
+  }
   return {};
 }
 
@@ -229,13 +245,10 @@ void CZEMBResourceListView::UpdateItemSize() {
   if (!uniformSizes_) return;
   QSize size;
   if (count() > 0) {
-    std::vector<QString> names;
-    names.reserve(rows_.size());
-    for (const ROW& row : rows_) names.push_back(row.name);
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
-    for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, names, kMeasuredNames)) {
+    for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, names_, kMeasuredNames)) {
       size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
     }
     size.setWidth(std::min(size.width(), kMaxItemWidth));
@@ -316,7 +329,9 @@ int CZEMBResourceListView::IndexOfOid(const std::string& oid) const {
 void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group) || !PassesFilter(message.resource)) return;
   items_.push_back(message.resource);
-  rows_.push_back(MakeRow(*message.resource));
+  names_.emplace_back();
+  images_.push_back(-1);
+  SetRow(names_.size() - 1, *message.resource);
   fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
   addItem(new CRecordListItem());
   WidenFor(count() - 1);
@@ -328,7 +343,7 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   if (index < 0) return;
   items_[static_cast<std::size_t>(index)] = message.resource;
   const auto at = static_cast<std::size_t>(index);
-  rows_[at] = MakeRow(*message.resource);
+  SetRow(at, *message.resource);
   fields_[at] = SortFieldsOf(*message.resource, fields_[at].place);
   const QModelIndex changed = model()->index(index, 0);
   Q_EMIT model()->dataChanged(changed, changed, {Qt::DisplayRole, Qt::DecorationRole});
@@ -340,7 +355,8 @@ void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   items_.erase(items_.begin() + index);
-  rows_.erase(rows_.begin() + index);
+  names_.erase(names_.begin() + index);
+  images_.erase(images_.begin() + index);
   fields_.erase(fields_.begin() + index);
   delete takeItem(index);
 }

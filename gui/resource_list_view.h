@@ -4,7 +4,7 @@
 // activation to its edit handler, deletes through the resource manager, and follows the resource messages
 // so that it never reloads after an edit. In rows of small icons every item takes one size, wide enough for
 // the names up to a limit; a longer name is elided and shows whole as the item's tool tip. The list keeps
-// each row's name, icon and natural-order sort key (made once); a new sort order sorts those rows, and the
+// each row's name, image and natural-order sort key (made once); a new sort order sorts those rows, and the
 // items, which hold nothing of their own, show their new rows.
 #include <cstdint>
 #include <functional>
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <QIcon>
 #include <QListWidget>
 #include <QString>
 
@@ -59,9 +58,10 @@ class CZEMBResourceListView : public QListWidget {
   ~CZEMBResourceListView() override;
 
   // menuId 0: no context menu. filter: signal-type codes a record must carry; null or empty for all. Shows
-  // the records of the type's root group: rootRecords when given (read already), else read from the store.
+  // the records of the type's root group: rootRecords when given (read already; taken, left empty), else
+  // read from the store.
   void Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
-            const std::set<std::int32_t>* filter, const LORQ_RESOURCE_LIST* rootRecords = nullptr);
+            const std::set<std::int32_t>* filter, LORQ_RESOURCE_LIST* rootRecords = nullptr);
   std::int32_t ResourceType() const { return resourceType_; }
   IZEMBEditResource* Handler() const { return handler_.get(); }
 
@@ -70,7 +70,7 @@ class CZEMBResourceListView : public QListWidget {
   void SetCurrentGroup(LORQ_RESOURCE_PTR group) { currentGroup_ = std::move(group); }
   const LORQ_RESOURCE_PTR& CurrentGroup() const { return currentGroup_; }
   // Shows the records that pass the filter, sorted (records given in the list's order are not sorted again).
-  void SetResources(const LORQ_RESOURCE_LIST& records);
+  void SetResources(LORQ_RESOURCE_LIST records);
   void SetSortMode(SortMode mode);
   SortMode GetSortMode() const { return sortMode_; }
   const LORQ_RESOURCE_LIST& Items() const { return items_; }
@@ -105,12 +105,8 @@ class CZEMBResourceListView : public QListWidget {
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
-  // What one row shows.
-  struct ROW {
-    QString name;
-    QIcon icon;
-  };
-  ROW MakeRow(const LORQ_RESOURCE& record) const;
+  // Shows the record at the row.
+  void SetRow(std::size_t row, const LORQ_RESOURCE& record);
   // Sorts items_ (unless in order already) and shows them.
   void SortAndShow();
   // Puts the rows in the sort order (unless they are in it); shown: the items show them already, so the
@@ -132,7 +128,8 @@ class CZEMBResourceListView : public QListWidget {
   int menuId_ = 0;
   std::int32_t resourceType_ = 0;
   LORQ_RESOURCE_LIST items_;         // row i shows items_[i]
-  std::vector<ROW> rows_;            // as rows_[i] (the items hold no text or icon of their own)
+  std::vector<QString> names_;       // by names_[i] and the image images_[i] (the items hold no text or
+  std::vector<int> images_;          // icon of their own)
   std::vector<SORT_FIELDS> fields_;  // and sorts by fields_[i]
   CUniformItemDelegate* uniformSizes_ = nullptr;  // the rows of small icons only
   LORQ_RESOURCE_PTR currentGroup_;

@@ -61,7 +61,8 @@ void CZEMBResourceTreeView::Init(std::unique_ptr<IZEMBEditResource> handler, std
   itemRecords_.clear();
   groupCache_.clear();
   groupCache_[rootGroup_->oid].group = rootGroup_;
-  QTreeWidgetItem* rootItem = InsertResourceItem(rootGroup_, nullptr, std::string());
+  QTreeWidgetItem* rootItem = MakeResourceItem(rootGroup_);
+  addTopLevelItem(rootItem);
   LoadGroupChildren(rootGroup_, rootItem, nullptr);
   setCurrentItem(rootItem);
   rootItem->setExpanded(true);
@@ -110,14 +111,12 @@ QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) const {
   return nullptr;
 }
 
-QTreeWidgetItem* CZEMBResourceTreeView::InsertResourceItem(const LORQ_RESOURCE_PTR& record, QTreeWidgetItem* parent,
-                                                           const std::string& selectOid) {
+QTreeWidgetItem* CZEMBResourceTreeView::MakeResourceItem(const LORQ_RESOURCE_PTR& record) {
   if (groupsOnly_ && !IsGroupRecord(record)) return nullptr;
-  auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+  auto* item = new QTreeWidgetItem();
   item->setText(0, QString::fromStdString(record->name));
   if (services_.images) item->setIcon(0, services_.images->Icon(ResourceIconIndex(record)));
   itemRecords_[item] = record;
-  if (!selectOid.empty() && platform::EqualsNoCase(selectOid, record->oid)) setCurrentItem(item);
   if (IsGroupRecord(record)) {
     if (GROUP_ENTRY* entry = FindEntry(record->oid)) {
       entry->item = item;
@@ -126,6 +125,21 @@ QTreeWidgetItem* CZEMBResourceTreeView::InsertResourceItem(const LORQ_RESOURCE_P
     }
   }
   return item;
+}
+
+// The items go in together: the model announces one insertion, not one per item.
+void CZEMBResourceTreeView::InsertResourceItems(const LORQ_RESOURCE_LIST& records, QTreeWidgetItem* parent,
+                                                const std::string& selectOid) {
+  QList<QTreeWidgetItem*> items;
+  QTreeWidgetItem* selected = nullptr;
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    QTreeWidgetItem* item = MakeResourceItem(record);
+    if (!item) continue;
+    items.push_back(item);
+    if (!selectOid.empty() && platform::EqualsNoCase(selectOid, record->oid)) selected = item;
+  }
+  parent->addChildren(items);
+  if (selected) setCurrentItem(selected);
 }
 
 void CZEMBResourceTreeView::FetchChildren(GROUP_ENTRY& entry) {
@@ -150,12 +164,12 @@ void CZEMBResourceTreeView::LoadGroupChildren(const LORQ_RESOURCE_PTR& group, QT
   entry.item = item;
   const bool insert = entry.children.empty() || item->childCount() == 0;
   if (entry.children.empty()) FetchChildren(entry);
-  // A copy: inserting a sub-group's item may add its cache entry, which leaves this one where it is, but
-  // the list is walked whole either way.
-  const LORQ_RESOURCE_LIST children = entry.children;
-  for (const LORQ_RESOURCE_PTR& child : children) {
-    if (insert) InsertResourceItem(child, item, std::string());
-    if (collected && !IsGroupRecord(child)) collected->push_back(child);
+  // Inserting a sub-group's item may add its cache entry, which leaves this one and its list where they are.
+  if (insert) InsertResourceItems(entry.children, item, std::string());
+  if (!collected) return;
+  collected->reserve(collected->size() + entry.children.size());
+  for (const LORQ_RESOURCE_PTR& child : entry.children) {
+    if (!IsGroupRecord(child)) collected->push_back(child);
   }
 }
 
@@ -189,8 +203,7 @@ void CZEMBResourceTreeView::RedisplayGroup(GROUP_ENTRY& entry, const LORQ_RESOUR
     ForgetItems(child);
     delete child;
   }
-  const LORQ_RESOURCE_LIST children = entry.children;
-  for (const LORQ_RESOURCE_PTR& child : children) InsertResourceItem(child, item, selectOid);
+  InsertResourceItems(entry.children, item, selectOid);
 }
 
 LORQ_RESOURCE_PTR CZEMBResourceTreeView::GroupOfSelection(bool fromParent) const {

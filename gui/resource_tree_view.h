@@ -67,8 +67,10 @@ class CZEMBResourceTreeView : public QTreeWidget {
     LORQ_RESOURCE_PTR group;      // the group record as last known
   };
 
-  QTreeWidgetItem* InsertResourceItem(const LORQ_RESOURCE_PTR& record, QTreeWidgetItem* parent,
-                                      const std::string& selectOid);
+  // The record's item, not yet in the tree; null for a record the tree does not show.
+  QTreeWidgetItem* MakeResourceItem(const LORQ_RESOURCE_PTR& record);
+  // Adds the items of the records under parent and selects that of selectOid.
+  void InsertResourceItems(const LORQ_RESOURCE_LIST& records, QTreeWidgetItem* parent, const std::string& selectOid);
   void LoadGroupChildren(const LORQ_RESOURCE_PTR& group, QTreeWidgetItem* item, LORQ_RESOURCE_LIST* collected);
   void RedisplayGroup(GROUP_ENTRY& entry, const LORQ_RESOURCE_LIST* updates);
   void FetchChildren(GROUP_ENTRY& entry);

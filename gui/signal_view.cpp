@@ -83,7 +83,7 @@ void CZEMBSignalView::showEvent(QShowEvent* event) {
 // The tree reads and sorts the root group; the list shows what the tree read instead of reading it again.
 void CZEMBSignalView::Init(std::int32_t type, const std::set<std::int32_t>* filter) {
   tree_->Init(std::make_unique<CZEMBSignalTreeUpdateResource>(*list_), type, true);
-  const LORQ_RESOURCE_LIST records = tree_->GroupRecords(tree_->RootGroup()->oid);
+  LORQ_RESOURCE_LIST records = tree_->GroupRecords(tree_->RootGroup()->oid);
   list_->Init(CZEMBResourceListView::kSignalListMenu, type, std::make_unique<CZEMBEdigSignal>(*this), filter,
               &records);
 }

@@ -67,6 +67,11 @@ class IResourceService {
   }
   // Every stored record of the type.
   virtual LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) = 0;
+  // The first record of EnumAllResources with its details; null when none is stored.
+  virtual LORQ_RESOURCE_PTR FirstResource(std::int32_t type) {
+    const LORQ_RESOURCE_LIST all = EnumAllResources(type);
+    return all.empty() ? nullptr : all.front();
+  }
   // The group's records of its member type in members, its sub-groups (and any resource servers filed in
   // it) in groups.
   virtual RESULT_PAIR EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,

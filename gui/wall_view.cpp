@@ -51,12 +51,7 @@ CZEMBView::~CZEMBView() {
 
 void CZEMBView::Init(ISelectedSignalSource* signalSource) {
   signalSource_ = signalSource;
-  for (const LORQ_RESOURCE_PTR& record : services_.resources->EnumAllResources(restype::kWall)) {
-    if (auto wall = RecordCast<WALL_RESOURCE>(record)) {
-      wall_ = std::move(wall);
-      break;
-    }
-  }
+  if (auto wall = RecordCast<WALL_RESOURCE>(services_.resources->FirstResource(restype::kWall))) wall_ = std::move(wall);
   LayoutAll();
   update();
 }

@@ -1,6 +1,8 @@
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include "gui/drag_payload.h"
@@ -128,6 +130,47 @@ TEST_F(ResourceListView, ItemsShareOneSizeThatShowsNamesWholeUpToTheWidestItem) 
   EXPECT_GT(list->visualItemRect(list->item(0)).width(), narrow);
   EXPECT_EQ(list->visualItemRect(list->item(0)).size(), list->visualItemRect(list->item(2)).size());
   EXPECT_EQ(list->ElidedNameOf(2), QString()) << "the added name shows whole";
+}
+
+// The large icons' sizes, remembered between layouts, are those of the style's own measure (a list beside it
+// measures every item each time): for short, wrapped and Chinese names, after a rename, after a new font.
+TEST_F(ResourceListView, LargeIconsTakeTheSizesTheStyleMeasures) {
+  const char* root = "ZEMB_MATRIX.ROOT.ID";
+  resources.Add(MakeMatrix("ZEMB_MATRIX.1", "M", {}), root);
+  resources.Add(MakeMatrix("ZEMB_MATRIX.2", "Matrix in the equipment room of the east wing", {}), root);
+  resources.Add(MakeMatrix("ZEMB_MATRIX.3", "\xE7\x9F\xA9\xE9\x98\xB5 3", {}), root);
+  CZEMBResourceListView measured(MakeViewServices(walls, resources, units, notifier, images), true);
+  measured.Init(CZEMBResourceListView::kMatrixListMenu, restype::kMatrix, nullptr, nullptr);
+  measured.setItemDelegate(new QStyledItemDelegate(&measured));
+  MakeList(restype::kMatrix, nullptr, CZEMBResourceListView::kMatrixListMenu);
+  for (CZEMBResourceListView* shown : {list.get(), &measured}) {
+    shown->resize(500, 300);
+    shown->show();
+  }
+  const auto expectSameSizes = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (CZEMBResourceListView* shown : {list.get(), &measured}) {
+      shown->doItemsLayout();
+      shown->doItemsLayout();
+    }
+    ASSERT_EQ(list->count(), 3);
+    ASSERT_EQ(measured.count(), 3);
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(list->item(row)->text(), measured.item(row)->text());
+      EXPECT_EQ(list->visualItemRect(list->item(row)), measured.visualItemRect(measured.item(row))) << row;
+    }
+  };
+  expectSameSizes("as shown");
+  const auto renamed = MakeMatrix("ZEMB_MATRIX.1", "A matrix renamed to a longer name", {});
+  for (CZEMBResourceListView* shown : {list.get(), &measured}) {
+    shown->OnResourceModified(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_MODIFY_RESOURCE, renamed, root)));
+  }
+  expectSameSizes("renamed");
+  QFont larger = list->font();
+  larger.setPixelSize(QFontInfo(larger).pixelSize() * 2);
+  for (CZEMBResourceListView* shown : {list.get(), &measured}) shown->setFont(larger);
+  ASSERT_NE(QFontInfo(list->font()).pixelSize(), QFontInfo(QFont()).pixelSize());
+  expectSameSizes("larger font");
 }
 
 // Items of one kind show one shared icon, not a copy each.
