@@ -44,6 +44,24 @@ void CSPathVistor::AddDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool t
   }
 }
 
+void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists) {
+  std::vector<CSPathDevice*> nodes;
+  nodes.reserve(descriptions.size());
+  for (const auto& description : descriptions) {
+    if (!description) {
+      nodes.push_back(nullptr);
+      continue;
+    }
+    // Configuring removes no node, so the pointers hold until the batch is linked.
+    CSPathDevicePtr node = FindDevice(description->name);
+    if (!node) node = CreateNode(*description, true);
+    nodes.push_back(node.get());
+  }
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    if (nodes[i]) Configure(*nodes[i], *descriptions[i], takeOwnLists);
+  }
+}
+
 void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description) {
   // Nothing is taken, so the description is only read.
   Configure(node, const_cast<SPathDevice&>(description), false);
@@ -95,9 +113,9 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   const std::shared_ptr<CInportRule> rule = node.inportRule;
   const bool ipVideoAllowed = !rule || rule->IsEnabled();
 
-  std::set<std::int32_t> goneInputs;
-  for (const auto& [port, link] : node.inputs) goneInputs.insert(port);
-  std::set<std::int32_t> configured;
+  // The inputs described; those the node had besides go afterwards.
+  NumberSet configured;
+  if (node.inputs.empty()) node.inputs.reserve(description.inputs->size());
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitInterface) {
@@ -115,7 +133,6 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     const std::int32_t number = record.logicno;
     // A channel cabled to several sources may come as one record per cable: they add up to one port.
     const bool repeated = !configured.insert(number).second;
-    goneInputs.erase(number);
     const bool audioOrEp = Carries(record.support, sigtype::kAudio) || Carries(record.support, sigtype::kEp);
     if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && Carries(record.support, sigtype::kEp)) {
       node.hasEpInput = true;
@@ -145,7 +162,9 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     }
     if (owned && !repeated) link.signalTypes = std::move((*owned)[index].support);
   }
-  for (std::int32_t port : goneInputs) node.inputs.erase(port);
+  if (node.inputs.size() != configured.size()) {
+    node.inputs.erase_if([&](std::int32_t port) { return !configured.contains(port); });
+  }
   updateMultiSignalMap();
 }
 
@@ -169,8 +188,11 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
   }
   if (!records) return;
 
-  std::map<std::int32_t, NumberSet> goneOutputs;
-  for (const auto& [port, link] : node.outputs) goneOutputs.emplace(port, link->signalTypes);
+  // The outputs the node had, with whether each carried IP video; those not described again go.
+  PortMap<bool> goneOutputs;
+  goneOutputs.reserve(node.outputs.size());
+  for (const auto& [port, link] : node.outputs) goneOutputs.try_emplace(port, Carries(link->signalTypes, sigtype::kIpVideo));
+  if (node.outputs.empty()) node.outputs.reserve(records->size());
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitLoop) {
@@ -186,7 +208,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
     const std::int32_t number = record.logicno;
     const auto link = node.GetOrCreateOutLink(number);
     if (const auto old = goneOutputs.find(number); old != goneOutputs.end()) {
-      if (Carries(old->second, sigtype::kIpVideo) && !Carries(record.support, sigtype::kIpVideo)) {
+      if (old->second && !Carries(record.support, sigtype::kIpVideo)) {
         lostIpVideo.push_back(number);
       }
       goneOutputs.erase(old);
@@ -205,9 +227,9 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
       link->inputs = record.availableinput;
     }
   }
-  for (const auto& [port, kinds] : goneOutputs) {
+  for (const auto& [port, carriedIpVideo] : goneOutputs) {
     const auto found = node.outputs.find(port);
-    if (&node != ipVideo_.get() && Carries(kinds, sigtype::kIpVideo)) RemoveIpVideoSource(spath_port(port, self));
+    if (&node != ipVideo_.get() && carriedIpVideo) RemoveIpVideoSource(spath_port(port, self));
     found->second->detached = true;
     node.outputs.erase(found);
   }

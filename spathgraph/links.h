@@ -12,6 +12,7 @@
 
 #include "core/type_codes.h"
 #include "core/number_set.h"
+#include "spathgraph/port_map.h"
 
 class CSPathDevice;
 struct dynamic_outport_link;
@@ -65,20 +66,23 @@ class spath_port {
   void BindSignal(const std::string& signal, std::int32_t kind, const std::string& model);
 
   std::int32_t MatchMode() const { return matchMode_; }
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const { return name_ ? *name_ : EmptyName(); }
   // -1 for a signal (a name that resolved to a signal's node included).
   std::int32_t Port() const { return type_ == restype::kSignal ? -1 : port_; }
 
  private:
   spath_port() = default;
 
+  static const std::string& EmptyName();
+
   std::int32_t matchMode_ = 0;
   mutable std::int32_t type_ = 0;        // 0: not yet known
   mutable std::int32_t signalType_ = 0;  // 0: not yet known
-  mutable std::weak_ptr<CSPathDevice> device_;
-  std::string name_;
-  mutable std::string model_;  // a signal port's model, once looked up
   std::int32_t port_ = -1;
+  mutable std::weak_ptr<CSPathDevice> device_;
+  // Null for no name. A node's ports share the node's own name rather than each holding a copy.
+  std::shared_ptr<const std::string> name_;
+  mutable std::string model_;  // a signal port's model, once looked up
   mutable std::shared_ptr<dynamic_outport_link> link_;
 };
 
@@ -86,13 +90,6 @@ struct link_channel {
   NumberSet signalTypes;
   std::int32_t capacity = 0;  // inputs: what the device's input-port rule allows on the channel
   bool portFlag = false;      // given per port by the unit-interface and unit-loop descriptions
-
-  virtual ~link_channel() = default;
-  link_channel() = default;
-  link_channel(const link_channel&) = default;
-  link_channel& operator=(const link_channel&) = default;
-  link_channel(link_channel&&) = default;
-  link_channel& operator=(link_channel&&) = default;
 
   // The port's kind: its smallest signal type, 0 when it has none.
   std::int32_t Kind() const { return signalTypes.empty() ? 0 : *signalTypes.begin(); }
@@ -114,6 +111,6 @@ struct outport_link_channel : link_channel {
 struct dynamic_outport_link : outport_link_channel {
   std::int32_t useCount = 0;
   std::int32_t ownerInput = -1;                // the input routed here; -1 when none
-  std::map<std::int32_t, std::int32_t> ownerCounts;  // decollator kinds: routes per input
+  PortMap<std::int32_t> ownerCounts;           // decollator kinds: routes per input
   bool detached = false;                       // dropped by its node; cached references let go of it
 };

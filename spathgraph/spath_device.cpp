@@ -29,8 +29,9 @@ std::string_view MakeShortKey(std::string_view name, std::int32_t type) {
 
 CSPathDevice::CSPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText, CSPathVistor* graph,
                            bool isRealDevice)
-    : realDevice(isRealDevice),
-      name(std::move(nodeName)),
+    : sharedName_(std::make_shared<const std::string>(std::move(nodeName))),
+      realDevice(isRealDevice),
+      name(*sharedName_),
       type(nodeType),
       model(std::move(modelText)),
       connect(spath_defaults::Switch),

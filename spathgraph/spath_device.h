@@ -51,10 +51,16 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
   const std::set<spath_port>* AttachedSources(std::int32_t port) const;
 
   CSPathVistor* Owner() const { return owner; }
+  // The name, shared with the ports that refer to the node.
+  const std::shared_ptr<const std::string>& SharedName() const { return sharedName_; }
 
+ private:
+  const std::shared_ptr<const std::string> sharedName_;
+
+ public:
   std::shared_ptr<CInportRule> inportRule;  // may be null
   const bool realDevice;                    // made from a resource's description
-  const std::string name;
+  const std::string& name;
   const std::int32_t type;
   std::string model;
   bool disabled = false;  // removed from the graph
@@ -66,17 +72,17 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
   SPathSwitchCallback disconnect;
   SPathInputCallback occupied;
   SPathInputCallback released;
-  std::map<std::int32_t, std::int32_t> outputCountCache;  // distributor kinds
+  PortMap<std::int32_t> outputCountCache;  // distributor kinds
   SPathCountCallback outputCount;
   SPathDistributorCallback distributorSecond;
 
-  std::map<std::int32_t, inport_link_channel> inputs;
-  std::map<std::int32_t, std::shared_ptr<dynamic_outport_link>> outputs;
+  PortMap<inport_link_channel> inputs;
+  PortMap<std::shared_ptr<dynamic_outport_link>> outputs;
 
  private:
   CSPathVistor* const owner;
   std::string_view shortKey;
-  std::map<std::int32_t, std::set<spath_port>> attachedSources_;
+  PortMap<std::set<spath_port>> attachedSources_;
 };
 
 using CSPathDevicePtr = std::shared_ptr<CSPathDevice>;

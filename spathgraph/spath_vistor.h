@@ -69,6 +69,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   // Creates and registers the nodes that are missing, without configuring them, so that a batch's
   // descriptions may name each other whatever their order.
   void AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions);
+  // AddMissingDevices, then AddDevices, finding each node once.
+  void UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists);
   void Configure(CSPathDevice& node, const SPathDevice& description);
   // Takes source off the IP-video node's input 1 (or, without input 1, off the first input that has it).
   void RemoveIpVideoSource(const spath_port& source);

@@ -71,7 +71,7 @@ TEST_F(Links, DecollatorsCountRoutesPerInput) {
   port.Release(1);
   EXPECT_EQ(link->useCount, 1);
   EXPECT_EQ(link->ownerInput, 2);
-  EXPECT_EQ(link->ownerCounts, (std::map<std::int32_t, std::int32_t>{{1, 0}, {2, 1}}));
+  EXPECT_EQ(link->ownerCounts, (PortMap<std::int32_t>{{1, 0}, {2, 1}}));
   port.Release(2);
   EXPECT_TRUE(link->ownerCounts.empty());
   EXPECT_EQ(link->ownerInput, -1);
