@@ -29,6 +29,16 @@ std::int32_t PreviewCollectorPort(const SPATH_INPUT_LIST* inputs) {
 
 }  // namespace
 
+const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(const SPathDevice& description) {
+  const auto at = devices_.lower_bound(description.name);
+  if (at != devices_.end() && at->first == description.name && at->second) return at->second;
+  // One look-up of the name for both.
+  auto node = std::make_shared<CSPathDevice>(description.name, description.type, description.model, this, true);
+  if (IsDecollatorKind(node->type)) multiSignalDevices_.insert_or_assign(node->name, node);
+  if (at != devices_.end() && at->first == description.name) return at->second = std::move(node);
+  return devices_.emplace_hint(at, node->name, std::move(node))->second;
+}
+
 void CSPathVistor::AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
   for (const auto& description : descriptions) {
     if (description && !FindDevice(description->name)) CreateNode(*description, true);
@@ -53,9 +63,7 @@ void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, boo
       continue;
     }
     // Configuring removes no node, so the pointers hold until the batch is linked.
-    CSPathDevicePtr node = FindDevice(description->name);
-    if (!node) node = CreateNode(*description, true);
-    nodes.push_back(node.get());
+    nodes.push_back(FindOrCreateNode(*description).get());
   }
   for (std::size_t i = 0; i < descriptions.size(); ++i) {
     if (nodes[i]) Configure(*nodes[i], *descriptions[i], takeOwnLists);

@@ -155,6 +155,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   };
 
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
+  // The node of the description's name, created (as a real device) and registered when missing.
+  const CSPathDevicePtr& FindOrCreateNode(const SPathDevice& description);
   void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists);
   void ConfigureSignal(CSPathDevice& node, const SPathDevice& description);
   // owned: the description's own inputs (outputs) whose channel sets may be moved out; null to copy.
