@@ -157,6 +157,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
         if (rule->GetInportCount(number, record.support) > 1) node.hasMultiSignalInput = true;
       }
     }
+    if (!repeated) link.sources.reserve(record.headwater.size());
     AddConnectionSources(record.headwater, node, audioOrEp, link.sources);
     if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
     if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
@@ -245,7 +246,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
 }
 
 void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
-                          bool audioOrEp, std::set<spath_port>& sources) {
+                          bool audioOrEp, SPathPortSet& sources) {
   const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
   for (const SPATH_HEADWATER& connection : connections) {
     if (!IsCable(connection)) continue;

@@ -4,11 +4,17 @@
 //
 // A spath_port keeps the node's name beside a weak reference: it never keeps a node alive, and when the
 // node is removed and a node of the same name is added later, the next use resolves to the new node.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/type_codes.h"
 #include "core/number_set.h"
@@ -86,6 +92,69 @@ class spath_port {
   mutable std::shared_ptr<dynamic_outport_link> link_;
 };
 
+// Ports sorted as operator< orders them, each once, in one array: the sources of an input. An input has a
+// few, the graph tens of thousands; a tree node each was a large part of the graph's memory. It answers as
+// std::set<spath_port> does, except that an insertion or erasure moves the ports after it.
+class SPathPortSet {
+ public:
+  using value_type = spath_port;
+  using size_type = std::size_t;
+  using const_iterator = std::vector<spath_port>::const_iterator;
+  using iterator = const_iterator;  // the order lives in the ports: none is written through an iterator
+
+  SPathPortSet() = default;
+  SPathPortSet(std::initializer_list<spath_port> ports) {
+    for (const spath_port& port : ports) insert(port);
+  }
+  template <typename Iterator>
+  SPathPortSet(Iterator first, Iterator last) {
+    for (; first != last; ++first) insert(*first);
+  }
+
+  const_iterator begin() const noexcept { return ports_.begin(); }
+  const_iterator end() const noexcept { return ports_.end(); }
+  bool empty() const noexcept { return ports_.empty(); }
+  size_type size() const noexcept { return ports_.size(); }
+  void clear() noexcept { ports_.clear(); }
+  void reserve(size_type count) { ports_.reserve(count); }
+
+  const_iterator lower_bound(const spath_port& port) const { return std::lower_bound(begin(), end(), port); }
+  const_iterator find(const spath_port& port) const {
+    const const_iterator at = lower_bound(port);
+    return at != end() && !(port < *at) ? at : end();
+  }
+  size_type count(const spath_port& port) const { return find(port) != end() ? 1 : 0; }
+
+  std::pair<const_iterator, bool> insert(spath_port port) {
+    if (ports_.empty() || ports_.back() < port) {
+      ports_.push_back(std::move(port));
+      return {std::prev(ports_.end()), true};
+    }
+    const const_iterator at = lower_bound(port);
+    if (!(port < *at)) return {at, false};
+    return {ports_.insert(at, std::move(port)), true};
+  }
+  size_type erase(const spath_port& port) {
+    const const_iterator at = find(port);
+    if (at == end()) return 0;
+    ports_.erase(at);
+    return 1;
+  }
+  const_iterator erase(const_iterator at) { return ports_.erase(at); }
+  // Erases the ports at the given places (ascending or not, repeated or not).
+  void EraseAt(std::vector<std::uint32_t>& places) {
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (auto place = places.rbegin(); place != places.rend(); ++place) ports_.erase(ports_.begin() + *place);
+  }
+
+  void swap(SPathPortSet& other) noexcept { ports_.swap(other.ports_); }
+  friend void swap(SPathPortSet& a, SPathPortSet& b) noexcept { a.swap(b); }
+
+ private:
+  std::vector<spath_port> ports_;
+};
+
 struct link_channel {
   NumberSet signalTypes;
   std::int32_t capacity = 0;  // inputs: what the device's input-port rule allows on the channel
@@ -96,12 +165,33 @@ struct link_channel {
 };
 
 struct inport_link_channel : link_channel {
-  std::set<spath_port> sources;  // the outputs (or signals) cabled into this input
+  SPathPortSet sources;  // the outputs (or signals) cabled into this input
+
+  inport_link_channel() = default;
+  // A copy is never in the middle of a visit.
+  inport_link_channel(const inport_link_channel& other) : link_channel(other), sources(other.sources) {}
+  inport_link_channel(inport_link_channel&& other) noexcept
+      : link_channel(std::move(other)), sources(std::move(other.sources)) {}
+  inport_link_channel& operator=(const inport_link_channel& other) {
+    link_channel::operator=(other);
+    sources = other.sources;
+    return *this;
+  }
+  inport_link_channel& operator=(inport_link_channel&& other) noexcept {
+    link_channel::operator=(std::move(other));
+    sources = std::move(other.sources);
+    return *this;
+  }
 
   // Calls visitor(const spath_port&) for each source in set order until it answers true; a source whose
-  // node is missing or disabled is not visited and is dropped from the set afterwards.
+  // node is missing or disabled is not visited and is dropped from the set afterwards. A search may come
+  // back to this input while it visits it: the sources stay in place until the outermost visit ends, which
+  // drops what every visit found missing.
   template <typename Visitor>
   void ForEachSource(Visitor&& visitor);
+
+ private:
+  std::vector<std::uint32_t>* dropped_ = nullptr;  // while visited: the places of the sources to drop
 };
 
 struct outport_link_channel : link_channel {

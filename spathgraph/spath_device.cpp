@@ -43,7 +43,7 @@ CSPathDevice::CSPathDevice(std::string nodeName, std::int32_t nodeType, std::str
       owner(graph),
       shortKey(MakeShortKey(name, type)) {}
 
-void CSPathDevice::AttachSourceEndpoints(std::int32_t port, const std::set<spath_port>* endpoints) {
+void CSPathDevice::AttachSourceEndpoints(std::int32_t port, const SPathPortSet* endpoints) {
   if (endpoints && !endpoints->empty()) {
     attachedSources_[port] = *endpoints;
   } else {
@@ -51,7 +51,7 @@ void CSPathDevice::AttachSourceEndpoints(std::int32_t port, const std::set<spath
   }
 }
 
-const std::set<spath_port>* CSPathDevice::AttachedSources(std::int32_t port) const {
+const SPathPortSet* CSPathDevice::AttachedSources(std::int32_t port) const {
   if (attachedSources_.empty()) return nullptr;
   const auto found = attachedSources_.find(port);
   return found == attachedSources_.end() ? nullptr : &found->second;
@@ -89,7 +89,7 @@ std::int32_t CSPathDevice::GetOutputCount(std::int32_t port) {
   return count;
 }
 
-void CSPathDevice::SwapPortSources(std::int32_t port, std::set<spath_port>& sources, std::int32_t* kind) {
+void CSPathDevice::SwapPortSources(std::int32_t port, SPathPortSet& sources, std::int32_t* kind) {
   inport_link_channel* link = FindInLink(port);
   if (!link) return;
   if (kind) *kind = link->Kind();

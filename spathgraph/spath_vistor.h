@@ -181,4 +181,4 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
 // by node (or by name until that node exists). Entries without a name or a type are no cable. An
 // AUDIO or EP input fed from a high port of an audio processor takes the processor's audio twin instead.
 void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
-                          bool audioOrEp, std::set<spath_port>& sources);
+                          bool audioOrEp, SPathPortSet& sources);
