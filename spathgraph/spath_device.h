@@ -16,11 +16,11 @@
 class CInportRule;
 class CSPathVistor;
 
-class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
+class CSPathDevice final : public std::enable_shared_from_this<CSPathDevice> {
  public:
   CSPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText, CSPathVistor* graph,
                bool isRealDevice);
-  virtual ~CSPathDevice() = default;
+  ~CSPathDevice() = default;
   CSPathDevice(const CSPathDevice&) = delete;
   CSPathDevice& operator=(const CSPathDevice&) = delete;
 
@@ -42,7 +42,7 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
                           std::map<std::int32_t, std::set<std::int32_t>>& result);
   // The grouping key of processors and unit and processor sub-devices: the text after the last "|" (the
   // whole name without "|", empty when "|" is last); empty for every other kind.
-  std::string_view ShortKey() const { return shortKey; }
+  std::string_view ShortKey() const;
 
   // The sources attached to an output for the time of a search from that output (see SearchContext);
   // null detaches them.
@@ -81,8 +81,7 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
 
  private:
   CSPathVistor* const owner;
-  std::string_view shortKey;
-  PortMap<SPathPortSet> attachedSources_;
+  std::unique_ptr<PortMap<SPathPortSet>> attachedSources_;  // only while a search from an output runs
 };
 
 using CSPathDevicePtr = std::shared_ptr<CSPathDevice>;
