@@ -80,6 +80,9 @@ class spath_port {
   spath_port() = default;
 
   static const std::string& EmptyName();
+  // The signal's kind and model asked of the host (both kept as they were when it has none).
+  bool LookUpSignal(const std::string& signal) const;
+  void KeepModel(const std::string& model) const;
 
   std::int32_t matchMode_ = 0;
   mutable std::int32_t type_ = 0;        // 0: not yet known
@@ -88,7 +91,7 @@ class spath_port {
   mutable std::weak_ptr<CSPathDevice> device_;
   // Null for no name. A node's ports share the node's own name rather than each holding a copy.
   std::shared_ptr<const std::string> name_;
-  mutable std::string model_;  // a signal port's model, once looked up
+  mutable std::shared_ptr<const std::string> model_;  // once looked up; null for none
   mutable std::shared_ptr<dynamic_outport_link> link_;
 };
 

@@ -82,7 +82,7 @@ bool spath_port::IsBusy() const {
 
 std::int32_t spath_port::GetSignalType() const {
   if (type_ == restype::kSignal) {
-    if (signalType_ == 0) CSPathVistor::Instance().GetSignalInfo(Name(), signalType_, model_);
+    if (signalType_ == 0) LookUpSignal(Name());
     return signalType_;
   }
   const auto link = GetLink();
@@ -128,12 +128,27 @@ const std::string& spath_port::GetName() const {
 }
 
 const std::string& spath_port::GetModel() const {
-  if (type_ == restype::kSignal) return model_;
-  if (const auto node = LockDevice()) {
-    model_ = node->model;
-    return model_;
+  if (type_ != restype::kSignal) {
+    const auto node = LockDevice();
+    if (!node) return EmptyName();
+    KeepModel(node->model);
   }
-  return EmptyName();
+  return model_ ? *model_ : EmptyName();
+}
+
+bool spath_port::LookUpSignal(const std::string& signal) const {
+  std::string model = model_ ? *model_ : std::string();
+  const bool found = CSPathVistor::Instance().GetSignalInfo(signal, signalType_, model);
+  KeepModel(model);
+  return found;
+}
+
+void spath_port::KeepModel(const std::string& model) const {
+  if (model.empty()) {
+    model_.reset();
+  } else if (!model_ || *model_ != model) {
+    model_ = std::make_shared<const std::string>(model);
+  }
 }
 
 bool spath_port::Matches(const std::string& target) {
@@ -142,7 +157,7 @@ bool spath_port::Matches(const std::string& target) {
     case 2:
     case 3: {
       signalType_ = 0;
-      if (!CSPathVistor::Instance().GetSignalInfo(target, signalType_, model_)) return false;
+      if (!LookUpSignal(target)) return false;
       const bool matches = WildcardTakes(matchMode_, signalType_);
       if (matches) name_ = std::make_shared<const std::string>(target);
       return matches;
@@ -172,5 +187,5 @@ bool spath_port::WildcardTakes(std::int32_t matchMode, std::int32_t kind) {
 void spath_port::BindSignal(const std::string& signal, std::int32_t kind, const std::string& model) {
   name_ = signal.empty() ? nullptr : std::make_shared<const std::string>(signal);
   signalType_ = kind;
-  model_ = model;
+  KeepModel(model);
 }
