@@ -8,7 +8,12 @@
 //   work (the rest), printed as milliseconds per open and close beside the pauses that the engine and the
 //   unit library prescribe for them (counted, not waited for), and the engine's share of those pauses
 //   ("engine_of_pauses"). No processor is on the road. On the 4 x 4 wall, and on a 15 x 15 wall of the same
-//   units fed by a 256 x 256 matrix.
+//   units fed by a 256 x 256 matrix. The bench's own work inside the timed open and close is its timing
+//   wrappers (two clock reads around each call of the finder and the devices): "harness_ms" is their number
+//   times the cost of one wrapped empty call, measured before the run, and is taken out of the engine's
+//   part; "work_of_pauses" is all the rest (search, occupancy, devices and engine) over the pauses, the
+//   figure the road is held to. The recording clock and the unit-pause hook stay in the engine's part (a
+//   profile puts them under 0.1 % of the open and close); the simulators answer on threads of their own.
 // - BM_MainRoadOpenClose/real_layers beside BM_MainRoadOpenClose/recording_fakes: the same open and close
 //   through the real layers, and over the window engine's recording fakes of the devices and of the route
 //   graph; after the run the real layers' figure is printed as a multiple of the fakes'.
@@ -28,6 +33,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Calls that went through Timed, the bench's own work inside the timed road.
+long timedCalls = 0;
+
 // Adds the time of a call to a total.
 template <class Call>
 auto Timed(Clock::duration& total, Call call) {
@@ -36,7 +44,18 @@ auto Timed(Clock::duration& total, Call call) {
     Clock::time_point start = Clock::now();
     ~Adder() { total += Clock::now() - start; }
   } adder{total};
+  ++timedCalls;
   return call();
+}
+
+// What Timed adds to the call it wraps, in milliseconds: a run of wrapped empty calls, timed as a whole.
+double TimedWrapperMs() {
+  constexpr int kCalls = 100000;
+  Clock::duration inner{};
+  const auto start = Clock::now();
+  for (int i = 0; i < kCalls; ++i) Timed(inner, [] { benchmark::ClobberMemory(); });
+  timedCalls -= kCalls;
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kCalls;
 }
 
 // The route finder's searches and its occupancy, timed apart.
@@ -203,6 +222,8 @@ void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
   services.cubeSdk = &devices;
   road.Walls().SetServices(services);
   Clock::duration opening{}, closing{};
+  const double wrapperMs = TimedWrapperMs();
+  const long callsBefore = timedCalls;
   for (auto _ : state) {
     if (!OpenAndClose(road, side, &opening, &closing)) {
       state.SkipWithError("the window did not open and close");
@@ -214,14 +235,19 @@ void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
   state.counters["search_ms"] = ms(routes.search);
   state.counters["occupancy_ms"] = ms(routes.occupancy);
   state.counters["devices_ms"] = ms(devices.devices);
-  const double engine = ms(opening + closing - routes.search - routes.occupancy - devices.devices);
+  const double harness = wrapperMs * static_cast<double>(timedCalls - callsBefore) / n;
+  state.counters["harness_ms"] = harness;
+  const double engine = ms(opening + closing - routes.search - routes.occupancy - devices.devices) - harness;
   state.counters["engine_ms"] = engine;
   state.counters["open_ms"] = ms(opening);
   state.counters["close_ms"] = ms(closing);
   const double enginePauses = std::accumulate(road.clock.slept.begin(), road.clock.slept.end(), 0.0);
   const double pauses = (enginePauses + static_cast<double>(unitPauses.count())) / n;
   state.counters["pauses_ms"] = pauses;
-  if (pauses > 0) state.counters["engine_of_pauses"] = engine / pauses;
+  if (pauses > 0) {
+    state.counters["engine_of_pauses"] = engine / pauses;
+    state.counters["work_of_pauses"] = (ms(opening + closing) - harness) / pauses;
+  }
 }
 BENCHMARK_CAPTURE(BM_MainRoad, wall_4x4, UnpausedRoad())->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_MainRoad, wall_15x15_matrix_256, LargeUnpausedRoad())->Unit(benchmark::kMillisecond)->MinTime(2.0);

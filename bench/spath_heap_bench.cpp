@@ -2,15 +2,19 @@
 // "<operation>/fresh" and "<operation>/warmed"; fresh / warmed is printed after the run):
 // - FullWallSearch: the route search of a window over a whole wall of 384 units on the synthetic
 //   installation of bench/spath_installation.h at scale 1 (as bench_spath_bench's FullWall/1);
-// - PrintSignals: 10,000 signals printed into a "VResource" text through the XML archive (as
-//   bench_xml_bench's PrintSignals/archive).
+// - PrintSignals: 10,000 signals printed into a "VResource" text through the XML archive, record by record
+//   (XmlPrintResourcesByType, as bench_xml_bench's PrintSignalsByRecord/archive), into a new string each
+//   time; PrintSignalsDocument: the same text through one document of the whole list (XmlWriteResourcesByType
+//   and XmlArchiveToText, as bench_xml_bench's PrintSignals/archive).
 // "fresh": the program starts itself with --once=OPERATION, builds what the operation needs, runs it once
 // and reports the time of that one run, which is the iteration's time. "warmed": this process builds it
 // once, runs the operation 20 times, then times each further run. Both tune the C library's heap at start
 // as zemb does (platform::KeepFreedHeapMemory); with --untuned neither does, which shows what the setting
-// is for: glibc trims freed memory and the next run faults it in again.
+// is for: glibc trims freed memory and the next run faults it in again. The counter "faults" is the mean
+// number of page faults of one run (the pages it touched for the first time).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,39 +66,57 @@ class FullWallSearch final : public Operation {
 
 class PrintSignals final : public Operation {
  public:
-  PrintSignals() {
+  explicit PrintSignals(bool wholeDocument) : wholeDocument_(wholeDocument) {
     for (int i = 0; i < 10000; ++i) signals_.push_back(bench::MakeSignal(i));
   }
   bool Run() override {
-    XML_ARCHIVE archive("VResource");
-    XmlWriteResourcesByType(restype::kSignal, true, archive, signals_);
-    const std::string text = XmlArchiveToText(archive);
+    std::string text;
+    if (wholeDocument_) {
+      XML_ARCHIVE archive("VResource");
+      XmlWriteResourcesByType(restype::kSignal, true, archive, signals_);
+      XmlArchiveToText(archive, text);
+    } else {
+      XmlPrintResourcesByType(restype::kSignal, true, "VResource", signals_, text);
+    }
     benchmark::DoNotOptimize(text.data());
     return !text.empty();
   }
 
  private:
+  bool wholeDocument_;
   LORQ_RESOURCE_LIST signals_;
 };
 
 std::unique_ptr<Operation> MakeOperation(std::string_view name) {
   if (name == "FullWallSearch") return std::make_unique<FullWallSearch>();
-  if (name == "PrintSignals") return std::make_unique<PrintSignals>();
+  if (name == "PrintSignals") return std::make_unique<PrintSignals>(false);
+  if (name == "PrintSignalsDocument") return std::make_unique<PrintSignals>(true);
   return nullptr;
 }
 
-// Seconds of one run of the operation, or a negative number when it failed.
-double TimeOnce(Operation& operation) {
+struct RunCost {
+  double seconds = -1;  // negative when the operation failed
+  long faults = 0;
+};
+
+long PageFaultsSoFar() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+RunCost TimeOnce(Operation& operation) {
+  const long faultsBefore = PageFaultsSoFar();
   const auto start = Clock::now();
   const bool ran = operation.Run();
   const std::chrono::duration<double> seconds = Clock::now() - start;
-  return ran ? seconds.count() : -1;
+  return {ran ? seconds.count() : -1, PageFaultsSoFar() - faultsBefore};
 }
 
-// The time of the operation's one run in a process of its own; negative when that failed.
-double RunInFreshProcess(const std::string& name) {
+// The operation's one run in a process of its own.
+RunCost RunInFreshProcess(const std::string& name) {
   int out[2];
-  if (pipe(out) != 0) return -1;
+  if (pipe(out) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -112,21 +134,28 @@ double RunInFreshProcess(const std::string& name) {
   for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::strtod(answer.c_str(), nullptr);
+  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  char* rest = nullptr;
+  RunCost cost;
+  cost.seconds = std::strtod(answer.c_str(), &rest);
+  cost.faults = std::strtol(rest, nullptr, 10);
+  return cost;
 }
 
 void BM_Operation(benchmark::State& state, std::string name, bool fresh) {
   std::unique_ptr<Operation> warmed = fresh ? nullptr : MakeOperation(name);
   for (int i = 0; warmed && i < 20; ++i) warmed->Run();
+  long faults = 0;
   for (auto _ : state) {
-    const double seconds = fresh ? RunInFreshProcess(name) : TimeOnce(*warmed);
-    if (seconds < 0) {
+    const RunCost cost = fresh ? RunInFreshProcess(name) : TimeOnce(*warmed);
+    if (cost.seconds < 0) {
       state.SkipWithError("the operation failed");
       break;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(cost.seconds);
+    faults += cost.faults;
   }
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -148,12 +177,12 @@ int main(int argc, char** argv) {
   if (!untuned) platform::KeepFreedHeapMemory();
   if (!once.empty()) {
     const std::unique_ptr<Operation> operation = MakeOperation(once);
-    const double seconds = operation ? TimeOnce(*operation) : -1;
-    if (seconds < 0) return 1;
-    std::printf("%.9f\n", seconds);
+    const RunCost cost = operation ? TimeOnce(*operation) : RunCost{};
+    if (cost.seconds < 0) return 1;
+    std::printf("%.9f %ld\n", cost.seconds, cost.faults);
     return 0;
   }
-  for (const char* name : {"FullWallSearch", "PrintSignals"}) {
+  for (const char* name : {"FullWallSearch", "PrintSignals", "PrintSignalsDocument"}) {
     for (const bool fresh : {true, false}) {
       benchmark::RegisterBenchmark((std::string(name) + (fresh ? "/fresh" : "/warmed")).c_str(), BM_Operation,
                                    std::string(name), fresh)

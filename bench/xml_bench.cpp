@@ -1,7 +1,10 @@
 // Resource lists through the XML archive beside the same work written by hand with pugixml: printing 10,000
 // signals and 1,000 display units with their ports into a "VResource" text, and parsing those texts back
-// into records. Both sides print byte-identical text (checked before the run); the parsers read the same
-// fields with the same number and name rules.
+// into records. Print<Type>: one document of the whole list, printed (XmlWriteResourcesByType and
+// XmlArchiveToText; raw: the same document built by hand). Print<Type>ByRecord: sixteen records at a time
+// written into one small document that is printed and emptied, the text sized once from the first
+// sixteen (XmlPrintResourcesByType; raw: the same scheme by hand). Every side prints byte-identical text
+// (checked before the run); the parsers read the same fields with the same number and name rules.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -45,6 +48,12 @@ std::string PrintThroughArchive(std::int32_t type) {
   XML_ARCHIVE archive("VResource");
   XmlWriteResourcesByType(type, true, archive, Records(type));
   return XmlArchiveToText(archive);
+}
+
+std::string PrintByRecordThroughArchive(std::int32_t type) {
+  std::string text;
+  XmlPrintResourcesByType(type, true, "VResource", Records(type), text);
+  return text;
 }
 
 std::size_t ParseSignalsThroughArchive(const std::string& text) {
@@ -181,21 +190,44 @@ void Unit(pugi::xml_node item, const CUBE_RESOURCE& u) {
   Outputs(item, "signalchannel", u.signalchannel);
 }
 
+void Record(pugi::xml_node item, std::int32_t type, const LORQ_RESOURCE& record) {
+  if (type == restype::kSignal)
+    Signal(item, static_cast<const SIGNAL_RESOURCE&>(record));
+  else
+    Unit(item, static_cast<const CUBE_RESOURCE&>(record));
+}
+
 std::string PrintRaw(std::int32_t type) {
   pugi::xml_document document;
   pugi::xml_node root = document.append_child("VResource");
   root.append_attribute("version").set_value("1");
   pugi::xml_node list = root.append_child("list");
-  for (const auto& record : Records(type)) {
-    pugi::xml_node item = list.append_child("item");
-    if (type == restype::kSignal)
-      Signal(item, static_cast<const SIGNAL_RESOURCE&>(*record));
-    else
-      Unit(item, static_cast<const CUBE_RESOURCE&>(*record));
-  }
+  for (const auto& record : Records(type)) Record(list.append_child("item"), type, *record);
   std::string text;
   StringWriter writer(text);
   root.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  return text;
+}
+
+std::string PrintByRecordRaw(std::int32_t type) {
+  constexpr std::size_t kBatch = 16;
+  std::string text = R"(<VResource version="1"><list>)";
+  const std::size_t listStart = text.size() - 1;  // at the '>' of "<list>", as the archive counts
+  StringWriter writer(text);
+  pugi::xml_document batch;
+  const LORQ_RESOURCE_LIST& records = Records(type);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    Record(batch.append_child("item"), type, *records[i]);
+    if ((i + 1) % kBatch != 0) continue;
+    batch.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    batch.reset();
+    if (i + 1 == kBatch) {
+      const std::size_t mean = (text.size() - listStart) / kBatch;
+      text.reserve(text.size() + (records.size() - i) * (mean + mean / 4) + 64);
+    }
+  }
+  batch.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  text += "</list></VResource>";
   return text;
 }
 
@@ -252,16 +284,27 @@ std::size_t ParseUnitsRaw(const std::string& text) {
 
 int Count(std::int32_t type) { return type == restype::kSignal ? kSignals : kUnits; }
 
-void BM_Print(benchmark::State& state, std::int32_t type, bool raw) {
-  if (PrintThroughArchive(type) != PrintRaw(type)) {
-    state.SkipWithError("the two sides print different texts");
-    return;
+void BM_PrintWith(benchmark::State& state, std::int32_t type, std::string (*print)(std::int32_t)) {
+  const std::string expected = PrintRaw(type);
+  for (auto* side : {PrintThroughArchive, PrintByRecordThroughArchive, PrintByRecordRaw}) {
+    if (side(type) != expected) {
+      state.SkipWithError("the sides print different texts");
+      return;
+    }
   }
   for (auto _ : state) {
-    const std::string text = raw ? PrintRaw(type) : PrintThroughArchive(type);
+    const std::string text = print(type);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetItemsProcessed(state.iterations() * Count(type));
+}
+
+void BM_Print(benchmark::State& state, std::int32_t type, bool raw) {
+  BM_PrintWith(state, type, raw ? PrintRaw : PrintThroughArchive);
+}
+
+void BM_PrintByRecord(benchmark::State& state, std::int32_t type, bool raw) {
+  BM_PrintWith(state, type, raw ? PrintByRecordRaw : PrintByRecordThroughArchive);
 }
 
 void BM_Parse(benchmark::State& state, std::int32_t type, bool raw) {
@@ -286,6 +329,8 @@ void Register(const std::string& name, void (*fn)(benchmark::State&, std::int32_
 int main(int argc, char** argv) {
   Register("PrintSignals", BM_Print, restype::kSignal);
   Register("PrintUnits", BM_Print, restype::kUnit);
+  Register("PrintSignalsByRecord", BM_PrintByRecord, restype::kSignal);
+  Register("PrintUnitsByRecord", BM_PrintByRecord, restype::kUnit);
   Register("ParseSignals", BM_Parse, restype::kSignal);
   Register("ParseUnits", BM_Parse, restype::kUnit);
   RatioReporter reporter("archive", "raw", "XML archive / raw pugixml");

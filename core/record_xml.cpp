@@ -77,6 +77,11 @@ const FormRow& FormsOf(std::int32_t type) {
   return kOther;
 }
 
+void WriteInForm(const FormRow& forms, bool detail, const XML_ARCHIVE& entry, const LORQ_RESOURCE& record) {
+  if (detail && forms.full(entry, record)) return;
+  if (!forms.brief(entry, record)) kBaseForm(entry, record);
+}
+
 }  // namespace
 
 void XmlWriteResourceBase(const XML_ARCHIVE& archive, const LORQ_RESOURCE& record) {
@@ -270,10 +275,39 @@ void XmlWriteResourcesByType(std::int32_t type, bool detail, const XML_ARCHIVE& 
     if (!record) continue;
     // As XmlWriteItems places them: the first record into the first "item", every further one appended.
     item = item ? listNode.append_child(xmlkey::item) : XmlGetOrAddChild(listNode, xmlkey::item);
-    const XML_ARCHIVE entry(list, item);
-    if (detail && forms.full(entry, *record)) continue;
-    if (!forms.brief(entry, *record)) kBaseForm(entry, *record);
+    WriteInForm(forms, detail, XML_ARCHIVE(list, item), *record);
   }
+}
+
+void XmlPrintResourcesByType(std::int32_t type, bool detail, const char* rootName,
+                             const LORQ_RESOURCE_LIST& resources, std::string& text) {
+  // Records written into the small document before it is printed and emptied. The first batch's mean
+  // length sizes the text for the rest (with a quarter to spare), so that it is not copied at each doubling.
+  constexpr std::size_t kBatch = 16;
+  const FormRow& forms = FormsOf(type);
+  text.assign("<").append(rootName).append(R"( version="1"><)").append(xmlkey::list);
+  const std::size_t listStart = text.size();
+  text.push_back('>');
+  XML_ARCHIVE batch;
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < resources.size(); ++i) {
+    if (!resources[i]) continue;
+    WriteInForm(forms, detail, XML_ARCHIVE(batch, batch.document->append_child(xmlkey::item)), *resources[i]);
+    if (++written % kBatch != 0) continue;
+    XmlAppendNodeText(*batch.document, text);
+    batch.document->reset();
+    if (written == kBatch) {
+      const std::size_t mean = (text.size() - listStart) / written;
+      text.reserve(text.size() + (resources.size() - i) * (mean + mean / 4) + 64);
+    }
+  }
+  if (written == 0) {
+    text.resize(listStart);
+    text.append("/></").append(rootName).push_back('>');
+    return;
+  }
+  XmlAppendNodeText(*batch.document, text);
+  text.append("</").append(xmlkey::list).append("></").append(rootName).push_back('>');
 }
 
 std::int32_t XmlReadTypeAttr(const XML_ARCHIVE& archive) {

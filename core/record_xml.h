@@ -46,6 +46,12 @@ void XmlWrite3rdServer(const XML_ARCHIVE& archive, const Z3RD_RESOURCE_SERVER& r
 // needs is written in the brief form, or else the base form, that it does hold; an empty entry is skipped.
 void XmlWriteResourcesByType(std::int32_t type, bool detail, const XML_ARCHIVE& archive,
                              const LORQ_RESOURCE_LIST& resources);
+// The text XmlArchiveToText gives of XML_ARCHIVE(rootName) after XmlWriteResourcesByType, printed a few
+// records at a time: they are written into one small document that is printed and emptied again, so that
+// the print holds the text and a few records' elements rather than a document of the whole list (about
+// five times the text). The text is replaced; its capacity is kept, and grown once to what the list needs.
+void XmlPrintResourcesByType(std::int32_t type, bool detail, const char* rootName,
+                             const LORQ_RESOURCE_LIST& resources, std::string& text);
 
 // The code of the attribute "type"; 0 when missing or not a type name.
 std::int32_t XmlReadTypeAttr(const XML_ARCHIVE& archive);

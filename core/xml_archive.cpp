@@ -48,10 +48,14 @@ XML_ARCHIVE::XML_ARCHIVE(const XML_ARCHIVE& parent, pugi::xml_node element)
 
 XML_ARCHIVE::~XML_ARCHIVE() = default;
 
+void XmlAppendNodeText(pugi::xml_node node, std::string& text) {
+  StringWriter writer(text);
+  node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+}
+
 void XmlArchiveToText(const XML_ARCHIVE& archive, std::string& text) {
   text.clear();
-  StringWriter writer(text);
-  archive.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  XmlAppendNodeText(archive.node, text);
 }
 
 std::string XmlArchiveToText(const XML_ARCHIVE& archive) {
@@ -91,8 +95,7 @@ bool LoadXmlFileWithVersion(const std::filesystem::path& path, XML_ARCHIVE& arch
 
 bool XmlSaveFile(const XML_ARCHIVE& archive, const std::filesystem::path& path) {
   std::string content = "<?xml version=\"1.0\"?>";
-  StringWriter writer(content);
-  archive.node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+  XmlAppendNodeText(archive.node, content);
   return platform::ReplaceFileAtomically(path, content);
 }
 

@@ -34,6 +34,8 @@ struct XML_ARCHIVE {
 // The archive's node and its subtree, raw (no declaration, indentation or line breaks), UTF-8.
 void XmlArchiveToText(const XML_ARCHIVE& archive, std::string& text);
 std::string XmlArchiveToText(const XML_ARCHIVE& archive);
+// Appends the node and its subtree to text, printed as XmlArchiveToText prints it.
+void XmlAppendNodeText(pugi::xml_node node, std::string& text);
 
 // Loads a text from outside (UTF-8, or UTF-16 with byte-order mark) and reads the root's "version".
 void XmlGetVersion(XML_ARCHIVE& archive, std::string_view text);

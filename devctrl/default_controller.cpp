@@ -28,21 +28,53 @@ COMM_PORT_KIND KindOf(const CCommBase& port) {
 
 }  // namespace
 
-std::optional<std::string> FetchMatrixScript(const std::string& model) {
+namespace {
+thread_local MatrixScriptMemo* activeScriptMemo = nullptr;
+
+MatrixScriptMemo::Answer AskHostForScript(const std::string& model) {
   const auto host = DevCtrlHost();
-  if (!host->fetchData) return std::nullopt;
+  if (!host->fetchData) return {};
   std::string text;
   // Found is code 0, whatever the module that answered.
   if (const RESULT_PAIR result = host->fetchData(kMatrixScriptKey, model, text); result.code != 0) {
-    platform::DebugOutput("No matrix script for model \"" + model + "\" (" + HexText(result.Value()) + ")");
-    return std::nullopt;
+    return {std::nullopt, "No matrix script for model \"" + model + "\" (" + HexText(result.Value()) + ")"};
   }
   std::string narrow;
   if (!WideToOem(narrow, text)) {
-    platform::DebugOutput("The matrix script of model \"" + model + "\" cannot be held in the legacy code page");
-    return std::nullopt;
+    return {std::nullopt, "The matrix script of model \"" + model + "\" cannot be held in the legacy code page"};
   }
-  return narrow;
+  return {std::move(narrow), {}};
+}
+}  // namespace
+
+MatrixScriptMemo::MatrixScriptMemo() : outer_(activeScriptMemo) { activeScriptMemo = this; }
+
+MatrixScriptMemo::~MatrixScriptMemo() { activeScriptMemo = outer_; }
+
+MatrixScriptMemo* MatrixScriptMemo::Active() { return activeScriptMemo; }
+
+const MatrixScriptMemo::Answer* MatrixScriptMemo::Find(const std::string& model) const {
+  const auto found = answers_.find(model);
+  return found == answers_.end() ? nullptr : &found->second;
+}
+
+void MatrixScriptMemo::Remember(const std::string& model, Answer answer) { answers_[model] = std::move(answer); }
+
+std::optional<std::string> FetchMatrixScript(const std::string& model) {
+  MatrixScriptMemo* memo = MatrixScriptMemo::Active();
+  const MatrixScriptMemo::Answer* answer = memo ? memo->Find(model) : nullptr;
+  MatrixScriptMemo::Answer asked;
+  if (!answer) {
+    asked = AskHostForScript(model);
+    if (memo) {
+      memo->Remember(model, std::move(asked));
+      answer = memo->Find(model);
+    } else {
+      answer = &asked;
+    }
+  }
+  if (!answer->failure.empty()) platform::DebugOutput(answer->failure);
+  return answer->script;
 }
 
 CDefaultController::CDefaultController(DEFAULT_CONTROLLER_OPTIONS options)

@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "devctrl/comm_base.h"
@@ -63,6 +64,32 @@ class CDefaultController : public CDeviceController {
 // The script stored for model under "SCRIPT_MATRIX", in the legacy code page; nullopt when the host has no
 // store, nothing is stored or the text cannot be converted.
 std::optional<std::string> FetchMatrixScript(const std::string& model);
+
+// While one lives on a thread, FetchMatrixScript asks the host once for each model and answers again from
+// what it was told: the controllers made for one notification (thousands of matrices of a few models)
+// share their models' look-ups. Memos nest; the innermost serves.
+class MatrixScriptMemo {
+ public:
+  MatrixScriptMemo();
+  ~MatrixScriptMemo();
+  MatrixScriptMemo(const MatrixScriptMemo&) = delete;
+  MatrixScriptMemo& operator=(const MatrixScriptMemo&) = delete;
+
+  // The memo of this thread, or null.
+  static MatrixScriptMemo* Active();
+  // What a look-up of a model gave: the script, or nullopt and why (logged again at each answer).
+  struct Answer {
+    std::optional<std::string> script;
+    std::string failure;
+  };
+  // The answer remembered for model, or null when it was not asked yet.
+  const Answer* Find(const std::string& model) const;
+  void Remember(const std::string& model, Answer answer);
+
+ private:
+  MatrixScriptMemo* const outer_;
+  std::unordered_map<std::string, Answer> answers_;
+};
 
 // The built-in plug-in. Init takes the host's debug log and offline switch (or stand-ins that discard and
 // answer off) and answers true; Create makes a default controller attached to the device; Uninit lets the

@@ -133,6 +133,9 @@ void CDeviceControllerMgr::OnResourcesAdded(const LORQ_RESOURCE_LIST& resources)
 
 void CDeviceControllerMgr::OnResourcesModified(const LORQ_RESOURCE_LIST& resources) {
   std::unique_lock lock(lock_);
+  // The devices of one notification share few models: each model's script is looked up once. A script
+  // stored meanwhile reaches the controllers through UpdateScripts, which waits for this lock.
+  const MatrixScriptMemo scripts;
   for (const LORQ_RESOURCE_PTR& record : resources) {
     if (!record) continue;
     const auto device = RecordCast<BASE_DEVICE_RESOURCE>(record);

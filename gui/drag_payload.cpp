@@ -38,9 +38,9 @@ std::string BuildDragPayload(const LORQ_RESOURCE_LIST& records) {
     if (RecordCast<BASE_SIGNAL_RESOURCE>(record)) signals.push_back(record);
   }
   if (signals.empty()) return {};
-  XML_ARCHIVE archive(kPayloadRoot);
-  XmlWriteResourcesByType(restype::kSignal, false, archive, signals);
-  return XmlArchiveToText(archive);
+  std::string text;
+  XmlPrintResourcesByType(restype::kSignal, false, kPayloadRoot, signals, text);
+  return text;
 }
 
 std::unique_ptr<QMimeData> MakeDragMimeData(const std::string& payload) {

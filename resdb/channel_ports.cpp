@@ -400,19 +400,6 @@ struct PortRowBatch::Device {
   }
 };
 
-std::size_t PortRowBatch::NoCaseHash::operator()(std::string_view text) const {
-  std::size_t hash = 14695981039346656037ull;  // FNV-1a of the folded bytes
-  for (const char c : text) {
-    const auto folded = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    hash = (hash ^ folded) * 1099511628211ull;
-  }
-  return hash;
-}
-
-bool PortRowBatch::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
-  return platform::EqualsNoCase(a, b);
-}
-
 PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
   devices_.reserve(oids.size());
   for (const std::string* oid : oids) ++devices_[*oid].readers;
@@ -424,6 +411,30 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
     if ((tables & kInputRows) && !scanInputs) ReadInputRows(db, oids, first, count);
     if ((tables & kOutputRows) && !scanOutputs) ReadOutputRows(db, oids, first, count);
+  }
+  TrimLists();
+}
+
+void PortRowBatch::RememberLengths(const Device& device) {
+  inputLength_ = device.inputs.size();
+  outputLengths_ = {device.outputs.size(), device.signalChannels.size(), device.windowChannels.size()};
+}
+
+void PortRowBatch::ReserveInputs(SPATH_INPUT_LIST& inputs) const {
+  if (inputs.empty()) inputs.reserve(inputLength_);
+}
+
+void PortRowBatch::ReserveOutputs(SPATH_OUTPUT_LIST& list, std::size_t kind) const {
+  if (list.empty()) list.reserve(outputLengths_[kind]);
+}
+
+void PortRowBatch::TrimLists() {
+  const auto trim = [](auto& list) {
+    if (list.capacity() > list.size()) list.shrink_to_fit();
+  };
+  for (auto& [oid, device] : devices_) {
+    trim(device.inputs);
+    for (std::size_t kind = 0; kind < outputLengths_.size(); ++kind) trim(device.ListAt(kind));
   }
 }
 
@@ -453,6 +464,7 @@ void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
       continue;
     }
     device->lastInputChannel = stored;
+    ReserveInputs(device->inputs);
     AddInputRow(q, q.NumFields(), *channel, device->inputs, device->inputState, texts);
   }
   for (auto& [oid, device] : devices_) {
@@ -481,6 +493,7 @@ void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
       continue;
     }
     last = stored;
+    ReserveOutputs(*list, device->IndexOf(*list));
     ReadOutputOfRow(q, list->emplace_back(), texts);
   }
   for (auto& [oid, device] : devices_) {
@@ -502,6 +515,7 @@ PortRowBatch::Device* PortRowBatch::Find(std::string_view oid) {
 PortRowBatch::Device* PortRowBatch::FindForRow(const CppSQLite3Query& query) {
   const std::string_view oid = query.GetTextView(0);
   if (!last_ || oid != lastOid_) {
+    if (last_) RememberLengths(*last_);
     last_ = Find(oid);
     lastOid_.assign(oid);
   }
@@ -538,7 +552,10 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
       run.Take(device, q, kInChannel);
       SPATH_INPUT_DYNAMIC* found = RecordOfChannel(*channel, inputs, device->inputState);
       made = !found;
-      if (!found) found = &NewInputOfRow(q, *channel, inputs, device->inputState, texts);
+      if (!found) {
+        ReserveInputs(inputs);
+        found = &NewInputOfRow(q, *channel, inputs, device->inputState, texts);
+      }
       record = static_cast<std::size_t>(found - inputs.data());
       kindsRowid = rowid;
       textsRowid = std::numeric_limits<std::int64_t>::min();
@@ -586,6 +603,7 @@ void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std:
       for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Start(device->ListAt(i).size());
     }
     tails[device->IndexOf(*list)].Add(q.GetInt64Field(q.NumFields() - 1));
+    ReserveOutputs(*list, device->IndexOf(*list));
     ReadOutputOfRow(q, list->emplace_back(), texts);
   }
   finish();

@@ -3,6 +3,7 @@
 // an input) and its outputs in OUTCHANNELPORT (one row per output and output list). Only the device tables
 // read and write these rows. Readers and writers throw the wrapper's exception on failure, so that the
 // device's write fails (and is rolled back) as a whole.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "core/channel_records.h"
 #include "core/device_records.h"
+#include "resdb/key_set.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
@@ -97,18 +99,18 @@ class PortRowBatch final : public PortRows {
   void ScanInputRows(CppSQLite3DB& db);
   void ScanOutputRows(CppSQLite3DB& db);
   static constexpr std::int64_t kRowsPerDeviceSearch = 8;
+  // Neighbouring devices tend to have as many ports as each other: a device's list is first given room for
+  // as many records as the previous device's list of its kind holds, so that it does not grow record by
+  // record; lists left with room to spare are trimmed when the batch is read.
+  void RememberLengths(const Device& device);
+  void ReserveInputs(SPATH_INPUT_LIST& inputs) const;
+  void ReserveOutputs(SPATH_OUTPUT_LIST& list, std::size_t kind) const;
+  void TrimLists();
+  std::size_t inputLength_ = 0;
+  std::array<std::size_t, 3> outputLengths_{};
 
   // OIDs match without ASCII case, as SQLite's NOCASE matches them.
-  struct NoCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const;
-  };
-  struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-
-  std::unordered_map<std::string, Device, NoCaseHash, NoCaseEqual> devices_;
+  std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
   Device* last_ = nullptr;                           // the device of the last row, which rows repeat
   std::string lastOid_;
 };

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "resdb/constraint_error.h"
 #include "resdb/db_result.h"
+#include "resdb/key_set.h"
 #include "resdb/sql_text.h"
 #include "resdb/sqlite_savepoint.h"
 #include "resdb/user_right_table.h"
@@ -29,10 +30,6 @@ constexpr std::size_t kPatternsPerStatement = 200;
 struct ChildRowFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-std::string FoldedKey(const std::string& key, bool ignoreCase) {
-  return ignoreCase ? platform::ToLowerAscii(key) : key;
-}
 
 void ReportFailure(const char* where, const std::exception& e) {
   platform::DebugOutput(std::string(where) + ": " + e.what());
@@ -298,12 +295,15 @@ RESULT_PAIR CLORQResourceTable::ListByKeys(CppSQLite3DB& db, bool detail, bool b
                                            LORQ_RESOURCE_LIST& out) {
   const bool ignoreCase = byOid || NamesIgnoreCase();
   const auto keyOf = [byOid](const LORQ_RESOURCE_PTR& r) -> const std::string& { return byOid ? r->oid : r->name; };
-  std::vector<std::string> keys;
-  std::unordered_set<std::string> asked;
+  // The sets view the keys of the records in inOut and out, which stay put until the end.
+  resdb::KeySet asked = resdb::MakeKeySet(ignoreCase, inOut.size());
+  std::vector<const std::string*> keys;
+  keys.reserve(inOut.size());
   for (const auto& record : inOut) {
-    if (record && asked.insert(FoldedKey(keyOf(record), ignoreCase)).second) keys.push_back(keyOf(record));
+    if (record && asked.insert(keyOf(record)).second) keys.push_back(&keyOf(record));
   }
-  std::unordered_set<std::string> found;
+  resdb::KeySet found = resdb::MakeKeySet(ignoreCase, keys.size());
+  const std::size_t firstFound = out.size();
   RESULT_PAIR result = DbResult(resdb::kOk);
   try {
     for (std::size_t first = 0; first < keys.size(); first += kKeysPerStatement) {
@@ -312,20 +312,16 @@ RESULT_PAIR CLORQResourceTable::ListByKeys(CppSQLite3DB& db, bool detail, bool b
       // One key, the common single read, as an equality: SQLite then knows no second row can follow.
       filter.conditions.push_back(std::string(byOid ? "OID" : "NAME") +
                                   (count == 1 ? " = ?" : " IN (" + resdb::Placeholders(count) + ")"));
-      filter.texts.assign(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                          keys.begin() + static_cast<std::ptrdiff_t>(first + count));
-      LORQ_RESOURCE_LIST batch;
-      result = RunListing(db, detail, filter, ";", -1, batch);
-      for (auto& record : batch) {
-        found.insert(FoldedKey(keyOf(record), ignoreCase));
-        out.push_back(std::move(record));
-      }
+      filter.texts.reserve(count);
+      for (std::size_t i = first; i < first + count; ++i) filter.texts.push_back(*keys[i]);
+      result = RunListing(db, detail, filter, ";", -1, out);
       if (result.Failed()) break;
     }
   } catch (const std::exception& e) {
     result = ReadFailure("ListByKeys", e);
   }
-  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& r) { return r && found.count(FoldedKey(keyOf(r), ignoreCase)); });
+  for (std::size_t i = firstFound; i < out.size(); ++i) found.insert(keyOf(out[i]));
+  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& r) { return r && found.contains(keyOf(r)); });
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/type_codes.h"
 #include "resdb/db_result.h"
+#include "resdb/wall_child_rows.h"
 
 namespace {
 using resdb::DbResult;
@@ -49,10 +50,35 @@ void CWallResourceTable::ReadBrief(CppSQLite3DB&, CppSQLite3Query& query, LORQ_R
   out = std::move(wall);
 }
 
-void CWallResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+std::shared_ptr<WALL_RESOURCE> CWallResourceTable::ReadWallRow(const CppSQLite3Query& query) {
   auto wall = std::make_shared<WALL_RESOURCE>();
   ReadBriefFields(query, *wall);
   wall->syncStartIndex = {query.GetIntField(7, -1), query.GetIntField(8, -1)};
+  return wall;
+}
+
+void CWallResourceTable::ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) {
+  if (detail) {
+    out = ReadWallRow(query);
+  } else {
+    ReadBrief(db, query, out);
+  }
+}
+
+void CWallResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail, std::span<const LORQ_RESOURCE_PTR> records) {
+  if (!detail) return;
+  std::vector<WALL_RESOURCE*> walls;
+  walls.reserve(records.size());
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    if (auto* wall = RecordCast<WALL_RESOURCE>(record.get())) walls.push_back(wall);
+  }
+  resdb::ReadWallChildRows(db, walls);
+}
+
+std::size_t CWallResourceTable::ChildRowBatch() const { return resdb::kWallsPerStatement; }
+
+void CWallResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
+  auto wall = ReadWallRow(query);
   ReadWallUnits(db, wall->oid, wall->lsp);
   ReadWallProcessors(db, wall->oid, wall->pro);
   out = std::move(wall);

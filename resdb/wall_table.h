@@ -27,4 +27,15 @@ class CWallResourceTable : public CLORQResourceTable {
   static void WriteWallUnits(CppSQLite3DB& db, const std::string& wallOid, const std::vector<WALL_LSP_ITEM>& lsp);
   static void WriteWallProcessors(CppSQLite3DB& db, const std::string& wallOid, const std::vector<WALL_PRO_ITEM>& pro);
   static void DeleteWallChildren(CppSQLite3DB& db, const std::string& wallOid);
+
+ protected:
+  // A listing reads the walls' rows first and then the child rows of up to resdb::kWallsPerStatement walls
+  // with one statement per child table; ReadRecord reads one wall's with statements of its own.
+  void ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) override;
+  void ReadChildRowsOf(CppSQLite3DB& db, bool detail, std::span<const LORQ_RESOURCE_PTR> records) override;
+  std::size_t ChildRowBatch() const override;
+
+ private:
+  // The full record of the current row without its child rows.
+  static std::shared_ptr<WALL_RESOURCE> ReadWallRow(const CppSQLite3Query& query);
 };

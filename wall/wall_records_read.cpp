@@ -1,34 +1,46 @@
 #include "wall/wall_records_read.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/device_records.h"
 #include "core/type_codes.h"
 #include "core/wall_records.h"
-#include "platform/text.h"
+#include "resdb/key_set.h"
 #include "server/resource_mgr.h"
 
 namespace {
 
-using ReadRecords = std::map<std::pair<std::int32_t, std::string>, LORQ_RESOURCE_PTR>;  // by type and folded OID
+// The records read, by OID (matched without case, as the store matches OIDs); the keys view the records'
+// own OIDs.
+using RecordsByOid = std::unordered_map<std::string_view, LORQ_RESOURCE_PTR, resdb::KeyHash, resdb::KeyEqual>;
+struct ReadRecords {
+  RecordsByOid units, processors;
+  RecordsByOid* Of(std::int32_t type) {
+    return type == restype::kUnit ? &units : type == restype::kProcessor ? &processors : nullptr;
+  }
+};
 
-void ReadAtOnce(CLORQResourceMgr& resources, std::int32_t type, bool full, LORQ_RESOURCE_LIST requests,
-                ReadRecords& read) {
+void ReadAtOnce(CLORQResourceMgr& resources, std::int32_t type, bool full, const LORQ_RESOURCE_LIST& requests,
+                RecordsByOid& read) {
   if (requests.empty()) return;
   LORQ_RESOURCE_LIST found;
   RESOURCE_OPRESULT_LIST results;
   resources.QueryResources(requests, type, full, found, results);
+  results.clear();  // the records are this function's alone from here on
+  read.reserve(found.size());
   for (LORQ_RESOURCE_PTR& record : found) {
     if (!record || record->type != type) continue;
     if (const auto brief = RecordCast<BASE_CUBE_RESOURCE>(record); brief && !RecordCast<CUBE_RESOURCE>(record)) {
       auto unit = std::make_shared<CUBE_RESOURCE>();
-      static_cast<BASE_CUBE_RESOURCE&>(*unit) = *brief;
+      static_cast<BASE_CUBE_RESOURCE&>(*unit) = std::move(*brief);
       record = std::move(unit);
     }
-    read.emplace(std::pair(type, platform::ToLowerAscii(record->oid)), std::move(record));
+    const std::string_view oid = record->oid;
+    read.emplace(oid, std::move(record));
   }
 }
 
@@ -52,10 +64,12 @@ RecordLookup ReadWallRecordsAtOnce(std::span<const WALL_RESOURCE* const> walls, 
   }
   // A wall engine uses its units' places, sizes, models and names, never their ports: their rows are
   // read without the port rows. Processors come whole, with their boards.
-  ReadAtOnce(resources, restype::kUnit, false, std::move(units), *read);
-  ReadAtOnce(resources, restype::kProcessor, true, std::move(processors), *read);
+  ReadAtOnce(resources, restype::kUnit, false, units, read->units);
+  ReadAtOnce(resources, restype::kProcessor, true, processors, read->processors);
   return [read, &resources](std::int32_t type, const std::string& oid) -> LORQ_RESOURCE_PTR {
-    const auto found = read->find(std::pair(type, platform::ToLowerAscii(oid)));
-    return found != read->end() ? found->second : resources.GetResource(type, oid);
+    if (const RecordsByOid* records = read->Of(type)) {
+      if (const auto found = records->find(oid); found != records->end()) return found->second;
+    }
+    return resources.GetResource(type, oid);
   };
 }

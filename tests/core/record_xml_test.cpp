@@ -363,6 +363,44 @@ TEST(RecordXml, ListsSkipEmptyEntriesAndNeverReadARecordAsAnotherClass) {
             "<inportcount>0</inportcount><outportcount>0</outportcount><extra/></item></list>");
 }
 
+// Lists of every form's records (and of records of other classes, empty entries, names that need escaping),
+// printed record by record and as one document, under each type code in both forms.
+TEST(RecordXml, PrintingRecordByRecordGivesTheTextOfTheWholeDocument) {
+  const std::vector<Golden> rows = GoldenTexts();
+  const std::string names[] = {"plain", R"(a<b>&"c'd)", "", "名称\t two  spaces ", "]]>\x01", std::string(300, 'x')};
+  LORQ_RESOURCE_LIST mixed;
+  LORQ_RESOURCE_LIST signals;
+  for (std::size_t round = 0; round < 40; ++round) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      LORQ_RESOURCE_PTR record = rows[r].make();
+      record->name = names[(round + r) % std::size(names)] + std::to_string(round);
+      record->oid += "." + std::to_string(round);
+      mixed.push_back(record);
+      if ((round + r) % 7 == 0) mixed.push_back(nullptr);
+    }
+  }
+  for (int i = 0; i < 3000; ++i) {
+    auto signal = Make<SIGNAL_RESOURCE>("ZEMB_SIGNAL.s", restype::kSignal, "信号");
+    signal->oid += std::to_string(i);
+    signal->name += std::string(static_cast<std::size_t>(i % 50), 'n');
+    signal->extra = {{"url", "rtsp://10.0.0.1/" + std::to_string(i)}};
+    signals.push_back(signal);
+  }
+  const std::vector<LORQ_RESOURCE_LIST> lists{
+      {}, {nullptr, nullptr}, mixed, signals, LORQ_RESOURCE_LIST(signals.begin(), signals.begin() + 32)};
+  std::string text = "left from an earlier print";
+  for (const Golden& row : rows) {
+    for (const bool detail : {true, false}) {
+      for (std::size_t l = 0; l < lists.size(); ++l) {
+        XML_ARCHIVE archive("VResource");
+        XmlWriteResourcesByType(row.listType, detail, archive, lists[l]);
+        XmlPrintResourcesByType(row.listType, detail, "VResource", lists[l], text);
+        ASSERT_EQ(text, XmlArchiveToText(archive)) << row.what << (detail ? " full" : " brief") << ", list " << l;
+      }
+    }
+  }
+}
+
 TEST(RecordXml, BaseAndSignalReaders) {
   XML_ARCHIVE archive;
   XmlParseText(R"(<item type="zemb_signal" oid="ZEMB_SIGNAL.信号" name="信号"><output>hdmi</output>)"

@@ -80,6 +80,7 @@ class ControllerMgr : public ::testing::Test {
     options.processors = &processors.manager;
     options.fetchData = [this](const std::string& key, const std::string& model, std::string& text) {
       std::lock_guard lock(scriptsMutex);
+      asked.push_back(model);
       const auto found = scripts.find(model);
       if (key != "SCRIPT_MATRIX" || found == scripts.end()) return RESULT_PAIR{0x2006, 0x10001};
       text = found->second;
@@ -103,6 +104,7 @@ class ControllerMgr : public ::testing::Test {
   }
 
   std::mutex scriptsMutex;
+  Calls asked;  // the models whose scripts were looked up, in order
   std::map<std::string, std::string> scripts{
       {"Quelt", "void make_code(const array<uint> &in i, const array<array<uint>> &in o, string &out code) {}"}};
   DiscardPoster poster;
@@ -259,6 +261,40 @@ TEST_F(ControllerMgr, TheBuiltInControllersUseTheRegisteredLookupAndLogItsFailur
   EXPECT_NE(capture.Text().find("No matrix script for model \"Unknown\" (0x1000100002006)"), std::string::npos)
       << capture.Text();
   EXPECT_EQ(capture.Text().find("\"Quelt\""), std::string::npos) << capture.Text();
+}
+
+TEST_F(ControllerMgr, OneNotificationLooksUpEachModelOnceAndTheNextAsksAgain) {
+  ASSERT_EQ(manager->Init(), kDone);
+  DebugCapture capture;
+  LORQ_RESOURCE_LIST devices;
+  for (int i = 0; i < 4; ++i) {
+    devices.push_back(Device(restype::kMatrix, "Q" + std::to_string(i), "Quelt"));
+    devices.push_back(Device(restype::kNDecollator, "U" + std::to_string(i), "Unknown"));
+  }
+  devices.push_back(Device(restype::kMatrix, "q", "QUELT"));  // another spelling is another look-up
+  resources.NotifyObservers({{restype::kMatrix, devices}}, ResourceChange::kAdd);
+  EXPECT_EQ(asked, (Calls{"Quelt", "Unknown", "QUELT"}));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(manager->FindController("Q" + std::to_string(i))->GetModel(), "Quelt");
+    EXPECT_EQ(manager->FindController("U" + std::to_string(i))->GetModel(), "");
+  }
+  EXPECT_EQ(manager->FindController("q")->GetModel(), "");
+  // Every device without a script still says so in the log.
+  std::size_t logged = 0;
+  for (std::size_t at = 0; (at = capture.Text().find("No matrix script for model \"Unknown\"", at)) != std::string::npos; ++at) {
+    ++logged;
+  }
+  EXPECT_EQ(logged, 4u) << capture.Text();
+
+  // A script stored after the notification is found by the next one.
+  {
+    std::lock_guard lock(scriptsMutex);
+    scripts["Unknown"] = scripts["Quelt"];
+    asked.clear();
+  }
+  Notify(ResourceChange::kModify, Device(restype::kNDecollator, "U0", "Unknown"));
+  EXPECT_EQ(asked, Calls{"Unknown"});
+  EXPECT_EQ(manager->FindController("U0")->GetModel(), "Unknown");
 }
 
 TEST(ControllerMgrHost, TheProgramsOwnLookupIsRegisteredWithoutExports) {
