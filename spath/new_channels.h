@@ -12,7 +12,8 @@ inline SPATH_INPUT_DYNAMIC NewInput(std::int32_t number, NumberSet kinds, SPATH_
   SPATH_INPUT_DYNAMIC input;
   input.logicno = number;
   input.support = std::move(kinds);
-  input.headwater = {std::move(cable)};
+  input.headwater.reserve(1);
+  input.headwater.push_back(std::move(cable));  // a braced list would copy the name
   return input;
 }
 

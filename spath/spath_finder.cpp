@@ -1,6 +1,7 @@
 #include "spath/spath_finder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -110,7 +111,9 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
                                      const SPathBuildContext& context) {
   // Descriptions are built before the lock is taken: builders read other resources and make rules.
   SPATH_DESCRIPTION_LIST batch;
-  std::map<std::string, std::set<std::string>> builtBy;
+  // By OID (the resources outlive the call), the names of the nodes built from it.
+  std::vector<std::pair<std::string_view, std::vector<std::string>>> builtBy;
+  builtBy.reserve(resources.size());
   for (const LORQ_RESOURCE_PTR& resource : resources) {
     if (!resource) continue;
     const auto entry = builders_.find(resource->type);
@@ -118,12 +121,14 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     const std::size_t first = batch.size();
     if (!entry->second.build(resource, batch, context)) continue;
     // Even a resource that gives no description now is entered: the nodes it gave before must go.
-    std::set<std::string>& names = builtBy[resource->oid];
+    std::vector<std::string>& names = builtBy.emplace_back(resource->oid, std::vector<std::string>{}).second;
+    names.reserve(batch.size() - first);
     for (std::size_t i = first; i < batch.size(); ++i) {
-      if (batch[i]) names.insert(batch[i]->name);
+      if (batch[i]) names.push_back(batch[i]->name);
     }
   }
   if (builtBy.empty()) return;  // nothing of the notification is a record its builder knows
+  MergeByOid(builtBy);
 
   std::lock_guard guard(lock_);
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
@@ -136,21 +141,45 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     SPathAddDevices(std::move(batch));
   }
   for (auto& [oid, names] : builtBy) {
+    const auto at = builtNodes_.lower_bound(oid);
+    const bool known = at != builtNodes_.end() && at->first == oid;
     if (names.empty()) {
-      builtNodes_.erase(oid);
+      if (known) builtNodes_.erase(at);
+    } else if (known) {
+      at->second = std::move(names);
     } else {
-      builtNodes_[oid] = std::move(names);
+      builtNodes_.emplace_hint(at, oid, std::move(names));
     }
   }
   batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
 }
 
-void CSPathFinder::RemoveNodesNoLongerBuilt(const std::string& oid, const std::set<std::string>& built) {
+void CSPathFinder::MergeByOid(std::vector<std::pair<std::string_view, std::vector<std::string>>>& builtBy) {
+  std::stable_sort(builtBy.begin(), builtBy.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // A resource listed twice: its names add up.
+  auto kept = builtBy.begin();
+  for (auto next = builtBy.begin(); next != builtBy.end(); ++next) {
+    if (next == kept) continue;
+    if (next->first == kept->first) {
+      std::move(next->second.begin(), next->second.end(), std::back_inserter(kept->second));
+    } else if (++kept != next) {
+      *kept = std::move(*next);
+    }
+  }
+  builtBy.erase(std::next(kept), builtBy.end());
+  for (auto& [oid, names] : builtBy) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+  }
+}
+
+void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string>& built) {
   const auto previous = builtNodes_.find(oid);
   if (previous == builtNodes_.end()) return;
   CSPathVistor& graph = SPathGetVistor();
   for (const std::string& name : previous->second) {
-    if (!built.count(name)) graph.RemoveDevice(name);
+    if (!std::binary_search(built.begin(), built.end(), name)) graph.RemoveDevice(name);
   }
 }
 

@@ -13,6 +13,8 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
@@ -71,8 +73,11 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   // Whether no two of the resources share an OID.
   static bool DistinctOids(const LORQ_RESOURCE_LIST& resources);
   SPathBuildContext BuildContext();
-  // Under the lock: the nodes built from the resource's OID that its latest descriptions no longer name.
-  void RemoveNodesNoLongerBuilt(const std::string& oid, const std::set<std::string>& built);
+  // Under the lock: the nodes built from the resource's OID that its latest descriptions (built: sorted,
+  // each name once) no longer name.
+  void RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string>& built);
+  // Sorts the batch's entries by OID, joins those of one OID and sorts each one's names, each once.
+  static void MergeByOid(std::vector<std::pair<std::string_view, std::vector<std::string>>>& builtBy);
 
   const SPathDescriptionBuilderTable& builders_;
   // The manager the finder observes; the builders read other stored resources through it.
@@ -83,6 +88,6 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   std::once_flag initOnce_;
   RESULT_PAIR initResult_{0, result_module::kServer};
   CInportRuleMap inportRules_;
-  // Under the lock: every node name built from a resource, by the resource's OID.
-  std::map<std::string, std::set<std::string>, std::less<>> builtNodes_;
+  // Under the lock: every node name built from a resource (sorted, each once), by the resource's OID.
+  std::map<std::string, std::vector<std::string>, std::less<>> builtNodes_;
 };

@@ -55,9 +55,7 @@ RESULT_PAIR SPathRemoveDevice(const std::string& name) { return SPathGetVistor()
 
 namespace {
 RESULT_PAIR UpdateDevicesOf(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists) {
-  CSPathVistor& graph = SPathGetVistor();
-  graph.AddMissingDevices(descriptions);
-  graph.AddDevices(descriptions, takeOwnLists);
+  SPathGetVistor().UpdateDevices(descriptions, takeOwnLists);
   return kDone;
 }
 }  // namespace

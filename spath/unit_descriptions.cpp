@@ -62,6 +62,7 @@ SPATH_OUTPUT_STATIC UnitBuilder::Renumbered(const SPATH_OUTPUT_STATIC& channel, 
   SPATH_OUTPUT_STATIC output;
   output.logicno = port;
   output.support = channel.support;
+  output.availableinput.reserve(channel.availableinput.size());
   for (std::int32_t input : channel.availableinput) {
     if (IsChannelByte(input)) {
       output.availableinput.insert(InnerPort(base_, input));
@@ -90,6 +91,7 @@ std::optional<SPATH_HEADWATER> UnitBuilder::InterfaceCable(const SPATH_HEADWATER
 void UnitBuilder::GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>>& groups,
                               std::vector<const SPATH_INPUT_DYNAMIC*>& plain) const {
   std::vector<std::int32_t> quarterPictures;
+  plain.reserve(unit_.inport.size());
   for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
     if (Carries(input, sigtype::kQuarterPic) && Valid(input, "quarter-picture")) {
       quarterPictures.push_back(input.logicno);
@@ -132,11 +134,18 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
   std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>> groups;
   std::vector<const SPATH_INPUT_DYNAMIC*> plain;
   GroupInputs(groups, plain);
+  // Each list gets its size at once: thousands of units are built in a row at start.
+  unitInterface->ownInputs.reserve(plain.size() + groups.size());
+  unitInterface->ownOutputs.reserve(unit_.signalchannel.size());
+  loop->ownInputs.reserve(unit_.signalchannel.size());
+  loop->ownOutputs.reserve(unit_.outport.size() + unit_.wndchannel.size());
+  unitWindow->ownInputs.reserve(unit_.wndchannel.size());
 
   for (const SPATH_INPUT_DYNAMIC* input : plain) {
     SPATH_INPUT_DYNAMIC& entry = unitInterface->ownInputs.emplace_back();
     entry.logicno = InnerPort(base_, input->logicno);
     entry.support = input->support;
+    entry.headwater.reserve(input->headwater.size());
     for (const SPATH_HEADWATER& cable : input->headwater) {
       if (auto kept = InterfaceCable(cable)) entry.headwater.push_back(std::move(*kept));
     }
@@ -153,6 +162,7 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
     SPATH_OUTPUT_STATIC& output = decollator->ownOutputs.emplace_back();
     output.logicno = port;
     output.support = {sigtype::kQuarterPic};
+    decollator->ownInputs.reserve(members.size());
     for (const SPATH_INPUT_DYNAMIC* member : members) {
       decollator->ownInputs.push_back(*member);
       decollator->ownInputs.back().logicno = InnerPort(base_, member->logicno);

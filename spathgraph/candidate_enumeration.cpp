@@ -168,7 +168,7 @@ void ExpandInputs(const spath_port& port, const SPathEnumeration& context, bool 
   const std::shared_ptr<CSPathDevice> node = port.LockDevice();
   if (!node) return;
   const auto link = port.GetLink();
-  if (const std::set<spath_port>* attached = node->AttachedSources(port.Port())) {
+  if (const SPathPortSet* attached = node->AttachedSources(port.Port())) {
     // A search from this very output: its temporary source is the one way on, entered at the output.
     for (const spath_port& source : *attached) result.push_back({port.Port(), link ? link->Kind() : 0, source});
     return;

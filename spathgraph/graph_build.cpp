@@ -29,6 +29,16 @@ std::int32_t PreviewCollectorPort(const SPATH_INPUT_LIST* inputs) {
 
 }  // namespace
 
+const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(const SPathDevice& description) {
+  const auto at = devices_.lower_bound(description.name);
+  if (at != devices_.end() && at->first == description.name && at->second) return at->second;
+  // One look-up of the name for both.
+  auto node = std::make_shared<CSPathDevice>(description.name, description.type, description.model, this, true);
+  if (IsDecollatorKind(node->type)) multiSignalDevices_.insert_or_assign(node->name, node);
+  if (at != devices_.end() && at->first == description.name) return at->second = std::move(node);
+  return devices_.emplace_hint(at, node->name, std::move(node))->second;
+}
+
 void CSPathVistor::AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
   for (const auto& description : descriptions) {
     if (description && !FindDevice(description->name)) CreateNode(*description, true);
@@ -41,6 +51,22 @@ void CSPathVistor::AddDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool t
     CSPathDevicePtr node = FindDevice(description->name);
     if (!node) node = CreateNode(*description, true);
     Configure(*node, *description, takeOwnLists);
+  }
+}
+
+void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists) {
+  std::vector<CSPathDevice*> nodes;
+  nodes.reserve(descriptions.size());
+  for (const auto& description : descriptions) {
+    if (!description) {
+      nodes.push_back(nullptr);
+      continue;
+    }
+    // Configuring removes no node, so the pointers hold until the batch is linked.
+    nodes.push_back(FindOrCreateNode(*description).get());
+  }
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    if (nodes[i]) Configure(*nodes[i], *descriptions[i], takeOwnLists);
   }
 }
 
@@ -95,9 +121,9 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   const std::shared_ptr<CInportRule> rule = node.inportRule;
   const bool ipVideoAllowed = !rule || rule->IsEnabled();
 
-  std::set<std::int32_t> goneInputs;
-  for (const auto& [port, link] : node.inputs) goneInputs.insert(port);
-  std::set<std::int32_t> configured;
+  // The inputs described; those the node had besides go afterwards.
+  NumberSet configured;
+  if (node.inputs.empty()) node.inputs.reserve(description.inputs->size());
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitInterface) {
@@ -115,7 +141,6 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     const std::int32_t number = record.logicno;
     // A channel cabled to several sources may come as one record per cable: they add up to one port.
     const bool repeated = !configured.insert(number).second;
-    goneInputs.erase(number);
     const bool audioOrEp = Carries(record.support, sigtype::kAudio) || Carries(record.support, sigtype::kEp);
     if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && Carries(record.support, sigtype::kEp)) {
       node.hasEpInput = true;
@@ -132,6 +157,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
         if (rule->GetInportCount(number, record.support) > 1) node.hasMultiSignalInput = true;
       }
     }
+    if (!repeated) link.sources.reserve(record.headwater.size());
     AddConnectionSources(record.headwater, node, audioOrEp, link.sources);
     if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
     if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
@@ -145,7 +171,9 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     }
     if (owned && !repeated) link.signalTypes = std::move((*owned)[index].support);
   }
-  for (std::int32_t port : goneInputs) node.inputs.erase(port);
+  if (node.inputs.size() != configured.size()) {
+    node.inputs.erase_if([&](std::int32_t port) { return !configured.contains(port); });
+  }
   updateMultiSignalMap();
 }
 
@@ -169,8 +197,11 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
   }
   if (!records) return;
 
-  std::map<std::int32_t, NumberSet> goneOutputs;
-  for (const auto& [port, link] : node.outputs) goneOutputs.emplace(port, link->signalTypes);
+  // The outputs the node had, with whether each carried IP video; those not described again go.
+  PortMap<bool> goneOutputs;
+  goneOutputs.reserve(node.outputs.size());
+  for (const auto& [port, link] : node.outputs) goneOutputs.try_emplace(port, Carries(link->signalTypes, sigtype::kIpVideo));
+  if (node.outputs.empty()) node.outputs.reserve(records->size());
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitLoop) {
@@ -186,7 +217,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
     const std::int32_t number = record.logicno;
     const auto link = node.GetOrCreateOutLink(number);
     if (const auto old = goneOutputs.find(number); old != goneOutputs.end()) {
-      if (Carries(old->second, sigtype::kIpVideo) && !Carries(record.support, sigtype::kIpVideo)) {
+      if (old->second && !Carries(record.support, sigtype::kIpVideo)) {
         lostIpVideo.push_back(number);
       }
       goneOutputs.erase(old);
@@ -205,9 +236,9 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
       link->inputs = record.availableinput;
     }
   }
-  for (const auto& [port, kinds] : goneOutputs) {
+  for (const auto& [port, carriedIpVideo] : goneOutputs) {
     const auto found = node.outputs.find(port);
-    if (&node != ipVideo_.get() && Carries(kinds, sigtype::kIpVideo)) RemoveIpVideoSource(spath_port(port, self));
+    if (&node != ipVideo_.get() && carriedIpVideo) RemoveIpVideoSource(spath_port(port, self));
     found->second->detached = true;
     node.outputs.erase(found);
   }
@@ -215,7 +246,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
 }
 
 void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
-                          bool audioOrEp, std::set<spath_port>& sources) {
+                          bool audioOrEp, SPathPortSet& sources) {
   const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
   for (const SPATH_HEADWATER& connection : connections) {
     if (!IsCable(connection)) continue;

@@ -4,14 +4,21 @@
 //
 // A spath_port keeps the node's name beside a weak reference: it never keeps a node alive, and when the
 // node is removed and a node of the same name is added later, the next use resolves to the new node.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/type_codes.h"
 #include "core/number_set.h"
+#include "spathgraph/port_map.h"
 
 class CSPathDevice;
 struct dynamic_outport_link;
@@ -65,21 +72,90 @@ class spath_port {
   void BindSignal(const std::string& signal, std::int32_t kind, const std::string& model);
 
   std::int32_t MatchMode() const { return matchMode_; }
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const { return name_ ? *name_ : EmptyName(); }
   // -1 for a signal (a name that resolved to a signal's node included).
   std::int32_t Port() const { return type_ == restype::kSignal ? -1 : port_; }
 
  private:
   spath_port() = default;
 
+  static const std::string& EmptyName();
+  // The signal's kind and model asked of the host (both kept as they were when it has none).
+  bool LookUpSignal(const std::string& signal) const;
+  void KeepModel(const std::string& model) const;
+
   std::int32_t matchMode_ = 0;
   mutable std::int32_t type_ = 0;        // 0: not yet known
   mutable std::int32_t signalType_ = 0;  // 0: not yet known
-  mutable std::weak_ptr<CSPathDevice> device_;
-  std::string name_;
-  mutable std::string model_;  // a signal port's model, once looked up
   std::int32_t port_ = -1;
+  mutable std::weak_ptr<CSPathDevice> device_;
+  // Null for no name. A node's ports share the node's own name rather than each holding a copy.
+  std::shared_ptr<const std::string> name_;
+  mutable std::shared_ptr<const std::string> model_;  // once looked up; null for none
   mutable std::shared_ptr<dynamic_outport_link> link_;
+};
+
+// Ports sorted as operator< orders them, each once, in one array: the sources of an input. An input has a
+// few, the graph tens of thousands; a tree node each was a large part of the graph's memory. It answers as
+// std::set<spath_port> does, except that an insertion or erasure moves the ports after it.
+class SPathPortSet {
+ public:
+  using value_type = spath_port;
+  using size_type = std::size_t;
+  using const_iterator = std::vector<spath_port>::const_iterator;
+  using iterator = const_iterator;  // the order lives in the ports: none is written through an iterator
+
+  SPathPortSet() = default;
+  SPathPortSet(std::initializer_list<spath_port> ports) {
+    for (const spath_port& port : ports) insert(port);
+  }
+  template <typename Iterator>
+  SPathPortSet(Iterator first, Iterator last) {
+    for (; first != last; ++first) insert(*first);
+  }
+
+  const_iterator begin() const noexcept { return ports_.begin(); }
+  const_iterator end() const noexcept { return ports_.end(); }
+  bool empty() const noexcept { return ports_.empty(); }
+  size_type size() const noexcept { return ports_.size(); }
+  void clear() noexcept { ports_.clear(); }
+  void reserve(size_type count) { ports_.reserve(count); }
+
+  const_iterator lower_bound(const spath_port& port) const { return std::lower_bound(begin(), end(), port); }
+  const_iterator find(const spath_port& port) const {
+    const const_iterator at = lower_bound(port);
+    return at != end() && !(port < *at) ? at : end();
+  }
+  size_type count(const spath_port& port) const { return find(port) != end() ? 1 : 0; }
+
+  std::pair<const_iterator, bool> insert(spath_port port) {
+    if (ports_.empty() || ports_.back() < port) {
+      ports_.push_back(std::move(port));
+      return {std::prev(ports_.end()), true};
+    }
+    const const_iterator at = lower_bound(port);
+    if (!(port < *at)) return {at, false};
+    return {ports_.insert(at, std::move(port)), true};
+  }
+  size_type erase(const spath_port& port) {
+    const const_iterator at = find(port);
+    if (at == end()) return 0;
+    ports_.erase(at);
+    return 1;
+  }
+  const_iterator erase(const_iterator at) { return ports_.erase(at); }
+  // Erases the ports at the given places (ascending or not, repeated or not).
+  void EraseAt(std::vector<std::uint32_t>& places) {
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    for (auto place = places.rbegin(); place != places.rend(); ++place) ports_.erase(ports_.begin() + *place);
+  }
+
+  void swap(SPathPortSet& other) noexcept { ports_.swap(other.ports_); }
+  friend void swap(SPathPortSet& a, SPathPortSet& b) noexcept { a.swap(b); }
+
+ private:
+  std::vector<spath_port> ports_;
 };
 
 struct link_channel {
@@ -87,24 +163,38 @@ struct link_channel {
   std::int32_t capacity = 0;  // inputs: what the device's input-port rule allows on the channel
   bool portFlag = false;      // given per port by the unit-interface and unit-loop descriptions
 
-  virtual ~link_channel() = default;
-  link_channel() = default;
-  link_channel(const link_channel&) = default;
-  link_channel& operator=(const link_channel&) = default;
-  link_channel(link_channel&&) = default;
-  link_channel& operator=(link_channel&&) = default;
-
   // The port's kind: its smallest signal type, 0 when it has none.
   std::int32_t Kind() const { return signalTypes.empty() ? 0 : *signalTypes.begin(); }
 };
 
 struct inport_link_channel : link_channel {
-  std::set<spath_port> sources;  // the outputs (or signals) cabled into this input
+  SPathPortSet sources;  // the outputs (or signals) cabled into this input
+
+  inport_link_channel() = default;
+  // A copy is never in the middle of a visit.
+  inport_link_channel(const inport_link_channel& other) : link_channel(other), sources(other.sources) {}
+  inport_link_channel(inport_link_channel&& other) noexcept
+      : link_channel(std::move(other)), sources(std::move(other.sources)) {}
+  inport_link_channel& operator=(const inport_link_channel& other) {
+    link_channel::operator=(other);
+    sources = other.sources;
+    return *this;
+  }
+  inport_link_channel& operator=(inport_link_channel&& other) noexcept {
+    link_channel::operator=(std::move(other));
+    sources = std::move(other.sources);
+    return *this;
+  }
 
   // Calls visitor(const spath_port&) for each source in set order until it answers true; a source whose
-  // node is missing or disabled is not visited and is dropped from the set afterwards.
+  // node is missing or disabled is not visited and is dropped from the set afterwards. A search may come
+  // back to this input while it visits it: the sources stay in place until the outermost visit ends, which
+  // drops what every visit found missing.
   template <typename Visitor>
   void ForEachSource(Visitor&& visitor);
+
+ private:
+  std::vector<std::uint32_t>* dropped_ = nullptr;  // while visited: the places of the sources to drop
 };
 
 struct outport_link_channel : link_channel {
@@ -114,6 +204,6 @@ struct outport_link_channel : link_channel {
 struct dynamic_outport_link : outport_link_channel {
   std::int32_t useCount = 0;
   std::int32_t ownerInput = -1;                // the input routed here; -1 when none
-  std::map<std::int32_t, std::int32_t> ownerCounts;  // decollator kinds: routes per input
+  PortMap<std::int32_t> ownerCounts;           // decollator kinds: routes per input
   bool detached = false;                       // dropped by its node; cached references let go of it
 };

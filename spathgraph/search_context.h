@@ -31,5 +31,5 @@ class SearchContext : public SPathSearchTarget {
   std::shared_ptr<CSPathDevice> device_;
   std::int32_t port_;
   std::shared_ptr<CSPathDevice> source_;
-  std::set<spath_port> endpoints_;
+  SPathPortSet endpoints_;
 };

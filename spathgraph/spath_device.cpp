@@ -17,20 +17,17 @@ std::string_view GetNameTail(std::string_view name) {
   return name.substr(bar + 1);
 }
 
-namespace {
-
-std::string_view MakeShortKey(std::string_view name, std::int32_t type) {
+std::string_view CSPathDevice::ShortKey() const {
   if (!HasShortKey(type)) return {};
   const std::size_t bar = name.rfind('|');
-  return bar == std::string_view::npos ? name : name.substr(bar + 1);
+  return bar == std::string_view::npos ? std::string_view(name) : std::string_view(name).substr(bar + 1);
 }
-
-}  // namespace
 
 CSPathDevice::CSPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText, CSPathVistor* graph,
                            bool isRealDevice)
-    : realDevice(isRealDevice),
-      name(std::move(nodeName)),
+    : sharedName_(std::make_shared<const std::string>(std::move(nodeName))),
+      realDevice(isRealDevice),
+      name(*sharedName_),
       type(nodeType),
       model(std::move(modelText)),
       connect(spath_defaults::Switch),
@@ -39,21 +36,22 @@ CSPathDevice::CSPathDevice(std::string nodeName, std::int32_t nodeType, std::str
       released(spath_defaults::Input),
       outputCount(spath_defaults::OneOutput),
       distributorSecond(spath_defaults::Distributor),
-      owner(graph),
-      shortKey(MakeShortKey(name, type)) {}
+      owner(graph) {}
 
-void CSPathDevice::AttachSourceEndpoints(std::int32_t port, const std::set<spath_port>* endpoints) {
+void CSPathDevice::AttachSourceEndpoints(std::int32_t port, const SPathPortSet* endpoints) {
   if (endpoints && !endpoints->empty()) {
-    attachedSources_[port] = *endpoints;
-  } else {
-    attachedSources_.erase(port);
+    if (!attachedSources_) attachedSources_ = std::make_unique<PortMap<SPathPortSet>>();
+    (*attachedSources_)[port] = *endpoints;
+  } else if (attachedSources_) {
+    attachedSources_->erase(port);
+    if (attachedSources_->empty()) attachedSources_.reset();
   }
 }
 
-const std::set<spath_port>* CSPathDevice::AttachedSources(std::int32_t port) const {
-  if (attachedSources_.empty()) return nullptr;
-  const auto found = attachedSources_.find(port);
-  return found == attachedSources_.end() ? nullptr : &found->second;
+const SPathPortSet* CSPathDevice::AttachedSources(std::int32_t port) const {
+  if (!attachedSources_) return nullptr;
+  const auto found = attachedSources_->find(port);
+  return found == attachedSources_->end() ? nullptr : &found->second;
 }
 
 inport_link_channel* CSPathDevice::FindInLink(std::int32_t port) {
@@ -88,7 +86,7 @@ std::int32_t CSPathDevice::GetOutputCount(std::int32_t port) {
   return count;
 }
 
-void CSPathDevice::SwapPortSources(std::int32_t port, std::set<spath_port>& sources, std::int32_t* kind) {
+void CSPathDevice::SwapPortSources(std::int32_t port, SPathPortSet& sources, std::int32_t* kind) {
   inport_link_channel* link = FindInLink(port);
   if (!link) return;
   if (kind) *kind = link->Kind();

@@ -16,11 +16,11 @@
 class CInportRule;
 class CSPathVistor;
 
-class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
+class CSPathDevice final : public std::enable_shared_from_this<CSPathDevice> {
  public:
   CSPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText, CSPathVistor* graph,
                bool isRealDevice);
-  virtual ~CSPathDevice() = default;
+  ~CSPathDevice() = default;
   CSPathDevice(const CSPathDevice&) = delete;
   CSPathDevice& operator=(const CSPathDevice&) = delete;
 
@@ -34,7 +34,7 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
   std::int32_t GetOutputCount(std::int32_t port);
   // Exchanges the input's sources with the caller's set; kind (when given) first receives the input's
   // kind. Nothing happens for an absent input.
-  void SwapPortSources(std::int32_t port, std::set<spath_port>& sources, std::int32_t* kind = nullptr);
+  void SwapPortSources(std::int32_t port, SPathPortSet& sources, std::int32_t* kind = nullptr);
   // The ports fed directly by the named signal (names compared without case), by kind: 19 for an AUDIO
   // input, else signalType. A processor distributor gives its lowest-numbered outputs, as many as the
   // input's output count (a negative count gives all). True when some source matched.
@@ -42,19 +42,25 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
                           std::map<std::int32_t, std::set<std::int32_t>>& result);
   // The grouping key of processors and unit and processor sub-devices: the text after the last "|" (the
   // whole name without "|", empty when "|" is last); empty for every other kind.
-  std::string_view ShortKey() const { return shortKey; }
+  std::string_view ShortKey() const;
 
   // The sources attached to an output for the time of a search from that output (see SearchContext);
   // null detaches them.
-  void AttachSourceEndpoints(std::int32_t port, const std::set<spath_port>* endpoints);
+  void AttachSourceEndpoints(std::int32_t port, const SPathPortSet* endpoints);
   // The sources attached to the output, or null.
-  const std::set<spath_port>* AttachedSources(std::int32_t port) const;
+  const SPathPortSet* AttachedSources(std::int32_t port) const;
 
   CSPathVistor* Owner() const { return owner; }
+  // The name, shared with the ports that refer to the node.
+  const std::shared_ptr<const std::string>& SharedName() const { return sharedName_; }
 
+ private:
+  const std::shared_ptr<const std::string> sharedName_;
+
+ public:
   std::shared_ptr<CInportRule> inportRule;  // may be null
   const bool realDevice;                    // made from a resource's description
-  const std::string name;
+  const std::string& name;
   const std::int32_t type;
   std::string model;
   bool disabled = false;  // removed from the graph
@@ -66,17 +72,16 @@ class CSPathDevice : public std::enable_shared_from_this<CSPathDevice> {
   SPathSwitchCallback disconnect;
   SPathInputCallback occupied;
   SPathInputCallback released;
-  std::map<std::int32_t, std::int32_t> outputCountCache;  // distributor kinds
+  PortMap<std::int32_t> outputCountCache;  // distributor kinds
   SPathCountCallback outputCount;
   SPathDistributorCallback distributorSecond;
 
-  std::map<std::int32_t, inport_link_channel> inputs;
-  std::map<std::int32_t, std::shared_ptr<dynamic_outport_link>> outputs;
+  PortMap<inport_link_channel> inputs;
+  PortMap<std::shared_ptr<dynamic_outport_link>> outputs;
 
  private:
   CSPathVistor* const owner;
-  std::string_view shortKey;
-  std::map<std::int32_t, std::set<spath_port>> attachedSources_;
+  std::unique_ptr<PortMap<SPathPortSet>> attachedSources_;  // only while a search from an output runs
 };
 
 using CSPathDevicePtr = std::shared_ptr<CSPathDevice>;
@@ -92,16 +97,30 @@ std::int32_t Distributor(std::int32_t);
 
 template <typename Visitor>
 void inport_link_channel::ForEachSource(Visitor&& visitor) {
-  std::set<spath_port> stale;
-  for (const spath_port& source : sources) {
+  std::vector<std::uint32_t> dropped;
+  struct Outermost {
+    inport_link_channel& link;
+    std::vector<std::uint32_t>& dropped;
+    const bool is = link.dropped_ == nullptr;
+    Outermost(inport_link_channel& visited, std::vector<std::uint32_t>& places) : link(visited), dropped(places) {
+      if (is) link.dropped_ = &dropped;
+    }
+    ~Outermost() {
+      if (!is) return;
+      link.dropped_ = nullptr;
+      if (!dropped.empty()) link.sources.EraseAt(dropped);
+    }
+  } visit(*this, dropped);
+  // Nothing is added to or taken from the sources while they are visited, so the places hold.
+  for (std::size_t place = 0; place < sources.size(); ++place) {
+    const spath_port& source = *(sources.begin() + static_cast<std::ptrdiff_t>(place));
     if (source.GetType() != 3) {
       const std::shared_ptr<CSPathDevice> node = source.LockDevice();
       if (!node || node->disabled) {
-        stale.insert(source);
+        dropped_->push_back(static_cast<std::uint32_t>(place));
         continue;
       }
     }
     if (visitor(source)) break;
   }
-  for (const spath_port& source : stale) sources.erase(source);
 }

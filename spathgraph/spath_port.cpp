@@ -8,7 +8,7 @@
 spath_port::spath_port(std::int32_t port, const std::shared_ptr<CSPathDevice>& node) : port_(port) {
   device_ = node;
   if (node) {
-    name_ = node->name;
+    name_ = node->SharedName();
     if (node->type == restype::kSignal) {
       type_ = restype::kSignal;
       port_ = -1;
@@ -23,7 +23,9 @@ spath_port::spath_port(std::int32_t port, const std::shared_ptr<CSPathDevice>& n
 }
 
 spath_port::spath_port(std::string name, std::int32_t port, std::int32_t type)
-    : type_(type), name_(std::move(name)), port_(port) {}
+    : type_(type), port_(port) {
+  if (!name.empty()) name_ = std::make_shared<const std::string>(std::move(name));
+}
 
 spath_port spath_port::Wildcard(std::int32_t matchMode, std::int32_t signalType) {
   spath_port wildcard;
@@ -33,23 +35,30 @@ spath_port spath_port::Wildcard(std::int32_t matchMode, std::int32_t signalType)
   return wildcard;
 }
 
+const std::string& spath_port::EmptyName() {
+  static const std::string empty;
+  return empty;
+}
+
 bool operator<(const spath_port& a, const spath_port& b) {
-  if (const int byName = a.name_.compare(b.name_); byName != 0) return byName < 0;
+  if (a.name_ != b.name_) {
+    if (const int byName = a.Name().compare(b.Name()); byName != 0) return byName < 0;
+  }
   const auto portA = static_cast<std::uint32_t>(a.port_), portB = static_cast<std::uint32_t>(b.port_);
   if (portA != portB) return portA < portB;
   return a.matchMode_ < b.matchMode_;
 }
 
 bool operator==(const spath_port& a, const spath_port& b) {
-  return a.name_ == b.name_ && a.port_ == b.port_ && a.matchMode_ == b.matchMode_;
+  return a.port_ == b.port_ && a.matchMode_ == b.matchMode_ && (a.name_ == b.name_ || a.Name() == b.Name());
 }
 
 std::shared_ptr<CSPathDevice> spath_port::LockDevice() const {
   auto node = device_.lock();
   if (node && !node->disabled) return node;
-  if (name_.empty()) return node;
+  if (Name().empty()) return node;
   // A removed node may still be held elsewhere; a node added since under the same name takes its place.
-  if (auto current = CSPathVistor::Instance().FindDevice(name_)) {
+  if (auto current = CSPathVistor::Instance().FindDevice(*name_)) {
     node = std::move(current);
     device_ = node;
     // A name that turns out to be a signal's node: the port is the signal's one output.
@@ -73,7 +82,7 @@ bool spath_port::IsBusy() const {
 
 std::int32_t spath_port::GetSignalType() const {
   if (type_ == restype::kSignal) {
-    if (signalType_ == 0) CSPathVistor::Instance().GetSignalInfo(name_, signalType_, model_);
+    if (signalType_ == 0) LookUpSignal(Name());
     return signalType_;
   }
   const auto link = GetLink();
@@ -113,22 +122,33 @@ std::int32_t spath_port::GetType() const {
   return type_;
 }
 
-namespace {
-const std::string kEmpty;
-}
-
 const std::string& spath_port::GetName() const {
-  if (type_ == restype::kSignal) return name_;
-  return LockDevice() ? name_ : kEmpty;
+  if (type_ == restype::kSignal) return Name();
+  return LockDevice() ? Name() : EmptyName();
 }
 
 const std::string& spath_port::GetModel() const {
-  if (type_ == restype::kSignal) return model_;
-  if (const auto node = LockDevice()) {
-    model_ = node->model;
-    return model_;
+  if (type_ != restype::kSignal) {
+    const auto node = LockDevice();
+    if (!node) return EmptyName();
+    KeepModel(node->model);
   }
-  return kEmpty;
+  return model_ ? *model_ : EmptyName();
+}
+
+bool spath_port::LookUpSignal(const std::string& signal) const {
+  std::string model = model_ ? *model_ : std::string();
+  const bool found = CSPathVistor::Instance().GetSignalInfo(signal, signalType_, model);
+  KeepModel(model);
+  return found;
+}
+
+void spath_port::KeepModel(const std::string& model) const {
+  if (model.empty()) {
+    model_.reset();
+  } else if (!model_ || *model_ != model) {
+    model_ = std::make_shared<const std::string>(model);
+  }
 }
 
 bool spath_port::Matches(const std::string& target) {
@@ -137,16 +157,16 @@ bool spath_port::Matches(const std::string& target) {
     case 2:
     case 3: {
       signalType_ = 0;
-      if (!CSPathVistor::Instance().GetSignalInfo(target, signalType_, model_)) return false;
+      if (!LookUpSignal(target)) return false;
       const bool matches = WildcardTakes(matchMode_, signalType_);
-      if (matches) name_ = target;
+      if (matches) name_ = std::make_shared<const std::string>(target);
       return matches;
     }
     case 4:
       signalType_ = sigtype::kIpVideo;
       return false;
     default:
-      return platform::EqualsNoCase(target, name_);
+      return platform::EqualsNoCase(target, Name());
   }
 }
 
@@ -165,7 +185,7 @@ bool spath_port::WildcardTakes(std::int32_t matchMode, std::int32_t kind) {
 }
 
 void spath_port::BindSignal(const std::string& signal, std::int32_t kind, const std::string& model) {
-  name_ = signal;
+  name_ = signal.empty() ? nullptr : std::make_shared<const std::string>(signal);
   signalType_ = kind;
-  model_ = model;
+  KeepModel(model);
 }

@@ -69,6 +69,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   // Creates and registers the nodes that are missing, without configuring them, so that a batch's
   // descriptions may name each other whatever their order.
   void AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions);
+  // AddMissingDevices, then AddDevices, finding each node once.
+  void UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists);
   void Configure(CSPathDevice& node, const SPathDevice& description);
   // Takes source off the IP-video node's input 1 (or, without input 1, off the first input that has it).
   void RemoveIpVideoSource(const spath_port& source);
@@ -153,6 +155,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   };
 
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
+  // The node of the description's name, created (as a real device) and registered when missing.
+  const CSPathDevicePtr& FindOrCreateNode(const SPathDevice& description);
   void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists);
   void ConfigureSignal(CSPathDevice& node, const SPathDevice& description);
   // owned: the description's own inputs (outputs) whose channel sets may be moved out; null to copy.
@@ -177,4 +181,4 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
 // by node (or by name until that node exists). Entries without a name or a type are no cable. An
 // AUDIO or EP input fed from a high port of an audio processor takes the processor's audio twin instead.
 void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
-                          bool audioOrEp, std::set<spath_port>& sources);
+                          bool audioOrEp, SPathPortSet& sources);

@@ -34,6 +34,50 @@ class GraphBuild : public GraphTest {
   }
 };
 
+// The start's one pass over a batch (find or create every node, then configure each) builds what the two
+// passes build: a cable to a node later in the batch comes from that node, a name given twice is one node
+// that the later description configures.
+TEST_F(GraphBuild, OnePassOverABatchBuildsWhatTwoPassesBuild) {
+  const auto batch = [](const std::string& tag) {
+    SPATH_DESCRIPTION_LIST descriptions;
+    descriptions.push_back(Device("ZEMB_MATRIX.a" + tag, restype::kMatrix,
+                                  {In(1, {1}, {{"ZEMB_MATRIX.b" + tag, restype::kMatrix, 1}}), In(2, {1})},
+                                  {Out(1, {1})}));
+    descriptions.push_back(Device("ZEMB_MATRIX.b" + tag, restype::kMatrix,
+                                  {In(1, {1}, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}})}, {Out(1, {1})}));
+    descriptions.push_back(Device("ZEMB_MATRIX.a" + tag, restype::kMatrix,
+                                  {In(1, {1, 7}, {{"ZEMB_MATRIX.b" + tag, restype::kMatrix, 1}})},
+                                  {Out(1, {1}), Out(2, {7})}));
+    return descriptions;
+  };
+  graph.UpdateDevices(batch("1"), true);
+  const SPATH_DESCRIPTION_LIST twice = batch("2");
+  graph.AddMissingDevices(twice);
+  graph.AddDevices(twice, true);
+  for (const char* name : {"ZEMB_MATRIX.a", "ZEMB_MATRIX.b"}) {
+    const auto one = graph.FindDevice(std::string(name) + "1");
+    const auto two = graph.FindDevice(std::string(name) + "2");
+    ASSERT_TRUE(one && two) << name;
+    ASSERT_EQ(one->inputs.size(), two->inputs.size()) << name;
+    for (const auto& [port, link] : two->inputs) {
+      EXPECT_EQ(one->FindInLink(port)->signalTypes, link.signalTypes) << name << " input " << port;
+      ASSERT_EQ(one->FindInLink(port)->sources.size(), link.sources.size()) << name << " input " << port;
+      for (auto a = one->FindInLink(port)->sources.begin(), b = link.sources.begin(); b != link.sources.end(); ++a, ++b) {
+        EXPECT_EQ(a->Port(), b->Port());
+        EXPECT_EQ(a->GetType(), b->GetType());
+      }
+    }
+    ASSERT_EQ(one->outputs.size(), two->outputs.size()) << name;
+    for (const auto& [port, link] : two->outputs) {
+      EXPECT_EQ(one->GetOutLink(port)->signalTypes, link->signalTypes) << name << " output " << port;
+    }
+  }
+  const auto a = graph.FindDevice("ZEMB_MATRIX.a1");
+  EXPECT_EQ(a->inputs.size(), 1u);  // the later description of the name holds
+  EXPECT_EQ(a->outputs.size(), 2u);
+  EXPECT_TRUE(a->FindInLink(1)->sources.begin()->IsDevice(graph.FindDevice("ZEMB_MATRIX.b1").get()));
+}
+
 TEST_F(GraphBuild, AddingADescriptionTwiceKeepsOneNodeAndItsOutputCounts) {
   const auto first = Add(Device("ZEMB_MATRIX.a", restype::kMatrix, {In(1, {1})}, {Out(1, {1}), Out(2, {1})}));
   const auto link = first->GetOutLink(1);

@@ -71,7 +71,7 @@ TEST_F(Links, DecollatorsCountRoutesPerInput) {
   port.Release(1);
   EXPECT_EQ(link->useCount, 1);
   EXPECT_EQ(link->ownerInput, 2);
-  EXPECT_EQ(link->ownerCounts, (std::map<std::int32_t, std::int32_t>{{1, 0}, {2, 1}}));
+  EXPECT_EQ(link->ownerCounts, (PortMap<std::int32_t>{{1, 0}, {2, 1}}));
   port.Release(2);
   EXPECT_TRUE(link->ownerCounts.empty());
   EXPECT_EQ(link->ownerInput, -1);
@@ -148,7 +148,7 @@ TEST_F(Links, CablesBecomeSources) {
   host.AddProcessor("ZEMB_PROCESSOR.v", "Morvane Zav5400", {sigtype::kVideo});
   const auto dvs = Add("ZEMB_DVS.d", restype::kDvs, {}, {Out(1, {1})});
   const auto node = Add("ZEMB_MATRIX.m", restype::kMatrix, {}, {});
-  std::set<spath_port> sources;
+  SPathPortSet sources;
   AddConnectionSources({{"ZEMB_SIGNAL.s", restype::kSignal, 5},
                         {"ZEMB_DVS.d", restype::kDvs, -1},
                         {"ZEMB_MATRIX.later", restype::kMatrix, 3},
@@ -175,17 +175,17 @@ TEST_F(Links, CablesBecomeSources) {
       {"ZEMB_PROCESSOR.v", 10, true, "ZEMB_PROCESSOR.v:10"},
   };
   for (const Case& c : cases) {
-    std::set<spath_port> found;
+    SPathPortSet found;
     AddConnectionSources({{c.processor, restype::kProcessor, c.port}}, *node, c.audioOrEp, found);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found.begin()->Name() + ":" + std::to_string(found.begin()->Port()), c.source) << c.port;
   }
-  std::set<spath_port> twin;
+  SPathPortSet twin;
   AddConnectionSources({{"ZEMB_PROCESSOR.p", restype::kProcessor, 10}}, *node, true, twin);
   EXPECT_EQ(twin.begin()->GetType(), restype::kMatrix);  // the twin is a matrix until it exists
   // The twin itself keeps its cable to the processor.
   const auto audioTwin = Add("AUDIO|zemb_processor.p", restype::kMatrix, {}, {});
-  std::set<spath_port> own;
+  SPathPortSet own;
   AddConnectionSources({{"ZEMB_PROCESSOR.p", restype::kProcessor, 10}}, *audioTwin, true, own);
   EXPECT_EQ(own.begin()->Name(), "ZEMB_PROCESSOR.p");
 }
@@ -212,6 +212,34 @@ TEST_F(Links, VisitingSourcesDropsThoseWhoseNodeWentAway) {
     return true;
   });
   EXPECT_EQ(visited.size(), 1u);
+}
+
+// A search that comes back to an input while visiting it: the inner visit finds the missing source and the
+// outer one goes on over the same sources in the same order; the missing source goes when both are done.
+TEST_F(Links, AVisitWithinAVisitOfTheSameInputSeesEverySourceOnce) {
+  for (const char* name : {"ZEMB_MATRIX.a", "ZEMB_MATRIX.b", "ZEMB_MATRIX.c", "ZEMB_MATRIX.d"}) {
+    Add(name, restype::kMatrix, {}, {Out(1, {1})});
+  }
+  const auto node = Add("ZEMB_MATRIX.down", restype::kMatrix,
+                        {In(1, {1}, {{"ZEMB_MATRIX.a", 0x1001, 1}, {"ZEMB_MATRIX.b", 0x1001, 1},
+                                     {"ZEMB_MATRIX.c", 0x1001, 1}, {"ZEMB_MATRIX.d", 0x1001, 1}})},
+                        {});
+  graph.RemoveDevice("ZEMB_MATRIX.b");
+  inport_link_channel* input = node->FindInLink(1);
+  std::vector<std::string> outer, inner;
+  input->ForEachSource([&](const spath_port& source) {
+    outer.push_back(source.Name());
+    if (outer.size() == 2) {  // past the missing source
+      input->ForEachSource([&](const spath_port& again) {
+        inner.push_back(again.Name());
+        return false;
+      });
+    }
+    return false;
+  });
+  EXPECT_EQ(inner, (std::vector<std::string>{"ZEMB_MATRIX.a", "ZEMB_MATRIX.c", "ZEMB_MATRIX.d"}));
+  EXPECT_EQ(outer, inner);
+  EXPECT_EQ(SourcesOf(*node, 1), (std::vector<std::string>{"ZEMB_MATRIX.a:1", "ZEMB_MATRIX.c:1", "ZEMB_MATRIX.d:1"}));
 }
 
 }  // namespace

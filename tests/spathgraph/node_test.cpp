@@ -102,7 +102,7 @@ TEST_F(Node, FirstAudioChannel) {
 
 TEST_F(Node, SwappingSourcesHandsTheKindOver) {
   const auto node = Add("ZEMB_MATRIX.s", restype::kMatrix, {In(1, {5, 7}, {{"ZEMB_SIGNAL.s", 3, -1}})}, {});
-  std::set<spath_port> sources;
+  SPathPortSet sources;
   std::int32_t kind = 0;
   node->SwapPortSources(1, sources, &kind);
   EXPECT_EQ(kind, 5);

@@ -71,7 +71,7 @@ TEST_F(OccupancyTest, DecollatorCountsPerInputAndDisconnectsEachInputOnce) {
                               Road("ZEMB_SIGNAL.b", {Hop("ZEMB_NDECOLLATOR.d", 2, 1, restype::kNDecollator)}, "W", 2)};
   graph.SetRoutesInUse(roads, nullptr, false);
   const auto link = graph.FindDevice("ZEMB_NDECOLLATOR.d")->GetOutLink(1);
-  EXPECT_EQ(link->ownerCounts, (std::map<std::int32_t, std::int32_t>{{1, 1}, {2, 1}}));
+  EXPECT_EQ(link->ownerCounts, (PortMap<std::int32_t>{{1, 1}, {2, 1}}));
   graph.SetRoutesInUse(SPATH_ROAD_LIST{roads[0]}, nullptr, true);
   EXPECT_EQ(link->useCount, 1);
   EXPECT_EQ(Log().Count("disconnect", "ZEMB_NDECOLLATOR.d"), 1);
