@@ -1,0 +1,48 @@
+#pragma once
+// What a brief device record tells of its ports: how many inputs and outputs it has and the output kind
+// its inputs' kinds make. A listing of brief records counts them with aggregate statements instead of
+// reading every port row; the counts are those the port readers' lists give (PortRows).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "resdb/channel_ports.h"
+#include "resdb/key_set.h"
+#include "resdb/sqlite_wrapper.h"
+
+namespace resdb {
+struct PortCounts {
+  std::int32_t inputs = 0;         // input channels (rows without a channel number are none)
+  std::int32_t outputKind = 0;     // OutputKindOf the kinds of the inputs
+  std::int32_t normalOutputs = 0;  // rows of the kNormalChannels output list
+};
+
+// The counts from the device's lists as the readers give them.
+PortCounts CountPorts(PortRows& ports, const std::string& oid);
+
+// The counts of many devices, with one statement per port table for each kDevicesPerStatement devices.
+// OIDs match without ASCII case, as the port tables' NOCASE column matches them.
+class PortCountBatch {
+ public:
+  static constexpr std::size_t kDevicesPerStatement = 512;
+
+  PortCountBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids);
+  PortCounts Of(std::string_view oid) const;
+
+ private:
+  struct Device {
+    PortCounts counts;
+    std::vector<std::int32_t> channels;  // input channels seen, in the order of their first row
+    std::int32_t highest = 0;            // the highest of them
+    NumberSet kinds;
+  };
+  void CountInputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                   std::size_t count);
+  void CountOutputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                    std::size_t count);
+
+  std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
+};
+}  // namespace resdb
