@@ -32,12 +32,32 @@ class PortCountBatch {
   PortCounts Of(std::string_view oid) const;
 
  private:
+  static constexpr std::int64_t kRowsPerDeviceSearch = 8;
   struct Device {
     PortCounts counts;
     std::vector<std::int32_t> channels;  // input channels seen, in the order of their first row
     std::int32_t highest = 0;            // the highest of them
     NumberSet kinds;
+    // While the input table is read whole: the last channel taken, and whether a row came that the
+    // device's own reading would take before it (the device is then counted by its own statement).
+    std::int64_t lastStored = 0;
+    bool outOfOrder = false;
+    std::int32_t outOfOrderKind = 0;
   };
+  // The kinds of a row's text, kept for the next row: rows repeat a few texts.
+  class ParsedKinds {
+   public:
+    const NumberSet& Of(std::string_view text);
+
+   private:
+    std::string text_;
+    NumberSet kinds_;
+    bool parsed_ = false;
+  };
+  static bool ScansWholeTable(CppSQLite3DB& db, const char* table, std::size_t devices);
+  void ScanInputs(CppSQLite3DB& db);
+  void ScanOutputs(CppSQLite3DB& db);
+  static void TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedKinds& kinds);
   void CountInputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
                    std::size_t count);
   void CountOutputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,

@@ -306,5 +306,14 @@ TEST_F(PortBatch, BriefCountsAreThoseThePortRowsGive) {
       EXPECT_GT(withInputs, 100);  // the rows reached many devices
     }
   }
+  // A few devices are counted through the index rather than by reading the tables whole.
+  LORQ_RESOURCE_LIST keys, few;
+  for (int device = 1; device <= 40; ++device) {
+    keys.push_back(std::make_shared<LORQ_RESOURCE>("ZEMB_MDEVICE.D" + std::to_string(device), restype::kMDevice, ""));
+  }
+  ASSERT_EQ(devices.ListByOids(raw, false, keys, few), DbResult(resdb::kOk));
+  ASSERT_EQ(few.size(), 40u);
+  const auto own = OneByOne(devices, false);
+  for (const auto& record : few) ExpectSameDevice(*record, *own.at(record->oid));
 }
 }  // namespace
