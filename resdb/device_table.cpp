@@ -5,6 +5,7 @@
 #include "resdb/channel_ports.h"
 #include "resdb/column_xml.h"
 #include "resdb/db_result.h"
+#include "resdb/port_counts.h"
 
 namespace {
 using resdb::DbResult;
@@ -42,6 +43,11 @@ void CLORQDeviceResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail,
   std::vector<const std::string*> oids;
   oids.reserve(records.size());
   for (const LORQ_RESOURCE_PTR& record : records) oids.push_back(&record->oid);
+  if (!detail) {  // brief records take only the counts of their ports
+    const resdb::PortCountBatch counts(db, oids);
+    for (const LORQ_RESOURCE_PTR& record : records) SetPortCounts(counts.Of(record->oid), *record);
+    return;
+  }
   resdb::PortRowBatch ports(db, oids, tables);
   for (const LORQ_RESOURCE_PTR& record : records) AddPorts(ports, detail, *record);
 }
@@ -60,12 +66,16 @@ void CLORQDeviceResourceTable::BriefRow(CppSQLite3DB&, const CppSQLite3Query& qu
 }
 
 void CLORQDeviceResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {
+  if (detail || !RecordCast<LORQ_DEVICE_RESOURCE>(&record)) return;
+  SetPortCounts(resdb::CountPorts(ports, record.oid), record);
+}
+
+void CLORQDeviceResourceTable::SetPortCounts(const resdb::PortCounts& counts, LORQ_RESOURCE& record) {
   auto* device = RecordCast<LORQ_DEVICE_RESOURCE>(&record);
-  if (detail || !device) return;
-  SPATH_INPUT_LIST inputs;
-  device->output = ports.InChannels(device->oid, inputs);
-  device->inportcount = static_cast<std::int32_t>(inputs.size());
-  device->outportcount = ports.CountOutChannels(device->oid, resdb::kNormalChannels);
+  if (!device) return;
+  device->output = counts.outputKind;
+  device->inportcount = counts.inputs;
+  device->outportcount = counts.normalOutputs;
 }
 
 unsigned CLORQDeviceResourceTable::PortTables(bool detail) const {

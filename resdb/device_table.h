@@ -6,6 +6,7 @@
 
 #include "core/device_records.h"
 #include "resdb/channel_ports.h"
+#include "resdb/port_counts.h"
 #include "resdb/resource_table.h"
 
 class CLORQDeviceResourceTable : public CLORQResourceTable {
@@ -33,6 +34,9 @@ class CLORQDeviceResourceTable : public CLORQResourceTable {
   // that reads (resdb::PortRowBatch::Table flags). The default brief record takes its counts and kind.
   virtual void AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record);
   virtual unsigned PortTables(bool detail) const;
+  // A listing's brief records, of a type whose brief records read port tables, take their counts and kind
+  // (SetPortCounts) from aggregate statements, as the default AddPorts would give them.
+  static void SetPortCounts(const resdb::PortCounts& counts, LORQ_RESOURCE& record);
   // The inputs and the "NORMAL" outputs with their counts, as every matrix-family record takes them.
   static void AddMatrixPorts(resdb::PortRows& ports, MATRIX_RESOURCE& record);
 

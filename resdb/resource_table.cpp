@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "resdb/constraint_error.h"
 #include "resdb/db_result.h"
 #include "resdb/key_set.h"
+#include "resdb/name_order.h"
 #include "resdb/sql_text.h"
 #include "resdb/sqlite_savepoint.h"
 #include "resdb/user_right_table.h"
@@ -30,6 +32,9 @@ constexpr std::size_t kPatternsPerStatement = 200;
 struct ChildRowFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// A listing that found a name the program's natural order does not place (a number): SQLite sorts it.
+struct NameNotOrdered {};
 
 void ReportFailure(const char* where, const std::exception& e) {
   platform::DebugOutput(std::string(where) + ": " + e.what());
@@ -113,6 +118,11 @@ std::size_t CLORQResourceTable::ChildRowBatch() const { return 1; }
 
 RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
                                          LORQ_RESOURCE_LIST& out) {
+  return ReadRows(query, db, detail, out, nullptr);
+}
+
+RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
+                                         LORQ_RESOURCE_LIST& out, NameKeys* names) {
   const std::size_t batch = ChildRowBatch();
   // Child rows read after the listing's last row still belong to its snapshot.
   const ReadSnapshot snapshot(db, batch > 1);
@@ -123,9 +133,13 @@ RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& d
   };
   try {
     for (; !query.Eof(); query.NextRow()) {
+      // The name's storage class is taken before the row's reader has the column converted to text.
+      std::optional<resdb::NameOrderKey> key;
+      if (names && !(key = resdb::NameOrderKeyOf(query, names->column))) throw NameNotOrdered();
       LORQ_RESOURCE_PTR record;
       ReadRowPart(db, query, detail, record);
       if (!record) continue;  // a type without full records lists nothing in full
+      if (names) names->keys.push_back(std::move(*key));
       out.push_back(std::move(record));
       if (out.size() - whole >= batch) readChildRows();
     }
@@ -210,8 +224,8 @@ void CLORQResourceTable::AddGroupGrantCondition(Filter& filter, const std::strin
   filter.texts.push_back(userOid);
 }
 
-RESULT_PAIR CLORQResourceTable::RunListing(CppSQLite3DB& db, bool detail, const Filter& filter,
-                                           const std::string& tail, int limit, LORQ_RESOURCE_LIST& out) {
+CppSQLite3Statement CLORQResourceTable::CompileListing(CppSQLite3DB& db, bool detail, const Filter& filter,
+                                                       const std::string& tail, int limit) const {
   std::string sql = Prefix(detail);
   for (std::size_t i = 0; i < filter.conditions.size(); ++i) sql += (i ? " AND " : " WHERE ") + filter.conditions[i];
   sql += tail;
@@ -219,8 +233,39 @@ RESULT_PAIR CLORQResourceTable::RunListing(CppSQLite3DB& db, bool detail, const 
   int index = 1;
   for (const auto& text : filter.texts) stmt.Bind(index++, text);
   if (limit >= 0) stmt.Bind(index, limit);
+  return stmt;
+}
+
+RESULT_PAIR CLORQResourceTable::RunListing(CppSQLite3DB& db, bool detail, const Filter& filter,
+                                           const std::string& tail, int limit, LORQ_RESOURCE_LIST& out) {
+  auto stmt = CompileListing(db, detail, filter, tail, limit);
   auto query = stmt.ExecQuery();
   return ReadRows(query, db, detail, out);
+}
+
+// The rows in the statement's own order, then put in natural order by keys made once per row.
+RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter,
+                                                  LORQ_RESOURCE_LIST& out) {
+  if (!resdb::NamesSortInProgram(db)) return RunListing(db, detail, filter, kOrderByName, -1, out);
+  const std::size_t start = out.size();
+  NameKeys names;
+  RESULT_PAIR result = DbResult(resdb::kOk);
+  try {
+    auto stmt = CompileListing(db, detail, filter, ";", -1);
+    auto query = stmt.ExecQuery();
+    names.column = query.FieldIndex("NAME");
+    result = ReadRows(query, db, detail, out, &names);
+  } catch (const NameNotOrdered&) {
+    out.resize(start);
+    return RunListing(db, detail, filter, kOrderByName, -1, out);
+  }
+  names.keys.resize(out.size() - start);  // a failure keeps only the records read whole
+  const std::vector<std::size_t> order = resdb::NameOrder(names.keys);
+  LORQ_RESOURCE_LIST sorted;
+  sorted.reserve(order.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(out[start + i]));
+  std::move(sorted.begin(), sorted.end(), out.begin() + static_cast<std::ptrdiff_t>(start));
+  return result;
 }
 
 // ---- listings ----
@@ -230,7 +275,7 @@ RESULT_PAIR CLORQResourceTable::ListAll(CppSQLite3DB& db, const std::string& use
   try {
     Filter filter;
     if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
-    return RunListing(db, detail, filter, kOrderByName, -1, out);
+    return RunNaturalListing(db, detail, filter, out);
   } catch (const std::exception& e) {
     return ReadFailure("ListAll", e);
   }
@@ -243,7 +288,7 @@ RESULT_PAIR CLORQResourceTable::ListByGroup(CppSQLite3DB& db, const std::string&
     if (!IsUnrestricted(db, userOid, groupOid)) AddRightsCondition(filter, userOid);
     const bool root = groupOid.empty() || platform::EqualsNoCase(groupOid, rootGroupOid_);
     AddGroupCondition(filter, groupOid, root);
-    return RunListing(db, detail, filter, kOrderByName, -1, out);
+    return RunNaturalListing(db, detail, filter, out);
   } catch (const std::exception& e) {
     return ReadFailure("ListByGroup", e);
   }
@@ -275,7 +320,7 @@ RESULT_PAIR CLORQResourceTable::ListByOutput(CppSQLite3DB& db, int outputFlags, 
         filter.texts = std::move(outputs);
       }
     }
-    return RunListing(db, true, filter, kOrderByName, -1, out);
+    return RunNaturalListing(db, true, filter, out);
   } catch (const std::exception& e) {
     return ReadFailure("ListByOutput", e);
   }
@@ -342,7 +387,7 @@ RESULT_PAIR CLORQResourceTable::Search(CppSQLite3DB& db, const std::string& user
       }
       filter.conditions.push_back(any + ")");
       LORQ_RESOURCE_LIST batch;
-      const RESULT_PAIR result = RunListing(db, detail, filter, kOrderByName, -1, batch);
+      const RESULT_PAIR result = RunNaturalListing(db, detail, filter, batch);
       for (auto& record : batch) {
         if (seen.insert(platform::ToLowerAscii(record->oid)).second) out.push_back(std::move(record));
       }
@@ -406,7 +451,7 @@ RESULT_PAIR CLORQResourceTable::ListByParentGroup(CppSQLite3DB& db, const std::s
     Filter filter;
     AddGroupGrantCondition(filter, userOid);
     AddGroupCondition(filter, parentGroupOid, false);
-    return RunListing(db, detail, filter, kOrderByName, -1, out);
+    return RunNaturalListing(db, detail, filter, out);
   } catch (const std::exception& e) {
     return ReadFailure("ListByParentGroup", e);
   }
@@ -430,7 +475,7 @@ RESULT_PAIR CLORQResourceTable::ListAllGroups(CppSQLite3DB& db, const std::strin
   try {
     Filter filter;
     AddGroupGrantCondition(filter, userOid);
-    return RunListing(db, detail, filter, kOrderByName, -1, out);
+    return RunNaturalListing(db, detail, filter, out);
   } catch (const std::exception& e) {
     return ReadFailure("ListAllGroups", e);
   }

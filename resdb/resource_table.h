@@ -13,6 +13,7 @@
 
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
+#include "resdb/name_order.h"
 #include "resdb/sqlite_wrapper.h"
 
 inline constexpr char kAdminOid[] = "ZEMB_CLIENT.admin";
@@ -136,6 +137,18 @@ class CLORQResourceTable {
     std::vector<std::string> conditions;  // joined by AND
     std::vector<std::string> texts;       // bound in order
   };
+  // The name column of a listing's rows and each kept row's key, in the order of the records read.
+  struct NameKeys {
+    int column = 0;
+    std::vector<resdb::NameOrderKey> keys;
+  };
+  RESULT_PAIR ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& out,
+                       NameKeys* names);
+  CppSQLite3Statement CompileListing(CppSQLite3DB& db, bool detail, const Filter& filter, const std::string& tail,
+                                     int limit) const;
+  // Every row the filter passes, in natural order of the names, as " ORDER BY NAME COLLATE StrCmpLogical"
+  // gives them.
+  RESULT_PAIR RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter, LORQ_RESOURCE_LIST& out);
   // Restricts rows to those granted to the user (for groups also through the group grants).
   void AddRightsCondition(Filter& filter, const std::string& userOid) const;
   static void AddGroupCondition(Filter& filter, const std::string& groupOid, bool takesUngrouped);

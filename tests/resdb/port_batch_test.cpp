@@ -13,6 +13,7 @@
 #include "resdb/db_result.h"
 #include "resdb/decollator_table.h"
 #include "resdb/matrix_tables.h"
+#include "resdb/port_counts.h"
 #include "resdb/processor_table.h"
 
 namespace {
@@ -250,5 +251,69 @@ TEST_F(PortBatch, AFailingPortReadListsNothingHalfRead) {
   // Devices that read no outputs still list.
   EXPECT_EQ(devices.ListAll(raw, kAdminOid, true, listed), DbResult(resdb::kOk));
   EXPECT_EQ(listed.size(), 600u);
+}
+// Brief records take their port counts and output kind from aggregate statements: on rows of every odd
+// kind, spread over more devices than one statement names, they must be what the port rows gave (the
+// device's own statements, and the batch of port rows a listing read before).
+TEST_F(PortBatch, BriefCountsAreThoseThePortRowsGive) {
+  Exec("DELETE FROM INCHANNELPORT; DELETE FROM OUTCHANNELPORT;");
+  const std::vector<std::string> channels = {"1", "2", "3", "'3'", "3.5", "-1", "'-1'", "-1.0", "NULL", "0", "'x'",
+                                             "4294967299", "-0.5", "7", "x'37'"};
+  const std::vector<std::string> kinds = {"'VIDEO/'", "'HDMI/'", "'VIDEO/HDMI/'", "NULL", "''", "'DP/DVI/'"};
+  const std::vector<std::string> types = {"'NORMAL'", "'normal'", "'Signal'", "'Window'", "'other'", "NULL"};
+  std::uint32_t seed = 12345;
+  const auto next = [&](std::size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>((seed >> 8) % n);
+  };
+  std::string inputs, outputs;
+  for (int device = 1; device <= 600; device += 1 + static_cast<int>(next(2))) {
+    const std::string oid = "ZEMB_MDEVICE.d" + std::to_string(device);
+    const int rows = static_cast<int>(next(9));
+    for (int row = 0; row < rows; ++row) {
+      // OIDs in another case, several sources of one channel, channels of every storage class.
+      const std::string stored = next(4) == 0 ? "upper('" + oid + "')" : "'" + oid + "'";
+      inputs += std::string(inputs.empty() ? "" : ", ") + "(" + stored + ", " + channels[next(channels.size())] +
+                ", 'ZEMB_SIGNAL.s" + std::to_string(row) + "', 'ZEMB_SIGNAL', " + kinds[next(kinds.size())] + ")";
+      outputs += std::string(outputs.empty() ? "" : ", ") + "(" + stored + ", " + channels[next(channels.size())] +
+                 ", " + types[next(types.size())] + ")";
+    }
+  }
+  Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, OUTPUT) VALUES " + inputs);
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, CHANNEL_TYPE) VALUES " + outputs);
+
+  for (CLORQResourceTable* table : std::vector<CLORQResourceTable*>{&devices, &matrices}) {
+    SCOPED_TRACE(table->TableName());
+    const auto own = OneByOne(*table, false);
+    LORQ_RESOURCE_LIST listed;
+    ASSERT_EQ(table->ListAll(raw, kAdminOid, false, listed), DbResult(resdb::kOk));
+    ASSERT_EQ(listed.size(), own.size());
+    std::vector<const std::string*> oids;
+    for (const auto& record : listed) oids.push_back(&record->oid);
+    resdb::PortRowBatch rows(raw, oids, resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows);
+    int withInputs = 0;
+    for (const auto& record : listed) {
+      SCOPED_TRACE(record->oid);
+      const auto& device = static_cast<const LORQ_DEVICE_RESOURCE&>(*record);
+      ExpectSameDevice(device, *own.at(record->oid));
+      const resdb::PortCounts batch = resdb::CountPorts(rows, record->oid);
+      EXPECT_EQ(device.inportcount, batch.inputs);
+      EXPECT_EQ(device.output, batch.outputKind);
+      EXPECT_EQ(device.outportcount, batch.normalOutputs);
+      withInputs += device.inportcount > 1 ? 1 : 0;
+    }
+    if (table == &devices) {
+      EXPECT_GT(withInputs, 100);  // the rows reached many devices
+    }
+  }
+  // A few devices are counted through the index rather than by reading the tables whole.
+  LORQ_RESOURCE_LIST keys, few;
+  for (int device = 1; device <= 40; ++device) {
+    keys.push_back(std::make_shared<LORQ_RESOURCE>("ZEMB_MDEVICE.D" + std::to_string(device), restype::kMDevice, ""));
+  }
+  ASSERT_EQ(devices.ListByOids(raw, false, keys, few), DbResult(resdb::kOk));
+  ASSERT_EQ(few.size(), 40u);
+  const auto own = OneByOne(devices, false);
+  for (const auto& record : few) ExpectSameDevice(*record, *own.at(record->oid));
 }
 }  // namespace

@@ -1,0 +1,52 @@
+#include "resdb/name_order.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/text.h"
+
+namespace {
+// SQLite's storage classes as CppSQLite3Query::FieldDataType gives them.
+constexpr int kTextClass = 3;
+constexpr int kBlobClass = 4;
+constexpr int kNullClass = 5;
+}  // namespace
+
+namespace resdb {
+bool NamesSortInProgram(CppSQLite3DB& db) {
+  auto query = db.ExecQuery("PRAGMA encoding;");
+  return query.HasStatement() && !query.Eof() && query.GetTextView(0) == "UTF-8";
+}
+
+std::optional<NameOrderKey> NameOrderKeyOf(const CppSQLite3Query& query, int column) {
+  NameOrderKey key;
+  switch (query.FieldDataType(column)) {
+    case kNullClass:
+      return key;
+    case kTextClass:
+      key.rank = 1;
+      key.bytes.assign(query.GetTextView(column));
+      key.logical = platform::LogicalSortKey(key.bytes);
+      return key;
+    case kBlobClass:
+      key.rank = 2;
+      key.bytes.assign(query.GetTextView(column));
+      return key;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<std::size_t> NameOrder(const std::vector<NameOrderKey>& keys) {
+  std::vector<std::size_t> order(keys.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const NameOrderKey& x = keys[a];
+    const NameOrderKey& y = keys[b];
+    if (x.rank != y.rank) return x.rank < y.rank;
+    if (const int c = x.logical.compare(y.logical); c != 0) return c < 0;
+    return x.bytes < y.bytes;
+  });
+  return order;
+}
+}  // namespace resdb

@@ -1,0 +1,164 @@
+#include "resdb/port_counts.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+#include "resdb/sql_text.h"
+#include "resdb/text_forms.h"
+
+namespace {
+// A channel number of -1 marks a row without a channel, as NULL does.
+constexpr std::int32_t kWithoutChannel = -1;
+constexpr int kIntegerClass = 1;  // SQLite's storage class
+}  // namespace
+
+namespace resdb {
+const NumberSet& PortCountBatch::ParsedKinds::Of(std::string_view text) {
+  if (!parsed_ || text != text_) {
+    text_.assign(text);
+    kinds_.clear();
+    TextToSignalTypes(text, kinds_);
+    parsed_ = true;
+  }
+  return kinds_;
+}
+
+PortCounts CountPorts(PortRows& ports, const std::string& oid) {
+  PortCounts counts;
+  SPATH_INPUT_LIST inputs;
+  counts.outputKind = ports.InChannels(oid, inputs);
+  counts.inputs = static_cast<std::int32_t>(inputs.size());
+  counts.normalOutputs = ports.CountOutChannels(oid, kNormalChannels);
+  return counts;
+}
+
+PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids) {
+  devices_.reserve(oids.size());
+  std::vector<const std::string*> asked;  // each device once, so that no count is added twice
+  asked.reserve(oids.size());
+  for (const std::string* oid : oids) {
+    if (devices_.try_emplace(*oid).second) asked.push_back(oid);
+  }
+  const bool scanInputs = ScansWholeTable(db, "INCHANNELPORT", asked.size());
+  const bool scanOutputs = ScansWholeTable(db, "OUTCHANNELPORT", asked.size());
+  if (scanInputs) ScanInputs(db);
+  if (scanOutputs) ScanOutputs(db);
+  for (std::size_t first = 0; first < asked.size(); first += kDevicesPerStatement) {
+    const std::size_t count = std::min(kDevicesPerStatement, asked.size() - first);
+    if (!scanInputs) CountInputs(db, asked, first, count);
+    if (!scanOutputs) CountOutputs(db, asked, first, count);
+  }
+  for (auto& [oid, device] : devices_) {
+    device.counts.inputs = static_cast<std::int32_t>(device.channels.size());
+    device.counts.outputKind = device.outOfOrder ? device.outOfOrderKind : OutputKindOf(device.kinds);
+    device.channels = {};
+    device.kinds = {};
+  }
+}
+
+// Finding a device's rows in the index costs about as much as reading eight rows in stored order, as for
+// the port rows themselves (PortRowBatch).
+bool PortCountBatch::ScansWholeTable(CppSQLite3DB& db, const char* table, std::size_t devices) {
+  auto stmt = db.CompileStatement(std::string("SELECT max(rowid) FROM ") + table + ";");
+  const auto q = stmt.ExecQuery();
+  const std::int64_t rows = q.Eof() ? 0 : q.GetInt64Field(0);
+  return static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch >= rows;
+}
+
+// Rows in stored order come in channel order for most devices: those are counted as they come. A device
+// with a row of a lower channel than one already taken, or with a channel that is not a whole number, is
+// counted again with its own statements, which take its rows in channel order.
+void PortCountBatch::ScanInputs(CppSQLite3DB& db) {
+  auto stmt = db.CompileStatement("SELECT OID, CHANNEL, OUTPUT FROM INCHANNELPORT;");
+  Device* device = nullptr;
+  std::string lastOid;
+  ParsedKinds kinds;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    const std::string_view oid = q.GetTextView(0);
+    if (!device || oid != lastOid) {
+      const auto found = devices_.find(oid);
+      device = found == devices_.end() ? nullptr : &found->second;
+      lastOid.assign(oid);
+    }
+    if (!device || device->outOfOrder || q.FieldIsNull(1)) continue;
+    const std::int64_t stored = q.GetInt64Field(1);
+    if (q.FieldDataType(1) != kIntegerClass || (!device->channels.empty() && stored < device->lastStored)) {
+      device->outOfOrder = true;
+      continue;
+    }
+    device->lastStored = stored;
+    TakeInput(*device, q.GetIntField(1), q.GetTextView(2), kinds);
+  }
+  for (auto& [oid, device] : devices_) {
+    if (!device.outOfOrder) continue;
+    device.channels.clear();
+    device.kinds.clear();
+    SPATH_INPUT_LIST inputs;
+    const std::int32_t kind = ReadInChannels(db, oid, inputs);
+    for (const SPATH_INPUT_DYNAMIC& input : inputs) device.channels.push_back(input.logicno);
+    device.outOfOrderKind = kind;
+  }
+}
+
+void PortCountBatch::ScanOutputs(CppSQLite3DB& db) {
+  auto stmt = db.CompileStatement("SELECT OID, CHANNEL_TYPE FROM OUTCHANNELPORT;");
+  Device* device = nullptr;
+  std::string lastOid;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    const std::string_view oid = q.GetTextView(0);
+    if (!device || oid != lastOid) {
+      const auto found = devices_.find(oid);
+      device = found == devices_.end() ? nullptr : &found->second;
+      lastOid.assign(oid);
+    }
+    if (device && platform::EqualsNoCase(q.GetTextView(1), kNormalChannels)) ++device->counts.normalOutputs;
+  }
+}
+
+// A row with a channel: a channel not seen before is a new input, with the kinds of this row.
+void PortCountBatch::TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedKinds& kinds) {
+  if (channel == kWithoutChannel) return;
+  // Channel values come in order: one above every channel seen is new, a lower one is looked for.
+  if (!device.channels.empty() && channel <= device.highest &&
+      std::find(device.channels.begin(), device.channels.end(), channel) != device.channels.end()) {
+    return;
+  }
+  device.highest = device.channels.empty() ? channel : std::max(device.highest, channel);
+  device.channels.push_back(channel);
+  const NumberSet& parsed = kinds.Of(kindsText);
+  device.kinds.insert(parsed.begin(), parsed.end());
+}
+
+PortCounts PortCountBatch::Of(std::string_view oid) const {
+  const auto found = devices_.find(oid);
+  return found == devices_.end() ? PortCounts{0, OutputKindOf({}), 0} : found->second.counts;
+}
+
+// One row per device and channel value, in the order the device's own reading takes them (by channel),
+// with the kinds of the value's first row by rowid. Values that read as the same channel number (3 and
+// 3.5, 3 and '3') make one input, whose kinds are those of the first of them.
+void PortCountBatch::CountInputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                                 std::size_t count) {
+  auto stmt = db.CompileStatement("SELECT OID, CHANNEL, OUTPUT, min(rowid) FROM INCHANNELPORT WHERE OID IN (" +
+                                  Placeholders(count) +
+                                  ") AND CHANNEL IS NOT NULL GROUP BY OID, CHANNEL ORDER BY OID, CHANNEL;");
+  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+  ParsedKinds kinds;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    const auto found = devices_.find(q.GetTextView(0));
+    if (found != devices_.end()) TakeInput(found->second, q.GetIntField(1), q.GetTextView(2), kinds);
+  }
+}
+
+void PortCountBatch::CountOutputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                                  std::size_t count) {
+  auto stmt = db.CompileStatement("SELECT OID, COUNT(*) FROM OUTCHANNELPORT WHERE OID IN (" + Placeholders(count) +
+                                  ") AND CHANNEL_TYPE = ? GROUP BY OID;");
+  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+  stmt.Bind(static_cast<int>(count + 1), kNormalChannels);
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    const auto found = devices_.find(q.GetTextView(0));
+    if (found != devices_.end()) found->second.counts.normalOutputs += q.GetIntField(1);
+  }
+}
+}  // namespace resdb

@@ -1,0 +1,68 @@
+#pragma once
+// What a brief device record tells of its ports: how many inputs and outputs it has and the output kind
+// its inputs' kinds make. A listing of brief records counts them with aggregate statements instead of
+// reading every port row; the counts are those the port readers' lists give (PortRows).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "resdb/channel_ports.h"
+#include "resdb/key_set.h"
+#include "resdb/sqlite_wrapper.h"
+
+namespace resdb {
+struct PortCounts {
+  std::int32_t inputs = 0;         // input channels (rows without a channel number are none)
+  std::int32_t outputKind = 0;     // OutputKindOf the kinds of the inputs
+  std::int32_t normalOutputs = 0;  // rows of the kNormalChannels output list
+};
+
+// The counts from the device's lists as the readers give them.
+PortCounts CountPorts(PortRows& ports, const std::string& oid);
+
+// The counts of many devices, with one statement per port table for each kDevicesPerStatement devices.
+// OIDs match without ASCII case, as the port tables' NOCASE column matches them.
+class PortCountBatch {
+ public:
+  static constexpr std::size_t kDevicesPerStatement = 512;
+
+  PortCountBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids);
+  PortCounts Of(std::string_view oid) const;
+
+ private:
+  static constexpr std::int64_t kRowsPerDeviceSearch = 8;
+  struct Device {
+    PortCounts counts;
+    std::vector<std::int32_t> channels;  // input channels seen, in the order of their first row
+    std::int32_t highest = 0;            // the highest of them
+    NumberSet kinds;
+    // While the input table is read whole: the last channel taken, and whether a row came that the
+    // device's own reading would take before it (the device is then counted by its own statement).
+    std::int64_t lastStored = 0;
+    bool outOfOrder = false;
+    std::int32_t outOfOrderKind = 0;
+  };
+  // The kinds of a row's text, kept for the next row: rows repeat a few texts.
+  class ParsedKinds {
+   public:
+    const NumberSet& Of(std::string_view text);
+
+   private:
+    std::string text_;
+    NumberSet kinds_;
+    bool parsed_ = false;
+  };
+  static bool ScansWholeTable(CppSQLite3DB& db, const char* table, std::size_t devices);
+  void ScanInputs(CppSQLite3DB& db);
+  void ScanOutputs(CppSQLite3DB& db);
+  static void TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedKinds& kinds);
+  void CountInputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                   std::size_t count);
+  void CountOutputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                    std::size_t count);
+
+  std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
+};
+}  // namespace resdb
