@@ -13,6 +13,31 @@
 #include "spath/spath_module.h"
 #include "spathgraph/spath_vistor.h"
 
+namespace {
+
+std::string JoinBuiltNames(const std::vector<std::string>& names) {
+  std::size_t length = 0;
+  for (const std::string& name : names) length += name.size() + 1;
+  std::string joined;
+  joined.reserve(length);
+  for (const std::string& name : names) {
+    joined += name;
+    joined += '\0';
+  }
+  return joined;
+}
+
+template <typename Visitor>
+void ForEachBuiltName(std::string_view joined, Visitor&& visitor) {
+  while (!joined.empty()) {
+    const std::size_t end = joined.find('\0');
+    visitor(joined.substr(0, end));
+    joined.remove_prefix(end == std::string_view::npos ? joined.size() : end + 1);
+  }
+}
+
+}  // namespace
+
 CSPathFinder::CSPathFinder() : CSPathFinder(DescriptionBuilders()) {}
 
 CSPathFinder::CSPathFinder(const SPathDescriptionBuilderTable& builders)
@@ -146,9 +171,9 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     if (names.empty()) {
       if (known) builtNodes_.erase(at);
     } else if (known) {
-      at->second = std::move(names);
+      at->second = JoinBuiltNames(names);
     } else {
-      builtNodes_.emplace_hint(at, oid, std::move(names));
+      builtNodes_.emplace_hint(at, oid, JoinBuiltNames(names));
     }
   }
   batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
@@ -178,9 +203,9 @@ void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vec
   const auto previous = builtNodes_.find(oid);
   if (previous == builtNodes_.end()) return;
   CSPathVistor& graph = SPathGetVistor();
-  for (const std::string& name : previous->second) {
+  ForEachBuiltName(previous->second, [&](std::string_view name) {
     if (!std::binary_search(built.begin(), built.end(), name)) graph.RemoveDevice(name);
-  }
+  });
 }
 
 void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
@@ -193,7 +218,7 @@ void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
     // Every node built from the resource goes: a unit's interface, loop and decollators, a processor's
     // displays, splitters and audio twin, not only the node named by the OID.
     if (const auto built = builtNodes_.find(resource->oid); built != builtNodes_.end()) {
-      for (const std::string& name : built->second) graph.RemoveDevice(name);
+      ForEachBuiltName(built->second, [&](std::string_view name) { graph.RemoveDevice(name); });
       builtNodes_.erase(built);
     }
     graph.RemoveDevice(resource->oid);

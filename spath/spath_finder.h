@@ -88,6 +88,8 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   std::once_flag initOnce_;
   RESULT_PAIR initResult_{0, result_module::kServer};
   CInportRuleMap inportRules_;
-  // Under the lock: every node name built from a resource (sorted, each once), by the resource's OID.
-  std::map<std::string, std::vector<std::string>, std::less<>> builtNodes_;
+  // Under the lock: every node name built from a resource (sorted, each once), by the resource's OID. The
+  // names of one resource are one text, each name ended by a NUL (names never hold one: they come from
+  // C strings), rather than a string each: the graph holds the names already, this is only for removal.
+  std::map<std::string, std::string, std::less<>> builtNodes_;
 };

@@ -34,9 +34,11 @@ const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(const SPathDevice& descrip
   if (at != devices_.end() && at->first == description.name && at->second) return at->second;
   // One look-up of the name for both.
   auto node = std::make_shared<CSPathDevice>(description.name, description.type, description.model, this, true);
-  if (IsDecollatorKind(node->type)) multiSignalDevices_.insert_or_assign(node->name, node);
-  if (at != devices_.end() && at->first == description.name) return at->second = std::move(node);
-  return devices_.emplace_hint(at, node->name, std::move(node))->second;
+  if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
+  auto hint = at;
+  if (at != devices_.end() && at->first == description.name) hint = devices_.erase(at);
+  const std::string_view name = node->name;
+  return devices_.emplace_hint(hint, name, std::move(node))->second;
 }
 
 void CSPathVistor::AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
@@ -109,7 +111,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   node.hasEpInput = node.hasIpVideoInput = node.hasMultiSignalInput = false;
   const auto updateMultiSignalMap = [&] {
     if (node.hasMultiSignalInput) {
-      multiSignalDevices_.insert_or_assign(node.name, node.shared_from_this());
+      EnterNode(multiSignalDevices_, node.shared_from_this());
     } else if (!IsDecollatorKind(node.type)) {
       multiSignalDevices_.erase(node.name);  // the input that carried several signals is gone
     }

@@ -162,6 +162,9 @@ struct link_channel {
   NumberSet signalTypes;
   std::int32_t capacity = 0;  // inputs: what the device's input-port rule allows on the channel
   bool portFlag = false;      // given per port by the unit-interface and unit-loop descriptions
+  // Outputs: dropped by its node; cached references let go of it. Kept here, in room the fields above
+  // leave, so that each of the graph's tens of thousands of output links takes a smaller heap block.
+  bool detached = false;
 
   // The port's kind: its smallest signal type, 0 when it has none.
   std::int32_t Kind() const { return signalTypes.empty() ? 0 : *signalTypes.begin(); }
@@ -205,5 +208,4 @@ struct dynamic_outport_link : outport_link_channel {
   std::int32_t useCount = 0;
   std::int32_t ownerInput = -1;                // the input routed here; -1 when none
   PortMap<std::int32_t> ownerCounts;           // decollator kinds: routes per input
-  bool detached = false;                       // dropped by its node; cached references let go of it
 };

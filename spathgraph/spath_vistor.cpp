@@ -66,8 +66,18 @@ CSPathDevicePtr CSPathVistor::FindDevice(std::string_view name) const {
 
 void CSPathVistor::RegisterDevice(const CSPathDevicePtr& node) {
   if (!node) return;
-  devices_.insert_or_assign(node->name, node);
-  if (IsDecollatorKind(node->type)) multiSignalDevices_.insert_or_assign(node->name, node);
+  EnterNode(devices_, node);
+  if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
+}
+
+const CSPathDevicePtr& CSPathVistor::EnterNode(DeviceMap& map, CSPathDevicePtr node) {
+  auto at = map.lower_bound(node->name);
+  if (at != map.end() && at->first == node->name) {
+    if (at->second == node) return at->second;
+    at = map.erase(at);  // its key views the name of the node it held
+  }
+  const std::string_view name = node->name;
+  return map.emplace_hint(at, name, std::move(node))->second;
 }
 
 RESULT_PAIR CSPathVistor::RemoveDevice(std::string_view name) {

@@ -35,7 +35,9 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
  public:
   // The host's resource lookup (type, OID, flag, out record); absent when the host does not export it.
   using ResourceLookup = std::function<RESULT_PAIR(std::int32_t, const std::string&, std::int32_t, LORQ_RESOURCE_PTR&)>;
-  using DeviceMap = std::map<std::string, CSPathDevicePtr, std::less<>>;
+  // Nodes by name. A key views the name of the node it maps to (an entry is re-keyed whenever its node
+  // changes), so that tens of thousands of names are not held twice.
+  using DeviceMap = std::map<std::string_view, CSPathDevicePtr, std::less<>>;
 
   CSPathVistor();
 
@@ -171,6 +173,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   CSPathDevicePtr previewRoot_;
   DeviceMap devices_;
   DeviceMap multiSignalDevices_;
+  // Enters node under its name, replacing the entry of that name with one keyed by the new node's name.
+  static const CSPathDevicePtr& EnterNode(DeviceMap& map, CSPathDevicePtr node);
   std::map<std::string, std::shared_ptr<CSPathDeviceRule>, std::less<>> deviceRules_;
   SPathSearchCounters counters_;
   mutable std::map<std::string, SIGNAL_INFO, std::less<>> signalInfo_;  // while a SignalInfoScope lives

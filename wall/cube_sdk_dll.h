@@ -25,7 +25,8 @@ struct CUBE_CELL {
   friend bool operator==(const CUBE_CELL&, const CUBE_CELL&) = default;
 };
 
-using CUBE_RECORD_LIST = std::vector<std::shared_ptr<const CUBE_RESOURCE>>;
+// The library reads the units' places, sizes, models, names and addresses, never their ports: brief records do.
+using CUBE_RECORD_LIST = std::vector<std::shared_ptr<const BASE_CUBE_RESOURCE>>;
 // Display units by their cell {x column, y row}.
 using CUBE_UNIT_LIST = std::vector<GRID_POINT>;
 // A unit a unit window covers, with the input number the unit's window command names: the low byte of the port

@@ -111,7 +111,7 @@ std::string CWall::GetWallId() const {
   return wall ? wall->oid : std::string();
 }
 
-std::shared_ptr<const CUBE_RESOURCE> CWall::GetUnitResource(const std::string& name) const {
+std::shared_ptr<const BASE_CUBE_RESOURCE> CWall::GetUnitResource(const std::string& name) const {
   return FindDevice(Layout()->unitDevices, name);
 }
 

@@ -59,7 +59,7 @@ class CWall {
   std::shared_ptr<const WALL_RESOURCE> WallResource() const { return Layout()->wall; }
   std::string GetWallId() const;
 
-  std::shared_ptr<const CUBE_RESOURCE> GetUnitResource(const std::string& name) const;
+  std::shared_ptr<const BASE_CUBE_RESOURCE> GetUnitResource(const std::string& name) const;
   std::shared_ptr<const PROCESSOR_RESOURCE> GetProcessorResource(const std::string& name) const;
   std::shared_ptr<const BASE_DEVICE_RESOURCE> GetDeviceResource(const std::string& name) const;
   // True when the wall has that processor device; flag then tells whether its model is of the family

@@ -87,7 +87,7 @@ class LayoutBuilder {
   }
 
   void AddUnit(const WALL_LSP_ITEM& item) {
-    const auto unit = Fetch<CUBE_RESOURCE>(restype::kUnit, item.oid);
+    const auto unit = Fetch<BASE_CUBE_RESOURCE>(restype::kUnit, item.oid);
     if (!unit) return;
     layout_->units.push_back(unit);
     auto device = std::make_shared<UnitDisplayDev>();

@@ -28,7 +28,7 @@ struct WallDisplayDev {
   std::shared_ptr<const Record> resource;
   std::string name;
 };
-using UnitDisplayDev = WallDisplayDev<CUBE_RESOURCE>;
+using UnitDisplayDev = WallDisplayDev<BASE_CUBE_RESOURCE>;  // a wall never reads a unit's ports
 using ProcessorDisplayDev = WallDisplayDev<PROCESSOR_RESOURCE>;
 using UnitDevPtr = std::shared_ptr<const UnitDisplayDev>;
 using ProcessorDevPtr = std::shared_ptr<const ProcessorDisplayDev>;

@@ -34,11 +34,6 @@ void ReadAtOnce(CLORQResourceMgr& resources, std::int32_t type, bool full, const
   read.reserve(found.size());
   for (LORQ_RESOURCE_PTR& record : found) {
     if (!record || record->type != type) continue;
-    if (const auto brief = RecordCast<BASE_CUBE_RESOURCE>(record); brief && !RecordCast<CUBE_RESOURCE>(record)) {
-      auto unit = std::make_shared<CUBE_RESOURCE>();
-      static_cast<BASE_CUBE_RESOURCE&>(*unit) = std::move(*brief);
-      record = std::move(unit);
-    }
     const std::string_view oid = record->oid;
     read.emplace(oid, std::move(record));
   }

@@ -52,7 +52,7 @@ TEST_F(InstallationTest, BuildsTheExpectedNodesKindsAndLinks) {
   EXPECT_EQ(SPathUpdateDevices(Installation()), (RESULT_PAIR{0, result_module::kSignalPath}));
 
   std::map<std::string, std::int32_t> kinds;
-  for (const auto& [name, node] : graph.Devices()) kinds[name] = node->type;
+  for (const auto& [name, node] : graph.Devices()) kinds[std::string(name)] = node->type;
   std::map<std::string, std::int32_t> expected{
       {"?AutoSelectSingalPreview?", restype::kPreview}, {"?IpVideo?", restype::kMatrix},
       {"ZEMB_MATRIX.a", restype::kMatrix},              {"ZEMB_MATRIX.b", restype::kMatrix},

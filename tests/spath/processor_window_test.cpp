@@ -47,7 +47,7 @@ class ProcessorWindowTest : public GraphTest {
   // The processor's one display node.
   std::string DisplayName() const {
     for (const auto& [name, node] : graph.Devices()) {
-      if (node->type == restype::kBhProcDisplay) return name;
+      if (node->type == restype::kBhProcDisplay) return std::string(name);
     }
     return {};
   }

@@ -141,7 +141,7 @@ inline std::map<std::string, std::int32_t> UseCounts() {
   std::map<std::string, std::int32_t> counts;
   for (const auto& [name, node] : CSPathVistor::Instance().Devices()) {
     for (const auto& [port, link] : node->outputs) {
-      if (link->useCount != 0) counts[name + ":" + std::to_string(port)] = link->useCount;
+      if (link->useCount != 0) counts[std::string(name) + ":" + std::to_string(port)] = link->useCount;
     }
   }
   return counts;

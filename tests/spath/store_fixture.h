@@ -81,7 +81,7 @@ class StoreTest : public GraphTest {
   std::vector<std::string> NodesNaming(const std::string& text) {
     std::vector<std::string> names;
     for (const auto& [name, node] : graph.Devices()) {
-      if (name.find(text) != std::string::npos) names.push_back(name);
+      if (name.find(text) != std::string::npos) names.emplace_back(name);
     }
     return names;
   }

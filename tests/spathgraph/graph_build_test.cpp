@@ -313,6 +313,24 @@ TEST_F(GraphBuild, RemovingANodeDisablesItAndDropsItFromEveryMap) {
   EXPECT_FALSE(again->disabled);
 }
 
+TEST_F(GraphBuild, ANodeEnteredAgainUnderItsNameIsKeyedByTheNewNode) {
+  // The maps' keys view their nodes' names: when a node of the same name takes the place, the entry must
+  // not keep viewing the name of the node it replaced, which is gone once nothing else holds it.
+  const std::string name = "ZEMB_NDECOLLATOR.d";
+  std::weak_ptr<CSPathDevice> replaced = Add(Device(name, restype::kNDecollator, {In(1, {1})}, {}));
+  const auto node = std::make_shared<CSPathDevice>(name, restype::kNDecollator, "", &graph, true);
+  graph.RegisterDevice(node);
+  EXPECT_TRUE(replaced.expired());
+  for (const auto* map : {&graph.Devices(), &graph.MultiSignalDevices()}) {
+    const auto entry = map->find(name);
+    ASSERT_NE(entry, map->end());
+    EXPECT_EQ(entry->second, node);
+    EXPECT_EQ(entry->first.data(), node->name.data());
+    EXPECT_EQ(entry->first, name);
+  }
+  EXPECT_EQ(graph.FindDevice(name), node);
+}
+
 TEST_F(GraphBuild, ClearingLeavesNoBuiltInNodeToFind) {
   graph.ClearGraph();
   EXPECT_FALSE(graph.FindDevice(kIpVideoNodeName));

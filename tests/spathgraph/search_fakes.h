@@ -208,7 +208,7 @@ inline std::map<std::string, std::int32_t> AllUseCounts() {
   std::map<std::string, std::int32_t> counts;
   for (const auto& [name, node] : CSPathVistor::Instance().Devices()) {
     for (const auto& [port, link] : node->outputs) {
-      if (link->useCount) counts[name + ":" + std::to_string(port)] = link->useCount;
+      if (link->useCount) counts[std::string(name) + ":" + std::to_string(port)] = link->useCount;
     }
   }
   return counts;

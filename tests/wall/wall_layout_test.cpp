@@ -128,6 +128,38 @@ TEST_F(WallLayoutTest, UnitsSitAtTheirItemsCellWithTheirOwnOrigin) {
             "add ZEMB_VWALL.w 3x4 sync 255,255 units ZEMB_CUBE.big,ZEMB_CUBE.twice,ZEMB_CUBE.twice,ZEMB_CUBE.away");
 }
 
+// The start reads a wall's units without their port lists: a brief record places a unit as its whole
+// record does.
+TEST_F(WallLayoutTest, BriefUnitRecordsBuildTheLayoutWholeRecordsBuild) {
+  const auto whole = MakeUnit("big", "LCD", {1, 1}, 2, 2, 100, 100);
+  whole->inport.resize(3);
+  whole->outport.resize(2);
+  const auto brief = std::make_shared<BASE_CUBE_RESOURCE>(static_cast<const BASE_CUBE_RESOURCE&>(*whole));
+  auto wall = MakeWallRecord("w", 3, 4, 100, 100);
+  wall->lsp = {{whole->oid, {3, 2}}, {whole->oid, {0, 0}}};
+  const auto build = [&](LORQ_RESOURCE_PTR record) {
+    return BuildWallLayout(wall, [record](std::int32_t type, const std::string& oid) {
+      return type == restype::kUnit && oid == record->oid ? record : nullptr;
+    });
+  };
+  const auto fromWhole = build(whole);
+  const auto fromBrief = build(brief);
+  ASSERT_EQ(fromBrief->units.size(), 2u);
+  EXPECT_EQ(fromBrief->units.front(), brief);
+  ASSERT_EQ(fromBrief->unitGrid.size(), fromWhole->unitGrid.size());
+  for (std::size_t cell = 0; cell < fromWhole->unitGrid.size(); ++cell) {
+    const auto& a = fromWhole->unitGrid[cell];
+    const auto& b = fromBrief->unitGrid[cell];
+    ASSERT_EQ(a == nullptr, b == nullptr) << cell;
+    if (!a) continue;
+    EXPECT_EQ(b->originX, a->originX) << cell;
+    EXPECT_EQ(b->originY, a->originY) << cell;
+    EXPECT_EQ(b->canvas, a->canvas) << cell;
+    EXPECT_EQ(b->name, a->name) << cell;
+  }
+  EXPECT_EQ(fromBrief->unitDevices.size(), fromWhole->unitDevices.size());
+}
+
 TEST_F(WallLayoutTest, AnOutputOffTheWallKeepsItsNameButGetsNoDevice) {
   auto wall = ProcessorWall("Morvane Wux");
   wall->pro[0].display.push_back({kIp, {0, 7}, 1, 9});
