@@ -11,6 +11,7 @@
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "platform/text.h"
+#include "resdb/port_table_scan.h"
 #include "resdb/sql_text.h"
 #include "resdb/text_forms.h"
 
@@ -58,28 +59,6 @@ SPATH_INPUT_DYNAMIC* RecordOfChannel(std::int32_t channel, SPATH_INPUT_LIST& inp
   });
   return found == inputs.end() ? nullptr : &*found;
 }
-
-// The set a text column reads as, kept for the next row: the rows of a store repeat a few texts
-// ("VIDEO/HDMI/", "1/2/3/4/"), each parsed once for a statement's rows.
-class ParsedText {
- public:
-  explicit ParsedText(void (*parse)(std::string_view, NumberSet&)) : parse_(parse) {}
-  const NumberSet& Of(std::string_view column) {
-    if (!parsed_ || column != text_) {
-      text_.assign(column);
-      set_.clear();
-      parse_(column, set_);
-      parsed_ = true;
-    }
-    return set_;
-  }
-
- private:
-  void (*parse_)(std::string_view, NumberSet&);
-  std::string text_;
-  NumberSet set_;
-  bool parsed_ = false;
-};
 
 // The texts of the port rows of one statement.
 struct RowTexts {
@@ -403,8 +382,8 @@ struct PortRowBatch::Device {
 PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
   devices_.reserve(oids.size());
   for (const std::string* oid : oids) ++devices_[*oid].readers;
-  const bool scanInputs = (tables & kInputRows) && ScansWholeTable(db, "INCHANNELPORT");
-  const bool scanOutputs = (tables & kOutputRows) && ScansWholeTable(db, "OUTCHANNELPORT");
+  const bool scanInputs = (tables & kInputRows) && ScansPortTableWhole(db, "INCHANNELPORT", devices_.size());
+  const bool scanOutputs = (tables & kOutputRows) && ScansPortTableWhole(db, "OUTCHANNELPORT", devices_.size());
   if (scanInputs) ScanInputRows(db);
   if (scanOutputs) ScanOutputRows(db);
   for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
@@ -436,15 +415,6 @@ void PortRowBatch::TrimLists() {
     trim(device.inputs);
     for (std::size_t kind = 0; kind < outputLengths_.size(); ++kind) trim(device.ListAt(kind));
   }
-}
-
-// Finding a device's rows in the index costs about as much as reading eight rows in stored order: when
-// the devices are many for the table's rows (a listing of every unit), the table is read whole instead.
-bool PortRowBatch::ScansWholeTable(CppSQLite3DB& db, const char* table) const {
-  auto stmt = db.CompileStatement(std::string("SELECT max(rowid) FROM ") + table + ";");
-  const auto q = stmt.ExecQuery();
-  const std::int64_t rows = q.Eof() ? 0 : q.GetInt64Field(0);  // at least the rows there are
-  return static_cast<std::int64_t>(devices_.size()) * kRowsPerDeviceSearch >= rows;
 }
 
 // Rows in stored order come in channel order for most devices: those are taken as they come. A device

@@ -94,11 +94,8 @@ class PortRowBatch final : public PortRows {
   // The device of a row's OID, or null when none was asked for.
   Device* Find(std::string_view oid);
   Device* FindForRow(const CppSQLite3Query& query);
-  // Whether the table is read whole, in stored order, rather than device by device through its index.
-  bool ScansWholeTable(CppSQLite3DB& db, const char* table) const;
   void ScanInputRows(CppSQLite3DB& db);
   void ScanOutputRows(CppSQLite3DB& db);
-  static constexpr std::int64_t kRowsPerDeviceSearch = 8;
   // Neighbouring devices tend to have as many ports as each other: a device's list is first given room for
   // as many records as the previous device's list of its kind holds, so that it does not grow record by
   // record; lists left with room to spare are trimmed when the batch is read.

@@ -13,16 +13,6 @@ constexpr int kIntegerClass = 1;  // SQLite's storage class
 }  // namespace
 
 namespace resdb {
-const NumberSet& PortCountBatch::ParsedKinds::Of(std::string_view text) {
-  if (!parsed_ || text != text_) {
-    text_.assign(text);
-    kinds_.clear();
-    TextToSignalTypes(text, kinds_);
-    parsed_ = true;
-  }
-  return kinds_;
-}
-
 PortCounts CountPorts(PortRows& ports, const std::string& oid) {
   PortCounts counts;
   SPATH_INPUT_LIST inputs;
@@ -39,8 +29,8 @@ PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::st
   for (const std::string* oid : oids) {
     if (devices_.try_emplace(*oid).second) asked.push_back(oid);
   }
-  const bool scanInputs = ScansWholeTable(db, "INCHANNELPORT", asked.size());
-  const bool scanOutputs = ScansWholeTable(db, "OUTCHANNELPORT", asked.size());
+  const bool scanInputs = ScansPortTableWhole(db, "INCHANNELPORT", asked.size());
+  const bool scanOutputs = ScansPortTableWhole(db, "OUTCHANNELPORT", asked.size());
   if (scanInputs) ScanInputs(db);
   if (scanOutputs) ScanOutputs(db);
   for (std::size_t first = 0; first < asked.size(); first += kDevicesPerStatement) {
@@ -56,15 +46,6 @@ PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::st
   }
 }
 
-// Finding a device's rows in the index costs about as much as reading eight rows in stored order, as for
-// the port rows themselves (PortRowBatch).
-bool PortCountBatch::ScansWholeTable(CppSQLite3DB& db, const char* table, std::size_t devices) {
-  auto stmt = db.CompileStatement(std::string("SELECT max(rowid) FROM ") + table + ";");
-  const auto q = stmt.ExecQuery();
-  const std::int64_t rows = q.Eof() ? 0 : q.GetInt64Field(0);
-  return static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch >= rows;
-}
-
 // Rows in stored order come in channel order for most devices: those are counted as they come. A device
 // with a row of a lower channel than one already taken, or with a channel that is not a whole number, is
 // counted again with its own statements, which take its rows in channel order.
@@ -72,7 +53,7 @@ void PortCountBatch::ScanInputs(CppSQLite3DB& db) {
   auto stmt = db.CompileStatement("SELECT OID, CHANNEL, OUTPUT FROM INCHANNELPORT;");
   Device* device = nullptr;
   std::string lastOid;
-  ParsedKinds kinds;
+  ParsedText kinds{TextToSignalTypes};
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     const std::string_view oid = q.GetTextView(0);
     if (!device || oid != lastOid) {
@@ -116,7 +97,7 @@ void PortCountBatch::ScanOutputs(CppSQLite3DB& db) {
 }
 
 // A row with a channel: a channel not seen before is a new input, with the kinds of this row.
-void PortCountBatch::TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedKinds& kinds) {
+void PortCountBatch::TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedText& kinds) {
   if (channel == kWithoutChannel) return;
   // Channel values come in order: one above every channel seen is new, a lower one is looked for.
   if (!device.channels.empty() && channel <= device.highest &&
@@ -143,7 +124,7 @@ void PortCountBatch::CountInputs(CppSQLite3DB& db, const std::vector<const std::
                                   Placeholders(count) +
                                   ") AND CHANNEL IS NOT NULL GROUP BY OID, CHANNEL ORDER BY OID, CHANNEL;");
   for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
-  ParsedKinds kinds;
+  ParsedText kinds{TextToSignalTypes};
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     const auto found = devices_.find(q.GetTextView(0));
     if (found != devices_.end()) TakeInput(found->second, q.GetIntField(1), q.GetTextView(2), kinds);

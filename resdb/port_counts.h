@@ -10,6 +10,7 @@
 
 #include "resdb/channel_ports.h"
 #include "resdb/key_set.h"
+#include "resdb/port_table_scan.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
@@ -32,7 +33,6 @@ class PortCountBatch {
   PortCounts Of(std::string_view oid) const;
 
  private:
-  static constexpr std::int64_t kRowsPerDeviceSearch = 8;
   struct Device {
     PortCounts counts;
     std::vector<std::int32_t> channels;  // input channels seen, in the order of their first row
@@ -44,20 +44,9 @@ class PortCountBatch {
     bool outOfOrder = false;
     std::int32_t outOfOrderKind = 0;
   };
-  // The kinds of a row's text, kept for the next row: rows repeat a few texts.
-  class ParsedKinds {
-   public:
-    const NumberSet& Of(std::string_view text);
-
-   private:
-    std::string text_;
-    NumberSet kinds_;
-    bool parsed_ = false;
-  };
-  static bool ScansWholeTable(CppSQLite3DB& db, const char* table, std::size_t devices);
   void ScanInputs(CppSQLite3DB& db);
   void ScanOutputs(CppSQLite3DB& db);
-  static void TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedKinds& kinds);
+  static void TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedText& kinds);
   void CountInputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
                    std::size_t count);
   void CountOutputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,

@@ -1,0 +1,29 @@
+#pragma once
+// What the batch reads of the port tables share: when to read a table whole, and texts parsed once for
+// the rows that repeat them.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/number_set.h"
+#include "resdb/sqlite_wrapper.h"
+
+namespace resdb {
+// Finding a device's rows in the index costs about as much as reading eight rows in stored order: when
+// the devices are many for the table's rows (a listing of every unit), the table is read whole instead.
+bool ScansPortTableWhole(CppSQLite3DB& db, const char* table, std::size_t devices);
+
+// The set a text column reads as, kept for the next row: the rows of a store repeat a few texts
+// ("VIDEO/HDMI/", "1/2/3/4/"), each parsed once for a statement's rows.
+class ParsedText {
+ public:
+  explicit ParsedText(void (*parse)(std::string_view, NumberSet&)) : parse_(parse) {}
+  const NumberSet& Of(std::string_view column);
+
+ private:
+  void (*parse_)(std::string_view, NumberSet&);
+  std::string text_;
+  NumberSet set_;
+  bool parsed_ = false;
+};
+}  // namespace resdb
