@@ -46,6 +46,14 @@ PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::st
   }
 }
 
+// A device's rows come together in stored order: its OID is looked up again only where the rows' OID changes.
+PortCountBatch::Device* PortCountBatch::DeviceOfRow(std::string_view oid, Device* previous, std::string& previousOid) {
+  if (previous && oid == previousOid) return previous;
+  previousOid.assign(oid);
+  const auto found = devices_.find(oid);
+  return found == devices_.end() ? nullptr : &found->second;
+}
+
 // Rows in stored order come in channel order for most devices: those are counted as they come. A device
 // with a row of a lower channel than one already taken, or with a channel that is not a whole number, is
 // counted again with its own statements, which take its rows in channel order.
@@ -55,12 +63,7 @@ void PortCountBatch::ScanInputs(CppSQLite3DB& db) {
   std::string lastOid;
   ParsedText kinds{TextToSignalTypes};
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const std::string_view oid = q.GetTextView(0);
-    if (!device || oid != lastOid) {
-      const auto found = devices_.find(oid);
-      device = found == devices_.end() ? nullptr : &found->second;
-      lastOid.assign(oid);
-    }
+    device = DeviceOfRow(q.GetTextView(0), device, lastOid);
     if (!device || device->outOfOrder || q.FieldIsNull(1)) continue;
     const std::int64_t stored = q.GetInt64Field(1);
     if (q.FieldDataType(1) != kIntegerClass || (!device->channels.empty() && stored < device->lastStored)) {
@@ -86,12 +89,7 @@ void PortCountBatch::ScanOutputs(CppSQLite3DB& db) {
   Device* device = nullptr;
   std::string lastOid;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const std::string_view oid = q.GetTextView(0);
-    if (!device || oid != lastOid) {
-      const auto found = devices_.find(oid);
-      device = found == devices_.end() ? nullptr : &found->second;
-      lastOid.assign(oid);
-    }
+    device = DeviceOfRow(q.GetTextView(0), device, lastOid);
     if (device && platform::EqualsNoCase(q.GetTextView(1), kNormalChannels)) ++device->counts.normalOutputs;
   }
 }

@@ -44,6 +44,7 @@ class PortCountBatch {
     bool outOfOrder = false;
     std::int32_t outOfOrderKind = 0;
   };
+  Device* DeviceOfRow(std::string_view oid, Device* previous, std::string& previousOid);
   void ScanInputs(CppSQLite3DB& db);
   void ScanOutputs(CppSQLite3DB& db);
   static void TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedText& kinds);
