@@ -36,15 +36,25 @@ struct SCRIPT_MESSAGES {
   bool collectInformation = false;
 };
 
-// What the line callback checks: the run's deadline and the budget.
+// What the line callback checks: the run's deadline, the budget and the objects the collector holds.
 struct RUN_WATCH {
   BoundsClock::time_point deadline;
   const platform::AllocationBudget* budget = nullptr;
+  asUINT maxObjects = 0;
+  bool objectsExceeded = false;
+
+  void Start(std::chrono::milliseconds runTime) {
+    deadline = BoundsClock::now() + runTime;
+    objectsExceeded = false;
+  }
 };
 
 void StopScriptBeyondBounds(asIScriptContext* context, void* param) {
-  const auto& watch = *static_cast<const RUN_WATCH*>(param);
-  if (BoundsClock::now() >= watch.deadline || watch.budget->Exceeded()) context->Abort();
+  auto& watch = *static_cast<RUN_WATCH*>(param);
+  asUINT objects = 0;
+  context->GetEngine()->GetGCStatistics(&objects);
+  watch.objectsExceeded = watch.objectsExceeded || objects > watch.maxObjects;
+  if (BoundsClock::now() >= watch.deadline || watch.budget->Exceeded() || watch.objectsExceeded) context->Abort();
 }
 
 bool IsWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -209,6 +219,7 @@ CBoundedScriptEngine::CBoundedScriptEngine(const MATRIX_SCRIPT_LIMITS& limits)
       state_(std::make_unique<STATE>()) {
   UseBudgetedScriptMemory();
   state_->watch.budget = budget_.get();
+  state_->watch.maxObjects = limits_.maxScriptObjects;
 }
 
 CBoundedScriptEngine::~CBoundedScriptEngine() {
@@ -282,7 +293,7 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
   }
 
   s.messages.collectInformation = true;
-  s.watch.deadline = BoundsClock::now() + limits_.runTime;
+  s.watch.Start(limits_.runTime);
   int initialised = 0;
   {
     const platform::ScopedAllocationBudget enforced(budget_.get(), true);
@@ -292,7 +303,10 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
   s.context->Unprepare();
   if (initialised < 0) {
     MATRIX_SCRIPT_RESULT result{kException, "the global variables could not be initialised:\n" + s.messages.text};
-    if (budget_->Exceeded()) {
+    if (s.watch.objectsExceeded) {
+      result = {kOutOfMemory, "the global variables' initialisers made more than " +
+                                  std::to_string(limits_.maxScriptObjects) + " script objects"};
+    } else if (budget_->Exceeded()) {
       result = {kOutOfMemory, "the global variables' initialisers went beyond the memory limit of " +
                                   std::to_string(limits_.maxMemoryBytes) + " bytes"};
     } else if (BoundsClock::now() >= s.watch.deadline) {
@@ -320,14 +334,17 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Call(asIScriptFunction* function,
   }
   budget_->ClearExceeded();
   setArguments(*s.context);
-  s.watch.deadline = BoundsClock::now() + limits_.runTime;
+  s.watch.Start(limits_.runTime);
   int executed = 0;
   {
     const platform::ScopedAllocationBudget enforced(budget_.get(), true);
     executed = s.context->Execute();
   }
   MATRIX_SCRIPT_RESULT result{kDone, {}};
-  if (budget_->Exceeded()) {
+  if (s.watch.objectsExceeded) {
+    result = {kOutOfMemory, "The script made more than " + std::to_string(limits_.maxScriptObjects) +
+                                " script objects and was stopped.\n"};
+  } else if (budget_->Exceeded()) {
     result = {kOutOfMemory, "The script went beyond its memory limit of " + std::to_string(limits_.maxMemoryBytes) +
                                 " bytes and was stopped.\n"};
   } else if (executed != asEXECUTION_FINISHED) {

@@ -37,6 +37,9 @@ struct MATRIX_SCRIPT_LIMITS {
   // Held by the engine, its module and what its runs make; a run that reaches it is stopped, and the script
   // is not run again while its module holds more.
   std::size_t maxMemoryBytes = 32 << 20;
+  // Script objects the garbage collector holds: freeing a chain of them takes time that grows with the
+  // square of its length, so a run that makes more is stopped as one beyond the memory limit is.
+  std::uint32_t maxScriptObjects = 5000;
   std::uint32_t maxCallDepth = 1000;      // script functions calling one another
 };
 

@@ -126,6 +126,10 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
       {"a chain of 1000 conditionals", Script("uint x = " + Repeated("1 ? 1 : ", 1000) + "1;"),
        "conditional operators"},
       {"a script over the length limit", Script("// " + std::string(20000, 'x')), "bytes long"},
+      {"an initialiser that chains objects without end",
+       Script("class N { N@ next; } N@ head; uint Chain() { while (true) { N n; @n.next = head; @head = n; } "
+              "return 0; } uint x = Chain();"),
+       "more than 5000 script objects"},
   };
   const long peakBefore = PeakResidentBytes();
   for (const auto& c : cases) {
@@ -155,6 +159,13 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_NE(debug.Text().find("went beyond its memory limit"), std::string::npos);
+
+  // A chain of objects that only the collector frees would take minutes to free once the engine goes.
+  ASSERT_TRUE(runner_.Build(Script("class N { N@ next; } N@ head;",
+                                   "while (true) { N n; @n.next = head; @head = n; } code = 'x';")));
+  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_TRUE(port_.sent.empty());
+  EXPECT_NE(debug.Text().find("made more than 5000 script objects"), std::string::npos) << debug.Text();
 
   // Each call keeps 1 MiB more in a global: the calls stop succeeding once the budget (32 MiB) is full, and
   // the memory the script holds stays within it.
