@@ -14,6 +14,7 @@
 #include "resdb/decollator_table.h"
 #include "resdb/matrix_tables.h"
 #include "resdb/port_counts.h"
+#include "resdb/port_table_scan.h"
 #include "resdb/processor_table.h"
 
 namespace {
@@ -206,7 +207,9 @@ TEST_F(PortBatch, ATableReadWholeGivesEveryDeviceWhatItsOwnStatementsRead) {
        "('ZEMB_MDEVICE.d6', 1, NULL, NULL, 'VIDEO/', 'six'), "
        "('ZEMB_MDEVICE.d5', 1, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/', 'a'), "
        "('ZEMB_MDEVICE.d6', NULL, 'ZEMB_SIGNAL.n', 'ZEMB_SIGNAL', 'VIDEO/', 'none'), "
-       "('ZEMB_MDEVICE.d6', 2, NULL, NULL, 'DP/', 'six two');");
+       "('ZEMB_MDEVICE.d6', 2, NULL, NULL, 'DP/', 'six two'), "
+       "('ZEMB_MDEVICE.d8', '-1', NULL, NULL, 'DP/', 'text none'), ('ZEMB_MDEVICE.d9', -1.0, NULL, NULL, 'DP/', 'real none'), "
+       "('ZEMB_MDEVICE.d10', 4294967299, NULL, NULL, 'DP/', 'wide'), ('ZEMB_MDEVICE.d11', 4294967295, NULL, NULL, 'DP/', 'wide none');");
   Exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
        "INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) SELECT 'ZEMB_MDEVICE.d' || i, 1, 'VIDEO/', i FROM n;");
 
@@ -241,6 +244,53 @@ TEST_F(PortBatch, ATableReadWholeGivesEveryDeviceWhatItsOwnStatementsRead) {
   EXPECT_EQ(d5[0].desc, "a");
   EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d4")->inport.size(), 1u);
   EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d6")->inport.size(), 2u);
+}
+
+// A table read whole finds the device of a row first among the devices after the last row's, in the order
+// they were asked for: rows stored in any other order, with rows of devices not asked for and OIDs in
+// another case between them, and a device asked for twice, must find their devices all the same.
+TEST_F(PortBatch, ATableReadWholeFindsDevicesInAnyStoredOrder) {
+  Exec("DELETE FROM INCHANNELPORT; DELETE FROM OUTCHANNELPORT;");
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+       "INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, OUTPUT, DESC) "
+       "SELECT CASE WHEN i % 5 = 0 THEN 'ZEMB_MATRIX.other' || i WHEN i % 5 = 1 THEN upper('ZEMB_MDEVICE.d' || i) "
+       "ELSE 'ZEMB_MDEVICE.d' || i END, 1 + i % 2, 'ZEMB_SIGNAL.s' || i, 'ZEMB_SIGNAL', 'VIDEO/', 'in ' || i "
+       "FROM n ORDER BY (i * 7919) % 601;");
+  LORQ_RESOURCE_LIST listed;
+  ASSERT_EQ(devices.ListAll(raw, kAdminOid, false, listed), DbResult(resdb::kOk));
+  std::vector<const std::string*> oids;
+  for (const auto& record : listed) oids.push_back(&record->oid);
+  const std::string twice = "zemb_mdevice.D42";
+  oids.push_back(&twice);
+  resdb::PortRowBatch batch(raw, oids, resdb::PortRowBatch::kInputRows);
+  resdb::DevicePortRows own(raw);
+  int fed = 0;
+  for (const std::string* oid : oids) {
+    SCOPED_TRACE(*oid);
+    SPATH_INPUT_LIST fromBatch, fromOwn;
+    EXPECT_EQ(batch.InChannels(*oid, fromBatch), own.InChannels(*oid, fromOwn));
+    ExpectSameInputs(fromBatch, fromOwn);
+    fed += fromBatch.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(fed, 481);  // every device of the rows, d42 twice
+}
+
+// The codes of texts that rows repeat are kept: texts in any turn, more of them than are kept, and texts
+// read from a buffer that the next row overwrites must give what the look-up itself gives.
+TEST(PortRowTexts, KeptCodesAreThoseOfTheLookUp) {
+  const std::vector<std::string> texts = {"ZEMB_SIGNAL", "zemb_signal", "ZEMB_MATRIX", "", "RT_UNKNOWN",
+                                          "ZEMB_UNIT", "Zemb_Unit", "ZEMB_SIGNAL ", "ZEMB_PROCESSOR",
+                                          "ZEMB_MDEVICE", "zemb_matrix", "ZEMB_WALL"};
+  resdb::TextCodes codes(ResTypeFromName);
+  std::string row;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < texts.size() * 2; ++i) {
+      const std::string& text = texts[(i * 5 + static_cast<std::size_t>(round)) % texts.size()];
+      row.assign(text);
+      EXPECT_EQ(codes.Of(row), ResTypeFromName(text)) << text;
+      row.assign(row.size(), '?');
+    }
+  }
 }
 
 TEST_F(PortBatch, AFailingPortReadListsNothingHalfRead) {
