@@ -14,8 +14,14 @@ constexpr int kNullClass = 5;
 
 namespace resdb {
 bool NamesSortInProgram(CppSQLite3DB& db) {
-  auto query = db.ExecQuery("PRAGMA encoding;");
-  return query.HasStatement() && !query.Eof() && query.GetTextView(0) == "UTF-8";
+  // Asked before every listing: the statement is compiled once per connection.
+  try {
+    auto stmt = db.CompileStatement("PRAGMA encoding;");
+    const auto query = stmt.ExecQuery();
+    return !query.Eof() && query.GetTextView(0) == "UTF-8";
+  } catch (const CppSQLite3Exception&) {
+    return false;
+  }
 }
 
 std::optional<NameOrderKey> NameOrderKeyOf(const CppSQLite3Query& query, int column) {

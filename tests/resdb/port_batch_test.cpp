@@ -48,11 +48,16 @@ void ExpectSameDevice(const LORQ_RESOURCE& listed, const LORQ_RESOURCE& own) {
     ExpectSameOutputs(a->signalchannel, b.signalchannel);
     ExpectSameOutputs(a->wndchannel, b.wndchannel);
   }
+  if (const auto* a = RecordCast<BASE_PROCESSOR_RESOURCE>(&listed)) {
+    const auto& b = static_cast<const BASE_PROCESSOR_RESOURCE&>(own);
+    EXPECT_EQ(a->display, b.display);
+    EXPECT_EQ(a->displaybackup, b.displaybackup);
+    EXPECT_EQ(a->collect, b.collect);
+  }
   if (const auto* a = RecordCast<PROCESSOR_RESOURCE>(&listed)) {
     const auto& b = static_cast<const PROCESSOR_RESOURCE&>(own);
     ExpectSameInputs(a->inport, b.inport);
     ExpectSameOutputs(a->outport, b.outport);
-    EXPECT_EQ(a->display, b.display);
   }
 }
 
@@ -290,6 +295,51 @@ TEST(PortRowTexts, KeptCodesAreThoseOfTheLookUp) {
       EXPECT_EQ(codes.Of(row), ResTypeFromName(text)) << text;
       row.assign(row.size(), '?');
     }
+  }
+}
+
+// A listing reads the boards of all its processors together, the table whole when they are many for its
+// rows: boards of every list stored between those of other processors, rows without an IP or of no known
+// list, OIDs in another case, and rows of processors not listed must give each processor the boards its
+// own statement reads, in stored order.
+TEST_F(PortBatch, ProcessorBoardsReadTogetherAreThoseEachProcessorReads) {
+  Exec("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+       "INSERT INTO ZEMB_PROCESSOR (OID, NAME) SELECT 'ZEMB_PROCESSOR.q' || i, 'q' || i FROM n;");
+  const std::vector<std::string> kinds = {"'NORMAL'", "'DISP_BAK'", "'NORMAL'", "'COLLECT'", "'normal'",
+                                          "'NORMAL'", "NULL",       "'OTHER'",  "'DISP_BAK'", "'COLLECT'"};
+  std::string rows;
+  for (int row = 0; row < 3000; ++row) {
+    const int processor = 1 + (row * 7919) % 719;  // beyond the stored ones too
+    const std::string oid = "ZEMB_PROCESSOR." + std::string(row % 9 == 0 ? "Q" : "q") + std::to_string(processor);
+    const std::string ip = row % 13 == 0 ? "NULL" : "'10.0." + std::to_string(row % 250) + "." + std::to_string(row) + "'";
+    rows += std::string(rows.empty() ? "" : ", ") + "('" + oid + "', " + ip + ", " + std::to_string(row % 4) + ", " +
+            std::to_string(row % 3) + ", " + std::to_string(row % 5) + ", " + std::to_string(row % 2) + ", " +
+            kinds[static_cast<std::size_t>(row) % kinds.size()] + ")";
+  }
+  Exec("INSERT INTO BHPROCESSOR_SIGBORADS (OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE) VALUES " + rows);
+  ExpectListingReadsAsOneByOne(processors, 700);
+  // A few of them, which their boards are many for, through the index.
+  LORQ_RESOURCE_LIST keys, few;
+  for (int processor = 3; processor < 43; ++processor) {
+    keys.push_back(std::make_shared<LORQ_RESOURCE>("ZEMB_PROCESSOR.Q" + std::to_string(processor),
+                                                   restype::kProcessor, ""));
+  }
+  keys.push_back(std::make_shared<LORQ_RESOURCE>("zemb_processor.q7", restype::kProcessor, ""));
+  for (const bool detail : {true, false}) {
+    LORQ_RESOURCE_LIST asked = keys;
+    few.clear();
+    ASSERT_EQ(processors.ListByOids(raw, detail, asked, few), DbResult(resdb::kOk));
+    ASSERT_EQ(few.size(), 40u);
+    const auto own = OneByOne(processors, detail);
+    int withBoards = 0;
+    for (const auto& record : few) {
+      ExpectSameDevice(*record, *own.at(record->oid));
+      const auto& processor = static_cast<const BASE_PROCESSOR_RESOURCE&>(*record);
+      const int lists = (processor.display.empty() ? 0 : 1) + (processor.displaybackup.empty() ? 0 : 1) +
+                        (processor.collect.empty() ? 0 : 1);
+      withBoards += lists > 1 && processor.display.size() > 1 ? 1 : 0;
+    }
+    EXPECT_GT(withBoards, 10);  // the rows reached processors with several lists
   }
 }
 
