@@ -34,6 +34,7 @@ void BindProcessorColumns(CppSQLite3Statement& stmt, int first, const BASE_PROCE
   stmt.Bind(i++, p.endindex.x);
   stmt.Bind(i, p.endindex.y);
 }
+
 // Adds the board row whose columns IP, SLOT, CHANNEL, X, Y, BORAD_TYPE begin at first to its list; rows
 // without an IP or of no known list are left out.
 void TakeBoardRow(const CppSQLite3Query& q, int first, BASE_PROCESSOR_RESOURCE& record) {
