@@ -15,24 +15,37 @@
 
 namespace {
 
-std::string JoinBuiltNames(const std::vector<std::string>& names) {
+// Each name is a flag and a text ended by a NUL: flag 'o' for a name that is the text followed by the
+// resource's OID (most are: "I|" + OID, OID), 'p' for the text alone. A unit's names then fit in the text
+// object itself instead of a heap block each of ten thousands of units holds.
+constexpr char kEndsWithOid = 'o', kPlain = 'p';
+
+std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string>& names) {
+  const auto endsWithOid = [oid](std::string_view name) { return !oid.empty() && name.ends_with(oid); };
   std::size_t length = 0;
-  for (const std::string& name : names) length += name.size() + 1;
+  for (const std::string_view name : names) length += name.size() + 2 - (endsWithOid(name) ? oid.size() : 0);
   std::string joined;
   joined.reserve(length);
-  for (const std::string& name : names) {
-    joined += name;
+  for (const std::string_view name : names) {
+    const bool withOid = endsWithOid(name);
+    joined += withOid ? kEndsWithOid : kPlain;
+    joined += withOid ? name.substr(0, name.size() - oid.size()) : name;
     joined += '\0';
   }
   return joined;
 }
 
 template <typename Visitor>
-void ForEachBuiltName(std::string_view joined, Visitor&& visitor) {
-  while (!joined.empty()) {
-    const std::size_t end = joined.find('\0');
-    visitor(joined.substr(0, end));
-    joined.remove_prefix(end == std::string_view::npos ? joined.size() : end + 1);
+void ForEachBuiltName(std::string_view oid, std::string_view joined, Visitor&& visitor) {
+  std::string name;
+  while (joined.size() > 1) {
+    const bool endsWithOid = joined.front() == kEndsWithOid;
+    joined.remove_prefix(1);
+    const std::size_t end = std::min(joined.find('\0'), joined.size());
+    name.assign(joined.substr(0, end));
+    if (endsWithOid) name += oid;
+    visitor(std::string_view(name));
+    joined.remove_prefix(std::min(end + 1, joined.size()));
   }
 }
 
@@ -171,9 +184,9 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     if (names.empty()) {
       if (known) builtNodes_.erase(at);
     } else if (known) {
-      at->second = JoinBuiltNames(names);
+      at->second = JoinBuiltNames(oid, names);
     } else {
-      builtNodes_.emplace_hint(at, oid, JoinBuiltNames(names));
+      builtNodes_.emplace_hint(at, oid, JoinBuiltNames(oid, names));
     }
   }
   batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
@@ -203,7 +216,7 @@ void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vec
   const auto previous = builtNodes_.find(oid);
   if (previous == builtNodes_.end()) return;
   CSPathVistor& graph = SPathGetVistor();
-  ForEachBuiltName(previous->second, [&](std::string_view name) {
+  ForEachBuiltName(oid, previous->second, [&](std::string_view name) {
     if (!std::binary_search(built.begin(), built.end(), name)) graph.RemoveDevice(name);
   });
 }
@@ -218,7 +231,7 @@ void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
     // Every node built from the resource goes: a unit's interface, loop and decollators, a processor's
     // displays, splitters and audio twin, not only the node named by the OID.
     if (const auto built = builtNodes_.find(resource->oid); built != builtNodes_.end()) {
-      ForEachBuiltName(built->second, [&](std::string_view name) { graph.RemoveDevice(name); });
+      ForEachBuiltName(built->first, built->second, [&](std::string_view name) { graph.RemoveDevice(name); });
       builtNodes_.erase(built);
     }
     graph.RemoveDevice(resource->oid);

@@ -90,6 +90,7 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   CInportRuleMap inportRules_;
   // Under the lock: every node name built from a resource (sorted, each once), by the resource's OID. The
   // names of one resource are one text, each name ended by a NUL (names never hold one: they come from
-  // C strings), rather than a string each: the graph holds the names already, this is only for removal.
+  // C strings) and the OID they end with left out, rather than a string each: the graph holds the names
+  // already, this is only for removal.
   std::map<std::string, std::string, std::less<>> builtNodes_;
 };

@@ -29,11 +29,14 @@ std::int32_t PreviewCollectorPort(const SPATH_INPUT_LIST* inputs) {
 
 }  // namespace
 
-const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(const SPathDevice& description) {
+const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created) {
   const auto at = devices_.lower_bound(description.name);
+  created = false;
   if (at != devices_.end() && at->first == description.name && at->second) return at->second;
+  created = true;
   // One look-up of the name for both.
-  auto node = std::make_shared<CSPathDevice>(description.name, description.type, description.model, this, true);
+  auto node = std::make_shared<CSPathDevice>(takeName ? std::move(description.name) : description.name,
+                                             description.type, description.model, this, true);
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
   auto hint = at;
   if (at != devices_.end() && at->first == description.name) hint = devices_.erase(at);
@@ -52,32 +55,39 @@ void CSPathVistor::AddDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool t
     if (!description) continue;
     CSPathDevicePtr node = FindDevice(description->name);
     if (!node) node = CreateNode(*description, true);
-    Configure(*node, *description, takeOwnLists);
+    Configure(*node, *description, takeOwnLists, false);
   }
 }
 
 void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists) {
-  std::vector<CSPathDevice*> nodes;
+  struct Found {
+    CSPathDevice* node;
+    bool created;
+  };
+  std::vector<Found> nodes;
   nodes.reserve(descriptions.size());
   for (const auto& description : descriptions) {
     if (!description) {
-      nodes.push_back(nullptr);
+      nodes.push_back({nullptr, false});
       continue;
     }
-    // Configuring removes no node, so the pointers hold until the batch is linked.
-    nodes.push_back(FindOrCreateNode(*description).get());
+    // Configuring removes no node, so the pointers hold until the batch is linked. A node's name is read
+    // from the node from here on, so a batch the caller drops gives it up.
+    bool created = false;
+    CSPathDevice* node = FindOrCreateNode(*description, takeOwnLists, created).get();
+    nodes.push_back({node, created});
   }
   for (std::size_t i = 0; i < descriptions.size(); ++i) {
-    if (nodes[i]) Configure(*nodes[i], *descriptions[i], takeOwnLists);
+    if (nodes[i].node) Configure(*nodes[i].node, *descriptions[i], takeOwnLists, nodes[i].created);
   }
 }
 
 void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description) {
   // Nothing is taken, so the description is only read.
-  Configure(node, const_cast<SPathDevice&>(description), false);
+  Configure(node, const_cast<SPathDevice&>(description), false, false);
 }
 
-void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists) {
+void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode) {
   node.model = description.model;
   if (description.type == restype::kSignal) {
     ConfigureSignal(node, description);
@@ -96,7 +106,7 @@ void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool 
     }
   }
   if (device->rule) node.inportRule = device->rule;
-  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr);
+  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr, newNode);
   ConfigureOutputs(node, *device, takeOwnLists ? device->OwnedOutputs() : nullptr);
 }
 
@@ -107,12 +117,13 @@ void CSPathVistor::ConfigureSignal(CSPathDevice& node, const SPathDevice& descri
 }
 
 void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description,
-                                   SPATH_INPUT_LIST* owned) {
+                                   SPATH_INPUT_LIST* owned, bool newNode) {
   node.hasEpInput = node.hasIpVideoInput = node.hasMultiSignalInput = false;
   const auto updateMultiSignalMap = [&] {
     if (node.hasMultiSignalInput) {
       EnterNode(multiSignalDevices_, node.shared_from_this());
-    } else if (!IsDecollatorKind(node.type)) {
+    } else if (!IsDecollatorKind(node.type) && !newNode) {
+      // A node created for this batch took no name that was in the map: only a configured node entered it.
       multiSignalDevices_.erase(node.name);  // the input that carried several signals is gone
     }
   };
