@@ -1,6 +1,7 @@
 #include "spath/spath_finder.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -136,10 +137,13 @@ void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added
 }
 
 bool CSPathFinder::DistinctOids(const LORQ_RESOURCE_LIST& resources) {
-  std::vector<std::string_view> oids;
+  // Ordered by hash first: OIDs share long prefixes, and most pairs differ in the hash alone. Equal OIDs
+  // have equal hashes, so they still end up side by side.
+  std::vector<std::pair<std::size_t, std::string_view>> oids;
   oids.reserve(resources.size());
+  const std::hash<std::string_view> hash;
   for (const LORQ_RESOURCE_PTR& resource : resources) {
-    if (resource) oids.push_back(resource->oid);
+    if (resource) oids.emplace_back(hash(resource->oid), resource->oid);
   }
   std::sort(oids.begin(), oids.end());
   return std::adjacent_find(oids.begin(), oids.end()) == oids.end();

@@ -166,6 +166,20 @@ TEST_F(Finder, AChangeRemovesThePartsNoLongerBuilt) {
   EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
 }
 
+// A long addition goes into the graph a few devices at a time, unless it lists one OID twice: then the
+// parts of both records stay, as they do in a short one.
+TEST_F(Finder, ALongAdditionThatListsAnOidTwiceKeepsThePartsOfBoth) {
+  finder.Init(observed.manager);
+  LORQ_RESOURCE_LIST resources{Matrix("ZEMB_MATRIX.m", "split")};
+  for (int i = 0; i < 100; ++i) resources.push_back(Matrix("ZEMB_MATRIX." + std::to_string(i)));
+  resources.push_back(Matrix("ZEMB_MATRIX.m", "plain"));
+  Notify(resources, ResourceChange::kAdd);
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m"));
+  EXPECT_TRUE(graph.FindDevice("part|ZEMB_MATRIX.m"));
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.99"));
+}
+
 TEST_F(Finder, ANotificationOfABatchLinksItsDevicesInAnyOrder) {
   finder.Init(observed.manager);
   auto down = Matrix("ZEMB_MATRIX.down");
