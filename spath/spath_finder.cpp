@@ -18,10 +18,10 @@ namespace {
 
 // Each name is a flag and a text ended by a NUL: flag 'o' for a name that is the text followed by the
 // resource's OID (most are: "I|" + OID, OID), 'p' for the text alone. A unit's names then fit in the text
-// object itself instead of a heap block each of ten thousands of units holds.
+// object itself instead of a heap block for each of tens of thousands of units.
 constexpr char kEndsWithOid = 'o', kPlain = 'p';
 
-std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string>& names) {
+std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string_view>& names) {
   const auto endsWithOid = [oid](std::string_view name) { return !oid.empty() && name.ends_with(oid); };
   std::size_t length = 0;
   for (const std::string_view name : names) length += name.size() + 2 - (endsWithOid(name) ? oid.size() : 0);
@@ -153,8 +153,8 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
                                      const SPathBuildContext& context) {
   // Descriptions are built before the lock is taken: builders read other resources and make rules.
   SPATH_DESCRIPTION_LIST batch;
-  // By OID (the resources outlive the call), the names of the nodes built from it.
-  std::vector<std::pair<std::string_view, std::vector<std::string>>> builtBy;
+  // By OID (the resources outlive the call), the descriptions built from it.
+  std::vector<BUILT_RANGE> builtBy;
   builtBy.reserve(resources.size());
   for (const LORQ_RESOURCE_PTR& resource : resources) {
     if (!resource) continue;
@@ -163,60 +163,52 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     const std::size_t first = batch.size();
     if (!entry->second.build(resource, batch, context)) continue;
     // Even a resource that gives no description now is entered: the nodes it gave before must go.
-    std::vector<std::string>& names = builtBy.emplace_back(resource->oid, std::vector<std::string>{}).second;
-    names.reserve(batch.size() - first);
-    for (std::size_t i = first; i < batch.size(); ++i) {
-      if (batch[i]) names.push_back(batch[i]->name);
-    }
+    builtBy.push_back({resource->oid, first, batch.size()});
   }
   if (builtBy.empty()) return;  // nothing of the notification is a record its builder knows
-  MergeByOid(builtBy);
+  // A resource listed twice: its names add up.
+  std::stable_sort(builtBy.begin(), builtBy.end(), [](const auto& a, const auto& b) { return a.oid < b.oid; });
 
   std::lock_guard guard(lock_);
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
-  // processor of another family); they go before the new parts are linked.
-  for (const auto& [oid, names] : builtBy) RemoveNodesNoLongerBuilt(oid, names);
+  // processor of another family); they go before the new parts are linked. The names are read before the
+  // graph takes them.
+  std::vector<std::pair<std::string_view, std::string>> joinedBy;
+  std::vector<std::string_view> names;
+  for (auto range = builtBy.begin(); range != builtBy.end();) {
+    const std::string_view oid = range->oid;
+    names.clear();
+    for (; range != builtBy.end() && range->oid == oid; ++range) {
+      for (std::size_t i = range->first; i < range->last; ++i) {
+        if (batch[i]) names.push_back(batch[i]->name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    RemoveNodesNoLongerBuilt(oid, names);
+    joinedBy.emplace_back(oid, JoinBuiltNames(oid, names));
+  }
   // The batch is dropped below, so the graph takes what it keeps out of it.
   if (added) {
     SPathUpdateDevices(std::move(batch));
   } else {
     SPathAddDevices(std::move(batch));
   }
-  for (auto& [oid, names] : builtBy) {
+  for (auto& [oid, joined] : joinedBy) {
     const auto at = builtNodes_.lower_bound(oid);
     const bool known = at != builtNodes_.end() && at->first == oid;
-    if (names.empty()) {
+    if (joined.empty()) {
       if (known) builtNodes_.erase(at);
     } else if (known) {
-      at->second = JoinBuiltNames(oid, names);
+      at->second = std::move(joined);
     } else {
-      builtNodes_.emplace_hint(at, oid, JoinBuiltNames(oid, names));
+      builtNodes_.emplace_hint(at, oid, std::move(joined));
     }
   }
   batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
 }
 
-void CSPathFinder::MergeByOid(std::vector<std::pair<std::string_view, std::vector<std::string>>>& builtBy) {
-  std::stable_sort(builtBy.begin(), builtBy.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  // A resource listed twice: its names add up.
-  auto kept = builtBy.begin();
-  for (auto next = builtBy.begin(); next != builtBy.end(); ++next) {
-    if (next == kept) continue;
-    if (next->first == kept->first) {
-      std::move(next->second.begin(), next->second.end(), std::back_inserter(kept->second));
-    } else if (++kept != next) {
-      *kept = std::move(*next);
-    }
-  }
-  builtBy.erase(std::next(kept), builtBy.end());
-  for (auto& [oid, names] : builtBy) {
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-  }
-}
-
-void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string>& built) {
+void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string_view>& built) {
   const auto previous = builtNodes_.find(oid);
   if (previous == builtNodes_.end()) return;
   CSPathVistor& graph = SPathGetVistor();
