@@ -31,15 +31,15 @@ std::int32_t PreviewCollectorPort(const SPATH_INPUT_LIST* inputs) {
 
 const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created) {
   const auto at = devices_.lower_bound(description.name);
-  created = false;
-  if (at != devices_.end() && at->first == description.name && at->second) return at->second;
-  created = true;
+  const bool named = at != devices_.end() && at->first == description.name;
+  created = !named || !at->second;
+  if (!created) return at->second;
   // One look-up of the name for both.
   auto node = std::make_shared<CSPathDevice>(takeName ? std::move(description.name) : description.name,
                                              description.type, description.model, this, true);
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
   auto hint = at;
-  if (at != devices_.end() && at->first == description.name) hint = devices_.erase(at);
+  if (named) hint = devices_.erase(at);
   const std::string_view name = node->name;
   return devices_.emplace_hint(hint, name, std::move(node))->second;
 }
