@@ -27,6 +27,50 @@ std::int32_t PreviewCollectorPort(const SPATH_INPUT_LIST* inputs) {
   return 5000;
 }
 
+// The node the last cable came from: the cables into one node's inputs mostly come from one node (a
+// unit's loop from its interface, its window from its loop), and the node map is not asked again for it.
+struct LastUpstream {
+  std::string_view name;  // the node's own name
+  CSPathDevicePtr node;
+};
+
+void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node, bool audioOrEp,
+                SPathPortSet& sources, LastUpstream& last) {
+  const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
+  for (const SPATH_HEADWATER& connection : connections) {
+    if (!IsCable(connection)) continue;
+    if (connection.type == restype::kSignal) {
+      sources.insert(spath_port(connection.oid, -1, restype::kSignal));
+      continue;
+    }
+    std::int32_t port = connection.channel;
+    if (connection.type == restype::kDvs && port == -1) port = 1;
+    const std::int32_t lowByte = port & 0xFF;
+    if (audioOrEp && connection.type == restype::kProcessor && lowByte > 8 && graph.HasResourceLookup() &&
+        graph.IsAudioProcessor(connection.oid)) {
+      const std::string twin = MakeAudioNodeName(connection.oid);
+      if (!platform::EqualsNoCase(twin, node.name)) {
+        const std::int32_t twinPort = 0xF100 + lowByte;
+        if (const auto twinNode = graph.FindDevice(twin)) {
+          sources.insert(spath_port(twinPort, twinNode));
+        } else {
+          sources.insert(spath_port(twin, twinPort, restype::kMatrix));
+        }
+        continue;
+      }
+    }
+    if (!last.node || last.name != connection.oid) {
+      last.node = graph.FindDevice(connection.oid);
+      last.name = last.node ? std::string_view(last.node->name) : std::string_view();
+    }
+    if (last.node) {
+      sources.insert(spath_port(port, last.node));
+    } else {
+      sources.insert(spath_port(connection.oid, port, connection.type));
+    }
+  }
+}
+
 }  // namespace
 
 const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created) {
@@ -149,6 +193,8 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   }
 
   const CSPathDevicePtr& ipVideo = ipVideo_;
+  // No node enters or leaves the map while the inputs are configured.
+  LastUpstream lastUpstream;
   for (std::size_t index = 0; index < description.inputs->size(); ++index) {
     const SPATH_INPUT_DYNAMIC& record = (*description.inputs)[index];
     const std::int32_t number = record.logicno;
@@ -171,7 +217,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
       }
     }
     if (!repeated) link.sources.reserve(record.headwater.size());
-    AddConnectionSources(record.headwater, node, audioOrEp, link.sources);
+    AddSources(record.headwater, node, audioOrEp, link.sources, lastUpstream);
     if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
     if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
     if (link.sources.empty() && ipVideoAllowed && Carries(record.support, sigtype::kIpVideo)) {
@@ -260,33 +306,6 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
 
 void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
                           bool audioOrEp, SPathPortSet& sources) {
-  const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
-  for (const SPATH_HEADWATER& connection : connections) {
-    if (!IsCable(connection)) continue;
-    if (connection.type == restype::kSignal) {
-      sources.insert(spath_port(connection.oid, -1, restype::kSignal));
-      continue;
-    }
-    std::int32_t port = connection.channel;
-    if (connection.type == restype::kDvs && port == -1) port = 1;
-    const std::int32_t lowByte = port & 0xFF;
-    if (audioOrEp && connection.type == restype::kProcessor && lowByte > 8 && graph.HasResourceLookup() &&
-        graph.IsAudioProcessor(connection.oid)) {
-      const std::string twin = MakeAudioNodeName(connection.oid);
-      if (!platform::EqualsNoCase(twin, node.name)) {
-        const std::int32_t twinPort = 0xF100 + lowByte;
-        if (const auto twinNode = graph.FindDevice(twin)) {
-          sources.insert(spath_port(twinPort, twinNode));
-        } else {
-          sources.insert(spath_port(twin, twinPort, restype::kMatrix));
-        }
-        continue;
-      }
-    }
-    if (const auto upstream = graph.FindDevice(connection.oid)) {
-      sources.insert(spath_port(port, upstream));
-    } else {
-      sources.insert(spath_port(connection.oid, port, connection.type));
-    }
-  }
+  LastUpstream last;
+  AddSources(connections, node, audioOrEp, sources, last);
 }
