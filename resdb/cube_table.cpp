@@ -1,5 +1,8 @@
 #include "resdb/cube_table.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "core/type_codes.h"
 #include "resdb/channel_ports.h"
 #include "resdb/column_xml.h"
@@ -65,28 +68,31 @@ bool CCubeResourceTable::PassPays(CppSQLite3DB& db, bool detail, std::size_t key
 RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut,
                                            LORQ_RESOURCE_LIST& out) {
   if (!PassPays(db, detail, inOut.size())) return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
-  // The sets view the OIDs of the records in inOut and out, which stay put until the end.
-  resdb::KeySet asked = resdb::MakeKeySet(true, inOut.size());
+  // The OIDs asked for (views of the records in inOut, which stay put until the end), each with whether a
+  // row matched it.
+  std::unordered_map<std::string_view, bool, resdb::KeyHash, resdb::KeyEqual> asked(inOut.size());
   for (const LORQ_RESOURCE_PTR& record : inOut) {
-    if (record) asked.insert(record->oid);
+    if (record) asked.emplace(record->oid, false);
   }
   const std::size_t start = out.size();
   try {
     auto query = db.ExecQuery(Prefix(detail) + ";");
     for (; !query.Eof(); query.NextRow()) {
-      if (query.FieldIsNull(0) || !asked.contains(query.GetTextView(0))) continue;
+      if (query.FieldIsNull(0)) continue;
+      const auto key = asked.find(query.GetTextView(0));
+      if (key == asked.end()) continue;
       LORQ_RESOURCE_PTR record;
       ReadRowPart(db, query, detail, record);
-      if (record) out.push_back(std::move(record));
+      if (!record) continue;
+      key->second = true;
+      out.push_back(std::move(record));
     }
   } catch (const std::exception&) {
     // The read through the index tells the failure as every listing does.
     out.resize(start);
     return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
   }
-  resdb::KeySet found = resdb::MakeKeySet(true, out.size() - start);
-  for (std::size_t i = start; i < out.size(); ++i) found.insert(out[i]->oid);
-  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) { return record && found.contains(record->oid); });
+  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) { return record && asked.find(record->oid)->second; });
   return DbResult(resdb::kOk);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/text.h"
@@ -45,6 +46,7 @@ class WallRowsRead {
     if (wholeTables_) return {};
     return std::string(" ") + joiner + " " + column + " IN (" + Placeholders(walls_.size()) + ")";
   }
+  bool WholeTables() const { return wholeTables_; }
   CppSQLite3Query Run(CppSQLite3Statement& stmt, int firstPlace) const {
     if (!wholeTables_) {
       for (std::size_t i = 0; i < walls_.size(); ++i) stmt.Bind(firstPlace + static_cast<int>(i), walls_[i]->oid);
@@ -57,15 +59,35 @@ class WallRowsRead {
   bool wholeTables_ = false;
 };
 
+// The OIDs of every stored unit, matched without case as the join on ZEMB_UNIT.OID matches them: one read
+// of the unit table's OIDs costs a fraction of a join's seek for every row of a pass.
+std::unordered_set<std::string, KeyHash, KeyEqual> StoredUnitOids(CppSQLite3DB& db) {
+  std::unordered_set<std::string, KeyHash, KeyEqual> oids;
+  for (auto q = db.ExecQuery("SELECT OID FROM ZEMB_UNIT;"); !q.Eof(); q.NextRow()) {
+    if (!q.FieldIsNull(0)) oids.emplace(q.GetTextView(0));
+  }
+  return oids;
+}
+
 void ReadUnits(CppSQLite3DB& db, const WallRowsRead& read, const WallsByOid& byOid) {
+  const auto take = [&](const CppSQLite3Query& q) {
+    const WALL_LSP_ITEM unit{q.GetStringField(1), {q.GetIntField(2), q.GetIntField(3)}};
+    for (WALL_RESOURCE* wall : byOid.Of(q.GetTextView(0))) wall->lsp.push_back(unit);
+  };
+  if (read.WholeTables()) {
+    const auto stored = StoredUnitOids(db);
+    auto q = db.ExecQuery("SELECT OID, CUBE_ID, X, Y FROM VWALL_UNIT_INFO ORDER BY rowid;");
+    for (; !q.Eof(); q.NextRow()) {
+      if (!q.FieldIsNull(0) && !q.FieldIsNull(1) && stored.contains(q.GetTextView(1))) take(q);
+    }
+    return;
+  }
   auto stmt = db.CompileStatement(
       "SELECT VWALL_UNIT_INFO.OID, VWALL_UNIT_INFO.CUBE_ID, VWALL_UNIT_INFO.X, VWALL_UNIT_INFO.Y FROM VWALL_UNIT_INFO "
       "INNER JOIN ZEMB_UNIT ON ZEMB_UNIT.OID = VWALL_UNIT_INFO.CUBE_ID" +
       read.OidCondition("WHERE", "VWALL_UNIT_INFO.OID") + " ORDER BY VWALL_UNIT_INFO.rowid;");
   for (auto q = read.Run(stmt, 1); !q.Eof(); q.NextRow()) {
-    if (q.FieldIsNull(0) || q.FieldIsNull(1)) continue;
-    const WALL_LSP_ITEM unit{q.GetStringField(1), {q.GetIntField(2), q.GetIntField(3)}};
-    for (WALL_RESOURCE* wall : byOid.Of(q.GetTextView(0))) wall->lsp.push_back(unit);
+    if (!q.FieldIsNull(1)) take(q);
   }
 }
 

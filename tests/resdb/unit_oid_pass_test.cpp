@@ -50,21 +50,24 @@ void ExpectSameUnit(const LORQ_RESOURCE_PTR& actual, const LORQ_RESOURCE_PTR& ex
   EXPECT_EQ(a.extra, e.extra);
 }
 
+// A unit's row, some without extra values or engine versions.
+std::string UnitRow(int i) {
+  const std::string n = std::to_string(i);
+  const std::string extra = i % 4 ? "'<VResource version=\"1\"><VData><item><first>ip</first><second>10.1.0." + n +
+                                        "</second></item></VData></VResource>'"
+                                  : "NULL";
+  const std::string versions = i % 5 ? "'E" + n + "', 'm', 'f', 'fl'" : "NULL, NULL, NULL, NULL";
+  return "('ZEMB_UNIT." + n + "', 'u" + n + "', 'M" + std::to_string(i % 3) + "', 'tcp://10.0.0." + n +
+         "', 2, 3, 1920, 1080, " + n + ", " + std::to_string(i / 10) + ", " + extra + ", " + versions + ")";
+}
+
 class UnitOidPass : public LorqDbFixture {
  protected:
   void SetUp() override {
     LorqDbFixture::SetUp();
     // Stored in the reverse order of their OIDs, so that a pass and the index give different orders.
     std::string rows;
-    for (int i = kUnits - 1; i >= 0; --i) {
-      const std::string n = std::to_string(i);
-      rows += std::string(rows.empty() ? "" : ", ") + "('ZEMB_UNIT." + n + "', 'u" + n + "', 'M" + std::to_string(i % 3) +
-              "', 'tcp://10.0.0." + n + "', 2, 3, 1920, 1080, " + n + ", " + std::to_string(i / 10) + ", " +
-              (i % 4 ? "'<VResource version=\"1\"><VData><item><first>ip</first><second>10.1.0." + n +
-                           "</second></item></VData></VResource>'"
-                     : "NULL") +
-              ", " + (i % 5 ? "'E" + n + "', 'm', 'f', 'fl'" : "NULL, NULL, NULL, NULL") + ")";
-    }
+    for (int i = kUnits - 1; i >= 0; --i) rows += (rows.empty() ? "" : ", ") + UnitRow(i);
     Exec("INSERT INTO ZEMB_UNIT (OID, NAME, MODEL, CTRLSTRING, [ROW], [COLUMN], WIDTH, HEIGHT, X, Y, EXTRA, "
          "ENGINEMODEL, ENGINEMCUVER, ENGINEFPGAVER, ENGINEFLASHVER) VALUES " + rows);
     Exec("INSERT INTO ZEMB_UNIT (OID, NAME) VALUES (NULL, 'no oid'), ('', 'empty oid')");
