@@ -6,8 +6,9 @@
 //   the same mode, flow, wrapping, icon size, spacing and size with the same 50,000 names (converted from
 //   the records' text the same way) and the same shared icon, then lays it out and paints it the same way.
 // - SortSignals: the list sorts its 50,000 items by name descending, then ascending again (the natural-order
-//   key of each item was made once, when it was filled). Its twin sorts 50,000 entries of the same keys,
-//   made once beforehand by the same function, with std::sort the same two ways, ties by place.
+//   key of each item was made once beforehand, by the first sort that moved its rows: one such pair of sorts
+//   runs before the timing). Its twin sorts 50,000 entries of the same keys, made once beforehand by the
+//   same function, with std::sort the same two ways, ties by place.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -121,6 +122,9 @@ void BM_SortSignals(benchmark::State& state, bool plain) {
     list.show();
     list.SetResources(Signals());
     LayOutAndPaint(list);
+    // The keys, as the twin's, are made before the timing.
+    list.SetSortMode(CZEMBResourceListView::kNameDescending);
+    list.SetSortMode(CZEMBResourceListView::kNameAscending);
   }
   for (auto _ : state) {
     if (plain) {

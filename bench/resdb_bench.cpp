@@ -13,7 +13,9 @@
 // - ProviderGetResource: one signal by OID on a private connection.
 // - ProviderListAllTypes: every stored type of a store of 10,000 resources, main rows in natural order,
 //   child rows by the statements the table layer runs, and the port rows of each 512 devices in one
-//   statement per port table (as the table layer reads them), each device listing in one read transaction.
+//   statement per port table (as the table layer reads them), each device listing in one read transaction;
+//   the processors' boards, as the processor table reads them, for the whole listing after its rows (the
+//   board table whole when the processors are many for its rows, else per 512 processors).
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -179,6 +181,20 @@ void RawUnitColumns(sqlite3_stmt* stmt, CUBE_RESOURCE& unit) {
   unit.flash = Text(stmt, 15);
 }
 
+// OIDs hashed and compared without ASCII case, as SQLite's NOCASE matches them.
+struct FoldedHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 1099511628211ull;
+    return hash;
+  }
+};
+struct FoldedEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return platform::EqualsNoCase(a, b); }
+};
+
 // The port rows of many devices read as the table layer reads them: per 512 devices one statement per port
 // table, "OID IN (...)" with the places rounded up to a power of two, the rows in the order of the table's
 // index (device without case, then channel), and the rows of one channel of one device put back in rowid
@@ -219,18 +235,6 @@ class RawPortBatch {
     std::int64_t rowid;
     SPATH_OUTPUT_LIST* list;
     SPATH_OUTPUT_STATIC output;
-  };
-  struct FoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      std::size_t hash = 14695981039346656037ull;
-      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 1099511628211ull;
-      return hash;
-    }
-  };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return platform::EqualsNoCase(a, b); }
   };
 
   sqlite3_stmt* Select(Raw& raw, const char* table, const std::vector<const std::string*>& oids, std::size_t first,
@@ -788,6 +792,7 @@ class RawLister {
     }
     if (ports) {
       AttachPorts(type, ports, out, whole);
+      if (type == restype::kProcessor) AttachBoards(out);
       raw_.Run("COMMIT");
     }
     return out.size();
@@ -1002,20 +1007,48 @@ class RawLister {
     processor->unitheight = Int(s, 8);
     processor->beginindex = {Int(s, 9), Int(s, 10)};
     processor->endindex = {Int(s, 11), Int(s, 12)};
-    sqlite3_stmt* boards = Child(
-        "SELECT IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS WHERE OID = ? ORDER BY rowid;",
-        processor->oid);
-    while (sqlite3_step(boards) == SQLITE_ROW) {
-      if (IsNull(boards, 0)) continue;
-      const std::string_view kind = View(boards, 5);
-      if (kind == "COLLECT") {
-        processor->collect.push_back(Text(boards, 0));
-        continue;
-      }
-      auto* list = kind == "NORMAL" ? &processor->display : kind == "DISP_BAK" ? &processor->displaybackup : nullptr;
-      if (list) list->push_back({Text(boards, 0), {Int(boards, 3), Int(boards, 4)}, Int(boards, 1), Int(boards, 2)});
+    return processor;  // its boards come with those of the whole listing (AttachBoards)
+  }
+
+  // The boards of the listed processors, after their rows, as the processor table reads them: the table
+  // whole when the processors are many for its rows (eight rows per processor), else one statement per 512
+  // processors, "OID IN (...)" with the places rounded up to a power of two; rows in stored order.
+  void AttachBoards(const LORQ_RESOURCE_LIST& out) {
+    std::unordered_map<std::string_view, PROCESSOR_RESOURCE*, FoldedHash, FoldedEqual> byOid;
+    std::vector<const std::string*> oids;
+    for (const auto& record : out) {
+      auto* processor = static_cast<PROCESSOR_RESOURCE*>(record.get());
+      if (byOid.emplace(processor->oid, processor).second) oids.push_back(&processor->oid);
     }
-    return processor;
+    if (oids.empty()) return;
+    const auto take = [&](sqlite3_stmt* boards) {
+      while (sqlite3_step(boards) == SQLITE_ROW) {
+        const auto found = byOid.find(View(boards, 0));
+        if (found == byOid.end() || IsNull(boards, 1)) continue;
+        PROCESSOR_RESOURCE& processor = *found->second;
+        const std::string_view kind = View(boards, 6);
+        if (kind == "COLLECT") {
+          processor.collect.push_back(Text(boards, 1));
+          continue;
+        }
+        auto* list = kind == "NORMAL" ? &processor.display : kind == "DISP_BAK" ? &processor.displaybackup : nullptr;
+        if (list) list->push_back({Text(boards, 1), {Int(boards, 4), Int(boards, 5)}, Int(boards, 2), Int(boards, 3)});
+      }
+    };
+    constexpr char kBoards[] = "SELECT OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS";
+    sqlite3_stmt* rows = raw_.Statement("SELECT max(rowid) FROM BHPROCESSOR_SIGBORADS;");
+    const sqlite3_int64 stored = sqlite3_step(rows) == SQLITE_ROW ? sqlite3_column_int64(rows, 0) : 0;
+    if (static_cast<sqlite3_int64>(oids.size()) * 8 >= stored) {
+      take(raw_.Statement(std::string(kBoards) + " ORDER BY rowid;"));
+      return;
+    }
+    for (std::size_t first = 0; first < oids.size(); first += 512) {
+      const std::size_t count = std::min<std::size_t>(512, oids.size() - first);
+      sqlite3_stmt* boards =
+          raw_.Statement(std::string(kBoards) + " WHERE OID IN (" + Places(std::bit_ceil(count)) + ") ORDER BY rowid;");
+      for (std::size_t i = 0; i < count; ++i) Bind(boards, static_cast<int>(i + 1), *oids[first + i]);
+      take(boards);
+    }
   }
 
   LORQ_RESOURCE_PTR Scene(sqlite3_stmt* s) {

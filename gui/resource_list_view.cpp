@@ -53,8 +53,8 @@ std::int32_t SignalTypeOf(const LORQ_RESOURCE& record) {
   return signal ? signal->output : 0;
 }
 
-// An item that shows the name and icon its list keeps for its row, so that sorting reorders the list's rows
-// and no item. Its own values serve only while it is in no list.
+// An item that shows the name and icon of its row's record, so that sorting reorders the list's records and
+// no item. Its own values serve only while it is in no list.
 class CRecordListItem : public QListWidgetItem {
  public:
   static constexpr int kItemType = QListWidgetItem::UserType + 45;
@@ -151,35 +151,19 @@ void CZEMBResourceListView::SetSortMode(SortMode mode) {
 }
 
 void CZEMBResourceListView::SortAndShow() {
-  std::vector<QString> names;
-  std::vector<int> images;
-  std::vector<SORT_FIELDS> fields;
-  names.reserve(items_.size());
-  images.reserve(items_.size());
-  fields.reserve(items_.size());
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    names.push_back(QString::fromStdString(items_[i]->name));
-    images.push_back(ResourceIconIndex(items_[i].get()));
-    fields.push_back(SortFieldsOf(*items_[i], static_cast<std::uint32_t>(i)));
-  }
+  LORQ_RESOURCE_LIST records = std::move(items_);
   clear();
-  names_ = std::move(names);
-  images_ = std::move(images);
-  fields_ = std::move(fields);
+  items_ = std::move(records);
+  fields_.clear();
   Reorder(false);
   {
     // Told of each row, the view would restart a timer for each; told of none, it starts afresh from the
     // whole model, as it did after the clear.
     const QSignalBlocker quiet(model());
-    for (std::size_t row = 0; row < names_.size(); ++row) addItem(new CRecordListItem());
+    for (std::size_t row = 0; row < items_.size(); ++row) addItem(new CRecordListItem());
   }
   reset();
   UpdateItemSize();
-}
-
-void CZEMBResourceListView::SetRow(std::size_t row, const LORQ_RESOURCE& record) {
-  names_[row] = QString::fromStdString(record.name);
-  images_[row] = ResourceIconIndex(&record);
 }
 
 namespace {
@@ -193,12 +177,33 @@ void PermuteRows(std::vector<Item>& items, const std::vector<std::uint32_t>& ord
 }
 }  // namespace
 
+bool CZEMBResourceListView::InSortOrder() const {
+  const SortMode mode = sortMode_;
+  if (SortFieldsKept()) {
+    return std::is_sorted(fields_.begin(), fields_.end(),
+                          [mode](const SORT_FIELDS& a, const SORT_FIELDS& b) { return SortsBefore(mode, a, b); });
+  }
+  if (items_.empty()) return true;
+  SORT_FIELDS previous = SortFieldsOf(*items_.front(), 0);
+  for (std::uint32_t row = 1; row < items_.size(); ++row) {
+    SORT_FIELDS next = SortFieldsOf(*items_[row], row);
+    if (SortsBefore(mode, next, previous)) return false;
+    previous = std::move(next);
+  }
+  return true;
+}
+
 void CZEMBResourceListView::Reorder(bool shown) {
+  if (InSortOrder()) return;
+  if (!SortFieldsKept()) {
+    // Places by row: the rows' places rise with their rows, whatever sorts and changes came before.
+    fields_.reserve(items_.size());
+    for (std::uint32_t row = 0; row < items_.size(); ++row) fields_.push_back(SortFieldsOf(*items_[row], row));
+  }
   std::vector<std::uint32_t> order(fields_.size());
   std::iota(order.begin(), order.end(), 0u);
   const SortMode mode = sortMode_;
   const auto before = [&](std::uint32_t a, std::uint32_t b) { return SortsBefore(mode, fields_[a], fields_[b]); };
-  if (std::is_sorted(order.begin(), order.end(), before)) return;
   std::sort(order.begin(), order.end(), before);
   // The rows selected and current before, by their place then.
   std::vector<std::uint32_t> selected;
@@ -208,11 +213,9 @@ void CZEMBResourceListView::Reorder(bool shown) {
     current = currentRow();
   }
   PermuteRows(items_, order);
-  PermuteRows(names_, order);
-  PermuteRows(images_, order);
   PermuteRows(fields_, order);
   for (std::uint32_t row = 0; row < fields_.size(); ++row) fields_[row].place = row;
-  if (!shown || names_.empty()) return;
+  if (!shown || items_.empty()) return;
   // The items stay; what they show moved, and the selection follows the records.
   std::vector<std::uint32_t> newRowOf(order.size());
   for (std::uint32_t row = 0; row < order.size(); ++row) newRowOf[order[row]] = row;
@@ -230,12 +233,12 @@ void CZEMBResourceListView::Reorder(bool shown) {
 }
 
 QVariant CZEMBResourceListView::RowData(int row, int role) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= names_.size()) return {};
-  const auto at = static_cast<std::size_t>(row);
-  if (role == Qt::DisplayRole) return names_[at];
+  if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return {};
+  const LORQ_RESOURCE& record = *items_[static_cast<std::size_t>(row)];
+  if (role == Qt::DisplayRole) return QString::fromStdString(record.name);
   if (role == Qt::DecorationRole && services_.images) {
     // One shared icon per image and size.
-    const QIcon icon = services_.images->Icon(images_[at], iconSize().width());
+    const QIcon icon = services_.images->Icon(ResourceIconIndex(&record), iconSize().width());
     if (!icon.isNull()) return icon;
   }
   return {};
@@ -248,7 +251,8 @@ void CZEMBResourceListView::UpdateItemSize() {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
-    for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, names_, kMeasuredNames)) {
+    const auto nameAt = [this](std::size_t row) { return QString::fromStdString(items_[row]->name); };
+    for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, items_.size(), nameAt, kMeasuredNames)) {
       size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
     }
     size.setWidth(std::min(size.width(), kMaxItemWidth));
@@ -328,11 +332,8 @@ int CZEMBResourceListView::IndexOfOid(const std::string& oid) const {
 
 void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group) || !PassesFilter(message.resource)) return;
+  if (SortFieldsKept()) fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
   items_.push_back(message.resource);
-  names_.emplace_back();
-  images_.push_back(-1);
-  SetRow(names_.size() - 1, *message.resource);
-  fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
   addItem(new CRecordListItem());
   WidenFor(count() - 1);
 }
@@ -341,10 +342,9 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group)) return;
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
-  items_[static_cast<std::size_t>(index)] = message.resource;
   const auto at = static_cast<std::size_t>(index);
-  SetRow(at, *message.resource);
-  fields_[at] = SortFieldsOf(*message.resource, fields_[at].place);
+  items_[at] = message.resource;
+  if (SortFieldsKept()) fields_[at] = SortFieldsOf(*message.resource, fields_[at].place);
   const QModelIndex changed = model()->index(index, 0);
   Q_EMIT model()->dataChanged(changed, changed, {Qt::DisplayRole, Qt::DecorationRole});
   WidenFor(index);
@@ -354,10 +354,8 @@ void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group)) return;
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
+  if (SortFieldsKept()) fields_.erase(fields_.begin() + index);
   items_.erase(items_.begin() + index);
-  names_.erase(names_.begin() + index);
-  images_.erase(images_.begin() + index);
-  fields_.erase(fields_.begin() + index);
   delete takeItem(index);
 }
 

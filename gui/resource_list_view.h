@@ -3,9 +3,10 @@
 // onto the wall), the list in the resource picker and the matrix list. The view hands add, modify and
 // activation to its edit handler, deletes through the resource manager, and follows the resource messages
 // so that it never reloads after an edit. In rows of small icons every item takes one size, wide enough for
-// the names up to a limit; a longer name is elided and shows whole as the item's tool tip. The list keeps
-// each row's name, image and natural-order sort key (made once); a new sort order sorts those rows, and the
-// items, which hold nothing of their own, show their new rows.
+// the names up to a limit; a longer name is elided and shows whole as the item's tool tip. The items hold
+// nothing of their own: each shows the name and image of its row's record, so a new sort order reorders
+// the records and the items show their new rows. Each row's natural-order sort key is made once, by the
+// first sort that has to move rows (records handed over in order, as the group tree gives them, need none).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,13 +106,16 @@ class CZEMBResourceListView : public QListWidget {
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
-  // Shows the record at the row.
-  void SetRow(std::size_t row, const LORQ_RESOURCE& record);
   // Sorts items_ (unless in order already) and shows them.
   void SortAndShow();
   // Puts the rows in the sort order (unless they are in it); shown: the items show them already, so the
   // selection follows its records and the items are told that what they show changed.
   void Reorder(bool shown);
+  // Whether the rows are in the sort order; without the kept sort fields it makes each row's fields in turn
+  // and keeps none.
+  bool InSortOrder() const;
+  // fields_ follows items_ row by row once a sort has made it.
+  bool SortFieldsKept() const { return fields_.size() == items_.size(); }
   // Sets the one size of the items of the rows of small icons after the names shown have changed.
   void UpdateItemSize();
   // Widens the items, up to the limit, when the name at row needs more room (a record added or renamed).
@@ -128,9 +132,7 @@ class CZEMBResourceListView : public QListWidget {
   int menuId_ = 0;
   std::int32_t resourceType_ = 0;
   LORQ_RESOURCE_LIST items_;         // row i shows items_[i]
-  std::vector<QString> names_;       // by names_[i] and the image images_[i] (the items hold no text or
-  std::vector<int> images_;          // icon of their own)
-  std::vector<SORT_FIELDS> fields_;  // and sorts by fields_[i]
+  std::vector<SORT_FIELDS> fields_;  // and sorts by fields_[i]; empty until a sort moves rows
   CUniformItemDelegate* uniformSizes_ = nullptr;  // the rows of small icons only
   LORQ_RESOURCE_PTR currentGroup_;
   std::unique_ptr<IZEMBEditResource> handler_;

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -27,6 +28,17 @@ int RunTreeMenu(QMenu& menu, const QPoint& globalPosition) {
 }
 
 bool IsGroupRecord(const LORQ_RESOURCE_PTR& record) { return record && record->type == restype::kGroup; }
+
+// An item that holds the record it shows.
+class CRecordTreeItem : public QTreeWidgetItem {
+ public:
+  static constexpr int kItemType = QTreeWidgetItem::UserType + 46;
+  explicit CRecordTreeItem(LORQ_RESOURCE_PTR record) : QTreeWidgetItem(kItemType), record_(std::move(record)) {}
+  const LORQ_RESOURCE_PTR& Record() const { return record_; }
+
+ private:
+  LORQ_RESOURCE_PTR record_;
+};
 
 // Groups (the smaller type code) first, then by name in natural order.
 bool ChildBefore(const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
@@ -58,7 +70,6 @@ void CZEMBResourceTreeView::Init(std::unique_ptr<IZEMBEditResource> handler, std
   root->leaf = type;
   rootGroup_ = root;
   clear();
-  itemRecords_.clear();
   groupCache_.clear();
   groupCache_[rootGroup_->oid].group = rootGroup_;
   QTreeWidgetItem* rootItem = MakeResourceItem(rootGroup_);
@@ -100,23 +111,23 @@ LORQ_RESOURCE_LIST CZEMBResourceTreeView::GroupRecords(const std::string& groupO
 }
 
 LORQ_RESOURCE_PTR CZEMBResourceTreeView::RecordOf(const QTreeWidgetItem* item) const {
-  const auto found = itemRecords_.find(item);
-  return found == itemRecords_.end() ? nullptr : found->second;
+  if (!item || item->type() != CRecordTreeItem::kItemType) return nullptr;
+  return static_cast<const CRecordTreeItem*>(item)->Record();
 }
 
 QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) const {
-  for (const auto& [item, record] : itemRecords_) {
-    if (record && platform::EqualsNoCase(record->oid, oid)) return const_cast<QTreeWidgetItem*>(item);
+  for (QTreeWidgetItemIterator it(const_cast<CZEMBResourceTreeView*>(this)); *it; ++it) {
+    const LORQ_RESOURCE_PTR record = RecordOf(*it);
+    if (record && platform::EqualsNoCase(record->oid, oid)) return *it;
   }
   return nullptr;
 }
 
 QTreeWidgetItem* CZEMBResourceTreeView::MakeResourceItem(const LORQ_RESOURCE_PTR& record) {
   if (groupsOnly_ && !IsGroupRecord(record)) return nullptr;
-  auto* item = new QTreeWidgetItem();
+  auto* item = new CRecordTreeItem(record);
   item->setText(0, QString::fromStdString(record->name));
   if (services_.images) item->setIcon(0, services_.images->Icon(ResourceIconIndex(record)));
-  itemRecords_[item] = record;
   if (IsGroupRecord(record)) {
     if (GROUP_ENTRY* entry = FindEntry(record->oid)) {
       entry->item = item;
@@ -176,7 +187,6 @@ void CZEMBResourceTreeView::LoadGroupChildren(const LORQ_RESOURCE_PTR& group, QT
 void CZEMBResourceTreeView::ForgetItems(QTreeWidgetItem* item) {
   for (int i = 0; i < item->childCount(); ++i) ForgetItems(item->child(i));
   if (GROUP_ENTRY* entry = EntryOfItem(item); entry && entry->item == item) entry->item = nullptr;
-  itemRecords_.erase(item);
 }
 
 void CZEMBResourceTreeView::RedisplayGroup(GROUP_ENTRY& entry, const LORQ_RESOURCE_LIST* updates) {

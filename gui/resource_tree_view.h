@@ -78,6 +78,7 @@ class CZEMBResourceTreeView : public QTreeWidget {
   const GROUP_ENTRY* FindEntry(const std::string& groupOid) const;
   // The entry whose item is this one, or null.
   GROUP_ENTRY* EntryOfItem(const QTreeWidgetItem* item);
+  // Lets the group entries of the item and those below it forget their items (which are about to go).
   void ForgetItems(QTreeWidgetItem* item);
   void DeleteSelection();
   void EditSelection();
@@ -88,7 +89,6 @@ class CZEMBResourceTreeView : public QTreeWidget {
   bool groupsOnly_ = false;
   LORQ_RESOURCE_PTR rootGroup_;
   std::map<std::string, GROUP_ENTRY> groupCache_;  // by the group's OID, exact text order
-  std::map<const QTreeWidgetItem*, LORQ_RESOURCE_PTR> itemRecords_;
   std::unique_ptr<IZEMBEditResource> handler_;
   MenuRunner menuRunner_;
 };

@@ -11,8 +11,8 @@ QSize CUniformItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
   return size_.isValid() ? size_ : QStyledItemDelegate::sizeHint(option, index);
 }
 
-std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, const std::vector<QString>& texts,
-                                           std::size_t count) {
+std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::size_t textCount,
+                                           const std::function<QString(std::size_t)>& textAt, std::size_t count) {
   std::array<int, 128> ascii{};
   for (int c = 0; c < 128; ++c) ascii[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
   QHash<char16_t, int> others;
@@ -23,10 +23,10 @@ std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, const st
     return *found;
   };
   std::vector<std::pair<int, std::size_t>> widths;
-  widths.reserve(texts.size());
-  for (std::size_t i = 0; i < texts.size(); ++i) {
+  widths.reserve(textCount);
+  for (std::size_t i = 0; i < textCount; ++i) {
     int width = 0;
-    for (const QChar c : texts[i]) width += advance(c);
+    for (const QChar c : textAt(i)) width += advance(c);
     widths.emplace_back(width, i);
   }
   count = std::min(count, widths.size());

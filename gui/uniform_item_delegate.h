@@ -3,6 +3,7 @@
 // whole up to a widest item; longer names are elided by the painting and show whole as a tool tip. A
 // list of 50,000 names then lays out without measuring each one.
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include <QSize>
@@ -28,7 +29,8 @@ class CUniformItemDelegate : public QStyledItemDelegate {
   QSize size_;
 };
 
-// The positions of at most count texts that are likely the widest, widest first, told apart by the sum
-// of their characters' advances in the font (no shaping: cheap enough for every text of a long list).
-std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, const std::vector<QString>& texts,
-                                           std::size_t count);
+// The positions of at most count of the texts textAt(0) .. textAt(textCount - 1) that are likely the
+// widest, widest first, told apart by the sum of their characters' advances in the font (no shaping: cheap
+// enough for every text of a long list).
+std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::size_t textCount,
+                                           const std::function<QString(std::size_t)>& textAt, std::size_t count);

@@ -39,10 +39,28 @@ std::optional<std::int32_t> InputChannelOf(const CppSQLite3Query& q) {
   return channel;
 }
 
+// The output list a CHANNEL_TYPE names among a unit's three (0 "NORMAL", 1 "Signal", 2 "Window"); -1 for
+// any other.
+std::int32_t OutputListOf(std::string_view channelType) {
+  return platform::EqualsNoCase(channelType, kNormalChannels)   ? 0
+         : platform::EqualsNoCase(channelType, kSignalChannels) ? 1
+         : platform::EqualsNoCase(channelType, kWindowChannels) ? 2
+                                                                : -1;
+}
+
+// The texts of the port rows of one statement.
+struct RowTexts {
+  ParsedText inputKinds{TextToSignalTypes};
+  ParsedText outputKinds{TextToSignalTypes};
+  ParsedText availableInputs{TextToNumbers};
+  TextCodes sourceTypes{ResTypeFromName};
+  TextCodes outputLists{OutputListOf};
+};
+
 // The source the current row names, when it is of a known type.
-std::optional<SPATH_HEADWATER> SourceOfRow(const CppSQLite3Query& q) {
+std::optional<SPATH_HEADWATER> SourceOfRow(const CppSQLite3Query& q, RowTexts& texts) {
   if (q.FieldIsNull(kSourceOid)) return std::nullopt;
-  const std::int32_t sourceType = ResTypeFromName(q.GetTextView(kSourceType));
+  const std::int32_t sourceType = texts.sourceTypes.Of(q.GetTextView(kSourceType));
   if (sourceType == restype::kNotSupported) return std::nullopt;
   return SPATH_HEADWATER{q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)};
 }
@@ -59,13 +77,6 @@ SPATH_INPUT_DYNAMIC* RecordOfChannel(std::int32_t channel, SPATH_INPUT_LIST& inp
   });
   return found == inputs.end() ? nullptr : &*found;
 }
-
-// The texts of the port rows of one statement.
-struct RowTexts {
-  ParsedText inputKinds{TextToSignalTypes};
-  ParsedText outputKinds{TextToSignalTypes};
-  ParsedText availableInputs{TextToNumbers};
-};
 
 // A new record for the current row's channel, with the row's kinds.
 SPATH_INPUT_DYNAMIC& NewInputOfRow(const CppSQLite3Query& q, std::int32_t channel, SPATH_INPUT_LIST& inputs,
@@ -95,7 +106,7 @@ void AddInputRow(const CppSQLite3Query& q, int columns, std::int32_t channel, SP
                  InputRowState& state, RowTexts& texts) {
   SPATH_INPUT_DYNAMIC* input = RecordOfChannel(channel, inputs, state);
   if (!input) input = &NewInputOfRow(q, channel, inputs, state, texts);
-  if (auto source = SourceOfRow(q)) input->headwater.push_back(std::move(*source));
+  if (auto source = SourceOfRow(q, texts)) input->headwater.push_back(std::move(*source));
   TakeInputTexts(q, columns, *input);
 }
 
@@ -118,23 +129,20 @@ std::int32_t OutputKindOfInputs(const SPATH_INPUT_LIST& inputs, const InputRowSt
   return OutputKindOf(kinds);
 }
 
-// Fills output from the current row; a row without a channel number gives channel -1 and nothing else.
-void ReadOutputOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_STATIC& output, RowTexts& texts) {
-  output.logicno = q.GetIntField(kOutChannel, kNoChannel);
+// Fills output from the current row, whose channel is given when the caller has read it; a row without a
+// channel number gives channel -1 and nothing else.
+void ReadOutputOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_STATIC& output, RowTexts& texts,
+                     std::optional<std::int32_t> channel = std::nullopt) {
+  output.logicno = channel ? *channel : q.GetIntField(kOutChannel, kNoChannel);
   if (output.logicno != kNoChannel) {
     output.support = texts.outputKinds.Of(q.GetTextView(kOutKinds));
     output.availableinput = texts.availableInputs.Of(q.GetTextView(kAvailableInputs));
   }
 }
 
-// The output list of the current OUTCHANNELPORT row among a unit's three; null for any other list.
-SPATH_OUTPUT_LIST* ListOfRow(const CppSQLite3Query& q, SPATH_OUTPUT_LIST& outputs, SPATH_OUTPUT_LIST& signalChannels,
-                             SPATH_OUTPUT_LIST& windowChannels) {
-  const std::string_view channelType = q.GetTextView(kChannelType);
-  return platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
-         : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
-         : platform::EqualsNoCase(channelType, kWindowChannels) ? &windowChannels
-                                                                : nullptr;
+// The output list of the current OUTCHANNELPORT row among a unit's three (OutputListOf).
+std::int32_t ListOfRow(const CppSQLite3Query& q, RowTexts& texts) {
+  return texts.outputLists.Of(q.GetTextView(kChannelType));
 }
 
 // The elements one run of rows appended to a list, by the rowids of their rows. A batch reads the port
@@ -251,11 +259,11 @@ void ReadUnitOutChannels(CppSQLite3DB& db, const std::string& oid, SPATH_OUTPUT_
                          SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
   auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
   stmt.Bind(1, oid);
+  const std::array<SPATH_OUTPUT_LIST*, 3> lists{&outputs, &signalChannels, &windowChannels};
   RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    if (SPATH_OUTPUT_LIST* list = ListOfRow(q, outputs, signalChannels, windowChannels)) {
-      ReadOutputOfRow(q, list->emplace_back(), texts);
-    }
+    const std::int32_t list = ListOfRow(q, texts);
+    if (list >= 0) ReadOutputOfRow(q, lists[static_cast<std::size_t>(list)]->emplace_back(), texts);
   }
 }
 
@@ -353,6 +361,8 @@ constexpr int kNullClass = 5;
 }  // namespace
 
 struct PortRowBatch::Device {
+  const std::string* oid = nullptr;  // the key of the device in devices_
+  std::size_t position = 0;          // in order_
   SPATH_INPUT_LIST inputs;
   InputRowState inputState;
   SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
@@ -368,20 +378,25 @@ struct PortRowBatch::Device {
   bool Keeps() const { return readers > 1; }
   // The three output lists by a number from 0 to 2.
   SPATH_OUTPUT_LIST& ListAt(std::size_t i) { return i == 0 ? outputs : i == 1 ? signalChannels : windowChannels; }
-  std::size_t IndexOf(const SPATH_OUTPUT_LIST& list) const {
-    return &list == &outputs ? 0 : &list == &signalChannels ? 1 : 2;
-  }
   SPATH_OUTPUT_LIST* List(const char* channelType) {
-    return platform::EqualsNoCase(channelType, kNormalChannels)   ? &outputs
-           : platform::EqualsNoCase(channelType, kSignalChannels) ? &signalChannels
-           : platform::EqualsNoCase(channelType, kWindowChannels) ? &windowChannels
-                                                                  : nullptr;
+    const std::int32_t list = OutputListOf(channelType);
+    return list < 0 ? nullptr : &ListAt(static_cast<std::size_t>(list));
   }
 };
 
 PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
   devices_.reserve(oids.size());
-  for (const std::string* oid : oids) ++devices_[*oid].readers;
+  order_.reserve(oids.size());
+  for (const std::string* oid : oids) {
+    const auto [found, added] = devices_.try_emplace(*oid);
+    Device& device = found->second;
+    if (added) {
+      device.oid = &found->first;
+      device.position = order_.size();
+      order_.push_back(&device);
+    }
+    ++device.readers;
+  }
   const bool scanInputs = (tables & kInputRows) && ScansPortTableWhole(db, "INCHANNELPORT", devices_.size());
   const bool scanOutputs = (tables & kOutputRows) && ScansPortTableWhole(db, "OUTCHANNELPORT", devices_.size());
   if (scanInputs) ScanInputRows(db);
@@ -422,20 +437,28 @@ void PortRowBatch::TrimLists() {
 // (which the index orders among the numbers and texts), is read again with its own statement.
 void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
   auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT;");
-  last_ = nullptr;
+  ForgetLastRow();
   RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     Device* device = FindForRow(q);
-    const auto channel = device && !device->inputsOutOfOrder ? InputChannelOf(q) : std::nullopt;
-    if (!channel) continue;
+    if (!device || device->inputsOutOfOrder) continue;
+    // The channel as InputChannelOf reads it, with the storage class and the number read once.
+    const int storage = q.FieldDataType(kInChannel);
+    if (storage == kNullClass) continue;
+    if (storage != kIntegerClass) {
+      if (q.GetIntField(kInChannel) != kNoChannel) device->inputsOutOfOrder = true;
+      continue;
+    }
     const std::int64_t stored = q.GetInt64Field(kInChannel);
-    if (q.FieldDataType(kInChannel) != kIntegerClass || stored < device->lastInputChannel) {
+    const auto channel = static_cast<std::int32_t>(stored);  // as sqlite3_column_int converts it
+    if (channel == kNoChannel) continue;
+    if (stored < device->lastInputChannel) {
       device->inputsOutOfOrder = true;
       continue;
     }
     device->lastInputChannel = stored;
     ReserveInputs(device->inputs);
-    AddInputRow(q, q.NumFields(), *channel, device->inputs, device->inputState, texts);
+    AddInputRow(q, q.NumFields(), channel, device->inputs, device->inputState, texts);
   }
   for (auto& [oid, device] : devices_) {
     if (!device.inputsOutOfOrder) continue;
@@ -447,24 +470,25 @@ void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
 
 void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
   auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT;");
-  last_ = nullptr;
+  ForgetLastRow();
   RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     Device* device = FindForRow(q);
-    SPATH_OUTPUT_LIST* list = device && !device->outputsOutOfOrder
-                                  ? ListOfRow(q, device->outputs, device->signalChannels, device->windowChannels)
-                                  : nullptr;
-    if (!list) continue;
+    if (!device || device->outputsOutOfOrder) continue;
+    const std::int32_t kind = ListOfRow(q, texts);
+    if (kind < 0) continue;
+    const auto index = static_cast<std::size_t>(kind);
     const int storage = q.FieldDataType(kOutChannel);
     const std::int64_t stored = storage == kNullClass ? kNullChannel : q.GetInt64Field(kOutChannel);
-    std::int64_t& last = device->lastOutputChannel[device->IndexOf(*list)];
+    std::int64_t& last = device->lastOutputChannel[index];
     if ((storage != kIntegerClass && storage != kNullClass) || stored < last) {
       device->outputsOutOfOrder = true;
       continue;
     }
     last = stored;
-    ReserveOutputs(*list, device->IndexOf(*list));
-    ReadOutputOfRow(q, list->emplace_back(), texts);
+    SPATH_OUTPUT_LIST& list = device->ListAt(index);
+    ReserveOutputs(list, index);
+    ReadOutputOfRow(q, list.emplace_back(), texts, storage == kNullClass ? kNoChannel : static_cast<std::int32_t>(stored));
   }
   for (auto& [oid, device] : devices_) {
     if (!device.outputsOutOfOrder) continue;
@@ -484,12 +508,21 @@ PortRowBatch::Device* PortRowBatch::Find(std::string_view oid) {
 
 PortRowBatch::Device* PortRowBatch::FindForRow(const CppSQLite3Query& query) {
   const std::string_view oid = query.GetTextView(0);
-  if (!last_ || oid != lastOid_) {
+  if (!lastKnown_ || oid != lastOid_) {
     if (last_) RememberLengths(*last_);
-    last_ = Find(oid);
+    Device* next = next_ < order_.size() ? order_[next_] : nullptr;
+    last_ = next && platform::EqualsNoCase(*next->oid, oid) ? next : Find(oid);
+    if (last_) next_ = last_->position + 1;
     lastOid_.assign(oid);
+    lastKnown_ = true;
   }
   return last_;
+}
+
+void PortRowBatch::ForgetLastRow() {
+  last_ = nullptr;
+  lastKnown_ = false;
+  next_ = 0;
 }
 
 // The rows come in index order: by OID (without case, as the IN list matches them), then by channel.
@@ -498,7 +531,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
   auto stmt = db.CompileStatement("SELECT *, rowid FROM INCHANNELPORT WHERE OID IN (" +
                                   Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
   for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
-  last_ = nullptr;
+  ForgetLastRow();
   // The rows of one run all go to one record: its kinds are those of the run's first row by rowid when the
   // run made it, its texts those of the last, its sources in rowid order.
   ChannelValue<Device> run;
@@ -536,7 +569,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
       input.support = texts.inputKinds.Of(q.GetTextView(kInKinds));
       kindsRowid = rowid;
     }
-    if (auto source = SourceOfRow(q)) {
+    if (auto source = SourceOfRow(q, texts)) {
       input.headwater.push_back(std::move(*source));
       sources.Add(rowid);
     }
@@ -553,7 +586,7 @@ void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std:
   auto stmt = db.CompileStatement("SELECT *, rowid FROM OUTCHANNELPORT WHERE OID IN (" +
                                   Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
   for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
-  last_ = nullptr;
+  ForgetLastRow();
   // A run's rows of one list are that list's rows of one channel value.
   ChannelValue<Device> run;
   std::array<RunTail, 3> tails;
@@ -564,17 +597,18 @@ void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std:
   };
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     Device* device = FindForRow(q);
-    SPATH_OUTPUT_LIST* list =
-        device ? ListOfRow(q, device->outputs, device->signalChannels, device->windowChannels) : nullptr;
-    if (!list) continue;
+    const std::int32_t kind = device ? ListOfRow(q, texts) : -1;
+    if (kind < 0) continue;
+    const auto index = static_cast<std::size_t>(kind);
     if (!run.Same(device, q, kOutChannel)) {
       finish();
       run.Take(device, q, kOutChannel);
       for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Start(device->ListAt(i).size());
     }
-    tails[device->IndexOf(*list)].Add(q.GetInt64Field(q.NumFields() - 1));
-    ReserveOutputs(*list, device->IndexOf(*list));
-    ReadOutputOfRow(q, list->emplace_back(), texts);
+    tails[index].Add(q.GetInt64Field(q.NumFields() - 1));
+    SPATH_OUTPUT_LIST& list = device->ListAt(index);
+    ReserveOutputs(list, index);
+    ReadOutputOfRow(q, list.emplace_back(), texts);
   }
   finish();
 }

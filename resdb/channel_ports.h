@@ -91,9 +91,12 @@ class PortRowBatch final : public PortRows {
                      std::size_t count);
   void ReadOutputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
                       std::size_t count);
-  // The device of a row's OID, or null when none was asked for.
+  // The device of a row's OID, or null when none was asked for. FindForRow looks up only OIDs other than
+  // the last row's (the rows of a device, also of one not asked for, come together); ForgetLastRow before
+  // a statement's first row.
   Device* Find(std::string_view oid);
   Device* FindForRow(const CppSQLite3Query& query);
+  void ForgetLastRow();
   void ScanInputRows(CppSQLite3DB& db);
   void ScanOutputRows(CppSQLite3DB& db);
   // Neighbouring devices tend to have as many ports as each other: a device's list is first given room for
@@ -108,8 +111,13 @@ class PortRowBatch final : public PortRows {
 
   // OIDs match without ASCII case, as SQLite's NOCASE matches them.
   std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
-  Device* last_ = nullptr;                           // the device of the last row, which rows repeat
+  // The devices in the order they were asked for, which a table read whole mostly keeps: the device after
+  // the last row's is tried before a look-up.
+  std::vector<Device*> order_;
+  std::size_t next_ = 0;
+  Device* last_ = nullptr;  // the device of the last row, which rows repeat
   std::string lastOid_;
+  bool lastKnown_ = false;  // whether last_ is the device of lastOid_
 };
 
 // Replaces every input row of the device by the rows of inputs.

@@ -14,8 +14,14 @@ constexpr int kNullClass = 5;
 
 namespace resdb {
 bool NamesSortInProgram(CppSQLite3DB& db) {
-  auto query = db.ExecQuery("PRAGMA encoding;");
-  return query.HasStatement() && !query.Eof() && query.GetTextView(0) == "UTF-8";
+  // Asked before every listing: the statement is compiled once per connection.
+  try {
+    auto stmt = db.CompileStatement("PRAGMA encoding;");
+    const auto query = stmt.ExecQuery();
+    return !query.Eof() && query.GetTextView(0) == "UTF-8";
+  } catch (const CppSQLite3Exception&) {
+    return false;
+  }
 }
 
 std::optional<NameOrderKey> NameOrderKeyOf(const CppSQLite3Query& query, int column) {
@@ -37,16 +43,20 @@ std::optional<NameOrderKey> NameOrderKeyOf(const CppSQLite3Query& query, int col
   }
 }
 
+namespace {
+bool Precedes(const NameOrderKey& x, const NameOrderKey& y) {
+  if (x.rank != y.rank) return x.rank < y.rank;
+  if (const int c = x.logical.compare(y.logical); c != 0) return c < 0;
+  return x.bytes < y.bytes;
+}
+}  // namespace
+
+bool InNameOrder(const std::vector<NameOrderKey>& keys) { return std::is_sorted(keys.begin(), keys.end(), Precedes); }
+
 std::vector<std::size_t> NameOrder(const std::vector<NameOrderKey>& keys) {
   std::vector<std::size_t> order(keys.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const NameOrderKey& x = keys[a];
-    const NameOrderKey& y = keys[b];
-    if (x.rank != y.rank) return x.rank < y.rank;
-    if (const int c = x.logical.compare(y.logical); c != 0) return c < 0;
-    return x.bytes < y.bytes;
-  });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return Precedes(keys[a], keys[b]); });
   return order;
 }
 }  // namespace resdb

@@ -21,6 +21,8 @@ struct NameOrderKey {
 bool NamesSortInProgram(CppSQLite3DB& db);
 // The key of the current row's name column; none for a number, which the keys do not order.
 std::optional<NameOrderKey> NameOrderKeyOf(const CppSQLite3Query& query, int column);
+// Whether the keys already come in their order (rows stored in the order of their names need no sort).
+bool InNameOrder(const std::vector<NameOrderKey>& keys);
 // Positions 0 .. keys.size()-1 in the order of their keys, ties in position order.
 std::vector<std::size_t> NameOrder(const std::vector<NameOrderKey>& keys);
 }  // namespace resdb

@@ -20,4 +20,16 @@ const NumberSet& ParsedText::Of(std::string_view column) {
   }
   return set_;
 }
+
+std::int32_t TextCodes::Of(std::string_view column) {
+  for (std::size_t i = 0; i < kept_; ++i) {
+    if (texts_[i] == column) return codes_[i];
+  }
+  const std::int32_t code = code_(column);
+  if (kept_ < kKept) {
+    texts_[kept_].assign(column);
+    codes_[kept_++] = code;
+  }
+  return code;
+}
 }  // namespace resdb

@@ -1,7 +1,9 @@
 #pragma once
 // What the batch reads of the port tables share: when to read a table whole, and texts parsed once for
 // the rows that repeat them.
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,21 @@ class ParsedText {
   std::string text_;
   NumberSet set_;
   bool parsed_ = false;
+};
+
+// The code a text column reads as, kept for later rows: the rows of a store take turns among a few texts
+// (the source types of a unit's inputs, the lists of its outputs), each looked up once for a statement's
+// rows. Texts beyond the first kKept are looked up every time.
+class TextCodes {
+ public:
+  explicit TextCodes(std::int32_t (*code)(std::string_view)) : code_(code) {}
+  std::int32_t Of(std::string_view column);
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  std::int32_t (*code_)(std::string_view);
+  std::array<std::string, kKept> texts_;
+  std::array<std::int32_t, kKept> codes_{};
+  std::size_t kept_ = 0;
 };
 }  // namespace resdb

@@ -1,8 +1,14 @@
 #include "resdb/processor_table.h"
 
+#include <bit>
+#include <unordered_map>
+
 #include "core/type_codes.h"
 #include "resdb/channel_ports.h"
 #include "resdb/db_result.h"
+#include "resdb/key_set.h"
+#include "resdb/port_table_scan.h"
+#include "resdb/sql_text.h"
 
 namespace {
 using resdb::DbResult;
@@ -28,12 +34,76 @@ void BindProcessorColumns(CppSQLite3Statement& stmt, int first, const BASE_PROCE
   stmt.Bind(i++, p.endindex.x);
   stmt.Bind(i, p.endindex.y);
 }
+
+// Adds the board row whose columns IP, SLOT, CHANNEL, X, Y, BORAD_TYPE begin at first to its list; rows
+// without an IP or of no known list are left out.
+void TakeBoardRow(const CppSQLite3Query& q, int first, BASE_PROCESSOR_RESOURCE& record) {
+  if (q.FieldIsNull(first)) return;
+  const std::string_view boardType = q.GetTextView(first + 5);
+  if (boardType == kCollectSources) {
+    record.collect.push_back(q.GetStringField(first));
+    return;
+  }
+  auto* list = boardType == kDisplayBoards ? &record.display : boardType == kBackupBoards ? &record.displaybackup : nullptr;
+  if (!list) return;
+  PRO_DISPLAY_ITEM item;
+  item.ip = q.GetStringField(first);
+  item.slot = q.GetIntField(first + 1);
+  item.channel = q.GetIntField(first + 2);
+  item.cube = {q.GetIntField(first + 3), q.GetIntField(first + 4)};
+  list->push_back(std::move(item));
+}
+
+// The boards of many processors, each processor's rows in stored order as its own statement reads them:
+// the table read whole when the processors are many for its rows, else with one statement for each
+// kProcessorsPerStatement of them. Records that share an OID (without ASCII case) each take its rows.
+void ReadBoardsOfMany(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records) {
+  constexpr std::size_t kProcessorsPerStatement = 512;
+  std::unordered_map<std::string_view, std::vector<BASE_PROCESSOR_RESOURCE*>, resdb::KeyHash, resdb::KeyEqual>
+      byOid;
+  std::vector<const std::string*> oids;
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    auto* processor = RecordCast<BASE_PROCESSOR_RESOURCE>(record.get());
+    if (!processor) continue;
+    auto& sharing = byOid[processor->oid];
+    if (sharing.empty()) oids.push_back(&processor->oid);
+    sharing.push_back(processor);
+  }
+  const auto readRows = [&](CppSQLite3Statement& stmt) {
+    for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+      const auto found = byOid.find(q.GetTextView(0));
+      if (found == byOid.end()) continue;
+      for (BASE_PROCESSOR_RESOURCE* processor : found->second) TakeBoardRow(q, 1, *processor);
+    }
+  };
+  constexpr char kColumns[] = "SELECT OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS";
+  if (oids.empty()) return;
+  if (resdb::ScansPortTableWhole(db, "BHPROCESSOR_SIGBORADS", oids.size())) {
+    auto stmt = db.CompileStatement(std::string(kColumns) + " ORDER BY rowid;");
+    readRows(stmt);
+    return;
+  }
+  for (std::size_t first = 0; first < oids.size(); first += kProcessorsPerStatement) {
+    const std::size_t count = std::min(kProcessorsPerStatement, oids.size() - first);
+    // Places rounded up to a power of two, so that a few statement texts serve every batch; those left
+    // unbound are NULL and match nothing.
+    auto stmt = db.CompileStatement(std::string(kColumns) + " WHERE OID IN (" +
+                                    resdb::Placeholders(std::bit_ceil(count)) + ") ORDER BY rowid;");
+    for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+    readRows(stmt);
+  }
+}
 }  // namespace
 
 CProcessorResourceTable::CProcessorResourceTable() : CLORQDeviceResourceTable(restype::kProcessor) {}
 
 void CProcessorResourceTable::ReadProcessorRow(CppSQLite3DB& db, const CppSQLite3Query& query,
                                                BASE_PROCESSOR_RESOURCE& record) {
+  ReadProcessorColumns(query, record);
+  ReadBoards(db, record.oid, record);
+}
+
+void CProcessorResourceTable::ReadProcessorColumns(const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record) {
   resdb::ReadDeviceColumns(query, record);
   record.commversion = query.GetStringField(4);
   record.row = query.GetIntField(5);
@@ -42,21 +112,38 @@ void CProcessorResourceTable::ReadProcessorRow(CppSQLite3DB& db, const CppSQLite
   record.unitheight = query.GetIntField(8);
   record.beginindex = {query.GetIntField(9), query.GetIntField(10)};
   record.endindex = {query.GetIntField(11), query.GetIntField(12)};
-  ReadBoards(db, record.oid, record);
+}
+
+LORQ_RESOURCE_PTR CProcessorResourceTable::MakeRecord(const CppSQLite3Query& query, bool detail) const {
+  std::shared_ptr<BASE_PROCESSOR_RESOURCE> processor;
+  if (detail) {
+    processor = std::make_shared<PROCESSOR_RESOURCE>();
+  } else {
+    processor = std::make_shared<BASE_PROCESSOR_RESOURCE>();
+  }
+  processor->type = Type();
+  ReadProcessorColumns(query, *processor);
+  return processor;
 }
 
 void CProcessorResourceTable::FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
-  auto processor = std::make_shared<PROCESSOR_RESOURCE>();
-  processor->type = Type();
-  ReadProcessorRow(db, query, *processor);
-  out = std::move(processor);
+  out = MakeRecord(query, true);
+  ReadBoards(db, out->oid, static_cast<BASE_PROCESSOR_RESOURCE&>(*out));
 }
 
 void CProcessorResourceTable::BriefRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
-  auto processor = std::make_shared<BASE_PROCESSOR_RESOURCE>();
-  processor->type = Type();
-  ReadProcessorRow(db, query, *processor);
-  out = std::move(processor);
+  out = MakeRecord(query, false);
+  ReadBoards(db, out->oid, static_cast<BASE_PROCESSOR_RESOURCE&>(*out));
+}
+
+void CProcessorResourceTable::ReadRowPart(CppSQLite3DB&, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) {
+  out = MakeRecord(query, detail);
+}
+
+void CProcessorResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail,
+                                              std::span<const LORQ_RESOURCE_PTR> records) {
+  CLORQDeviceResourceTable::ReadChildRowsOf(db, detail, records);
+  ReadBoardsOfMany(db, records);
 }
 
 void CProcessorResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {
@@ -74,22 +161,7 @@ void CProcessorResourceTable::ReadBoards(CppSQLite3DB& db, const std::string& oi
   auto stmt = db.CompileStatement(
       "SELECT IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS WHERE OID = ? ORDER BY rowid;");
   stmt.Bind(1, oid);
-  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    if (q.FieldIsNull(0)) continue;
-    const std::string_view boardType = q.GetTextView(5);
-    if (boardType == kCollectSources) {
-      record.collect.push_back(q.GetStringField(0));
-      continue;
-    }
-    auto* list = boardType == kDisplayBoards ? &record.display : boardType == kBackupBoards ? &record.displaybackup : nullptr;
-    if (!list) continue;
-    PRO_DISPLAY_ITEM item;
-    item.ip = q.GetStringField(0);
-    item.slot = q.GetIntField(1);
-    item.channel = q.GetIntField(2);
-    item.cube = {q.GetIntField(3), q.GetIntField(4)};
-    list->push_back(std::move(item));
-  }
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) TakeBoardRow(q, 0, record);
 }
 
 void CProcessorResourceTable::DeleteBoards(CppSQLite3DB& db, const std::string& oid) {

@@ -34,7 +34,13 @@ class CProcessorResourceTable : public CLORQDeviceResourceTable {
   void BriefRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
   void AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) override;
   unsigned PortTables(bool detail) const override;
+  // A listing reads the rows of its processors without their boards, and the boards of all of them after.
+  void ReadRowPart(CppSQLite3DB& db, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) override;
+  void ReadChildRowsOf(CppSQLite3DB& db, bool detail, std::span<const LORQ_RESOURCE_PTR> records) override;
 
  private:
+  static void ReadProcessorColumns(const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record);
+  // The record of the current row, full or brief, without its boards.
+  LORQ_RESOURCE_PTR MakeRecord(const CppSQLite3Query& query, bool detail) const;
   static void WriteChildren(CppSQLite3DB& db, const PROCESSOR_RESOURCE& processor);
 };

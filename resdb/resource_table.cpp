@@ -260,6 +260,7 @@ RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail,
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   }
   names.keys.resize(out.size() - start);  // a failure keeps only the records read whole
+  if (resdb::InNameOrder(names.keys)) return result;
   const std::vector<std::size_t> order = resdb::NameOrder(names.keys);
   LORQ_RESOURCE_LIST sorted;
   sorted.reserve(order.size());

@@ -96,6 +96,45 @@ TEST_F(ResourceListView, EqualNamesKeepTheirOrderAndRecordsMoveWithTheirRows) {
   EXPECT_EQ(list->item(3)->icon().cacheKey(), images.Icon(ResourceIconIndex(list->Items()[3])).cacheKey());
 }
 
+// A list handed its records in order makes no sort keys until a sort has to move rows; one that sorted
+// before keeps its keys through the resource messages. After the same additions (equal names among them),
+// renames and deletions both sort alike, equal names keeping the order they came in.
+TEST_F(ResourceListView, SortsAfterChangesAlikeWhetherOrNotAnEarlierSortMadeTheKeys) {
+  const auto message = [](int code, const char* oid, const char* name, std::int32_t kind) {
+    return AsResourceMsg(ResourceMsg(code, MakeSignal(oid, name, kind), kSignalRoot));
+  };
+  const auto rowsOf = [](const CZEMBResourceListView& shown) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < shown.count(); ++row) {
+      rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
+    }
+    return rows;
+  };
+  for (const bool sortedBefore : {false, true}) {
+    SCOPED_TRACE(sortedBefore ? "keys made by an earlier sort" : "no keys made before");
+    list = nullptr;
+    MakeList();
+    list->SetResources({MakeSignal("s.1", "cam2", sigtype::kHdmi), MakeSignal("s.2", "cam10", sigtype::kVideo),
+                        MakeSignal("s.3", "desk", sigtype::kDrgb)});
+    if (sortedBefore) {
+      list->OnCommand(cmd::kSortByNameDescending);
+      list->OnCommand(cmd::kSortByNameAscending);
+    }
+    list->OnResourceAdded(message(msgcode::MESSAGE_ADD_RESOURCE, "s.4", "Cam02", sigtype::kVideo));
+    list->OnResourceAdded(message(msgcode::MESSAGE_ADD_RESOURCE, "s.5", "bay", sigtype::kHdmi));
+    list->OnResourceAdded(message(msgcode::MESSAGE_ADD_RESOURCE, "s.6", "CAM2", sigtype::kHdmi));
+    list->OnResourceModified(message(msgcode::MESSAGE_MODIFY_RESOURCE, "s.3", "cam1", sigtype::kDrgb));
+    list->OnResourceDeleted(message(msgcode::MESSAGE_DELETE_RESOURCE, "s.5", "bay", sigtype::kHdmi));
+    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam2/s.1", "cam10/s.2", "cam1/s.3", "Cam02/s.4", "CAM2/s.6"}));
+    list->OnCommand(cmd::kSortByNameAscending);
+    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam1/s.3", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam10/s.2"}));
+    list->OnCommand(cmd::kSortByNameDescending);
+    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam10/s.2", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam1/s.3"}));
+    list->OnCommand(cmd::kSortBySignalType);  // VIDEO 1, DRGB 6, HDMI 7
+    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"Cam02/s.4", "cam10/s.2", "cam1/s.3", "cam2/s.1", "CAM2/s.6"}));
+  }
+}
+
 // One size for every item, wide enough for the names but the longest (which is elided and shows whole as
 // a tool tip); a longer name added later widens the items.
 TEST_F(ResourceListView, ItemsShareOneSizeThatShowsNamesWholeUpToTheWidestItem) {

@@ -114,6 +114,29 @@ TEST_F(ResourceTreeView, RenamesAndDeletionsFollowTheMessages) {
   EXPECT_FALSE(tree->IsLoaded("ZEMB_GROUP.f10"));
 }
 
+// Each item holds the record it shows: a redraw after a message hands the new record to the new items, an
+// item the tree did not make has none (a click on it removes it), and a deleted record's item is not found.
+TEST_F(ResourceTreeView, ItemsHoldTheRecordsTheyShowThroughRedraws) {
+  MakeTree();
+  tree->ClickItem(Item("ZEMB_GROUP.f2"));
+  ASSERT_NE(Item("zemb_scene.A"), nullptr) << "found without case, below a loaded sub-group";
+  EXPECT_EQ(tree->RecordOf(Item("ZEMB_SCENE.a"))->name, "a");
+  Deliver(ResourceMsg(msgcode::MESSAGE_MODIFY_RESOURCE, MakeRecord(restype::kScene, "ZEMB_SCENE.s2", "S3"), kSceneRoot));
+  ASSERT_NE(Item("ZEMB_SCENE.s2"), nullptr);
+  EXPECT_EQ(Item("ZEMB_SCENE.s2")->text(0), "S3");
+  EXPECT_EQ(tree->RecordOf(Item("ZEMB_SCENE.s2"))->name, "S3");
+  EXPECT_EQ(tree->RecordOf(Item("ZEMB_GROUP.f2"))->name, "Floor 2") << "the group item made anew holds its group";
+  Deliver(ResourceMsg(msgcode::MESSAGE_DELETE_RESOURCE, MakeRecord(restype::kScene, "ZEMB_SCENE.s10", "s10"), kSceneRoot));
+  EXPECT_EQ(Item("ZEMB_SCENE.s10"), nullptr);
+
+  auto* foreign = new QTreeWidgetItem(QStringList{"foreign"});
+  tree->topLevelItem(0)->addChild(foreign);
+  EXPECT_EQ(tree->RecordOf(foreign), nullptr);
+  EXPECT_EQ(tree->RecordOf(nullptr), nullptr);
+  tree->ClickItem(foreign);
+  EXPECT_EQ(Shape(), "场景(Floor 2, Floor 10, S3)") << "the foreign item went; a redrawn group shows its children again when clicked";
+}
+
 TEST_F(ResourceTreeView, ADeletedItemGoesOnlyOnceTheStoreHasDeletedItAndDeletingAsksFirst) {
   MakeTree();
   resources.post = [this](VMSG_PTR message) { pending.push_back(std::move(message)); };

@@ -108,6 +108,32 @@ TEST_F(NaturalNameOrder, GrantedGroupsWithRepeatedNamesComeAsTheStatementGaveThe
   EXPECT_EQ(Oids(out), Strings("SELECT OID FROM ZEMB_GROUP" + order));
 }
 
+// Rows stored in the order of their names need no sort; one pair out of that order anywhere must still be
+// put in place, and rows whose names tie keep the order they were stored in.
+TEST_F(NaturalNameOrder, RowsStoredInOrderOrNearlySoComeAsTheCollatingStatementGivesThem) {
+  AddUnits();
+  const std::string order = " ORDER BY NAME COLLATE StrCmpLogical";
+  const std::vector<std::string> sorted = Strings("SELECT OID FROM ZEMB_UNIT" + order);
+  const auto units = resdb::CreateResourceTable(restype::kUnit);
+  for (std::size_t swapped : {std::size_t{0}, std::size_t{1}, sorted.size() / 2, sorted.size() - 2}) {
+    SCOPED_TRACE(swapped);
+    Exec("DELETE FROM ZEMB_UNIT");
+    AddUnits();
+    // The rows again, in the order of their names, but for one pair (the first case swaps none).
+    Exec("CREATE TEMP TABLE ORDERED AS SELECT * FROM ZEMB_UNIT" + order);
+    Exec("DELETE FROM ZEMB_UNIT");
+    std::vector<std::string> oids = sorted;
+    if (swapped > 0) std::swap(oids[swapped - 1], oids[swapped]);
+    for (const std::string& oid : oids) {
+      Exec("INSERT INTO ZEMB_UNIT SELECT * FROM ORDERED WHERE OID = '" + oid + "'");
+    }
+    Exec("DROP TABLE ORDERED");
+    LORQ_RESOURCE_LIST out;
+    ASSERT_EQ(units->ListByOutput(db, 0, out), DbResult(0));
+    EXPECT_EQ(Oids(out), Strings("SELECT OID FROM ZEMB_UNIT" + order));
+  }
+}
+
 TEST_F(NaturalNameOrder, ANumberAmongTheNamesLeavesTheOrderToSqlite) {
   AddUnits();
   Exec("INSERT INTO ZEMB_UNIT (OID, NAME) VALUES ('blob', x'41'), ('blob2', x'00ff')");

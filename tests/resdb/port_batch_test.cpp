@@ -14,6 +14,7 @@
 #include "resdb/decollator_table.h"
 #include "resdb/matrix_tables.h"
 #include "resdb/port_counts.h"
+#include "resdb/port_table_scan.h"
 #include "resdb/processor_table.h"
 
 namespace {
@@ -47,11 +48,16 @@ void ExpectSameDevice(const LORQ_RESOURCE& listed, const LORQ_RESOURCE& own) {
     ExpectSameOutputs(a->signalchannel, b.signalchannel);
     ExpectSameOutputs(a->wndchannel, b.wndchannel);
   }
+  if (const auto* a = RecordCast<BASE_PROCESSOR_RESOURCE>(&listed)) {
+    const auto& b = static_cast<const BASE_PROCESSOR_RESOURCE&>(own);
+    EXPECT_EQ(a->display, b.display);
+    EXPECT_EQ(a->displaybackup, b.displaybackup);
+    EXPECT_EQ(a->collect, b.collect);
+  }
   if (const auto* a = RecordCast<PROCESSOR_RESOURCE>(&listed)) {
     const auto& b = static_cast<const PROCESSOR_RESOURCE&>(own);
     ExpectSameInputs(a->inport, b.inport);
     ExpectSameOutputs(a->outport, b.outport);
-    EXPECT_EQ(a->display, b.display);
   }
 }
 
@@ -206,7 +212,9 @@ TEST_F(PortBatch, ATableReadWholeGivesEveryDeviceWhatItsOwnStatementsRead) {
        "('ZEMB_MDEVICE.d6', 1, NULL, NULL, 'VIDEO/', 'six'), "
        "('ZEMB_MDEVICE.d5', 1, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/', 'a'), "
        "('ZEMB_MDEVICE.d6', NULL, 'ZEMB_SIGNAL.n', 'ZEMB_SIGNAL', 'VIDEO/', 'none'), "
-       "('ZEMB_MDEVICE.d6', 2, NULL, NULL, 'DP/', 'six two');");
+       "('ZEMB_MDEVICE.d6', 2, NULL, NULL, 'DP/', 'six two'), "
+       "('ZEMB_MDEVICE.d8', '-1', NULL, NULL, 'DP/', 'text none'), ('ZEMB_MDEVICE.d9', -1.0, NULL, NULL, 'DP/', 'real none'), "
+       "('ZEMB_MDEVICE.d10', 4294967299, NULL, NULL, 'DP/', 'wide'), ('ZEMB_MDEVICE.d11', 4294967295, NULL, NULL, 'DP/', 'wide none');");
   Exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
        "INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) SELECT 'ZEMB_MDEVICE.d' || i, 1, 'VIDEO/', i FROM n;");
 
@@ -241,6 +249,98 @@ TEST_F(PortBatch, ATableReadWholeGivesEveryDeviceWhatItsOwnStatementsRead) {
   EXPECT_EQ(d5[0].desc, "a");
   EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d4")->inport.size(), 1u);
   EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d6")->inport.size(), 2u);
+}
+
+// A table read whole finds the device of a row first among the devices after the last row's, in the order
+// they were asked for: rows stored in any other order, with rows of devices not asked for and OIDs in
+// another case between them, and a device asked for twice, must find their devices all the same.
+TEST_F(PortBatch, ATableReadWholeFindsDevicesInAnyStoredOrder) {
+  Exec("DELETE FROM INCHANNELPORT; DELETE FROM OUTCHANNELPORT;");
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+       "INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, OUTPUT, DESC) "
+       "SELECT CASE WHEN i % 5 = 0 THEN 'ZEMB_MATRIX.other' || i WHEN i % 5 = 1 THEN upper('ZEMB_MDEVICE.d' || i) "
+       "ELSE 'ZEMB_MDEVICE.d' || i END, 1 + i % 2, 'ZEMB_SIGNAL.s' || i, 'ZEMB_SIGNAL', 'VIDEO/', 'in ' || i "
+       "FROM n ORDER BY (i * 7919) % 601;");
+  LORQ_RESOURCE_LIST listed;
+  ASSERT_EQ(devices.ListAll(raw, kAdminOid, false, listed), DbResult(resdb::kOk));
+  std::vector<const std::string*> oids;
+  for (const auto& record : listed) oids.push_back(&record->oid);
+  const std::string twice = "zemb_mdevice.D42";
+  oids.push_back(&twice);
+  resdb::PortRowBatch batch(raw, oids, resdb::PortRowBatch::kInputRows);
+  resdb::DevicePortRows own(raw);
+  int fed = 0;
+  for (const std::string* oid : oids) {
+    SCOPED_TRACE(*oid);
+    SPATH_INPUT_LIST fromBatch, fromOwn;
+    EXPECT_EQ(batch.InChannels(*oid, fromBatch), own.InChannels(*oid, fromOwn));
+    ExpectSameInputs(fromBatch, fromOwn);
+    fed += fromBatch.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(fed, 481);  // every device of the rows, d42 twice
+}
+
+// The codes of texts that rows repeat are kept: texts in any turn, more of them than are kept, and texts
+// read from a buffer that the next row overwrites must give what the look-up itself gives.
+TEST(PortRowTexts, KeptCodesAreThoseOfTheLookUp) {
+  const std::vector<std::string> texts = {"ZEMB_SIGNAL", "zemb_signal", "ZEMB_MATRIX", "", "RT_UNKNOWN",
+                                          "ZEMB_UNIT", "Zemb_Unit", "ZEMB_SIGNAL ", "ZEMB_PROCESSOR",
+                                          "ZEMB_MDEVICE", "zemb_matrix", "ZEMB_WALL"};
+  resdb::TextCodes codes(ResTypeFromName);
+  std::string row;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < texts.size() * 2; ++i) {
+      const std::string& text = texts[(i * 5 + static_cast<std::size_t>(round)) % texts.size()];
+      row.assign(text);
+      EXPECT_EQ(codes.Of(row), ResTypeFromName(text)) << text;
+      row.assign(row.size(), '?');
+    }
+  }
+}
+
+// A listing reads the boards of all its processors together, the table whole when they are many for its
+// rows: boards of every list stored between those of other processors, rows without an IP or of no known
+// list, OIDs in another case, and rows of processors not listed must give each processor the boards its
+// own statement reads, in stored order.
+TEST_F(PortBatch, ProcessorBoardsReadTogetherAreThoseEachProcessorReads) {
+  Exec("WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+       "INSERT INTO ZEMB_PROCESSOR (OID, NAME) SELECT 'ZEMB_PROCESSOR.q' || i, 'q' || i FROM n;");
+  const std::vector<std::string> kinds = {"'NORMAL'", "'DISP_BAK'", "'NORMAL'", "'COLLECT'", "'normal'",
+                                          "'NORMAL'", "NULL",       "'OTHER'",  "'DISP_BAK'", "'COLLECT'"};
+  std::string rows;
+  for (int row = 0; row < 3000; ++row) {
+    const int processor = 1 + (row * 7919) % 719;  // beyond the stored ones too
+    const std::string oid = "ZEMB_PROCESSOR." + std::string(row % 9 == 0 ? "Q" : "q") + std::to_string(processor);
+    const std::string ip = row % 13 == 0 ? "NULL" : "'10.0." + std::to_string(row % 250) + "." + std::to_string(row) + "'";
+    rows += std::string(rows.empty() ? "" : ", ") + "('" + oid + "', " + ip + ", " + std::to_string(row % 4) + ", " +
+            std::to_string(row % 3) + ", " + std::to_string(row % 5) + ", " + std::to_string(row % 2) + ", " +
+            kinds[static_cast<std::size_t>(row) % kinds.size()] + ")";
+  }
+  Exec("INSERT INTO BHPROCESSOR_SIGBORADS (OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE) VALUES " + rows);
+  ExpectListingReadsAsOneByOne(processors, 700);
+  // A few of them, which their boards are many for, through the index.
+  LORQ_RESOURCE_LIST keys, few;
+  for (int processor = 3; processor < 43; ++processor) {
+    keys.push_back(std::make_shared<LORQ_RESOURCE>("ZEMB_PROCESSOR.Q" + std::to_string(processor),
+                                                   restype::kProcessor, ""));
+  }
+  keys.push_back(std::make_shared<LORQ_RESOURCE>("zemb_processor.q7", restype::kProcessor, ""));
+  for (const bool detail : {true, false}) {
+    LORQ_RESOURCE_LIST asked = keys;
+    few.clear();
+    ASSERT_EQ(processors.ListByOids(raw, detail, asked, few), DbResult(resdb::kOk));
+    ASSERT_EQ(few.size(), 40u);
+    const auto own = OneByOne(processors, detail);
+    int withBoards = 0;
+    for (const auto& record : few) {
+      ExpectSameDevice(*record, *own.at(record->oid));
+      const auto& processor = static_cast<const BASE_PROCESSOR_RESOURCE&>(*record);
+      const int lists = (processor.display.empty() ? 0 : 1) + (processor.displaybackup.empty() ? 0 : 1) +
+                        (processor.collect.empty() ? 0 : 1);
+      withBoards += lists > 1 && processor.display.size() > 1 ? 1 : 0;
+    }
+    EXPECT_GT(withBoards, 10);  // the rows reached processors with several lists
+  }
 }
 
 TEST_F(PortBatch, AFailingPortReadListsNothingHalfRead) {
