@@ -51,12 +51,7 @@ void CEngineCubeLink::Uninit() { binding_.Funcs().CubeSdkUninit(); }
 
 RESULT_PAIR CEngineCubeLink::AddCubeWall(const CUBE_RECORD_LIST& units, const std::string& wallOid,
                                          std::int32_t rows, std::int32_t columns, CUBE_CELL sync) {
-  std::vector<std::shared_ptr<BASE_CUBE_RESOURCE>> records;
-  records.reserve(units.size());
-  for (const auto& unit : units) {
-    if (unit) records.push_back(std::make_shared<BASE_CUBE_RESOURCE>(*unit));
-  }
-  return binding_.AddCubeWall(records, wallOid, rows, columns, CubeLinkPoint(sync));
+  return binding_.AddCubeWall(units, wallOid, rows, columns, CubeLinkPoint(sync));
 }
 
 RESULT_PAIR CEngineCubeLink::RemoveCubeWall(const std::string& wallOid) {

@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -33,10 +34,10 @@ class NumberSet {
   NumberSet(Iterator first, Iterator last) : NumberSet() {
     insert(first, last);
   }
-  NumberSet(const NumberSet& other) : NumberSet() { Assign(other.begin(), other.size()); }
+  NumberSet(const NumberSet& other) : NumberSet() { CopyFrom(other); }
   NumberSet(NumberSet&& other) noexcept : NumberSet() { Take(other); }
   NumberSet& operator=(const NumberSet& other) {
-    if (this != &other) Assign(other.begin(), other.size());
+    if (this != &other) CopyFrom(other);
     return *this;
   }
   NumberSet& operator=(NumberSet&& other) noexcept {
@@ -143,10 +144,20 @@ class NumberSet {
     if (other.OnHeap()) {
       heap_ = other.heap_;
     } else {
-      std::copy(other.inline_, other.inline_ + other.size_, inline_);
+      CopyInline(other);
     }
     other.capacity_ = kInline;
     other.size_ = 0;
+  }
+  // The room in the object as one block: a call to copy a few numbers cost more than the numbers.
+  void CopyInline(const NumberSet& other) noexcept { std::memcpy(inline_, other.inline_, sizeof inline_); }
+  void CopyFrom(const NumberSet& other) {
+    if (OnHeap() || other.OnHeap()) {
+      Assign(other.begin(), other.size());
+      return;
+    }
+    CopyInline(other);
+    size_ = other.size_;
   }
   void Assign(const std::int32_t* numbers, size_type count) {
     if (count > capacity_) {

@@ -121,7 +121,7 @@ RESULT_PAIR CCubeSDKDll::GetCubeChannelProperty(const std::string& wall, GRID_PO
   return info.result;
 }
 
-RESULT_PAIR CCubeSDKDll::AddCubeWall(const std::vector<std::shared_ptr<BASE_CUBE_RESOURCE>>& units,
+RESULT_PAIR CCubeSDKDll::AddCubeWall(const std::vector<std::shared_ptr<const BASE_CUBE_RESOURCE>>& units,
                                      const std::string& wall, std::int32_t rows, std::int32_t columns,
                                      GRID_POINT syncStartIndex) {
   std::vector<CUBE_ENTRY> entries;

@@ -41,7 +41,7 @@ class CCubeSDKDll : public CSingleton<CCubeSDKDll> {
   // Slot 9. The result always goes into info; on success also the unit's position, versions and channels.
   RESULT_PAIR GetCubeChannelProperty(const std::string& wall, GRID_POINT unit, CUBE_HARDWAREINFO& info);
   // Slot 7: one cube entry per unit resource, in list order.
-  RESULT_PAIR AddCubeWall(const std::vector<std::shared_ptr<BASE_CUBE_RESOURCE>>& units, const std::string& wall,
+  RESULT_PAIR AddCubeWall(const std::vector<std::shared_ptr<const BASE_CUBE_RESOURCE>>& units, const std::string& wall,
                           std::int32_t rows, std::int32_t columns, GRID_POINT syncStartIndex);
   // Slot 10. The applied rectangle and the window id are copied back whatever the result. Offline: item and
   // result {0, 0x10001}, rectangle and id untouched.

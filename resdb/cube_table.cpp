@@ -1,12 +1,21 @@
 #include "resdb/cube_table.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "core/type_codes.h"
 #include "resdb/channel_ports.h"
 #include "resdb/column_xml.h"
 #include "resdb/db_result.h"
+#include "resdb/key_set.h"
 
 namespace {
 using resdb::DbResult;
+
+// Below this many OIDs the index is cheaper than a pass whatever the table holds; above it, a pass pays
+// once the OIDs are at least a quarter of the rows.
+constexpr std::size_t kFewestKeysForAPass = 64;
+constexpr std::int64_t kRowsPerKeyForAPass = 4;
 
 // Binds the unit's columns after OID from position first on, in the order of the statements below.
 void BindUnitColumns(CppSQLite3Statement& stmt, int first, const CUBE_RESOURCE& u) {
@@ -43,6 +52,48 @@ void CCubeResourceTable::ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RES
   record.mcu = query.GetStringField(13);
   record.fpga = query.GetStringField(14);
   record.flash = query.GetStringField(15);
+}
+
+bool CCubeResourceTable::PassPays(CppSQLite3DB& db, bool detail, std::size_t keys) const {
+  // Full records read child rows, which belong to the listing's read snapshot.
+  if (detail || PortTables(false) != 0 || keys < kFewestKeysForAPass) return false;
+  try {
+    const auto rows = db.ExecQuery("SELECT count(*) FROM ZEMB_UNIT;");
+    return !rows.Eof() && static_cast<std::int64_t>(keys) * kRowsPerKeyForAPass >= rows.GetInt64Field(0);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut,
+                                           LORQ_RESOURCE_LIST& out) {
+  if (!PassPays(db, detail, inOut.size())) return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
+  // The OIDs asked for (views of the records in inOut, which stay put until the end), each with whether a
+  // row matched it.
+  std::unordered_map<std::string_view, bool, resdb::KeyHash, resdb::KeyEqual> asked(inOut.size());
+  for (const LORQ_RESOURCE_PTR& record : inOut) {
+    if (record) asked.emplace(record->oid, false);
+  }
+  const std::size_t start = out.size();
+  try {
+    auto query = db.ExecQuery(Prefix(detail) + ";");
+    for (; !query.Eof(); query.NextRow()) {
+      if (query.FieldIsNull(0)) continue;
+      const auto key = asked.find(query.GetTextView(0));
+      if (key == asked.end()) continue;
+      LORQ_RESOURCE_PTR record;
+      ReadRowPart(db, query, detail, record);
+      if (!record) continue;
+      key->second = true;
+      out.push_back(std::move(record));
+    }
+  } catch (const std::exception&) {
+    // The read through the index tells the failure as every listing does.
+    out.resize(start);
+    return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
+  }
+  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) { return record && asked.find(record->oid)->second; });
+  return DbResult(resdb::kOk);
 }
 
 void CCubeResourceTable::FullRow(CppSQLite3DB&, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {

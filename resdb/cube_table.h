@@ -15,6 +15,11 @@ class CCubeResourceTable : public CLORQDeviceResourceTable {
   RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
                      std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
 
+  // Many OIDs at once (the units of every wall) are looked for in one pass over the table in its stored
+  // order instead of key by key through the OID index, which costs several times a row's read per key; a
+  // pass promises no order of the records found.
+  RESULT_PAIR ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) override;
+
   static void ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RESOURCE& record);
 
  protected:
@@ -26,5 +31,7 @@ class CCubeResourceTable : public CLORQDeviceResourceTable {
   unsigned PortTables(bool detail) const override;
 
  private:
+  // Whether a pass over the table reads brief records of that many OIDs for less than the index does.
+  bool PassPays(CppSQLite3DB& db, bool detail, std::size_t keys) const;
   static void WriteChildren(CppSQLite3DB& db, const CUBE_RESOURCE& unit);
 };

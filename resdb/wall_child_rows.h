@@ -1,7 +1,9 @@
 #pragma once
 // The units, processors and processor boards of many walls with one statement per child table, for a
 // listing of walls: the rows each wall gets, and their order, are those its own statements
-// (CWallResourceTable::ReadWallUnits, ReadWallProcessors, ReadProcessorBoards) read.
+// (CWallResourceTable::ReadWallUnits, ReadWallProcessors, ReadProcessorBoards) read. When the walls are a
+// good part of those stored, the child tables are read whole in stored order instead of through their
+// OID index, which would sort the rows again.
 #include <span>
 
 #include "core/wall_records.h"

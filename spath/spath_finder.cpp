@@ -1,6 +1,7 @@
 #include "spath/spath_finder.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -15,24 +16,37 @@
 
 namespace {
 
-std::string JoinBuiltNames(const std::vector<std::string>& names) {
+// Each name is a flag and a text ended by a NUL: flag 'o' for a name that is the text followed by the
+// resource's OID (most are: "I|" + OID, OID), 'p' for the text alone. A unit's names then fit in the text
+// object itself instead of a heap block for each of tens of thousands of units.
+constexpr char kEndsWithOid = 'o', kPlain = 'p';
+
+std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string_view>& names) {
+  const auto endsWithOid = [oid](std::string_view name) { return !oid.empty() && name.ends_with(oid); };
   std::size_t length = 0;
-  for (const std::string& name : names) length += name.size() + 1;
+  for (const std::string_view name : names) length += name.size() + 2 - (endsWithOid(name) ? oid.size() : 0);
   std::string joined;
   joined.reserve(length);
-  for (const std::string& name : names) {
-    joined += name;
+  for (const std::string_view name : names) {
+    const bool withOid = endsWithOid(name);
+    joined += withOid ? kEndsWithOid : kPlain;
+    joined += withOid ? name.substr(0, name.size() - oid.size()) : name;
     joined += '\0';
   }
   return joined;
 }
 
 template <typename Visitor>
-void ForEachBuiltName(std::string_view joined, Visitor&& visitor) {
-  while (!joined.empty()) {
-    const std::size_t end = joined.find('\0');
-    visitor(joined.substr(0, end));
-    joined.remove_prefix(end == std::string_view::npos ? joined.size() : end + 1);
+void ForEachBuiltName(std::string_view oid, std::string_view joined, Visitor&& visitor) {
+  std::string name;
+  while (joined.size() > 1) {
+    const bool endsWithOid = joined.front() == kEndsWithOid;
+    joined.remove_prefix(1);
+    const std::size_t end = std::min(joined.find('\0'), joined.size());
+    name.assign(joined.substr(0, end));
+    if (endsWithOid) name += oid;
+    visitor(std::string_view(name));
+    joined.remove_prefix(std::min(end + 1, joined.size()));
   }
 }
 
@@ -123,10 +137,13 @@ void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added
 }
 
 bool CSPathFinder::DistinctOids(const LORQ_RESOURCE_LIST& resources) {
-  std::vector<std::string_view> oids;
+  // Ordered by hash first: OIDs share long prefixes, and most pairs differ in the hash alone. Equal OIDs
+  // have equal hashes, so they still end up side by side.
+  std::vector<std::pair<std::size_t, std::string_view>> oids;
   oids.reserve(resources.size());
+  const std::hash<std::string_view> hash;
   for (const LORQ_RESOURCE_PTR& resource : resources) {
-    if (resource) oids.push_back(resource->oid);
+    if (resource) oids.emplace_back(hash(resource->oid), resource->oid);
   }
   std::sort(oids.begin(), oids.end());
   return std::adjacent_find(oids.begin(), oids.end()) == oids.end();
@@ -136,8 +153,8 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
                                      const SPathBuildContext& context) {
   // Descriptions are built before the lock is taken: builders read other resources and make rules.
   SPATH_DESCRIPTION_LIST batch;
-  // By OID (the resources outlive the call), the names of the nodes built from it.
-  std::vector<std::pair<std::string_view, std::vector<std::string>>> builtBy;
+  // By OID (the resources outlive the call), the descriptions built from it.
+  std::vector<BUILT_RANGE> builtBy;
   builtBy.reserve(resources.size());
   for (const LORQ_RESOURCE_PTR& resource : resources) {
     if (!resource) continue;
@@ -146,64 +163,56 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     const std::size_t first = batch.size();
     if (!entry->second.build(resource, batch, context)) continue;
     // Even a resource that gives no description now is entered: the nodes it gave before must go.
-    std::vector<std::string>& names = builtBy.emplace_back(resource->oid, std::vector<std::string>{}).second;
-    names.reserve(batch.size() - first);
-    for (std::size_t i = first; i < batch.size(); ++i) {
-      if (batch[i]) names.push_back(batch[i]->name);
-    }
+    builtBy.push_back({resource->oid, first, batch.size()});
   }
   if (builtBy.empty()) return;  // nothing of the notification is a record its builder knows
-  MergeByOid(builtBy);
+  // A resource listed twice: its names add up.
+  std::stable_sort(builtBy.begin(), builtBy.end(), [](const auto& a, const auto& b) { return a.oid < b.oid; });
 
   std::lock_guard guard(lock_);
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
-  // processor of another family); they go before the new parts are linked.
-  for (const auto& [oid, names] : builtBy) RemoveNodesNoLongerBuilt(oid, names);
+  // processor of another family); they go before the new parts are linked. The names are read before the
+  // graph takes them.
+  std::vector<std::pair<std::string_view, std::string>> joinedBy;
+  std::vector<std::string_view> names;
+  for (auto range = builtBy.begin(); range != builtBy.end();) {
+    const std::string_view oid = range->oid;
+    names.clear();
+    for (; range != builtBy.end() && range->oid == oid; ++range) {
+      for (std::size_t i = range->first; i < range->last; ++i) {
+        if (batch[i]) names.push_back(batch[i]->name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    RemoveNodesNoLongerBuilt(oid, names);
+    joinedBy.emplace_back(oid, JoinBuiltNames(oid, names));
+  }
   // The batch is dropped below, so the graph takes what it keeps out of it.
   if (added) {
     SPathUpdateDevices(std::move(batch));
   } else {
     SPathAddDevices(std::move(batch));
   }
-  for (auto& [oid, names] : builtBy) {
+  for (auto& [oid, joined] : joinedBy) {
     const auto at = builtNodes_.lower_bound(oid);
     const bool known = at != builtNodes_.end() && at->first == oid;
-    if (names.empty()) {
+    if (joined.empty()) {
       if (known) builtNodes_.erase(at);
     } else if (known) {
-      at->second = JoinBuiltNames(names);
+      at->second = std::move(joined);
     } else {
-      builtNodes_.emplace_hint(at, oid, JoinBuiltNames(names));
+      builtNodes_.emplace_hint(at, oid, std::move(joined));
     }
   }
   batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
 }
 
-void CSPathFinder::MergeByOid(std::vector<std::pair<std::string_view, std::vector<std::string>>>& builtBy) {
-  std::stable_sort(builtBy.begin(), builtBy.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  // A resource listed twice: its names add up.
-  auto kept = builtBy.begin();
-  for (auto next = builtBy.begin(); next != builtBy.end(); ++next) {
-    if (next == kept) continue;
-    if (next->first == kept->first) {
-      std::move(next->second.begin(), next->second.end(), std::back_inserter(kept->second));
-    } else if (++kept != next) {
-      *kept = std::move(*next);
-    }
-  }
-  builtBy.erase(std::next(kept), builtBy.end());
-  for (auto& [oid, names] : builtBy) {
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-  }
-}
-
-void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string>& built) {
+void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string_view>& built) {
   const auto previous = builtNodes_.find(oid);
   if (previous == builtNodes_.end()) return;
   CSPathVistor& graph = SPathGetVistor();
-  ForEachBuiltName(previous->second, [&](std::string_view name) {
+  ForEachBuiltName(oid, previous->second, [&](std::string_view name) {
     if (!std::binary_search(built.begin(), built.end(), name)) graph.RemoveDevice(name);
   });
 }
@@ -218,7 +227,7 @@ void CSPathFinder::OnResourcesDeleted(const LORQ_RESOURCE_LIST& resources) {
     // Every node built from the resource goes: a unit's interface, loop and decollators, a processor's
     // displays, splitters and audio twin, not only the node named by the OID.
     if (const auto built = builtNodes_.find(resource->oid); built != builtNodes_.end()) {
-      ForEachBuiltName(built->second, [&](std::string_view name) { graph.RemoveDevice(name); });
+      ForEachBuiltName(built->first, built->second, [&](std::string_view name) { graph.RemoveDevice(name); });
       builtNodes_.erase(built);
     }
     graph.RemoveDevice(resource->oid);

@@ -75,9 +75,13 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   SPathBuildContext BuildContext();
   // Under the lock: the nodes built from the resource's OID that its latest descriptions (built: sorted,
   // each name once) no longer name.
-  void RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string>& built);
-  // Sorts the batch's entries by OID, joins those of one OID and sorts each one's names, each once.
-  static void MergeByOid(std::vector<std::pair<std::string_view, std::vector<std::string>>>& builtBy);
+  void RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string_view>& built);
+  // The descriptions [first, last) of a batch, built from the resource of that OID.
+  struct BUILT_RANGE {
+    std::string_view oid;
+    std::size_t first;
+    std::size_t last;
+  };
 
   const SPathDescriptionBuilderTable& builders_;
   // The manager the finder observes; the builders read other stored resources through it.
@@ -90,6 +94,7 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   CInportRuleMap inportRules_;
   // Under the lock: every node name built from a resource (sorted, each once), by the resource's OID. The
   // names of one resource are one text, each name ended by a NUL (names never hold one: they come from
-  // C strings), rather than a string each: the graph holds the names already, this is only for removal.
+  // C strings) and the OID they end with left out, rather than a string each: the graph holds the names
+  // already, this is only for removal.
   std::map<std::string, std::string, std::less<>> builtNodes_;
 };

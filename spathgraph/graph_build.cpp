@@ -27,16 +27,63 @@ std::int32_t PreviewCollectorPort(const SPATH_INPUT_LIST* inputs) {
   return 5000;
 }
 
+// The node the last cable came from: the cables into one node's inputs mostly come from one node (a
+// unit's loop from its interface, its window from its loop), and the node map is not asked again for it.
+struct LastUpstream {
+  std::string_view name;  // the node's own name
+  CSPathDevicePtr node;
+};
+
+void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node, bool audioOrEp,
+                SPathPortSet& sources, LastUpstream& last) {
+  const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
+  for (const SPATH_HEADWATER& connection : connections) {
+    if (!IsCable(connection)) continue;
+    if (connection.type == restype::kSignal) {
+      sources.insert(spath_port(connection.oid, -1, restype::kSignal));
+      continue;
+    }
+    std::int32_t port = connection.channel;
+    if (connection.type == restype::kDvs && port == -1) port = 1;
+    const std::int32_t lowByte = port & 0xFF;
+    if (audioOrEp && connection.type == restype::kProcessor && lowByte > 8 && graph.HasResourceLookup() &&
+        graph.IsAudioProcessor(connection.oid)) {
+      const std::string twin = MakeAudioNodeName(connection.oid);
+      if (!platform::EqualsNoCase(twin, node.name)) {
+        const std::int32_t twinPort = 0xF100 + lowByte;
+        if (const auto twinNode = graph.FindDevice(twin)) {
+          sources.insert(spath_port(twinPort, twinNode));
+        } else {
+          sources.insert(spath_port(twin, twinPort, restype::kMatrix));
+        }
+        continue;
+      }
+    }
+    if (!last.node || last.name != connection.oid) {
+      last.node = graph.FindDevice(connection.oid);
+      last.name = last.node ? std::string_view(last.node->name) : std::string_view();
+    }
+    if (last.node) {
+      sources.insert(spath_port(port, last.node));
+    } else {
+      sources.insert(spath_port(connection.oid, port, connection.type));
+    }
+  }
+}
+
 }  // namespace
 
-const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(const SPathDevice& description) {
+const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created) {
   const auto at = devices_.lower_bound(description.name);
-  if (at != devices_.end() && at->first == description.name && at->second) return at->second;
+  const bool named = at != devices_.end() && at->first == description.name;
+  created = !named || !at->second;
+  if (!created) return at->second;
   // One look-up of the name for both.
-  auto node = std::make_shared<CSPathDevice>(description.name, description.type, description.model, this, true);
+  auto node = std::make_shared<CSPathDevice>(takeName ? std::move(description.name) : description.name,
+                                             description.type, description.model, this, true);
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
   auto hint = at;
-  if (at != devices_.end() && at->first == description.name) hint = devices_.erase(at);
+  if (named) hint = devices_.erase(at);
   const std::string_view name = node->name;
   return devices_.emplace_hint(hint, name, std::move(node))->second;
 }
@@ -52,32 +99,39 @@ void CSPathVistor::AddDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool t
     if (!description) continue;
     CSPathDevicePtr node = FindDevice(description->name);
     if (!node) node = CreateNode(*description, true);
-    Configure(*node, *description, takeOwnLists);
+    Configure(*node, *description, takeOwnLists, false);
   }
 }
 
 void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists) {
-  std::vector<CSPathDevice*> nodes;
+  struct Found {
+    CSPathDevice* node;
+    bool created;
+  };
+  std::vector<Found> nodes;
   nodes.reserve(descriptions.size());
   for (const auto& description : descriptions) {
     if (!description) {
-      nodes.push_back(nullptr);
+      nodes.push_back({nullptr, false});
       continue;
     }
-    // Configuring removes no node, so the pointers hold until the batch is linked.
-    nodes.push_back(FindOrCreateNode(*description).get());
+    // Configuring removes no node, so the pointers hold until the batch is linked. A node's name is read
+    // from the node from here on, so a batch the caller drops gives it up.
+    bool created = false;
+    CSPathDevice* node = FindOrCreateNode(*description, takeOwnLists, created).get();
+    nodes.push_back({node, created});
   }
   for (std::size_t i = 0; i < descriptions.size(); ++i) {
-    if (nodes[i]) Configure(*nodes[i], *descriptions[i], takeOwnLists);
+    if (nodes[i].node) Configure(*nodes[i].node, *descriptions[i], takeOwnLists, nodes[i].created);
   }
 }
 
 void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description) {
   // Nothing is taken, so the description is only read.
-  Configure(node, const_cast<SPathDevice&>(description), false);
+  Configure(node, const_cast<SPathDevice&>(description), false, false);
 }
 
-void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists) {
+void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode) {
   node.model = description.model;
   if (description.type == restype::kSignal) {
     ConfigureSignal(node, description);
@@ -96,7 +150,7 @@ void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool 
     }
   }
   if (device->rule) node.inportRule = device->rule;
-  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr);
+  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr, newNode);
   ConfigureOutputs(node, *device, takeOwnLists ? device->OwnedOutputs() : nullptr);
 }
 
@@ -107,12 +161,13 @@ void CSPathVistor::ConfigureSignal(CSPathDevice& node, const SPathDevice& descri
 }
 
 void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description,
-                                   SPATH_INPUT_LIST* owned) {
+                                   SPATH_INPUT_LIST* owned, bool newNode) {
   node.hasEpInput = node.hasIpVideoInput = node.hasMultiSignalInput = false;
   const auto updateMultiSignalMap = [&] {
     if (node.hasMultiSignalInput) {
       EnterNode(multiSignalDevices_, node.shared_from_this());
-    } else if (!IsDecollatorKind(node.type)) {
+    } else if (!IsDecollatorKind(node.type) && !newNode) {
+      // A node created for this batch took no name that was in the map: only a configured node entered it.
       multiSignalDevices_.erase(node.name);  // the input that carried several signals is gone
     }
   };
@@ -138,6 +193,8 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   }
 
   const CSPathDevicePtr& ipVideo = ipVideo_;
+  // No node enters or leaves the map while the inputs are configured.
+  LastUpstream lastUpstream;
   for (std::size_t index = 0; index < description.inputs->size(); ++index) {
     const SPATH_INPUT_DYNAMIC& record = (*description.inputs)[index];
     const std::int32_t number = record.logicno;
@@ -160,7 +217,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
       }
     }
     if (!repeated) link.sources.reserve(record.headwater.size());
-    AddConnectionSources(record.headwater, node, audioOrEp, link.sources);
+    AddSources(record.headwater, node, audioOrEp, link.sources, lastUpstream);
     if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
     if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
     if (link.sources.empty() && ipVideoAllowed && Carries(record.support, sigtype::kIpVideo)) {
@@ -249,33 +306,6 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
 
 void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,
                           bool audioOrEp, SPathPortSet& sources) {
-  const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
-  for (const SPATH_HEADWATER& connection : connections) {
-    if (!IsCable(connection)) continue;
-    if (connection.type == restype::kSignal) {
-      sources.insert(spath_port(connection.oid, -1, restype::kSignal));
-      continue;
-    }
-    std::int32_t port = connection.channel;
-    if (connection.type == restype::kDvs && port == -1) port = 1;
-    const std::int32_t lowByte = port & 0xFF;
-    if (audioOrEp && connection.type == restype::kProcessor && lowByte > 8 && graph.HasResourceLookup() &&
-        graph.IsAudioProcessor(connection.oid)) {
-      const std::string twin = MakeAudioNodeName(connection.oid);
-      if (!platform::EqualsNoCase(twin, node.name)) {
-        const std::int32_t twinPort = 0xF100 + lowByte;
-        if (const auto twinNode = graph.FindDevice(twin)) {
-          sources.insert(spath_port(twinPort, twinNode));
-        } else {
-          sources.insert(spath_port(twin, twinPort, restype::kMatrix));
-        }
-        continue;
-      }
-    }
-    if (const auto upstream = graph.FindDevice(connection.oid)) {
-      sources.insert(spath_port(port, upstream));
-    } else {
-      sources.insert(spath_port(connection.oid, port, connection.type));
-    }
-  }
+  LastUpstream last;
+  AddSources(connections, node, audioOrEp, sources, last);
 }

@@ -19,6 +19,7 @@
 #include "core/type_codes.h"
 #include "core/number_set.h"
 #include "spathgraph/port_map.h"
+#include "spathgraph/sparse_port_map.h"
 
 class CSPathDevice;
 struct dynamic_outport_link;
@@ -207,5 +208,5 @@ struct outport_link_channel : link_channel {
 struct dynamic_outport_link : outport_link_channel {
   std::int32_t useCount = 0;
   std::int32_t ownerInput = -1;                // the input routed here; -1 when none
-  PortMap<std::int32_t> ownerCounts;           // decollator kinds: routes per input
+  SparsePortMap<std::int32_t> ownerCounts;     // decollator kinds: routes per input
 };

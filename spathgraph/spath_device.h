@@ -72,7 +72,7 @@ class CSPathDevice final : public std::enable_shared_from_this<CSPathDevice> {
   SPathSwitchCallback disconnect;
   SPathInputCallback occupied;
   SPathInputCallback released;
-  PortMap<std::int32_t> outputCountCache;  // distributor kinds
+  SparsePortMap<std::int32_t> outputCountCache;  // distributor kinds
   SPathCountCallback outputCount;
   SPathDistributorCallback distributorSecond;
 

@@ -71,7 +71,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   // Creates and registers the nodes that are missing, without configuring them, so that a batch's
   // descriptions may name each other whatever their order.
   void AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions);
-  // AddMissingDevices, then AddDevices, finding each node once.
+  // AddMissingDevices, then AddDevices, finding each node once; with takeOwnLists a new node takes its
+  // description's name as well.
   void UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists);
   void Configure(CSPathDevice& node, const SPathDevice& description);
   // Takes source off the IP-video node's input 1 (or, without input 1, off the first input that has it).
@@ -157,12 +158,15 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   };
 
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
-  // The node of the description's name, created (as a real device) and registered when missing.
-  const CSPathDevicePtr& FindOrCreateNode(const SPathDevice& description);
-  void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists);
+  // The node of the description's name, created (as a real device) and registered when missing (created
+  // tells); with takeName a new node takes the description's name rather than a copy.
+  const CSPathDevicePtr& FindOrCreateNode(SPathDevice& description, bool takeName, bool& created);
+  // newNode: the node was created for this batch and has never been configured.
+  void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode);
   void ConfigureSignal(CSPathDevice& node, const SPathDevice& description);
   // owned: the description's own inputs (outputs) whose channel sets may be moved out; null to copy.
-  void ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description, SPATH_INPUT_LIST* owned);
+  void ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description, SPATH_INPUT_LIST* owned,
+                       bool newNode);
   void ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description, SPATH_OUTPUT_LIST* owned);
   void CreateIpVideoNode();
   void CreatePreviewRoot();

@@ -58,7 +58,9 @@ TEST(NumberSet, BehavesAsAStdSet) {
 // Copies and moves keep the numbers wherever they live (in the object or on the heap); a moved-from set is
 // empty and usable; comparisons order as std::set's do.
 TEST(NumberSet, CopiesMovesAndComparesAsAStdSet) {
-  for (const NumberSet& original : {NumberSet{}, NumberSet{3, 1}, NumberSet{9, 1, 5, 1, 7, 2, 30}}) {
+  // Empty, partly and wholly in the object, and on the heap.
+  for (const NumberSet& original :
+       {NumberSet{}, NumberSet{3, 1}, NumberSet{4, 3, 2, 1}, NumberSet{9, 1, 5, 1, 7, 2, 30}}) {
     const NumberSet copy(original);
     EXPECT_EQ(copy, original);
     NumberSet assigned{100, 200, 300, 400, 500, 600};

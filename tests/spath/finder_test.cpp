@@ -34,7 +34,9 @@ bool BuildMatrix(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch,
   description->outputs = &matrix->outport;
   batch.push_back(std::move(description));
   if (matrix->model == "split") {
+    // Parts named before and after the OID: the finder keeps the names of both kinds for removal.
     batch.push_back(std::make_unique<MySPathDevice<SPathMatrix>>("", "part|" + matrix->oid));
+    batch.push_back(std::make_unique<MySPathDevice<SPathMatrix>>("", matrix->oid + "|tail"));
   }
   return true;
 }
@@ -143,11 +145,13 @@ TEST_F(Finder, DeletionRemovesEveryNodeBuiltFromTheResource) {
   finder.Init(observed.manager);
   Notify({Matrix("ZEMB_MATRIX.m", "split"), Matrix("ZEMB_MATRIX.n")}, ResourceChange::kAdd);
   const auto part = graph.FindDevice("part|ZEMB_MATRIX.m");
-  ASSERT_TRUE(part);
+  const auto tail = graph.FindDevice("ZEMB_MATRIX.m|tail");
+  ASSERT_TRUE(part && tail);
   Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kDelete);
   EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m"));
   EXPECT_FALSE(graph.FindDevice("part|ZEMB_MATRIX.m"));
-  EXPECT_TRUE(part->disabled);
+  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
+  EXPECT_TRUE(part->disabled && tail->disabled);
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
   Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kDelete);  // again: nothing left to remove
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
@@ -159,6 +163,21 @@ TEST_F(Finder, AChangeRemovesThePartsNoLongerBuilt) {
   Notify({Matrix("ZEMB_MATRIX.m", "plain")}, ResourceChange::kModify);
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m"));
   EXPECT_FALSE(graph.FindDevice("part|ZEMB_MATRIX.m"));
+  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
+}
+
+// A long addition goes into the graph a few devices at a time, unless it lists one OID twice: then the
+// parts of both records stay, as they do in a short one.
+TEST_F(Finder, ALongAdditionThatListsAnOidTwiceKeepsThePartsOfBoth) {
+  finder.Init(observed.manager);
+  LORQ_RESOURCE_LIST resources{Matrix("ZEMB_MATRIX.m", "split")};
+  for (int i = 0; i < 100; ++i) resources.push_back(Matrix("ZEMB_MATRIX." + std::to_string(i)));
+  resources.push_back(Matrix("ZEMB_MATRIX.m", "plain"));
+  Notify(resources, ResourceChange::kAdd);
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m"));
+  EXPECT_TRUE(graph.FindDevice("part|ZEMB_MATRIX.m"));
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.99"));
 }
 
 TEST_F(Finder, ANotificationOfABatchLinksItsDevicesInAnyOrder) {

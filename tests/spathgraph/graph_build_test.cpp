@@ -1,6 +1,8 @@
 // Building and updating nodes from descriptions: ports, sources, the IP-video and preview collectors.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "spathgraph/graph_fixture.h"
 #include "spathgraph/node_kinds.h"
 #include "spathgraph/spath_fakes.h"
@@ -101,19 +103,28 @@ TEST_F(GraphBuild, ATakenBatchBuildsWhatACopiedOneBuilds) {
   const SPATH_INPUT_LIST recordInputs = {In(1, {1, 7}, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}}),
                                          In(1, {3}, {{"ZEMB_SIGNAL.t", restype::kSignal, -1}}), In(2, {1})};
   const SPATH_OUTPUT_LIST recordOutputs = {Out(1, {3}, {1, 2}), Out(2, {1, 7}, {2})};
-  const auto build = [&](const std::string& name, bool take, bool ownLists) {
+  // update: through UpdateDevices, whose new nodes also take the description's name.
+  const auto build = [&](const std::string& name, bool take, bool ownLists, bool update) {
     auto description = Device(name, restype::kMatrix, recordInputs, recordOutputs);
     if (!ownLists) {
       description->inputs = &recordInputs;
       description->outputs = &recordOutputs;
     }
-    graph.AddDevices(Batch(std::move(description)), take);
+    const SPATH_DESCRIPTION_LIST batch = Batch(std::move(description));
+    if (update) {
+      graph.UpdateDevices(batch, take);
+    } else {
+      graph.AddDevices(batch, take);
+    }
     return graph.FindDevice(name);
   };
-  const auto copied = build("ZEMB_MATRIX.copied", false, true);
-  for (const bool ownLists : {true, false}) {
-    const auto taken = build(ownLists ? "ZEMB_MATRIX.taken" : "ZEMB_MATRIX.shared", true, ownLists);
-    ASSERT_TRUE(copied && taken);
+  const auto copied = build("ZEMB_MATRIX.copied", false, true, false);
+  for (const auto& [name, ownLists, update] : {std::tuple{"ZEMB_MATRIX.taken", true, false},
+                                               std::tuple{"ZEMB_MATRIX.shared", false, false},
+                                               std::tuple{"ZEMB_MATRIX.updated", true, true}}) {
+    const auto taken = build(name, true, ownLists, update);
+    ASSERT_TRUE(copied && taken) << name;
+    EXPECT_EQ(taken->name, name);
     ASSERT_EQ(taken->inputs.size(), copied->inputs.size());
     for (const auto& [port, link] : copied->inputs) {
       EXPECT_EQ(taken->FindInLink(port)->signalTypes, link.signalTypes) << "input " << port;
@@ -127,7 +138,8 @@ TEST_F(GraphBuild, ATakenBatchBuildsWhatACopiedOneBuilds) {
   }
   EXPECT_EQ(copied->FindInLink(1)->signalTypes, (Kinds{1, 3, 7}));
   EXPECT_EQ(SourcesOf(*graph.FindDevice(kIpVideoNodeName), 1),
-            (std::vector<std::string>{"ZEMB_MATRIX.copied:1", "ZEMB_MATRIX.shared:1", "ZEMB_MATRIX.taken:1"}));
+            (std::vector<std::string>{"ZEMB_MATRIX.copied:1", "ZEMB_MATRIX.shared:1", "ZEMB_MATRIX.taken:1",
+                                      "ZEMB_MATRIX.updated:1"}));
   EXPECT_EQ(recordInputs[0].support, (Kinds{1, 7}));
   EXPECT_EQ(recordOutputs[0].availableinput, (Kinds{1, 2}));
 }

@@ -77,6 +77,28 @@ TEST_F(Links, DecollatorsCountRoutesPerInput) {
   EXPECT_EQ(link->ownerInput, -1);
 }
 
+// The per-port counts of outputs and distributor nodes take no room until written, and answer as a PortMap.
+TEST(SparsePortMap, AnswersAsAPortMapAndGivesItsRoomBackWhenCleared) {
+  SparsePortMap<std::int32_t> counts;
+  EXPECT_TRUE(counts.empty());
+  EXPECT_EQ(counts.find(3), counts.end());
+  EXPECT_EQ(counts.erase(3), 0u);
+  EXPECT_EQ(counts, PortMap<std::int32_t>{});
+  ++counts[5];
+  counts[2] = 7;
+  EXPECT_EQ(counts, (PortMap<std::int32_t>{{2, 7}, {5, 1}}));
+  const SparsePortMap<std::int32_t> copy = counts;
+  ASSERT_NE(counts.find(5), counts.end());
+  --counts.find(5)->second;
+  EXPECT_EQ(counts.erase(2), 1u);
+  EXPECT_EQ(counts, (PortMap<std::int32_t>{{5, 0}}));
+  EXPECT_EQ(copy, (PortMap<std::int32_t>{{2, 7}, {5, 1}}));
+  counts.clear();
+  EXPECT_TRUE(counts.empty());
+  EXPECT_EQ(counts.size(), 0u);
+  EXPECT_EQ(counts.begin(), counts.end());
+}
+
 TEST_F(Links, DvsAndPreviewOutputsAreNotCounted) {
   for (const std::int32_t type : {restype::kDvs, restype::kPreview}) {
     const auto node = Add("node." + std::to_string(type), type, {}, {Out(1, {1})});
