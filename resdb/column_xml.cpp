@@ -44,7 +44,7 @@ class WrittenExtraReader {
       std::string key, value;
       while (Skip("<item><first>")) {
         if (!Text(key) || !Skip("</first><second>") || !Text(value) || !Skip("</second></item>")) return false;
-        read.emplace(std::move(key), std::move(value));  // the first of a repeated key wins, as the reader's
+        read.emplace(std::move(key), std::move(value));  // the first of a repeated key wins, as in the XML reader
       }
       if (!Skip("</VData>")) return false;
     }
