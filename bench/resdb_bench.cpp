@@ -8,26 +8,30 @@
 // - ListAllSignals, ListSignalPage: the listing statements the signal table runs.
 // - ReadWallWithUnits: a wall of 100 units; the wall row, its unit and processor rows by the wall table's
 //   statements, then the units as the unit table reads them by OID: one statement with a place per unit
-//   and their port rows with one statement per port table, in the order of the tables' index (no sort of
-//   its own), in one read transaction.
+//   and their port rows as the table layer reads them (RawPortBatch; the store holds only these units, so
+//   each port table is read whole), in one read transaction.
 // - ProviderGetResource: one signal by OID on a private connection.
 // - ProviderListAllTypes: every stored type of a store of 10,000 resources, main rows in natural order,
-//   child rows by the statements the table layer runs, and the port rows of each 512 devices in one
-//   statement per port table (as the table layer reads them), each device listing in one read transaction;
-//   the processors' boards, as the processor table reads them, for the whole listing after its rows (the
-//   board table whole when the processors are many for its rows, else per 512 processors).
+//   child rows by the statements the table layer runs, and after a device listing's rows the port rows of
+//   all its devices as the table layer reads them (RawPortBatch: a port table whole when the devices are
+//   many for its rows, as the 2,000 units are, else one statement per table for each 512 devices), each
+//   device listing in one read transaction; the processors' boards, as the processor table reads them, for
+//   the whole listing after its rows (the board table whole when the processors are many for its rows,
+//   else per 512 processors).
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <cstdlib>
+#include <array>
 #include <bit>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
-#include <optional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -195,10 +199,14 @@ struct FoldedEqual {
   bool operator()(std::string_view a, std::string_view b) const { return platform::EqualsNoCase(a, b); }
 };
 
-// The port rows of many devices read as the table layer reads them: per 512 devices one statement per port
-// table, "OID IN (...)" with the places rounded up to a power of two, the rows in the order of the table's
-// index (device without case, then channel), and the rows of one channel of one device put back in rowid
-// order before they make records. A device's lists are then looked up by OID without case.
+// The port rows of many devices read as the table layer reads them. Each port table is read whole, in
+// stored order ("SELECT * FROM <table>;"), when the devices are many for its rows (eight rows or more per
+// device by max(rowid), the table layer's measure); a device whose rows there do not come in ascending
+// channels (or whose channel is not a whole number) is read again by its own statement, in channel and
+// rowid order. Otherwise per 512 devices one statement per table, "OID IN (...)" with the places rounded up
+// to a power of two, the rows in the order of the table's index (device without case, then channel), and
+// the rows of one channel of one device put back in rowid order before they make records. A device's lists
+// are then looked up by OID without case.
 class RawPortBatch {
  public:
   static constexpr std::size_t kDevicesPerStatement = 512;
@@ -206,15 +214,26 @@ class RawPortBatch {
     SPATH_INPUT_LIST inputs;
     NumberSet kinds;
     SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
+    // While a table is read whole: the channel of the last row taken (of each output list), and whether
+    // the device's rows must be read again by its own statement.
+    std::int64_t lastInput = std::numeric_limits<std::int64_t>::min();
+    std::array<std::int64_t, 3> lastOutput{std::numeric_limits<std::int64_t>::min(),
+                                           std::numeric_limits<std::int64_t>::min(),
+                                           std::numeric_limits<std::int64_t>::min()};
+    bool inputsAgain = false, outputsAgain = false;
   };
 
   RawPortBatch(Raw& raw, const std::vector<const std::string*>& oids, bool inputs, bool outputs) {
     devices_.reserve(oids.size());
     for (const std::string* oid : oids) devices_[*oid];
+    const bool scanInputs = inputs && ScansWhole(raw, "INCHANNELPORT");
+    const bool scanOutputs = outputs && ScansWhole(raw, "OUTCHANNELPORT");
+    if (scanInputs) ScanInputs(raw);
+    if (scanOutputs) ScanOutputs(raw);
     for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
       const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
-      if (inputs) ReadInputs(raw, oids, first, count);
-      if (outputs) ReadOutputs(raw, oids, first, count);
+      if (inputs && !scanInputs) ReadInputs(raw, oids, first, count);
+      if (outputs && !scanOutputs) ReadOutputs(raw, oids, first, count);
     }
   }
   Ports* Find(std::string_view oid) {
@@ -237,6 +256,11 @@ class RawPortBatch {
     SPATH_OUTPUT_STATIC output;
   };
 
+  bool ScansWhole(Raw& raw, const char* table) {
+    sqlite3_stmt* stmt = raw.Statement(std::string("SELECT max(rowid) FROM ") + table + ";");
+    const sqlite3_int64 rows = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    return static_cast<sqlite3_int64>(devices_.size()) * 8 >= rows;
+  }
   sqlite3_stmt* Select(Raw& raw, const char* table, const std::vector<const std::string*>& oids, std::size_t first,
                        std::size_t count) {
     sqlite3_stmt* stmt = raw.Statement(std::string("SELECT *, rowid FROM ") + table + " WHERE OID IN (" +
@@ -254,6 +278,112 @@ class RawPortBatch {
     return last_;
   }
 
+  // The input row of the statement, whose first columns are those of INCHANNELPORT.
+  static InputRow InputOfRow(sqlite3_stmt* stmt, std::int64_t rowid, std::int32_t channel, int tableColumns) {
+    InputRow row{rowid, channel, std::string(View(stmt, 5)), std::nullopt, Text(stmt, 6),
+                 tableColumns > 7 ? Int(stmt, 7, 1) : 1};
+    if (!IsNull(stmt, 2)) {
+      const std::int32_t type = ResTypeFromName(View(stmt, 3));
+      if (type != restype::kNotSupported) row.source = SPATH_HEADWATER{Text(stmt, 2), type, Int(stmt, 4)};
+    }
+    return row;
+  }
+  // Rows of one channel come together, in rowid order: the first makes the input record.
+  static void AddInput(Ports& device, InputRow& row) {
+    SPATH_INPUT_LIST& inputs = device.inputs;
+    if (inputs.empty() || inputs.back().logicno != row.channel) {
+      SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
+      input.logicno = row.channel;
+      resdb::TextToSignalTypes(row.kinds, input.support);
+      device.kinds.insert(input.support.begin(), input.support.end());
+    }
+    SPATH_INPUT_DYNAMIC& input = inputs.back();
+    if (row.source) input.headwater.push_back(std::move(*row.source));
+    input.desc = std::move(row.desc);
+    input.outputcount = row.outputCount;
+  }
+  // The output list the row's CHANNEL_TYPE names (0 to 2), -1 for none.
+  static int ListOfRow(sqlite3_stmt* stmt) {
+    const std::string_view kind = View(stmt, 4);
+    return platform::EqualsNoCase(kind, "NORMAL")   ? 0
+           : platform::EqualsNoCase(kind, "Signal") ? 1
+           : platform::EqualsNoCase(kind, "Window") ? 2
+                                                   : -1;
+  }
+  static SPATH_OUTPUT_LIST& ListAt(Ports& device, int list) {
+    return list == 0 ? device.outputs : list == 1 ? device.signalChannels : device.windowChannels;
+  }
+
+  void ScanInputs(Raw& raw) {
+    sqlite3_stmt* stmt = raw.Statement("SELECT * FROM INCHANNELPORT;");
+    const int columns = sqlite3_column_count(stmt);
+    last_ = nullptr;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      Ports* device = DeviceOfRow(stmt);
+      if (!device || device->inputsAgain) continue;
+      const int storage = sqlite3_column_type(stmt, 1);
+      if (storage == SQLITE_NULL) continue;
+      if (storage != SQLITE_INTEGER) {
+        if (sqlite3_column_int(stmt, 1) != -1) device->inputsAgain = true;
+        continue;
+      }
+      const sqlite3_int64 stored = sqlite3_column_int64(stmt, 1);
+      const auto channel = static_cast<std::int32_t>(stored);
+      if (channel == -1) continue;
+      if (stored < device->lastInput) {
+        device->inputsAgain = true;
+        continue;
+      }
+      device->lastInput = stored;
+      InputRow row = InputOfRow(stmt, 0, channel, columns);
+      AddInput(*device, row);
+    }
+    for (auto& [oid, device] : devices_) {
+      if (!device.inputsAgain) continue;
+      device.inputs.clear();
+      device.kinds.clear();
+      sqlite3_stmt* own = raw.Statement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+      Bind(own, 1, oid);
+      while (sqlite3_step(own) == SQLITE_ROW) {
+        if (IsNull(own, 1) || sqlite3_column_int(own, 1) == -1) continue;
+        InputRow row = InputOfRow(own, 0, sqlite3_column_int(own, 1), columns);
+        AddInput(device, row);
+      }
+    }
+  }
+
+  void ScanOutputs(Raw& raw) {
+    sqlite3_stmt* stmt = raw.Statement("SELECT * FROM OUTCHANNELPORT;");
+    last_ = nullptr;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      Ports* device = DeviceOfRow(stmt);
+      if (!device || device->outputsAgain) continue;
+      const int list = ListOfRow(stmt);
+      if (list < 0) continue;
+      const int storage = sqlite3_column_type(stmt, 1);
+      const sqlite3_int64 stored =
+          storage == SQLITE_NULL ? std::numeric_limits<std::int64_t>::min() : sqlite3_column_int64(stmt, 1);
+      std::int64_t& last = device->lastOutput[static_cast<std::size_t>(list)];
+      if ((storage != SQLITE_INTEGER && storage != SQLITE_NULL) || stored < last) {
+        device->outputsAgain = true;
+        continue;
+      }
+      last = stored;
+      ListAt(*device, list).push_back(RawOutput(stmt));
+    }
+    for (auto& [oid, device] : devices_) {
+      if (!device.outputsAgain) continue;
+      device.outputs.clear();
+      device.signalChannels.clear();
+      device.windowChannels.clear();
+      sqlite3_stmt* own = raw.Statement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
+      Bind(own, 1, oid);
+      while (sqlite3_step(own) == SQLITE_ROW) {
+        if (const int list = ListOfRow(own); list >= 0) ListAt(device, list).push_back(RawOutput(own));
+      }
+    }
+  }
+
   void ReadInputs(Raw& raw, const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
     sqlite3_stmt* stmt = Select(raw, "INCHANNELPORT", oids, first, count);
     const int rowidColumn = sqlite3_column_count(stmt) - 1;
@@ -263,19 +393,7 @@ class RawPortBatch {
     std::vector<InputRow> run;
     const auto flush = [&] {
       std::sort(run.begin(), run.end(), [](const InputRow& a, const InputRow& b) { return a.rowid < b.rowid; });
-      for (InputRow& row : run) {
-        SPATH_INPUT_LIST& inputs = runDevice->inputs;
-        if (inputs.empty() || inputs.back().logicno != row.channel) {
-          SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
-          input.logicno = row.channel;
-          resdb::TextToSignalTypes(row.kinds, input.support);
-          runDevice->kinds.insert(input.support.begin(), input.support.end());
-        }
-        SPATH_INPUT_DYNAMIC& input = inputs.back();
-        if (row.source) input.headwater.push_back(std::move(*row.source));
-        input.desc = std::move(row.desc);
-        input.outputcount = row.outputCount;
-      }
+      for (InputRow& row : run) AddInput(*runDevice, row);
       run.clear();
     };
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -288,16 +406,7 @@ class RawPortBatch {
         runDevice = device;
         runChannel = channel;
       }
-      InputRow& row = run.emplace_back();
-      row.rowid = sqlite3_column_int64(stmt, rowidColumn);
-      row.channel = channel;
-      row.kinds = View(stmt, 5);
-      if (!IsNull(stmt, 2)) {
-        const std::int32_t type = ResTypeFromName(View(stmt, 3));
-        if (type != restype::kNotSupported) row.source = SPATH_HEADWATER{Text(stmt, 2), type, Int(stmt, 4)};
-      }
-      row.desc = Text(stmt, 6);
-      row.outputCount = rowidColumn > 7 ? Int(stmt, 7, 1) : 1;
+      run.push_back(InputOfRow(stmt, sqlite3_column_int64(stmt, rowidColumn), channel, rowidColumn));
     }
     if (runDevice) flush();
   }
@@ -316,20 +425,15 @@ class RawPortBatch {
     };
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       Ports* device = DeviceOfRow(stmt);
-      if (!device) continue;
-      const std::string_view kind = View(stmt, 4);
-      SPATH_OUTPUT_LIST* list = platform::EqualsNoCase(kind, "NORMAL")   ? &device->outputs
-                                : platform::EqualsNoCase(kind, "Signal") ? &device->signalChannels
-                                : platform::EqualsNoCase(kind, "Window") ? &device->windowChannels
-                                                                        : nullptr;
-      if (!list) continue;
+      const int list = device ? ListOfRow(stmt) : -1;
+      if (list < 0) continue;
       const std::int32_t channel = Int(stmt, 1, -1);
       if (device != runDevice || channel != runChannel) {
         if (runDevice) flush();
         runDevice = device;
         runChannel = channel;
       }
-      run.push_back({sqlite3_column_int64(stmt, rowidColumn), list, RawOutput(stmt)});
+      run.push_back({sqlite3_column_int64(stmt, rowidColumn), &ListAt(*device, list), RawOutput(stmt)});
     }
     if (runDevice) flush();
   }
@@ -770,8 +874,8 @@ MixedStore& Mixed() {
 }
 
 // One raw reader per stored type: the main rows sorted in natural order with the child rows of each record
-// read by the statements the table layer runs; the port rows of devices, as the table layer reads them, for
-// each 512 devices in one batch (RawPortBatch), the whole listing in one read transaction.
+// read by the statements the table layer runs; the port rows of all the listed devices after their rows in
+// one batch (RawPortBatch), as the table layer reads them, the whole listing in one read transaction.
 class RawLister {
  public:
   explicit RawLister(sqlite3* db) : db_(db), raw_(db) {}
@@ -785,13 +889,9 @@ class RawLister {
     const unsigned ports = PortTablesOf(type);
     if (ports) raw_.Run("BEGIN");
     LORQ_RESOURCE_LIST out;
-    std::size_t whole = 0;  // out[0, whole) have their ports
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      out.push_back(Read(type, stmt));
-      if (ports && out.size() - whole >= RawPortBatch::kDevicesPerStatement) whole = AttachPorts(type, ports, out, whole);
-    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(Read(type, stmt));
     if (ports) {
-      AttachPorts(type, ports, out, whole);
+      AttachPorts(type, ports, out);
       if (type == restype::kProcessor) AttachBoards(out);
       raw_.Run("COMMIT");
     }
@@ -918,13 +1018,12 @@ class RawLister {
     }
   }
 
-  // Hands the records out[first, end) their port rows; returns the new end of the records with ports.
-  std::size_t AttachPorts(std::int32_t type, unsigned tables, LORQ_RESOURCE_LIST& out, std::size_t first) {
+  void AttachPorts(std::int32_t type, unsigned tables, LORQ_RESOURCE_LIST& out) {
     std::vector<const std::string*> oids;
-    oids.reserve(out.size() - first);
-    for (std::size_t i = first; i < out.size(); ++i) oids.push_back(&out[i]->oid);
+    oids.reserve(out.size());
+    for (const LORQ_RESOURCE_PTR& record : out) oids.push_back(&record->oid);
     RawPortBatch batch(raw_, oids, tables & kInputRows, tables & kOutputRows);
-    for (std::size_t i = first; i < out.size(); ++i) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
       RawPortBatch::Ports* ports = batch.Find(out[i]->oid);
       if (!ports) continue;
       if (type == restype::kUnit) {
@@ -948,7 +1047,6 @@ class RawLister {
         }
       }
     }
-    return out.size();
   }
 
   template <class Record>

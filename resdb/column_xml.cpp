@@ -1,5 +1,7 @@
 #include "resdb/column_xml.h"
 
+#include <utility>
+
 #include "core/item_xml.h"
 #include "core/window_xml.h"
 #include "core/xml_archive.h"
@@ -24,6 +26,80 @@ void ReadColumn(std::string_view text, Read&& read) {
   XmlGetVersion(archive, text);
   if (archive.node) read(archive);
 }
+
+// Reads the text ExtraToText writes without building a document (every device row of a listing carries
+// one): the markup exactly as written, element texts with at most the five named escapes. Anything else
+// (other markup, other references, line ends and blank texts the XML reader rewrites, a damaged text) is
+// left to the XML reader, which alone knows how it reads those.
+class WrittenExtraReader {
+ public:
+  explicit WrittenExtraReader(std::string_view text) : rest_(text) {}
+
+  // False when the text is not in the written form; extra is then unchanged.
+  bool Read(TEXT_MAP& extra) {
+    if (!Skip("<VResource version=\"1\"><VData")) return false;
+    TEXT_MAP read;
+    if (!Skip("/>")) {
+      if (!Skip(">")) return false;
+      std::string key, value;
+      while (Skip("<item><first>")) {
+        if (!Text(key) || !Skip("</first><second>") || !Text(value) || !Skip("</second></item>")) return false;
+        read.emplace(std::move(key), std::move(value));  // the first of a repeated key wins, as in the XML reader
+      }
+      if (!Skip("</VData>")) return false;
+    }
+    if (!Skip("</VResource>") || !rest_.empty()) return false;
+    extra.merge(read);  // entries already in extra stay, as the XML reader's inserts leave them
+    return true;
+  }
+
+ private:
+  bool Skip(std::string_view markup) {
+    if (!rest_.starts_with(markup)) return false;
+    rest_.remove_prefix(markup.size());
+    return true;
+  }
+
+  // The element text up to the next tag.
+  bool Text(std::string& out) {
+    const std::size_t end = rest_.find('<');
+    if (end == std::string_view::npos) return false;
+    const std::string_view raw = rest_.substr(0, end);
+    rest_.remove_prefix(end);
+    out.clear();
+    if (raw.empty()) return true;
+    if (raw.find_first_not_of(" \t\n\r") == std::string_view::npos) return false;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size();) {
+      const char c = raw[i];
+      if (c == '\r' || c == '\0') return false;
+      if (c != '&') {
+        out.push_back(c);
+        ++i;
+        continue;
+      }
+      const std::size_t length = Escape(raw.substr(i), out);
+      if (length == 0) return false;
+      i += length;
+    }
+    return true;
+  }
+
+  // Appends the character a named escape at the start of text stands for; its length, 0 for none.
+  static std::size_t Escape(std::string_view text, std::string& out) {
+    static constexpr std::pair<std::string_view, char> kEscapes[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& [escape, character] : kEscapes) {
+      if (text.starts_with(escape)) {
+        out.push_back(character);
+        return escape.size();
+      }
+    }
+    return 0;
+  }
+
+  std::string_view rest_;
+};
 }  // namespace
 
 std::string ExtraToText(const TEXT_MAP& extra) {
@@ -31,6 +107,7 @@ std::string ExtraToText(const TEXT_MAP& extra) {
 }
 
 void ExtraFromText(std::string_view text, TEXT_MAP& extra) {
+  if (text.empty() || WrittenExtraReader(text).Read(extra)) return;
   ReadColumn(text, [&](const XML_ARCHIVE& a) { XmlReadPairList(a, XML_FIELD<XmlTextMap>(kData, &extra)); });
 }
 
