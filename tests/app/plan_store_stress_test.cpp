@@ -13,12 +13,7 @@
 #include "core/type_codes.h"
 #include "gui/dialogs/dialog_services.h"
 #include "gui/dialogs/plan_runner.h"
-#include "resdb/lorq_db.h"
-#include "resdb/resdb_provider.h"
-#include "resdb/schema.h"
-#include "server/recording_poster.h"
-#include "server/resource_mgr.h"
-#include "test_support.h"
+#include "managed_store.h"
 
 namespace {
 
@@ -68,14 +63,9 @@ class LoggingNotifier : public INotifier {
 };
 
 TEST(PlanStoreStress, AFastPlanFindsEveryScene) {
-  test_support::TempFolder folder;
-  const std::string path = folder.File("Resource.db");
-  ASSERT_EQ(resdb::CreateResourceDatabase(path, "123456").outcome, resdb::SchemaCreation::kCreated);
-  CLORQDB::Instance().SetNoticeLink(nullptr);
-  RecordingPoster poster;
-  CLORQResourceMgr manager([&] { return CResDB::CreateBuiltIn(&path); }, poster);
-  manager.LoadProviders();
-  ASSERT_TRUE(manager.HasMainProvider());
+  ManagedStore store;
+  ASSERT_NO_FATAL_FAILURE(store.Open());
+  CLORQResourceMgr& manager = store.manager;
   LORQ_RESOURCE_LIST scenes;
   for (int i = 0; i < kStressScenes; ++i) scenes.push_back(StressScene(i, 8));
   {

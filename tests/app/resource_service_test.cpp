@@ -8,24 +8,13 @@
 #include "core/type_codes.h"
 #include "core/wall_records.h"
 #include "gui/dialogs/wall_units.h"
-#include "resdb/lorq_db.h"
-#include "resdb/resdb_provider.h"
-#include "resdb/schema.h"
-#include "server/recording_poster.h"
-#include "server/resource_mgr.h"
-#include "test_support.h"
+#include "managed_store.h"
 
 namespace {
 
-class ResourceServiceOnStore : public ::testing::Test {
+class ResourceServiceOnStore : public ::testing::Test, protected ManagedStore {
  protected:
-  void SetUp() override {
-    path = folder.File("Resource.db");
-    ASSERT_EQ(resdb::CreateResourceDatabase(path, "123456").outcome, resdb::SchemaCreation::kCreated);
-    CLORQDB::Instance().SetNoticeLink(nullptr);
-    manager.LoadProviders();
-    ASSERT_TRUE(manager.HasMainProvider());
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(Open()); }
 
   // A wall of rows x columns units on its own port, stored as the wall configuration stores it.
   void StoreWall(const std::string& name, const std::string& port, int rows, int columns) {
@@ -39,10 +28,6 @@ class ResourceServiceOnStore : public ::testing::Test {
     ASSERT_EQ(StoreWallPlan(service, wall, true, plan), WALL_STORE_RESULT::kStored) << name;
   }
 
-  test_support::TempFolder folder;
-  std::string path;
-  RecordingPoster poster;
-  CLORQResourceMgr manager{[this] { return CResDB::CreateBuiltIn(&path); }, poster};
   CResourceManagerService service{manager};
 };
 

@@ -12,13 +12,8 @@
 #include "core/type_codes.h"
 #include "core/wall_records.h"
 #include "gui/dialogs/wall_units.h"
-#include "resdb/lorq_db.h"
-#include "resdb/resdb_provider.h"
-#include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
-#include "server/recording_poster.h"
-#include "server/resource_mgr.h"
-#include "test_support.h"
+#include "managed_store.h"
 
 namespace {
 
@@ -33,14 +28,10 @@ class WallChangeObserver : public IRESOURCEDELEGATE {
   std::function<void()> onChange_;
 };
 
-class WallStoreAtomicity : public ::testing::Test {
+class WallStoreAtomicity : public ::testing::Test, protected ManagedStore {
  protected:
   void SetUp() override {
-    path = folder.File("Resource.db");
-    ASSERT_EQ(resdb::CreateResourceDatabase(path, "123456").outcome, resdb::SchemaCreation::kCreated);
-    CLORQDB::Instance().SetNoticeLink(nullptr);
-    manager.LoadProviders();
-    ASSERT_TRUE(manager.HasMainProvider());
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_TRUE(raw.Open(path));
   }
 
@@ -78,10 +69,6 @@ class WallStoreAtomicity : public ::testing::Test {
     return oids;
   }
 
-  test_support::TempFolder folder;
-  std::string path;
-  RecordingPoster poster;
-  CLORQResourceMgr manager{[this] { return CResDB::CreateBuiltIn(&path); }, poster};
   CResourceManagerService editor{manager};
   CppSQLite3DB raw;
   std::shared_ptr<WALL_RESOURCE> wall = [] {
