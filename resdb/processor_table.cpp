@@ -97,12 +97,6 @@ void ReadBoardsOfMany(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> recor
 
 CProcessorResourceTable::CProcessorResourceTable() : CLORQDeviceResourceTable(restype::kProcessor) {}
 
-void CProcessorResourceTable::ReadProcessorRow(CppSQLite3DB& db, const CppSQLite3Query& query,
-                                               BASE_PROCESSOR_RESOURCE& record) {
-  ReadProcessorColumns(query, record);
-  ReadBoards(db, record.oid, record);
-}
-
 void CProcessorResourceTable::ReadProcessorColumns(const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record) {
   resdb::ReadDeviceColumns(query, record);
   record.commversion = query.GetStringField(4);
@@ -126,14 +120,19 @@ LORQ_RESOURCE_PTR CProcessorResourceTable::MakeRecord(const CppSQLite3Query& que
   return processor;
 }
 
+LORQ_RESOURCE_PTR CProcessorResourceTable::MakeRecordWithBoards(CppSQLite3DB& db, const CppSQLite3Query& query,
+                                                                bool detail) const {
+  LORQ_RESOURCE_PTR record = MakeRecord(query, detail);
+  ReadBoards(db, record->oid, static_cast<BASE_PROCESSOR_RESOURCE&>(*record));
+  return record;
+}
+
 void CProcessorResourceTable::FullRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
-  out = MakeRecord(query, true);
-  ReadBoards(db, out->oid, static_cast<BASE_PROCESSOR_RESOURCE&>(*out));
+  out = MakeRecordWithBoards(db, query, true);
 }
 
 void CProcessorResourceTable::BriefRow(CppSQLite3DB& db, const CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
-  out = MakeRecord(query, false);
-  ReadBoards(db, out->oid, static_cast<BASE_PROCESSOR_RESOURCE&>(*out));
+  out = MakeRecordWithBoards(db, query, false);
 }
 
 void CProcessorResourceTable::ReadRowPart(CppSQLite3DB&, CppSQLite3Query& query, bool detail, LORQ_RESOURCE_PTR& out) {

@@ -18,8 +18,6 @@ class CProcessorResourceTable : public CLORQDeviceResourceTable {
   RESULT_PAIR Delete(CppSQLite3DB& db, const std::string& userOid, const LORQ_RESOURCE_PTR& record,
                      std::string& groupOut, LORQ_RESOURCE_LIST* removedOut) override;
 
-  // The processor's columns and its three board lists.
-  static void ReadProcessorRow(CppSQLite3DB& db, const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record);
   // The display and backup boards and the collection sources, with one statement.
   static void ReadBoards(CppSQLite3DB& db, const std::string& oid, BASE_PROCESSOR_RESOURCE& record);
   static void DeleteBoards(CppSQLite3DB& db, const std::string& oid);
@@ -42,5 +40,7 @@ class CProcessorResourceTable : public CLORQDeviceResourceTable {
   static void ReadProcessorColumns(const CppSQLite3Query& query, BASE_PROCESSOR_RESOURCE& record);
   // The record of the current row, full or brief, without its boards.
   LORQ_RESOURCE_PTR MakeRecord(const CppSQLite3Query& query, bool detail) const;
+  // The same with its boards, read with the processor's own statement.
+  LORQ_RESOURCE_PTR MakeRecordWithBoards(CppSQLite3DB& db, const CppSQLite3Query& query, bool detail) const;
   static void WriteChildren(CppSQLite3DB& db, const PROCESSOR_RESOURCE& processor);
 };
