@@ -75,6 +75,7 @@ RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_R
     if (record) asked.emplace(record->oid, false);
   }
   const std::size_t start = out.size();
+  std::size_t keysFound = 0;
   try {
     auto query = db.ExecQuery(Prefix(detail) + ";");
     for (; !query.Eof(); query.NextRow()) {
@@ -84,6 +85,7 @@ RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_R
       LORQ_RESOURCE_PTR record;
       ReadRowPart(db, query, detail, record);
       if (!record) continue;
+      if (!key->second) ++keysFound;
       key->second = true;
       out.push_back(std::move(record));
     }
@@ -92,7 +94,11 @@ RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_R
     out.resize(start);
     return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
   }
-  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) { return record && asked.find(record->oid)->second; });
+  // Mostly every OID is found: then no key needs looking up again.
+  const bool allFound = keysFound == asked.size();
+  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) {
+    return record && (allFound || asked.find(record->oid)->second);
+  });
   return DbResult(resdb::kOk);
 }
 

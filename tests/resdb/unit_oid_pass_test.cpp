@@ -101,4 +101,19 @@ TEST_F(UnitOidPass, FindsWhatTheIndexFindsAndLeavesTheSameKeys) {
   for (std::size_t i = 0; i < passFound.size(); ++i) ExpectSameUnit(passFound[i], indexFound[i]);
 }
 
+// When every OID asked is found, what is left is what the index leaves: the empty slots of the list.
+TEST_F(UnitOidPass, LeavesOnlyTheEmptySlotsWhenEveryKeyIsFound) {
+  std::vector<std::string> asked;
+  for (int i = 0; i < kUnits; ++i) asked.push_back("ZEMB_UNIT." + std::to_string(i));
+  asked.insert(asked.end(), {"zemb_unit.7", "ZEMB_UNIT.7"});
+  LORQ_RESOURCE_LIST passKeys = Keys(asked), indexKeys = Keys(asked);
+  for (LORQ_RESOURCE_LIST* keys : {&passKeys, &indexKeys}) keys->insert(keys->begin() + 5, nullptr);
+  LORQ_RESOURCE_LIST passFound, indexFound;
+  ASSERT_EQ(units.ListByOids(raw, false, passKeys, passFound), DbResult(resdb::kOk));
+  ASSERT_EQ(units.CLORQResourceTable::ListByOids(raw, false, indexKeys, indexFound), DbResult(resdb::kOk));
+  EXPECT_EQ(passKeys, indexKeys);
+  EXPECT_EQ(passKeys, LORQ_RESOURCE_LIST{nullptr});
+  EXPECT_EQ(passFound.size(), static_cast<std::size_t>(kUnits));
+}
+
 }  // namespace
