@@ -111,6 +111,7 @@ bool CreateWallConnections(CCubeLibrary& library, const WallTransportFactory& tr
   wall.rowCount = static_cast<std::uint8_t>(rows);
   wall.columnCount = static_cast<std::uint8_t>(columns);
 
+  wall.units.reserve(entries.size());
   for (const CUBE_ENTRY& entry : entries) {
     const CONNECT_URL url = ParseConnectUrl(entry.controlUrl);
     UNIT_BUILD built;

@@ -49,6 +49,13 @@ RecordLookup ReadWallRecordsAtOnce(const WALL_RESOURCE& wall, CLORQResourceMgr& 
 RecordLookup ReadWallRecordsAtOnce(std::span<const WALL_RESOURCE* const> walls, CLORQResourceMgr& resources) {
   auto read = std::make_shared<ReadRecords>();
   LORQ_RESOURCE_LIST units, processors;
+  std::size_t unitCount = 0, processorCount = 0;
+  for (const WALL_RESOURCE* wall : walls) {
+    unitCount += wall->lsp.size();
+    processorCount += wall->pro.size();
+  }
+  units.reserve(unitCount);
+  processors.reserve(processorCount);
   for (const WALL_RESOURCE* wall : walls) {
     for (const WALL_LSP_ITEM& item : wall->lsp) {
       units.push_back(std::make_shared<LORQ_RESOURCE>(item.oid, restype::kUnit, ""));
