@@ -1,6 +1,7 @@
 // Display units looked up by many OIDs at once (the units of every wall) are read in one pass over the
 // table; the records found and the keys left over must be those the read through the OID index gives.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "core/type_codes.h"
 #include "lorq_db_fixture.h"
+#include "platform/text.h"
 #include "resdb/cube_table.h"
 #include "resdb/db_result.h"
 
@@ -92,7 +94,18 @@ TEST_F(UnitOidPass, FindsWhatTheIndexFindsAndLeavesTheSameKeys) {
   EXPECT_EQ(Oids(passKeys), (std::vector<std::string>{"ZEMB_UNIT.gone", "ZEMB_UNIT.1x", "Zemb_Unit.gone"}));
   ASSERT_EQ(passFound.front()->oid, "kept") << "records found are appended";
   passFound.erase(passFound.begin());
-  // The pass is what ran: it reads in stored order, which here is not the index's.
+  // The pass is what ran: it gives the records in the order their OIDs were first asked for, which here is
+  // neither the stored order nor the index's.
+  std::map<std::string, std::string> storedOid;  // by the OID without case
+  for (const LORQ_RESOURCE_PTR& record : indexFound) storedOid.emplace(platform::ToLowerAscii(record->oid), record->oid);
+  std::vector<std::string> inAskedOrder;
+  for (const std::string& oid : asked) {
+    const auto found = storedOid.find(platform::ToLowerAscii(oid));
+    if (found == storedOid.end()) continue;
+    inAskedOrder.push_back(found->second);
+    storedOid.erase(found);
+  }
+  ASSERT_EQ(Oids(passFound), inAskedOrder);
   ASSERT_NE(Oids(passFound), Oids(indexFound));
   const auto byOid = [](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) { return a->oid < b->oid; };
   std::sort(passFound.begin(), passFound.end(), byOid);
