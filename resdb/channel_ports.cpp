@@ -443,13 +443,13 @@ void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
     Device* device = FindForRow(q);
     if (!device || device->inputsOutOfOrder) continue;
     // The channel as InputChannelOf reads it, with the storage class and the number read once.
-    const int storage = q.FieldDataType(kInChannel);
+    std::int64_t stored = 0;
+    const int storage = q.FieldDataType(kInChannel, stored);
     if (storage == kNullClass) continue;
     if (storage != kIntegerClass) {
       if (q.GetIntField(kInChannel) != kNoChannel) device->inputsOutOfOrder = true;
       continue;
     }
-    const std::int64_t stored = q.GetInt64Field(kInChannel);
     const auto channel = static_cast<std::int32_t>(stored);  // as sqlite3_column_int converts it
     if (channel == kNoChannel) continue;
     if (stored < device->lastInputChannel) {
@@ -478,8 +478,8 @@ void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
     const std::int32_t kind = ListOfRow(q, texts);
     if (kind < 0) continue;
     const auto index = static_cast<std::size_t>(kind);
-    const int storage = q.FieldDataType(kOutChannel);
-    const std::int64_t stored = storage == kNullClass ? kNullChannel : q.GetInt64Field(kOutChannel);
+    std::int64_t stored = kNullChannel;  // where a row without a channel number sorts
+    const int storage = q.FieldDataType(kOutChannel, stored);
     std::int64_t& last = device->lastOutputChannel[index];
     if ((storage != kIntegerClass && storage != kNullClass) || stored < last) {
       device->outputsOutOfOrder = true;

@@ -96,6 +96,14 @@ int CppSQLite3Query::FieldDataType(int index) const {
 // read as safely as through those calls, which read the same value.
 sqlite3_value* CppSQLite3Query::Column(int index) const { return sqlite3_column_value(stmt_, index); }
 
+int CppSQLite3Query::FieldDataType(int index, std::int64_t& integer) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_INTEGER) integer = sqlite3_value_int64(value);
+  return type;
+}
+
 std::string CppSQLite3Query::GetStringField(int index, std::string_view nullValue) const {
   const std::string_view text = GetTextView(index, nullValue);
   return std::string(text);

@@ -36,6 +36,9 @@ class CppSQLite3Query {
   int NumFields() const;
   // SQLite's storage class of the column in the current row (1 integer, 2 float, 3 text, 4 blob, 5 NULL).
   int FieldDataType(int index) const;
+  // The same, and in integer the column's number when the class is integer (1); integer is left as it is
+  // for the other classes.
+  int FieldDataType(int index, std::int64_t& integer) const;
   bool FieldIsNull(int index) const { return FieldDataType(index) == 5; }
   // The column as text; nullValue when it is NULL, and also when the index or the cursor is bad.
   std::string GetStringField(int index, std::string_view nullValue = {}) const;

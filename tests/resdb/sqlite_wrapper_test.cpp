@@ -160,6 +160,9 @@ TEST_F(SqliteWrapper, GettersGiveWhatSqlitesColumnCallsGive) {
     const int type = sqlite3_column_type(raw, 0);
     SCOPED_TRACE(rows);
     EXPECT_EQ(query.FieldDataType(0), type);
+    std::int64_t integer = 99;
+    EXPECT_EQ(query.FieldDataType(0, integer), type);
+    EXPECT_EQ(integer, type == SQLITE_INTEGER ? sqlite3_column_int64(raw, 0) : 99);
     EXPECT_EQ(query.GetIntField(0, -5), type == SQLITE_NULL ? -5 : sqlite3_column_int(raw, 0));
     EXPECT_EQ(query.GetInt64Field(1, -5), type == SQLITE_NULL ? -5 : sqlite3_column_int64(raw, 1));
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
