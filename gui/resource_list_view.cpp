@@ -251,7 +251,7 @@ void CZEMBResourceListView::UpdateItemSize() {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
-    const auto nameAt = [this](std::size_t row) { return QString::fromStdString(items_[row]->name); };
+    const auto nameAt = [this](std::size_t row) { return std::string_view(items_[row]->name); };
     for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, items_.size(), nameAt, kMeasuredNames)) {
       size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
     }

@@ -8,6 +8,7 @@
 #include "gui/drag_payload.h"
 #include "gui/resource_functions.h"
 #include "gui/resource_list_view.h"
+#include "gui/uniform_item_delegate.h"
 #include "gui/view_ids.h"
 #include "resource_views_fixture.h"
 
@@ -169,6 +170,30 @@ TEST_F(ResourceListView, ItemsShareOneSizeThatShowsNamesWholeUpToTheWidestItem) 
   EXPECT_GT(list->visualItemRect(list->item(0)).width(), narrow);
   EXPECT_EQ(list->visualItemRect(list->item(0)).size(), list->visualItemRect(list->item(2)).size());
   EXPECT_EQ(list->ElidedNameOf(2), QString()) << "the added name shows whole";
+}
+
+// The item size is measured on the names that sum the widest: names of ASCII only are summed from their
+// bytes, the others after conversion; both must rank as the converted names do.
+TEST_F(ResourceListView, TheLikelyWidestNamesRankAsTheirConvertedTextsSum) {
+  const std::vector<std::string> names{"A", "WWWW", "iiiiiiiiiiii", "\xE4\xBF\xA1\xE5\x8F\xB7\xE5\x90\x8D 12",
+                                       "\xC3\x89" "clair \xC3\xA9lev\xC3\xA9", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 x",
+                                       "Lobby camera 12", "mmmm", "\xFF\xFE bad", "", "WW\xE4\xBF\xA1"};
+  const QFontMetrics metrics(QApplication::font());
+  std::vector<int> sums;
+  for (const std::string& name : names) {
+    int sum = 0;
+    for (const QChar c : QString::fromStdString(name)) sum += metrics.horizontalAdvance(c);
+    sums.push_back(sum);
+  }
+  std::vector<int> ranked = sums;
+  std::sort(ranked.begin(), ranked.end(), std::greater<>());
+  for (const std::size_t count : {std::size_t{1}, std::size_t{4}, names.size(), names.size() + 3}) {
+    SCOPED_TRACE(count);
+    const std::vector<std::size_t> widest =
+        LikelyWidestTexts(metrics, names.size(), [&](std::size_t i) { return std::string_view(names[i]); }, count);
+    ASSERT_EQ(widest.size(), std::min(count, names.size()));
+    for (std::size_t i = 0; i < widest.size(); ++i) EXPECT_EQ(sums[widest[i]], ranked[i]) << names[widest[i]];
+  }
 }
 
 // The large icons' sizes, remembered between layouts, are those of the style's own measure (a list beside it
