@@ -57,6 +57,77 @@ TEST_F(SignalViewInFrame, TheTreeAndTheListReadTheRootGroupOnce) {
   EXPECT_EQ(f.SignalView()->List().CurrentGroup()->oid, kSignalRootOid);
 }
 
+// "name(child, ...)" below an item, the selected item marked with *.
+std::string TreeShape(const QTreeWidget& tree, const QTreeWidgetItem* item) {
+  std::string text = item->text(0).toStdString() + (tree.currentItem() == item ? "*" : "");
+  if (item->childCount() == 0) return text;
+  text += "(";
+  for (int i = 0; i < item->childCount(); ++i) text += (i ? ", " : "") + TreeShape(tree, item->child(i));
+  return text + ")";
+}
+
+// The scene and scheme trees on tabs not chosen read nothing at the start; shown, searched or told of a
+// change, they show what a tree read at the start and told the same shows.
+TEST_F(SignalViewInFrame, TreesOnTabsNotChosenReadTheStoreOnlyWhenNeededAndShowTheSame) {
+  constexpr const char* kSceneRoot = "ZEMB_SCENE.ROOT.ID";
+  constexpr const char* kSchemeRoot = "ZEMB_SCHEME.ROOT.ID";
+  resources.Add(MakeRecord(restype::kScene, "ZEMB_SCENE.s10", "Shift 10"), kSceneRoot);
+  resources.Add(MakeGroup("ZEMB_GROUP.days", "Days", restype::kScene), kSceneRoot);
+  resources.Add(MakeRecord(restype::kScene, "ZEMB_SCENE.s2", "Shift 2"), kSceneRoot);
+  resources.Add(MakeRecord(restype::kScheme, "ZEMB_SCHEME.p", "Tour"), kSchemeRoot);
+  const auto queries = [this](const char* group) {
+    return std::count(resources.groupQueries.begin(), resources.groupQueries.end(), group);
+  };
+  const auto shape = [](const CZEMBResourceTreeView& tree) {
+    return tree.topLevelItemCount() == 0 ? std::string() : TreeShape(tree, tree.topLevelItem(0));
+  };
+  const VIEW_SERVICES services = Services("chs").views;
+  CZEMBResourceTreeView readAtStart(services);
+  readAtStart.Init(nullptr, restype::kScene, false);
+  CZEMBResourceTreeView schemesReadAtStart(services);
+  schemesReadAtStart.Init(nullptr, restype::kScheme, false);
+
+  CMainFrame& f = MakeFrame();  // UI2: signals and matrices chosen, scenes and schemes behind them
+  resources.groupQueries.clear();
+  f.InitResourceViews();
+  EXPECT_EQ(queries(kSceneRoot), 0);
+  EXPECT_EQ(queries(kSchemeRoot), 0);
+  EXPECT_EQ(shape(*f.SceneTree()), "");
+
+  // A scene added meanwhile: the tree told of it reads the store and selects it, as one read before would.
+  const LORQ_RESOURCE_PTR added = MakeRecord(restype::kScene, "ZEMB_SCENE.s3", "Shift 3");
+  resources.Add(added, kSceneRoot);
+  const auto message = ResourceMsg(msgcode::MESSAGE_ADD_RESOURCE, added, kSceneRoot);
+  readAtStart.OnResourceAdded(AsResourceMsg(message));
+  f.SceneTree()->OnResourceAdded(AsResourceMsg(message));
+  EXPECT_EQ(queries(kSceneRoot), 1);
+  EXPECT_EQ(shape(*f.SceneTree()), shape(readAtStart));
+  EXPECT_EQ(shape(readAtStart), "\xE5\x9C\xBA\xE6\x99\xAF(Days, Shift 2, Shift 3*, Shift 10)");
+
+  // The scheme tab chosen after the window shows.
+  f.resize(1000, 700);
+  f.show();
+  ProcessPendingEvents();
+  EXPECT_EQ(queries(kSchemeRoot), 0) << "a tab not chosen is not shown";
+  f.BottomTabs()->setCurrentWidget(f.SchemeTree());
+  EXPECT_EQ(queries(kSchemeRoot), 1);
+  EXPECT_EQ(shape(*f.SchemeTree()), shape(schemesReadAtStart));
+  EXPECT_TRUE(f.SchemeTree()->topLevelItem(0)->isExpanded());
+  EXPECT_EQ(queries(kSceneRoot), 1) << "read once";
+
+  // In the other layout the scene tree is on the chosen tab: read at the start.
+  MAIN_FRAME_SETTINGS ui1;
+  ui1.layout = kLayoutUi1;
+  CMainFrame& other = MakeFrame(ui1);
+  resources.groupQueries.clear();
+  other.InitResourceViews();
+  EXPECT_EQ(queries(kSceneRoot), 1);
+  EXPECT_EQ(queries(kSchemeRoot), 0);
+  EXPECT_EQ(shape(*other.SceneTree()), "\xE5\x9C\xBA\xE6\x99\xAF*(Days, Shift 2, Shift 3, Shift 10)");
+  EXPECT_NE(other.SchemeTree()->FindItem("ZEMB_SCHEME.p"), nullptr) << "searching reads the tree";
+  EXPECT_EQ(queries(kSchemeRoot), 1);
+}
+
 TEST_F(SignalViewInFrame, ResourceMessagesFromAWorkerThreadReachTheRightViewAndRespectTheGroup) {
   CMainFrame& f = MakeFrame();
   f.InitResourceViews();
