@@ -14,11 +14,19 @@ QSize CUniformItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::size_t textCount,
                                            const std::function<std::string_view(std::size_t)>& textAt,
                                            std::size_t count) {
-  std::array<int, 128> ascii{};
-  for (int c = 0; c < 128; ++c) ascii[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+  // Each advance is asked for when a text first holds the character: asking the font for a character no
+  // text holds can load glyphs and query fall-back fonts for nothing.
+  constexpr int kUnknown = -1;
+  std::array<int, 128> ascii;
+  ascii.fill(kUnknown);
+  const auto asciiAdvance = [&](unsigned char c) {
+    int& known = ascii[c];
+    if (known == kUnknown) known = metrics.horizontalAdvance(QChar(c));
+    return known;
+  };
   QHash<char16_t, int> others;
   const auto advance = [&](QChar c) {
-    if (c.unicode() < 128) return ascii[c.unicode()];
+    if (c.unicode() < 128) return asciiAdvance(static_cast<unsigned char>(c.unicode()));
     auto found = others.find(c.unicode());
     if (found == others.end()) found = others.insert(c.unicode(), metrics.horizontalAdvance(c));
     return *found;
@@ -35,7 +43,7 @@ std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::siz
         asciiOnly = false;
         break;
       }
-      width += ascii[code];
+      width += asciiAdvance(code);
     }
     if (!asciiOnly) {
       // Summed over the name as the items show it converted.
