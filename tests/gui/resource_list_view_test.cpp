@@ -8,6 +8,7 @@
 #include "gui/drag_payload.h"
 #include "gui/resource_functions.h"
 #include "gui/resource_list_view.h"
+#include "gui/resource_tree_view.h"
 #include "gui/uniform_item_delegate.h"
 #include "gui/view_ids.h"
 #include "resource_views_fixture.h"
@@ -133,6 +134,43 @@ TEST_F(ResourceListView, SortsAfterChangesAlikeWhetherOrNotAnEarlierSortMadeTheK
     EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam10/s.2", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam1/s.3"}));
     list->OnCommand(cmd::kSortBySignalType);  // VIDEO 1, DRGB 6, HDMI 7
     EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"Cam02/s.4", "cam10/s.2", "cam1/s.3", "cam2/s.1", "CAM2/s.6"}));
+  }
+}
+
+// Records handed over in a group tree's order show as records the list checks and sorts itself show: of
+// one type in the order by name (equal names keeping theirs), sorted again when the list sorts otherwise
+// or when the records are of more than one type.
+TEST_F(ResourceListView, RecordsInAGroupTreesOrderShowAsRecordsTheListSortsItself) {
+  const std::vector<std::string> names{"a10", "a9", "A9", "a09", "b", "B", "\xE4\xBF\xA1\xE5\x8F\xB7 2",
+                                       "\xE4\xBF\xA1\xE5\x8F\xB7 10", "x 1.5", "x 1.10", "Desk", "desk 1", "desk1"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    resources.Add(MakeSignal("ZEMB_SIGNAL." + std::to_string(i), names[i]), kSignalRoot);
+  }
+  const auto rowsOf = [](const CZEMBResourceListView& shown) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < shown.count(); ++row) {
+      rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
+    }
+    return rows;
+  };
+  const VIEW_SERVICES services = MakeViewServices(walls, resources, units, notifier, images);
+  for (const bool withMatrix : {false, true}) {
+    SCOPED_TRACE(withMatrix ? "signals and a matrix" : "signals");
+    if (withMatrix) resources.Add(MakeMatrix("ZEMB_MATRIX.m", "Aisle", {}), kSignalRoot);
+    CZEMBResourceTreeView tree(services);
+    tree.Init(nullptr, restype::kSignal, true);
+    const LORQ_RESOURCE_LIST inTreeOrder = tree.GroupRecords(kSignalRoot);
+    ASSERT_EQ(inTreeOrder.size(), names.size() + (withMatrix ? 1 : 0));
+    for (const auto mode : {CZEMBResourceListView::kNameAscending, CZEMBResourceListView::kNameDescending,
+                            CZEMBResourceListView::kByType}) {
+      SCOPED_TRACE(mode);
+      CZEMBResourceListView handed(services, false), sorting(services, false);
+      handed.SetSortMode(mode);
+      sorting.SetSortMode(mode);
+      handed.SetGroupTreeRecords(inTreeOrder);
+      sorting.SetResources(inTreeOrder);
+      EXPECT_EQ(rowsOf(handed), rowsOf(sorting));
+    }
   }
 }
 
