@@ -19,6 +19,15 @@ using namespace gui_test;
 
 constexpr const char* kSignalRoot = "ZEMB_SIGNAL.ROOT.ID";
 
+// "name/OID" of each row: what the item shows and the record the row holds.
+std::vector<std::string> RowsOf(const CZEMBResourceListView& shown) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < shown.count(); ++row) {
+    rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
+  }
+  return rows;
+}
+
 class ResourceListView : public ::testing::Test {
  protected:
   void SetUp() override { App(); }
@@ -105,13 +114,6 @@ TEST_F(ResourceListView, SortsAfterChangesAlikeWhetherOrNotAnEarlierSortMadeTheK
   const auto message = [](int code, const char* oid, const char* name, std::int32_t kind) {
     return AsResourceMsg(ResourceMsg(code, MakeSignal(oid, name, kind), kSignalRoot));
   };
-  const auto rowsOf = [](const CZEMBResourceListView& shown) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < shown.count(); ++row) {
-      rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
-    }
-    return rows;
-  };
   for (const bool sortedBefore : {false, true}) {
     SCOPED_TRACE(sortedBefore ? "keys made by an earlier sort" : "no keys made before");
     list = nullptr;
@@ -127,13 +129,13 @@ TEST_F(ResourceListView, SortsAfterChangesAlikeWhetherOrNotAnEarlierSortMadeTheK
     list->OnResourceAdded(message(msgcode::MESSAGE_ADD_RESOURCE, "s.6", "CAM2", sigtype::kHdmi));
     list->OnResourceModified(message(msgcode::MESSAGE_MODIFY_RESOURCE, "s.3", "cam1", sigtype::kDrgb));
     list->OnResourceDeleted(message(msgcode::MESSAGE_DELETE_RESOURCE, "s.5", "bay", sigtype::kHdmi));
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam2/s.1", "cam10/s.2", "cam1/s.3", "Cam02/s.4", "CAM2/s.6"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"cam2/s.1", "cam10/s.2", "cam1/s.3", "Cam02/s.4", "CAM2/s.6"}));
     list->OnCommand(cmd::kSortByNameAscending);
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam1/s.3", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam10/s.2"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"cam1/s.3", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam10/s.2"}));
     list->OnCommand(cmd::kSortByNameDescending);
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam10/s.2", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam1/s.3"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"cam10/s.2", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam1/s.3"}));
     list->OnCommand(cmd::kSortBySignalType);  // VIDEO 1, DRGB 6, HDMI 7
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"Cam02/s.4", "cam10/s.2", "cam1/s.3", "cam2/s.1", "CAM2/s.6"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"Cam02/s.4", "cam10/s.2", "cam1/s.3", "cam2/s.1", "CAM2/s.6"}));
   }
 }
 
@@ -146,13 +148,6 @@ TEST_F(ResourceListView, RecordsInAGroupTreesOrderShowAsRecordsTheListSortsItsel
   for (std::size_t i = 0; i < names.size(); ++i) {
     resources.Add(MakeSignal("ZEMB_SIGNAL." + std::to_string(i), names[i]), kSignalRoot);
   }
-  const auto rowsOf = [](const CZEMBResourceListView& shown) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < shown.count(); ++row) {
-      rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
-    }
-    return rows;
-  };
   const VIEW_SERVICES services = MakeViewServices(walls, resources, units, notifier, images);
   for (const bool withMatrix : {false, true}) {
     SCOPED_TRACE(withMatrix ? "signals and a matrix" : "signals");
@@ -169,7 +164,7 @@ TEST_F(ResourceListView, RecordsInAGroupTreesOrderShowAsRecordsTheListSortsItsel
       sorting.SetSortMode(mode);
       handed.SetGroupTreeRecords(inTreeOrder);
       sorting.SetResources(inTreeOrder);
-      EXPECT_EQ(rowsOf(handed), rowsOf(sorting));
+      EXPECT_EQ(RowsOf(handed), RowsOf(sorting));
     }
   }
 }
