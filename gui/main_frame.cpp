@@ -72,13 +72,6 @@ constexpr TOOL_BUTTON kToolButtons[] = {
 constexpr UI_TEXT_PAIR kSignalTab{"信号源", "Signal"}, kSceneTab{"场景", "Scene"}, kSchemeTab{"轮询", "Scheme"},
     kMatrixTab{"矩阵配置", "Matrix"};
 
-// Whether the pane is the page its tab widget shows (or is in no tab widget).
-bool OnChosenTab(const QWidget& pane) {
-  const QWidget* stack = pane.parentWidget();
-  const auto* tabs = stack ? qobject_cast<const QTabWidget*>(stack->parentWidget()) : nullptr;
-  return !tabs || tabs->currentWidget() == &pane;
-}
-
 }  // namespace
 
 ResourceViewKind ResourceViewOf(const VMSG& message) {
@@ -282,16 +275,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
 
 void CMainFrame::InitResourceViews(RESOURCE_VIEW_HANDLERS handlers) {
   signalView_->Init(restype::kSignal, nullptr);
-  // A tree on a tab not chosen reads the store when first shown.
-  const auto initTree = [](CZEMBResourceTreeView& tree, std::unique_ptr<IZEMBEditResource> handler, std::int32_t type) {
-    if (OnChosenTab(tree)) {
-      tree.Init(std::move(handler), type, false);
-    } else {
-      tree.InitWhenNeeded(std::move(handler), type, false);
-    }
-  };
-  initTree(*sceneTree_, std::move(handlers.scenes), restype::kScene);
-  initTree(*schemeTree_, std::move(handlers.schemes), restype::kScheme);
+  sceneTree_->Init(std::move(handlers.scenes), restype::kScene, false);
+  schemeTree_->Init(std::move(handlers.schemes), restype::kScheme, false);
   matrixList_->Init(CZEMBResourceListView::kMatrixListMenu, restype::kMatrix, std::move(handlers.matrices), nullptr);
   wallView_->Init(signalView_);
 }

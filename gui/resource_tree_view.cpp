@@ -73,36 +73,17 @@ CZEMBResourceTreeView::CZEMBResourceTreeView(const VIEW_SERVICES& services, QWid
 CZEMBResourceTreeView::~CZEMBResourceTreeView() = default;
 
 void CZEMBResourceTreeView::Init(std::unique_ptr<IZEMBEditResource> handler, std::int32_t type, bool groupsOnly) {
-  InitWhenNeeded(std::move(handler), type, groupsOnly);
-  InitIfPending();
-}
-
-void CZEMBResourceTreeView::InitWhenNeeded(std::unique_ptr<IZEMBEditResource> handler, std::int32_t type,
-                                           bool groupsOnly) {
   resourceType_ = type;
   groupsOnly_ = groupsOnly;
   if (handler.get() != handler_.get()) handler_ = std::move(handler);
+  auto root = std::make_shared<GROUP_RESOURCE>();
+  root->oid = GetTypeRootIdName(type);
+  root->type = restype::kGroup;
+  root->name = ResourceTypeCaption(type, services_.language);
+  root->leaf = type;
+  rootGroup_ = root;
   clear();
   groupCache_.clear();
-  rootGroup_ = nullptr;
-  initPending_ = true;
-  if (isVisible()) InitIfPending();
-}
-
-void CZEMBResourceTreeView::showEvent(QShowEvent* event) {
-  InitIfPending();
-  QTreeWidget::showEvent(event);
-}
-
-void CZEMBResourceTreeView::InitIfPending() {
-  if (!initPending_) return;
-  initPending_ = false;
-  auto root = std::make_shared<GROUP_RESOURCE>();
-  root->oid = GetTypeRootIdName(resourceType_);
-  root->type = restype::kGroup;
-  root->name = ResourceTypeCaption(resourceType_, services_.language);
-  root->leaf = resourceType_;
-  rootGroup_ = root;
   groupCache_[rootGroup_->oid].group = rootGroup_;
   QTreeWidgetItem* rootItem = MakeResourceItem(rootGroup_);
   addTopLevelItem(rootItem);
@@ -147,9 +128,8 @@ LORQ_RESOURCE_PTR CZEMBResourceTreeView::RecordOf(const QTreeWidgetItem* item) c
   return static_cast<const CRecordTreeItem*>(item)->Record();
 }
 
-QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) {
-  InitIfPending();
-  for (QTreeWidgetItemIterator it(this); *it; ++it) {
+QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) const {
+  for (QTreeWidgetItemIterator it(const_cast<CZEMBResourceTreeView*>(this)); *it; ++it) {
     const LORQ_RESOURCE_PTR record = RecordOf(*it);
     if (record && platform::EqualsNoCase(record->oid, oid)) return *it;
   }
@@ -267,7 +247,6 @@ LORQ_RESOURCE_PTR CZEMBResourceTreeView::GroupOfSelection(bool fromParent) const
 
 void CZEMBResourceTreeView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource) return;
-  InitIfPending();
   GROUP_ENTRY* entry = FindEntry(message.group);
   if (!entry) return;
   const LORQ_RESOURCE_LIST updates{message.resource};
@@ -276,7 +255,6 @@ void CZEMBResourceTreeView::OnResourceAdded(const MSG_RESOURCE& message) {
 
 void CZEMBResourceTreeView::OnResourceModified(const MSG_RESOURCE& message) {
   if (!message.resource) return;
-  InitIfPending();
   if (IsGroupRecord(message.resource)) {
     if (GROUP_ENTRY* own = FindEntry(message.resource->oid)) own->group = message.resource;
   }
@@ -292,7 +270,6 @@ void CZEMBResourceTreeView::OnResourceModified(const MSG_RESOURCE& message) {
 
 void CZEMBResourceTreeView::OnResourceDeleted(const MSG_RESOURCE& message) {
   if (!message.resource) return;
-  InitIfPending();
   if (GROUP_ENTRY* entry = FindEntry(message.group)) {
     const auto same = std::find_if(entry->children.begin(), entry->children.end(),
                                    [&](const LORQ_RESOURCE_PTR& child) {

@@ -2,8 +2,7 @@
 // The group hierarchy of one resource type, optionally with each group's records as leaves: the scene and
 // scheme trees of the main frame and the signal view's group tree. A group's children are read from the
 // store the first time the group is clicked and then kept in a cache that the resource messages keep
-// current. A tree on a tab not chosen yet may wait with its first reading until it is shown, searched or
-// told of a change.
+// current.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -29,9 +28,6 @@ class CZEMBResourceTreeView : public QTreeWidget {
 
   // Shows the type's root group with its children loaded, selected and expanded.
   void Init(std::unique_ptr<IZEMBEditResource> handler, std::int32_t type, bool groupsOnly);
-  // The same, done when the tree is first shown, searched (FindItem) or given a resource message, so that
-  // a tree nobody looks at reads nothing; until then it holds no items.
-  void InitWhenNeeded(std::unique_ptr<IZEMBEditResource> handler, std::int32_t type, bool groupsOnly);
   std::int32_t ResourceType() const { return resourceType_; }
   const LORQ_RESOURCE_PTR& RootGroup() const { return rootGroup_; }
 
@@ -44,7 +40,7 @@ class CZEMBResourceTreeView : public QTreeWidget {
   // The record an item shows; null for an item without one.
   LORQ_RESOURCE_PTR RecordOf(const QTreeWidgetItem* item) const;
   // The item that shows the record of that OID (without case) among the loaded items, or null.
-  QTreeWidgetItem* FindItem(const std::string& oid);
+  QTreeWidgetItem* FindItem(const std::string& oid) const;
   // Whether the group's children have been read (a group read empty counts as not loaded).
   bool IsLoaded(const std::string& groupOid) const;
   // The records of a loaded group without its sub-groups, in the tree's order (by name in natural order
@@ -63,7 +59,6 @@ class CZEMBResourceTreeView : public QTreeWidget {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   struct GROUP_ENTRY {
@@ -72,8 +67,6 @@ class CZEMBResourceTreeView : public QTreeWidget {
     LORQ_RESOURCE_PTR group;      // the group record as last known
   };
 
-  // Does the Init that InitWhenNeeded put off, if any.
-  void InitIfPending();
   // The record's item, not yet in the tree; null for a record the tree does not show.
   QTreeWidgetItem* MakeResourceItem(const LORQ_RESOURCE_PTR& record);
   // Adds the items of the records under parent and selects that of selectOid.
@@ -94,7 +87,6 @@ class CZEMBResourceTreeView : public QTreeWidget {
   VIEW_SERVICES services_;
   std::int32_t resourceType_ = 0;
   bool groupsOnly_ = false;
-  bool initPending_ = false;
   LORQ_RESOURCE_PTR rootGroup_;
   std::map<std::string, GROUP_ENTRY> groupCache_;  // by the group's OID, exact text order
   std::unique_ptr<IZEMBEditResource> handler_;
