@@ -33,6 +33,10 @@ struct SPathDevice {
   std::string name;  // the node name: the resource's OID or a derived name
   std::int32_t type = 0;
   std::string model;
+  // A description of the same batch whose node feeds each input of a switching device at the input's own
+  // number, as a cable would (a unit's loop is fed by its interface, its window by its loop): no copy of
+  // its name per input, and no look-up of it per node when the batch is built. Null: none.
+  const SPathDevice* feeder = nullptr;
 
   SPathDevice() = default;
   SPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText)

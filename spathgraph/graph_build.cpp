@@ -121,8 +121,21 @@ void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, boo
     CSPathDevice* node = FindOrCreateNode(*description, takeOwnLists, created).get();
     nodes.push_back({node, created});
   }
+  // A feeder's node is found among the batch's own (it mostly comes right before what it feeds): its name
+  // may have gone to its node already.
+  const auto feederNode = [&](std::size_t fed) -> CSPathDevice* {
+    const SPathDevice* feeder = descriptions[fed] ? descriptions[fed]->feeder : nullptr;
+    if (!feeder) return nullptr;
+    for (std::size_t i = fed; i-- > 0;) {
+      if (descriptions[i].get() == feeder) return nodes[i].node;
+    }
+    for (std::size_t i = fed + 1; i < descriptions.size(); ++i) {
+      if (descriptions[i].get() == feeder) return nodes[i].node;
+    }
+    return nullptr;
+  };
   for (std::size_t i = 0; i < descriptions.size(); ++i) {
-    if (nodes[i].node) Configure(*nodes[i].node, *descriptions[i], takeOwnLists, nodes[i].created);
+    if (nodes[i].node) Configure(*nodes[i].node, *descriptions[i], takeOwnLists, nodes[i].created, feederNode(i));
   }
 }
 
@@ -131,7 +144,8 @@ void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description)
   Configure(node, const_cast<SPathDevice&>(description), false, false);
 }
 
-void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode) {
+void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode,
+                             CSPathDevice* feederNode) {
   node.model = description.model;
   if (description.type == restype::kSignal) {
     ConfigureSignal(node, description);
@@ -150,7 +164,8 @@ void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool 
     }
   }
   if (device->rule) node.inportRule = device->rule;
-  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr, newNode);
+  if (device->feeder && !feederNode) feederNode = FindDevice(device->feeder->name).get();
+  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr, newNode, feederNode);
   ConfigureOutputs(node, *device, takeOwnLists ? device->OwnedOutputs() : nullptr);
 }
 
@@ -161,7 +176,7 @@ void CSPathVistor::ConfigureSignal(CSPathDevice& node, const SPathDevice& descri
 }
 
 void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description,
-                                   SPATH_INPUT_LIST* owned, bool newNode) {
+                                   SPATH_INPUT_LIST* owned, bool newNode, CSPathDevice* feederNode) {
   node.hasEpInput = node.hasIpVideoInput = node.hasMultiSignalInput = false;
   const auto updateMultiSignalMap = [&] {
     if (node.hasMultiSignalInput) {
@@ -193,6 +208,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   }
 
   const CSPathDevicePtr& ipVideo = ipVideo_;
+  const CSPathDevicePtr feeder = feederNode ? feederNode->shared_from_this() : nullptr;
   // No node enters or leaves the map while the inputs are configured.
   LastUpstream lastUpstream;
   for (std::size_t index = 0; index < description.inputs->size(); ++index) {
@@ -216,8 +232,13 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
         if (rule->GetInportCount(number, record.support) > 1) node.hasMultiSignalInput = true;
       }
     }
-    if (!repeated) link.sources.reserve(record.headwater.size());
+    if (!repeated) link.sources.reserve(record.headwater.size() + (description.feeder ? 1 : 0));
     AddSources(record.headwater, node, audioOrEp, link.sources, lastUpstream);
+    if (feeder) {
+      link.sources.insert(spath_port(number, feeder));
+    } else if (description.feeder) {  // as a cable to a node not built yet
+      link.sources.insert(spath_port(description.feeder->name, number, description.feeder->type));
+    }
     if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
     if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
     if (link.sources.empty() && ipVideoAllowed && Carries(record.support, sigtype::kIpVideo)) {

@@ -144,6 +144,70 @@ TEST_F(GraphBuild, ATakenBatchBuildsWhatACopiedOneBuilds) {
   EXPECT_EQ(recordOutputs[0].availableinput, (Kinds{1, 2}));
 }
 
+// A feeder feeds each input of the fed description at the input's own number, besides its cables, just as
+// a cable naming the feeder would: from the feeder's node wherever the feeder comes in the batch, whether
+// the batch is taken or copied, and as a cable to a name while the feeder has no node.
+TEST_F(GraphBuild, AFeederFeedsWhatACableToItFeeds) {
+  const SPATH_HEADWATER signal{"ZEMB_SIGNAL.s", restype::kSignal, -1};
+  // The fed node's name ends with the tag; the feeder is "F" + tag.
+  const auto batch = [&](const std::string& tag, bool cabled, bool feederFirst) {
+    auto feeder = Device("F" + tag, restype::kMatrix, {}, {Out(5, {1}), Out(6, {1})});
+    const std::string feederName = feeder->name;
+    const auto cable = [&](std::int32_t port) {
+      return cabled ? std::vector<SPATH_HEADWATER>{signal, {feederName, restype::kMatrix, port}}
+                    : std::vector<SPATH_HEADWATER>{signal};
+    };
+    auto fed = Device(tag, restype::kMatrix, {In(5, {1}, cable(5)), In(6, {1}, cable(6)), In(6, {7})}, {Out(1, {1})});
+    if (!cabled) fed->feeder = feeder.get();
+    SPATH_DESCRIPTION_LIST descriptions;
+    descriptions.push_back(std::move(feederFirst ? feeder : fed));
+    descriptions.push_back(std::move(feederFirst ? fed : feeder));
+    return descriptions;
+  };
+  graph.AddDevices(batch("cabled", true, true), false);
+  const auto sources = [&](const std::string& tag) {
+    std::vector<std::vector<std::string>> all;
+    for (std::int32_t port : {5, 6}) {
+      std::vector<std::string> texts;
+      for (const std::string& text : SourcesOf(*graph.FindDevice(tag), port)) {
+        texts.push_back(text == "F" + tag + ":" + std::to_string(port) ? "F" : text);
+      }
+      all.push_back(texts);
+    }
+    return all;
+  };
+  const auto fedByItsFeeder = [&](const std::string& tag) {
+    const auto node = graph.FindDevice(tag);
+    const auto feeder = graph.FindDevice("F" + tag);
+    for (std::int32_t port : {5, 6}) {
+      bool found = false;
+      for (const spath_port& source : node->FindInLink(port)->sources) found |= source.IsDevice(feeder.get());
+      EXPECT_TRUE(found) << tag << " input " << port;
+    }
+  };
+  fedByItsFeeder("cabled");
+  EXPECT_EQ(sources("cabled")[0], (std::vector<std::string>{"F", "ZEMB_SIGNAL.s:-1"}));
+  for (const auto& [tag, feederFirst, update] : {std::tuple{"updated", true, true}, std::tuple{"after", false, true},
+                                                 std::tuple{"added", true, false}}) {
+    if (update) {
+      graph.UpdateDevices(batch(tag, false, feederFirst), true);
+    } else {
+      graph.AddDevices(batch(tag, false, feederFirst), true);
+    }
+    EXPECT_EQ(sources(tag), sources("cabled")) << tag;
+    EXPECT_EQ(graph.FindDevice(tag)->FindInLink(6)->signalTypes, (Kinds{1, 7})) << tag;
+    fedByItsFeeder(tag);
+  }
+
+  // Built alone, before its feeder: the input names the feeder until the feeder's node comes.
+  SPATH_DESCRIPTION_LIST alone = batch("alone", false, false);
+  const std::unique_ptr<SPathDevice> notYetBuilt = std::move(alone.back());
+  alone.pop_back();
+  graph.AddDevices(alone, false);
+  EXPECT_EQ(SourcesOf(*graph.FindDevice("alone"), 5), (std::vector<std::string>{"Falone:5", "ZEMB_SIGNAL.s:-1"}));
+  EXPECT_EQ(graph.FindDevice("Falone"), nullptr);
+}
+
 TEST_F(GraphBuild, BuiltInNodesTakeIpVideoAndPreview) {
   const auto ipVideo = graph.FindDevice(kIpVideoNodeName);
   ASSERT_TRUE(ipVideo);
