@@ -1,4 +1,7 @@
 // Building and updating nodes from device descriptions.
+#include <algorithm>
+#include <iterator>
+
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "spathgraph/inport_rule.h"
@@ -73,19 +76,32 @@ void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDev
 
 }  // namespace
 
-const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created) {
-  const auto at = devices_.lower_bound(description.name);
-  const bool named = at != devices_.end() && at->first == description.name;
+const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created,
+                                                      DeviceMap::iterator& lastOfKind) {
+  const std::string_view wanted = description.name;
+  // The start replays each type in name order: a new name mostly goes right after the last one of its kind.
+  DeviceMap::iterator at = devices_.end();
+  const bool follows = lastOfKind != devices_.end() && lastOfKind->first < wanted;
+  if (follows && (std::next(lastOfKind) == devices_.end() || !(std::next(lastOfKind)->first < wanted))) {
+    at = std::next(lastOfKind);
+  } else {
+    at = devices_.lower_bound(wanted);
+  }
+  const bool named = at != devices_.end() && at->first == wanted;
   created = !named || !at->second;
-  if (!created) return at->second;
+  if (!created) {
+    lastOfKind = at;
+    return at->second;
+  }
   // One look-up of the name for both.
   auto node = std::make_shared<CSPathDevice>(takeName ? std::move(description.name) : description.name,
                                              description.type, description.model, this, true);
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
   auto hint = at;
-  if (named) hint = devices_.erase(at);
+  if (named) hint = devices_.erase(at);  // a null entry: no caller holds it as the last of a kind
   const std::string_view name = node->name;
-  return devices_.emplace_hint(hint, name, std::move(node))->second;
+  lastOfKind = devices_.emplace_hint(hint, name, std::move(node));
+  return lastOfKind->second;
 }
 
 void CSPathVistor::AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
@@ -110,15 +126,21 @@ void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, boo
   };
   std::vector<Found> nodes;
   nodes.reserve(descriptions.size());
+  // By node kind, the map entry of the batch's node of that kind found or made last (a unit gives a few
+  // kinds). No entry leaves the map while the nodes are found.
+  std::vector<std::pair<std::int32_t, DeviceMap::iterator>> lastOfKinds;
   for (const auto& description : descriptions) {
     if (!description) {
       nodes.push_back({nullptr, false});
       continue;
     }
+    auto last = std::find_if(lastOfKinds.begin(), lastOfKinds.end(),
+                             [&](const auto& entry) { return entry.first == description->type; });
+    if (last == lastOfKinds.end()) last = lastOfKinds.insert(last, {description->type, devices_.end()});
     // Configuring removes no node, so the pointers hold until the batch is linked. A node's name is read
     // from the node from here on, so a batch the caller drops gives it up.
     bool created = false;
-    CSPathDevice* node = FindOrCreateNode(*description, takeOwnLists, created).get();
+    CSPathDevice* node = FindOrCreateNode(*description, takeOwnLists, created, last->second).get();
     nodes.push_back({node, created});
   }
   // A feeder's node is found among the batch's own (it mostly comes right before what it feeds): its name

@@ -1,7 +1,12 @@
 // Building and updating nodes from descriptions: ports, sources, the IP-video and preview collectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "spathgraph/graph_fixture.h"
 #include "spathgraph/node_kinds.h"
@@ -78,6 +83,42 @@ TEST_F(GraphBuild, OnePassOverABatchBuildsWhatTwoPassesBuild) {
   EXPECT_EQ(a->inputs.size(), 1u);  // the later description of the name holds
   EXPECT_EQ(a->outputs.size(), 2u);
   EXPECT_TRUE(a->FindInLink(1)->sources.begin()->IsDevice(graph.FindDevice("ZEMB_MATRIX.b1").get()));
+}
+
+// A batch finds each name where it is, whatever the order of its names: ascending as at start, falling,
+// around and equal to names the graph has; two kinds interleaved. A name the graph has keeps its node, in
+// the multi-signal map too.
+TEST_F(GraphBuild, OnePassFindsEachNameWhateverTheOrder) {
+  const auto kind = [](const std::string& name) {
+    return name.starts_with("ZEMB_NDECOLLATOR") ? restype::kNDecollator : restype::kMatrix;
+  };
+  std::map<std::string, CSPathDevicePtr> before;
+  for (const char* name : {"ZEMB_MATRIX.b", "ZEMB_MATRIX.d", "ZEMB_MATRIX.f", "ZEMB_NDECOLLATOR.b",
+                           "ZEMB_NDECOLLATOR.d"}) {
+    before[name] = Add(Device(name, kind(name), {}, {}));
+  }
+  SPATH_DESCRIPTION_LIST batch;
+  for (const char* name : {"ZEMB_MATRIX.a", "ZEMB_MATRIX.d", "ZEMB_NDECOLLATOR.a", "ZEMB_NDECOLLATOR.b",
+                           "ZEMB_MATRIX.e", "ZEMB_MATRIX.c", "ZEMB_MATRIX.g", "ZEMB_NDECOLLATOR.d", "ZEMB_MATRIX.b",
+                           "ZEMB_MATRIX.a", "ZEMB_MATRIX.h", "ZEMB_NDECOLLATOR.c", "ZEMB_MATRIX.f"}) {
+    batch.push_back(Device(name, kind(name), {In(1, {1})}, {}));
+  }
+  graph.UpdateDevices(batch, true);
+  std::vector<std::string> names;
+  for (const auto& [name, node] : graph.Devices()) {
+    EXPECT_EQ(name, node->name);
+    names.emplace_back(name);
+  }
+  EXPECT_EQ(names.size(), 2u + 8u + 4u);  // the built-in nodes, matrices a to h, decollators a to d
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  for (const auto& [name, node] : before) EXPECT_EQ(graph.FindDevice(name), node) << name;
+  for (const auto& [name, node] : graph.MultiSignalDevices()) EXPECT_EQ(graph.FindDevice(name), node) << name;
+  EXPECT_EQ(graph.MultiSignalDevices().size(), 4u);
+  for (const auto& [name, node] : graph.Devices()) {
+    if (name.starts_with("ZEMB_")) {
+      EXPECT_EQ(node->inputs.size(), 1u) << name;
+    }
+  }
 }
 
 TEST_F(GraphBuild, AddingADescriptionTwiceKeepsOneNodeAndItsOutputCounts) {
