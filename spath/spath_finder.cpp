@@ -173,8 +173,17 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
   // processor of another family); they go before the new parts are linked. The names are read before the
   // graph takes them.
-  std::vector<std::pair<std::string_view, std::string>> joinedBy;
+  struct JOINED {
+    std::string_view oid;
+    std::string names;
+    BUILT_NODES::iterator at;  // where the OID is or goes in builtNodes_
+  };
+  std::vector<JOINED> joinedBy;
+  joinedBy.reserve(builtBy.size());
   std::vector<std::string_view> names;
+  // The OIDs come in order, and builtNodes_ does not change in this loop: each OID's place is at or after
+  // the one before's, and at it when no OID lies between (as at start, when the names come in order).
+  auto at = builtNodes_.begin();
   for (auto range = builtBy.begin(); range != builtBy.end();) {
     const std::string_view oid = range->oid;
     names.clear();
@@ -185,8 +194,10 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    RemoveNodesNoLongerBuilt(oid, names);
-    joinedBy.emplace_back(oid, JoinBuiltNames(oid, names));
+    if (at != builtNodes_.end() && at->first < oid) at = builtNodes_.lower_bound(oid);
+    const bool known = at != builtNodes_.end() && at->first == oid;
+    if (known) RemoveNodesNoLongerBuilt(oid, at->second, names);
+    joinedBy.push_back({oid, JoinBuiltNames(oid, names), at});
   }
   // The batch is dropped below, so the graph takes what it keeps out of it.
   if (added) {
@@ -194,25 +205,24 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
   } else {
     SPathAddDevices(std::move(batch));
   }
-  for (auto& [oid, joined] : joinedBy) {
-    const auto at = builtNodes_.lower_bound(oid);
-    const bool known = at != builtNodes_.end() && at->first == oid;
+  // An OID's place stays valid: entries only come before it meanwhile, and only its own goes.
+  for (auto& [oid, joined, place] : joinedBy) {
+    const bool known = place != builtNodes_.end() && place->first == oid;
     if (joined.empty()) {
-      if (known) builtNodes_.erase(at);
+      if (known) builtNodes_.erase(place);
     } else if (known) {
-      at->second = std::move(joined);
+      place->second = std::move(joined);
     } else {
-      builtNodes_.emplace_hint(at, oid, std::move(joined));
+      builtNodes_.emplace_hint(place, oid, std::move(joined));
     }
   }
   batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
 }
 
-void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string_view>& built) {
-  const auto previous = builtNodes_.find(oid);
-  if (previous == builtNodes_.end()) return;
+void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, std::string_view previous,
+                                            const std::vector<std::string_view>& built) {
   CSPathVistor& graph = SPathGetVistor();
-  ForEachBuiltName(oid, previous->second, [&](std::string_view name) {
+  ForEachBuiltName(oid, previous, [&](std::string_view name) {
     if (!std::binary_search(built.begin(), built.end(), name)) graph.RemoveDevice(name);
   });
 }

@@ -164,6 +164,28 @@ TEST_F(Finder, AChangeRemovesThePartsNoLongerBuilt) {
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m"));
   EXPECT_FALSE(graph.FindDevice("part|ZEMB_MATRIX.m"));
   EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
+
+  // Several at once, in any order, among devices the change leaves alone and new ones: each keeps only
+  // what its latest record builds.
+  Notify({Matrix("ZEMB_MATRIX.a", "split"), Matrix("ZEMB_MATRIX.b"), Matrix("ZEMB_MATRIX.c", "split"),
+          Matrix("ZEMB_MATRIX.d", "split"), Matrix("ZEMB_MATRIX.e"), Matrix("ZEMB_MATRIX.f", "split")},
+         ResourceChange::kAdd);
+  Notify({Matrix("ZEMB_MATRIX.f", "plain"), Matrix("ZEMB_MATRIX.a", "plain"), Matrix("ZEMB_MATRIX.bb", "split"),
+          Matrix("ZEMB_MATRIX.d", "plain"), Matrix("ZEMB_MATRIX.c", "split")},
+         ResourceChange::kModify);
+  for (const auto& [oid, split] : {std::pair{"ZEMB_MATRIX.a", false}, std::pair{"ZEMB_MATRIX.bb", true},
+                                   std::pair{"ZEMB_MATRIX.c", true}, std::pair{"ZEMB_MATRIX.d", false},
+                                   std::pair{"ZEMB_MATRIX.f", false}}) {
+    EXPECT_TRUE(graph.FindDevice(oid)) << oid;
+    EXPECT_EQ(graph.FindDevice(std::string("part|") + oid) != nullptr, split) << oid;
+    EXPECT_EQ(graph.FindDevice(oid + std::string("|tail")) != nullptr, split) << oid;
+  }
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.b") && graph.FindDevice("ZEMB_MATRIX.e"));
+  // What the change recorded is what a deletion takes away.
+  Notify({Matrix("ZEMB_MATRIX.c"), Matrix("ZEMB_MATRIX.bb")}, ResourceChange::kDelete);
+  for (const char* name : {"ZEMB_MATRIX.c", "part|ZEMB_MATRIX.c", "ZEMB_MATRIX.bb|tail"}) {
+    EXPECT_FALSE(graph.FindDevice(name)) << name;
+  }
 }
 
 // A long addition goes into the graph a few devices at a time, unless it lists one OID twice: then the
