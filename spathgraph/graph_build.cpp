@@ -12,6 +12,25 @@ namespace {
 
 bool Carries(const NumberSet& kinds, std::int32_t kind) { return kinds.count(kind) != 0; }
 
+// The kinds of an input that building its port asks about, read in one pass over its set.
+struct InputKinds {
+  bool audio = false;
+  bool ep = false;
+  bool qunda = false;
+  bool app = false;
+  bool ipVideo = false;
+
+  explicit InputKinds(const NumberSet& kinds) {
+    for (const std::int32_t kind : kinds) {
+      audio |= kind == sigtype::kAudio;
+      ep |= kind == sigtype::kEp;
+      qunda |= kind == sigtype::kQunda;
+      app |= kind == sigtype::kApp;
+      ipVideo |= kind == sigtype::kIpVideo;
+    }
+  }
+};
+
 // A cable entry with no device or no type is a placeholder the channel editor leaves: no cable at all.
 bool IsCable(const SPATH_HEADWATER& connection) { return connection.type != 0 && !connection.oid.empty(); }
 
@@ -173,7 +192,7 @@ void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool 
     ConfigureSignal(node, description);
     return;
   }
-  auto* device = dynamic_cast<SPathSwitchDevice*>(&description);
+  SPathSwitchDevice* device = description.AsSwitchDevice();
   if (!device) return;
   if (device->connect) node.connect = device->connect;
   if (device->disconnect) node.disconnect = device->disconnect;
@@ -238,8 +257,9 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     const std::int32_t number = record.logicno;
     // A channel cabled to several sources may come as one record per cable: they add up to one port.
     const bool repeated = !configured.insert(number).second;
-    const bool audioOrEp = Carries(record.support, sigtype::kAudio) || Carries(record.support, sigtype::kEp);
-    if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && Carries(record.support, sigtype::kEp)) {
+    const InputKinds kinds(record.support);
+    const bool audioOrEp = kinds.audio || kinds.ep;
+    if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && kinds.ep) {
       node.hasEpInput = true;
     }
     inport_link_channel& link = node.inputs[number];
@@ -261,14 +281,14 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     } else if (description.feeder) {  // as a cable to a node not built yet
       link.sources.insert(spath_port(description.feeder->name, number, description.feeder->type));
     }
-    if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
-    if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
-    if (link.sources.empty() && ipVideoAllowed && Carries(record.support, sigtype::kIpVideo)) {
+    if (kinds.qunda) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
+    if (kinds.app) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
+    if (link.sources.empty() && ipVideoAllowed && kinds.ipVideo) {
       if (ipVideo && ipVideo.get() != &node) {
         link.sources.insert(spath_port(node.type == restype::kPreview ? 2 : 1, ipVideo));
       }
       node.hasIpVideoInput = true;
-    } else if (Carries(record.support, sigtype::kIpVideo)) {
+    } else if (kinds.ipVideo) {
       node.hasIpVideoInput = true;
     }
     if (owned && !repeated) link.signalTypes = std::move((*owned)[index].support);

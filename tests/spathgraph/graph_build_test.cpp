@@ -303,6 +303,22 @@ TEST_F(GraphBuild, QundaAndAppInputsGetBothWildcards) {
   EXPECT_EQ(modes, (std::set<std::int32_t>{1, 2}));
 }
 
+// An AUDIO or EP input cabled to an audio processor's port above 8 is fed by the processor's audio twin;
+// other inputs on the same cable by the processor itself.
+TEST_F(GraphBuild, AudioAndEpInputsTakeAnAudioProcessorsTwin) {
+  host.AddProcessor("ZEMB_PROCESSOR.p", "Morvane Zav5400", {1, sigtype::kAudio});
+  const SPATH_HEADWATER cable{"ZEMB_PROCESSOR.p", restype::kProcessor, 9};
+  const auto matrix = Add(Device("ZEMB_MATRIX.a", restype::kMatrix,
+                                 {In(1, {sigtype::kAudio}, {cable}), In(2, {sigtype::kEp}, {cable}),
+                                  In(3, {sigtype::kHdmi}, {cable}), In(4, {sigtype::kHdmi, sigtype::kAudio}, {cable})},
+                                 {}));
+  const std::string twin = MakeAudioNodeName("ZEMB_PROCESSOR.p") + ":" + std::to_string(0xF109);
+  for (const auto& [port, source] : {std::pair{1, twin}, std::pair{2, twin},
+                                     std::pair{3, std::string("ZEMB_PROCESSOR.p:9")}, std::pair{4, twin}}) {
+    EXPECT_EQ(SourcesOf(*matrix, port), std::vector<std::string>{source}) << "input " << port;
+  }
+}
+
 TEST_F(GraphBuild, EpInputsMarkMatricesAndDecollatorsOnly) {
   EXPECT_TRUE(Add(Device("ZEMB_MATRIX.e", restype::kMatrix, {In(1, {21})}, {}))->hasEpInput);
   EXPECT_TRUE(Add(Device("ZEMB_NDECOLLATOR.e", restype::kNDecollator, {In(1, {21})}, {}))->hasEpInput);
