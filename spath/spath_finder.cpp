@@ -5,32 +5,45 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
 #include "server/resource_mgr.h"
 #include "spath/make_inport_rule.h"
+#include "spath/node_naming.h"
 #include "spath/spath_module.h"
 #include "spathgraph/spath_vistor.h"
 
 namespace {
 
 // Each name is a flag and a text ended by a NUL: flag 'o' for a name that is the text followed by the
-// resource's OID (most are: "I|" + OID, OID), 'p' for the text alone. A unit's names then fit in the text
-// object itself instead of a heap block for each of tens of thousands of units.
+// resource's OID (most are: "I|" + OID, OID), 'i' and 'l' for one that is a unit part's prefix, the text
+// and the OID, 'p' for the text alone. A unit's names ("INTERFACE|" + OID, "LOOP|" + OID, OID) then fit
+// in the text object itself instead of a heap block for each of tens of thousands of units.
 constexpr char kEndsWithOid = 'o', kPlain = 'p';
+constexpr std::pair<char, std::string_view> kPartPrefixes[] = {{'i', kInterfacePrefix}, {'l', kLoopPrefix}};
+
+// The flag of a name and the text it keeps of it.
+std::pair<char, std::string_view> ShortenedName(std::string_view oid, std::string_view name) {
+  if (oid.empty() || !name.ends_with(oid)) return {kPlain, name};
+  name.remove_suffix(oid.size());
+  for (const auto& [flag, prefix] : kPartPrefixes) {
+    if (name.starts_with(prefix)) return {flag, name.substr(prefix.size())};
+  }
+  return {kEndsWithOid, name};
+}
 
 std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string_view>& names) {
-  const auto endsWithOid = [oid](std::string_view name) { return !oid.empty() && name.ends_with(oid); };
   std::size_t length = 0;
-  for (const std::string_view name : names) length += name.size() + 2 - (endsWithOid(name) ? oid.size() : 0);
+  for (const std::string_view name : names) length += ShortenedName(oid, name).second.size() + 2;
   std::string joined;
   joined.reserve(length);
   for (const std::string_view name : names) {
-    const bool withOid = endsWithOid(name);
-    joined += withOid ? kEndsWithOid : kPlain;
-    joined += withOid ? name.substr(0, name.size() - oid.size()) : name;
+    const auto [flag, text] = ShortenedName(oid, name);
+    joined += flag;
+    joined += text;
     joined += '\0';
   }
   return joined;
@@ -40,11 +53,15 @@ template <typename Visitor>
 void ForEachBuiltName(std::string_view oid, std::string_view joined, Visitor&& visitor) {
   std::string name;
   while (joined.size() > 1) {
-    const bool endsWithOid = joined.front() == kEndsWithOid;
+    const char flag = joined.front();
     joined.remove_prefix(1);
     const std::size_t end = std::min(joined.find('\0'), joined.size());
-    name.assign(joined.substr(0, end));
-    if (endsWithOid) name += oid;
+    name.clear();
+    for (const auto& [partFlag, prefix] : kPartPrefixes) {
+      if (flag == partFlag) name = prefix;
+    }
+    name += joined.substr(0, end);
+    if (flag != kPlain) name += oid;
     visitor(std::string_view(name));
     joined.remove_prefix(std::min(end + 1, joined.size()));
   }
