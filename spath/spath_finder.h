@@ -95,8 +95,8 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   CInportRuleMap inportRules_;
   // Under the lock: every node name built from a resource (sorted, each once), by the resource's OID. The
   // names of one resource are one text, each name ended by a NUL (names never hold one: they come from
-  // C strings) and the OID they end with left out, rather than a string each: the graph holds the names
-  // already, this is only for removal.
+  // C strings) and the OID they end with (and a unit part's prefix) left out, rather than a string each:
+  // the graph holds the names already, this is only for removal.
   using BUILT_NODES = std::map<std::string, std::string, std::less<>>;
   BUILT_NODES builtNodes_;
 };
