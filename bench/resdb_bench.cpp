@@ -203,10 +203,13 @@ struct FoldedEqual {
 // stored order ("SELECT * FROM <table>;"), when the devices are many for its rows (eight rows or more per
 // device by max(rowid), the table layer's measure); a device whose rows there do not come in ascending
 // channels (or whose channel is not a whole number) is read again by its own statement, in channel and
-// rowid order. Otherwise per 512 devices one statement per table, "OID IN (...)" with the places rounded up
-// to a power of two, the rows in the order of the table's index (device without case, then channel), and
-// the rows of one channel of one device put back in rowid order before they make records. A device's lists
-// are then looked up by OID without case.
+// rowid order. Otherwise, when the table's index holds at most eight rows per device between the first and
+// the last OID asked for (without ASCII case; counted up to that bound), one statement reads that span of
+// the index ("OID BETWEEN ? AND ?") and passes over the rows of other devices in it; else per 512 devices
+// one statement per table, "OID IN (...)" with the places rounded up to a power of two. Both give the rows
+// in the order of the table's index (device without case, then channel); the rows of one channel of one
+// device are put back in rowid order before they make records. A device's lists are then looked up by OID
+// without case.
 class RawPortBatch {
  public:
   static constexpr std::size_t kDevicesPerStatement = 512;
@@ -230,10 +233,15 @@ class RawPortBatch {
     const bool scanOutputs = outputs && ScansWhole(raw, "OUTCHANNELPORT");
     if (scanInputs) ScanInputs(raw);
     if (scanOutputs) ScanOutputs(raw);
+    const bool span = FindSpan();
+    const bool spanInputs = inputs && !scanInputs && span && SpanPays(raw, "INCHANNELPORT");
+    const bool spanOutputs = outputs && !scanOutputs && span && SpanPays(raw, "OUTCHANNELPORT");
+    if (spanInputs) ReadInputs(SelectSpan(raw, "INCHANNELPORT"));
+    if (spanOutputs) ReadOutputs(SelectSpan(raw, "OUTCHANNELPORT"));
     for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
       const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
-      if (inputs && !scanInputs) ReadInputs(raw, oids, first, count);
-      if (outputs && !scanOutputs) ReadOutputs(raw, oids, first, count);
+      if (inputs && !scanInputs && !spanInputs) ReadInputs(Select(raw, "INCHANNELPORT", oids, first, count));
+      if (outputs && !scanOutputs && !spanOutputs) ReadOutputs(Select(raw, "OUTCHANNELPORT", oids, first, count));
     }
   }
   Ports* Find(std::string_view oid) {
@@ -266,6 +274,33 @@ class RawPortBatch {
     sqlite3_stmt* stmt = raw.Statement(std::string("SELECT *, rowid FROM ") + table + " WHERE OID IN (" +
                                        Places(std::bit_ceil(count)) + ") ORDER BY OID, CHANNEL;");
     for (std::size_t i = 0; i < count; ++i) Bind(stmt, static_cast<int>(i + 1), *oids[first + i]);
+    return stmt;
+  }
+  // The first and the last OID asked for without ASCII case; false when there are none or one holds a NUL.
+  bool FindSpan() {
+    if (devices_.empty()) return false;
+    spanFirst_ = spanLast_ = devices_.begin()->first;
+    for (const auto& [oid, device] : devices_) {
+      if (oid.find('\0') != std::string::npos) return false;
+      if (platform::CompareNoCase(oid, spanFirst_) < 0) spanFirst_ = oid;
+      if (platform::CompareNoCase(oid, spanLast_) > 0) spanLast_ = oid;
+    }
+    return true;
+  }
+  bool SpanPays(Raw& raw, const char* table) {
+    const sqlite3_int64 bound = static_cast<sqlite3_int64>(devices_.size()) * 8;
+    sqlite3_stmt* stmt =
+        raw.Statement(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table + " WHERE OID BETWEEN ? AND ? LIMIT ?);");
+    Bind(stmt, 1, spanFirst_);
+    Bind(stmt, 2, spanLast_);
+    sqlite3_bind_int64(stmt, 3, bound + 1);
+    return sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) <= bound;
+  }
+  sqlite3_stmt* SelectSpan(Raw& raw, const char* table) {
+    sqlite3_stmt* stmt =
+        raw.Statement(std::string("SELECT *, rowid FROM ") + table + " WHERE OID BETWEEN ? AND ? ORDER BY OID, CHANNEL;");
+    Bind(stmt, 1, spanFirst_);
+    Bind(stmt, 2, spanLast_);
     return stmt;
   }
   // The device of the current row, looked up again only when the OID changes.
@@ -384,8 +419,7 @@ class RawPortBatch {
     }
   }
 
-  void ReadInputs(Raw& raw, const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
-    sqlite3_stmt* stmt = Select(raw, "INCHANNELPORT", oids, first, count);
+  void ReadInputs(sqlite3_stmt* stmt) {
     const int rowidColumn = sqlite3_column_count(stmt) - 1;
     last_ = nullptr;
     Ports* runDevice = nullptr;
@@ -411,8 +445,7 @@ class RawPortBatch {
     if (runDevice) flush();
   }
 
-  void ReadOutputs(Raw& raw, const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
-    sqlite3_stmt* stmt = Select(raw, "OUTCHANNELPORT", oids, first, count);
+  void ReadOutputs(sqlite3_stmt* stmt) {
     const int rowidColumn = sqlite3_column_count(stmt) - 1;
     last_ = nullptr;
     Ports* runDevice = nullptr;
@@ -441,6 +474,7 @@ class RawPortBatch {
   std::unordered_map<std::string, Ports, FoldedHash, FoldedEqual> devices_;
   Ports* last_ = nullptr;
   std::string lastOid_;
+  std::string spanFirst_, spanLast_;
 };
 
 // ---- signals ----

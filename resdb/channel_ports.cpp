@@ -210,6 +210,24 @@ class ChannelValue {
 // texts serve every batch; places left unbound are NULL and match nothing.
 std::size_t PlacesFor(std::size_t count) { return std::bit_ceil(std::max<std::size_t>(count, 1)); }
 
+// The rows of a table for count devices from first on, in the order of the table's index.
+CppSQLite3Statement RowsOfDevices(CppSQLite3DB& db, const char* table, const std::vector<const std::string*>& oids,
+                                  std::size_t first, std::size_t count) {
+  auto stmt = db.CompileStatement(std::string("SELECT *, rowid FROM ") + table + " WHERE OID IN (" +
+                                  Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
+  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+  return stmt;
+}
+
+// The rows of a table whose OIDs lie in span, in the order of the table's index.
+CppSQLite3Statement RowsOfSpan(CppSQLite3DB& db, const char* table, const OidSpan& span) {
+  auto stmt = db.CompileStatement(std::string("SELECT *, rowid FROM ") + table +
+                                  " WHERE OID BETWEEN ? AND ? ORDER BY OID, CHANNEL;");
+  stmt.Bind(1, span.first);
+  stmt.Bind(2, span.last);
+  return stmt;
+}
+
 template <class List>
 void AppendList(List& from, List& to, bool keep) {
   if (keep) {
@@ -397,16 +415,37 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     }
     ++device.readers;
   }
-  const bool scanInputs = (tables & kInputRows) && ScansPortTableWhole(db, "INCHANNELPORT", devices_.size());
-  const bool scanOutputs = (tables & kOutputRows) && ScansPortTableWhole(db, "OUTCHANNELPORT", devices_.size());
-  if (scanInputs) ScanInputRows(db);
-  if (scanOutputs) ScanOutputRows(db);
+  const std::optional<OidSpan> span = SpanOfOids();
+  // How each table is read: whole, by the span of the OIDs in its index, or by the OIDs themselves.
+  const auto wayOf = [&](Table table, const char* name) {
+    if (!(tables & table)) return Way::kNone;
+    if (ScansPortTableWhole(db, name, devices_.size())) return Way::kWhole;
+    return span && SpanPays(db, name, *span, devices_.size()) ? Way::kSpan : Way::kByOid;
+  };
+  const Way inputs = wayOf(kInputRows, "INCHANNELPORT");
+  const Way outputs = wayOf(kOutputRows, "OUTCHANNELPORT");
+  if (inputs == Way::kWhole) ScanInputRows(db);
+  if (outputs == Way::kWhole) ScanOutputRows(db);
+  if (inputs == Way::kSpan) ReadInputRows(RowsOfSpan(db, "INCHANNELPORT", *span));
+  if (outputs == Way::kSpan) ReadOutputRows(RowsOfSpan(db, "OUTCHANNELPORT", *span));
   for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
     const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
-    if ((tables & kInputRows) && !scanInputs) ReadInputRows(db, oids, first, count);
-    if ((tables & kOutputRows) && !scanOutputs) ReadOutputRows(db, oids, first, count);
+    if (inputs == Way::kByOid) ReadInputRows(RowsOfDevices(db, "INCHANNELPORT", oids, first, count));
+    if (outputs == Way::kByOid) ReadOutputRows(RowsOfDevices(db, "OUTCHANNELPORT", oids, first, count));
   }
   TrimLists();
+}
+
+std::optional<OidSpan> PortRowBatch::SpanOfOids() const {
+  if (order_.empty()) return std::nullopt;
+  OidSpan span{*order_.front()->oid, *order_.front()->oid};
+  for (const Device* device : order_) {
+    const std::string_view oid = *device->oid;
+    if (oid.find('\0') != std::string_view::npos) return std::nullopt;
+    if (platform::CompareNoCase(oid, span.first) < 0) span.first = oid;
+    if (platform::CompareNoCase(oid, span.last) > 0) span.last = oid;
+  }
+  return span;
 }
 
 void PortRowBatch::RememberLengths(const Device& device) {
@@ -443,13 +482,13 @@ void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
     Device* device = FindForRow(q);
     if (!device || device->inputsOutOfOrder) continue;
     // The channel as InputChannelOf reads it, with the storage class and the number read once.
-    const int storage = q.FieldDataType(kInChannel);
+    std::int64_t stored = 0;
+    const int storage = q.FieldDataType(kInChannel, stored);
     if (storage == kNullClass) continue;
     if (storage != kIntegerClass) {
       if (q.GetIntField(kInChannel) != kNoChannel) device->inputsOutOfOrder = true;
       continue;
     }
-    const std::int64_t stored = q.GetInt64Field(kInChannel);
     const auto channel = static_cast<std::int32_t>(stored);  // as sqlite3_column_int converts it
     if (channel == kNoChannel) continue;
     if (stored < device->lastInputChannel) {
@@ -478,8 +517,8 @@ void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
     const std::int32_t kind = ListOfRow(q, texts);
     if (kind < 0) continue;
     const auto index = static_cast<std::size_t>(kind);
-    const int storage = q.FieldDataType(kOutChannel);
-    const std::int64_t stored = storage == kNullClass ? kNullChannel : q.GetInt64Field(kOutChannel);
+    std::int64_t stored = kNullChannel;  // where a row without a channel number sorts
+    const int storage = q.FieldDataType(kOutChannel, stored);
     std::int64_t& last = device->lastOutputChannel[index];
     if ((storage != kIntegerClass && storage != kNullClass) || stored < last) {
       device->outputsOutOfOrder = true;
@@ -525,12 +564,9 @@ void PortRowBatch::ForgetLastRow() {
   next_ = 0;
 }
 
-// The rows come in index order: by OID (without case, as the IN list matches them), then by channel.
-void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                                 std::size_t count) {
-  auto stmt = db.CompileStatement("SELECT *, rowid FROM INCHANNELPORT WHERE OID IN (" +
-                                  Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
-  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+// The rows come in index order: by OID (without case, as the statement matches them), then by channel;
+// rows of devices not asked for are passed over.
+void PortRowBatch::ReadInputRows(CppSQLite3Statement stmt) {
   ForgetLastRow();
   // The rows of one run all go to one record: its kinds are those of the run's first row by rowid when the
   // run made it, its texts those of the last, its sources in rowid order.
@@ -581,11 +617,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3DB& db, const std::vector<const std::
   finish();
 }
 
-void PortRowBatch::ReadOutputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                                  std::size_t count) {
-  auto stmt = db.CompileStatement("SELECT *, rowid FROM OUTCHANNELPORT WHERE OID IN (" +
-                                  Placeholders(PlacesFor(count)) + ") ORDER BY OID, CHANNEL;");
-  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+void PortRowBatch::ReadOutputRows(CppSQLite3Statement stmt) {
   ForgetLastRow();
   // A run's rows of one list are that list's rows of one channel value.
   ChannelValue<Device> run;

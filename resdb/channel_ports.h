@@ -5,6 +5,7 @@
 // device's write fails (and is rolled back) as a whole.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 #include "core/channel_records.h"
 #include "core/device_records.h"
 #include "resdb/key_set.h"
+#include "resdb/port_table_scan.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
@@ -87,10 +89,13 @@ class PortRowBatch final : public PortRows {
 
  private:
   struct Device;
-  void ReadInputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                     std::size_t count);
-  void ReadOutputRows(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                      std::size_t count);
+  enum class Way { kNone, kWhole, kSpan, kByOid };
+  // The rows a statement gives, in the order of the table's index.
+  void ReadInputRows(CppSQLite3Statement stmt);
+  void ReadOutputRows(CppSQLite3Statement stmt);
+  // The first and the last OID asked for in the order of the tables' index; none when an OID holds a NUL
+  // byte, which SQLite's NOCASE compares its own way.
+  std::optional<OidSpan> SpanOfOids() const;
   // The device of a row's OID, or null when none was asked for. FindForRow looks up only OIDs other than
   // the last row's (the rows of a device, also of one not asked for, come together); ForgetLastRow before
   // a statement's first row.

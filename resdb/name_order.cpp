@@ -24,39 +24,56 @@ bool NamesSortInProgram(CppSQLite3DB& db) {
   }
 }
 
-std::optional<NameOrderKey> NameOrderKeyOf(const CppSQLite3Query& query, int column) {
-  NameOrderKey key;
+bool NameOrderKeys::Add(const CppSQLite3Query& query, int column) {
+  Key key;
+  key.offset = text_.size();
   switch (query.FieldDataType(column)) {
     case kNullClass:
-      return key;
-    case kTextClass:
+      break;
+    case kTextClass: {
       key.rank = 1;
-      key.bytes.assign(query.GetTextView(column));
-      key.logical = platform::LogicalSortKey(key.bytes);
-      return key;
-    case kBlobClass:
+      const std::string_view bytes = query.GetTextView(column);
+      const std::string logical = platform::LogicalSortKey(bytes);
+      key.logical = static_cast<std::uint32_t>(logical.size());
+      key.bytes = static_cast<std::uint32_t>(bytes.size());
+      text_.append(logical).append(bytes);
+      break;
+    }
+    case kBlobClass: {
       key.rank = 2;
-      key.bytes.assign(query.GetTextView(column));
-      return key;
+      const std::string_view bytes = query.GetTextView(column);
+      key.bytes = static_cast<std::uint32_t>(bytes.size());
+      text_.append(bytes);
+      break;
+    }
     default:
-      return std::nullopt;
+      return false;
   }
+  keys_.push_back(key);
+  return true;
 }
 
-namespace {
-bool Precedes(const NameOrderKey& x, const NameOrderKey& y) {
+void NameOrderKeys::Truncate(std::size_t count) {
+  if (count >= keys_.size()) return;
+  text_.resize(keys_[count].offset);
+  keys_.resize(count);
+}
+
+bool NameOrderKeys::Precedes(const Key& x, const Key& y) const {
   if (x.rank != y.rank) return x.rank < y.rank;
-  if (const int c = x.logical.compare(y.logical); c != 0) return c < 0;
-  return x.bytes < y.bytes;
+  if (const int c = Logical(x).compare(Logical(y)); c != 0) return c < 0;
+  return Bytes(x) < Bytes(y);
 }
-}  // namespace
 
-bool InNameOrder(const std::vector<NameOrderKey>& keys) { return std::is_sorted(keys.begin(), keys.end(), Precedes); }
+bool NameOrderKeys::InOrder() const {
+  return std::is_sorted(keys_.begin(), keys_.end(), [this](const Key& x, const Key& y) { return Precedes(x, y); });
+}
 
-std::vector<std::size_t> NameOrder(const std::vector<NameOrderKey>& keys) {
-  std::vector<std::size_t> order(keys.size());
+std::vector<std::size_t> NameOrderKeys::Order() const {
+  std::vector<std::size_t> order(keys_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return Precedes(keys[a], keys[b]); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return Precedes(keys_[a], keys_[b]); });
   return order;
 }
 }  // namespace resdb

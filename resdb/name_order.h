@@ -3,26 +3,47 @@
 // into a key once, where SQLite's sorter calls the collation for every comparison. Rows whose names tie
 // (the same bytes) keep the order they were read in, as the sorter keeps them.
 #include <cstddef>
-#include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
-struct NameOrderKey {
-  int rank = 0;          // SQLite's order of storage classes: NULL, then text, then blobs
-  std::string logical;   // a text's natural-order key
-  std::string bytes;     // the text or blob itself: the collation's tie-break, a blob's order
-};
-
 // Whether the connection's texts reach the collation as they are read (UTF-8); a store kept in UTF-16
 // converts them its own way, so its listings are left to SQLite's sorter.
 bool NamesSortInProgram(CppSQLite3DB& db);
-// The key of the current row's name column; none for a number, which the keys do not order.
-std::optional<NameOrderKey> NameOrderKeyOf(const CppSQLite3Query& query, int column);
-// Whether the keys already come in their order (rows stored in the order of their names need no sort).
-bool InNameOrder(const std::vector<NameOrderKey>& keys);
-// Positions 0 .. keys.size()-1 in the order of their keys, ties in position order.
-std::vector<std::size_t> NameOrder(const std::vector<NameOrderKey>& keys);
+
+// The keys of a listing's names, in the order of its rows. A listing holds thousands: they share one
+// buffer of text instead of two strings each.
+class NameOrderKeys {
+ public:
+  // Adds the key of the current row's name column; false (nothing added) for a number, which the keys do
+  // not order.
+  bool Add(const CppSQLite3Query& query, int column);
+  std::size_t Size() const { return keys_.size(); }
+  // Keeps the first count keys.
+  void Truncate(std::size_t count);
+  // Whether the keys already come in their order (rows stored in the order of their names need no sort).
+  bool InOrder() const;
+  // Positions 0 .. Size()-1 in the order of their keys, ties in position order.
+  std::vector<std::size_t> Order() const;
+
+ private:
+  struct Key {
+    std::size_t offset = 0;       // in text_: the natural-order key, then the bytes
+    std::uint32_t logical = 0;    // length of a text's natural-order key (none for NULL and blobs)
+    std::uint32_t bytes = 0;      // length of the text or blob itself: the collation's tie-break
+    int rank = 0;                 // SQLite's order of storage classes: NULL, then text, then blobs
+  };
+  std::string_view Logical(const Key& key) const { return std::string_view(text_).substr(key.offset, key.logical); }
+  std::string_view Bytes(const Key& key) const {
+    return std::string_view(text_).substr(key.offset + key.logical, key.bytes);
+  }
+  bool Precedes(const Key& x, const Key& y) const;
+
+  std::string text_;
+  std::vector<Key> keys_;
+};
 }  // namespace resdb

@@ -1,14 +1,31 @@
 #include "resdb/port_table_scan.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace resdb {
+namespace {
+constexpr std::int64_t kRowsPerDeviceSearch = 8;
+}  // namespace
+
 bool ScansPortTableWhole(CppSQLite3DB& db, const char* table, std::size_t devices) {
-  constexpr std::int64_t kRowsPerDeviceSearch = 8;
   auto stmt = db.CompileStatement(std::string("SELECT max(rowid) FROM ") + table + ";");
   const auto q = stmt.ExecQuery();
   const std::int64_t rows = q.Eof() ? 0 : q.GetInt64Field(0);  // at least the rows there are
   return static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch >= rows;
+}
+
+bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices) {
+  // Counted no further than the searches would cost.
+  const std::int64_t bound = static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch;
+  auto stmt = db.CompileStatement(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
+                                  " WHERE OID BETWEEN ? AND ? LIMIT ?);");
+  stmt.Bind(1, span.first);
+  stmt.Bind(2, span.last);
+  stmt.Bind(3, static_cast<int>(std::min<std::int64_t>(bound + 1, std::numeric_limits<int>::max())));
+  const auto q = stmt.ExecQuery();
+  return !q.Eof() && q.GetInt64Field(0) <= bound;
 }
 
 const NumberSet& ParsedText::Of(std::string_view column) {

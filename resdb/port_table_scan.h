@@ -15,6 +15,18 @@ namespace resdb {
 // the devices are many for the table's rows (a listing of every unit), the table is read whole instead.
 bool ScansPortTableWhole(CppSQLite3DB& db, const char* table, std::size_t devices);
 
+// The OIDs from first to last in the order of the port tables' index (ASCII letters without case, as
+// SQLite's NOCASE orders them).
+struct OidSpan {
+  std::string_view first;
+  std::string_view last;
+};
+// Whether one walk along the index over the span reads the rows of the devices for less than finding each
+// device's rows: when the span holds at most as many rows as the searches would cost. Devices of one type
+// mostly lie together in the index (their OIDs share the type's name), rows of other devices between them
+// are passed over.
+bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices);
+
 // The set a text column reads as, kept for the next row: the rows of a store repeat a few texts
 // ("VIDEO/HDMI/", "1/2/3/4/"), each parsed once for a statement's rows.
 class ParsedText {

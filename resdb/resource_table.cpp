@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -134,12 +133,13 @@ RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& d
   try {
     for (; !query.Eof(); query.NextRow()) {
       // The name's storage class is taken before the row's reader has the column converted to text.
-      std::optional<resdb::NameOrderKey> key;
-      if (names && !(key = resdb::NameOrderKeyOf(query, names->column))) throw NameNotOrdered();
+      if (names && !names->keys.Add(query, names->column)) throw NameNotOrdered();
       LORQ_RESOURCE_PTR record;
       ReadRowPart(db, query, detail, record);
-      if (!record) continue;  // a type without full records lists nothing in full
-      if (names) names->keys.push_back(std::move(*key));
+      if (!record) {  // a type without full records lists nothing in full
+        if (names) names->keys.Truncate(names->keys.Size() - 1);
+        continue;
+      }
       out.push_back(std::move(record));
       if (out.size() - whole >= batch) readChildRows();
     }
@@ -259,9 +259,9 @@ RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail,
     out.resize(start);
     return RunListing(db, detail, filter, kOrderByName, -1, out);
   }
-  names.keys.resize(out.size() - start);  // a failure keeps only the records read whole
-  if (resdb::InNameOrder(names.keys)) return result;
-  const std::vector<std::size_t> order = resdb::NameOrder(names.keys);
+  names.keys.Truncate(out.size() - start);  // a failure keeps only the records read whole
+  if (names.keys.InOrder()) return result;
+  const std::vector<std::size_t> order = names.keys.Order();
   LORQ_RESOURCE_LIST sorted;
   sorted.reserve(order.size());
   for (const std::size_t i : order) sorted.push_back(std::move(out[start + i]));

@@ -140,7 +140,7 @@ class CLORQResourceTable {
   // The name column of a listing's rows and each kept row's key, in the order of the records read.
   struct NameKeys {
     int column = 0;
-    std::vector<resdb::NameOrderKey> keys;
+    resdb::NameOrderKeys keys;
   };
   RESULT_PAIR ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& out,
                        NameKeys* names);

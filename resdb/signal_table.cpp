@@ -11,7 +11,11 @@ using resdb::DbResult;
 
 CSignalResourceTable::CSignalResourceTable() : CLORQResourceTable(restype::kSignal) {}
 
-void CSignalResourceTable::BriefSelect(std::string& out) const { out = "SELECT * FROM " + TableName(); }
+// The columns a brief record reads, at the positions of the full row; EXTRA (the longest) and GROUPID are
+// left to SQLite's storage unread.
+void CSignalResourceTable::BriefSelect(std::string& out) const {
+  out = "SELECT OID, NAME, OUTPUT, MODEL, NULL, NULL, ATTACHAUDIO, SOUNDCHANNELS FROM " + TableName();
+}
 
 void CSignalResourceTable::ReadSignalFields(const CppSQLite3Query& query, BASE_SIGNAL_RESOURCE& record) {
   record.type = restype::kSignal;

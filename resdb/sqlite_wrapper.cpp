@@ -90,31 +90,43 @@ int CppSQLite3Query::FieldDataType(int index) const {
   return sqlite3_column_type(stmt_, index);
 }
 
-std::string CppSQLite3Query::GetStringField(int index, std::string_view nullValue) const {
-  if (!stmt_ || index < 0 || index >= columns_ || eof_) return std::string(nullValue);
-  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return std::string(nullValue);
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  if (!text) return std::string(nullValue);
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+// A column's value with one call through SQLite's statement interface, whose checks cost more than
+// reading the value: sqlite3_column_text and sqlite3_column_bytes (or _type and _int) would pass them
+// twice. Connections are opened without SQLite's mutex and used by one thread at a time, so the value is
+// read as safely as through those calls, which read the same value.
+sqlite3_value* CppSQLite3Query::Column(int index) const { return sqlite3_column_value(stmt_, index); }
+
+int CppSQLite3Query::FieldDataType(int index, std::int64_t& integer) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_INTEGER) integer = sqlite3_value_int64(value);
+  return type;
 }
 
-std::string_view CppSQLite3Query::GetTextView(int index) const {
-  if (!stmt_ || index < 0 || index >= columns_ || eof_) return {};
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  if (!text) return {};
-  return std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+std::string CppSQLite3Query::GetStringField(int index, std::string_view nullValue) const {
+  const std::string_view text = GetTextView(index, nullValue);
+  return std::string(text);
+}
+
+std::string_view CppSQLite3Query::GetTextView(int index, std::string_view nullValue) const {
+  if (!stmt_ || index < 0 || index >= columns_ || eof_) return nullValue;
+  sqlite3_value* value = Column(index);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));  // NULL gives no text
+  if (!text) return nullValue;
+  return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
 int CppSQLite3Query::GetIntField(int index, int nullValue) const {
   CheckIndex(index);
-  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return nullValue;
-  return sqlite3_column_int(stmt_, index);
+  sqlite3_value* value = Column(index);
+  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int(value);
 }
 
 std::int64_t CppSQLite3Query::GetInt64Field(int index, std::int64_t nullValue) const {
   CheckIndex(index);
-  if (sqlite3_column_type(stmt_, index) == SQLITE_NULL) return nullValue;
-  return sqlite3_column_int64(stmt_, index);
+  sqlite3_value* value = Column(index);
+  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int64(value);
 }
 
 int CppSQLite3Query::FieldIndex(std::string_view name) const {

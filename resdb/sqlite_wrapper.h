@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace resdb {
 class StatementCache;
@@ -35,11 +36,14 @@ class CppSQLite3Query {
   int NumFields() const;
   // SQLite's storage class of the column in the current row (1 integer, 2 float, 3 text, 4 blob, 5 NULL).
   int FieldDataType(int index) const;
+  // The same, and in integer the column's number when the class is integer (1); integer is left as it is
+  // for the other classes.
+  int FieldDataType(int index, std::int64_t& integer) const;
   bool FieldIsNull(int index) const { return FieldDataType(index) == 5; }
   // The column as text; nullValue when it is NULL, and also when the index or the cursor is bad.
   std::string GetStringField(int index, std::string_view nullValue = {}) const;
   // The same without a copy, for text that is only parsed: valid until the cursor moves or ends.
-  std::string_view GetTextView(int index) const;
+  std::string_view GetTextView(int index, std::string_view nullValue = {}) const;
   int GetIntField(int index, int nullValue = 0) const;
   std::int64_t GetInt64Field(int index, std::int64_t nullValue = 0) const;
   int FieldIndex(std::string_view name) const;
@@ -49,6 +53,7 @@ class CppSQLite3Query {
  private:
   void CheckStatement() const;
   void CheckIndex(int index) const;
+  sqlite3_value* Column(int index) const;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;

@@ -416,4 +416,67 @@ TEST_F(PortBatch, BriefCountsAreThoseThePortRowsGive) {
   const auto own = OneByOne(devices, false);
   for (const auto& record : few) ExpectSameDevice(*record, *own.at(record->oid));
 }
+
+// A batch of devices that lie together in the index reads their rows in one walk over the span of their
+// OIDs, passing over rows of other devices within it (OIDs that only extend theirs, another device type's
+// rows, devices not asked for); the span follows the index's order of letters without case. Devices
+// spread over the index, and OIDs holding a NUL byte, are read device by device. Either way every device
+// gets what its own statements read.
+TEST_F(PortBatch, DevicesReadOverTheSpanOfTheirOidsGetWhatTheirOwnStatementsRead) {
+  Exec("DELETE FROM INCHANNELPORT; DELETE FROM OUTCHANNELPORT;");
+  // Many rows outside every span, so that no table is read whole.
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+       "INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) SELECT 'ZEMB_UNIT.x' || i, 1, 'VIDEO/', i FROM n;");
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) "
+       "SELECT OID, CHANNEL, 'HDMI/', '1/', 'NORMAL' FROM INCHANNELPORT;");
+  // Devices whose OIDs in the index run from "ZEMB_MDEVICE.a..." (lower case) to "ZEMB_MDEVICE.B..." (upper
+  // case) without case, the other way round with it.
+  const std::vector<std::string> asked = {"ZEMB_MDEVICE.aa", "ZEMB_MDEVICE.Ab", "zemb_mdevice.AC", "ZEMB_MDEVICE.B"};
+  for (const std::string& oid : asked) {
+    Exec("INSERT INTO ZEMB_MDEVICE (OID, NAME) VALUES ('" + oid + "', '" + oid + "')");
+  }
+  Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, OUTPUT, DESC) "
+       "SELECT o.column1, c.column1, 'ZEMB_SIGNAL.s' || c.column1, 'ZEMB_SIGNAL', 'VIDEO/', o.column1 || c.column1 "
+       "FROM (VALUES ('ZEMB_MDEVICE.aa'), ('zemb_mdevice.AB'), ('ZEMB_MDEVICE.AC'), ('ZEMB_MDEVICE.b'), "
+       "('ZEMB_MDEVICE.aa0'), ('ZEMB_MDEVICE.a'), ('ZEMB_MATRIX.ab')) AS o, (VALUES (2), (1), (2), (3)) AS c;");
+  // ("ZEMB_MDEVICE.aa0" lies within the span, not asked for; "ZEMB_MDEVICE.a" and the matrix outside it.)
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) "
+       "SELECT OID, CHANNEL, 'DP/', CHANNEL || '/', 'NORMAL' FROM INCHANNELPORT WHERE OID NOT LIKE 'ZEMB_UNIT.%';");
+  // The devices as one batch of a listing reads them, and as their own statements read them.
+  const auto expectAsOwn = [&](const std::vector<std::string>& oids) {
+    std::vector<const std::string*> keys;
+    for (const std::string& oid : oids) keys.push_back(&oid);
+    resdb::PortRowBatch batch(raw, keys, resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows);
+    resdb::DevicePortRows own(raw);
+    int fed = 0;
+    for (const std::string& oid : oids) {
+      SCOPED_TRACE(oid);
+      SPATH_INPUT_LIST fromBatch, fromOwn;
+      EXPECT_EQ(batch.InChannels(oid, fromBatch), own.InChannels(oid, fromOwn));
+      ExpectSameInputs(fromBatch, fromOwn);
+      SPATH_OUTPUT_LIST outBatch, outOwn;
+      batch.OutChannels(oid, resdb::kNormalChannels, outBatch);
+      own.OutChannels(oid, resdb::kNormalChannels, outOwn);
+      ExpectSameOutputs(outBatch, outOwn);
+      fed += fromBatch.empty() || outBatch.empty() ? 0 : 1;
+    }
+    return fed;
+  };
+  const resdb::OidSpan tight{"ZEMB_MDEVICE.aa", "ZEMB_MDEVICE.B"};
+  EXPECT_TRUE(resdb::SpanPays(raw, "INCHANNELPORT", tight, asked.size()));
+  EXPECT_TRUE(resdb::SpanPays(raw, "OUTCHANNELPORT", tight, asked.size()));
+  EXPECT_EQ(expectAsOwn(asked), 4);
+  // Spread over the index: the span would hold the rows of the other devices.
+  const std::vector<std::string> spread = {"ZEMB_MDEVICE.aa", "ZEMB_UNIT.x999", "ZEMB_MDEVICE.b"};
+  EXPECT_FALSE(resdb::SpanPays(raw, "INCHANNELPORT", {"ZEMB_MDEVICE.aa", "ZEMB_UNIT.x999"}, spread.size()));
+  EXPECT_EQ(expectAsOwn(spread), 3);
+  EXPECT_EQ(expectAsOwn({"ZEMB_MDEVICE.ab", std::string("ZEMB_MDEVICE.a\0b", 16), "ZEMB_MDEVICE.AA0"}), 2);
+  // The listings that read these devices.
+  LORQ_RESOURCE_LIST keys, found;
+  for (const std::string& oid : asked) keys.push_back(std::make_shared<LORQ_RESOURCE>(oid, restype::kMDevice, ""));
+  ASSERT_EQ(devices.ListByOids(raw, true, keys, found), DbResult(resdb::kOk));
+  ASSERT_EQ(found.size(), 4u);
+  const auto own = OneByOne(devices, true);
+  for (const auto& record : found) ExpectSameDevice(*record, *own.at(record->oid));
+}
 }  // namespace

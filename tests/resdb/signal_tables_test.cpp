@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "resdb/db_result.h"
 #include "resdb/signal_pool_table.h"
 #include "resdb/signal_table.h"
@@ -73,6 +75,57 @@ TEST_F(SignalTables, SignalRoundTrip) {
   EXPECT_TRUE(c->AttachAudo);
   EXPECT_EQ(first->output, 0);
   EXPECT_EQ(Strings("SELECT OUTPUT FROM ZEMB_SIGNAL WHERE OID = 'ZEMB_SIGNAL.1'"), std::vector<std::string>{"UNKNOWN"});
+}
+
+// Brief listings select only the columns a brief record reads: every brief listing must give the record
+// the brief reader makes from the whole row.
+TEST_F(SignalTables, BriefListingsGiveWhatTheBriefReaderMakesOfTheWholeRow) {
+  Exec("INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT, MODEL, EXTRA, GROUPID, ATTACHAUDIO, SOUNDCHANNELS) VALUES "
+       "('s1', 'Sig 1', 'HDMI', 'm', '<VResource version=\"1\"/>', 'ZEMB_SIGNAL.ROOT.ID', 'true', 2), "
+       "('s2', 'Sig 2', 'hdmi', NULL, NULL, NULL, NULL, NULL), "
+       "('s3', 'Sig 10', 'nonsense', x'6d00', 'x', '', 'TRUE', '7'), "
+       "('s4', 'Sig 3', NULL, 'model', 'y', 'ZEMB_SIGNAL.ROOT.ID', 'false', -1), "
+       "('s5', 'Sig 4', 'VGA', 'q', 'z', 'ZEMB_SIGNAL.ROOT.ID', 1, 3.5)");
+  const auto fromWholeRow = [&](const std::string& oid) {
+    auto stmt = db.CompileStatement("SELECT * FROM ZEMB_SIGNAL WHERE OID = ?;");
+    stmt.Bind(1, oid);
+    auto query = stmt.ExecQuery();
+    LORQ_RESOURCE_PTR record;
+    signals.ReadBrief(db, query, record);
+    return record;
+  };
+  const auto expectSame = [&](const LORQ_RESOURCE_LIST& listed, std::size_t count, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(listed.size(), count);
+    for (const auto& record : listed) {
+      const auto expected = RecordCast<BASE_SIGNAL_RESOURCE>(fromWholeRow(record->oid));
+      const auto read = RecordCast<BASE_SIGNAL_RESOURCE>(record);
+      ASSERT_TRUE(expected && read) << record->oid;
+      EXPECT_EQ(typeid(*read), typeid(*expected));
+      EXPECT_EQ(read->type, expected->type);
+      EXPECT_EQ(read->name, expected->name);
+      EXPECT_EQ(read->output, expected->output) << record->oid;
+      EXPECT_EQ(read->model, expected->model) << record->oid;
+      EXPECT_EQ(read->AttachAudo, expected->AttachAudo) << record->oid;
+      EXPECT_EQ(read->SoundChannels, expected->SoundChannels) << record->oid;
+    }
+  };
+  LORQ_RESOURCE_LIST out;
+  signals.ListAll(db, kAdminOid, false, out);
+  expectSame(out, 5, "all");
+  out.clear();
+  signals.ListByGroup(db, kAdminOid, "ZEMB_SIGNAL.ROOT.ID", false, out);
+  expectSame(out, 5, "root group");
+  out.clear();
+  signals.ListPage(db, kAdminOid, "Sig 1", false, 10, false, out);
+  expectSame(out, 4, "page");
+  out.clear();
+  LORQ_RESOURCE_LIST keys = {Signal("s3", ""), Signal("S5", ""), Signal("none", "")};
+  signals.ListByOids(db, false, keys, out);
+  expectSame(out, 2, "by OID");
+  out.clear();
+  signals.Search(db, kAdminOid, 2, false, {"Sig"}, out);
+  expectSame(out, 5, "search");
 }
 
 TEST_F(SignalTables, SignalWritesReportWhatWentWrong) {

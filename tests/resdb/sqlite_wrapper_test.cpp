@@ -143,6 +143,42 @@ TEST_F(SqliteWrapper, ValuesTravelExactlyAsBoundParameters) {
   EXPECT_THROW(nulls.FieldIndex("n"), CppSQLite3Exception);
 }
 
+// The getters read a column's value once; what they give must be what SQLite's column calls give for
+// every storage class and for text that the call converts (numbers, blobs with a NUL byte).
+TEST_F(SqliteWrapper, GettersGiveWhatSqlitesColumnCallsGive) {
+  ASSERT_EQ(db.ExecDML("CREATE TABLE v (X);"), 0);
+  ASSERT_EQ(db.ExecDML("INSERT INTO v VALUES (NULL), (0), (-1), (4294967299), (-9223372036854775808), (2.75), "
+                       "(-1e300), (''), ('text'), ('12abc'), ('  7'), (x''), (x'4100420043'), ('中文');"),
+            0);
+  sqlite3_stmt* raw = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db.Handle(), "SELECT X, X, X, X FROM v ORDER BY rowid;", -1, &raw, nullptr),
+            SQLITE_OK);
+  auto query = db.ExecQuery("SELECT X, X, X, X FROM v ORDER BY rowid;");
+  int rows = 0;
+  for (; !query.Eof(); query.NextRow(), ++rows) {
+    ASSERT_EQ(sqlite3_step(raw), SQLITE_ROW);
+    const int type = sqlite3_column_type(raw, 0);
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(query.FieldDataType(0), type);
+    std::int64_t integer = 99;
+    EXPECT_EQ(query.FieldDataType(0, integer), type);
+    EXPECT_EQ(integer, type == SQLITE_INTEGER ? sqlite3_column_int64(raw, 0) : 99);
+    EXPECT_EQ(query.GetIntField(0, -5), type == SQLITE_NULL ? -5 : sqlite3_column_int(raw, 0));
+    EXPECT_EQ(query.GetInt64Field(1, -5), type == SQLITE_NULL ? -5 : sqlite3_column_int64(raw, 1));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
+    const std::string expected = text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(raw, 2)))
+                                      : std::string("(null)");
+    EXPECT_EQ(query.GetStringField(2, "(null)"), expected);
+    EXPECT_EQ(std::string(query.GetTextView(3)), text ? expected : std::string());
+  }
+  EXPECT_EQ(sqlite3_step(raw), SQLITE_DONE);
+  sqlite3_finalize(raw);
+  EXPECT_EQ(rows, 14);
+  // Past the last row every column reads as NULL.
+  EXPECT_EQ(query.GetStringField(0, "(end)"), "(end)");
+  EXPECT_EQ(query.GetIntField(0, -3), -3);
+}
+
 TEST_F(SqliteWrapper, UniqueViolationRaisesConstraintWithColumn) {
   auto insert = db.CompileStatement("INSERT INTO t (NAME) VALUES (?)");
   insert.Bind(1, "same");
