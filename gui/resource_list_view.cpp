@@ -126,7 +126,7 @@ void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<
   if (handler.get() != handler_.get()) handler_ = std::move(handler);
   if (rootRecords) {
     currentGroup_ = root;
-    SetResources(std::move(*rootRecords));
+    SetGroupTreeRecords(std::move(*rootRecords));
   } else {
     LoadGroup(root);
   }
@@ -145,17 +145,27 @@ void CZEMBResourceListView::SetResources(LORQ_RESOURCE_LIST records) {
   SortAndShow();
 }
 
+void CZEMBResourceListView::SetGroupTreeRecords(LORQ_RESOURCE_LIST records) {
+  std::erase_if(records, [this](const LORQ_RESOURCE_PTR& record) { return !record || !PassesFilter(record); });
+  const bool oneType = std::all_of(records.begin(), records.end(), [&](const LORQ_RESOURCE_PTR& record) {
+    return record->type == records.front()->type;
+  });
+  items_ = std::move(records);
+  SortAndShow(oneType);
+}
+
 void CZEMBResourceListView::SetSortMode(SortMode mode) {
   sortMode_ = mode;
   Reorder(true);
 }
 
-void CZEMBResourceListView::SortAndShow() {
+void CZEMBResourceListView::SortAndShow(bool namesAscending) {
   LORQ_RESOURCE_LIST records = std::move(items_);
   clear();
   items_ = std::move(records);
   fields_.clear();
-  Reorder(false);
+  // Natural order by name is the order of the name keys (equal names keep their rows).
+  if (!namesAscending || sortMode_ != kNameAscending) Reorder(false);
   {
     // Told of each row, the view would restart a timer for each; told of none, it starts afresh from the
     // whole model, as it did after the clear.
@@ -251,7 +261,7 @@ void CZEMBResourceListView::UpdateItemSize() {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
-    const auto nameAt = [this](std::size_t row) { return QString::fromStdString(items_[row]->name); };
+    const auto nameAt = [this](std::size_t row) { return std::string_view(items_[row]->name); };
     for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, items_.size(), nameAt, kMeasuredNames)) {
       size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
     }

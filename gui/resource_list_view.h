@@ -59,8 +59,8 @@ class CZEMBResourceListView : public QListWidget {
   ~CZEMBResourceListView() override;
 
   // menuId 0: no context menu. filter: signal-type codes a record must carry; null or empty for all. Shows
-  // the records of the type's root group: rootRecords when given (read already; taken, left empty), else
-  // read from the store.
+  // the records of the type's root group: rootRecords when given (read already, in a group tree's order;
+  // taken, left empty), else read from the store.
   void Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
             const std::set<std::int32_t>* filter, LORQ_RESOURCE_LIST* rootRecords = nullptr);
   std::int32_t ResourceType() const { return resourceType_; }
@@ -72,6 +72,9 @@ class CZEMBResourceListView : public QListWidget {
   const LORQ_RESOURCE_PTR& CurrentGroup() const { return currentGroup_; }
   // Shows the records that pass the filter, sorted (records given in the list's order are not sorted again).
   void SetResources(LORQ_RESOURCE_LIST records);
+  // The same for records in a group tree's order (by type, then by name in natural order): records of one
+  // type are then in the order by name ascending, and the list sorted so takes them unchecked.
+  void SetGroupTreeRecords(LORQ_RESOURCE_LIST records);
   void SetSortMode(SortMode mode);
   SortMode GetSortMode() const { return sortMode_; }
   const LORQ_RESOURCE_LIST& Items() const { return items_; }
@@ -106,8 +109,8 @@ class CZEMBResourceListView : public QListWidget {
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
-  // Sorts items_ (unless in order already) and shows them.
-  void SortAndShow();
+  // Sorts items_ (unless in order already, or known to be in name order: namesAscending) and shows them.
+  void SortAndShow(bool namesAscending = false);
   // Puts the rows in the sort order (unless they are in it); shown: the items show them already, so the
   // selection follows its records and the items are told that what they show changed.
   void Reorder(bool shown);

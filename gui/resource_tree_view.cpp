@@ -6,6 +6,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/group_record.h"
 #include "core/type_codes.h"
@@ -44,6 +45,18 @@ class CRecordTreeItem : public QTreeWidgetItem {
 bool ChildBefore(const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) {
   if (a->type != b->type) return a->type < b->type;
   return platform::CompareLogical(a->name, b->name) < 0;
+}
+
+void SortEachPart(LORQ_RESOURCE_LIST& part) {
+  if (!std::is_sorted(part.begin(), part.end(), ChildBefore)) std::stable_sort(part.begin(), part.end(), ChildBefore);
+}
+
+// Whether every record of first has a smaller type code than every record of second (true when one is empty).
+bool AllTypesBefore(const LORQ_RESOURCE_LIST& first, const LORQ_RESOURCE_LIST& second) {
+  if (first.empty() || second.empty()) return true;
+  const auto byType = [](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) { return a->type < b->type; };
+  return (*std::max_element(first.begin(), first.end(), byType))->type <
+         (*std::min_element(second.begin(), second.end(), byType))->type;
 }
 
 }  // namespace
@@ -158,13 +171,19 @@ void CZEMBResourceTreeView::FetchChildren(GROUP_ENTRY& entry) {
   services_.resources->EnumResourcesByGroup(entry.group->oid, members, groups);
   // The store lists members and groups each in natural order already: sorting each part where it is not,
   // then merging them, orders them as one stable sort of the whole would.
+  SortEachPart(members);
+  SortEachPart(groups);
   LORQ_RESOURCE_LIST& children = entry.children;
+  if (AllTypesBefore(groups, members)) {
+    // Every group has a smaller type code than every member: the merge puts the groups first.
+    children = std::move(groups);
+    children.insert(children.end(), std::make_move_iterator(members.begin()), std::make_move_iterator(members.end()));
+    return;
+  }
   children = std::move(members);
   const std::size_t memberCount = children.size();
-  children.insert(children.end(), groups.begin(), groups.end());
+  children.insert(children.end(), std::make_move_iterator(groups.begin()), std::make_move_iterator(groups.end()));
   const auto middle = children.begin() + static_cast<std::ptrdiff_t>(memberCount);
-  if (!std::is_sorted(children.begin(), middle, ChildBefore)) std::stable_sort(children.begin(), middle, ChildBefore);
-  if (!std::is_sorted(middle, children.end(), ChildBefore)) std::stable_sort(middle, children.end(), ChildBefore);
   std::inplace_merge(children.begin(), middle, children.end(), ChildBefore);
 }
 

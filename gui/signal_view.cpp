@@ -22,7 +22,7 @@ class CZEMBSignalTreeUpdateResource : public IZEMBEditResource {
   }
   void OnGroupSelected(const LORQ_RESOURCE_PTR& group, const LORQ_RESOURCE_LIST& records) override {
     list_.SetCurrentGroup(group);
-    list_.SetResources(records);
+    list_.SetGroupTreeRecords(records);
   }
 
  private:

@@ -12,12 +12,21 @@ QSize CUniformItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
 }
 
 std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::size_t textCount,
-                                           const std::function<QString(std::size_t)>& textAt, std::size_t count) {
-  std::array<int, 128> ascii{};
-  for (int c = 0; c < 128; ++c) ascii[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+                                           const std::function<std::string_view(std::size_t)>& textAt,
+                                           std::size_t count) {
+  // Each advance is asked for when a text first holds the character: asking the font for a character no
+  // text holds can load glyphs and query fall-back fonts for nothing.
+  constexpr int kUnknown = -1;
+  std::array<int, 128> ascii;
+  ascii.fill(kUnknown);
+  const auto asciiAdvance = [&](unsigned char c) {
+    int& known = ascii[c];
+    if (known == kUnknown) known = metrics.horizontalAdvance(QChar(c));
+    return known;
+  };
   QHash<char16_t, int> others;
   const auto advance = [&](QChar c) {
-    if (c.unicode() < 128) return ascii[c.unicode()];
+    if (c.unicode() < 128) return asciiAdvance(static_cast<unsigned char>(c.unicode()));
     auto found = others.find(c.unicode());
     if (found == others.end()) found = others.insert(c.unicode(), metrics.horizontalAdvance(c));
     return *found;
@@ -25,8 +34,22 @@ std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::siz
   std::vector<std::pair<int, std::size_t>> widths;
   widths.reserve(textCount);
   for (std::size_t i = 0; i < textCount; ++i) {
+    const std::string_view text = textAt(i);
     int width = 0;
-    for (const QChar c : textAt(i)) width += advance(c);
+    bool asciiOnly = true;
+    for (const char byte : text) {
+      const auto code = static_cast<unsigned char>(byte);
+      if (code >= 128) {
+        asciiOnly = false;
+        break;
+      }
+      width += asciiAdvance(code);
+    }
+    if (!asciiOnly) {
+      // Summed over the name as the items show it converted.
+      width = 0;
+      for (const QChar c : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) width += advance(c);
+    }
     widths.emplace_back(width, i);
   }
   count = std::min(count, widths.size());

@@ -4,6 +4,7 @@
 // list of 50,000 names then lays out without measuring each one.
 #include <cstddef>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include <QSize>
@@ -29,8 +30,9 @@ class CUniformItemDelegate : public QStyledItemDelegate {
   QSize size_;
 };
 
-// The positions of at most count of the texts textAt(0) .. textAt(textCount - 1) that are likely the
+// The positions of at most count of the UTF-8 texts textAt(0) .. textAt(textCount - 1) that are likely the
 // widest, widest first, told apart by the sum of their characters' advances in the font (no shaping: cheap
-// enough for every text of a long list).
+// enough for every text of a long list; a text of ASCII only is summed from its bytes, unconverted).
 std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::size_t textCount,
-                                           const std::function<QString(std::size_t)>& textAt, std::size_t count);
+                                           const std::function<std::string_view(std::size_t)>& textAt,
+                                           std::size_t count);

@@ -5,32 +5,45 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
 #include "server/resource_mgr.h"
 #include "spath/make_inport_rule.h"
+#include "spath/node_naming.h"
 #include "spath/spath_module.h"
 #include "spathgraph/spath_vistor.h"
 
 namespace {
 
 // Each name is a flag and a text ended by a NUL: flag 'o' for a name that is the text followed by the
-// resource's OID (most are: "I|" + OID, OID), 'p' for the text alone. A unit's names then fit in the text
-// object itself instead of a heap block for each of tens of thousands of units.
+// resource's OID (most are: "I|" + OID, OID), 'i' and 'l' for one that is a unit part's prefix, the text
+// and the OID, 'p' for the text alone. A unit's names ("INTERFACE|" + OID, "LOOP|" + OID, OID) then fit
+// in the text object itself instead of a heap block for each of tens of thousands of units.
 constexpr char kEndsWithOid = 'o', kPlain = 'p';
+constexpr std::pair<char, std::string_view> kPartPrefixes[] = {{'i', kInterfacePrefix}, {'l', kLoopPrefix}};
+
+// The flag of a name and the text it keeps of it.
+std::pair<char, std::string_view> ShortenedName(std::string_view oid, std::string_view name) {
+  if (oid.empty() || !name.ends_with(oid)) return {kPlain, name};
+  name.remove_suffix(oid.size());
+  for (const auto& [flag, prefix] : kPartPrefixes) {
+    if (name.starts_with(prefix)) return {flag, name.substr(prefix.size())};
+  }
+  return {kEndsWithOid, name};
+}
 
 std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string_view>& names) {
-  const auto endsWithOid = [oid](std::string_view name) { return !oid.empty() && name.ends_with(oid); };
   std::size_t length = 0;
-  for (const std::string_view name : names) length += name.size() + 2 - (endsWithOid(name) ? oid.size() : 0);
+  for (const std::string_view name : names) length += ShortenedName(oid, name).second.size() + 2;
   std::string joined;
   joined.reserve(length);
   for (const std::string_view name : names) {
-    const bool withOid = endsWithOid(name);
-    joined += withOid ? kEndsWithOid : kPlain;
-    joined += withOid ? name.substr(0, name.size() - oid.size()) : name;
+    const auto [flag, text] = ShortenedName(oid, name);
+    joined += flag;
+    joined += text;
     joined += '\0';
   }
   return joined;
@@ -40,11 +53,15 @@ template <typename Visitor>
 void ForEachBuiltName(std::string_view oid, std::string_view joined, Visitor&& visitor) {
   std::string name;
   while (joined.size() > 1) {
-    const bool endsWithOid = joined.front() == kEndsWithOid;
+    const char flag = joined.front();
     joined.remove_prefix(1);
     const std::size_t end = std::min(joined.find('\0'), joined.size());
-    name.assign(joined.substr(0, end));
-    if (endsWithOid) name += oid;
+    name.clear();
+    for (const auto& [partFlag, prefix] : kPartPrefixes) {
+      if (flag == partFlag) name = prefix;
+    }
+    name += joined.substr(0, end);
+    if (flag != kPlain) name += oid;
     visitor(std::string_view(name));
     joined.remove_prefix(std::min(end + 1, joined.size()));
   }
@@ -173,8 +190,17 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
   // processor of another family); they go before the new parts are linked. The names are read before the
   // graph takes them.
-  std::vector<std::pair<std::string_view, std::string>> joinedBy;
+  struct JOINED {
+    std::string_view oid;
+    std::string names;
+    BUILT_NODES::iterator at;  // where the OID is or goes in builtNodes_
+  };
+  std::vector<JOINED> joinedBy;
+  joinedBy.reserve(builtBy.size());
   std::vector<std::string_view> names;
+  // The OIDs come in order, and builtNodes_ does not change in this loop: each OID's place is at or after
+  // the one before's, and at it when no OID lies between (as at start, when the names come in order).
+  auto at = builtNodes_.begin();
   for (auto range = builtBy.begin(); range != builtBy.end();) {
     const std::string_view oid = range->oid;
     names.clear();
@@ -185,8 +211,10 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
-    RemoveNodesNoLongerBuilt(oid, names);
-    joinedBy.emplace_back(oid, JoinBuiltNames(oid, names));
+    if (at != builtNodes_.end() && at->first < oid) at = builtNodes_.lower_bound(oid);
+    const bool known = at != builtNodes_.end() && at->first == oid;
+    if (known) RemoveNodesNoLongerBuilt(oid, at->second, names);
+    joinedBy.push_back({oid, JoinBuiltNames(oid, names), at});
   }
   // The batch is dropped below, so the graph takes what it keeps out of it.
   if (added) {
@@ -194,25 +222,24 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
   } else {
     SPathAddDevices(std::move(batch));
   }
-  for (auto& [oid, joined] : joinedBy) {
-    const auto at = builtNodes_.lower_bound(oid);
-    const bool known = at != builtNodes_.end() && at->first == oid;
+  // An OID's place stays valid: entries only come before it meanwhile, and only its own goes.
+  for (auto& [oid, joined, place] : joinedBy) {
+    const bool known = place != builtNodes_.end() && place->first == oid;
     if (joined.empty()) {
-      if (known) builtNodes_.erase(at);
+      if (known) builtNodes_.erase(place);
     } else if (known) {
-      at->second = std::move(joined);
+      place->second = std::move(joined);
     } else {
-      builtNodes_.emplace_hint(at, oid, std::move(joined));
+      builtNodes_.emplace_hint(place, oid, std::move(joined));
     }
   }
   batch.clear();  // the graph took what it keeps; records the descriptions point into are still alive
 }
 
-void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string_view>& built) {
-  const auto previous = builtNodes_.find(oid);
-  if (previous == builtNodes_.end()) return;
+void CSPathFinder::RemoveNodesNoLongerBuilt(std::string_view oid, std::string_view previous,
+                                            const std::vector<std::string_view>& built) {
   CSPathVistor& graph = SPathGetVistor();
-  ForEachBuiltName(oid, previous->second, [&](std::string_view name) {
+  ForEachBuiltName(oid, previous, [&](std::string_view name) {
     if (!std::binary_search(built.begin(), built.end(), name)) graph.RemoveDevice(name);
   });
 }

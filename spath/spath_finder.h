@@ -73,9 +73,10 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   // Whether no two of the resources share an OID.
   static bool DistinctOids(const LORQ_RESOURCE_LIST& resources);
   SPathBuildContext BuildContext();
-  // Under the lock: the nodes built from the resource's OID that its latest descriptions (built: sorted,
-  // each name once) no longer name.
-  void RemoveNodesNoLongerBuilt(std::string_view oid, const std::vector<std::string_view>& built);
+  // Under the lock: the nodes built from the resource's OID before (previous, as builtNodes_ holds them)
+  // that its latest descriptions (built: sorted, each name once) no longer name.
+  void RemoveNodesNoLongerBuilt(std::string_view oid, std::string_view previous,
+                                const std::vector<std::string_view>& built);
   // The descriptions [first, last) of a batch, built from the resource of that OID.
   struct BUILT_RANGE {
     std::string_view oid;
@@ -94,7 +95,8 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   CInportRuleMap inportRules_;
   // Under the lock: every node name built from a resource (sorted, each once), by the resource's OID. The
   // names of one resource are one text, each name ended by a NUL (names never hold one: they come from
-  // C strings) and the OID they end with left out, rather than a string each: the graph holds the names
-  // already, this is only for removal.
-  std::map<std::string, std::string, std::less<>> builtNodes_;
+  // C strings) and the OID they end with (and a unit part's prefix) left out, rather than a string each:
+  // the graph holds the names already, this is only for removal.
+  using BUILT_NODES = std::map<std::string, std::string, std::less<>>;
+  BUILT_NODES builtNodes_;
 };

@@ -173,17 +173,20 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
   for (const SPATH_OUTPUT_STATIC& channel : unit_.outport) {
     if (Valid(channel, "loop-out")) loop->ownOutputs.push_back(Renumbered(channel, InnerPort(base_, channel.logicno)));
   }
+  // Each loop input is fed by the interface output of its number, each window input by the loop output.
+  loop->feeder = unitInterface.get();
+  unitWindow->feeder = loop.get();
   for (const SPATH_OUTPUT_STATIC& channel : unit_.signalchannel) {
     if (!Valid(channel, "signal")) continue;
     const std::int32_t port = InnerPort(base_, channel.logicno);
     unitInterface->ownOutputs.push_back(Renumbered(channel, port));
-    loop->ownInputs.push_back(NewInput(port, channel.support, {unitInterface->name, restype::kUnitInterface, port}));
+    loop->ownInputs.push_back(NewInput(port, channel.support));
   }
   for (const SPATH_OUTPUT_STATIC& channel : unit_.wndchannel) {
     if (!Valid(channel, "window")) continue;
     const std::int32_t port = WindowPort(base_, channel.logicno);
     loop->ownOutputs.push_back(Renumbered(channel, port));
-    unitWindow->ownInputs.push_back(NewInput(port, channel.support, {loop->name, restype::kUnitLoop, port}));
+    unitWindow->ownInputs.push_back(NewInput(port, channel.support));
   }
 
   batch.push_back(std::move(unitInterface));

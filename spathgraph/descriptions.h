@@ -14,6 +14,7 @@
 
 class CInportRule;
 struct SPATH_CALLBACK_CONTEXT;
+struct SPathSwitchDevice;
 
 // A route starts (connect) or stops (disconnect) passing from input to output; useCount is the output's
 // use count.
@@ -33,6 +34,10 @@ struct SPathDevice {
   std::string name;  // the node name: the resource's OID or a derived name
   std::int32_t type = 0;
   std::string model;
+  // A description of the same batch whose node feeds each input of a switching device at the input's own
+  // number, as a cable would (a unit's loop is fed by its interface, its window by its loop): no copy of
+  // its name per input, and no look-up of it per node when the batch is built. Null: none.
+  const SPathDevice* feeder = nullptr;
 
   SPathDevice() = default;
   SPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText)
@@ -40,6 +45,10 @@ struct SPathDevice {
   virtual ~SPathDevice() = default;
   SPathDevice(const SPathDevice&) = delete;
   SPathDevice& operator=(const SPathDevice&) = delete;
+
+  // This description as a switching device's, or null: cheaper than a cast through the class tree for
+  // each of tens of thousands of descriptions at start.
+  virtual SPathSwitchDevice* AsSwitchDevice() { return nullptr; }
 };
 
 struct SPathSignal : SPathDevice {
@@ -57,6 +66,8 @@ struct SPathSwitchDevice : SPathDevice {
   SPathInputCallback inputTaken = nullptr;
   SPathInputCallback inputReleased = nullptr;
   using SPathDevice::SPathDevice;
+
+  SPathSwitchDevice* AsSwitchDevice() final { return this; }
 
   // The lists the description owns, while inputs and outputs point at them; null otherwise. A graph that
   // is handed the batch to keep moves the channel sets out of them instead of copying them.

@@ -1,4 +1,7 @@
 // Building and updating nodes from device descriptions.
+#include <algorithm>
+#include <iterator>
+
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "spathgraph/inport_rule.h"
@@ -8,6 +11,25 @@
 namespace {
 
 bool Carries(const NumberSet& kinds, std::int32_t kind) { return kinds.count(kind) != 0; }
+
+// The kinds of an input that building its port asks about, read in one pass over its set.
+struct InputKinds {
+  bool audio = false;
+  bool ep = false;
+  bool qunda = false;
+  bool app = false;
+  bool ipVideo = false;
+
+  explicit InputKinds(const NumberSet& kinds) {
+    for (const std::int32_t kind : kinds) {
+      audio |= kind == sigtype::kAudio;
+      ep |= kind == sigtype::kEp;
+      qunda |= kind == sigtype::kQunda;
+      app |= kind == sigtype::kApp;
+      ipVideo |= kind == sigtype::kIpVideo;
+    }
+  }
+};
 
 // A cable entry with no device or no type is a placeholder the channel editor leaves: no cable at all.
 bool IsCable(const SPATH_HEADWATER& connection) { return connection.type != 0 && !connection.oid.empty(); }
@@ -73,19 +95,32 @@ void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDev
 
 }  // namespace
 
-const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created) {
-  const auto at = devices_.lower_bound(description.name);
-  const bool named = at != devices_.end() && at->first == description.name;
+const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, bool takeName, bool& created,
+                                                      DeviceMap::iterator& lastOfKind) {
+  const std::string_view wanted = description.name;
+  // The start replays each type in name order: a new name mostly goes right after the last one of its kind.
+  DeviceMap::iterator at = devices_.end();
+  const bool follows = lastOfKind != devices_.end() && lastOfKind->first < wanted;
+  if (follows && (std::next(lastOfKind) == devices_.end() || !(std::next(lastOfKind)->first < wanted))) {
+    at = std::next(lastOfKind);
+  } else {
+    at = devices_.lower_bound(wanted);
+  }
+  const bool named = at != devices_.end() && at->first == wanted;
   created = !named || !at->second;
-  if (!created) return at->second;
+  if (!created) {
+    lastOfKind = at;
+    return at->second;
+  }
   // One look-up of the name for both.
   auto node = std::make_shared<CSPathDevice>(takeName ? std::move(description.name) : description.name,
                                              description.type, description.model, this, true);
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
   auto hint = at;
-  if (named) hint = devices_.erase(at);
+  if (named) hint = devices_.erase(at);  // a null entry: no caller holds it as the last of a kind
   const std::string_view name = node->name;
-  return devices_.emplace_hint(hint, name, std::move(node))->second;
+  lastOfKind = devices_.emplace_hint(hint, name, std::move(node));
+  return lastOfKind->second;
 }
 
 void CSPathVistor::AddMissingDevices(const SPATH_DESCRIPTION_LIST& descriptions) {
@@ -110,19 +145,38 @@ void CSPathVistor::UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, boo
   };
   std::vector<Found> nodes;
   nodes.reserve(descriptions.size());
+  // By node kind, the map entry of the batch's node of that kind found or made last (a unit gives a few
+  // kinds). No entry leaves the map while the nodes are found.
+  std::vector<std::pair<std::int32_t, DeviceMap::iterator>> lastOfKinds;
   for (const auto& description : descriptions) {
     if (!description) {
       nodes.push_back({nullptr, false});
       continue;
     }
+    auto last = std::find_if(lastOfKinds.begin(), lastOfKinds.end(),
+                             [&](const auto& entry) { return entry.first == description->type; });
+    if (last == lastOfKinds.end()) last = lastOfKinds.insert(last, {description->type, devices_.end()});
     // Configuring removes no node, so the pointers hold until the batch is linked. A node's name is read
     // from the node from here on, so a batch the caller drops gives it up.
     bool created = false;
-    CSPathDevice* node = FindOrCreateNode(*description, takeOwnLists, created).get();
+    CSPathDevice* node = FindOrCreateNode(*description, takeOwnLists, created, last->second).get();
     nodes.push_back({node, created});
   }
+  // A feeder's node is found among the batch's own (it mostly comes right before what it feeds): its name
+  // may have gone to its node already.
+  const auto feederNode = [&](std::size_t fed) -> CSPathDevice* {
+    const SPathDevice* feeder = descriptions[fed] ? descriptions[fed]->feeder : nullptr;
+    if (!feeder) return nullptr;
+    for (std::size_t i = fed; i-- > 0;) {
+      if (descriptions[i].get() == feeder) return nodes[i].node;
+    }
+    for (std::size_t i = fed + 1; i < descriptions.size(); ++i) {
+      if (descriptions[i].get() == feeder) return nodes[i].node;
+    }
+    return nullptr;
+  };
   for (std::size_t i = 0; i < descriptions.size(); ++i) {
-    if (nodes[i].node) Configure(*nodes[i].node, *descriptions[i], takeOwnLists, nodes[i].created);
+    if (nodes[i].node) Configure(*nodes[i].node, *descriptions[i], takeOwnLists, nodes[i].created, feederNode(i));
   }
 }
 
@@ -131,13 +185,14 @@ void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description)
   Configure(node, const_cast<SPathDevice&>(description), false, false);
 }
 
-void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode) {
+void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode,
+                             CSPathDevice* feederNode) {
   node.model = description.model;
   if (description.type == restype::kSignal) {
     ConfigureSignal(node, description);
     return;
   }
-  auto* device = dynamic_cast<SPathSwitchDevice*>(&description);
+  SPathSwitchDevice* device = description.AsSwitchDevice();
   if (!device) return;
   if (device->connect) node.connect = device->connect;
   if (device->disconnect) node.disconnect = device->disconnect;
@@ -150,7 +205,8 @@ void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool 
     }
   }
   if (device->rule) node.inportRule = device->rule;
-  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr, newNode);
+  if (device->feeder && !feederNode) feederNode = FindDevice(device->feeder->name).get();
+  ConfigureInputs(node, *device, takeOwnLists ? device->OwnedInputs() : nullptr, newNode, feederNode);
   ConfigureOutputs(node, *device, takeOwnLists ? device->OwnedOutputs() : nullptr);
 }
 
@@ -161,7 +217,7 @@ void CSPathVistor::ConfigureSignal(CSPathDevice& node, const SPathDevice& descri
 }
 
 void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description,
-                                   SPATH_INPUT_LIST* owned, bool newNode) {
+                                   SPATH_INPUT_LIST* owned, bool newNode, CSPathDevice* feederNode) {
   node.hasEpInput = node.hasIpVideoInput = node.hasMultiSignalInput = false;
   const auto updateMultiSignalMap = [&] {
     if (node.hasMultiSignalInput) {
@@ -193,6 +249,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   }
 
   const CSPathDevicePtr& ipVideo = ipVideo_;
+  const CSPathDevicePtr feeder = feederNode ? feederNode->shared_from_this() : nullptr;
   // No node enters or leaves the map while the inputs are configured.
   LastUpstream lastUpstream;
   for (std::size_t index = 0; index < description.inputs->size(); ++index) {
@@ -200,8 +257,9 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     const std::int32_t number = record.logicno;
     // A channel cabled to several sources may come as one record per cable: they add up to one port.
     const bool repeated = !configured.insert(number).second;
-    const bool audioOrEp = Carries(record.support, sigtype::kAudio) || Carries(record.support, sigtype::kEp);
-    if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && Carries(record.support, sigtype::kEp)) {
+    const InputKinds kinds(record.support);
+    const bool audioOrEp = kinds.audio || kinds.ep;
+    if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && kinds.ep) {
       node.hasEpInput = true;
     }
     inport_link_channel& link = node.inputs[number];
@@ -216,16 +274,21 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
         if (rule->GetInportCount(number, record.support) > 1) node.hasMultiSignalInput = true;
       }
     }
-    if (!repeated) link.sources.reserve(record.headwater.size());
+    if (!repeated) link.sources.reserve(record.headwater.size() + (description.feeder ? 1 : 0));
     AddSources(record.headwater, node, audioOrEp, link.sources, lastUpstream);
-    if (Carries(record.support, sigtype::kQunda)) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
-    if (Carries(record.support, sigtype::kApp)) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
-    if (link.sources.empty() && ipVideoAllowed && Carries(record.support, sigtype::kIpVideo)) {
+    if (feeder) {
+      link.sources.insert(spath_port(number, feeder));
+    } else if (description.feeder) {  // as a cable to a node not built yet
+      link.sources.insert(spath_port(description.feeder->name, number, description.feeder->type));
+    }
+    if (kinds.qunda) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
+    if (kinds.app) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
+    if (link.sources.empty() && ipVideoAllowed && kinds.ipVideo) {
       if (ipVideo && ipVideo.get() != &node) {
         link.sources.insert(spath_port(node.type == restype::kPreview ? 2 : 1, ipVideo));
       }
       node.hasIpVideoInput = true;
-    } else if (Carries(record.support, sigtype::kIpVideo)) {
+    } else if (kinds.ipVideo) {
       node.hasIpVideoInput = true;
     }
     if (owned && !repeated) link.signalTypes = std::move((*owned)[index].support);

@@ -159,14 +159,19 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
 
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);
   // The node of the description's name, created (as a real device) and registered when missing (created
-  // tells); with takeName a new node takes the description's name rather than a copy.
-  const CSPathDevicePtr& FindOrCreateNode(SPathDevice& description, bool takeName, bool& created);
-  // newNode: the node was created for this batch and has never been configured.
-  void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode);
+  // tells); with takeName a new node takes the description's name rather than a copy. lastOfKind: the
+  // map entry of the node of the same kind the caller found or made before (end() for none), where the
+  // name is looked for first; it then holds this node's entry.
+  const CSPathDevicePtr& FindOrCreateNode(SPathDevice& description, bool takeName, bool& created,
+                                          DeviceMap::iterator& lastOfKind);
+  // newNode: the node was created for this batch and has never been configured. feederNode: the node of
+  // the description's feeder when the caller knows it; null: looked up by the feeder's name.
+  void Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode,
+                 CSPathDevice* feederNode = nullptr);
   void ConfigureSignal(CSPathDevice& node, const SPathDevice& description);
   // owned: the description's own inputs (outputs) whose channel sets may be moved out; null to copy.
   void ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& description, SPATH_INPUT_LIST* owned,
-                       bool newNode);
+                       bool newNode, CSPathDevice* feederNode);
   void ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description, SPATH_OUTPUT_LIST* owned);
   void CreateIpVideoNode();
   void CreatePreviewRoot();

@@ -8,6 +8,8 @@
 #include "gui/drag_payload.h"
 #include "gui/resource_functions.h"
 #include "gui/resource_list_view.h"
+#include "gui/resource_tree_view.h"
+#include "gui/uniform_item_delegate.h"
 #include "gui/view_ids.h"
 #include "resource_views_fixture.h"
 
@@ -16,6 +18,15 @@ namespace {
 using namespace gui_test;
 
 constexpr const char* kSignalRoot = "ZEMB_SIGNAL.ROOT.ID";
+
+// "name/OID" of each row: what the item shows and the record the row holds.
+std::vector<std::string> RowsOf(const CZEMBResourceListView& shown) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < shown.count(); ++row) {
+    rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
+  }
+  return rows;
+}
 
 class ResourceListView : public ::testing::Test {
  protected:
@@ -103,13 +114,6 @@ TEST_F(ResourceListView, SortsAfterChangesAlikeWhetherOrNotAnEarlierSortMadeTheK
   const auto message = [](int code, const char* oid, const char* name, std::int32_t kind) {
     return AsResourceMsg(ResourceMsg(code, MakeSignal(oid, name, kind), kSignalRoot));
   };
-  const auto rowsOf = [](const CZEMBResourceListView& shown) {
-    std::vector<std::string> rows;
-    for (int row = 0; row < shown.count(); ++row) {
-      rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
-    }
-    return rows;
-  };
   for (const bool sortedBefore : {false, true}) {
     SCOPED_TRACE(sortedBefore ? "keys made by an earlier sort" : "no keys made before");
     list = nullptr;
@@ -125,13 +129,43 @@ TEST_F(ResourceListView, SortsAfterChangesAlikeWhetherOrNotAnEarlierSortMadeTheK
     list->OnResourceAdded(message(msgcode::MESSAGE_ADD_RESOURCE, "s.6", "CAM2", sigtype::kHdmi));
     list->OnResourceModified(message(msgcode::MESSAGE_MODIFY_RESOURCE, "s.3", "cam1", sigtype::kDrgb));
     list->OnResourceDeleted(message(msgcode::MESSAGE_DELETE_RESOURCE, "s.5", "bay", sigtype::kHdmi));
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam2/s.1", "cam10/s.2", "cam1/s.3", "Cam02/s.4", "CAM2/s.6"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"cam2/s.1", "cam10/s.2", "cam1/s.3", "Cam02/s.4", "CAM2/s.6"}));
     list->OnCommand(cmd::kSortByNameAscending);
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam1/s.3", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam10/s.2"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"cam1/s.3", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam10/s.2"}));
     list->OnCommand(cmd::kSortByNameDescending);
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"cam10/s.2", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam1/s.3"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"cam10/s.2", "cam2/s.1", "Cam02/s.4", "CAM2/s.6", "cam1/s.3"}));
     list->OnCommand(cmd::kSortBySignalType);  // VIDEO 1, DRGB 6, HDMI 7
-    EXPECT_EQ(rowsOf(*list), (std::vector<std::string>{"Cam02/s.4", "cam10/s.2", "cam1/s.3", "cam2/s.1", "CAM2/s.6"}));
+    EXPECT_EQ(RowsOf(*list), (std::vector<std::string>{"Cam02/s.4", "cam10/s.2", "cam1/s.3", "cam2/s.1", "CAM2/s.6"}));
+  }
+}
+
+// Records handed over in a group tree's order show as records the list checks and sorts itself show: of
+// one type in the order by name (equal names keeping theirs), sorted again when the list sorts otherwise
+// or when the records are of more than one type.
+TEST_F(ResourceListView, RecordsInAGroupTreesOrderShowAsRecordsTheListSortsItself) {
+  const std::vector<std::string> names{"a10", "a9", "A9", "a09", "b", "B", "\xE4\xBF\xA1\xE5\x8F\xB7 2",
+                                       "\xE4\xBF\xA1\xE5\x8F\xB7 10", "x 1.5", "x 1.10", "Desk", "desk 1", "desk1"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    resources.Add(MakeSignal("ZEMB_SIGNAL." + std::to_string(i), names[i]), kSignalRoot);
+  }
+  const VIEW_SERVICES services = MakeViewServices(walls, resources, units, notifier, images);
+  for (const bool withMatrix : {false, true}) {
+    SCOPED_TRACE(withMatrix ? "signals and a matrix" : "signals");
+    if (withMatrix) resources.Add(MakeMatrix("ZEMB_MATRIX.m", "Aisle", {}), kSignalRoot);
+    CZEMBResourceTreeView tree(services);
+    tree.Init(nullptr, restype::kSignal, true);
+    const LORQ_RESOURCE_LIST inTreeOrder = tree.GroupRecords(kSignalRoot);
+    ASSERT_EQ(inTreeOrder.size(), names.size() + (withMatrix ? 1 : 0));
+    for (const auto mode : {CZEMBResourceListView::kNameAscending, CZEMBResourceListView::kNameDescending,
+                            CZEMBResourceListView::kByType}) {
+      SCOPED_TRACE(mode);
+      CZEMBResourceListView handed(services, false), sorting(services, false);
+      handed.SetSortMode(mode);
+      sorting.SetSortMode(mode);
+      handed.SetGroupTreeRecords(inTreeOrder);
+      sorting.SetResources(inTreeOrder);
+      EXPECT_EQ(RowsOf(handed), RowsOf(sorting));
+    }
   }
 }
 
@@ -169,6 +203,30 @@ TEST_F(ResourceListView, ItemsShareOneSizeThatShowsNamesWholeUpToTheWidestItem) 
   EXPECT_GT(list->visualItemRect(list->item(0)).width(), narrow);
   EXPECT_EQ(list->visualItemRect(list->item(0)).size(), list->visualItemRect(list->item(2)).size());
   EXPECT_EQ(list->ElidedNameOf(2), QString()) << "the added name shows whole";
+}
+
+// The item size is measured on the names that sum the widest: names of ASCII only are summed from their
+// bytes, the others after conversion; both must rank as the converted names do.
+TEST_F(ResourceListView, TheLikelyWidestNamesRankAsTheirConvertedTextsSum) {
+  const std::vector<std::string> names{"A", "WWWW", "iiiiiiiiiiii", "\xE4\xBF\xA1\xE5\x8F\xB7\xE5\x90\x8D 12",
+                                       "\xC3\x89" "clair \xC3\xA9lev\xC3\xA9", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80 x",
+                                       "Lobby camera 12", "mmmm", "\xFF\xFE bad", "", "WW\xE4\xBF\xA1"};
+  const QFontMetrics metrics(QApplication::font());
+  std::vector<int> sums;
+  for (const std::string& name : names) {
+    int sum = 0;
+    for (const QChar c : QString::fromStdString(name)) sum += metrics.horizontalAdvance(c);
+    sums.push_back(sum);
+  }
+  std::vector<int> ranked = sums;
+  std::sort(ranked.begin(), ranked.end(), std::greater<>());
+  for (const std::size_t count : {std::size_t{1}, std::size_t{4}, names.size(), names.size() + 3}) {
+    SCOPED_TRACE(count);
+    const std::vector<std::size_t> widest =
+        LikelyWidestTexts(metrics, names.size(), [&](std::size_t i) { return std::string_view(names[i]); }, count);
+    ASSERT_EQ(widest.size(), std::min(count, names.size()));
+    for (std::size_t i = 0; i < widest.size(); ++i) EXPECT_EQ(sums[widest[i]], ranked[i]) << names[widest[i]];
+  }
 }
 
 // The large icons' sizes, remembered between layouts, are those of the style's own measure (a list beside it

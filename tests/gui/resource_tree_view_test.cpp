@@ -86,6 +86,42 @@ TEST_F(ResourceTreeView, AGroupsOnlyTreeStillHandsTheGroupsRecordsToTheHandler) 
   EXPECT_EQ(journal, std::vector<std::string>{"group ZEMB_GROUP.f2: a"});
 }
 
+// The store lists a resource server filed in a group with the group's sub-groups; by its type it still
+// shows after the group's members, as it does after any record of a smaller type code.
+TEST_F(ResourceTreeView, AResourceServerListedWithTheGroupsShowsAfterTheMembers) {
+  class ServersListedWithGroups : public FakeResources {
+   public:
+    RESULT_PAIR EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,
+                                     LORQ_RESOURCE_LIST& groups) override {
+      const RESULT_PAIR result = FakeResources::EnumResourcesByGroup(groupOid, members, groups);
+      for (auto record = members.begin(); record != members.end();) {
+        if ((*record)->type != restype::kResourceServer) {
+          ++record;
+          continue;
+        }
+        groups.push_back(*record);
+        record = members.erase(record);
+      }
+      return result;
+    }
+  };
+  for (const bool withMembers : {true, false}) {
+    SCOPED_TRACE(withMembers);
+    ServersListedWithGroups store;
+    store.Add(MakeRecord(restype::kResourceServer, "ZEMB_THIRDRESOURCESERVER.a", "Archive"), kSceneRoot);
+    store.Add(MakeGroup("ZEMB_GROUP.f2", "Floor 2", restype::kScene), kSceneRoot);
+    store.Add(MakeGroup("ZEMB_GROUP.f10", "Floor 10", restype::kScene), kSceneRoot);
+    if (withMembers) {
+      store.Add(MakeRecord(restype::kScene, "ZEMB_SCENE.s10", "s10"), kSceneRoot);
+      store.Add(MakeRecord(restype::kScene, "ZEMB_SCENE.s2", "S2"), kSceneRoot);
+    }
+    tree = std::make_unique<CZEMBResourceTreeView>(MakeViewServices(walls, store, units, notifier, images));
+    tree->Init(nullptr, restype::kScene, false);
+    EXPECT_EQ(Shape(), withMembers ? "场景(Floor 2, Floor 10, S2, s10, Archive)" : "场景(Floor 2, Floor 10, Archive)");
+    tree.reset();
+  }
+}
+
 TEST_F(ResourceTreeView, AdditionsRedrawTheirLoadedGroupAndSelectTheNewRecord) {
   MakeTree();
   tree->ClickItem(Item("ZEMB_GROUP.f2"));

@@ -76,15 +76,19 @@ std::string Numbers(const NumberSet& numbers) {
   return text;
 }
 
-void DumpChannels(std::ostream& out, const SPATH_INPUT_LIST* inputs, const SPATH_OUTPUT_LIST* outputs) {
+// A feeder shows as a cable after the input's own.
+void DumpChannels(std::ostream& out, const SPATH_INPUT_LIST* inputs, const SPATH_OUTPUT_LIST* outputs,
+                  const SPathDevice* feeder) {
   if (inputs) {
     for (const SPATH_INPUT_DYNAMIC& input : *inputs) {
       out << "  in " << Port(input.logicno) << " " << Kinds(input.support);
       if (input.outputcount != 1) out << " count " << input.outputcount;
       if (!input.desc.empty()) out << " \"" << input.desc << "\"";
-      if (!input.headwater.empty()) {
+      std::vector<SPATH_HEADWATER> cables = input.headwater;
+      if (feeder) cables.push_back({feeder->name, feeder->type, input.logicno});
+      if (!cables.empty()) {
         out << " <-";
-        for (const SPATH_HEADWATER& cable : input.headwater) {
+        for (const SPATH_HEADWATER& cable : cables) {
           out << " " << cable.oid << ":" << Port(cable.channel) << "(" << ResTypeToName(cable.type) << ")";
         }
       }
@@ -134,7 +138,7 @@ std::string DumpDescriptions(const SPATH_DESCRIPTION_LIST& batch) {
     }
     if (const auto* device = dynamic_cast<const SPathSwitchDevice*>(description.get())) {
       DumpOperations(out, *device);
-      DumpChannels(out, device->inputs, device->outputs);
+      DumpChannels(out, device->inputs, device->outputs, device->feeder);
     }
   }
   return out.str();

@@ -20,7 +20,11 @@ int signalBuilds = 0;
 bool lockFreeWhileBuilding = true;
 CSPathFinder* building = nullptr;
 
-// Matrices: one description over the record's own lists; a model "split" adds a second node.
+std::vector<std::string> SplitParts(const std::string& oid) {
+  return {"part|" + oid, oid + "|tail", "INTERFACE|" + oid, "LOOP|" + oid, "LOOP|2|" + oid, "INTERFACE|"};
+}
+
+// Matrices: one description over the record's own lists; a model "split" adds the nodes of SplitParts.
 bool BuildMatrix(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch, const SPathBuildContext&) {
   const auto matrix = RecordCast<MATRIX_RESOURCE>(record);
   if (!matrix) return false;
@@ -34,9 +38,11 @@ bool BuildMatrix(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch,
   description->outputs = &matrix->outport;
   batch.push_back(std::move(description));
   if (matrix->model == "split") {
-    // Parts named before and after the OID: the finder keeps the names of both kinds for removal.
-    batch.push_back(std::make_unique<MySPathDevice<SPathMatrix>>("", "part|" + matrix->oid));
-    batch.push_back(std::make_unique<MySPathDevice<SPathMatrix>>("", matrix->oid + "|tail"));
+    // Parts named before and after the OID, and as a unit's parts are: the finder keeps the names of
+    // every kind for removal.
+    for (const std::string& name : SplitParts(matrix->oid)) {
+      batch.push_back(std::make_unique<MySPathDevice<SPathMatrix>>("", name));
+    }
   }
   return true;
 }
@@ -144,14 +150,17 @@ TEST_F(Finder, ALongAdditionLinksCablesBetweenItsDevicesWhateverTheirPlace) {
 TEST_F(Finder, DeletionRemovesEveryNodeBuiltFromTheResource) {
   finder.Init(observed.manager);
   Notify({Matrix("ZEMB_MATRIX.m", "split"), Matrix("ZEMB_MATRIX.n")}, ResourceChange::kAdd);
-  const auto part = graph.FindDevice("part|ZEMB_MATRIX.m");
-  const auto tail = graph.FindDevice("ZEMB_MATRIX.m|tail");
-  ASSERT_TRUE(part && tail);
+  std::vector<CSPathDevicePtr> parts;
+  for (const std::string& name : SplitParts("ZEMB_MATRIX.m")) {
+    parts.push_back(graph.FindDevice(name));
+    ASSERT_TRUE(parts.back()) << name;
+  }
   Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kDelete);
   EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m"));
-  EXPECT_FALSE(graph.FindDevice("part|ZEMB_MATRIX.m"));
-  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
-  EXPECT_TRUE(part->disabled && tail->disabled);
+  for (const auto& part : parts) {
+    EXPECT_FALSE(graph.FindDevice(part->name)) << part->name;
+    EXPECT_TRUE(part->disabled) << part->name;
+  }
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
   Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kDelete);  // again: nothing left to remove
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
@@ -162,8 +171,31 @@ TEST_F(Finder, AChangeRemovesThePartsNoLongerBuilt) {
   Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kAdd);
   Notify({Matrix("ZEMB_MATRIX.m", "plain")}, ResourceChange::kModify);
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.m"));
-  EXPECT_FALSE(graph.FindDevice("part|ZEMB_MATRIX.m"));
-  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.m|tail"));
+  for (const std::string& name : SplitParts("ZEMB_MATRIX.m")) EXPECT_FALSE(graph.FindDevice(name)) << name;
+
+  // Several at once, in any order, among devices the change leaves alone and new ones: each keeps only
+  // what its latest record builds.
+  Notify({Matrix("ZEMB_MATRIX.a", "split"), Matrix("ZEMB_MATRIX.b"), Matrix("ZEMB_MATRIX.c", "split"),
+          Matrix("ZEMB_MATRIX.d", "split"), Matrix("ZEMB_MATRIX.e"), Matrix("ZEMB_MATRIX.f", "split")},
+         ResourceChange::kAdd);
+  Notify({Matrix("ZEMB_MATRIX.f", "plain"), Matrix("ZEMB_MATRIX.a", "plain"), Matrix("ZEMB_MATRIX.bb", "split"),
+          Matrix("ZEMB_MATRIX.d", "plain"), Matrix("ZEMB_MATRIX.c", "split")},
+         ResourceChange::kModify);
+  for (const auto& [oid, split] : {std::pair{"ZEMB_MATRIX.a", false}, std::pair{"ZEMB_MATRIX.bb", true},
+                                   std::pair{"ZEMB_MATRIX.c", true}, std::pair{"ZEMB_MATRIX.d", false},
+                                   std::pair{"ZEMB_MATRIX.f", false}}) {
+    EXPECT_TRUE(graph.FindDevice(oid)) << oid;
+    for (const std::string& name : SplitParts(oid)) {
+      if (name != "INTERFACE|") {
+        EXPECT_EQ(graph.FindDevice(name) != nullptr, split) << name;
+      }
+    }
+  }
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.b") && graph.FindDevice("ZEMB_MATRIX.e"));
+  // What the change recorded is what a deletion takes away.
+  Notify({Matrix("ZEMB_MATRIX.c"), Matrix("ZEMB_MATRIX.bb")}, ResourceChange::kDelete);
+  for (const std::string& name : SplitParts("ZEMB_MATRIX.c")) EXPECT_FALSE(graph.FindDevice(name)) << name;
+  for (const std::string& name : SplitParts("ZEMB_MATRIX.bb")) EXPECT_FALSE(graph.FindDevice(name)) << name;
 }
 
 // A long addition goes into the graph a few devices at a time, unless it lists one OID twice: then the

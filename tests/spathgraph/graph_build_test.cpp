@@ -1,7 +1,12 @@
 // Building and updating nodes from descriptions: ports, sources, the IP-video and preview collectors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "spathgraph/graph_fixture.h"
 #include "spathgraph/node_kinds.h"
@@ -80,6 +85,42 @@ TEST_F(GraphBuild, OnePassOverABatchBuildsWhatTwoPassesBuild) {
   EXPECT_TRUE(a->FindInLink(1)->sources.begin()->IsDevice(graph.FindDevice("ZEMB_MATRIX.b1").get()));
 }
 
+// A batch finds each name where it is, whatever the order of its names: ascending as at start, falling,
+// around and equal to names the graph has; two kinds interleaved. A name the graph has keeps its node, in
+// the multi-signal map too.
+TEST_F(GraphBuild, OnePassFindsEachNameWhateverTheOrder) {
+  const auto kind = [](const std::string& name) {
+    return name.starts_with("ZEMB_NDECOLLATOR") ? restype::kNDecollator : restype::kMatrix;
+  };
+  std::map<std::string, CSPathDevicePtr> before;
+  for (const char* name : {"ZEMB_MATRIX.b", "ZEMB_MATRIX.d", "ZEMB_MATRIX.f", "ZEMB_NDECOLLATOR.b",
+                           "ZEMB_NDECOLLATOR.d"}) {
+    before[name] = Add(Device(name, kind(name), {}, {}));
+  }
+  SPATH_DESCRIPTION_LIST batch;
+  for (const char* name : {"ZEMB_MATRIX.a", "ZEMB_MATRIX.d", "ZEMB_NDECOLLATOR.a", "ZEMB_NDECOLLATOR.b",
+                           "ZEMB_MATRIX.e", "ZEMB_MATRIX.c", "ZEMB_MATRIX.g", "ZEMB_NDECOLLATOR.d", "ZEMB_MATRIX.b",
+                           "ZEMB_MATRIX.a", "ZEMB_MATRIX.h", "ZEMB_NDECOLLATOR.c", "ZEMB_MATRIX.f"}) {
+    batch.push_back(Device(name, kind(name), {In(1, {1})}, {}));
+  }
+  graph.UpdateDevices(batch, true);
+  std::vector<std::string> names;
+  for (const auto& [name, node] : graph.Devices()) {
+    EXPECT_EQ(name, node->name);
+    names.emplace_back(name);
+  }
+  EXPECT_EQ(names.size(), 2u + 8u + 4u);  // the built-in nodes, matrices a to h, decollators a to d
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+  for (const auto& [name, node] : before) EXPECT_EQ(graph.FindDevice(name), node) << name;
+  for (const auto& [name, node] : graph.MultiSignalDevices()) EXPECT_EQ(graph.FindDevice(name), node) << name;
+  EXPECT_EQ(graph.MultiSignalDevices().size(), 4u);
+  for (const auto& [name, node] : graph.Devices()) {
+    if (name.starts_with("ZEMB_")) {
+      EXPECT_EQ(node->inputs.size(), 1u) << name;
+    }
+  }
+}
+
 TEST_F(GraphBuild, AddingADescriptionTwiceKeepsOneNodeAndItsOutputCounts) {
   const auto first = Add(Device("ZEMB_MATRIX.a", restype::kMatrix, {In(1, {1})}, {Out(1, {1}), Out(2, {1})}));
   const auto link = first->GetOutLink(1);
@@ -144,6 +185,70 @@ TEST_F(GraphBuild, ATakenBatchBuildsWhatACopiedOneBuilds) {
   EXPECT_EQ(recordOutputs[0].availableinput, (Kinds{1, 2}));
 }
 
+// A feeder feeds each input of the fed description at the input's own number, besides its cables, just as
+// a cable naming the feeder would: from the feeder's node wherever the feeder comes in the batch, whether
+// the batch is taken or copied, and as a cable to a name while the feeder has no node.
+TEST_F(GraphBuild, AFeederFeedsWhatACableToItFeeds) {
+  const SPATH_HEADWATER signal{"ZEMB_SIGNAL.s", restype::kSignal, -1};
+  // The fed node's name ends with the tag; the feeder is "F" + tag.
+  const auto batch = [&](const std::string& tag, bool cabled, bool feederFirst) {
+    auto feeder = Device("F" + tag, restype::kMatrix, {}, {Out(5, {1}), Out(6, {1})});
+    const std::string feederName = feeder->name;
+    const auto cable = [&](std::int32_t port) {
+      return cabled ? std::vector<SPATH_HEADWATER>{signal, {feederName, restype::kMatrix, port}}
+                    : std::vector<SPATH_HEADWATER>{signal};
+    };
+    auto fed = Device(tag, restype::kMatrix, {In(5, {1}, cable(5)), In(6, {1}, cable(6)), In(6, {7})}, {Out(1, {1})});
+    if (!cabled) fed->feeder = feeder.get();
+    SPATH_DESCRIPTION_LIST descriptions;
+    descriptions.push_back(std::move(feederFirst ? feeder : fed));
+    descriptions.push_back(std::move(feederFirst ? fed : feeder));
+    return descriptions;
+  };
+  graph.AddDevices(batch("cabled", true, true), false);
+  const auto sources = [&](const std::string& tag) {
+    std::vector<std::vector<std::string>> all;
+    for (std::int32_t port : {5, 6}) {
+      std::vector<std::string> texts;
+      for (const std::string& text : SourcesOf(*graph.FindDevice(tag), port)) {
+        texts.push_back(text == "F" + tag + ":" + std::to_string(port) ? "F" : text);
+      }
+      all.push_back(texts);
+    }
+    return all;
+  };
+  const auto fedByItsFeeder = [&](const std::string& tag) {
+    const auto node = graph.FindDevice(tag);
+    const auto feeder = graph.FindDevice("F" + tag);
+    for (std::int32_t port : {5, 6}) {
+      bool found = false;
+      for (const spath_port& source : node->FindInLink(port)->sources) found |= source.IsDevice(feeder.get());
+      EXPECT_TRUE(found) << tag << " input " << port;
+    }
+  };
+  fedByItsFeeder("cabled");
+  EXPECT_EQ(sources("cabled")[0], (std::vector<std::string>{"F", "ZEMB_SIGNAL.s:-1"}));
+  for (const auto& [tag, feederFirst, update] : {std::tuple{"updated", true, true}, std::tuple{"after", false, true},
+                                                 std::tuple{"added", true, false}}) {
+    if (update) {
+      graph.UpdateDevices(batch(tag, false, feederFirst), true);
+    } else {
+      graph.AddDevices(batch(tag, false, feederFirst), true);
+    }
+    EXPECT_EQ(sources(tag), sources("cabled")) << tag;
+    EXPECT_EQ(graph.FindDevice(tag)->FindInLink(6)->signalTypes, (Kinds{1, 7})) << tag;
+    fedByItsFeeder(tag);
+  }
+
+  // Built alone, before its feeder: the input names the feeder until the feeder's node comes.
+  SPATH_DESCRIPTION_LIST alone = batch("alone", false, false);
+  const std::unique_ptr<SPathDevice> notYetBuilt = std::move(alone.back());
+  alone.pop_back();
+  graph.AddDevices(alone, false);
+  EXPECT_EQ(SourcesOf(*graph.FindDevice("alone"), 5), (std::vector<std::string>{"Falone:5", "ZEMB_SIGNAL.s:-1"}));
+  EXPECT_EQ(graph.FindDevice("Falone"), nullptr);
+}
+
 TEST_F(GraphBuild, BuiltInNodesTakeIpVideoAndPreview) {
   const auto ipVideo = graph.FindDevice(kIpVideoNodeName);
   ASSERT_TRUE(ipVideo);
@@ -196,6 +301,22 @@ TEST_F(GraphBuild, QundaAndAppInputsGetBothWildcards) {
   std::set<std::int32_t> modes;
   for (const spath_port& source : input->sources) modes.insert(source.MatchMode());
   EXPECT_EQ(modes, (std::set<std::int32_t>{1, 2}));
+}
+
+// An AUDIO or EP input cabled to an audio processor's port above 8 is fed by the processor's audio twin;
+// other inputs on the same cable by the processor itself.
+TEST_F(GraphBuild, AudioAndEpInputsTakeAnAudioProcessorsTwin) {
+  host.AddProcessor("ZEMB_PROCESSOR.p", "Morvane Zav5400", {1, sigtype::kAudio});
+  const SPATH_HEADWATER cable{"ZEMB_PROCESSOR.p", restype::kProcessor, 9};
+  const auto matrix = Add(Device("ZEMB_MATRIX.a", restype::kMatrix,
+                                 {In(1, {sigtype::kAudio}, {cable}), In(2, {sigtype::kEp}, {cable}),
+                                  In(3, {sigtype::kHdmi}, {cable}), In(4, {sigtype::kHdmi, sigtype::kAudio}, {cable})},
+                                 {}));
+  const std::string twin = MakeAudioNodeName("ZEMB_PROCESSOR.p") + ":" + std::to_string(0xF109);
+  for (const auto& [port, source] : {std::pair{1, twin}, std::pair{2, twin},
+                                     std::pair{3, std::string("ZEMB_PROCESSOR.p:9")}, std::pair{4, twin}}) {
+    EXPECT_EQ(SourcesOf(*matrix, port), std::vector<std::string>{source}) << "input " << port;
+  }
 }
 
 TEST_F(GraphBuild, EpInputsMarkMatricesAndDecollatorsOnly) {
