@@ -40,10 +40,18 @@ CUBE_POSITION_LIST Positions(const std::vector<GRID_POINT>& points) {
   return positions;
 }
 
-CUBE_ENTRY CubeEntry(const BASE_CUBE_RESOURCE& unit) {
+// Filled in place: a wall hands over dozens of entries of seven strings each.
+void FillCubeEntry(const BASE_CUBE_RESOURCE& unit, CUBE_ENTRY& entry) {
   const CUBE_POSITION position = CubePositionFromGridPoint(unit.index);
-  return {unit.oid, position.row, position.column, unit.model, unit.ctrlstring,
-          {unit.engine, unit.mcu, unit.fpga, unit.flash}};
+  entry.name = unit.oid;
+  entry.row = position.row;
+  entry.column = position.column;
+  entry.model = unit.model;
+  entry.controlUrl = unit.ctrlstring;
+  entry.version.boardTypeMain = unit.engine;
+  entry.version.softwareVersionMainMcu = unit.mcu;
+  entry.version.softwareVersionProcMcu = unit.fpga;
+  entry.version.boardTypeProc = unit.flash;
 }
 
 template <class Entry>
@@ -127,7 +135,7 @@ RESULT_PAIR CCubeSDKDll::AddCubeWall(const std::vector<std::shared_ptr<const BAS
   std::vector<CUBE_ENTRY> entries;
   entries.reserve(units.size());
   for (const auto& unit : units) {
-    if (unit) entries.push_back(CubeEntry(*unit));
+    if (unit) FillCubeEntry(*unit, entries.emplace_back());
   }
   return funcs_.AddCubeWall(wall, rows, columns, entries, CubePositionFromGridPoint(syncStartIndex));
 }

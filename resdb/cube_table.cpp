@@ -68,13 +68,18 @@ bool CCubeResourceTable::PassPays(CppSQLite3DB& db, bool detail, std::size_t key
 RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut,
                                            LORQ_RESOURCE_LIST& out) {
   if (!PassPays(db, detail, inOut.size())) return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
-  // The OIDs asked for (views of the records in inOut, which stay put until the end), each with whether a
-  // row matched it.
-  std::unordered_map<std::string_view, bool, resdb::KeyHash, resdb::KeyEqual> asked(inOut.size());
+  // The OIDs asked for (views of the records in inOut, which stay put until the end), each with its place
+  // in the order they were first asked for.
+  std::unordered_map<std::string_view, std::size_t, resdb::KeyHash, resdb::KeyEqual> asked(inOut.size());
   for (const LORQ_RESOURCE_PTR& record : inOut) {
-    if (record) asked.emplace(record->oid, false);
+    if (record) asked.emplace(record->oid, asked.size());
   }
-  const std::size_t start = out.size();
+  // The records come in the order asked, so that a caller that asked for its records in the order it uses
+  // them can take them one after the other. Rows of a key already found (a store without the unique OID)
+  // follow in stored order.
+  std::vector<LORQ_RESOURCE_PTR> inAskedOrder(asked.size());
+  LORQ_RESOURCE_LIST further;
+  std::size_t keysFound = 0;
   try {
     auto query = db.ExecQuery(Prefix(detail) + ";");
     for (; !query.Eof(); query.NextRow()) {
@@ -84,15 +89,28 @@ RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_R
       LORQ_RESOURCE_PTR record;
       ReadRowPart(db, query, detail, record);
       if (!record) continue;
-      key->second = true;
-      out.push_back(std::move(record));
+      LORQ_RESOURCE_PTR& slot = inAskedOrder[key->second];
+      if (slot) {
+        further.push_back(std::move(record));
+      } else {
+        slot = std::move(record);
+        ++keysFound;
+      }
     }
   } catch (const std::exception&) {
     // The read through the index tells the failure as every listing does.
-    out.resize(start);
     return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
   }
-  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) { return record && asked.find(record->oid)->second; });
+  // Mostly every OID is found: then no key needs looking up again.
+  const bool allFound = keysFound == asked.size();
+  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) {
+    return record && (allFound || inAskedOrder[asked.find(record->oid)->second]);
+  });
+  out.reserve(out.size() + keysFound + further.size());
+  for (LORQ_RESOURCE_PTR& record : inAskedOrder) {
+    if (record) out.push_back(std::move(record));
+  }
+  for (LORQ_RESOURCE_PTR& record : further) out.push_back(std::move(record));
   return DbResult(resdb::kOk);
 }
 

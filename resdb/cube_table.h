@@ -17,7 +17,7 @@ class CCubeResourceTable : public CLORQDeviceResourceTable {
 
   // Many OIDs at once (the units of every wall) are looked for in one pass over the table in its stored
   // order instead of key by key through the OID index, which costs several times a row's read per key; a
-  // pass promises no order of the records found.
+  // pass gives the records found in the order their OIDs were first asked for (the index promises no order).
   RESULT_PAIR ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) override;
 
   static void ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RESOURCE& record);

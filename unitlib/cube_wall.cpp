@@ -18,10 +18,19 @@ CUBE_WALL::~CUBE_WALL() {
   }
 }
 
-void SortCubeEntries(std::vector<CUBE_ENTRY>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const CUBE_ENTRY& a, const CUBE_ENTRY& b) {
-    return std::tie(a.name, a.row, a.column) < std::tie(b.name, b.row, b.column);
+std::vector<CUBE_ENTRY> SortedCubeEntries(const std::vector<CUBE_ENTRY>& entries) {
+  // The order is found on pointers and each entry copied once into place: a wall registers dozens of
+  // entries, each with seven strings, which a sort of the copies would move many times.
+  std::vector<const CUBE_ENTRY*> order;
+  order.reserve(entries.size());
+  for (const CUBE_ENTRY& entry : entries) order.push_back(&entry);
+  std::stable_sort(order.begin(), order.end(), [](const CUBE_ENTRY* a, const CUBE_ENTRY* b) {
+    return std::tie(a->name, a->row, a->column) < std::tie(b->name, b->row, b->column);
   });
+  std::vector<CUBE_ENTRY> sorted;
+  sorted.reserve(entries.size());
+  for (const CUBE_ENTRY* entry : order) sorted.push_back(*entry);
+  return sorted;
 }
 
 CUBE_WALL_PTR CCubeWallTable::Find(std::string_view name) const {

@@ -95,8 +95,9 @@ struct UNIT_LOCATION {
   std::set<std::string> walls;
 };
 
-// Sorts entries by name, then row, then column, as the wall keeps them.
-void SortCubeEntries(std::vector<CUBE_ENTRY>& entries);
+// The entries sorted by name, then row, then column, as the wall keeps them; entries equal in all three
+// keep their order.
+std::vector<CUBE_ENTRY> SortedCubeEntries(const std::vector<CUBE_ENTRY>& entries);
 
 // The wall table and the unit map under the wall-table lock (re-entrant, so that a caller holding it may
 // use every operation).

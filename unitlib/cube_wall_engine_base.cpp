@@ -15,8 +15,7 @@ RESULT_PAIR CCubeWallEngineBase::AddCubeWall(const std::string& name, std::int32
   wall->name = name;
   wall->rowCount = static_cast<std::uint8_t>(rows);
   wall->columnCount = static_cast<std::uint8_t>(columns);
-  wall->entries = entries;
-  SortCubeEntries(wall->entries);
+  wall->entries = SortedCubeEntries(entries);
   wall->syncRow = syncCell.row;
   wall->syncColumn = syncCell.column;
   wall->syncCellInvalid = syncCell.row < wall->rowCount && syncCell.column < wall->columnCount ? 0 : 1;

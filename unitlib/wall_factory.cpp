@@ -107,11 +107,11 @@ bool CreateWallConnections(CCubeLibrary& library, const WallTransportFactory& tr
   if (!made.serial || !made.service) return false;
   wall.serialTransport = std::move(made.serial);
   wall.serviceTransport = std::move(made.service);
-  wall.entries = entries;
-  SortCubeEntries(wall.entries);
+  wall.entries = SortedCubeEntries(entries);
   wall.rowCount = static_cast<std::uint8_t>(rows);
   wall.columnCount = static_cast<std::uint8_t>(columns);
 
+  wall.units.reserve(entries.size());
   for (const CUBE_ENTRY& entry : entries) {
     const CONNECT_URL url = ParseConnectUrl(entry.controlUrl);
     UNIT_BUILD built;

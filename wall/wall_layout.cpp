@@ -75,6 +75,7 @@ class LayoutBuilder {
   }
 
   std::shared_ptr<const WallLayout> Build() {
+    layout_->units.reserve(wall_.lsp.size());
     for (const WALL_LSP_ITEM& item : wall_.lsp) AddUnit(item);
     for (const WALL_PRO_ITEM& item : wall_.pro) AddProcessor(item);
     return std::move(layout_);

@@ -12,7 +12,8 @@ class CLORQResourceMgr;
 
 // A look-up that serves the wall's units and processors from records read at once; an OID the query did
 // not find (or of another type) is looked up alone, as without it. OIDs match without case, as the store
-// matches them. The look-up keeps resources by reference: use it while the manager lives.
+// matches them. The look-up keeps resources by reference: use it while the manager lives, and from one
+// thread at a time (it remembers how far the walls' look-ups in request order have come).
 RecordLookup ReadWallRecordsAtOnce(const WALL_RESOURCE& wall, CLORQResourceMgr& resources);
 // The same for the units and processors of several walls, read together.
 RecordLookup ReadWallRecordsAtOnce(std::span<const WALL_RESOURCE* const> walls, CLORQResourceMgr& resources);

@@ -1,6 +1,7 @@
 // Display units looked up by many OIDs at once (the units of every wall) are read in one pass over the
 // table; the records found and the keys left over must be those the read through the OID index gives.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "core/type_codes.h"
 #include "lorq_db_fixture.h"
+#include "platform/text.h"
 #include "resdb/cube_table.h"
 #include "resdb/db_result.h"
 
@@ -92,13 +94,39 @@ TEST_F(UnitOidPass, FindsWhatTheIndexFindsAndLeavesTheSameKeys) {
   EXPECT_EQ(Oids(passKeys), (std::vector<std::string>{"ZEMB_UNIT.gone", "ZEMB_UNIT.1x", "Zemb_Unit.gone"}));
   ASSERT_EQ(passFound.front()->oid, "kept") << "records found are appended";
   passFound.erase(passFound.begin());
-  // The pass is what ran: it reads in stored order, which here is not the index's.
+  // The pass is what ran: it gives the records in the order their OIDs were first asked for, which here is
+  // neither the stored order nor the index's.
+  std::map<std::string, std::string> storedOid;  // by the OID without case
+  for (const LORQ_RESOURCE_PTR& record : indexFound) storedOid.emplace(platform::ToLowerAscii(record->oid), record->oid);
+  std::vector<std::string> inAskedOrder;
+  for (const std::string& oid : asked) {
+    const auto found = storedOid.find(platform::ToLowerAscii(oid));
+    if (found == storedOid.end()) continue;
+    inAskedOrder.push_back(found->second);
+    storedOid.erase(found);
+  }
+  ASSERT_EQ(Oids(passFound), inAskedOrder);
   ASSERT_NE(Oids(passFound), Oids(indexFound));
   const auto byOid = [](const LORQ_RESOURCE_PTR& a, const LORQ_RESOURCE_PTR& b) { return a->oid < b->oid; };
   std::sort(passFound.begin(), passFound.end(), byOid);
   std::sort(indexFound.begin(), indexFound.end(), byOid);
   ASSERT_EQ(Oids(passFound), Oids(indexFound));
   for (std::size_t i = 0; i < passFound.size(); ++i) ExpectSameUnit(passFound[i], indexFound[i]);
+}
+
+// When every OID asked is found, what is left is what the index leaves: the empty slots of the list.
+TEST_F(UnitOidPass, LeavesOnlyTheEmptySlotsWhenEveryKeyIsFound) {
+  std::vector<std::string> asked;
+  for (int i = 0; i < kUnits; ++i) asked.push_back("ZEMB_UNIT." + std::to_string(i));
+  asked.insert(asked.end(), {"zemb_unit.7", "ZEMB_UNIT.7"});
+  LORQ_RESOURCE_LIST passKeys = Keys(asked), indexKeys = Keys(asked);
+  for (LORQ_RESOURCE_LIST* keys : {&passKeys, &indexKeys}) keys->insert(keys->begin() + 5, nullptr);
+  LORQ_RESOURCE_LIST passFound, indexFound;
+  ASSERT_EQ(units.ListByOids(raw, false, passKeys, passFound), DbResult(resdb::kOk));
+  ASSERT_EQ(units.CLORQResourceTable::ListByOids(raw, false, indexKeys, indexFound), DbResult(resdb::kOk));
+  EXPECT_EQ(passKeys, indexKeys);
+  EXPECT_EQ(passKeys, LORQ_RESOURCE_LIST{nullptr});
+  EXPECT_EQ(passFound.size(), static_cast<std::size_t>(kUnits));
 }
 
 }  // namespace

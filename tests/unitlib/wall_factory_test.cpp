@@ -3,6 +3,9 @@
 // builds the new wall before it lets the old one go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "unit_wall_fixture.h"
 #include "unitlib/cube_wall_engine.h"
 #include "unitlib/serial_port_layer.h"
@@ -114,6 +117,29 @@ TEST(WallSyncCell, ReadsCellTextsAgainstTheGrid) {
     EXPECT_EQ(SetWallSyncCell(c.text, wall), kOk) << c.text;
     EXPECT_EQ(WallSyncCellText(wall), c.key) << c.text;
   }
+}
+
+// The wall keeps its entries as a stable sort of copies by name, row and column kept them: entries alike in
+// those three stay in the order they came, whatever else differs.
+TEST(WallEntries, AreSortedAsAStableSortOfTheCopiesSortsThem) {
+  const std::vector<CUBE_ENTRY> entries = {
+      {"b", 1, 0, "m1", "u1", {}},  {"a", 2, 0, "m2", "u2", {}}, {"b", 0, 3, "m3", "u3", {}},
+      {"a", 2, 0, "m4", "u4", {}},  {"", 0, 0, "m5", "u5", {}},  {"b", 0, 3, "m6", "u6", {"e", "", "", ""}},
+      {"a", 1, 9, "m7", "u7", {}},  {"B", 0, 0, "m8", "u8", {}}, {"a", 2, 0, "m9", "u9", {"", "m", "", ""}},
+  };
+  // Many alike, in more than the few entries a sort handles by insertion.
+  std::vector<CUBE_ENTRY> many = entries;
+  for (int i = 0; i < 48; ++i) {
+    many.push_back({"u" + std::to_string(i % 3), static_cast<std::uint8_t>(i % 2), 0, std::to_string(i), "", {}});
+  }
+  for (const std::vector<CUBE_ENTRY>& given : {entries, many}) {
+    std::vector<CUBE_ENTRY> expected = given;
+    std::stable_sort(expected.begin(), expected.end(), [](const CUBE_ENTRY& a, const CUBE_ENTRY& b) {
+      return std::tie(a.name, a.row, a.column) < std::tie(b.name, b.row, b.column);
+    });
+    EXPECT_EQ(SortedCubeEntries(given), expected) << given.size();
+  }
+  EXPECT_TRUE(SortedCubeEntries({}).empty());
 }
 
 class WallRegistration : public UnitWallTest {};

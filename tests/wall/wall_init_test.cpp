@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "core/type_codes.h"
+#include "platform/text.h"
+#include "wall/wall_records_read.h"
 #include "wall_fixture.h"
 
 namespace {
@@ -90,6 +92,60 @@ TEST_F(WallInitTest, TheWallsOfOneNotificationReadTheirUnitsTogether) {
     ASSERT_NE(engine, nullptr) << wall->oid;
     EXPECT_EQ(engine->Layout()->units.size(), 4u) << wall->oid;
     for (const WALL_LSP_ITEM& item : wall->lsp) EXPECT_NE(engine->GetUnitResource(item.oid), nullptr) << item.oid;
+  }
+}
+
+// The look-up of records read at once gives, in the order asked or in any other, what a table of the
+// records by OID without case gives (of two records that match alike, the first read), and a unit the read
+// did not find is looked up alone.
+TEST_F(WallInitTest, RecordsReadAtOnceAreLookedUpAsByATableOfTheirOids) {
+  auto first = UnitWall("first");
+  auto second = UnitWall("second");
+  const auto upper = MakeUnit("Case");
+  const auto lower = MakeUnit("case");  // the fake store matches OIDs with case: both are read
+  for (const auto& unit : {upper, lower}) Fake().Put(unit);
+  second->lsp.push_back({upper->oid, {0, 0}});
+  second->lsp.push_back({lower->oid, {1, 1}});
+  auto shared = UnitWall("shared");
+  shared->lsp.push_back(first->lsp.front());  // a unit of two walls
+  auto missing = UnitWall("missing");
+  missing->lsp.push_back({"ZEMB_CUBE.absent", {0, 0}});
+  const auto late = MakeUnit("late");
+
+  struct Case {
+    const char* what;
+    std::vector<std::shared_ptr<WALL_RESOURCE>> walls;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {"in the order asked", {first}, false},
+      {"in the other order", {first}, true},
+      {"two records alike but for case", {first, second}, false},
+      {"a unit of two walls", {first, shared}, false},
+      {"a unit the read did not find", {first, missing}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const WALL_RESOURCE*> walls;
+    std::vector<std::string> oids;
+    for (const auto& wall : c.walls) {
+      walls.push_back(wall.get());
+      for (const WALL_LSP_ITEM& item : wall->lsp) oids.push_back(item.oid);
+    }
+    if (c.reversed) std::reverse(oids.begin(), oids.end());
+    const RecordLookup lookup = ReadWallRecordsAtOnce(walls, resources);
+    Fake().Put(late);  // stored after the read: the look-up alone finds it
+    oids.push_back(late->oid);
+    for (const std::string& oid : oids) {
+      LORQ_RESOURCE_PTR expected;  // the first stored record whose OID matches without case
+      for (const auto& stored : Fake().stored[restype::kUnit]) {
+        if (platform::EqualsNoCase(stored->oid, oid)) {
+          expected = stored;
+          break;
+        }
+      }
+      EXPECT_EQ(lookup(restype::kUnit, oid), expected) << c.what << ": " << oid;
+    }
+    Fake().stored[restype::kUnit].pop_back();
   }
 }
 
