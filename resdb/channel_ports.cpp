@@ -415,7 +415,7 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     }
     ++device.readers;
   }
-  const std::optional<OidSpan> span = SpanOfOids();
+  const std::optional<OidSpan> span = SpanOf(oids);
   // How each table is read: whole, by the span of the OIDs in its index, or by the OIDs themselves.
   const auto wayOf = [&](Table table, const char* name) {
     if (!(tables & table)) return Way::kNone;
@@ -434,18 +434,6 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     if (outputs == Way::kByOid) ReadOutputRows(RowsOfDevices(db, "OUTCHANNELPORT", oids, first, count));
   }
   TrimLists();
-}
-
-std::optional<OidSpan> PortRowBatch::SpanOfOids() const {
-  if (order_.empty()) return std::nullopt;
-  OidSpan span{*order_.front()->oid, *order_.front()->oid};
-  for (const Device* device : order_) {
-    const std::string_view oid = *device->oid;
-    if (oid.find('\0') != std::string_view::npos) return std::nullopt;
-    if (platform::CompareNoCase(oid, span.first) < 0) span.first = oid;
-    if (platform::CompareNoCase(oid, span.last) > 0) span.last = oid;
-  }
-  return span;
 }
 
 void PortRowBatch::RememberLengths(const Device& device) {

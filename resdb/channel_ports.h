@@ -93,9 +93,6 @@ class PortRowBatch final : public PortRows {
   // The rows a statement gives, in the order of the table's index.
   void ReadInputRows(CppSQLite3Statement stmt);
   void ReadOutputRows(CppSQLite3Statement stmt);
-  // The first and the last OID asked for in the order of the tables' index; none when an OID holds a NUL
-  // byte, which SQLite's NOCASE compares its own way.
-  std::optional<OidSpan> SpanOfOids() const;
   // The device of a row's OID, or null when none was asked for. FindForRow looks up only OIDs other than
   // the last row's (the rows of a device, also of one not asked for, come together); ForgetLastRow before
   // a statement's first row.

@@ -1,6 +1,7 @@
 #include "resdb/port_counts.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/text.h"
 #include "resdb/sql_text.h"
@@ -10,6 +11,45 @@ namespace {
 // A channel number of -1 marks a row without a channel, as NULL does.
 constexpr std::int32_t kWithoutChannel = -1;
 constexpr int kIntegerClass = 1;  // SQLite's storage class
+
+// Where the counting statements differ: which devices' rows they take.
+constexpr const char* kInputCounts = "SELECT OID, CHANNEL, OUTPUT, min(rowid) FROM INCHANNELPORT WHERE ";
+constexpr const char* kInputCountsEnd = " AND CHANNEL IS NOT NULL GROUP BY OID, CHANNEL ORDER BY OID, CHANNEL;";
+constexpr const char* kOutputCounts = "SELECT OID, COUNT(*) FROM OUTCHANNELPORT WHERE ";
+constexpr const char* kOutputCountsEnd = " AND CHANNEL_TYPE = ? GROUP BY OID;";
+
+CppSQLite3Statement CountsOf(CppSQLite3DB& db, const char* head, const char* tail,
+                             const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
+  auto stmt = db.CompileStatement(std::string(head) + "OID IN (" + resdb::Placeholders(count) + ")" + tail);
+  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+  return stmt;
+}
+
+CppSQLite3Statement CountsOfSpan(CppSQLite3DB& db, const char* head, const char* tail, const resdb::OidSpan& span) {
+  auto stmt = db.CompileStatement(std::string(head) + "OID BETWEEN ? AND ?" + tail);
+  stmt.Bind(1, span.first);
+  stmt.Bind(2, span.last);
+  return stmt;
+}
+
+CppSQLite3Statement InputCountsOf(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                                  std::size_t count) {
+  return CountsOf(db, kInputCounts, kInputCountsEnd, oids, first, count);
+}
+CppSQLite3Statement InputCountsOfSpan(CppSQLite3DB& db, const resdb::OidSpan& span) {
+  return CountsOfSpan(db, kInputCounts, kInputCountsEnd, span);
+}
+CppSQLite3Statement OutputCountsOf(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
+                                   std::size_t count) {
+  auto stmt = CountsOf(db, kOutputCounts, kOutputCountsEnd, oids, first, count);
+  stmt.Bind(static_cast<int>(count + 1), resdb::kNormalChannels);
+  return stmt;
+}
+CppSQLite3Statement OutputCountsOfSpan(CppSQLite3DB& db, const resdb::OidSpan& span) {
+  auto stmt = CountsOfSpan(db, kOutputCounts, kOutputCountsEnd, span);
+  stmt.Bind(3, resdb::kNormalChannels);
+  return stmt;
+}
 }  // namespace
 
 namespace resdb {
@@ -29,14 +69,23 @@ PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::st
   for (const std::string* oid : oids) {
     if (devices_.try_emplace(*oid).second) asked.push_back(oid);
   }
-  const bool scanInputs = ScansPortTableWhole(db, "INCHANNELPORT", asked.size());
-  const bool scanOutputs = ScansPortTableWhole(db, "OUTCHANNELPORT", asked.size());
-  if (scanInputs) ScanInputs(db);
-  if (scanOutputs) ScanOutputs(db);
+  // Each table read whole, over the span of the OIDs in its index, or by the OIDs themselves, as the
+  // port rows of a listing are read.
+  const std::optional<OidSpan> span = SpanOf(asked);
+  const auto wayOf = [&](const char* table) {
+    if (ScansPortTableWhole(db, table, asked.size())) return Way::kWhole;
+    return span && SpanPays(db, table, *span, asked.size()) ? Way::kSpan : Way::kByOid;
+  };
+  const Way inputs = wayOf("INCHANNELPORT");
+  const Way outputs = wayOf("OUTCHANNELPORT");
+  if (inputs == Way::kWhole) ScanInputs(db);
+  if (outputs == Way::kWhole) ScanOutputs(db);
+  if (inputs == Way::kSpan) CountInputs(InputCountsOfSpan(db, *span));
+  if (outputs == Way::kSpan) CountOutputs(OutputCountsOfSpan(db, *span));
   for (std::size_t first = 0; first < asked.size(); first += kDevicesPerStatement) {
     const std::size_t count = std::min(kDevicesPerStatement, asked.size() - first);
-    if (!scanInputs) CountInputs(db, asked, first, count);
-    if (!scanOutputs) CountOutputs(db, asked, first, count);
+    if (inputs == Way::kByOid) CountInputs(InputCountsOf(db, asked, first, count));
+    if (outputs == Way::kByOid) CountOutputs(OutputCountsOf(db, asked, first, count));
   }
   for (auto& [oid, device] : devices_) {
     device.counts.inputs = static_cast<std::int32_t>(device.channels.size());
@@ -115,13 +164,9 @@ PortCounts PortCountBatch::Of(std::string_view oid) const {
 
 // One row per device and channel value, in the order the device's own reading takes them (by channel),
 // with the kinds of the value's first row by rowid. Values that read as the same channel number (3 and
-// 3.5, 3 and '3') make one input, whose kinds are those of the first of them.
-void PortCountBatch::CountInputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                                 std::size_t count) {
-  auto stmt = db.CompileStatement("SELECT OID, CHANNEL, OUTPUT, min(rowid) FROM INCHANNELPORT WHERE OID IN (" +
-                                  Placeholders(count) +
-                                  ") AND CHANNEL IS NOT NULL GROUP BY OID, CHANNEL ORDER BY OID, CHANNEL;");
-  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
+// 3.5, 3 and '3') make one input, whose kinds are those of the first of them. Rows of devices not asked
+// for (within a span) are passed over.
+void PortCountBatch::CountInputs(CppSQLite3Statement stmt) {
   ParsedText kinds{TextToSignalTypes};
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     const auto found = devices_.find(q.GetTextView(0));
@@ -129,12 +174,7 @@ void PortCountBatch::CountInputs(CppSQLite3DB& db, const std::vector<const std::
   }
 }
 
-void PortCountBatch::CountOutputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                                  std::size_t count) {
-  auto stmt = db.CompileStatement("SELECT OID, COUNT(*) FROM OUTCHANNELPORT WHERE OID IN (" + Placeholders(count) +
-                                  ") AND CHANNEL_TYPE = ? GROUP BY OID;");
-  for (std::size_t i = 0; i < count; ++i) stmt.Bind(static_cast<int>(i + 1), *oids[first + i]);
-  stmt.Bind(static_cast<int>(count + 1), kNormalChannels);
+void PortCountBatch::CountOutputs(CppSQLite3Statement stmt) {
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
     const auto found = devices_.find(q.GetTextView(0));
     if (found != devices_.end()) found->second.counts.normalOutputs += q.GetIntField(1);

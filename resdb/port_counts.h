@@ -23,7 +23,8 @@ struct PortCounts {
 // The counts from the device's lists as the readers give them.
 PortCounts CountPorts(PortRows& ports, const std::string& oid);
 
-// The counts of many devices, with one statement per port table for each kDevicesPerStatement devices.
+// The counts of many devices: each port table is read whole, over the span of the OIDs, or with one
+// statement for each kDevicesPerStatement devices, whichever reads the fewest rows.
 // OIDs match without ASCII case, as the port tables' NOCASE column matches them.
 class PortCountBatch {
  public:
@@ -48,10 +49,10 @@ class PortCountBatch {
   void ScanInputs(CppSQLite3DB& db);
   void ScanOutputs(CppSQLite3DB& db);
   static void TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedText& kinds);
-  void CountInputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                   std::size_t count);
-  void CountOutputs(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
-                    std::size_t count);
+  enum class Way { kWhole, kSpan, kByOid };
+  // The rows of a counting statement.
+  void CountInputs(CppSQLite3Statement stmt);
+  void CountOutputs(CppSQLite3Statement stmt);
 
   std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
 };

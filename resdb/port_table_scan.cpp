@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/text.h"
+
 namespace resdb {
 namespace {
 constexpr std::int64_t kRowsPerDeviceSearch = 8;
@@ -26,6 +28,17 @@ bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::siz
   stmt.Bind(3, static_cast<int>(std::min<std::int64_t>(bound + 1, std::numeric_limits<int>::max())));
   const auto q = stmt.ExecQuery();
   return !q.Eof() && q.GetInt64Field(0) <= bound;
+}
+
+std::optional<OidSpan> SpanOf(const std::vector<const std::string*>& oids) {
+  if (oids.empty()) return std::nullopt;
+  OidSpan span{*oids.front(), *oids.front()};
+  for (const std::string* oid : oids) {
+    if (oid->find('\0') != std::string::npos) return std::nullopt;
+    if (platform::CompareNoCase(*oid, span.first) < 0) span.first = *oid;
+    if (platform::CompareNoCase(*oid, span.last) > 0) span.last = *oid;
+  }
+  return span;
 }
 
 const NumberSet& ParsedText::Of(std::string_view column) {

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/number_set.h"
 #include "resdb/sqlite_wrapper.h"
@@ -26,6 +28,9 @@ struct OidSpan {
 // mostly lie together in the index (their OIDs share the type's name), rows of other devices between them
 // are passed over.
 bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices);
+// The span of the OIDs; none without OIDs, or when one holds a NUL (SQLite compares text only up to it).
+// The span views the OIDs.
+std::optional<OidSpan> SpanOf(const std::vector<const std::string*>& oids);
 
 // The set a text column reads as, kept for the next row: the rows of a store repeat a few texts
 // ("VIDEO/HDMI/", "1/2/3/4/"), each parsed once for a statement's rows.

@@ -406,15 +406,24 @@ TEST_F(PortBatch, BriefCountsAreThoseThePortRowsGive) {
       EXPECT_GT(withInputs, 100);  // the rows reached many devices
     }
   }
-  // A few devices are counted through the index rather than by reading the tables whole.
-  LORQ_RESOURCE_LIST keys, few;
-  for (int device = 1; device <= 40; ++device) {
-    keys.push_back(std::make_shared<LORQ_RESOURCE>("ZEMB_MDEVICE.D" + std::to_string(device), restype::kMDevice, ""));
-  }
-  ASSERT_EQ(devices.ListByOids(raw, false, keys, few), DbResult(resdb::kOk));
-  ASSERT_EQ(few.size(), 40u);
+  // A few devices are counted through the index rather than by reading the tables whole: spread over it
+  // (d1 .. d40 hold d100 .. d399 between them), and lying together in one span that also holds d11 .. d19,
+  // which are not asked for.
   const auto own = OneByOne(devices, false);
-  for (const auto& record : few) ExpectSameDevice(*record, *own.at(record->oid));
+  const auto expectCountedAsOwn = [&](int from, int to, std::size_t listed, bool spanPays) {
+    LORQ_RESOURCE_LIST keys, few;
+    for (int device = from; device <= to; ++device) {
+      keys.push_back(std::make_shared<LORQ_RESOURCE>("ZEMB_MDEVICE.D" + std::to_string(device), restype::kMDevice, ""));
+    }
+    const resdb::OidSpan span{keys.front()->oid, keys.back()->oid};
+    EXPECT_EQ(resdb::SpanPays(raw, "INCHANNELPORT", span, keys.size()), spanPays);
+    EXPECT_EQ(resdb::SpanPays(raw, "OUTCHANNELPORT", span, keys.size()), spanPays);
+    ASSERT_EQ(devices.ListByOids(raw, false, keys, few), DbResult(resdb::kOk));
+    ASSERT_EQ(few.size(), listed);
+    for (const auto& record : few) ExpectSameDevice(*record, *own.at(record->oid));
+  };
+  expectCountedAsOwn(1, 40, 40, false);
+  expectCountedAsOwn(100, 199, 100, true);
 }
 
 // A batch of devices that lie together in the index reads their rows in one walk over the span of their
