@@ -14,7 +14,8 @@
 // - ProviderListAllTypes: every stored type of a store of 10,000 resources, main rows in natural order,
 //   child rows by the statements the table layer runs, and after a device listing's rows the port rows of
 //   all its devices as the table layer reads them (RawPortBatch: a port table whole when the devices are
-//   many for its rows, as the 2,000 units are, else one statement per table for each 512 devices), each
+//   many for its rows, as the 2,000 units are, else the span of their OIDs in the index when it holds few
+//   other rows, else one statement per table for each 512 devices), each
 //   device listing in one read transaction; the processors' boards, as the processor table reads them, for
 //   the whole listing after its rows (the board table whole when the processors are many for its rows,
 //   else per 512 processors).
