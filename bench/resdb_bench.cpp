@@ -1,22 +1,24 @@
 // Resources through the table layer beside the same work written by hand against SQLite (twins named
 // "<benchmark>/table" and "<benchmark>/raw"); each table-layer figure is printed as a multiple of its raw
-// twin (bench/ratio_reporter.h). The raw side compiles each statement once, reads column text in place,
-// sorts in the same natural order and builds the same typed records with the same parsing of stored XML
-// and port lists. What each raw twin does:
+// twin (bench/ratio_reporter.h). The raw side compiles each statement once, reads each column with one
+// call and its text in place (as the table layer does), sorts in the same natural order and builds the
+// same typed records with the same parsing of stored XML and port lists. What each raw twin does:
 // - InsertSignals: 10,000 signals in one transaction; "raw" wraps each row in a savepoint as the table
 //   layer does (every write whole or not at all), "raw_plain" inserts them without (a second ratio).
-// - ListAllSignals, ListSignalPage: the listing statements the signal table runs.
+// - ListAllSignals: every signal read in stored order and sorted in the program by natural order of names
+//   (RawNameKeys: a key per name in one buffer, no sort when already in order), as the signal table does.
+// - ListSignalPage: the page statement the signal table runs.
 // - ReadWallWithUnits: a wall of 100 units; the wall row, its unit and processor rows by the wall table's
 //   statements, then the units as the unit table reads them by OID: one statement with a place per unit
 //   and their port rows as the table layer reads them (RawPortBatch; the store holds only these units, so
 //   each port table is read whole), in one read transaction.
 // - ProviderGetResource: one signal by OID on a private connection.
-// - ProviderListAllTypes: every stored type of a store of 10,000 resources, main rows in natural order,
-//   child rows by the statements the table layer runs, and after a device listing's rows the port rows of
-//   all its devices as the table layer reads them (RawPortBatch: a port table whole when the devices are
-//   many for its rows, as the 2,000 units are, else the span of their OIDs in the index when it holds few
-//   other rows, else one statement per table for each 512 devices), each
-//   device listing in one read transaction; the processors' boards, as the processor table reads them, for
+// - ProviderListAllTypes: every stored type of a store of 10,000 resources, main rows in natural order
+//   worked out in the program as for ListAllSignals, child rows by the statements the table layer runs,
+//   and after a device listing's rows the port rows of all its devices as the table layer reads them
+//   (RawPortBatch: a port table whole when the devices are many for its rows, as the 2,000 units are, else
+//   the span of their OIDs in the index when it holds few other rows, else one statement per table for
+//   each 512 devices), each device listing in one read transaction; the processors' boards, as the processor table reads them, for
 //   the whole listing after its rows (the board table whole when the processors are many for its rows,
 //   else per 512 processors).
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
@@ -134,16 +136,81 @@ std::string Places(std::size_t count) {
   return text;
 }
 
+// Each column is read with one call through the statement interface, as the table layer reads it.
 std::string_view View(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)))
-              : std::string_view();
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
 }
 std::string Text(sqlite3_stmt* stmt, int column) { return std::string(View(stmt, column)); }
 bool IsNull(sqlite3_stmt* stmt, int column) { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
 int Int(sqlite3_stmt* stmt, int column, int nullValue = 0) {
-  return IsNull(stmt, column) ? nullValue : sqlite3_column_int(stmt, column);
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int(value);
 }
+// The storage class of a column and, for an integer, its number (left as it is otherwise), in one read.
+int StorageOf(sqlite3_stmt* stmt, int column, sqlite3_int64& integer) {
+  sqlite3_value* value = sqlite3_column_value(stmt, column);
+  const int storage = sqlite3_value_type(value);
+  if (storage == SQLITE_INTEGER) integer = sqlite3_value_int64(value);
+  return storage;
+}
+// The order of "ORDER BY NAME COLLATE StrCmpLogical" worked out in the program, as the table layer works it
+// out: the name of each row read in stored order gives a key (SQLite's storage-class rank, the natural-order
+// key, the bytes) in one shared buffer; the records are sorted only when the keys are out of order, ties
+// keeping their rows. Names stored as numbers, which the table layer leaves to SQLite's sorter, do not
+// occur in the bench stores.
+class RawNameKeys {
+ public:
+  void Add(sqlite3_stmt* stmt, int column) {
+    Key key{text_.size(), 0, 0, 0};
+    const int storage = sqlite3_column_type(stmt, column);
+    if (storage != SQLITE_NULL) {
+      const std::string_view bytes = View(stmt, column);
+      key.rank = storage == SQLITE_BLOB ? 2 : 1;
+      if (key.rank == 1) {
+        const std::string logical = platform::LogicalSortKey(bytes);
+        key.logical = static_cast<std::uint32_t>(logical.size());
+        text_.append(logical);
+      }
+      key.bytes = static_cast<std::uint32_t>(bytes.size());
+      text_.append(bytes);
+    }
+    keys_.push_back(key);
+  }
+
+  void Sort(LORQ_RESOURCE_LIST& records) const {
+    const auto before = [this](const Key& x, const Key& y) { return Precedes(x, y); };
+    if (std::is_sorted(keys_.begin(), keys_.end(), before)) return;
+    std::vector<std::size_t> order(keys_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return before(keys_[a], keys_[b]); });
+    LORQ_RESOURCE_LIST sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(records[i]));
+    records = std::move(sorted);
+  }
+
+ private:
+  struct Key {
+    std::size_t offset;
+    std::uint32_t logical;
+    std::uint32_t bytes;
+    int rank;
+  };
+  std::string_view Logical(const Key& key) const { return std::string_view(text_).substr(key.offset, key.logical); }
+  std::string_view Bytes(const Key& key) const {
+    return std::string_view(text_).substr(key.offset + key.logical, key.bytes);
+  }
+  bool Precedes(const Key& x, const Key& y) const {
+    if (x.rank != y.rank) return x.rank < y.rank;
+    if (const int c = Logical(x).compare(Logical(y)); c != 0) return c < 0;
+    return Bytes(x) < Bytes(y);
+  }
+  std::string text_;
+  std::vector<Key> keys_;
+};
+
 void Bind(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
@@ -357,13 +424,13 @@ class RawPortBatch {
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       Ports* device = DeviceOfRow(stmt);
       if (!device || device->inputsAgain) continue;
-      const int storage = sqlite3_column_type(stmt, 1);
+      sqlite3_int64 stored = 0;
+      const int storage = StorageOf(stmt, 1, stored);
       if (storage == SQLITE_NULL) continue;
       if (storage != SQLITE_INTEGER) {
         if (sqlite3_column_int(stmt, 1) != -1) device->inputsAgain = true;
         continue;
       }
-      const sqlite3_int64 stored = sqlite3_column_int64(stmt, 1);
       const auto channel = static_cast<std::int32_t>(stored);
       if (channel == -1) continue;
       if (stored < device->lastInput) {
@@ -396,9 +463,8 @@ class RawPortBatch {
       if (!device || device->outputsAgain) continue;
       const int list = ListOfRow(stmt);
       if (list < 0) continue;
-      const int storage = sqlite3_column_type(stmt, 1);
-      const sqlite3_int64 stored =
-          storage == SQLITE_NULL ? std::numeric_limits<std::int64_t>::min() : sqlite3_column_int64(stmt, 1);
+      sqlite3_int64 stored = std::numeric_limits<std::int64_t>::min();  // where a row without a channel sorts
+      const int storage = StorageOf(stmt, 1, stored);
       std::int64_t& last = device->lastOutput[static_cast<std::size_t>(list)];
       if ((storage != SQLITE_INTEGER && storage != SQLITE_NULL) || stored < last) {
         device->outputsAgain = true;
@@ -538,6 +604,19 @@ std::size_t ListSignalsRaw(Raw& raw, const char* sql, const char* anchor, int li
   return out.size();
 }
 
+// Every signal in natural order of names, sorted in the program as the table layer sorts them.
+std::size_t ListAllSignalsRaw(Raw& raw) {
+  sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_SIGNAL;");
+  LORQ_RESOURCE_LIST out;
+  RawNameKeys names;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    out.push_back(RawSignal(stmt));
+    names.Add(stmt, 1);
+  }
+  names.Sort(out);
+  return out.size();
+}
+
 Store& FilledStore() {
   static Store store;
   static const bool filled = (InsertThroughTables(store.db), true);
@@ -569,8 +648,7 @@ void BM_ListAllSignals(benchmark::State& state, bool raw) {
   Raw rawDb(store.db.Handle());
   for (auto _ : state) {
     if (raw) {
-      benchmark::DoNotOptimize(
-          ListSignalsRaw(rawDb, "SELECT * FROM ZEMB_SIGNAL ORDER BY NAME COLLATE StrCmpLogical", nullptr, 0));
+      benchmark::DoNotOptimize(ListAllSignalsRaw(rawDb));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListAll(store.db, kAdminOid, true, out);
@@ -916,7 +994,7 @@ class RawLister {
   explicit RawLister(sqlite3* db) : db_(db), raw_(db) {}
 
   std::size_t ListAll(std::int32_t type) {
-    const std::string sql = "SELECT * FROM " + ResTypeToName(type) + " ORDER BY NAME COLLATE StrCmpLogical";
+    const std::string sql = "SELECT * FROM " + ResTypeToName(type) + ";";
     sqlite3_stmt*& stmt = listings_[type];
     if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
       std::abort();
@@ -924,13 +1002,26 @@ class RawLister {
     const unsigned ports = PortTablesOf(type);
     if (ports) raw_.Run("BEGIN");
     LORQ_RESOURCE_LIST out;
-    while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(Read(type, stmt));
+    RawNameKeys names;
+    const int nameColumn = NameColumn(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      out.push_back(Read(type, stmt));
+      names.Add(stmt, nameColumn);
+    }
+    names.Sort(out);
     if (ports) {
       AttachPorts(type, ports, out);
       if (type == restype::kProcessor) AttachBoards(out);
       raw_.Run("COMMIT");
     }
     return out.size();
+  }
+
+  static int NameColumn(sqlite3_stmt* stmt) {
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+      if (std::string_view(sqlite3_column_name(stmt, i)) == "NAME") return i;
+    }
+    std::abort();
   }
 
   ~RawLister() {
