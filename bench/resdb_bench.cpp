@@ -593,12 +593,12 @@ std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
   return signal;
 }
 
-std::size_t ListSignalsRaw(Raw& raw, const char* sql, const char* anchor, int limit) {
-  sqlite3_stmt* stmt = raw.Statement(sql);
-  if (anchor) {
-    Bind(stmt, 1, anchor);
-    sqlite3_bind_int(stmt, 2, limit);
-  }
+// The page of signals after anchor, by the page statement the signal table runs.
+std::size_t ListSignalPageRaw(Raw& raw, const char* anchor, int limit) {
+  sqlite3_stmt* stmt = raw.Statement(
+      "SELECT * FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? ORDER BY NAME COLLATE StrCmpLogical LIMIT ?");
+  Bind(stmt, 1, anchor);
+  sqlite3_bind_int(stmt, 2, limit);
   LORQ_RESOURCE_LIST out;
   while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(RawSignal(stmt));
   return out.size();
@@ -664,10 +664,7 @@ void BM_ListSignalPage(benchmark::State& state, bool raw) {
   Raw rawDb(store.db.Handle());
   for (auto _ : state) {
     if (raw) {
-      benchmark::DoNotOptimize(ListSignalsRaw(rawDb,
-                                              "SELECT * FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? "
-                                              "ORDER BY NAME COLLATE StrCmpLogical LIMIT ?",
-                                              "Signal5000", kPage));
+      benchmark::DoNotOptimize(ListSignalPageRaw(rawDb, "Signal5000", kPage));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListPage(store.db, kAdminOid, "Signal5000", false, kPage, true, out);
