@@ -847,7 +847,7 @@ void BM_InsertSignals(benchmark::State& state, InsertWay way) {
 void BM_ListAllSignals(benchmark::State& state, bool raw) {
   Store& store = FilledStore();
   CSignalResourceTable signals;
-  Raw rawDb(store.db.Handle());
+  static Raw rawDb(store.db.Handle());  // kept between repetitions, as the store's connection keeps its statements
   for (auto _ : state) {
     if (raw) {
       benchmark::DoNotOptimize(ListAllSignalsRaw(rawDb));
@@ -863,7 +863,7 @@ void BM_ListAllSignals(benchmark::State& state, bool raw) {
 void BM_ListSignalPage(benchmark::State& state, bool raw) {
   Store& store = FilledStore();
   CSignalResourceTable signals;
-  Raw rawDb(store.db.Handle());
+  static Raw rawDb(store.db.Handle());  // kept between repetitions, as the store's connection keeps its statements
   for (auto _ : state) {
     if (raw) {
       benchmark::DoNotOptimize(ListSignalPageRaw(rawDb, "Signal5000", kPage));
@@ -1680,10 +1680,13 @@ bool TwinsReadAlike() {
   LORQ_RESOURCE_LIST tableWall, rawWall;
   ReadWallThroughTables(store.db, tableWall);
   ReadWallRaw(raw, rawWall);
-  const auto units = [](const LORQ_RESOURCE_LIST& read) { return LORQ_RESOURCE_LIST(read.begin() + !read.empty(), read.end()); };
-  compare("ReadWallWithUnits", restype::kWall, {tableWall.begin(), tableWall.begin() + !tableWall.empty()},
-          {rawWall.begin(), rawWall.begin() + !rawWall.empty()});
-  compare("ReadWallWithUnits", restype::kUnit, units(tableWall), units(rawWall));
+  // What a wall read holds: the wall, then its units.
+  const auto part = [](const LORQ_RESOURCE_LIST& read, bool wall) {
+    const auto units = read.begin() + (read.empty() ? 0 : 1);
+    return wall ? LORQ_RESOURCE_LIST(read.begin(), units) : LORQ_RESOURCE_LIST(units, read.end());
+  };
+  compare("ReadWallWithUnits", restype::kWall, part(tableWall, true), part(rawWall, true));
+  compare("ReadWallWithUnits", restype::kUnit, part(tableWall, false), part(rawWall, false));
   RawMixed rawMixed;
   for (const auto& [type, name] : ResourceTypeNames().Rows()) {
     if (!resdb::HasOwnTable(type)) continue;
@@ -1706,9 +1709,9 @@ void Register(const char* name, Fn fn, int iterations = 0) {
 }
 }  // namespace
 
-// With --check_twins, checks that the raw twins of the listings read the records the table layer reads and
-// runs nothing else. With --fill_store=PATH [--resources=N], adds a mixed store of N resources (default 10,000) to the store
-// at PATH (the start-up benchmark's stores) and runs nothing else.
+// With --check_twins, checks that the raw twins of the listings read the records the table layer reads.
+// With --fill_store=PATH [--resources=N], adds a mixed store of N resources (default 10,000) to the store
+// at PATH (the start-up benchmark's stores). Either runs nothing else.
 int main(int argc, char** argv) {
   constexpr std::string_view kFill = "--fill_store=";
   constexpr std::string_view kResources = "--resources=";
