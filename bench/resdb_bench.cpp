@@ -796,7 +796,7 @@ std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
 }
 
 // The page of signals after anchor, by the page statement the signal table runs.
-std::size_t ListSignalPageRaw(Raw& raw, const char* anchor, int limit) {
+[[gnu::noinline]] std::size_t ListSignalPageRaw(Raw& raw, const char* anchor, int limit) {
   sqlite3_stmt* stmt = raw.Statement(
       "SELECT * FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? ORDER BY NAME COLLATE StrCmpLogical LIMIT ?");
   Bind(stmt, 1, anchor);
