@@ -29,13 +29,15 @@
 //   processors are many for its rows, else per 512 processors). The wall listing reads the child rows of
 //   its walls after its rows as ReadWallWithUnits does (the 50 walls are all those stored). A listing that
 //   reads child rows after its rows does so in one read transaction.
-// Both sides of these two run the same statements in the same order; with --check_twins the program checks
-// that their raw sides give the table layer's records.
+// Both sides of these two run the same statements in the same order (a read transaction begun after the
+// first row of the statement it is for); with --check_twins the program checks that their raw sides run the
+// table layer's statements in its order and give its records.
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -51,6 +53,8 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_records.h"
 #include "bench/ratio_reporter.h"
@@ -70,6 +74,7 @@
 #include "resdb/signal_table.h"
 #include "resdb/sqlite_wrapper.h"
 #include "resdb/stored_types.h"
+#include "resdb/table_factory.h"
 #include "resdb/text_forms.h"
 #include "resdb/wall_table.h"
 
@@ -1012,19 +1017,20 @@ void RawWallChildRows(Raw& raw, std::span<WALL_RESOURCE* const> walls) {
   sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_VWALL WHERE OID = ?;");
   Bind(stmt, 1, kWallOid);
   if (sqlite3_step(stmt) != SQLITE_ROW) return 0;
-  raw.Run("BEGIN");
+  raw.Run("begin transaction");
   RawWallRow(stmt, *wall);
   if (sqlite3_step(stmt) != SQLITE_DONE) return 0;  // the OID is the key: one row
   WALL_RESOURCE* walls[] = {wall.get()};
   RawWallChildRows(raw, walls);
-  raw.Run("COMMIT");
+  raw.Run("commit transaction");
 
-  raw.Run("BEGIN");
   LORQ_RESOURCE_LIST units;
   stmt = raw.Statement("SELECT * FROM ZEMB_UNIT WHERE OID IN (" + Places(wall->lsp.size()) + ");");
   for (std::size_t i = 0; i < wall->lsp.size(); ++i) Bind(stmt, static_cast<int>(i + 1), wall->lsp[i].oid);
   std::vector<const std::string*> oids;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
+  int step = sqlite3_step(stmt);
+  raw.Run("begin transaction");  // after the first row, as the table layer begins its read transactions
+  for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
     auto unit = std::make_shared<CUBE_RESOURCE>();
     RawUnitColumns(stmt, *unit);
     units.push_back(std::move(unit));
@@ -1036,7 +1042,7 @@ void RawWallChildRows(Raw& raw, std::span<WALL_RESOURCE* const> walls) {
     ports.TakeInputs(unit.oid, unit.inport);
     ports.TakeOutputs(unit.oid, unit.outport, &unit.signalchannel, &unit.wndchannel);
   }
-  raw.Run("COMMIT");
+  raw.Run("commit transaction");
   read.push_back(wall);
   read.insert(read.end(), units.begin(), units.end());
   return wall->lsp.size() + units.size();
@@ -1258,17 +1264,18 @@ class RawLister {
     if (sqlite3_step(encoding) != SQLITE_ROW || View(encoding, 0) != "UTF-8") std::abort();
     const unsigned ports = PortTablesOf(type);
     const bool snapshot = ports || type == restype::kWall;  // child rows read after the rows
-    if (snapshot) raw_.Run("BEGIN");
     RawNameKeys names;
     const int nameColumn = NameColumn(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int step = sqlite3_step(stmt);
+    if (snapshot) raw_.Run("begin transaction");  // after the first row, as the table layer begins it
+    for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
       names.Add(stmt, nameColumn);
       out.push_back(Read(type, stmt));
     }
     if (ports) AttachPorts(type, ports, out);
     if (type == restype::kProcessor) AttachBoards(out);
     if (type == restype::kWall) AttachWallRows(out);
-    if (snapshot) raw_.Run("COMMIT");
+    if (snapshot) raw_.Run("commit transaction");
     names.Sort(out);
     return out.size();
   }
@@ -1661,39 +1668,80 @@ void BM_ProviderListAllTypes(benchmark::State& state, bool raw) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-// Whether each raw twin of the listings reads the records the table layer reads, field for field as their
-// XML form holds them; says which differ.
-bool TwinsReadAlike() {
+// The texts of the statements a connection starts, in order, as SQLite reports each at its first step.
+class StatementLog {
+ public:
+  explicit StatementLog(sqlite3* db) : db_(db) { sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::Started, this); }
+  ~StatementLog() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  StatementLog(const StatementLog&) = delete;
+  StatementLog& operator=(const StatementLog&) = delete;
+  // The texts logged since the last call.
+  std::vector<std::string> Take() { return std::exchange(texts_, {}); }
+
+ private:
+  static int Started(unsigned, void* self, void* stmt, void*) {
+    static_cast<StatementLog*>(self)->texts_.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+  }
+  sqlite3* db_;
+  std::vector<std::string> texts_;
+};
+
+// Whether each raw twin of the listings runs the statements the table layer runs, in the same order, and
+// reads the records it reads, field for field as their XML form holds them; says where they differ.
+bool TwinsDoAlike() {
   bool alike = true;
-  const auto compare = [&](const char* what, std::int32_t type, const LORQ_RESOURCE_LIST& table,
-                           const LORQ_RESOURCE_LIST& raw) {
+  const auto sameStatements = [&](const std::string& what, const std::vector<std::string>& table,
+                                  const std::vector<std::string>& raw) {
+    const auto [t, r] = std::mismatch(table.begin(), table.end(), raw.begin(), raw.end());
+    if (t == table.end() && r == raw.end()) return;
+    std::fprintf(stderr, "%s: statement %zu of the raw twin is \"%s\", of the table layer \"%s\"\n", what.c_str(),
+                 static_cast<std::size_t>(t - table.begin()) + 1, r == raw.end() ? "" : r->c_str(),
+                 t == table.end() ? "" : t->c_str());
+    alike = false;
+  };
+  const auto sameRecords = [&](const std::string& what, std::int32_t type, const LORQ_RESOURCE_LIST& table,
+                               const LORQ_RESOURCE_LIST& raw) {
     std::string tableText, rawText;
     XmlPrintResourcesByType(type, true, "list", table, tableText);
     XmlPrintResourcesByType(type, true, "list", raw, rawText);
     if (table.size() == raw.size() && tableText == rawText) return;
-    std::fprintf(stderr, "%s: the raw twin reads other %s records than the table layer\n", what,
+    std::fprintf(stderr, "%s: the raw twin reads other %s records than the table layer\n", what.c_str(),
                  ResTypeToName(type).c_str());
     alike = false;
   };
+
   Store& store = WallStore();
   Raw raw(store.db.Handle());
   LORQ_RESOURCE_LIST tableWall, rawWall;
-  ReadWallThroughTables(store.db, tableWall);
-  ReadWallRaw(raw, rawWall);
+  {
+    StatementLog log(store.db.Handle());
+    ReadWallThroughTables(store.db, tableWall);
+    const std::vector<std::string> tableStatements = log.Take();
+    ReadWallRaw(raw, rawWall);
+    sameStatements("ReadWallWithUnits", tableStatements, log.Take());
+  }
   // What a wall read holds: the wall, then its units.
   const auto part = [](const LORQ_RESOURCE_LIST& read, bool wall) {
     const auto units = read.begin() + (read.empty() ? 0 : 1);
     return wall ? LORQ_RESOURCE_LIST(read.begin(), units) : LORQ_RESOURCE_LIST(units, read.end());
   };
-  compare("ReadWallWithUnits", restype::kWall, part(tableWall, true), part(rawWall, true));
-  compare("ReadWallWithUnits", restype::kUnit, part(tableWall, false), part(rawWall, false));
+  sameRecords("ReadWallWithUnits", restype::kWall, part(tableWall, true), part(rawWall, true));
+  sameRecords("ReadWallWithUnits", restype::kUnit, part(tableWall, false), part(rawWall, false));
+
+  // The provider hands each listing to the table of its type on a connection of its own, as here.
+  CppSQLite3DB tableDb;
+  if (!tableDb.Open(Mixed().store.File())) std::abort();
   RawMixed rawMixed;
+  StatementLog tableLog(tableDb.Handle()), rawLog(rawMixed.db.Handle());
   for (const auto& [type, name] : ResourceTypeNames().Rows()) {
     if (!resdb::HasOwnTable(type)) continue;
     LORQ_RESOURCE_LIST table, rawList;
-    Mixed().provider->Table().ResDBListAll(nullptr, kAdminOid, type, true, table);
+    resdb::CreateResourceTable(type)->ListAll(tableDb, kAdminOid, true, table);
     rawMixed.lister->ListAll(type, rawList);
-    compare("ProviderListAllTypes", type, table, rawList);
+    const std::string what = "ProviderListAllTypes " + ResTypeToName(type);
+    sameStatements(what, tableLog.Take(), rawLog.Take());
+    sameRecords(what, type, table, rawList);
   }
   return alike;
 }
@@ -1709,7 +1757,8 @@ void Register(const char* name, Fn fn, int iterations = 0) {
 }
 }  // namespace
 
-// With --check_twins, checks that the raw twins of the listings read the records the table layer reads.
+// With --check_twins, checks that the raw twins of the listings run the statements the table layer runs and
+// read the records it reads.
 // With --fill_store=PATH [--resources=N], adds a mixed store of N resources (default 10,000) to the store
 // at PATH (the start-up benchmark's stores). Either runs nothing else.
 int main(int argc, char** argv) {
@@ -1732,8 +1781,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc == 2 && std::string_view(argv[1]) == "--check_twins") {
-    if (!TwinsReadAlike()) return 1;
-    std::printf("the raw twins read the records the table layer reads\n");
+    if (!TwinsDoAlike()) return 1;
+    std::printf("the raw twins run the table layer's statements and read its records\n");
     return 0;
   }
   for (const auto& [suffix, way] : {std::pair{"table", InsertWay::kTables}, std::pair{"raw", InsertWay::kRawSavepoints},
