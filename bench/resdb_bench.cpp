@@ -6,8 +6,9 @@
 // parsed once, through the table layer's parse caches, which touch no SQLite). What each raw twin does:
 // - InsertSignals: 10,000 signals in one transaction; "raw" wraps each row in a savepoint as the table
 //   layer does (every write whole or not at all), "raw_plain" inserts them without (a second ratio).
-// - ListAllSignals: every signal read in stored order and sorted in the program by natural order of names
-//   (RawNameKeys: a key per name in one buffer, no sort when already in order), as the signal table does.
+// - ListAllSignals: as the signal table lists them, the store's text encoding asked ("PRAGMA encoding;"),
+//   then every signal read in stored order and sorted in the program by natural order of names (RawNameKeys:
+//   a key per name in one buffer, no sort when already in order).
 // - ListSignalPage: the page statement the signal table runs.
 // - ReadWallWithUnits: a wall of 100 units, read as the wall table and then the unit table read it by OID.
 //   In one read transaction the wall row ("OID = ?") and its child rows as the wall table reads those of a
@@ -16,7 +17,8 @@
 //   with one statement); in another the units with one statement, "OID IN (...)" with a place per unit, and
 //   their port rows as the table layer reads them (RawPortBatch; the store holds only these units, so each
 //   port table is read whole).
-// - ProviderGetResource: one signal by OID on a private connection.
+// - ProviderGetResource: one signal by OID with the statement the table layer runs for one key ("OID = ?"),
+//   on the twin's own connection; the table side asks the provider.
 // - ProviderListAllTypes: every stored type of a store of 10,000 resources on the twin's own connection
 //   (kept, with its compiled statements, as the provider keeps its own). Per listing the store's text
 //   encoding is asked ("PRAGMA encoding;") and the main rows are read in stored order and put in natural
@@ -29,9 +31,9 @@
 //   processors are many for its rows, else per 512 processors). The wall listing reads the child rows of
 //   its walls after its rows as ReadWallWithUnits does (the 50 walls are all those stored). A listing that
 //   reads child rows after its rows does so in one read transaction.
-// Both sides of these two run the same statements in the same order (a read transaction begun after the
-// first row of the statement it is for); with --check_twins the program checks that their raw sides run the
-// table layer's statements in its order and give its records.
+// Both sides of every read run the same statements in the same order (a read transaction begun after the
+// first row of the statement it is for); with --check_twins the program checks that the raw side of each
+// read runs the table layer's statements in its order and gives its records.
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -801,24 +803,30 @@ std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
 }
 
 // The page of signals after anchor, by the page statement the signal table runs.
-[[gnu::noinline]] std::size_t ListSignalPageRaw(Raw& raw, const char* anchor, int limit) {
+[[gnu::noinline]] std::size_t ListSignalPageRaw(Raw& raw, const char* anchor, int limit, LORQ_RESOURCE_LIST& out) {
   sqlite3_stmt* stmt = raw.Statement(
       "SELECT * FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? ORDER BY NAME COLLATE StrCmpLogical LIMIT ?");
   Bind(stmt, 1, anchor);
   sqlite3_bind_int(stmt, 2, limit);
-  LORQ_RESOURCE_LIST out;
   while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(RawSignal(stmt));
   return out.size();
 }
 
-// Every signal in natural order of names, sorted in the program as the table layer sorts them.
-std::size_t ListAllSignalsRaw(Raw& raw) {
+// The store's text encoding, as the table layer asks it before a listing it orders in the program (only a
+// store in UTF-8 is, as the bench stores are).
+void RequireUtf8(Raw& raw) {
+  sqlite3_stmt* encoding = raw.Statement("PRAGMA encoding;");
+  if (sqlite3_step(encoding) != SQLITE_ROW || View(encoding, 0) != "UTF-8") std::abort();
+}
+
+// Every signal in natural order of names into out (empty), sorted in the program as the table layer sorts them.
+std::size_t ListAllSignalsRaw(Raw& raw, LORQ_RESOURCE_LIST& out) {
+  RequireUtf8(raw);
   sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_SIGNAL;");
-  LORQ_RESOURCE_LIST out;
   RawNameKeys names;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
-    out.push_back(RawSignal(stmt));
     names.Add(stmt, 1);
+    out.push_back(RawSignal(stmt));
   }
   names.Sort(out);
   return out.size();
@@ -855,7 +863,8 @@ void BM_ListAllSignals(benchmark::State& state, bool raw) {
   static Raw rawDb(store.db.Handle());  // kept between repetitions, as the store's connection keeps its statements
   for (auto _ : state) {
     if (raw) {
-      benchmark::DoNotOptimize(ListAllSignalsRaw(rawDb));
+      LORQ_RESOURCE_LIST out;
+      benchmark::DoNotOptimize(ListAllSignalsRaw(rawDb, out));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListAll(store.db, kAdminOid, true, out);
@@ -871,7 +880,8 @@ void BM_ListSignalPage(benchmark::State& state, bool raw) {
   static Raw rawDb(store.db.Handle());  // kept between repetitions, as the store's connection keeps its statements
   for (auto _ : state) {
     if (raw) {
-      benchmark::DoNotOptimize(ListSignalPageRaw(rawDb, "Signal5000", kPage));
+      LORQ_RESOURCE_LIST out;
+      benchmark::DoNotOptimize(ListSignalPageRaw(rawDb, "Signal5000", kPage, out));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListPage(store.db, kAdminOid, "Signal5000", false, kPage, true, out);
@@ -1258,10 +1268,7 @@ class RawLister {
       if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) std::abort();
     }
     sqlite3_reset(stmt);
-    // Names are ordered in the program only for a store kept in UTF-8, as the table layer asks before
-    // every listing; the bench stores are.
-    sqlite3_stmt* encoding = raw_.Statement("PRAGMA encoding;");
-    if (sqlite3_step(encoding) != SQLITE_ROW || View(encoding, 0) != "UTF-8") std::abort();
+    RequireUtf8(raw_);
     const unsigned ports = PortTablesOf(type);
     const bool snapshot = ports || type == restype::kWall;  // child rows read after the rows
     RawNameKeys names;
@@ -1687,8 +1694,8 @@ class StatementLog {
   std::vector<std::string> texts_;
 };
 
-// Whether each raw twin of the listings runs the statements the table layer runs, in the same order, and
-// reads the records it reads, field for field as their XML form holds them; says where they differ.
+// Whether each raw twin of a read runs the statements the table layer runs, in the same order, and reads
+// the records it reads, field for field as their XML form holds them; says where they differ.
 bool TwinsDoAlike() {
   bool alike = true;
   const auto sameStatements = [&](const std::string& what, const std::vector<std::string>& table,
@@ -1710,6 +1717,26 @@ bool TwinsDoAlike() {
                  ResTypeToName(type).c_str());
     alike = false;
   };
+
+  {
+    Store& store = FilledStore();
+    Raw raw(store.db.Handle());
+    CSignalResourceTable signals;
+    StatementLog log(store.db.Handle());
+    LORQ_RESOURCE_LIST table, rawList;
+    signals.ListAll(store.db, kAdminOid, true, table);
+    const std::vector<std::string> tableStatements = log.Take();
+    ListAllSignalsRaw(raw, rawList);
+    sameStatements("ListAllSignals", tableStatements, log.Take());
+    sameRecords("ListAllSignals", restype::kSignal, table, rawList);
+    table.clear();
+    rawList.clear();
+    signals.ListPage(store.db, kAdminOid, "Signal5000", false, kPage, true, table);
+    const std::vector<std::string> pageStatements = log.Take();
+    ListSignalPageRaw(raw, "Signal5000", kPage, rawList);
+    sameStatements("ListSignalPage", pageStatements, log.Take());
+    sameRecords("ListSignalPage", restype::kSignal, table, rawList);
+  }
 
   Store& store = WallStore();
   Raw raw(store.db.Handle());
@@ -1743,6 +1770,14 @@ bool TwinsDoAlike() {
     sameStatements(what, tableLog.Take(), rawLog.Take());
     sameRecords(what, type, table, rawList);
   }
+  // One signal by OID, as the provider hands it to the signal table's read by OID.
+  const std::string oid = "ZEMB_SIGNAL.7";
+  LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>(oid, restype::kSignal, "")}, table;
+  resdb::CreateResourceTable(restype::kSignal)->ListByOids(tableDb, true, keys, table);
+  Raw rawOne(rawMixed.db.Handle());
+  const LORQ_RESOURCE_PTR one = GetSignalRaw(rawOne, oid);
+  sameStatements("ProviderGetResource", tableLog.Take(), rawLog.Take());
+  sameRecords("ProviderGetResource", restype::kSignal, table, one ? LORQ_RESOURCE_LIST{one} : LORQ_RESOURCE_LIST{});
   return alike;
 }
 
@@ -1757,7 +1792,7 @@ void Register(const char* name, Fn fn, int iterations = 0) {
 }
 }  // namespace
 
-// With --check_twins, checks that the raw twins of the listings run the statements the table layer runs and
+// With --check_twins, checks that the raw twins of the reads run the statements the table layer runs and
 // read the records it reads.
 // With --fill_store=PATH [--resources=N], adds a mixed store of N resources (default 10,000) to the store
 // at PATH (the start-up benchmark's stores). Either runs nothing else.
