@@ -755,7 +755,7 @@ class RawPortBatch {
 
 // ---- signals ----
 
-void InsertThroughTables(CppSQLite3DB& db) {
+[[gnu::noinline]] void InsertThroughTables(CppSQLite3DB& db) {
   CSignalResourceTable signals;
   db.BeginTransaction();
   for (int i = 0; i < kSignals; ++i) signals.Insert(db, kAdminOid, "ZEMB_SIGNAL.ROOT.ID", MakeSignal(i));
@@ -765,7 +765,7 @@ void InsertThroughTables(CppSQLite3DB& db) {
 // The raw twins of the table layer's insert, both inside one transaction: "raw" wraps each row in a
 // savepoint of its own, as the table layer applies every write whole or not at all; "raw_plain" inserts
 // the rows straight into the transaction, as hand-written code that needs no per-row rollback would.
-void InsertRaw(sqlite3* db, bool savepointPerRow) {
+[[gnu::noinline]] void InsertRaw(sqlite3* db, bool savepointPerRow) {
   Raw raw(db);
   raw.Run("BEGIN");
   for (int i = 0; i < kSignals; ++i) {
@@ -820,7 +820,7 @@ void RequireUtf8(Raw& raw) {
 }
 
 // Every signal in natural order of names into out (empty), sorted in the program as the table layer sorts them.
-std::size_t ListAllSignalsRaw(Raw& raw, LORQ_RESOURCE_LIST& out) {
+[[gnu::noinline]] std::size_t ListAllSignalsRaw(Raw& raw, LORQ_RESOURCE_LIST& out) {
   RequireUtf8(raw);
   sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_SIGNAL;");
   RawNameKeys names;
