@@ -31,9 +31,10 @@
 //   processors are many for its rows, else per 512 processors). The wall listing reads the child rows of
 //   its walls after its rows as ReadWallWithUnits does (the 50 walls are all those stored). A listing that
 //   reads child rows after its rows does so in one read transaction.
-// Both sides of every read run the same statements in the same order (a read transaction begun after the
-// first row of the statement it is for); with --check_twins the program checks that the raw side of each
-// read runs the table layer's statements in its order and gives its records.
+// Both twins of every benchmark run the same statements in the same order ("raw_plain" leaves out the
+// savepoints), a read transaction begun after the first row of the statement it is for; with --check_twins
+// the program checks that each "raw" twin runs the table layer's statements in its order and reads (or
+// stores) its records.
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -767,13 +768,13 @@ class RawPortBatch {
 // the rows straight into the transaction, as hand-written code that needs no per-row rollback would.
 [[gnu::noinline]] void InsertRaw(sqlite3* db, bool savepointPerRow) {
   Raw raw(db);
-  raw.Run("BEGIN");
+  raw.Run("begin transaction");
   for (int i = 0; i < kSignals; ++i) {
     const auto signal = MakeSignal(i);
-    if (savepointPerRow) raw.Run("SAVEPOINT w");
+    if (savepointPerRow) raw.Run("SAVEPOINT zemb_write;");
     sqlite3_stmt* stmt = raw.Statement(
         "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT, MODEL, EXTRA, GROUPID, ATTACHAUDIO, SOUNDCHANNELS) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?);");
     const std::string extra = resdb::ExtraToText(signal->extra);
     Bind(stmt, 1, signal->oid);
     Bind(stmt, 2, signal->name);
@@ -784,9 +785,9 @@ class RawPortBatch {
     Bind(stmt, 7, BoolToText(signal->AttachAudo));
     sqlite3_bind_int(stmt, 8, signal->SoundChannels);
     if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
-    if (savepointPerRow) raw.Run("RELEASE SAVEPOINT w");
+    if (savepointPerRow) raw.Run("RELEASE SAVEPOINT zemb_write;");
   }
-  raw.Run("COMMIT");
+  raw.Run("commit transaction");
 }
 
 std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
@@ -1615,12 +1616,28 @@ class RawLister {
   return signal;
 }
 
-// One resource by OID on a private connection, as the plan runner and the window engine ask for them.
+// The raw twins' own connection to the mixed store, kept from one repetition to the next with its compiled
+// statements, as the provider keeps its connections.
+struct RawMixed {
+  RawMixed() {
+    if (!db.Open(Mixed().store.File())) std::abort();
+    lister = std::make_unique<RawLister>(db.Handle());
+    single = std::make_unique<Raw>(db.Handle());
+  }
+  CppSQLite3DB db;
+  // Their statements are finalized before the connection closes.
+  std::unique_ptr<RawLister> lister;
+  std::unique_ptr<Raw> single;
+};
+RawMixed& RawOfMixed() {
+  static RawMixed raw;
+  return raw;
+}
+
+// One resource by OID, as the plan runner and the window engine ask for them.
 void BM_ProviderGetResource(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();
-  CppSQLite3DB rawDb;
-  rawDb.Open(mixed.store.File());
-  Raw rawStatements(rawDb.Handle());
+  Raw& rawStatements = *RawOfMixed().single;
   int i = 0;
   for (auto _ : state) {
     const std::string oid = "ZEMB_SIGNAL." + std::to_string(i++ % 5000);
@@ -1653,20 +1670,9 @@ void BM_ProviderGetResource(benchmark::State& state, bool raw) {
   return listed;
 }
 
-// The raw twin's own connection to the mixed store, kept from one repetition to the next with its compiled
-// statements, as the provider keeps its connection.
-struct RawMixed {
-  RawMixed() {
-    if (!db.Open(Mixed().store.File())) std::abort();
-    lister = std::make_unique<RawLister>(db.Handle());
-  }
-  CppSQLite3DB db;
-  std::unique_ptr<RawLister> lister;  // finalizes its statements before the connection closes
-};
-
 void BM_ProviderListAllTypes(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();
-  static RawMixed rawMixed;
+  RawMixed& rawMixed = RawOfMixed();
   for (auto _ : state) {
     const std::size_t listed = raw ? ListEveryTypeRaw(*rawMixed.lister) : ListEveryType(*mixed.provider);
     if (listed != kMixedRows) state.SkipWithError("the listing missed resources");
@@ -1694,8 +1700,8 @@ class StatementLog {
   std::vector<std::string> texts_;
 };
 
-// Whether each raw twin of a read runs the statements the table layer runs, in the same order, and reads
-// the records it reads, field for field as their XML form holds them; says where they differ.
+// Whether each raw twin runs the statements the table layer runs, in the same order, and reads (or stores)
+// the records it reads (or stores), field for field as their XML form holds them; says where they differ.
 bool TwinsDoAlike() {
   bool alike = true;
   const auto sameStatements = [&](const std::string& what, const std::vector<std::string>& table,
@@ -1718,6 +1724,18 @@ bool TwinsDoAlike() {
     alike = false;
   };
 
+  {
+    Store tableStore, rawStore;
+    StatementLog tableLog(tableStore.db.Handle()), rawLog(rawStore.db.Handle());
+    InsertThroughTables(tableStore.db);
+    InsertRaw(rawStore.db.Handle(), true);
+    sameStatements("InsertSignals", tableLog.Take(), rawLog.Take());
+    LORQ_RESOURCE_LIST table, rawList;
+    CSignalResourceTable signals;
+    signals.ListAll(tableStore.db, kAdminOid, true, table);
+    signals.ListAll(rawStore.db, kAdminOid, true, rawList);
+    sameRecords("InsertSignals", restype::kSignal, table, rawList);
+  }
   {
     Store& store = FilledStore();
     Raw raw(store.db.Handle());
@@ -1759,7 +1777,7 @@ bool TwinsDoAlike() {
   // The provider hands each listing to the table of its type on a connection of its own, as here.
   CppSQLite3DB tableDb;
   if (!tableDb.Open(Mixed().store.File())) std::abort();
-  RawMixed rawMixed;
+  RawMixed& rawMixed = RawOfMixed();
   StatementLog tableLog(tableDb.Handle()), rawLog(rawMixed.db.Handle());
   for (const auto& [type, name] : ResourceTypeNames().Rows()) {
     if (!resdb::HasOwnTable(type)) continue;
@@ -1774,8 +1792,7 @@ bool TwinsDoAlike() {
   const std::string oid = "ZEMB_SIGNAL.7";
   LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>(oid, restype::kSignal, "")}, table;
   resdb::CreateResourceTable(restype::kSignal)->ListByOids(tableDb, true, keys, table);
-  Raw rawOne(rawMixed.db.Handle());
-  const LORQ_RESOURCE_PTR one = GetSignalRaw(rawOne, oid);
+  const LORQ_RESOURCE_PTR one = GetSignalRaw(*rawMixed.single, oid);
   sameStatements("ProviderGetResource", tableLog.Take(), rawLog.Take());
   sameRecords("ProviderGetResource", restype::kSignal, table, one ? LORQ_RESOURCE_LIST{one} : LORQ_RESOURCE_LIST{});
   return alike;
@@ -1792,8 +1809,8 @@ void Register(const char* name, Fn fn, int iterations = 0) {
 }
 }  // namespace
 
-// With --check_twins, checks that the raw twins of the reads run the statements the table layer runs and
-// read the records it reads.
+// With --check_twins, checks that the raw twins run the statements the table layer runs and read (or store)
+// the records it reads (or stores).
 // With --fill_store=PATH [--resources=N], adds a mixed store of N resources (default 10,000) to the store
 // at PATH (the start-up benchmark's stores). Either runs nothing else.
 int main(int argc, char** argv) {
