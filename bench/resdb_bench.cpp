@@ -157,6 +157,16 @@ std::string Places(std::size_t count) {
   return text;
 }
 
+// The first column of a statement's one row as a number, none without a row. The statement is reset at
+// once, as the table layer's statements end when they go back to its cache: one left on its row would keep
+// the connection's read open, sparing the reads after it their locking.
+std::optional<sqlite3_int64> OneNumber(sqlite3_stmt* stmt) {
+  std::optional<sqlite3_int64> number;
+  if (sqlite3_step(stmt) == SQLITE_ROW) number = sqlite3_column_int64(stmt, 0);
+  sqlite3_reset(stmt);
+  return number;
+}
+
 // Each column is read with one call through the statement interface, as the table layer reads it.
 std::string_view View(sqlite3_stmt* stmt, int column) {
   sqlite3_value* value = sqlite3_column_value(stmt, column);
@@ -450,8 +460,7 @@ class RawPortBatch {
 
   bool ScansWhole(Raw& raw, const char* table) {
     sqlite3_stmt* stmt = raw.Statement(std::string("SELECT max(rowid) FROM ") + table + ";");
-    const sqlite3_int64 rows = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    return static_cast<sqlite3_int64>(devices_.size()) * 8 >= rows;
+    return static_cast<sqlite3_int64>(devices_.size()) * 8 >= OneNumber(stmt).value_or(0);
   }
   sqlite3_stmt* Select(Raw& raw, const char* table, const std::vector<const std::string*>& oids, std::size_t first,
                        std::size_t count) {
@@ -478,7 +487,8 @@ class RawPortBatch {
     Bind(stmt, 1, spanFirst_);
     Bind(stmt, 2, spanLast_);
     sqlite3_bind_int64(stmt, 3, bound + 1);
-    return sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) <= bound;
+    const std::optional<sqlite3_int64> rows = OneNumber(stmt);
+    return rows && *rows <= bound;
   }
   sqlite3_stmt* SelectSpan(Raw& raw, const char* table) {
     sqlite3_stmt* stmt =
@@ -817,7 +827,9 @@ std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
 // store in UTF-8 is, as the bench stores are).
 void RequireUtf8(Raw& raw) {
   sqlite3_stmt* encoding = raw.Statement("PRAGMA encoding;");
-  if (sqlite3_step(encoding) != SQLITE_ROW || View(encoding, 0) != "UTF-8") std::abort();
+  const bool utf8 = sqlite3_step(encoding) == SQLITE_ROW && View(encoding, 0) == "UTF-8";
+  sqlite3_reset(encoding);  // as OneNumber
+  if (!utf8) std::abort();
 }
 
 // Every signal in natural order of names into out (empty), sorted in the program as the table layer sorts them.
@@ -951,8 +963,8 @@ void RawWallChildRows(Raw& raw, std::span<WALL_RESOURCE* const> walls) {
     return found == byOid.end() ? none : found->second;
   };
   sqlite3_stmt* stmt = raw.Statement("SELECT count(*) FROM ZEMB_VWALL;");
-  const bool whole =
-      sqlite3_step(stmt) == SQLITE_ROW && static_cast<sqlite3_int64>(walls.size()) * 4 >= sqlite3_column_int64(stmt, 0);
+  const std::optional<sqlite3_int64> stored = OneNumber(stmt);
+  const bool whole = stored && static_cast<sqlite3_int64>(walls.size()) * 4 >= *stored;
   const auto oidIn = [&](const char* joiner, const char* column) {
     return whole ? std::string() : std::string(" ") + joiner + " " + column + " IN (" + Places(walls.size()) + ")";
   };
@@ -1536,8 +1548,7 @@ class RawLister {
     };
     constexpr char kBoards[] = "SELECT OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS";
     sqlite3_stmt* rows = raw_.Statement("SELECT max(rowid) FROM BHPROCESSOR_SIGBORADS;");
-    const sqlite3_int64 stored = sqlite3_step(rows) == SQLITE_ROW ? sqlite3_column_int64(rows, 0) : 0;
-    if (static_cast<sqlite3_int64>(oids.size()) * 8 >= stored) {
+    if (static_cast<sqlite3_int64>(oids.size()) * 8 >= OneNumber(rows).value_or(0)) {
       take(raw_.Statement(std::string(kBoards) + " ORDER BY rowid;"));
       return;
     }
@@ -1700,10 +1711,19 @@ class StatementLog {
   std::vector<std::string> texts_;
 };
 
-// Whether each raw twin runs the statements the table layer runs, in the same order, and reads (or stores)
-// the records it reads (or stores), field for field as their XML form holds them; says where they differ.
+// Whether each raw twin runs the statements the table layer runs, in the same order, leaves none of them
+// open, and reads (or stores) the records it reads (or stores), field for field as their XML form holds
+// them; says where they differ.
 bool TwinsDoAlike() {
   bool alike = true;
+  // A statement left on a row keeps its connection's read open, which spares the next reads their locking.
+  const auto leftOpen = [&](const std::string& what, sqlite3* db) {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt)) {
+      if (!sqlite3_stmt_busy(stmt)) continue;
+      std::fprintf(stderr, "%s: the raw twin leaves \"%s\" open\n", what.c_str(), sqlite3_sql(stmt));
+      alike = false;
+    }
+  };
   const auto sameStatements = [&](const std::string& what, const std::vector<std::string>& table,
                                   const std::vector<std::string>& raw) {
     const auto [t, r] = std::mismatch(table.begin(), table.end(), raw.begin(), raw.end());
@@ -1729,6 +1749,7 @@ bool TwinsDoAlike() {
     StatementLog tableLog(tableStore.db.Handle()), rawLog(rawStore.db.Handle());
     InsertThroughTables(tableStore.db);
     InsertRaw(rawStore.db.Handle(), true);
+    leftOpen("InsertSignals", rawStore.db.Handle());
     sameStatements("InsertSignals", tableLog.Take(), rawLog.Take());
     LORQ_RESOURCE_LIST table, rawList;
     CSignalResourceTable signals;
@@ -1745,6 +1766,7 @@ bool TwinsDoAlike() {
     signals.ListAll(store.db, kAdminOid, true, table);
     const std::vector<std::string> tableStatements = log.Take();
     ListAllSignalsRaw(raw, rawList);
+    leftOpen("ListAllSignals", store.db.Handle());
     sameStatements("ListAllSignals", tableStatements, log.Take());
     sameRecords("ListAllSignals", restype::kSignal, table, rawList);
     table.clear();
@@ -1752,6 +1774,7 @@ bool TwinsDoAlike() {
     signals.ListPage(store.db, kAdminOid, "Signal5000", false, kPage, true, table);
     const std::vector<std::string> pageStatements = log.Take();
     ListSignalPageRaw(raw, "Signal5000", kPage, rawList);
+    leftOpen("ListSignalPage", store.db.Handle());
     sameStatements("ListSignalPage", pageStatements, log.Take());
     sameRecords("ListSignalPage", restype::kSignal, table, rawList);
   }
@@ -1764,6 +1787,7 @@ bool TwinsDoAlike() {
     ReadWallThroughTables(store.db, tableWall);
     const std::vector<std::string> tableStatements = log.Take();
     ReadWallRaw(raw, rawWall);
+    leftOpen("ReadWallWithUnits", store.db.Handle());
     sameStatements("ReadWallWithUnits", tableStatements, log.Take());
   }
   // What a wall read holds: the wall, then its units.
@@ -1784,6 +1808,7 @@ bool TwinsDoAlike() {
     LORQ_RESOURCE_LIST table, rawList;
     resdb::CreateResourceTable(type)->ListAll(tableDb, kAdminOid, true, table);
     rawMixed.lister->ListAll(type, rawList);
+    leftOpen("ProviderListAllTypes " + ResTypeToName(type), rawMixed.db.Handle());
     const std::string what = "ProviderListAllTypes " + ResTypeToName(type);
     sameStatements(what, tableLog.Take(), rawLog.Take());
     sameRecords(what, type, table, rawList);
@@ -1793,6 +1818,7 @@ bool TwinsDoAlike() {
   LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>(oid, restype::kSignal, "")}, table;
   resdb::CreateResourceTable(restype::kSignal)->ListByOids(tableDb, true, keys, table);
   const LORQ_RESOURCE_PTR one = GetSignalRaw(*rawMixed.single, oid);
+  leftOpen("ProviderGetResource", rawMixed.db.Handle());
   sameStatements("ProviderGetResource", tableLog.Take(), rawLog.Take());
   sameRecords("ProviderGetResource", restype::kSignal, table, one ? LORQ_RESOURCE_LIST{one} : LORQ_RESOURCE_LIST{});
   return alike;
