@@ -40,7 +40,8 @@ void LogLine(const std::string& text) {
 
 // The first entry whose OID is not before oid.
 CMultiWall::WallMap::const_iterator LowerBound(const CMultiWall::WallMap& walls, const std::string& oid) {
-  return std::lower_bound(walls.begin(), walls.end(), oid, [](const auto& entry, const std::string& key) { return entry.first < key; });
+  return std::lower_bound(walls.begin(), walls.end(), oid,
+                          [](const auto& entry, const std::string& key) { return entry.first < key; });
 }
 
 }  // namespace

@@ -198,8 +198,8 @@ TEST_F(UnitOidPass, RowsInTheOrderAskedGiveWhatTheRuleGives) {
       {"an OID of no unit at the end", with(stored, stored.size(), {"ZEMB_UNIT.gone"})},
       {"an OID of no unit midway", with(stored, 120, {"ZEMB_UNIT.gone"})},
       // The file without the unique OID stores after these the empty OID, "zemb_unit.5", "ZEMB_UNIT.extra".
-      {"two units alike but for case, each asked as stored", with(stored, stored.size(), {"", "zemb_unit.5", "ZEMB_UNIT.extra"}),
-       false},
+      {"two units alike but for case, each asked as stored",
+       with(stored, stored.size(), {"", "zemb_unit.5", "ZEMB_UNIT.extra"}), false},
       {"two units alike but for case, asked once", with(stored, stored.size(), {"", "ZEMB_UNIT.extra"}), false},
       {"two units alike but for case, asked once in order", with(stored, stored.size(), {""}), false},
   };
@@ -213,7 +213,8 @@ TEST_F(UnitOidPass, RowsInTheOrderAskedGiveWhatTheRuleGives) {
       Exec("DROP TABLE ZEMB_UNIT");
       Exec("ALTER TABLE UNITS_COPY RENAME TO ZEMB_UNIT");
       Exec("CREATE INDEX idx_RT_CUBE ON ZEMB_UNIT (OID COLLATE NOCASE)");
-      Exec("INSERT INTO ZEMB_UNIT (rowid, OID, NAME) VALUES (1000, 'zemb_unit.5', 'again'), (1001, 'ZEMB_UNIT.extra', 'x')");
+      Exec("INSERT INTO ZEMB_UNIT (rowid, OID, NAME) VALUES (1000, 'zemb_unit.5', 'again'), "
+           "(1001, 'ZEMB_UNIT.extra', 'x')");
     }
     std::vector<std::string> storedNow;
     for (auto q = raw.ExecQuery("SELECT OID FROM ZEMB_UNIT ORDER BY rowid"); !q.Eof(); q.NextRow()) {

@@ -61,13 +61,12 @@ TEST_F(MultiWallTest, FollowsWallsThroughTheirObservers) {
 TEST_F(MultiWallTest, PublishesTheWallsAsAMapByOidWould) {
   Manager();
   std::map<std::string, std::shared_ptr<CWall>> model;
-  const auto snapshot = [](const CMultiWall::WallMap& walls) {
-    return std::vector<std::pair<std::string, std::shared_ptr<CWall>>>(walls.begin(), walls.end());
-  };
+  using Entries = std::vector<std::pair<std::string, std::shared_ptr<CWall>>>;
+  const auto snapshot = [](const CMultiWall::WallMap& walls) { return Entries(walls.begin(), walls.end()); };
   const auto expectAsModel = [&](const std::string& step) {
     SCOPED_TRACE(step);
     const auto walls = Manager().Walls();
-    EXPECT_EQ(snapshot(*walls), (std::vector<std::pair<std::string, std::shared_ptr<CWall>>>(model.begin(), model.end())));
+    EXPECT_EQ(snapshot(*walls), Entries(model.begin(), model.end()));
     for (const auto& [oid, engine] : model) EXPECT_EQ(Manager().GetWall(oid), engine) << oid;
     for (const char* absent : {"", "ZEMB_VWALL.", "ZEMB_VWALL.zz", "zemb_vwall.b", "ZEMB_VWALL.b0"}) {
       if (!model.contains(absent)) {
