@@ -131,7 +131,6 @@ TEST_F(UnitOidPass, LeavesOnlyTheEmptySlotsWhenEveryKeyIsFound) {
   EXPECT_EQ(passFound.size(), static_cast<std::size_t>(kUnits));
 }
 
-
 // The OIDs of the records a pass gives and of the keys it leaves, by the rule the pass keeps: records in
 // the order their OIDs (without case) were first asked for, rows of a key already found after them in
 // stored order; the keys left are those whose OID found no row (none when every OID was found).
