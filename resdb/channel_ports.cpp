@@ -376,6 +376,11 @@ namespace {
 constexpr std::int64_t kNullChannel = std::numeric_limits<std::int64_t>::min();
 constexpr int kIntegerClass = 1;  // SQLite's storage classes
 constexpr int kNullClass = 5;
+
+// Whether two OIDs match as the index matches them, without ASCII case; mostly they match byte for byte.
+bool SameOid(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a == b || platform::EqualsNoCase(a, b));
+}
 }  // namespace
 
 struct PortRowBatch::Device {
@@ -415,11 +420,15 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     }
     ++device.readers;
   }
-  const std::optional<OidSpan> span = SpanOf(oids);
-  // How each table is read: whole, by the span of the OIDs in its index, or by the OIDs themselves.
+  // How each table is read: whole, by the span of the OIDs in its index, or by the OIDs themselves. The
+  // span is found only for a table not read whole.
+  std::optional<OidSpan> span;
+  bool spanFound = false;
   const auto wayOf = [&](Table table, const char* name) {
     if (!(tables & table)) return Way::kNone;
     if (ScansPortTableWhole(db, name, devices_.size())) return Way::kWhole;
+    if (!spanFound) span = SpanOf(oids);
+    spanFound = true;
     return span && SpanPays(db, name, *span, devices_.size()) ? Way::kSpan : Way::kByOid;
   };
   const Way inputs = wayOf(kInputRows, "INCHANNELPORT");
@@ -538,12 +547,23 @@ PortRowBatch::Device* PortRowBatch::FindForRow(const CppSQLite3Query& query) {
   if (!lastKnown_ || oid != lastOid_) {
     if (last_) RememberLengths(*last_);
     Device* next = next_ < order_.size() ? order_[next_] : nullptr;
-    last_ = next && platform::EqualsNoCase(*next->oid, oid) ? next : Find(oid);
+    last_ = next && SameOid(*next->oid, oid) ? next : Find(oid);
     if (last_) next_ = last_->position + 1;
     lastOid_.assign(oid);
     lastKnown_ = true;
   }
   return last_;
+}
+
+PortRowBatch::Device* PortRowBatch::Asked(std::string_view oid) {
+  if (asked_ && SameOid(*asked_->oid, oid)) return asked_;
+  const std::size_t next = asked_ ? asked_->position + 1 : 0;
+  if (next < order_.size() && SameOid(*order_[next]->oid, oid)) {
+    asked_ = order_[next];
+  } else {
+    asked_ = Find(oid);
+  }
+  return asked_;
 }
 
 void PortRowBatch::ForgetLastRow() {
@@ -634,7 +654,7 @@ void PortRowBatch::ReadOutputRows(CppSQLite3Statement stmt) {
 }
 
 std::int32_t PortRowBatch::InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   if (!device) return OutputKindOf({});
   const std::int32_t kind = OutputKindOfInputs(device->inputs, device->inputState);
   AppendList(device->inputs, inputs, device->Keeps());
@@ -642,14 +662,14 @@ std::int32_t PortRowBatch::InChannels(const std::string& oid, SPATH_INPUT_LIST& 
 }
 
 void PortRowBatch::OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   SPATH_OUTPUT_LIST* list = device ? device->List(channelType) : nullptr;
   if (list) AppendList(*list, outputs, device->Keeps());
 }
 
 void PortRowBatch::UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& outputs,
                                    SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   if (!device) return;
   AppendList(device->outputs, outputs, device->Keeps());
   AppendList(device->signalChannels, signalChannels, device->Keeps());
@@ -657,7 +677,7 @@ void PortRowBatch::UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& ou
 }
 
 std::int32_t PortRowBatch::CountOutChannels(const std::string& oid, const char* channelType) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   const SPATH_OUTPUT_LIST* list = device ? device->List(channelType) : nullptr;
   return list ? static_cast<std::int32_t>(list->size()) : 0;
 }

@@ -97,6 +97,9 @@ class PortRowBatch final : public PortRows {
   // the last row's (the rows of a device, also of one not asked for, come together); ForgetLastRow before
   // a statement's first row.
   Device* Find(std::string_view oid);
+  // The device of a record asking for its lists. Records ask in the order their OIDs were given, each for
+  // one list after another: the device last asked for and the one after it are tried before a look-up.
+  Device* Asked(std::string_view oid);
   Device* FindForRow(const CppSQLite3Query& query);
   void ForgetLastRow();
   void ScanInputRows(CppSQLite3DB& db);
@@ -118,6 +121,7 @@ class PortRowBatch final : public PortRows {
   std::vector<Device*> order_;
   std::size_t next_ = 0;
   Device* last_ = nullptr;  // the device of the last row, which rows repeat
+  Device* asked_ = nullptr;  // the device last asked for by a record
   std::string lastOid_;
   bool lastKnown_ = false;  // whether last_ is the device of lastOid_
 };

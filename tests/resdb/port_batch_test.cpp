@@ -1,5 +1,6 @@
 // Listings read the port rows of many devices at once; every record must come out as the device's own
 // statements read it.
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -278,6 +279,32 @@ TEST_F(PortBatch, ATableReadWholeFindsDevicesInAnyStoredOrder) {
     fed += fromBatch.empty() ? 0 : 1;
   }
   EXPECT_EQ(fed, 481);  // every device of the rows, d42 twice
+}
+
+// Records mostly ask for their lists in the order their OIDs were given; asked in any other order, skipping
+// devices, or by an OID in another case, each must still get its own device's lists.
+TEST_F(PortBatch, DevicesAskedInAnyOrderGetTheirOwnLists) {
+  LORQ_RESOURCE_LIST listed;
+  ASSERT_EQ(devices.ListAll(raw, kAdminOid, false, listed), DbResult(resdb::kOk));
+  std::vector<const std::string*> oids;
+  for (const auto& record : listed) oids.push_back(&record->oid);
+  resdb::PortRowBatch batch(raw, oids, resdb::PortRowBatch::kInputRows);
+  resdb::DevicePortRows own(raw);
+  std::vector<std::string> asked;  // backwards from the middle, then the rest forwards, every third in upper case
+  for (std::size_t i = oids.size() / 2; i-- > 0;) asked.push_back(*oids[i]);
+  for (std::size_t i = oids.size() / 2; i < oids.size(); ++i) asked.push_back(*oids[i]);
+  for (std::size_t i = 0; i < asked.size(); i += 3) {
+    for (char& c : asked[i]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  int fed = 0;
+  for (const std::string& oid : asked) {
+    SCOPED_TRACE(oid);
+    SPATH_INPUT_LIST fromBatch, fromOwn;
+    EXPECT_EQ(batch.InChannels(oid, fromBatch), own.InChannels(oid, fromOwn));
+    ExpectSameInputs(fromBatch, fromOwn);
+    fed += fromBatch.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(fed, 515);  // the devices with rows (rowid % 7 <> 0)
 }
 
 // The codes of texts that rows repeat are kept: texts in any turn, more of them than are kept, and texts
