@@ -219,6 +219,19 @@ CppSQLite3Statement RowsOfDevices(CppSQLite3DB& db, const char* table, const std
   return stmt;
 }
 
+// Every row of a table in stored order.
+CppSQLite3Statement StoredRows(CppSQLite3DB& db, const char* table) {
+  return db.CompileStatement(std::string("SELECT * FROM ") + table + ";");
+}
+
+// The rows of a table from one rowid to another in stored order.
+CppSQLite3Statement StoredRows(CppSQLite3DB& db, const char* table, const SpanRows& rows) {
+  auto stmt = db.CompileStatement(std::string("SELECT * FROM ") + table + " WHERE rowid BETWEEN ? AND ?;");
+  stmt.Bind(1, rows.firstRowid);
+  stmt.Bind(2, rows.lastRowid);
+  return stmt;
+}
+
 // The rows of a table whose OIDs lie in span, in the order of the table's index.
 CppSQLite3Statement RowsOfSpan(CppSQLite3DB& db, const char* table, const OidSpan& span) {
   auto stmt = db.CompileStatement(std::string("SELECT *, rowid FROM ") + table +
@@ -420,21 +433,26 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     }
     ++device.readers;
   }
-  // How each table is read: whole, by the span of the OIDs in its index, or by the OIDs themselves. The
-  // span is found only for a table not read whole.
+  // How each table is read: whole, by the span of the OIDs in its index (in stored order where the span's
+  // rows lie together there), or by the OIDs themselves. The span is found only for a table not read whole.
   std::optional<OidSpan> span;
   bool spanFound = false;
-  const auto wayOf = [&](Table table, const char* name) {
+  const auto wayOf = [&](Table table, const char* name, SpanRows& rows) {
     if (!(tables & table)) return Way::kNone;
     if (ScansPortTableWhole(db, name, devices_.size())) return Way::kWhole;
     if (!spanFound) span = SpanOf(oids);
     spanFound = true;
-    return span && SpanPays(db, name, *span, devices_.size()) ? Way::kSpan : Way::kByOid;
+    if (!span) return Way::kByOid;
+    rows = CountSpanRows(db, name, *span, devices_.size());
+    return !rows.counted ? Way::kByOid : rows.StoredOrderPays() ? Way::kStoredSpan : Way::kSpan;
   };
-  const Way inputs = wayOf(kInputRows, "INCHANNELPORT");
-  const Way outputs = wayOf(kOutputRows, "OUTCHANNELPORT");
-  if (inputs == Way::kWhole) ScanInputRows(db);
-  if (outputs == Way::kWhole) ScanOutputRows(db);
+  SpanRows inputRows, outputRows;
+  const Way inputs = wayOf(kInputRows, "INCHANNELPORT", inputRows);
+  const Way outputs = wayOf(kOutputRows, "OUTCHANNELPORT", outputRows);
+  if (inputs == Way::kWhole) ScanInputRows(db, StoredRows(db, "INCHANNELPORT"));
+  if (outputs == Way::kWhole) ScanOutputRows(db, StoredRows(db, "OUTCHANNELPORT"));
+  if (inputs == Way::kStoredSpan) ScanInputRows(db, StoredRows(db, "INCHANNELPORT", inputRows));
+  if (outputs == Way::kStoredSpan) ScanOutputRows(db, StoredRows(db, "OUTCHANNELPORT", outputRows));
   if (inputs == Way::kSpan) ReadInputRows(RowsOfSpan(db, "INCHANNELPORT", *span));
   if (outputs == Way::kSpan) ReadOutputRows(RowsOfSpan(db, "OUTCHANNELPORT", *span));
   for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
@@ -471,8 +489,7 @@ void PortRowBatch::TrimLists() {
 // Rows in stored order come in channel order for most devices: those are taken as they come. A device
 // with a row of a lower channel than one already taken, or with a channel that is not a whole number
 // (which the index orders among the numbers and texts), is read again with its own statement.
-void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
-  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT;");
+void PortRowBatch::ScanInputRows(CppSQLite3DB& db, CppSQLite3Statement stmt) {
   ForgetLastRow();
   RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
@@ -504,8 +521,7 @@ void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
   }
 }
 
-void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
-  auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT;");
+void PortRowBatch::ScanOutputRows(CppSQLite3DB& db, CppSQLite3Statement stmt) {
   ForgetLastRow();
   RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
