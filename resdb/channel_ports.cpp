@@ -122,11 +122,15 @@ void ReadDeviceInputs(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST
 
 // The output kind of the inputs the device's rows made.
 std::int32_t OutputKindOfInputs(const SPATH_INPUT_LIST& inputs, const InputRowState& state) {
-  NumberSet kinds;
+  // OutputKindOf the union of their kinds, without making it: a second kind makes it mixed.
+  std::optional<std::int32_t> only;
   for (std::size_t i = state.first; i < state.first + state.records; ++i) {
-    kinds.insert(inputs[i].support.begin(), inputs[i].support.end());
+    for (const std::int32_t kind : inputs[i].support) {
+      if (only && *only != kind) return sigtype::kMix;
+      only = kind;
+    }
   }
-  return OutputKindOf(kinds);
+  return only ? *only : OutputKindOf({});
 }
 
 // Fills output from the current row, whose channel is given when the caller has read it; a row without a

@@ -329,6 +329,41 @@ TEST_F(PortBatch, DevicesAskedInAnyOrderGetTheirOwnLists) {
   EXPECT_EQ(fed, 515);  // the devices with rows (rowid % 7 <> 0)
 }
 
+// A device's output kind is that of all its inputs' kinds together: none, the one kind, or mixed.
+TEST_F(PortBatch, TheOutputKindIsThatOfAllInputKindsTogether) {
+  struct Case {
+    std::vector<std::string> kinds;  // one input row per text
+    std::int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, sigtype::kUnknown},
+      {{"", ""}, sigtype::kUnknown},
+      {{"VIDEO/", "VIDEO/", "VIDEO/"}, sigtype::kVideo},
+      {{"", "HDMI/", ""}, sigtype::kHdmi},
+      {{"VIDEO/", "HDMI/"}, sigtype::kMix},
+      {{"VIDEO/HDMI/"}, sigtype::kMix},
+      {{"HDMI/", "HDMI/VIDEO/"}, sigtype::kMix},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string oid = "ZEMB_MDEVICE.kinds" + std::to_string(i);
+    for (std::size_t channel = 0; channel < cases[i].kinds.size(); ++channel) {
+      Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) VALUES ('" + oid + "', " +
+           std::to_string(channel + 1) + ", '" + cases[i].kinds[channel] + "', '');");
+    }
+  }
+  std::vector<std::string> oids;
+  for (std::size_t i = 0; i < cases.size(); ++i) oids.push_back("ZEMB_MDEVICE.kinds" + std::to_string(i));
+  std::vector<const std::string*> keys;
+  for (const std::string& oid : oids) keys.push_back(&oid);
+  resdb::PortRowBatch batch(raw, keys, resdb::PortRowBatch::kInputRows);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(oids[i]);
+    SPATH_INPUT_LIST own, batched;
+    EXPECT_EQ(resdb::ReadInChannels(raw, oids[i], own), cases[i].expected);
+    EXPECT_EQ(batch.InChannels(oids[i], batched), cases[i].expected);
+  }
+}
+
 // The codes of texts that rows repeat are kept: texts in any turn, more of them than are kept, and texts
 // read from a buffer that the next row overwrites must give what the look-up itself gives.
 TEST(PortRowTexts, KeptCodesAreThoseOfTheLookUp) {
