@@ -57,12 +57,17 @@ struct RowTexts {
   TextCodes outputLists{OutputListOf};
 };
 
-// The source the current row names, when it is of a known type.
-std::optional<SPATH_HEADWATER> SourceOfRow(const CppSQLite3Query& q, RowTexts& texts) {
-  if (q.FieldIsNull(kSourceOid)) return std::nullopt;
+// Appends the source the current row names, when it is of a known type, made in its place in the list;
+// false when the row names none.
+bool AddSourceOfRow(const CppSQLite3Query& q, RowTexts& texts, std::vector<SPATH_HEADWATER>& sources) {
+  if (q.FieldIsNull(kSourceOid)) return false;
   const std::int32_t sourceType = texts.sourceTypes.Of(q.GetTextView(kSourceType));
-  if (sourceType == restype::kNotSupported) return std::nullopt;
-  return SPATH_HEADWATER{q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)};
+  if (sourceType == restype::kNotSupported) return false;
+  SPATH_HEADWATER& source = sources.emplace_back();
+  source.oid.assign(q.GetTextView(kSourceOid));
+  source.type = sourceType;
+  source.channel = q.GetIntField(kSourceChannel, 0);
+  return true;
 }
 
 // The record the device's rows made for channel, or null. Rows come in channel order: a channel above
@@ -106,7 +111,7 @@ void AddInputRow(const CppSQLite3Query& q, int columns, std::int32_t channel, SP
                  InputRowState& state, RowTexts& texts) {
   SPATH_INPUT_DYNAMIC* input = RecordOfChannel(channel, inputs, state);
   if (!input) input = &NewInputOfRow(q, channel, inputs, state, texts);
-  if (auto source = SourceOfRow(q, texts)) input->headwater.push_back(std::move(*source));
+  AddSourceOfRow(q, texts, input->headwater);
   TakeInputTexts(q, columns, *input);
 }
 
@@ -633,10 +638,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3Statement stmt) {
       input.support = texts.inputKinds.Of(q.GetTextView(kInKinds));
       kindsRowid = rowid;
     }
-    if (auto source = SourceOfRow(q, texts)) {
-      input.headwater.push_back(std::move(*source));
-      sources.Add(rowid);
-    }
+    if (AddSourceOfRow(q, texts, input.headwater)) sources.Add(rowid);
     if (rowid > textsRowid) {
       TakeInputTexts(q, columns, input);
       textsRowid = rowid;
