@@ -269,10 +269,10 @@ void RunForDevice(CppSQLite3DB& db, const char* sql, const std::string& oid) {
 }  // namespace
 
 void ReadDeviceColumns(const CppSQLite3Query& query, BASE_DEVICE_RESOURCE& record) {
-  record.oid = query.GetStringField(0);
-  record.name = query.GetStringField(1);
-  record.model = query.GetStringField(2);
-  record.ctrlstring = query.GetStringField(3);
+  record.oid.assign(query.GetTextView(0));
+  record.name.assign(query.GetTextView(1));
+  record.model.assign(query.GetTextView(2));
+  record.ctrlstring.assign(query.GetTextView(3));
 }
 
 std::int32_t OutputKindOf(const NumberSet& kinds) {
