@@ -70,8 +70,9 @@ class DevicePortRows final : public PortRows {
 // The port rows of many devices, read when it is made with one statement per port table named in tables
 // for each kDevicesPerStatement devices, or, for devices that are many for the table, with one reading of
 // the whole table, or, for devices that lie together in the table's index, with one walk over the span of
-// their OIDs, in stored order where their rows lie together there too; a table left out reads as empty. A device's lists are handed out
-// to the first reader that asks (several records with one OID each get a copy).
+// their OIDs, in stored order where their rows lie together there too; a table left out reads as empty. A
+// device's lists are handed out to the first reader that asks (several records with one OID each get a
+// copy).
 class PortRowBatch final : public PortRows {
  public:
   enum Table : unsigned { kInputRows = 1, kOutputRows = 2 };
