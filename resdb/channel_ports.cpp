@@ -236,8 +236,8 @@ CppSQLite3Statement StoredRows(CppSQLite3DB& db, const char* table) {
 // The rows of a table from one rowid to another in stored order.
 CppSQLite3Statement StoredRows(CppSQLite3DB& db, const char* table, const SpanRows& rows) {
   auto stmt = db.CompileStatement(std::string("SELECT * FROM ") + table + " WHERE rowid BETWEEN ? AND ?;");
-  stmt.Bind(1, rows.firstRowid);
-  stmt.Bind(2, rows.lastRowid);
+  stmt.BindInt64(1, rows.firstRowid);
+  stmt.BindInt64(2, rows.lastRowid);
   return stmt;
 }
 

@@ -590,6 +590,14 @@ TEST_F(PortBatch, DevicesWhoseRowsLieTogetherAreReadInStoredOrderAsTheirOwnState
     EXPECT_TRUE(resdb::CountSpanRows(raw, table, span, asked.size()).StoredOrderPays()) << table;
   }
   EXPECT_EQ(BatchReadsAsOwn(asked), 4);
+  // Rowids beyond 32 bits.
+  const std::vector<std::string> far = {"ZEMB_MDEVICE.f1", "ZEMB_MDEVICE.f2"};
+  Exec("INSERT INTO INCHANNELPORT (rowid, OID, CHANNEL, OUTPUT, DESC) VALUES "
+       "(4294967396, 'ZEMB_MDEVICE.f1', 1, 'VIDEO/', 'f1'), (4294967397, 'ZEMB_MDEVICE.f2', 1, 'DP/', 'f2');");
+  Exec("INSERT INTO OUTCHANNELPORT (rowid, OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) VALUES "
+       "(4294967396, 'ZEMB_MDEVICE.f1', 1, 'DP/', '1/', 'NORMAL'), (4294967397, 'ZEMB_MDEVICE.f2', 1, 'DP/', '2/', 'NORMAL');");
+  EXPECT_TRUE(resdb::CountSpanRows(raw, "INCHANNELPORT", {"ZEMB_MDEVICE.f1", "ZEMB_MDEVICE.f2"}, 2).StoredOrderPays());
+  EXPECT_EQ(BatchReadsAsOwn(far), 2);
   // Rows written later, after many rows of other devices.
   addFiller("ZEMB_UNIT.y", 100);
   Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) VALUES ('ZEMB_MDEVICE.b', 0, 'HDMI/', 'b0');");
