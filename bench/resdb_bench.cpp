@@ -251,11 +251,12 @@ std::int32_t KindOf(const NumberSet& kinds) {
   return kinds.size() == 1 ? *kinds.begin() : sigtype::kMix;
 }
 
+// Texts assigned in place, as the device tables read them.
 void RawDeviceColumns(sqlite3_stmt* stmt, BASE_DEVICE_RESOURCE& device) {
-  device.oid = Text(stmt, 0);
-  device.name = Text(stmt, 1);
-  device.model = Text(stmt, 2);
-  device.ctrlstring = Text(stmt, 3);
+  device.oid.assign(View(stmt, 0));
+  device.name.assign(View(stmt, 1));
+  device.model.assign(View(stmt, 2));
+  device.ctrlstring.assign(View(stmt, 3));
 }
 
 // Columns 0 to 15 of a unit row, as the unit table and the wall read them.
@@ -268,10 +269,16 @@ void RawUnitColumns(sqlite3_stmt* stmt, CUBE_RESOURCE& unit) {
   unit.unitheight = Int(stmt, 7);
   unit.index = {Int(stmt, 8), Int(stmt, 9)};
   resdb::ExtraFromText(View(stmt, 10), unit.extra);
-  unit.engine = Text(stmt, 12);
-  unit.mcu = Text(stmt, 13);
-  unit.fpga = Text(stmt, 14);
-  unit.flash = Text(stmt, 15);
+  unit.engine.assign(View(stmt, 12));
+  unit.mcu.assign(View(stmt, 13));
+  unit.fpga.assign(View(stmt, 14));
+  unit.flash.assign(View(stmt, 15));
+}
+
+// Whether two OIDs match as SQLite's NOCASE matches them; mostly they match byte for byte, which is tried
+// first, as the table layer does.
+bool SameOid(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a == b || platform::EqualsNoCase(a, b));
 }
 
 // OIDs hashed and compared without ASCII case, as SQLite's NOCASE matches them.
@@ -285,7 +292,7 @@ struct FoldedHash {
 };
 struct FoldedEqual {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return platform::EqualsNoCase(a, b); }
+  bool operator()(std::string_view a, std::string_view b) const { return SameOid(a, b); }
 };
 
 // The port rows of many devices read as the table layer reads them, written by hand. How each port table
@@ -320,16 +327,23 @@ class RawPortBatch {
       }
       ++device.readers;
     }
-    const bool span = FindSpan(oids);
-    const auto wayOf = [&](bool wanted, const char* table) {
+    // The span of the OIDs is found only for a table not read whole.
+    std::optional<bool> span;
+    const auto wayOf = [&](bool wanted, const char* table, SpanRows& rows) {
       if (!wanted) return Way::kNone;
       if (ScansWhole(raw, table)) return Way::kWhole;
-      return span && SpanPays(raw, table) ? Way::kSpan : Way::kByOid;
+      if (!span) span = FindSpan(oids);
+      if (!*span) return Way::kByOid;
+      rows = CountSpanRows(raw, table);
+      return !rows.counted ? Way::kByOid : rows.StoredOrderPays() ? Way::kStoredSpan : Way::kSpan;
     };
-    const Way inputWay = wayOf(inputs, "INCHANNELPORT");
-    const Way outputWay = wayOf(outputs, "OUTCHANNELPORT");
-    if (inputWay == Way::kWhole) ScanInputs(raw);
-    if (outputWay == Way::kWhole) ScanOutputs(raw);
+    SpanRows inputRows, outputRows;
+    const Way inputWay = wayOf(inputs, "INCHANNELPORT", inputRows);
+    const Way outputWay = wayOf(outputs, "OUTCHANNELPORT", outputRows);
+    if (inputWay == Way::kWhole) ScanInputs(raw, raw.Statement("SELECT * FROM INCHANNELPORT;"));
+    if (outputWay == Way::kWhole) ScanOutputs(raw, raw.Statement("SELECT * FROM OUTCHANNELPORT;"));
+    if (inputWay == Way::kStoredSpan) ScanInputs(raw, SelectRowids(raw, "INCHANNELPORT", inputRows));
+    if (outputWay == Way::kStoredSpan) ScanOutputs(raw, SelectRowids(raw, "OUTCHANNELPORT", outputRows));
     if (inputWay == Way::kSpan) ReadInputs(SelectSpan(raw, "INCHANNELPORT"));
     if (outputWay == Way::kSpan) ReadOutputs(SelectSpan(raw, "OUTCHANNELPORT"));
     for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
@@ -342,18 +356,25 @@ class RawPortBatch {
 
   // Appends the device's inputs to inputs; returns the output kind of their kinds.
   std::int32_t TakeInputs(const std::string& oid, SPATH_INPUT_LIST& inputs) {
-    Device* device = Find(oid);
+    Device* device = Asked(oid);
     if (!device) return KindOf({});
-    NumberSet kinds;
-    for (std::size_t i = device->firstInput; i < device->firstInput + device->inputRecords; ++i)
-      kinds.insert(device->inputs[i].support.begin(), device->inputs[i].support.end());
+    // The kind of the union of their kinds, without making it: a second kind makes it mixed.
+    std::optional<std::int32_t> only;
+    bool mixed = false;
+    for (std::size_t i = device->firstInput; i < device->firstInput + device->inputRecords && !mixed; ++i) {
+      for (const std::int32_t kind : device->inputs[i].support) {
+        mixed = only && *only != kind;
+        if (mixed) break;
+        only = kind;
+      }
+    }
     Append(device->inputs, inputs, device->readers > 1);
-    return KindOf(kinds);
+    return mixed ? sigtype::kMix : only ? *only : KindOf({});
   }
   // Appends the device's "NORMAL" outputs, and its "Signal" and "Window" outputs where lists are given.
   void TakeOutputs(const std::string& oid, SPATH_OUTPUT_LIST& outputs, SPATH_OUTPUT_LIST* signalChannels = nullptr,
                    SPATH_OUTPUT_LIST* windowChannels = nullptr) {
-    Device* device = Find(oid);
+    Device* device = Asked(oid);
     if (!device) return;
     Append(device->lists[0], outputs, device->readers > 1);
     if (signalChannels) Append(device->lists[1], *signalChannels, device->readers > 1);
@@ -361,7 +382,17 @@ class RawPortBatch {
   }
 
  private:
-  enum class Way { kNone, kWhole, kSpan, kByOid };
+  enum class Way { kNone, kWhole, kStoredSpan, kSpan, kByOid };
+  // What a walk along the index over the span finds, counted no further than the searches would cost.
+  struct SpanRows {
+    std::int64_t rows = 0;
+    std::int64_t firstRowid = 0;
+    std::int64_t lastRowid = 0;
+    bool counted = false;  // no more rows than the searches would cost
+    // Reading the rowids from the first to the last in stored order pays when they hold at most twice the
+    // span's rows.
+    bool StoredOrderPays() const { return counted && rows > 0 && lastRowid - firstRowid < 2 * rows; }
+  };
   static constexpr std::int64_t kNullChannel = std::numeric_limits<std::int64_t>::min();
   struct Device {
     const std::string* oid = nullptr;  // its key in devices_
@@ -480,15 +511,28 @@ class RawPortBatch {
     }
     return true;
   }
-  bool SpanPays(Raw& raw, const char* table) {
+  // The rowids of the span's rows, walked along the index no further than the searches would cost.
+  SpanRows CountSpanRows(Raw& raw, const char* table) {
     const sqlite3_int64 bound = static_cast<sqlite3_int64>(devices_.size()) * 8;
-    sqlite3_stmt* stmt =
-        raw.Statement(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table + " WHERE OID BETWEEN ? AND ? LIMIT ?);");
+    sqlite3_stmt* stmt = raw.Statement(std::string("SELECT rowid FROM ") + table + " WHERE OID BETWEEN ? AND ? LIMIT ?;");
     Bind(stmt, 1, spanFirst_);
     Bind(stmt, 2, spanLast_);
-    sqlite3_bind_int64(stmt, 3, bound + 1);
-    const std::optional<sqlite3_int64> rows = OneNumber(stmt);
-    return rows && *rows <= bound;
+    sqlite3_bind_int(stmt, 3, static_cast<int>(std::min<sqlite3_int64>(bound + 1, std::numeric_limits<int>::max())));
+    SpanRows found;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const std::int64_t rowid = sqlite3_column_int64(stmt, 0);
+      found.firstRowid = found.rows == 0 ? rowid : std::min(found.firstRowid, rowid);
+      found.lastRowid = found.rows == 0 ? rowid : std::max(found.lastRowid, rowid);
+      ++found.rows;
+    }
+    found.counted = found.rows <= bound;
+    return found;
+  }
+  sqlite3_stmt* SelectRowids(Raw& raw, const char* table, const SpanRows& rows) {
+    sqlite3_stmt* stmt = raw.Statement(std::string("SELECT * FROM ") + table + " WHERE rowid BETWEEN ? AND ?;");
+    sqlite3_bind_int64(stmt, 1, rows.firstRowid);
+    sqlite3_bind_int64(stmt, 2, rows.lastRowid);
+    return stmt;
   }
   sqlite3_stmt* SelectSpan(Raw& raw, const char* table) {
     sqlite3_stmt* stmt =
@@ -508,12 +552,20 @@ class RawPortBatch {
     if (!lastKnown_ || oid != lastOid_) {
       if (last_) RememberLengths(*last_);
       Device* next = next_ < order_.size() ? order_[next_] : nullptr;
-      last_ = next && platform::EqualsNoCase(*next->oid, oid) ? next : Find(oid);
+      last_ = next && SameOid(*next->oid, oid) ? next : Find(oid);
       if (last_) next_ = last_->position + 1;
       lastOid_.assign(oid);
       lastKnown_ = true;
     }
     return last_;
+  }
+  // The device of a record taking its lists: records take them in the order their OIDs were given, each
+  // list after list, so the device last taken from and the one after it are tried before a look-up.
+  Device* Asked(std::string_view oid) {
+    if (asked_ && SameOid(*asked_->oid, oid)) return asked_;
+    const std::size_t next = asked_ ? asked_->position + 1 : 0;
+    asked_ = next < order_.size() && SameOid(*order_[next]->oid, oid) ? order_[next] : Find(oid);
+    return asked_;
   }
   void ForgetLastRow() {
     last_ = nullptr;
@@ -570,11 +622,16 @@ class RawPortBatch {
     input.support = texts.inputKinds.Of(View(stmt, 5));
     return input;
   }
-  static std::optional<SPATH_HEADWATER> SourceOf(sqlite3_stmt* stmt, Texts& texts) {
-    if (IsNull(stmt, 2)) return std::nullopt;
+  // Appends the source the row names, when it is of a known type, made in its place in the list.
+  static bool AddSource(sqlite3_stmt* stmt, Texts& texts, std::vector<SPATH_HEADWATER>& sources) {
+    if (IsNull(stmt, 2)) return false;
     const std::int32_t type = texts.sourceTypes.Of(View(stmt, 3));
-    if (type == restype::kNotSupported) return std::nullopt;
-    return SPATH_HEADWATER{Text(stmt, 2), type, Int(stmt, 4)};
+    if (type == restype::kNotSupported) return false;
+    SPATH_HEADWATER& source = sources.emplace_back();
+    source.oid.assign(View(stmt, 2));
+    source.type = type;
+    source.channel = Int(stmt, 4);
+    return true;
   }
   // Every row of a channel repeats these; the last one counts (older files lack the output count).
   static void TakeInputTexts(sqlite3_stmt* stmt, int columns, SPATH_INPUT_DYNAMIC& input) {
@@ -585,7 +642,7 @@ class RawPortBatch {
   static void AddInputRow(sqlite3_stmt* stmt, int columns, std::int32_t channel, Device& device, Texts& texts) {
     SPATH_INPUT_DYNAMIC* input = RecordOf(device, channel);
     if (!input) input = &NewInput(stmt, device, channel, texts);
-    if (auto source = SourceOf(stmt, texts)) input->headwater.push_back(std::move(*source));
+    AddSource(stmt, texts, input->headwater);
     TakeInputTexts(stmt, columns, *input);
   }
   // OUTCHANNELPORT: OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE. A row without a channel gives -1 only.
@@ -598,8 +655,8 @@ class RawPortBatch {
     }
   }
 
-  void ScanInputs(Raw& raw) {
-    sqlite3_stmt* stmt = raw.Statement("SELECT * FROM INCHANNELPORT;");
+  // The rows a statement gives in stored order: the whole table, or the rowids where a span's rows lie.
+  void ScanInputs(Raw& raw, sqlite3_stmt* stmt) {
     const int columns = sqlite3_column_count(stmt);
     ForgetLastRow();
     Texts texts;
@@ -637,8 +694,7 @@ class RawPortBatch {
     }
   }
 
-  void ScanOutputs(Raw& raw) {
-    sqlite3_stmt* stmt = raw.Statement("SELECT * FROM OUTCHANNELPORT;");
+  void ScanOutputs(Raw& raw, sqlite3_stmt* stmt) {
     ForgetLastRow();
     Texts texts;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -713,10 +769,7 @@ class RawPortBatch {
         input.support = texts.inputKinds.Of(View(stmt, 5));
         kindsRowid = rowid;
       }
-      if (auto source = SourceOf(stmt, texts)) {
-        input.headwater.push_back(std::move(*source));
-        sources.Add(rowid);
-      }
+      if (AddSource(stmt, texts, input.headwater)) sources.Add(rowid);
       if (rowid > textsRowid) {
         TakeInputTexts(stmt, columns, input);
         textsRowid = rowid;
@@ -756,7 +809,8 @@ class RawPortBatch {
   std::unordered_map<std::string, Device, FoldedHash, FoldedEqual> devices_;
   std::vector<Device*> order_;  // the devices in the order asked for
   std::size_t next_ = 0;
-  Device* last_ = nullptr;  // the device of the last row
+  Device* last_ = nullptr;   // the device of the last row
+  Device* asked_ = nullptr;  // the device last taken from
   std::string lastOid_;
   bool lastKnown_ = false;
   std::size_t inputLength_ = 0;
@@ -973,9 +1027,17 @@ void RawWallChildRows(Raw& raw, std::span<WALL_RESOURCE* const> walls) {
     for (std::size_t i = 0; i < walls.size(); ++i) Bind(rows, firstPlace + static_cast<int>(i), walls[i]->oid);
   };
 
+  // A wall's unit rows mostly follow one another: its walls are looked up again only when the OID changes.
+  std::string lastOid;
+  const std::vector<WALL_RESOURCE*>* unitOwners = nullptr;
   const auto takeUnit = [&](sqlite3_stmt* rows) {
+    const std::string_view oid = View(rows, 0);
+    if (!unitOwners || oid != lastOid) {
+      unitOwners = &ownersOf(rows);
+      lastOid.assign(oid);
+    }
     const WALL_LSP_ITEM unit{Text(rows, 1), {Int(rows, 2), Int(rows, 3)}};
-    for (WALL_RESOURCE* wall : ownersOf(rows)) wall->lsp.push_back(unit);
+    for (WALL_RESOURCE* wall : *unitOwners) wall->lsp.push_back(unit);
   };
   if (whole) {
     std::unordered_set<std::string, FoldedHash, FoldedEqual> stored;
