@@ -26,7 +26,8 @@
 //   decollators read their child rows per record by the statements their tables run. A device listing reads
 //   the port rows of all its devices after its rows (RawPortBatch: a port table whole when the devices are
 //   many for its rows, as the 2,000 units are, else the span of their OIDs in the index when it holds few
-//   other rows, as for every other device type here, else one statement per table for each 512 devices),
+//   other rows, as for every other device type here, read in stored order where its rows lie together
+//   there too, else one statement per table for each 512 devices),
 //   and a processor listing then the boards of all its processors (the board table whole when the
 //   processors are many for its rows, else per 512 processors). The wall listing reads the child rows of
 //   its walls after its rows as ReadWallWithUnits does (the 50 walls are all those stored). A listing that
@@ -300,16 +301,19 @@ struct FoldedEqual {
 // rows or more per device by max(rowid)); a device whose rows there do not come in ascending channels (or
 // whose channel is not a whole number) is read again by its own statement, in channel and rowid order.
 // Otherwise, when the table's index holds at most eight rows per device between the first and the last OID
-// asked for (without ASCII case; counted up to that bound), one statement reads that span of the index
-// ("OID BETWEEN ? AND ?") and passes over the rows of other devices in it; else per 512 devices one
-// statement per table, "OID IN (...)" with the places rounded up to a power of two. Both give the rows in
-// the order of the table's index (device without case, then channel); what the rows of one channel of one
-// device appended is put back in rowid order when the run ends. As the table layer: a row's device is
-// looked up only when the OID changes, the device after the last one found tried first; the kinds,
-// available inputs, source types and output lists of a statement's rows are parsed once per repeated text
-// (resdb::ParsedText, resdb::TextCodes, the table layer's parsing caches, which touch no SQLite); a
-// device's lists start with room for as many records as the previous device's and are trimmed after the
-// read; the output kind of a device's inputs is worked out when they are handed out.
+// asked for (without ASCII case; their rowids walked along the index up to that bound), that span is read:
+// in stored order ("rowid BETWEEN ? AND ?", as a table read whole) when its rowids hold at most twice its
+// rows, else along the index ("OID BETWEEN ? AND ?"), passing over the rows of other devices either way;
+// else per 512 devices one statement per table, "OID IN (...)" with the places rounded up to a power of
+// two. A walk along the index gives the rows by device without case, then channel; what the rows of one
+// channel of one device appended is put back in rowid order when the run ends. As the table layer: a row's
+// device is looked up only when the OID changes, the device after the last one found tried first, as is
+// the device after the last one handed out when records take their lists; OIDs are compared byte for byte
+// before without case; the kinds, available inputs, source types and output lists of a statement's rows
+// are parsed once per repeated text (resdb::ParsedText, resdb::TextCodes, the table layer's parsing
+// caches, which touch no SQLite) and sources are made in place; a device's lists start with room for as
+// many records as the previous device's and are trimmed after the read; the output kind of a device's
+// inputs is worked out when they are handed out, without gathering their kinds.
 class RawPortBatch {
  public:
   static constexpr std::size_t kDevicesPerStatement = 512;
