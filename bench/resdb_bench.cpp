@@ -27,7 +27,7 @@
 //   the port rows of all its devices after its rows (RawPortBatch: a port table whole when the devices are
 //   many for its rows, as the 2,000 units are, else the span of their OIDs in the index when it holds few
 //   other rows, as for every other device type here, read in stored order where its rows lie together
-//   there too, else one statement per table for each 512 devices),
+//   there too, as here, else one statement per table for each 512 devices),
 //   and a processor listing then the boards of all its processors (the board table whole when the
 //   processors are many for its rows, else per 512 processors). The wall listing reads the child rows of
 //   its walls after its rows as ReadWallWithUnits does (the 50 walls are all those stored). A listing that
