@@ -1,7 +1,8 @@
 // Resources through the table layer beside the same work written by hand against SQLite (twins named
 // "<benchmark>/table" and "<benchmark>/raw"); each table-layer figure is printed as a multiple of its raw
-// twin (bench/ratio_reporter.h). The raw side compiles each statement once, reads each column with one
-// call and its text in place (as the table layer does), sorts in the same natural order and builds the
+// twin (bench/ratio_reporter.h). The raw side compiles each statement once, ends each as soon as it is
+// done with it (as the table layer's statements end), reads each column with one call and its text in
+// place (as the table layer does), sorts in the same natural order and builds the
 // same typed records with the same parsing of stored XML and port lists (a port statement's repeated texts
 // parsed once, through the table layer's parse caches, which touch no SQLite). What each raw twin does:
 // - InsertSignals: 10,000 signals in one transaction; "raw" wraps each row in a savepoint as the table
@@ -27,15 +28,15 @@
 //   the port rows of all its devices after its rows (RawPortBatch: a port table whole when the devices are
 //   many for its rows, as the 2,000 units are, else the span of their OIDs in the index when it holds few
 //   other rows, as for every other device type here, read in stored order where its rows lie together
-//   there too, as here, else one statement per table for each 512 devices),
-//   and a processor listing then the boards of all its processors (the board table whole when the
-//   processors are many for its rows, else per 512 processors). The wall listing reads the child rows of
+//   there too, as here, else one statement per table for each 512 devices), and a processor listing then
+//   the boards of all its processors (the board table whole when the processors are many for its rows, else
+//   per 512 processors). The wall listing reads the child rows of
 //   its walls after its rows as ReadWallWithUnits does (the 50 walls are all those stored). A listing that
 //   reads child rows after its rows does so in one read transaction.
 // Both twins of every benchmark run the same statements in the same order ("raw_plain" leaves out the
 // savepoints), a read transaction begun after the first row of the statement it is for; with --check_twins
-// the program checks that each "raw" twin runs the table layer's statements in its order and reads (or
-// stores) its records.
+// the program checks that each "raw" twin runs the table layer's statements in its order, leaves none of
+// them open and reads (or stores) its records.
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
