@@ -10,11 +10,13 @@
 namespace {
 // A channel number of -1 marks a row without a channel, as NULL does.
 constexpr std::int32_t kWithoutChannel = -1;
-constexpr int kIntegerClass = 1;  // SQLite's storage class
+// SQLite's storage classes.
+constexpr int kIntegerClass = 1;
+constexpr int kFloatClass = 2;
 
 // Where the counting statements differ: which devices' rows they take.
-constexpr const char* kInputCounts = "SELECT OID, CHANNEL, OUTPUT, min(rowid) FROM INCHANNELPORT WHERE ";
-constexpr const char* kInputCountsEnd = " AND CHANNEL IS NOT NULL GROUP BY OID, CHANNEL ORDER BY OID, CHANNEL;";
+constexpr const char* kInputCounts = "SELECT OID, CHANNEL, OUTPUT, rowid FROM INCHANNELPORT WHERE ";
+constexpr const char* kInputCountsEnd = " AND CHANNEL IS NOT NULL ORDER BY OID, CHANNEL;";
 constexpr const char* kOutputCounts = "SELECT OID, COUNT(*) FROM OUTCHANNELPORT WHERE ";
 constexpr const char* kOutputCountsEnd = " AND CHANNEL_TYPE = ? GROUP BY OID;";
 
@@ -162,16 +164,62 @@ PortCounts PortCountBatch::Of(std::string_view oid) const {
   return found == devices_.end() ? PortCounts{0, OutputKindOf({}), 0} : found->second.counts;
 }
 
-// One row per device and channel value, in the order the device's own reading takes them (by channel),
-// with the kinds of the value's first row by rowid. Values that read as the same channel number (3 and
-// 3.5, 3 and '3') make one input, whose kinds are those of the first of them. Rows of devices not asked
-// for (within a span) are passed over.
+// The rows by device and channel value, in the order the device's own reading takes them (by channel):
+// the rows of one value make one input, with the kinds of its first row by rowid. Values that read as the
+// same channel number (3 and 3.5, 3 and '3') make one input, whose kinds are those of the first of them.
+// Rows of devices not asked for (within a span) are passed over.
 void PortCountBatch::CountInputs(CppSQLite3Statement stmt) {
   ParsedText kinds{TextToSignalTypes};
+  ChannelRun run;
+  Device* device = nullptr;
+  std::string lastOid;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const auto found = devices_.find(q.GetTextView(0));
-    if (found != devices_.end()) TakeInput(found->second, q.GetIntField(1), q.GetTextView(2), kinds);
+    device = DeviceOfRow(q.GetTextView(0), device, lastOid);
+    if (!device) continue;
+    const std::int64_t rowid = q.GetInt64Field(3);
+    if (run.device == device && run.HoldsValueOf(q)) {
+      if (rowid < run.rowid) {
+        run.rowid = rowid;
+        run.kinds.assign(q.GetTextView(2));
+      }
+      continue;
+    }
+    if (run.device) TakeInput(*run.device, run.channel, run.kinds, kinds);
+    run.Start(*device, q, rowid);
   }
+  if (run.device) TakeInput(*run.device, run.channel, run.kinds, kinds);
+}
+
+// The values the statement's ORDER BY finds equal (BINARY): numbers by value, texts and blobs by bytes.
+bool PortCountBatch::ChannelRun::HoldsValueOf(const CppSQLite3Query& q) const {
+  const int rowClass = q.FieldDataType(1);
+  const bool numbers = (rowClass == kIntegerClass || rowClass == kFloatClass) &&
+                       (valueClass == kIntegerClass || valueClass == kFloatClass);
+  if (numbers) {
+    if (rowClass == kIntegerClass && valueClass == kIntegerClass) return q.GetInt64Field(1) == integer;
+    // A whole number within the range of integers is stored as an integer in the column, so an integer
+    // and a float only meet in stores written otherwise; they are equal when they are the same number.
+    const double other = q.GetFloatField(1);
+    if (rowClass == kFloatClass && valueClass == kFloatClass) return other == real;
+    const auto sameNumber = [](std::int64_t whole, double number) {
+      return number >= -9223372036854775808.0 && number < 9223372036854775808.0 &&
+             static_cast<std::int64_t>(number) == whole && static_cast<double>(whole) == number;
+    };
+    return rowClass == kFloatClass ? sameNumber(integer, other) : sameNumber(q.GetInt64Field(1), real);
+  }
+  return rowClass == valueClass && q.GetTextView(1) == bytes;
+}
+
+void PortCountBatch::ChannelRun::Start(Device& owner, const CppSQLite3Query& q, std::int64_t firstRowid) {
+  device = &owner;
+  valueClass = q.FieldDataType(1);
+  integer = valueClass == kIntegerClass ? q.GetInt64Field(1) : 0;
+  real = valueClass == kFloatClass ? q.GetFloatField(1) : 0;
+  bytes.clear();
+  if (valueClass != kIntegerClass && valueClass != kFloatClass) bytes.assign(q.GetTextView(1));
+  channel = q.GetIntField(1);
+  rowid = firstRowid;
+  kinds.assign(q.GetTextView(2));
 }
 
 void PortCountBatch::CountOutputs(CppSQLite3Statement stmt) {
