@@ -17,8 +17,8 @@ constexpr int kFloatClass = 2;
 // Where the counting statements differ: which devices' rows they take.
 constexpr const char* kInputCounts = "SELECT OID, CHANNEL, OUTPUT, rowid FROM INCHANNELPORT WHERE ";
 constexpr const char* kInputCountsEnd = " AND CHANNEL IS NOT NULL ORDER BY OID, CHANNEL;";
-constexpr const char* kOutputCounts = "SELECT OID, COUNT(*) FROM OUTCHANNELPORT WHERE ";
-constexpr const char* kOutputCountsEnd = " AND CHANNEL_TYPE = ? GROUP BY OID;";
+constexpr const char* kOutputCounts = "SELECT OID FROM OUTCHANNELPORT WHERE ";
+constexpr const char* kOutputCountsEnd = " AND CHANNEL_TYPE = ?;";
 
 CppSQLite3Statement CountsOf(CppSQLite3DB& db, const char* head, const char* tail,
                              const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
@@ -222,10 +222,13 @@ void PortCountBatch::ChannelRun::Start(Device& owner, const CppSQLite3Query& q, 
   kinds.assign(q.GetTextView(2));
 }
 
+// One row per output of the list.
 void PortCountBatch::CountOutputs(CppSQLite3Statement stmt) {
+  Device* device = nullptr;
+  std::string lastOid;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const auto found = devices_.find(q.GetTextView(0));
-    if (found != devices_.end()) found->second.counts.normalOutputs += q.GetIntField(1);
+    device = DeviceOfRow(q.GetTextView(0), device, lastOid);
+    if (device) ++device->counts.normalOutputs;
   }
 }
 }  // namespace resdb
