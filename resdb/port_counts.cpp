@@ -1,6 +1,7 @@
 #include "resdb/port_counts.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/text.h"
@@ -14,11 +15,17 @@ constexpr std::int32_t kWithoutChannel = -1;
 constexpr int kIntegerClass = 1;
 constexpr int kFloatClass = 2;
 
-// Where the counting statements differ: which devices' rows they take.
+constexpr int kStoredText = 3;
+constexpr int kStoredNull = 5;
+// A statement over the index that has given more rows than this is not cut short.
+constexpr std::int64_t kAnyRows = std::numeric_limits<std::int64_t>::max();
+
+// Where the counting statements differ: which devices' rows they take. They give every row they pass in
+// the index, so that a walk over a span can tell when it costs more than finding each device's rows.
 constexpr const char* kInputCounts = "SELECT OID, CHANNEL, OUTPUT, rowid FROM INCHANNELPORT WHERE ";
-constexpr const char* kInputCountsEnd = " AND CHANNEL IS NOT NULL ORDER BY OID, CHANNEL;";
-constexpr const char* kOutputCounts = "SELECT OID FROM OUTCHANNELPORT WHERE ";
-constexpr const char* kOutputCountsEnd = " AND CHANNEL_TYPE = ?;";
+constexpr const char* kInputCountsEnd = " ORDER BY OID, CHANNEL;";
+constexpr const char* kOutputCounts = "SELECT OID, CHANNEL_TYPE FROM OUTCHANNELPORT WHERE ";
+constexpr const char* kOutputCountsEnd = ";";
 
 CppSQLite3Statement CountsOf(CppSQLite3DB& db, const char* head, const char* tail,
                              const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
@@ -43,14 +50,10 @@ CppSQLite3Statement InputCountsOfSpan(CppSQLite3DB& db, const resdb::OidSpan& sp
 }
 CppSQLite3Statement OutputCountsOf(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
                                    std::size_t count) {
-  auto stmt = CountsOf(db, kOutputCounts, kOutputCountsEnd, oids, first, count);
-  stmt.Bind(static_cast<int>(count + 1), resdb::kNormalChannels);
-  return stmt;
+  return CountsOf(db, kOutputCounts, kOutputCountsEnd, oids, first, count);
 }
 CppSQLite3Statement OutputCountsOfSpan(CppSQLite3DB& db, const resdb::OidSpan& span) {
-  auto stmt = CountsOfSpan(db, kOutputCounts, kOutputCountsEnd, span);
-  stmt.Bind(3, resdb::kNormalChannels);
-  return stmt;
+  return CountsOfSpan(db, kOutputCounts, kOutputCountsEnd, span);
 }
 }  // namespace
 
@@ -72,22 +75,30 @@ PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::st
     if (devices_.try_emplace(*oid).second) asked.push_back(oid);
   }
   // Each table read whole, over the span of the OIDs in its index, or by the OIDs themselves, as the
-  // port rows of a listing are read.
+  // port rows of a listing are read. The walk over the span stops where it has passed more rows than the
+  // searches by OID would cost (as SpanPays counts them), and what it counted is counted again by OID.
   const std::optional<OidSpan> span = SpanOf(asked);
   const auto wayOf = [&](const char* table) {
     if (ScansPortTableWhole(db, table, asked.size())) return Way::kWhole;
-    return span && SpanPays(db, table, *span, asked.size()) ? Way::kSpan : Way::kByOid;
+    return span ? Way::kSpan : Way::kByOid;
   };
-  const Way inputs = wayOf("INCHANNELPORT");
-  const Way outputs = wayOf("OUTCHANNELPORT");
+  Way inputs = wayOf("INCHANNELPORT");
+  Way outputs = wayOf("OUTCHANNELPORT");
   if (inputs == Way::kWhole) ScanInputs(db);
   if (outputs == Way::kWhole) ScanOutputs(db);
-  if (inputs == Way::kSpan) CountInputs(InputCountsOfSpan(db, *span));
-  if (outputs == Way::kSpan) CountOutputs(OutputCountsOfSpan(db, *span));
+  const std::int64_t spanRows = SpanRowBound(asked.size());
+  if (inputs == Way::kSpan && !CountInputs(InputCountsOfSpan(db, *span), spanRows)) {
+    for (auto& [oid, device] : devices_) device = Device{device.counts};
+    inputs = Way::kByOid;
+  }
+  if (outputs == Way::kSpan && !CountOutputs(OutputCountsOfSpan(db, *span), spanRows)) {
+    for (auto& [oid, device] : devices_) device.counts.normalOutputs = 0;
+    outputs = Way::kByOid;
+  }
   for (std::size_t first = 0; first < asked.size(); first += kDevicesPerStatement) {
     const std::size_t count = std::min(kDevicesPerStatement, asked.size() - first);
-    if (inputs == Way::kByOid) CountInputs(InputCountsOf(db, asked, first, count));
-    if (outputs == Way::kByOid) CountOutputs(OutputCountsOf(db, asked, first, count));
+    if (inputs == Way::kByOid) CountInputs(InputCountsOf(db, asked, first, count), kAnyRows);
+    if (outputs == Way::kByOid) CountOutputs(OutputCountsOf(db, asked, first, count), kAnyRows);
   }
   for (auto& [oid, device] : devices_) {
     device.counts.inputs = static_cast<std::int32_t>(device.channels.size());
@@ -167,15 +178,17 @@ PortCounts PortCountBatch::Of(std::string_view oid) const {
 // The rows by device and channel value, in the order the device's own reading takes them (by channel):
 // the rows of one value make one input, with the kinds of its first row by rowid. Values that read as the
 // same channel number (3 and 3.5, 3 and '3') make one input, whose kinds are those of the first of them.
-// Rows of devices not asked for (within a span) are passed over.
-void PortCountBatch::CountInputs(CppSQLite3Statement stmt) {
+// Rows of devices not asked for (within a span) and rows without a channel are passed over.
+bool PortCountBatch::CountInputs(CppSQLite3Statement stmt, std::int64_t rowLimit) {
   ParsedText kinds{TextToSignalTypes};
   ChannelRun run;
   Device* device = nullptr;
   std::string lastOid;
+  std::int64_t rows = 0;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (++rows > rowLimit) return false;
     device = DeviceOfRow(q.GetTextView(0), device, lastOid);
-    if (!device) continue;
+    if (!device || q.FieldDataType(1) == kStoredNull) continue;
     const std::int64_t rowid = q.GetInt64Field(3);
     if (run.device == device && run.HoldsValueOf(q)) {
       if (rowid < run.rowid) {
@@ -188,6 +201,7 @@ void PortCountBatch::CountInputs(CppSQLite3Statement stmt) {
     run.Start(*device, q, rowid);
   }
   if (run.device) TakeInput(*run.device, run.channel, run.kinds, kinds);
+  return true;
 }
 
 // The values the statement's ORDER BY finds equal (BINARY): numbers by value, texts and blobs by bytes.
@@ -222,13 +236,18 @@ void PortCountBatch::ChannelRun::Start(Device& owner, const CppSQLite3Query& q, 
   kinds.assign(q.GetTextView(2));
 }
 
-// One row per output of the list.
-void PortCountBatch::CountOutputs(CppSQLite3Statement stmt) {
+// One row per output of the list: a text the column's NOCASE finds equal to the list's name.
+bool PortCountBatch::CountOutputs(CppSQLite3Statement stmt, std::int64_t rowLimit) {
   Device* device = nullptr;
   std::string lastOid;
+  std::int64_t rows = 0;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (++rows > rowLimit) return false;
     device = DeviceOfRow(q.GetTextView(0), device, lastOid);
-    if (device) ++device->counts.normalOutputs;
+    if (device && q.FieldDataType(1) == kStoredText && platform::EqualsNoCase(q.GetTextView(1), kNormalChannels)) {
+      ++device->counts.normalOutputs;
+    }
   }
+  return true;
 }
 }  // namespace resdb

@@ -63,9 +63,10 @@ class PortCountBatch {
     void Start(Device& owner, const CppSQLite3Query& q, std::int64_t firstRowid);
   };
   enum class Way { kWhole, kSpan, kByOid };
-  // The rows of a counting statement.
-  void CountInputs(CppSQLite3Statement stmt);
-  void CountOutputs(CppSQLite3Statement stmt);
+  // The rows of a counting statement; false, with the counting left half done, when it gave more than
+  // rowLimit rows.
+  bool CountInputs(CppSQLite3Statement stmt, std::int64_t rowLimit);
+  bool CountOutputs(CppSQLite3Statement stmt, std::int64_t rowLimit);
 
   std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
 };

@@ -18,9 +18,11 @@ bool ScansPortTableWhole(CppSQLite3DB& db, const char* table, std::size_t device
   return static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch >= rows;
 }
 
+std::int64_t SpanRowBound(std::size_t devices) { return static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch; }
+
 bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices) {
   // Counted no further than the searches would cost.
-  const std::int64_t bound = static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch;
+  const std::int64_t bound = SpanRowBound(devices);
   auto stmt = db.CompileStatement(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
                                   " WHERE OID BETWEEN ? AND ? LIMIT ?);");
   stmt.Bind(1, span.first);
