@@ -189,10 +189,11 @@ const std::string& GetTypeRootIdName(std::int32_t code) { return RootGroupOids()
 
 const std::string& SignalTypeToText(std::int32_t code) { return SignalTypeNames().Text(code); }
 // A listing converts a signal's type on every row, mostly as a row writes it: compared with the rows' texts
-// (the length first) before the map is asked.
+// (the length and the first letter first) before the map is asked.
 std::int32_t SignalTypeFromText(std::string_view text) {
   for (std::size_t i = 0; i < kSignalTypeTexts.size(); ++i) {
-    if (kSignalTypeTexts[i] == text) return kSignalTypeRows[i].code;
+    const std::string_view row = kSignalTypeTexts[i];  // never empty
+    if (row.size() == text.size() && row[0] == text[0] && row == text) return kSignalTypeRows[i].code;
   }
   return SignalTypeNames().CodeOf(text);
 }
