@@ -12,9 +12,8 @@ namespace {
 // A channel number of -1 marks a row without a channel, as NULL does.
 constexpr std::int32_t kWithoutChannel = -1;
 // SQLite's storage classes.
-constexpr int kIntegerClass = 1;
-constexpr int kFloatClass = 2;
-
+constexpr int kStoredInteger = 1;
+constexpr int kStoredFloat = 2;
 constexpr int kStoredText = 3;
 constexpr int kStoredNull = 5;
 // A statement over the index that has given more rows than this is not cut short.
@@ -88,6 +87,7 @@ PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::st
   if (outputs == Way::kWhole) ScanOutputs(db);
   const std::int64_t spanRows = SpanRowBound(asked.size());
   if (inputs == Way::kSpan && !CountInputs(InputCountsOfSpan(db, *span), spanRows)) {
+    // What the walk took is forgotten; the outputs' counts stay.
     for (auto& [oid, device] : devices_) device = Device{device.counts};
     inputs = Way::kByOid;
   }
@@ -128,7 +128,7 @@ void PortCountBatch::ScanInputs(CppSQLite3DB& db) {
     device = DeviceOfRow(q.GetTextView(0), device, lastOid);
     if (!device || device->outOfOrder || q.FieldIsNull(1)) continue;
     const std::int64_t stored = q.GetInt64Field(1);
-    if (q.FieldDataType(1) != kIntegerClass || (!device->channels.empty() && stored < device->lastStored)) {
+    if (q.FieldDataType(1) != kStoredInteger || (!device->channels.empty() && stored < device->lastStored)) {
       device->outOfOrder = true;
       continue;
     }
@@ -207,19 +207,19 @@ bool PortCountBatch::CountInputs(CppSQLite3Statement stmt, std::int64_t rowLimit
 // The values the statement's ORDER BY finds equal (BINARY): numbers by value, texts and blobs by bytes.
 bool PortCountBatch::ChannelRun::HoldsValueOf(const CppSQLite3Query& q) const {
   const int rowClass = q.FieldDataType(1);
-  const bool numbers = (rowClass == kIntegerClass || rowClass == kFloatClass) &&
-                       (valueClass == kIntegerClass || valueClass == kFloatClass);
+  const bool numbers = (rowClass == kStoredInteger || rowClass == kStoredFloat) &&
+                       (valueClass == kStoredInteger || valueClass == kStoredFloat);
   if (numbers) {
-    if (rowClass == kIntegerClass && valueClass == kIntegerClass) return q.GetInt64Field(1) == integer;
+    if (rowClass == kStoredInteger && valueClass == kStoredInteger) return q.GetInt64Field(1) == integer;
     // A whole number within the range of integers is stored as an integer in the column, so an integer
     // and a float only meet in stores written otherwise; they are equal when they are the same number.
     const double other = q.GetFloatField(1);
-    if (rowClass == kFloatClass && valueClass == kFloatClass) return other == real;
+    if (rowClass == kStoredFloat && valueClass == kStoredFloat) return other == real;
     const auto sameNumber = [](std::int64_t whole, double number) {
       return number >= -9223372036854775808.0 && number < 9223372036854775808.0 &&
              static_cast<std::int64_t>(number) == whole && static_cast<double>(whole) == number;
     };
-    return rowClass == kFloatClass ? sameNumber(integer, other) : sameNumber(q.GetInt64Field(1), real);
+    return rowClass == kStoredFloat ? sameNumber(integer, other) : sameNumber(q.GetInt64Field(1), real);
   }
   return rowClass == valueClass && q.GetTextView(1) == bytes;
 }
@@ -227,10 +227,10 @@ bool PortCountBatch::ChannelRun::HoldsValueOf(const CppSQLite3Query& q) const {
 void PortCountBatch::ChannelRun::Start(Device& owner, const CppSQLite3Query& q, std::int64_t firstRowid) {
   device = &owner;
   valueClass = q.FieldDataType(1);
-  integer = valueClass == kIntegerClass ? q.GetInt64Field(1) : 0;
-  real = valueClass == kFloatClass ? q.GetFloatField(1) : 0;
+  integer = valueClass == kStoredInteger ? q.GetInt64Field(1) : 0;
+  real = valueClass == kStoredFloat ? q.GetFloatField(1) : 0;
   bytes.clear();
-  if (valueClass != kIntegerClass && valueClass != kFloatClass) bytes.assign(q.GetTextView(1));
+  if (valueClass != kStoredInteger && valueClass != kStoredFloat) bytes.assign(q.GetTextView(1));
   channel = q.GetIntField(1);
   rowid = firstRowid;
   kinds.assign(q.GetTextView(2));
