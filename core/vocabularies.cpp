@@ -1,8 +1,12 @@
 #include "core/vocabularies.h"
 
+#include <array>
+#include <cstddef>
 #include <map>
+#include <string_view>
 
 #include "core/type_codes.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -92,6 +96,13 @@ constexpr ENUM_TEXT_ROW kSignalTypeRows[] = {
     {sigtype::kIpVideo4k, "IPVIDEO-4K"},
 };
 
+// The texts of kSignalTypeRows, which no two share in any case.
+constexpr auto kSignalTypeTexts = [] {
+  std::array<std::string_view, std::size(kSignalTypeRows)> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = kSignalTypeRows[i].text;
+  return texts;
+}();
+
 constexpr ENUM_TEXT_ROW kWindowTypeRows[] = {
     {wndtype::kNone, "WT_NONE"}, {wndtype::kLsp, "WT_LSP"},         {wndtype::kDsp, "WT_DSP"},
     {wndtype::kDnp, "WT_DNP"},   {wndtype::kDap, "WT_DAP"},         {wndtype::kMDevice, "WT_MDEVICE"},
@@ -177,11 +188,20 @@ std::int32_t ResTypeFromName(std::string_view name) { return ResourceTypeNames()
 const std::string& GetTypeRootIdName(std::int32_t code) { return RootGroupOids().Text(code); }
 
 const std::string& SignalTypeToText(std::int32_t code) { return SignalTypeNames().Text(code); }
-std::int32_t SignalTypeFromText(std::string_view text) { return SignalTypeNames().CodeOf(text); }
+// A listing converts a signal's type on every row, mostly as a row writes it: compared with the rows' texts
+// (the length and the first letter first) before the map is asked.
+std::int32_t SignalTypeFromText(std::string_view text) {
+  for (std::size_t i = 0; i < kSignalTypeTexts.size(); ++i) {
+    const std::string_view row = kSignalTypeTexts[i];  // never empty
+    if (row.size() == text.size() && row[0] == text[0] && row == text) return kSignalTypeRows[i].code;
+  }
+  return SignalTypeNames().CodeOf(text);
+}
 const std::string& WindowTypeToText(std::int32_t code) { return WindowTypeNames().Text(code); }
 std::int32_t WindowTypeFromText(std::string_view text) { return WindowTypeNames().CodeOf(text); }
 const std::string& BoolToText(std::uint8_t value) { return BoolNames().Text(value); }
-bool TextToBool(std::string_view text) { return BoolNames().CodeOf(text) == 1; }
+// As BoolNames().CodeOf(text) == 1, without hashing the text of every row a listing reads.
+bool TextToBool(std::string_view text) { return text.size() == 4 && platform::EqualsNoCase(text, "true"); }
 
 std::int32_t MapSignalTypeCode(std::int32_t code) {
   const auto& map = SignalOutputMap();

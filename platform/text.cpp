@@ -205,6 +205,11 @@ int CompareLogical(std::string_view a, std::string_view b) {
 std::string LogicalSortKey(std::string_view text) {
   std::string key;
   key.reserve(text.size() + 2);
+  AppendLogicalSortKey(key, text);
+  return key;
+}
+
+void AppendLogicalSortKey(std::string& key, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     if (!IsDigit(text[i])) {
       key += static_cast<char>(FoldedByte(text[i++]));
@@ -227,7 +232,6 @@ std::string LogicalSortKey(std::string_view text) {
     key.append(text.substr(i, length));
     i = end;
   }
-  return key;
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

@@ -27,6 +27,8 @@ struct LogicalLess {
 // compare as CompareLogical compares their texts, equal for texts it finds equal. Sorting many texts by
 // keys made once costs far less than comparing the texts themselves again and again.
 std::string LogicalSortKey(std::string_view text);
+// The same key appended to key, for keys that share one buffer.
+void AppendLogicalSortKey(std::string& key, std::string_view text);
 
 // UTF-8 <-> UTF-16. Invalid input (bad or truncated sequences, overlong forms, surrogates encoded in UTF-8,
 // lone surrogates in UTF-16) becomes U+FFFD, one per maximal bad subsequence of UTF-8 (the Unicode standard's

@@ -33,10 +33,10 @@ bool NameOrderKeys::Add(const CppSQLite3Query& query, int column) {
     case kTextClass: {
       key.rank = 1;
       const std::string_view bytes = query.GetTextView(column);
-      const std::string logical = platform::LogicalSortKey(bytes);
-      key.logical = static_cast<std::uint32_t>(logical.size());
+      platform::AppendLogicalSortKey(text_, bytes);
+      key.logical = static_cast<std::uint32_t>(text_.size() - key.offset);
       key.bytes = static_cast<std::uint32_t>(bytes.size());
-      text_.append(logical).append(bytes);
+      text_.append(bytes);
       break;
     }
     case kBlobClass: {

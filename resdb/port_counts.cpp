@@ -1,6 +1,7 @@
 #include "resdb/port_counts.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/text.h"
@@ -10,13 +11,20 @@
 namespace {
 // A channel number of -1 marks a row without a channel, as NULL does.
 constexpr std::int32_t kWithoutChannel = -1;
-constexpr int kIntegerClass = 1;  // SQLite's storage class
+// SQLite's storage classes.
+constexpr int kStoredInteger = 1;
+constexpr int kStoredFloat = 2;
+constexpr int kStoredText = 3;
+constexpr int kStoredNull = 5;
+// A statement over the index that has given more rows than this is not cut short.
+constexpr std::int64_t kAnyRows = std::numeric_limits<std::int64_t>::max();
 
-// Where the counting statements differ: which devices' rows they take.
-constexpr const char* kInputCounts = "SELECT OID, CHANNEL, OUTPUT, min(rowid) FROM INCHANNELPORT WHERE ";
-constexpr const char* kInputCountsEnd = " AND CHANNEL IS NOT NULL GROUP BY OID, CHANNEL ORDER BY OID, CHANNEL;";
-constexpr const char* kOutputCounts = "SELECT OID, COUNT(*) FROM OUTCHANNELPORT WHERE ";
-constexpr const char* kOutputCountsEnd = " AND CHANNEL_TYPE = ? GROUP BY OID;";
+// Where the counting statements differ: which devices' rows they take. They give every row they pass in
+// the index, so that a walk over a span can tell when it costs more than finding each device's rows.
+constexpr const char* kInputCounts = "SELECT OID, CHANNEL, OUTPUT, rowid FROM INCHANNELPORT WHERE ";
+constexpr const char* kInputCountsEnd = " ORDER BY OID, CHANNEL;";
+constexpr const char* kOutputCounts = "SELECT OID, CHANNEL_TYPE FROM OUTCHANNELPORT WHERE ";
+constexpr const char* kOutputCountsEnd = ";";
 
 CppSQLite3Statement CountsOf(CppSQLite3DB& db, const char* head, const char* tail,
                              const std::vector<const std::string*>& oids, std::size_t first, std::size_t count) {
@@ -41,14 +49,10 @@ CppSQLite3Statement InputCountsOfSpan(CppSQLite3DB& db, const resdb::OidSpan& sp
 }
 CppSQLite3Statement OutputCountsOf(CppSQLite3DB& db, const std::vector<const std::string*>& oids, std::size_t first,
                                    std::size_t count) {
-  auto stmt = CountsOf(db, kOutputCounts, kOutputCountsEnd, oids, first, count);
-  stmt.Bind(static_cast<int>(count + 1), resdb::kNormalChannels);
-  return stmt;
+  return CountsOf(db, kOutputCounts, kOutputCountsEnd, oids, first, count);
 }
 CppSQLite3Statement OutputCountsOfSpan(CppSQLite3DB& db, const resdb::OidSpan& span) {
-  auto stmt = CountsOfSpan(db, kOutputCounts, kOutputCountsEnd, span);
-  stmt.Bind(3, resdb::kNormalChannels);
-  return stmt;
+  return CountsOfSpan(db, kOutputCounts, kOutputCountsEnd, span);
 }
 }  // namespace
 
@@ -70,22 +74,31 @@ PortCountBatch::PortCountBatch(CppSQLite3DB& db, const std::vector<const std::st
     if (devices_.try_emplace(*oid).second) asked.push_back(oid);
   }
   // Each table read whole, over the span of the OIDs in its index, or by the OIDs themselves, as the
-  // port rows of a listing are read.
+  // port rows of a listing are read. The walk over the span stops where it has passed more rows than the
+  // searches by OID would cost (as SpanPays counts them), and what it counted is counted again by OID.
   const std::optional<OidSpan> span = SpanOf(asked);
   const auto wayOf = [&](const char* table) {
     if (ScansPortTableWhole(db, table, asked.size())) return Way::kWhole;
-    return span && SpanPays(db, table, *span, asked.size()) ? Way::kSpan : Way::kByOid;
+    return span ? Way::kSpan : Way::kByOid;
   };
-  const Way inputs = wayOf("INCHANNELPORT");
-  const Way outputs = wayOf("OUTCHANNELPORT");
+  Way inputs = wayOf("INCHANNELPORT");
+  Way outputs = wayOf("OUTCHANNELPORT");
   if (inputs == Way::kWhole) ScanInputs(db);
   if (outputs == Way::kWhole) ScanOutputs(db);
-  if (inputs == Way::kSpan) CountInputs(InputCountsOfSpan(db, *span));
-  if (outputs == Way::kSpan) CountOutputs(OutputCountsOfSpan(db, *span));
+  const std::int64_t spanRows = SpanRowBound(asked.size());
+  if (inputs == Way::kSpan && !CountInputs(InputCountsOfSpan(db, *span), spanRows)) {
+    // What the walk took is forgotten; the outputs' counts stay.
+    for (auto& [oid, device] : devices_) device = Device{device.counts};
+    inputs = Way::kByOid;
+  }
+  if (outputs == Way::kSpan && !CountOutputs(OutputCountsOfSpan(db, *span), spanRows)) {
+    for (auto& [oid, device] : devices_) device.counts.normalOutputs = 0;
+    outputs = Way::kByOid;
+  }
   for (std::size_t first = 0; first < asked.size(); first += kDevicesPerStatement) {
     const std::size_t count = std::min(kDevicesPerStatement, asked.size() - first);
-    if (inputs == Way::kByOid) CountInputs(InputCountsOf(db, asked, first, count));
-    if (outputs == Way::kByOid) CountOutputs(OutputCountsOf(db, asked, first, count));
+    if (inputs == Way::kByOid) CountInputs(InputCountsOf(db, asked, first, count), kAnyRows);
+    if (outputs == Way::kByOid) CountOutputs(OutputCountsOf(db, asked, first, count), kAnyRows);
   }
   for (auto& [oid, device] : devices_) {
     device.counts.inputs = static_cast<std::int32_t>(device.channels.size());
@@ -115,7 +128,7 @@ void PortCountBatch::ScanInputs(CppSQLite3DB& db) {
     device = DeviceOfRow(q.GetTextView(0), device, lastOid);
     if (!device || device->outOfOrder || q.FieldIsNull(1)) continue;
     const std::int64_t stored = q.GetInt64Field(1);
-    if (q.FieldDataType(1) != kIntegerClass || (!device->channels.empty() && stored < device->lastStored)) {
+    if (q.FieldDataType(1) != kStoredInteger || (!device->channels.empty() && stored < device->lastStored)) {
       device->outOfOrder = true;
       continue;
     }
@@ -162,22 +175,79 @@ PortCounts PortCountBatch::Of(std::string_view oid) const {
   return found == devices_.end() ? PortCounts{0, OutputKindOf({}), 0} : found->second.counts;
 }
 
-// One row per device and channel value, in the order the device's own reading takes them (by channel),
-// with the kinds of the value's first row by rowid. Values that read as the same channel number (3 and
-// 3.5, 3 and '3') make one input, whose kinds are those of the first of them. Rows of devices not asked
-// for (within a span) are passed over.
-void PortCountBatch::CountInputs(CppSQLite3Statement stmt) {
+// The rows by device and channel value, in the order the device's own reading takes them (by channel):
+// the rows of one value make one input, with the kinds of its first row by rowid. Values that read as the
+// same channel number (3 and 3.5, 3 and '3') make one input, whose kinds are those of the first of them.
+// Rows of devices not asked for (within a span) and rows without a channel are passed over.
+bool PortCountBatch::CountInputs(CppSQLite3Statement stmt, std::int64_t rowLimit) {
   ParsedText kinds{TextToSignalTypes};
+  ChannelRun run;
+  Device* device = nullptr;
+  std::string lastOid;
+  std::int64_t rows = 0;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const auto found = devices_.find(q.GetTextView(0));
-    if (found != devices_.end()) TakeInput(found->second, q.GetIntField(1), q.GetTextView(2), kinds);
+    if (++rows > rowLimit) return false;
+    device = DeviceOfRow(q.GetTextView(0), device, lastOid);
+    if (!device || q.FieldDataType(1) == kStoredNull) continue;
+    const std::int64_t rowid = q.GetInt64Field(3);
+    if (run.device == device && run.HoldsValueOf(q)) {
+      if (rowid < run.rowid) {
+        run.rowid = rowid;
+        run.kinds.assign(q.GetTextView(2));
+      }
+      continue;
+    }
+    if (run.device) TakeInput(*run.device, run.channel, run.kinds, kinds);
+    run.Start(*device, q, rowid);
   }
+  if (run.device) TakeInput(*run.device, run.channel, run.kinds, kinds);
+  return true;
 }
 
-void PortCountBatch::CountOutputs(CppSQLite3Statement stmt) {
-  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
-    const auto found = devices_.find(q.GetTextView(0));
-    if (found != devices_.end()) found->second.counts.normalOutputs += q.GetIntField(1);
+// The values the statement's ORDER BY finds equal (BINARY): numbers by value, texts and blobs by bytes.
+bool PortCountBatch::ChannelRun::HoldsValueOf(const CppSQLite3Query& q) const {
+  const int rowClass = q.FieldDataType(1);
+  const bool numbers = (rowClass == kStoredInteger || rowClass == kStoredFloat) &&
+                       (valueClass == kStoredInteger || valueClass == kStoredFloat);
+  if (numbers) {
+    if (rowClass == kStoredInteger && valueClass == kStoredInteger) return q.GetInt64Field(1) == integer;
+    // A whole number within the range of integers is stored as an integer in the column, so an integer
+    // and a float only meet in stores written otherwise; they are equal when they are the same number.
+    const double other = q.GetFloatField(1);
+    if (rowClass == kStoredFloat && valueClass == kStoredFloat) return other == real;
+    const auto sameNumber = [](std::int64_t whole, double number) {
+      return number >= -9223372036854775808.0 && number < 9223372036854775808.0 &&
+             static_cast<std::int64_t>(number) == whole && static_cast<double>(whole) == number;
+    };
+    return rowClass == kStoredFloat ? sameNumber(integer, other) : sameNumber(q.GetInt64Field(1), real);
   }
+  return rowClass == valueClass && q.GetTextView(1) == bytes;
+}
+
+void PortCountBatch::ChannelRun::Start(Device& owner, const CppSQLite3Query& q, std::int64_t firstRowid) {
+  device = &owner;
+  valueClass = q.FieldDataType(1);
+  integer = valueClass == kStoredInteger ? q.GetInt64Field(1) : 0;
+  real = valueClass == kStoredFloat ? q.GetFloatField(1) : 0;
+  bytes.clear();
+  if (valueClass != kStoredInteger && valueClass != kStoredFloat) bytes.assign(q.GetTextView(1));
+  channel = q.GetIntField(1);
+  rowid = firstRowid;
+  kinds.assign(q.GetTextView(2));
+}
+
+// One row per output of the list: a text the column's NOCASE finds equal to the list's name.
+bool PortCountBatch::CountOutputs(CppSQLite3Statement stmt, std::int64_t rowLimit) {
+  Device* device = nullptr;
+  std::string lastOid;
+  std::int64_t rows = 0;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (++rows > rowLimit) return false;
+    device = DeviceOfRow(q.GetTextView(0), device, lastOid);
+    if (device && q.FieldDataType(1) == kStoredText && platform::EqualsNoCase(q.GetTextView(1), kNormalChannels)) {
+      ++device->counts.normalOutputs;
+    }
+  }
+  return true;
 }
 }  // namespace resdb

@@ -49,10 +49,24 @@ class PortCountBatch {
   void ScanInputs(CppSQLite3DB& db);
   void ScanOutputs(CppSQLite3DB& db);
   static void TakeInput(Device& device, std::int32_t channel, std::string_view kindsText, ParsedText& kinds);
+  // The rows of one device and channel value that a counting statement gives together.
+  struct ChannelRun {
+    Device* device = nullptr;  // none before the first row
+    int valueClass = 0;        // the value's storage class
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string bytes;  // of a text or blob
+    std::int32_t channel = 0;
+    std::int64_t rowid = 0;  // the lowest of the run's rows
+    std::string kinds;       // of that row
+    bool HoldsValueOf(const CppSQLite3Query& q) const;
+    void Start(Device& owner, const CppSQLite3Query& q, std::int64_t firstRowid);
+  };
   enum class Way { kWhole, kSpan, kByOid };
-  // The rows of a counting statement.
-  void CountInputs(CppSQLite3Statement stmt);
-  void CountOutputs(CppSQLite3Statement stmt);
+  // The rows of a counting statement; false, with the counting left half done, when it gave more than
+  // rowLimit rows.
+  bool CountInputs(CppSQLite3Statement stmt, std::int64_t rowLimit);
+  bool CountOutputs(CppSQLite3Statement stmt, std::int64_t rowLimit);
 
   std::unordered_map<std::string, Device, KeyHash, KeyEqual> devices_;
 };

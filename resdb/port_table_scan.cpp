@@ -33,6 +33,8 @@ CppSQLite3Statement SpanWalk(CppSQLite3DB& db, const std::string& sql, const Oid
 }
 }  // namespace
 
+std::int64_t SpanRowBound(std::size_t devices) { return SearchCost(devices); }
+
 bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices) {
   auto stmt = SpanWalk(db, std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
                                " WHERE OID BETWEEN ? AND ? LIMIT ?);", span, devices);

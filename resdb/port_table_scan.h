@@ -28,6 +28,8 @@ struct OidSpan {
 // mostly lie together in the index (their OIDs share the type's name), rows of other devices between them
 // are passed over.
 bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices);
+// The most rows a span may hold for the walk to pay, as SpanPays counts them.
+std::int64_t SpanRowBound(std::size_t devices);
 // What a walk along the index over the span finds, counted no further than the searches would cost: the
 // rows, and the lowest and highest rowid among them.
 struct SpanRows {

@@ -129,6 +129,12 @@ std::int64_t CppSQLite3Query::GetInt64Field(int index, std::int64_t nullValue) c
   return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int64(value);
 }
 
+double CppSQLite3Query::GetFloatField(int index, double nullValue) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_double(value);
+}
+
 int CppSQLite3Query::FieldIndex(std::string_view name) const {
   CheckStatement();
   for (int i = 0; i < columns_; ++i) {

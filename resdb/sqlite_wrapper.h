@@ -46,6 +46,7 @@ class CppSQLite3Query {
   std::string_view GetTextView(int index, std::string_view nullValue = {}) const;
   int GetIntField(int index, int nullValue = 0) const;
   std::int64_t GetInt64Field(int index, std::int64_t nullValue = 0) const;
+  double GetFloatField(int index, double nullValue = 0) const;
   int FieldIndex(std::string_view name) const;
   std::string FieldName(int index) const;
   void Finalize();

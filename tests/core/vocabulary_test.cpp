@@ -7,6 +7,7 @@
 
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -246,6 +247,26 @@ TEST(Vocabulary, BooleansHaveTwoRowsAndAnEmptyDefault) {
   } cases[] = {{"true", true}, {"TRUE", true}, {"True", true}, {"false", false},
                {"FALSE", false}, {"1", false}, {"yes", false}, {"", false}, {"true ", false}};
   for (const auto& c : cases) EXPECT_EQ(TextToBool(c.text), c.value) << c.text;
+}
+
+// The conversions a listing runs on every row answer as their maps do, for the rows' own texts, the
+// texts in other cases and near misses.
+TEST(Vocabulary, RowConversionsAnswerAsTheirMaps) {
+  std::vector<std::string> texts{"", "t", "tru", "true ", " true", "truE", "TRUE", "fals", "FALSE", "false\n",
+                                 "1", "0", "HDMI ", "HDM", "HDMI-4", "Dual-link", "DUAL-LINK", "quarter-pic",
+                                 std::string("HDMI\0", 5), std::string("true\0", 5), "\xC3\xA9", "hdmi4k"};
+  for (const auto& [code, text] : SignalTypeNames().Rows()) {
+    texts.push_back(text);
+    texts.push_back(platform::ToLowerAscii(text));
+    texts.push_back(platform::ToUpperAscii(text));
+    texts.push_back(text + "X");
+    texts.push_back(text.substr(1));
+  }
+  for (const auto& [code, text] : BoolNames().Rows()) texts.push_back(text);
+  for (const std::string& text : texts) {
+    EXPECT_EQ(SignalTypeFromText(text), SignalTypeNames().CodeOf(text)) << text;
+    EXPECT_EQ(TextToBool(text), BoolNames().CodeOf(text) == 1) << text;
+  }
 }
 
 TEST(Vocabulary, SignalOutputConversionForTheApLine) {

@@ -77,6 +77,18 @@ TEST(TextLogical, FollowsTheRankTableForEveryPair) {
   }
 }
 
+// A listing's keys share one buffer: each key appended there is the key made alone.
+TEST(TextLogical, KeysAppendedToABufferAreTheKeysMadeAlone) {
+  std::string buffer = "Item7";
+  for (const auto& rank : LogicalRanks()) {
+    for (const auto& text : rank) {
+      const std::string before = buffer;
+      platform::AppendLogicalSortKey(buffer, text);
+      EXPECT_EQ(buffer, before + platform::LogicalSortKey(text)) << text;
+    }
+  }
+}
+
 // Every text of up to two pieces over an alphabet of digit runs, letters of both cases, punctuation and
 // non-ASCII; checks the laws of a strict weak order over all triples.
 TEST(TextLogical, IsAStrictWeakOrderOverAllTriples) {

@@ -510,6 +510,58 @@ TEST_F(PortBatch, BriefCountsAreThoseThePortRowsGive) {
   expectCountedAsOwn(100, 199, 100, true);
 }
 
+// Counted over the span of their OIDs or device by device, a device's rows come in the index's order, not
+// by rowid: the rows of one channel value make one input with the kinds of the first of them stored (a
+// channel as an integer, a float or a text, the OID in another case); values of one channel number apart
+// (3 and 3.5) are not one run. Each device's counts are what its own statements read.
+TEST_F(PortBatch, CountsTakeTheKindsOfEachChannelsFirstStoredRow) {
+  Exec("DELETE FROM INCHANNELPORT; DELETE FROM OUTCHANNELPORT;");
+  // Many rows outside every span, so that no table is read whole.
+  Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+       "INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT) SELECT 'ZEMB_UNIT.x' || i, 1, 'VIDEO/' FROM n;");
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, CHANNEL_TYPE) SELECT OID, CHANNEL, 'NORMAL' FROM INCHANNELPORT;");
+  // Stored first, each run's row that comes last in the index.
+  Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, OUTPUT) VALUES "
+       "('ZEMB_MDEVICE.r1', 1, 'ZEMB_SIGNAL.z', 'ZEMB_SIGNAL', 'VIDEO/'), "
+       "('ZEMB_MDEVICE.r1', 1, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/'), "
+       "('ZEMB_MDEVICE.r2', 2.5, 'ZEMB_SIGNAL.z', 'ZEMB_SIGNAL', 'DP/'), "
+       "('ZEMB_MDEVICE.r2', 2.5, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/'), "
+       "('ZEMB_MDEVICE.r3', 'x', 'ZEMB_SIGNAL.z', 'ZEMB_SIGNAL', 'DP/'), "
+       "('ZEMB_MDEVICE.r3', 'x', 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/'), "
+       "('ZEMB_MDEVICE.r4', 3.5, 'ZEMB_SIGNAL.z', 'ZEMB_SIGNAL', 'VIDEO/'), "
+       "('ZEMB_MDEVICE.r4', 3, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/'), "
+       "('zemb_mdevice.R5', 1, 'ZEMB_SIGNAL.z', 'ZEMB_SIGNAL', 'VIDEO/'), "
+       "('ZEMB_MDEVICE.r5', 1, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'HDMI/'), "
+       "('ZEMB_MDEVICE.r5', 2, 'ZEMB_SIGNAL.a', 'ZEMB_SIGNAL', 'VIDEO/');");
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, CHANNEL_TYPE) VALUES ('ZEMB_MDEVICE.r1', 1, 'NORMAL'), "
+       "('zemb_mdevice.R1', 2, 'normal'), ('ZEMB_MDEVICE.r1', 3, 'Other'), ('ZEMB_MDEVICE.r4', 1, 'NORMAL');");
+  std::vector<std::string> together = {"ZEMB_MDEVICE.r1", "ZEMB_MDEVICE.r2", "ZEMB_MDEVICE.r3",
+                                             "ZEMB_MDEVICE.r4", "ZEMB_MDEVICE.r5"};
+  EXPECT_TRUE(resdb::SpanPays(raw, "INCHANNELPORT", {together.front(), together.back()}, together.size()));
+  EXPECT_FALSE(resdb::ScansPortTableWhole(raw, "INCHANNELPORT", together.size()));
+  std::vector<std::string> spread = together;
+  spread.push_back("ZEMB_UNIT.x999");
+  EXPECT_FALSE(resdb::SpanPays(raw, "INCHANNELPORT", {together.front(), spread.back()}, spread.size()));
+  resdb::DevicePortRows own(raw);
+  for (const std::vector<std::string>* oids : {&together, &spread}) {
+    std::vector<const std::string*> keys;
+    for (const std::string& oid : *oids) keys.push_back(&oid);
+    const resdb::PortCountBatch batch(raw, keys);
+    for (const std::string& oid : *oids) {
+      SCOPED_TRACE(oid);
+      const resdb::PortCounts expected = resdb::CountPorts(own, oid);
+      const resdb::PortCounts counted = batch.Of(oid);
+      EXPECT_EQ(counted.inputs, expected.inputs);
+      EXPECT_EQ(counted.outputKind, expected.outputKind);
+      EXPECT_EQ(counted.normalOutputs, expected.normalOutputs);
+    }
+  }
+  // What the own statements read: the first stored row's kinds.
+  EXPECT_EQ(resdb::CountPorts(own, "ZEMB_MDEVICE.r1").outputKind, sigtype::kVideo);
+  EXPECT_EQ(resdb::CountPorts(own, "ZEMB_MDEVICE.r4").outputKind, sigtype::kHdmi);
+  EXPECT_EQ(resdb::CountPorts(own, "ZEMB_MDEVICE.r5").inputs, 2);
+}
+
 // A batch of devices that lie together in the index reads their rows in one walk over the span of their
 // OIDs, passing over rows of other devices within it (OIDs that only extend theirs, another device type's
 // rows, devices not asked for); the span follows the index's order of letters without case. Devices
