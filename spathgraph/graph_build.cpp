@@ -1,5 +1,6 @@
 // Building and updating nodes from device descriptions.
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "core/type_codes.h"
@@ -89,6 +90,45 @@ void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDev
       sources.insert(spath_port(port, last.node));
     } else {
       sources.insert(spath_port(connection.oid, port, connection.type));
+    }
+  }
+}
+
+// Output links made together in one heap block, handed out in order; no owner for fewer than two.
+struct OutLinkBlock {
+  std::shared_ptr<void> owner;
+  dynamic_outport_link* next = nullptr;
+};
+
+template <std::size_t kCount>
+OutLinkBlock MakeOutLinksOf() {
+  // A fixed array: an array of run-time size takes room for one link more than it holds.
+  auto links = std::make_shared<std::array<dynamic_outport_link, kCount>>();
+  return {links, links->data()};
+}
+
+OutLinkBlock MakeOutLinkBlock(std::size_t count) {
+  switch (count) {
+    case 0:
+    case 1:
+      return {};
+    case 2:
+      return MakeOutLinksOf<2>();
+    case 3:
+      return MakeOutLinksOf<3>();
+    case 4:
+      return MakeOutLinksOf<4>();
+    case 5:
+      return MakeOutLinksOf<5>();
+    case 6:
+      return MakeOutLinksOf<6>();
+    case 7:
+      return MakeOutLinksOf<7>();
+    case 8:
+      return MakeOutLinksOf<8>();
+    default: {
+      auto links = std::make_shared<dynamic_outport_link[]>(count);
+      return {links, links.get()};
     }
   }
 }
@@ -333,11 +373,21 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
   }
 
   const CSPathDevicePtr self = node.shared_from_this();
+  // The links a node gets at once share one heap block: the start makes tens of thousands, a few per node.
+  // A link its node drops lives on, as any dropped link does, while a port still holds it.
+  OutLinkBlock block;
+  if (node.outputs.empty()) block = MakeOutLinkBlock(records->size());
   std::vector<std::int32_t> lostIpVideo;
   for (std::size_t index = 0; index < records->size(); ++index) {
     const SPATH_OUTPUT_STATIC& record = (*records)[index];
     const std::int32_t number = record.logicno;
-    const auto link = node.GetOrCreateOutLink(number);
+    std::shared_ptr<dynamic_outport_link>& slot = node.outputs[number];
+    if (!slot) {
+      slot = block.owner ? std::shared_ptr<dynamic_outport_link>(block.owner, block.next++)
+                         : std::make_shared<dynamic_outport_link>();
+    }
+    // The node's outputs stay as they are until the next record, so the slot holds until then.
+    const std::shared_ptr<dynamic_outport_link>& link = slot;
     if (const auto old = goneOutputs.find(number); old != goneOutputs.end()) {
       if (old->second && !Carries(record.support, sigtype::kIpVideo)) {
         lostIpVideo.push_back(number);

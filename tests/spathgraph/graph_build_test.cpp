@@ -336,6 +336,31 @@ TEST_F(GraphBuild, IpVideoOutputsJoinAndLeaveTheIpVideoNode) {
   EXPECT_TRUE(dropped->detached);
 }
 
+// The links a node gets at once share a heap block: each output still has a link of its own, and a link
+// held by a route outlives its node's outputs, the node and the rest of the block.
+TEST_F(GraphBuild, OutputsMadeTogetherKeepLinksOfTheirOwn) {
+  for (const std::size_t count : {2u, 3u, 8u, 9u, 12u}) {
+    SCOPED_TRACE(count);
+    SPATH_OUTPUT_LIST outputs;
+    for (std::size_t port = 1; port <= count; ++port) outputs.push_back(Out(static_cast<std::int32_t>(port), {1}));
+    const auto matrix = Add(Device("ZEMB_MATRIX.many", restype::kMatrix, {}, outputs));
+    std::set<const dynamic_outport_link*> links;
+    for (const auto& [port, link] : matrix->outputs) {
+      link->useCount = port;
+      links.insert(link.get());
+    }
+    EXPECT_EQ(links.size(), count);
+    for (const auto& [port, link] : matrix->outputs) EXPECT_EQ(link->useCount, port);
+    const auto held = matrix->GetOutLink(2);
+    Add(Device("ZEMB_MATRIX.many", restype::kMatrix, {}, {Out(1, {1}), Out(99, {1})}));  // 2 goes, 99 is new
+    EXPECT_TRUE(held->detached);
+    EXPECT_EQ(matrix->GetOutLink(99)->useCount, 0);
+    graph.RemoveDevice("ZEMB_MATRIX.many");
+    EXPECT_EQ(held->useCount, 2);
+    EXPECT_EQ(held->signalTypes, (Kinds{1}));
+  }
+}
+
 TEST_F(GraphBuild, PreviewDevicesFeedThePreviewRootByTheirInputs) {
   const auto root = graph.PreviewRoot();
   Add(Device<SPathSwitchDevice>("ZEMB_PREVIEW.q", restype::kPreview, {In(1, {1}), In(2, {17})}, {Out(7, {1})}));
