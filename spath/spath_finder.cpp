@@ -184,7 +184,9 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
   }
   if (builtBy.empty()) return;  // nothing of the notification is a record its builder knows
   // A resource listed twice: its names add up.
-  std::stable_sort(builtBy.begin(), builtBy.end(), [](const auto& a, const auto& b) { return a.oid < b.oid; });
+  // The start's steps mostly come in order already.
+  const auto byOid = [](const BUILT_RANGE& a, const BUILT_RANGE& b) { return a.oid < b.oid; };
+  if (!std::is_sorted(builtBy.begin(), builtBy.end(), byOid)) std::stable_sort(builtBy.begin(), builtBy.end(), byOid);
 
   std::lock_guard guard(lock_);
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
