@@ -57,12 +57,17 @@ struct RowTexts {
   TextCodes outputLists{OutputListOf};
 };
 
-// The source the current row names, when it is of a known type.
-std::optional<SPATH_HEADWATER> SourceOfRow(const CppSQLite3Query& q, RowTexts& texts) {
-  if (q.FieldIsNull(kSourceOid)) return std::nullopt;
+// Appends the source the current row names, when it is of a known type, made in its place in the list;
+// false when the row names none.
+bool AddSourceOfRow(const CppSQLite3Query& q, RowTexts& texts, std::vector<SPATH_HEADWATER>& sources) {
+  if (q.FieldIsNull(kSourceOid)) return false;
   const std::int32_t sourceType = texts.sourceTypes.Of(q.GetTextView(kSourceType));
-  if (sourceType == restype::kNotSupported) return std::nullopt;
-  return SPATH_HEADWATER{q.GetStringField(kSourceOid), sourceType, q.GetIntField(kSourceChannel, 0)};
+  if (sourceType == restype::kNotSupported) return false;
+  SPATH_HEADWATER& source = sources.emplace_back();
+  source.oid.assign(q.GetTextView(kSourceOid));
+  source.type = sourceType;
+  source.channel = q.GetIntField(kSourceChannel, 0);
+  return true;
 }
 
 // The record the device's rows made for channel, or null. Rows come in channel order: a channel above
@@ -106,7 +111,7 @@ void AddInputRow(const CppSQLite3Query& q, int columns, std::int32_t channel, SP
                  InputRowState& state, RowTexts& texts) {
   SPATH_INPUT_DYNAMIC* input = RecordOfChannel(channel, inputs, state);
   if (!input) input = &NewInputOfRow(q, channel, inputs, state, texts);
-  if (auto source = SourceOfRow(q, texts)) input->headwater.push_back(std::move(*source));
+  AddSourceOfRow(q, texts, input->headwater);
   TakeInputTexts(q, columns, *input);
 }
 
@@ -122,11 +127,15 @@ void ReadDeviceInputs(CppSQLite3DB& db, const std::string& oid, SPATH_INPUT_LIST
 
 // The output kind of the inputs the device's rows made.
 std::int32_t OutputKindOfInputs(const SPATH_INPUT_LIST& inputs, const InputRowState& state) {
-  NumberSet kinds;
+  // OutputKindOf the union of their kinds, without making it: a second kind makes it mixed.
+  std::optional<std::int32_t> only;
   for (std::size_t i = state.first; i < state.first + state.records; ++i) {
-    kinds.insert(inputs[i].support.begin(), inputs[i].support.end());
+    for (const std::int32_t kind : inputs[i].support) {
+      if (only && *only != kind) return sigtype::kMix;
+      only = kind;
+    }
   }
-  return OutputKindOf(kinds);
+  return only ? *only : OutputKindOf({});
 }
 
 // Fills output from the current row, whose channel is given when the caller has read it; a row without a
@@ -219,6 +228,19 @@ CppSQLite3Statement RowsOfDevices(CppSQLite3DB& db, const char* table, const std
   return stmt;
 }
 
+// Every row of a table in stored order.
+CppSQLite3Statement StoredRows(CppSQLite3DB& db, const char* table) {
+  return db.CompileStatement(std::string("SELECT * FROM ") + table + ";");
+}
+
+// The rows of a table from one rowid to another in stored order.
+CppSQLite3Statement StoredRows(CppSQLite3DB& db, const char* table, const SpanRows& rows) {
+  auto stmt = db.CompileStatement(std::string("SELECT * FROM ") + table + " WHERE rowid BETWEEN ? AND ?;");
+  stmt.BindInt64(1, rows.firstRowid);
+  stmt.BindInt64(2, rows.lastRowid);
+  return stmt;
+}
+
 // The rows of a table whose OIDs lie in span, in the order of the table's index.
 CppSQLite3Statement RowsOfSpan(CppSQLite3DB& db, const char* table, const OidSpan& span) {
   auto stmt = db.CompileStatement(std::string("SELECT *, rowid FROM ") + table +
@@ -247,10 +269,10 @@ void RunForDevice(CppSQLite3DB& db, const char* sql, const std::string& oid) {
 }  // namespace
 
 void ReadDeviceColumns(const CppSQLite3Query& query, BASE_DEVICE_RESOURCE& record) {
-  record.oid = query.GetStringField(0);
-  record.name = query.GetStringField(1);
-  record.model = query.GetStringField(2);
-  record.ctrlstring = query.GetStringField(3);
+  record.oid.assign(query.GetTextView(0));
+  record.name.assign(query.GetTextView(1));
+  record.model.assign(query.GetTextView(2));
+  record.ctrlstring.assign(query.GetTextView(3));
 }
 
 std::int32_t OutputKindOf(const NumberSet& kinds) {
@@ -376,6 +398,11 @@ namespace {
 constexpr std::int64_t kNullChannel = std::numeric_limits<std::int64_t>::min();
 constexpr int kIntegerClass = 1;  // SQLite's storage classes
 constexpr int kNullClass = 5;
+
+// Whether two OIDs match as the index matches them, without ASCII case; mostly they match byte for byte.
+bool SameOid(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a == b || platform::EqualsNoCase(a, b));
+}
 }  // namespace
 
 struct PortRowBatch::Device {
@@ -415,17 +442,26 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
     }
     ++device.readers;
   }
-  const std::optional<OidSpan> span = SpanOf(oids);
-  // How each table is read: whole, by the span of the OIDs in its index, or by the OIDs themselves.
-  const auto wayOf = [&](Table table, const char* name) {
+  // How each table is read: whole, by the span of the OIDs in its index (in stored order where the span's
+  // rows lie together there), or by the OIDs themselves. The span is found only for a table not read whole.
+  std::optional<OidSpan> span;
+  bool spanFound = false;
+  const auto wayOf = [&](Table table, const char* name, SpanRows& rows) {
     if (!(tables & table)) return Way::kNone;
     if (ScansPortTableWhole(db, name, devices_.size())) return Way::kWhole;
-    return span && SpanPays(db, name, *span, devices_.size()) ? Way::kSpan : Way::kByOid;
+    if (!spanFound) span = SpanOf(oids);
+    spanFound = true;
+    if (!span) return Way::kByOid;
+    rows = CountSpanRows(db, name, *span, devices_.size());
+    return !rows.counted ? Way::kByOid : rows.StoredOrderPays() ? Way::kStoredSpan : Way::kSpan;
   };
-  const Way inputs = wayOf(kInputRows, "INCHANNELPORT");
-  const Way outputs = wayOf(kOutputRows, "OUTCHANNELPORT");
-  if (inputs == Way::kWhole) ScanInputRows(db);
-  if (outputs == Way::kWhole) ScanOutputRows(db);
+  SpanRows inputRows, outputRows;
+  const Way inputs = wayOf(kInputRows, "INCHANNELPORT", inputRows);
+  const Way outputs = wayOf(kOutputRows, "OUTCHANNELPORT", outputRows);
+  if (inputs == Way::kWhole) ScanInputRows(db, StoredRows(db, "INCHANNELPORT"));
+  if (outputs == Way::kWhole) ScanOutputRows(db, StoredRows(db, "OUTCHANNELPORT"));
+  if (inputs == Way::kStoredSpan) ScanInputRows(db, StoredRows(db, "INCHANNELPORT", inputRows));
+  if (outputs == Way::kStoredSpan) ScanOutputRows(db, StoredRows(db, "OUTCHANNELPORT", outputRows));
   if (inputs == Way::kSpan) ReadInputRows(RowsOfSpan(db, "INCHANNELPORT", *span));
   if (outputs == Way::kSpan) ReadOutputRows(RowsOfSpan(db, "OUTCHANNELPORT", *span));
   for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
@@ -462,8 +498,7 @@ void PortRowBatch::TrimLists() {
 // Rows in stored order come in channel order for most devices: those are taken as they come. A device
 // with a row of a lower channel than one already taken, or with a channel that is not a whole number
 // (which the index orders among the numbers and texts), is read again with its own statement.
-void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
-  auto stmt = db.CompileStatement("SELECT * FROM INCHANNELPORT;");
+void PortRowBatch::ScanInputRows(CppSQLite3DB& db, CppSQLite3Statement stmt) {
   ForgetLastRow();
   RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
@@ -495,8 +530,7 @@ void PortRowBatch::ScanInputRows(CppSQLite3DB& db) {
   }
 }
 
-void PortRowBatch::ScanOutputRows(CppSQLite3DB& db) {
-  auto stmt = db.CompileStatement("SELECT * FROM OUTCHANNELPORT;");
+void PortRowBatch::ScanOutputRows(CppSQLite3DB& db, CppSQLite3Statement stmt) {
   ForgetLastRow();
   RowTexts texts;
   for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
@@ -538,12 +572,23 @@ PortRowBatch::Device* PortRowBatch::FindForRow(const CppSQLite3Query& query) {
   if (!lastKnown_ || oid != lastOid_) {
     if (last_) RememberLengths(*last_);
     Device* next = next_ < order_.size() ? order_[next_] : nullptr;
-    last_ = next && platform::EqualsNoCase(*next->oid, oid) ? next : Find(oid);
+    last_ = next && SameOid(*next->oid, oid) ? next : Find(oid);
     if (last_) next_ = last_->position + 1;
     lastOid_.assign(oid);
     lastKnown_ = true;
   }
   return last_;
+}
+
+PortRowBatch::Device* PortRowBatch::Asked(std::string_view oid) {
+  if (asked_ && SameOid(*asked_->oid, oid)) return asked_;
+  const std::size_t next = asked_ ? asked_->position + 1 : 0;
+  if (next < order_.size() && SameOid(*order_[next]->oid, oid)) {
+    asked_ = order_[next];
+  } else {
+    asked_ = Find(oid);
+  }
+  return asked_;
 }
 
 void PortRowBatch::ForgetLastRow() {
@@ -593,10 +638,7 @@ void PortRowBatch::ReadInputRows(CppSQLite3Statement stmt) {
       input.support = texts.inputKinds.Of(q.GetTextView(kInKinds));
       kindsRowid = rowid;
     }
-    if (auto source = SourceOfRow(q, texts)) {
-      input.headwater.push_back(std::move(*source));
-      sources.Add(rowid);
-    }
+    if (AddSourceOfRow(q, texts, input.headwater)) sources.Add(rowid);
     if (rowid > textsRowid) {
       TakeInputTexts(q, columns, input);
       textsRowid = rowid;
@@ -634,7 +676,7 @@ void PortRowBatch::ReadOutputRows(CppSQLite3Statement stmt) {
 }
 
 std::int32_t PortRowBatch::InChannels(const std::string& oid, SPATH_INPUT_LIST& inputs) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   if (!device) return OutputKindOf({});
   const std::int32_t kind = OutputKindOfInputs(device->inputs, device->inputState);
   AppendList(device->inputs, inputs, device->Keeps());
@@ -642,14 +684,14 @@ std::int32_t PortRowBatch::InChannels(const std::string& oid, SPATH_INPUT_LIST& 
 }
 
 void PortRowBatch::OutChannels(const std::string& oid, const char* channelType, SPATH_OUTPUT_LIST& outputs) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   SPATH_OUTPUT_LIST* list = device ? device->List(channelType) : nullptr;
   if (list) AppendList(*list, outputs, device->Keeps());
 }
 
 void PortRowBatch::UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& outputs,
                                    SPATH_OUTPUT_LIST& signalChannels, SPATH_OUTPUT_LIST& windowChannels) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   if (!device) return;
   AppendList(device->outputs, outputs, device->Keeps());
   AppendList(device->signalChannels, signalChannels, device->Keeps());
@@ -657,7 +699,7 @@ void PortRowBatch::UnitOutChannels(const std::string& oid, SPATH_OUTPUT_LIST& ou
 }
 
 std::int32_t PortRowBatch::CountOutChannels(const std::string& oid, const char* channelType) {
-  Device* device = Find(oid);
+  Device* device = Asked(oid);
   const SPATH_OUTPUT_LIST* list = device ? device->List(channelType) : nullptr;
   return list ? static_cast<std::int32_t>(list->size()) : 0;
 }

@@ -69,8 +69,10 @@ class DevicePortRows final : public PortRows {
 
 // The port rows of many devices, read when it is made with one statement per port table named in tables
 // for each kDevicesPerStatement devices, or, for devices that are many for the table, with one reading of
-// the whole table; a table left out reads as empty. A device's lists are handed out
-// to the first reader that asks (several records with one OID each get a copy).
+// the whole table, or, for devices that lie together in the table's index, with one walk over the span of
+// their OIDs, in stored order where their rows lie together there too; a table left out reads as empty. A
+// device's lists are handed out to the first reader that asks (several records with one OID each get a
+// copy).
 class PortRowBatch final : public PortRows {
  public:
   enum Table : unsigned { kInputRows = 1, kOutputRows = 2 };
@@ -89,7 +91,7 @@ class PortRowBatch final : public PortRows {
 
  private:
   struct Device;
-  enum class Way { kNone, kWhole, kSpan, kByOid };
+  enum class Way { kNone, kWhole, kStoredSpan, kSpan, kByOid };
   // The rows a statement gives, in the order of the table's index.
   void ReadInputRows(CppSQLite3Statement stmt);
   void ReadOutputRows(CppSQLite3Statement stmt);
@@ -97,10 +99,14 @@ class PortRowBatch final : public PortRows {
   // the last row's (the rows of a device, also of one not asked for, come together); ForgetLastRow before
   // a statement's first row.
   Device* Find(std::string_view oid);
+  // The device of a record asking for its lists. Records ask in the order their OIDs were given, each for
+  // one list after another: the device last asked for and the one after it are tried before a look-up.
+  Device* Asked(std::string_view oid);
   Device* FindForRow(const CppSQLite3Query& query);
   void ForgetLastRow();
-  void ScanInputRows(CppSQLite3DB& db);
-  void ScanOutputRows(CppSQLite3DB& db);
+  // The rows a statement gives in stored order: the whole table, or the rowids where a span's rows lie.
+  void ScanInputRows(CppSQLite3DB& db, CppSQLite3Statement stmt);
+  void ScanOutputRows(CppSQLite3DB& db, CppSQLite3Statement stmt);
   // Neighbouring devices tend to have as many ports as each other: a device's list is first given room for
   // as many records as the previous device's list of its kind holds, so that it does not grow record by
   // record; lists left with room to spare are trimmed when the batch is read.
@@ -118,6 +124,7 @@ class PortRowBatch final : public PortRows {
   std::vector<Device*> order_;
   std::size_t next_ = 0;
   Device* last_ = nullptr;  // the device of the last row, which rows repeat
+  Device* asked_ = nullptr;  // the device last asked for by a record
   std::string lastOid_;
   bool lastKnown_ = false;  // whether last_ is the device of lastOid_
 };

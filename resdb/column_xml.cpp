@@ -49,7 +49,12 @@ class WrittenExtraReader {
       if (!Skip("</VData>")) return false;
     }
     if (!Skip("</VResource>") || !rest_.empty()) return false;
-    extra.merge(read);  // entries already in extra stay, as the XML reader's inserts leave them
+    // Entries already in extra stay, as the XML reader's inserts leave them; a record read afresh has none.
+    if (extra.empty()) {
+      extra.swap(read);
+    } else {
+      extra.merge(read);
+    }
     return true;
   }
 

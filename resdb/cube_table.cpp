@@ -48,10 +48,10 @@ void CCubeResourceTable::ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RES
   record.index = {query.GetIntField(8), query.GetIntField(9)};
   resdb::ExtraFromText(query.GetTextView(10), record.extra);
   // Files from before the engine versions lack these columns; they read as empty.
-  record.engine = query.GetStringField(12);
-  record.mcu = query.GetStringField(13);
-  record.fpga = query.GetStringField(14);
-  record.flash = query.GetStringField(15);
+  record.engine.assign(query.GetTextView(12));
+  record.mcu.assign(query.GetTextView(13));
+  record.fpga.assign(query.GetTextView(14));
+  record.flash.assign(query.GetTextView(15));
 }
 
 bool CCubeResourceTable::PassPays(CppSQLite3DB& db, bool detail, std::size_t keys) const {

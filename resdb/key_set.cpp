@@ -13,6 +13,7 @@ std::size_t KeyHash::operator()(std::string_view text) const {
 }
 
 bool KeyEqual::operator()(std::string_view a, std::string_view b) const {
-  return ignoreCase ? platform::EqualsNoCase(a, b) : a == b;
+  // Keys mostly match in their own case: the bytes are compared before their folded forms.
+  return a.size() == b.size() && (a == b || (ignoreCase && platform::EqualsNoCase(a, b)));
 }
 }  // namespace resdb

@@ -18,16 +18,40 @@ bool ScansPortTableWhole(CppSQLite3DB& db, const char* table, std::size_t device
   return static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch >= rows;
 }
 
-bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices) {
-  // Counted no further than the searches would cost.
-  const std::int64_t bound = static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch;
-  auto stmt = db.CompileStatement(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
-                                  " WHERE OID BETWEEN ? AND ? LIMIT ?);");
+namespace {
+// What finding the rows of so many devices one by one costs in rows read.
+std::int64_t SearchCost(std::size_t devices) { return static_cast<std::int64_t>(devices) * kRowsPerDeviceSearch; }
+
+// The walk over the span of a statement that selects from the rows of the span (its places 1 and 2) no
+// more than the searches cost and one more (place 3).
+CppSQLite3Statement SpanWalk(CppSQLite3DB& db, const std::string& sql, const OidSpan& span, std::size_t devices) {
+  auto stmt = db.CompileStatement(sql);
   stmt.Bind(1, span.first);
   stmt.Bind(2, span.last);
-  stmt.Bind(3, static_cast<int>(std::min<std::int64_t>(bound + 1, std::numeric_limits<int>::max())));
+  stmt.Bind(3, static_cast<int>(std::min<std::int64_t>(SearchCost(devices) + 1, std::numeric_limits<int>::max())));
+  return stmt;
+}
+}  // namespace
+
+bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices) {
+  auto stmt = SpanWalk(db, std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table +
+                               " WHERE OID BETWEEN ? AND ? LIMIT ?);", span, devices);
   const auto q = stmt.ExecQuery();
-  return !q.Eof() && q.GetInt64Field(0) <= bound;
+  return !q.Eof() && q.GetInt64Field(0) <= SearchCost(devices);
+}
+
+SpanRows CountSpanRows(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices) {
+  auto stmt = SpanWalk(db, std::string("SELECT rowid FROM ") + table + " WHERE OID BETWEEN ? AND ? LIMIT ?;", span,
+                       devices);
+  SpanRows found;
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    const std::int64_t rowid = q.GetInt64Field(0);
+    found.firstRowid = found.rows == 0 ? rowid : std::min(found.firstRowid, rowid);
+    found.lastRowid = found.rows == 0 ? rowid : std::max(found.lastRowid, rowid);
+    ++found.rows;
+  }
+  found.counted = found.rows <= SearchCost(devices);
+  return found;
 }
 
 std::optional<OidSpan> SpanOf(const std::vector<const std::string*>& oids) {

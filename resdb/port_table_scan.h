@@ -28,6 +28,21 @@ struct OidSpan {
 // mostly lie together in the index (their OIDs share the type's name), rows of other devices between them
 // are passed over.
 bool SpanPays(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices);
+// What a walk along the index over the span finds, counted no further than the searches would cost: the
+// rows, and the lowest and highest rowid among them.
+struct SpanRows {
+  std::int64_t rows = 0;
+  std::int64_t firstRowid = 0;
+  std::int64_t lastRowid = 0;
+  bool counted = false;  // whether the walk found no more rows than the searches would cost (SpanPays)
+
+  // Whether reading the rowids from the first to the last in stored order pays over the walk along the
+  // index: a row read in stored order costs about half as much as one found through the index, so the
+  // rowids may hold as many rows of other devices as the span holds. Devices of one type written together
+  // mostly lie together in stored order too.
+  bool StoredOrderPays() const { return counted && rows > 0 && lastRowid - firstRowid < 2 * rows; }
+};
+SpanRows CountSpanRows(CppSQLite3DB& db, const char* table, const OidSpan& span, std::size_t devices);
 // The span of the OIDs; none without OIDs, or when one holds a NUL (SQLite compares text only up to it).
 // The span views the OIDs.
 std::optional<OidSpan> SpanOf(const std::vector<const std::string*>& oids);

@@ -269,6 +269,14 @@ void CppSQLite3Statement::Bind(int index, int value) {
   MarkBound(index);
 }
 
+void CppSQLite3Statement::BindInt64(int index, std::int64_t value) {
+  Check();
+  ResetIfBusy();
+  const int rc = sqlite3_bind_int64(stmt_, index, value);
+  if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, "Error binding int param");
+  MarkBound(index);
+}
+
 void CppSQLite3Statement::BindNull(int index) {
   Check();
   ResetIfBusy();

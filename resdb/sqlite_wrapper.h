@@ -82,6 +82,7 @@ class CppSQLite3Statement {
   void Bind(int index, std::string_view text);
   void Bind(int index, const char* text);
   void Bind(int index, int value);
+  void BindInt64(int index, std::int64_t value);
   void BindNull(int index);
   int ParameterCount() const;
   // Runs the statement once; returns the number of rows changed. The statement can be bound and run again.

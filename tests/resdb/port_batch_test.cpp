@@ -1,5 +1,6 @@
 // Listings read the port rows of many devices at once; every record must come out as the device's own
 // statements read it.
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,6 +155,28 @@ class PortBatch : public LorqDbFixture {
     }
   }
 
+  // Reads the devices as one batch of a listing reads them, and as their own statements read them; the
+  // number of devices with both inputs and outputs.
+  int BatchReadsAsOwn(const std::vector<std::string>& oids) {
+    std::vector<const std::string*> keys;
+    for (const std::string& oid : oids) keys.push_back(&oid);
+    resdb::PortRowBatch batch(raw, keys, resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows);
+    resdb::DevicePortRows own(raw);
+    int fed = 0;
+    for (const std::string& oid : oids) {
+      SCOPED_TRACE(oid);
+      SPATH_INPUT_LIST fromBatch, fromOwn;
+      EXPECT_EQ(batch.InChannels(oid, fromBatch), own.InChannels(oid, fromOwn));
+      ExpectSameInputs(fromBatch, fromOwn);
+      SPATH_OUTPUT_LIST outBatch, outOwn;
+      batch.OutChannels(oid, resdb::kNormalChannels, outBatch);
+      own.OutChannels(oid, resdb::kNormalChannels, outOwn);
+      ExpectSameOutputs(outBatch, outOwn);
+      fed += fromBatch.empty() || outBatch.empty() ? 0 : 1;
+    }
+    return fed;
+  }
+
   CMatrixResourceTable matrices;
   CMDeviceResourceTable devices;
   CCubeResourceTable units;
@@ -278,6 +301,67 @@ TEST_F(PortBatch, ATableReadWholeFindsDevicesInAnyStoredOrder) {
     fed += fromBatch.empty() ? 0 : 1;
   }
   EXPECT_EQ(fed, 481);  // every device of the rows, d42 twice
+}
+
+// Records mostly ask for their lists in the order their OIDs were given; asked in any other order, skipping
+// devices, or by an OID in another case, each must still get its own device's lists.
+TEST_F(PortBatch, DevicesAskedInAnyOrderGetTheirOwnLists) {
+  LORQ_RESOURCE_LIST listed;
+  ASSERT_EQ(devices.ListAll(raw, kAdminOid, false, listed), DbResult(resdb::kOk));
+  std::vector<const std::string*> oids;
+  for (const auto& record : listed) oids.push_back(&record->oid);
+  resdb::PortRowBatch batch(raw, oids, resdb::PortRowBatch::kInputRows);
+  resdb::DevicePortRows own(raw);
+  std::vector<std::string> asked;  // backwards from the middle, then the rest forwards, every third in upper case
+  for (std::size_t i = oids.size() / 2; i-- > 0;) asked.push_back(*oids[i]);
+  for (std::size_t i = oids.size() / 2; i < oids.size(); ++i) asked.push_back(*oids[i]);
+  for (std::size_t i = 0; i < asked.size(); i += 3) {
+    for (char& c : asked[i]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  int fed = 0;
+  for (const std::string& oid : asked) {
+    SCOPED_TRACE(oid);
+    SPATH_INPUT_LIST fromBatch, fromOwn;
+    EXPECT_EQ(batch.InChannels(oid, fromBatch), own.InChannels(oid, fromOwn));
+    ExpectSameInputs(fromBatch, fromOwn);
+    fed += fromBatch.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(fed, 515);  // the devices with rows (rowid % 7 <> 0)
+}
+
+// A device's output kind is that of all its inputs' kinds together: none, the one kind, or mixed.
+TEST_F(PortBatch, TheOutputKindIsThatOfAllInputKindsTogether) {
+  struct Case {
+    std::vector<std::string> kinds;  // one input row per text
+    std::int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, sigtype::kUnknown},
+      {{"", ""}, sigtype::kUnknown},
+      {{"VIDEO/", "VIDEO/", "VIDEO/"}, sigtype::kVideo},
+      {{"", "HDMI/", ""}, sigtype::kHdmi},
+      {{"VIDEO/", "HDMI/"}, sigtype::kMix},
+      {{"VIDEO/HDMI/"}, sigtype::kMix},
+      {{"HDMI/", "HDMI/VIDEO/"}, sigtype::kMix},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string oid = "ZEMB_MDEVICE.kinds" + std::to_string(i);
+    for (std::size_t channel = 0; channel < cases[i].kinds.size(); ++channel) {
+      Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) VALUES ('" + oid + "', " +
+           std::to_string(channel + 1) + ", '" + cases[i].kinds[channel] + "', '');");
+    }
+  }
+  std::vector<std::string> oids;
+  for (std::size_t i = 0; i < cases.size(); ++i) oids.push_back("ZEMB_MDEVICE.kinds" + std::to_string(i));
+  std::vector<const std::string*> keys;
+  for (const std::string& oid : oids) keys.push_back(&oid);
+  resdb::PortRowBatch batch(raw, keys, resdb::PortRowBatch::kInputRows);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(oids[i]);
+    SPATH_INPUT_LIST own, batched;
+    EXPECT_EQ(resdb::ReadInChannels(raw, oids[i], own), cases[i].expected);
+    EXPECT_EQ(batch.InChannels(oids[i], batched), cases[i].expected);
+  }
 }
 
 // The codes of texts that rows repeat are kept: texts in any turn, more of them than are kept, and texts
@@ -451,35 +535,15 @@ TEST_F(PortBatch, DevicesReadOverTheSpanOfTheirOidsGetWhatTheirOwnStatementsRead
   // ("ZEMB_MDEVICE.aa0" lies within the span, not asked for; "ZEMB_MDEVICE.a" and the matrix outside it.)
   Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) "
        "SELECT OID, CHANNEL, 'DP/', CHANNEL || '/', 'NORMAL' FROM INCHANNELPORT WHERE OID NOT LIKE 'ZEMB_UNIT.%';");
-  // The devices as one batch of a listing reads them, and as their own statements read them.
-  const auto expectAsOwn = [&](const std::vector<std::string>& oids) {
-    std::vector<const std::string*> keys;
-    for (const std::string& oid : oids) keys.push_back(&oid);
-    resdb::PortRowBatch batch(raw, keys, resdb::PortRowBatch::kInputRows | resdb::PortRowBatch::kOutputRows);
-    resdb::DevicePortRows own(raw);
-    int fed = 0;
-    for (const std::string& oid : oids) {
-      SCOPED_TRACE(oid);
-      SPATH_INPUT_LIST fromBatch, fromOwn;
-      EXPECT_EQ(batch.InChannels(oid, fromBatch), own.InChannels(oid, fromOwn));
-      ExpectSameInputs(fromBatch, fromOwn);
-      SPATH_OUTPUT_LIST outBatch, outOwn;
-      batch.OutChannels(oid, resdb::kNormalChannels, outBatch);
-      own.OutChannels(oid, resdb::kNormalChannels, outOwn);
-      ExpectSameOutputs(outBatch, outOwn);
-      fed += fromBatch.empty() || outBatch.empty() ? 0 : 1;
-    }
-    return fed;
-  };
   const resdb::OidSpan tight{"ZEMB_MDEVICE.aa", "ZEMB_MDEVICE.B"};
   EXPECT_TRUE(resdb::SpanPays(raw, "INCHANNELPORT", tight, asked.size()));
   EXPECT_TRUE(resdb::SpanPays(raw, "OUTCHANNELPORT", tight, asked.size()));
-  EXPECT_EQ(expectAsOwn(asked), 4);
+  EXPECT_EQ(BatchReadsAsOwn(asked), 4);
   // Spread over the index: the span would hold the rows of the other devices.
   const std::vector<std::string> spread = {"ZEMB_MDEVICE.aa", "ZEMB_UNIT.x999", "ZEMB_MDEVICE.b"};
   EXPECT_FALSE(resdb::SpanPays(raw, "INCHANNELPORT", {"ZEMB_MDEVICE.aa", "ZEMB_UNIT.x999"}, spread.size()));
-  EXPECT_EQ(expectAsOwn(spread), 3);
-  EXPECT_EQ(expectAsOwn({"ZEMB_MDEVICE.ab", std::string("ZEMB_MDEVICE.a\0b", 16), "ZEMB_MDEVICE.AA0"}), 2);
+  EXPECT_EQ(BatchReadsAsOwn(spread), 3);
+  EXPECT_EQ(BatchReadsAsOwn({"ZEMB_MDEVICE.ab", std::string("ZEMB_MDEVICE.a\0b", 16), "ZEMB_MDEVICE.AA0"}), 2);
   // The listings that read these devices.
   LORQ_RESOURCE_LIST keys, found;
   for (const std::string& oid : asked) keys.push_back(std::make_shared<LORQ_RESOURCE>(oid, restype::kMDevice, ""));
@@ -487,5 +551,63 @@ TEST_F(PortBatch, DevicesReadOverTheSpanOfTheirOidsGetWhatTheirOwnStatementsRead
   ASSERT_EQ(found.size(), 4u);
   const auto own = OneByOne(devices, true);
   for (const auto& record : found) ExpectSameDevice(*record, *own.at(record->oid));
+}
+
+// Where the rows of a span lie together in stored order too, the rowids from the span's first to its last
+// row are read in stored order instead of along the index: rows of other devices among them, of devices
+// within the span not asked for, channels stored after higher ones, of another storage class, or none, the
+// OID in another case must still give every device what its own statements read. Once the span's rows are
+// spread in stored order, the span is read along the index again.
+TEST_F(PortBatch, DevicesWhoseRowsLieTogetherAreReadInStoredOrderAsTheirOwnStatementsReadThem) {
+  Exec("DELETE FROM INCHANNELPORT; DELETE FROM OUTCHANNELPORT;");
+  const auto addFiller = [&](const std::string& prefix, int count) {  // rows outside the span
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
+         ") INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) SELECT '" + prefix + "' || i, 1, 'VIDEO/', i FROM n;");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(count) +
+         ") INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) "
+         "SELECT '" + prefix + "' || i, 1, 'HDMI/', '1/', 'NORMAL' FROM n;");
+  };
+  addFiller("ZEMB_UNIT.x", 3000);  // so that no table is read whole
+  Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, HEADWATER_CHANNEL, OUTPUT, DESC) VALUES "
+       "('ZEMB_MDEVICE.a', 1, 'ZEMB_SIGNAL.s', 'ZEMB_SIGNAL', 1, 'VIDEO/', 'a1'), "
+       "('ZEMB_MDEVICE.a', 2, NULL, NULL, NULL, 'HDMI/', 'a2'), "
+       "('ZEMB_MDEVICE.ab', 1, NULL, NULL, NULL, 'HDMI/', 'not asked'), "
+       "('ZEMB_MATRIX.q', 1, NULL, NULL, NULL, 'HDMI/', 'outside the span'), "
+       "('zemb_mdevice.B', 2, NULL, NULL, NULL, 'DP/', 'b2'), ('ZEMB_MDEVICE.b', 1, NULL, NULL, NULL, 'DVI/', 'b1'), "
+       "('ZEMB_MDEVICE.a', 1, 'ZEMB_MATRIX.m', 'ZEMB_MATRIX', 3, 'DP/', 'a1 again'), "
+       "('ZEMB_MDEVICE.c', 1.5, NULL, NULL, NULL, 'DP/', 'real'), ('ZEMB_MDEVICE.c', NULL, NULL, NULL, NULL, 'DP/', 'none'), "
+       "('ZEMB_MDEVICE.c', 'x', NULL, NULL, NULL, 'DP/', 'text'), ('ZEMB_MDEVICE.d', -1, NULL, NULL, NULL, 'DP/', 'd'), "
+       "('ZEMB_MDEVICE.d', 3, 'ZEMB_SIGNAL.t', 'ZEMB_SIGNAL', 2, 'VIDEO/', 'd3');");
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) VALUES "
+       "('ZEMB_MDEVICE.a', 2, 'HDMI/', '2/', 'NORMAL'), ('ZEMB_MDEVICE.a', 1, 'VIDEO/', '1/', 'normal'), "
+       "('ZEMB_MDEVICE.ab', 1, 'DP/', '1/', 'NORMAL'), ('ZEMB_MATRIX.q', 1, 'DP/', '1/', 'NORMAL'), "
+       "('ZEMB_MDEVICE.b', NULL, 'DVI/', '3/', 'NORMAL'), ('zemb_mdevice.B', 1, 'DP/', '4/', 'NORMAL'), "
+       "('ZEMB_MDEVICE.c', 2.5, 'DP/', '5/', 'NORMAL'), ('ZEMB_MDEVICE.c', 1, 'DP/', '6/', 'Other'), "
+       "('ZEMB_MDEVICE.d', 1, 'DP/', '7/', 'NORMAL'), ('ZEMB_MDEVICE.d', 2, 'DP/', '8/', 'NORMAL');");
+  const std::vector<std::string> asked = {"ZEMB_MDEVICE.a", "ZEMB_MDEVICE.B", "zemb_mdevice.c", "ZEMB_MDEVICE.d"};
+  const resdb::OidSpan span{"ZEMB_MDEVICE.a", "ZEMB_MDEVICE.d"};
+  for (const char* table : {"INCHANNELPORT", "OUTCHANNELPORT"}) {
+    EXPECT_TRUE(resdb::CountSpanRows(raw, table, span, asked.size()).StoredOrderPays()) << table;
+  }
+  EXPECT_EQ(BatchReadsAsOwn(asked), 4);
+  // Rowids beyond 32 bits.
+  const std::vector<std::string> far = {"ZEMB_MDEVICE.f1", "ZEMB_MDEVICE.f2"};
+  Exec("INSERT INTO INCHANNELPORT (rowid, OID, CHANNEL, OUTPUT, DESC) VALUES "
+       "(4294967396, 'ZEMB_MDEVICE.f1', 1, 'VIDEO/', 'f1'), (4294967397, 'ZEMB_MDEVICE.f2', 1, 'DP/', 'f2');");
+  Exec("INSERT INTO OUTCHANNELPORT (rowid, OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) VALUES "
+       "(4294967396, 'ZEMB_MDEVICE.f1', 1, 'DP/', '1/', 'NORMAL'), (4294967397, 'ZEMB_MDEVICE.f2', 1, 'DP/', '2/', 'NORMAL');");
+  EXPECT_TRUE(resdb::CountSpanRows(raw, "INCHANNELPORT", {"ZEMB_MDEVICE.f1", "ZEMB_MDEVICE.f2"}, 2).StoredOrderPays());
+  EXPECT_EQ(BatchReadsAsOwn(far), 2);
+  // Rows written later, after many rows of other devices.
+  addFiller("ZEMB_UNIT.y", 100);
+  Exec("INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) VALUES ('ZEMB_MDEVICE.b', 0, 'HDMI/', 'b0');");
+  Exec("INSERT INTO OUTCHANNELPORT (OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE) VALUES "
+       "('ZEMB_MDEVICE.d', 0, 'HDMI/', '9/', 'NORMAL');");
+  for (const char* table : {"INCHANNELPORT", "OUTCHANNELPORT"}) {
+    const resdb::SpanRows rows = resdb::CountSpanRows(raw, table, span, asked.size());
+    EXPECT_TRUE(rows.counted) << table;
+    EXPECT_FALSE(rows.StoredOrderPays()) << table;
+  }
+  EXPECT_EQ(BatchReadsAsOwn(asked), 4);
 }
 }  // namespace
