@@ -274,9 +274,11 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   const std::shared_ptr<CInportRule> rule = node.inportRule;
   const bool ipVideoAllowed = !rule || rule->IsEnabled();
 
-  // The inputs described; those the node had besides go afterwards.
+  // The inputs described; those the node had besides go afterwards. A node without inputs yet (every new
+  // node) ends up with exactly the inputs described: one already there is a repeated record.
+  const bool fresh = node.inputs.empty();
   NumberSet configured;
-  if (node.inputs.empty()) node.inputs.reserve(description.inputs->size());
+  if (fresh) node.inputs.reserve(description.inputs->size());
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitInterface) {
@@ -296,13 +298,14 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     const SPATH_INPUT_DYNAMIC& record = (*description.inputs)[index];
     const std::int32_t number = record.logicno;
     // A channel cabled to several sources may come as one record per cable: they add up to one port.
-    const bool repeated = !configured.insert(number).second;
+    const auto [entry, added] = node.inputs.try_emplace(number);
+    const bool repeated = fresh ? !added : !configured.insert(number).second;
     const InputKinds kinds(record.support);
     const bool audioOrEp = kinds.audio || kinds.ep;
     if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && kinds.ep) {
       node.hasEpInput = true;
     }
-    inport_link_channel& link = node.inputs[number];
+    inport_link_channel& link = entry->second;  // no input comes or goes until the next record
     if (repeated) {
       link.signalTypes.insert(record.support.begin(), record.support.end());
     } else {
@@ -333,7 +336,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     }
     if (owned && !repeated) link.signalTypes = std::move((*owned)[index].support);
   }
-  if (node.inputs.size() != configured.size()) {
+  if (!fresh && node.inputs.size() != configured.size()) {
     node.inputs.erase_if([&](std::int32_t port) { return !configured.contains(port); });
   }
   updateMultiSignalMap();

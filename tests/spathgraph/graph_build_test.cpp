@@ -185,6 +185,27 @@ TEST_F(GraphBuild, ATakenBatchBuildsWhatACopiedOneBuilds) {
   EXPECT_EQ(recordOutputs[0].availableinput, (Kinds{1, 2}));
 }
 
+// A node without inputs yet takes the inputs a node that had others takes from the same records: repeated
+// records of a channel add up, in any order, and the other node's inputs not described again go.
+TEST_F(GraphBuild, ANewNodeTakesTheInputsAnOldOneTakes) {
+  const SPATH_INPUT_LIST records = {In(3, {1}, {{"ZEMB_SIGNAL.c", restype::kSignal, -1}}),
+                                    In(1, {1, 7}, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}}),
+                                    In(1, {3}, {{"ZEMB_SIGNAL.t", restype::kSignal, -1}}), In(2, {1}),
+                                    In(3, {7}, {{"ZEMB_SIGNAL.d", restype::kSignal, -1}})};
+  const auto fresh = Add(Device("ZEMB_MATRIX.new", restype::kMatrix, records, {}));
+  const auto old = Add(Device("ZEMB_MATRIX.old", restype::kMatrix, {In(2, {3}), In(9, {1})}, {}));
+  Add(Device("ZEMB_MATRIX.old", restype::kMatrix, records, {}));
+  ASSERT_EQ(fresh->inputs.size(), 3u);
+  ASSERT_EQ(old->inputs.size(), 3u);
+  for (const auto& [port, link] : old->inputs) {
+    ASSERT_TRUE(fresh->FindInLink(port)) << "input " << port;
+    EXPECT_EQ(fresh->FindInLink(port)->signalTypes, link.signalTypes) << "input " << port;
+    EXPECT_EQ(SourcesOf(*fresh, port), SourcesOf(*old, port)) << "input " << port;
+  }
+  EXPECT_EQ(fresh->FindInLink(1)->signalTypes, (Kinds{1, 3, 7}));
+  EXPECT_EQ(SourcesOf(*fresh, 3), (std::vector<std::string>{"ZEMB_SIGNAL.c:-1", "ZEMB_SIGNAL.d:-1"}));
+}
+
 // A feeder feeds each input of the fed description at the input's own number, besides its cables, just as
 // a cable naming the feeder would: from the feeder's node wherever the feeder comes in the batch, whether
 // the batch is taken or copied, and as a cable to a name while the feeder has no node.
