@@ -282,7 +282,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitInterface) {
-    if (const auto* unitInterface = dynamic_cast<const SPathCubeInterface*>(&description)) {
+    if (const auto* unitInterface = description.AsCubeInterface()) {
       node.outputCount = unitInterface->capability ? unitInterface->capability : spath_defaults::OneOutput;
       if (unitInterface->inputCheck) portFlag = unitInterface->inputCheck;
     } else {
@@ -370,7 +370,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitLoop) {
-    if (const auto* loop = dynamic_cast<const SPathCubeLoop*>(&description); loop && loop->outputCheck) {
+    if (const auto* loop = description.AsCubeLoop(); loop && loop->outputCheck) {
       portFlag = loop->outputCheck;
     }
   }
