@@ -1,5 +1,6 @@
 #include "resdb/cube_table.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -35,6 +36,104 @@ void BindUnitColumns(CppSQLite3Statement& stmt, int first, const CUBE_RESOURCE& 
   stmt.Bind(i++, u.fpga);
   stmt.Bind(i, u.flash);
 }
+
+// Whether a unique index without case on OID alone keeps two units from matching one OID asked.
+bool OidsUniqueWithoutCase(CppSQLite3DB& db) {
+  try {
+    const auto found = db.ExecQuery(
+        "SELECT 1 FROM pragma_index_list('ZEMB_UNIT') AS l WHERE l.\"unique\" AND NOT l.partial AND "
+        "(SELECT count(*) FROM pragma_index_xinfo(l.name) WHERE key) = 1 AND "
+        "EXISTS (SELECT 1 FROM pragma_index_xinfo(l.name) WHERE key AND name = 'OID' COLLATE NOCASE AND "
+        "coll = 'NOCASE' COLLATE NOCASE) LIMIT 1;");
+    return !found.Eof();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The records of a pass in the order their OIDs were first asked for (OIDs matched without case, as the
+// store matches them); rows of a key already found (a store without the unique OID) follow in stored order.
+// The walls ask for their units mostly in stored order: while the rows come in the order asked, each is
+// matched by comparing it with the next OID asked, and the table of the OIDs asked is built only once a
+// row breaks that order (the records taken till then are filed through it as if it had been there).
+class UnitOidPass {
+ public:
+  explicit UnitOidPass(const LORQ_RESOURCE_LIST& asked) {
+    order_.reserve(asked.size());
+    for (const LORQ_RESOURCE_PTR& record : asked) {
+      if (record) order_.push_back(record->oid);  // views of the records asked, which stay put till the end
+    }
+    found_.resize(order_.size());
+  }
+
+  // Whether a row with this OID is asked for; if so, Take files the record read from it.
+  bool Asks(std::string_view oid) {
+    if (!byOid_) {
+      if (next_ < order_.size() && oid == order_[next_]) return true;
+      FileByOid();
+    }
+    const auto key = byOid_->find(oid);
+    if (key == byOid_->end()) return false;
+    place_ = key->second;
+    return true;
+  }
+
+  void Take(LORQ_RESOURCE_PTR record) {
+    if (byOid_) {
+      File(place_, std::move(record));
+    } else {
+      found_[next_++] = std::move(record);
+    }
+  }
+
+  // Whether every OID asked got a row with exactly its OID, one after the other.
+  bool EveryOidInOrder() const { return !byOid_ && next_ == order_.size(); }
+
+  // Files the records taken in order through the table of the OIDs asked, from here on used for every row.
+  void FileByOid() {
+    if (byOid_) return;
+    byOid_.emplace(order_.size());
+    for (const std::string_view oid : order_) byOid_->emplace(oid, byOid_->size());
+    std::vector<LORQ_RESOURCE_PTR> taken = std::move(found_);
+    found_.assign(byOid_->size(), nullptr);
+    for (std::size_t i = 0; i < next_; ++i) File(byOid_->find(order_[i])->second, std::move(taken[i]));
+  }
+
+  // Drops the keys found from inOut and appends the records to out.
+  void Finish(LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) {
+    if (!EveryOidInOrder()) FileByOid();
+    // Mostly every OID is found: then no key needs looking up again.
+    const bool allFound = byOid_ ? keysFound_ == byOid_->size() : true;
+    std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) {
+      return record && (allFound || found_[byOid_->find(record->oid)->second]);
+    });
+    out.reserve(out.size() + found_.size() + further_.size());
+    for (LORQ_RESOURCE_PTR& record : found_) {
+      if (record) out.push_back(std::move(record));
+    }
+    for (LORQ_RESOURCE_PTR& record : further_) out.push_back(std::move(record));
+  }
+
+ private:
+  void File(std::size_t place, LORQ_RESOURCE_PTR record) {
+    LORQ_RESOURCE_PTR& slot = found_[place];
+    if (slot) {
+      further_.push_back(std::move(record));
+    } else {
+      slot = std::move(record);
+      ++keysFound_;
+    }
+  }
+
+  std::vector<std::string_view> order_;  // the OIDs asked, in the order asked
+  std::size_t next_ = 0;                 // in order: the OID the next row is compared with
+  // Once out of order: each distinct OID asked (first spelling) with its place in found_.
+  std::optional<std::unordered_map<std::string_view, std::size_t, resdb::KeyHash, resdb::KeyEqual>> byOid_;
+  std::size_t place_ = 0;                 // the place of the row Asks last accepted
+  std::vector<LORQ_RESOURCE_PTR> found_;  // in order: one per OID asked; else one per distinct OID
+  std::size_t keysFound_ = 0;             // out of order: the places filled
+  LORQ_RESOURCE_LIST further_;
+};
 }  // namespace
 
 CCubeResourceTable::CCubeResourceTable() : CLORQDeviceResourceTable(restype::kUnit) {}
@@ -68,49 +167,34 @@ bool CCubeResourceTable::PassPays(CppSQLite3DB& db, bool detail, std::size_t key
 RESULT_PAIR CCubeResourceTable::ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut,
                                            LORQ_RESOURCE_LIST& out) {
   if (!PassPays(db, detail, inOut.size())) return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
-  // The OIDs asked for (views of the records in inOut, which stay put until the end), each with its place
-  // in the order they were first asked for.
-  std::unordered_map<std::string_view, std::size_t, resdb::KeyHash, resdb::KeyEqual> asked(inOut.size());
-  for (const LORQ_RESOURCE_PTR& record : inOut) {
-    if (record) asked.emplace(record->oid, asked.size());
-  }
-  // The records come in the order asked, so that a caller that asked for its records in the order it uses
-  // them can take them one after the other. Rows of a key already found (a store without the unique OID)
-  // follow in stored order.
-  std::vector<LORQ_RESOURCE_PTR> inAskedOrder(asked.size());
-  LORQ_RESOURCE_LIST further;
-  std::size_t keysFound = 0;
+  UnitOidPass pass(inOut);
+  std::optional<bool> unique;
+  const auto oidsUnique = [&] {
+    if (!unique) unique = OidsUniqueWithoutCase(db);
+    return *unique;
+  };
   try {
     auto query = db.ExecQuery(Prefix(detail) + ";");
     for (; !query.Eof(); query.NextRow()) {
-      if (query.FieldIsNull(0)) continue;
-      const auto key = asked.find(query.GetTextView(0));
-      if (key == asked.end()) continue;
+      if (pass.EveryOidInOrder()) {
+        // Every OID asked has its row: a later row could only match one of them again, which the unique
+        // OID rules out.
+        if (oidsUnique()) break;
+        pass.FileByOid();
+      }
+      if (query.FieldIsNull(0) || !pass.Asks(query.GetTextView(0))) continue;
       LORQ_RESOURCE_PTR record;
       ReadRowPart(db, query, detail, record);
-      if (!record) continue;
-      LORQ_RESOURCE_PTR& slot = inAskedOrder[key->second];
-      if (slot) {
-        further.push_back(std::move(record));
-      } else {
-        slot = std::move(record);
-        ++keysFound;
-      }
+      if (record) pass.Take(std::move(record));
     }
   } catch (const std::exception&) {
     // The read through the index tells the failure as every listing does.
     return CLORQDeviceResourceTable::ListByOids(db, detail, inOut, out);
   }
-  // Mostly every OID is found: then no key needs looking up again.
-  const bool allFound = keysFound == asked.size();
-  std::erase_if(inOut, [&](const LORQ_RESOURCE_PTR& record) {
-    return record && (allFound || inAskedOrder[asked.find(record->oid)->second]);
-  });
-  out.reserve(out.size() + keysFound + further.size());
-  for (LORQ_RESOURCE_PTR& record : inAskedOrder) {
-    if (record) out.push_back(std::move(record));
-  }
-  for (LORQ_RESOURCE_PTR& record : further) out.push_back(std::move(record));
+  // Rows that came one to one in the order asked are the records of distinct OIDs only where no two stored
+  // OIDs can match without case.
+  if (pass.EveryOidInOrder() && !oidsUnique()) pass.FileByOid();
+  pass.Finish(inOut, out);
   return DbResult(resdb::kOk);
 }
 

@@ -70,9 +70,17 @@ std::unordered_set<std::string, KeyHash, KeyEqual> StoredUnitOids(CppSQLite3DB& 
 }
 
 void ReadUnits(CppSQLite3DB& db, const WallRowsRead& read, const WallsByOid& byOid) {
+  // A wall's unit rows mostly follow one another: while the wall's OID reads the same, so do its walls.
+  std::string lastOid;
+  const std::vector<WALL_RESOURCE*>* owners = nullptr;
   const auto take = [&](const CppSQLite3Query& q) {
+    const std::string_view oid = q.GetTextView(0);
+    if (!owners || oid != lastOid) {
+      owners = &byOid.Of(oid);
+      lastOid.assign(oid);
+    }
     const WALL_LSP_ITEM unit{q.GetStringField(1), {q.GetIntField(2), q.GetIntField(3)}};
-    for (WALL_RESOURCE* wall : byOid.Of(q.GetTextView(0))) wall->lsp.push_back(unit);
+    for (WALL_RESOURCE* wall : *owners) wall->lsp.push_back(unit);
   };
   if (read.WholeTables()) {
     const auto stored = StoredUnitOids(db);

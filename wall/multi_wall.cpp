@@ -1,5 +1,6 @@
 #include "wall/multi_wall.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "core/device_records.h"
@@ -35,6 +36,12 @@ void LogLine(const std::string& text) {
     *stream << text;
     log->LogWideStream(stream);
   }
+}
+
+// The first entry whose OID is not before oid.
+CMultiWall::WallMap::const_iterator LowerBound(const CMultiWall::WallMap& walls, const std::string& oid) {
+  return std::lower_bound(walls.begin(), walls.end(), oid,
+                          [](const auto& entry, const std::string& key) { return entry.first < key; });
 }
 
 }  // namespace
@@ -97,8 +104,8 @@ RESULT_PAIR CMultiWall::Uninit() {
 
 std::shared_ptr<CWall> CMultiWall::GetWall(const std::string& oid) const {
   const auto walls = Walls();
-  const auto found = walls->find(oid);
-  return found == walls->end() ? nullptr : found->second;
+  const auto found = LowerBound(*walls, oid);
+  return found != walls->end() && found->first == oid ? found->second : nullptr;
 }
 
 RESULT_PAIR CMultiWall::ClearWalls() {
@@ -114,14 +121,15 @@ RESULT_PAIR CMultiWall::ClearWalls() {
 
 std::shared_ptr<CWall> CMultiWall::Publish(const std::string& oid, std::shared_ptr<CWall> engine) {
   std::lock_guard change(changeLock_);
-  auto walls = std::make_shared<WallMap>(*walls_.load());
+  const std::shared_ptr<const WallMap> now = walls_.load();
+  auto walls = std::make_shared<WallMap>();
+  walls->reserve(now->size() + 1);
+  auto at = LowerBound(*now, oid);
+  walls->insert(walls->end(), now->begin(), at);
   std::shared_ptr<CWall> left;
-  const auto found = walls->find(oid);
-  if (found != walls->end()) {
-    left = std::move(found->second);
-    walls->erase(found);
-  }
-  if (engine) walls->emplace(oid, std::move(engine));
+  if (at != now->end() && at->first == oid) left = (at++)->second;
+  if (engine) walls->emplace_back(oid, std::move(engine));
+  walls->insert(walls->end(), at, now->end());
   walls_.store(std::move(walls));
   return left;
 }

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/lorq_resource.h"
@@ -35,7 +36,9 @@ struct WND_OPRESULT_WINDOW_STATUSTREE;
 
 class CMultiWall : public CSingleton<CMultiWall> {
  public:
-  using WallMap = std::map<std::string, std::shared_ptr<CWall>>;  // by OID, exact text order
+  // By OID in exact text order, in a sorted vector: each change copies the map whole, which costs a
+  // fraction of a tree's node-by-node copy (at start-up every wall is one change).
+  using WallMap = std::vector<std::pair<std::string, std::shared_ptr<CWall>>>;
 
   CMultiWall();  // the process uses Instance(), with the unbound services until SetServices
   explicit CMultiWall(const WallServices& services);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,109 @@ TEST_F(UnitOidPass, LeavesOnlyTheEmptySlotsWhenEveryKeyIsFound) {
   EXPECT_EQ(passKeys, indexKeys);
   EXPECT_EQ(passKeys, LORQ_RESOURCE_LIST{nullptr});
   EXPECT_EQ(passFound.size(), static_cast<std::size_t>(kUnits));
+}
+
+// The OIDs of the records a pass gives and of the keys it leaves, by the rule the pass keeps: records in
+// the order their OIDs (without case) were first asked for, rows of a key already found after them in
+// stored order; the keys left are those whose OID found no row (none when every OID was found).
+struct PassOutcome {
+  std::vector<std::string> found, left;
+};
+PassOutcome ExpectedPass(const std::vector<std::string>& asked, const std::vector<std::string>& stored) {
+  std::map<std::string, std::size_t> place;
+  std::vector<std::optional<std::string>> slots;
+  for (const std::string& oid : asked) {
+    if (place.emplace(platform::ToLowerAscii(oid), slots.size()).second) slots.emplace_back();
+  }
+  PassOutcome outcome;
+  std::vector<std::string> further;
+  for (const std::string& oid : stored) {
+    const auto key = place.find(platform::ToLowerAscii(oid));
+    if (key == place.end()) continue;
+    if (slots[key->second]) {
+      further.push_back(oid);
+    } else {
+      slots[key->second] = oid;
+    }
+  }
+  for (const auto& slot : slots) {
+    if (slot) outcome.found.push_back(*slot);
+  }
+  outcome.found.insert(outcome.found.end(), further.begin(), further.end());
+  if (outcome.found.size() - further.size() != slots.size()) {
+    for (const std::string& oid : asked) {
+      if (!slots[place.at(platform::ToLowerAscii(oid))]) outcome.left.push_back(oid);
+    }
+  }
+  return outcome;
+}
+
+// Rows mostly come in the order their OIDs are asked for (the walls ask in stored order); however far
+// that order holds, the pass gives what the rule gives, in a store with the unique OID and without it.
+TEST_F(UnitOidPass, RowsInTheOrderAskedGiveWhatTheRuleGives) {
+  std::vector<std::string> stored;
+  for (int i = kUnits - 1; i >= 0; --i) stored.push_back("ZEMB_UNIT." + std::to_string(i));
+  const auto storedExcept = [&](const std::set<std::string>& left) {
+    std::vector<std::string> oids;
+    for (const std::string& oid : stored) {
+      if (!left.contains(oid)) oids.push_back(oid);
+    }
+    return oids;
+  };
+  const auto with = [](std::vector<std::string> oids, std::size_t at, std::vector<std::string> more) {
+    oids.insert(oids.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
+    return oids;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> asked;
+    bool uniqueOid = true;
+  };
+  const std::vector<Case> cases{
+      {"every unit in stored order", stored},
+      {"a unit not asked for midway", storedExcept({"ZEMB_UNIT.150"})},
+      {"the last units not asked for", std::vector<std::string>(stored.begin(), stored.end() - 40)},
+      {"an OID in another case", with(storedExcept({"ZEMB_UNIT.200"}), 99, {"zemb_unit.200"})},
+      {"a unit asked twice in a row", with(stored, 10, {stored[10]})},
+      {"a unit asked again later", with(stored, 200, {stored[3]})},
+      {"an OID of no unit at the end", with(stored, stored.size(), {"ZEMB_UNIT.gone"})},
+      {"an OID of no unit midway", with(stored, 120, {"ZEMB_UNIT.gone"})},
+      // The file without the unique OID stores after these the empty OID, "zemb_unit.5", "ZEMB_UNIT.extra".
+      {"two units alike but for case, each asked as stored",
+       with(stored, stored.size(), {"", "zemb_unit.5", "ZEMB_UNIT.extra"}), false},
+      {"two units alike but for case, asked once", with(stored, stored.size(), {"", "ZEMB_UNIT.extra"}), false},
+      {"two units alike but for case, asked once in order", with(stored, stored.size(), {""}), false},
+  };
+  bool uniqueOid = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (uniqueOid && !c.uniqueOid) {
+      uniqueOid = false;
+      // A file without the unique OID, where a unit may be stored twice in other cases.
+      Exec("CREATE TABLE UNITS_COPY AS SELECT * FROM ZEMB_UNIT ORDER BY rowid");
+      Exec("DROP TABLE ZEMB_UNIT");
+      Exec("ALTER TABLE UNITS_COPY RENAME TO ZEMB_UNIT");
+      Exec("CREATE INDEX idx_RT_CUBE ON ZEMB_UNIT (OID COLLATE NOCASE)");
+      Exec("INSERT INTO ZEMB_UNIT (rowid, OID, NAME) VALUES (1000, 'zemb_unit.5', 'again'), "
+           "(1001, 'ZEMB_UNIT.extra', 'x')");
+    }
+    std::vector<std::string> storedNow;
+    for (auto q = raw.ExecQuery("SELECT OID FROM ZEMB_UNIT ORDER BY rowid"); !q.Eof(); q.NextRow()) {
+      if (!q.FieldIsNull(0)) storedNow.push_back(q.GetStringField(0));
+    }
+    LORQ_RESOURCE_LIST keys = Keys(c.asked), found;
+    ASSERT_EQ(units.ListByOids(raw, false, keys, found), DbResult(resdb::kOk));
+    const PassOutcome expected = ExpectedPass(c.asked, storedNow);
+    EXPECT_EQ(Oids(found), expected.found);
+    EXPECT_EQ(Oids(keys), expected.left);
+    LORQ_RESOURCE_LIST indexKeys = Keys(c.asked), indexFound;
+    ASSERT_EQ(units.CLORQResourceTable::ListByOids(raw, false, indexKeys, indexFound), DbResult(resdb::kOk));
+    std::map<std::string, LORQ_RESOURCE_PTR> byOid;
+    for (const LORQ_RESOURCE_PTR& record : indexFound) byOid.emplace(record->oid, record);
+    for (const LORQ_RESOURCE_PTR& record : found) {
+      if (byOid.contains(record->oid)) ExpectSameUnit(record, byOid[record->oid]);
+    }
+  }
 }
 
 }  // namespace

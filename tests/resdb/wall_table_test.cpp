@@ -105,6 +105,10 @@ TEST_F(WallTable, AListingReadsTheChildRowsEachWallReadsAlone) {
   Exec("INSERT INTO VWALL_UNIT_INFO (OID, CUBE_ID, X, Y) VALUES ('zemb_vwall.7', 'ZEMB_UNIT.3', 3, 3), "
        "('ZEMB_VWALL.8', 'ZEMB_UNIT.gone', 0, 0), ('ZEMB_VWALL.7', NULL, 1, 1), ('ZEMB_VWALL.none', 'ZEMB_UNIT.1', 0, 0), "
        "('ZEMB_VWALL.8', 'zemb_unit.2', 4, 4), ('ZEMB_VWALL.7', 'ZEMB_UNIT.1', 2, 2)");
+  // Rows of one wall one after the other, its OID in two cases, then the next wall's.
+  Exec("INSERT INTO VWALL_UNIT_INFO (OID, CUBE_ID, X, Y) VALUES ('ZEMB_VWALL.9', 'ZEMB_UNIT.w100', 1, 2), "
+       "('ZEMB_VWALL.9', 'ZEMB_UNIT.w101', 2, 2), ('zemb_vwall.9', 'ZEMB_UNIT.w102', 3, 2), "
+       "('ZEMB_VWALL.9', 'ZEMB_UNIT.w103', 4, 2), ('ZEMB_VWALL.10', 'ZEMB_UNIT.w104', 5, 2)");
   Exec("INSERT INTO VWALL_BHPROC_INFO (OID, PROC_ID, BEGIN_X, BEGIN_Y, END_X, END_Y) VALUES "
        "('ZEMB_VWALL.7', 'ZEMB_PROCESSOR.p', 0, 0, 1, 1), ('ZEMB_VWALL.7', 'zemb_processor.P', 2, 2, 3, 3), "
        "('ZEMB_VWALL.7', 'ZEMB_PROCESSOR.gone', 0, 0, 0, 0), ('zemb_vwall.8', 'ZEMB_PROCESSOR.q', 0, 0, 1, 0), "
@@ -149,6 +153,8 @@ TEST_F(WallTable, AListingReadsTheChildRowsEachWallReadsAlone) {
   ASSERT_EQ(eight->pro.size(), 1u);
   EXPECT_EQ(eight->pro[0].display, (std::vector<PRO_DISPLAY_ITEM>{{"10.0.0.3", {0, 0}, 1, 1}}));
   EXPECT_EQ(Read("ZEMB_VWALL.501")->pro.at(0).display.size(), 1u);
+  EXPECT_EQ(Read("ZEMB_VWALL.9")->lsp.size(), 5u);
+  EXPECT_EQ(Read("ZEMB_VWALL.10")->lsp.size(), 2u);
 }
 
 }  // namespace

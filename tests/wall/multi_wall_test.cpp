@@ -1,4 +1,9 @@
 // The wall manager: its start, its observers, the questions that span the walls, and its options.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/builtin_options.h"
 #include "core/type_codes.h"
 #include "wall_fixture.h"
@@ -49,6 +54,58 @@ TEST_F(MultiWallTest, FollowsWallsThroughTheirObservers) {
   resources.NotifyObservers({{restype::kWall, {record}}}, ResourceChange::kDelete);
   EXPECT_FALSE(Manager().GetWall(record->oid));
   resources.NotifyObservers({{restype::kWall, {record}}}, ResourceChange::kDelete);  // unknown: nothing
+}
+
+// Every change publishes a new map of the walls; whatever the order of the changes, each map holds what a
+// map by OID in exact text order would, and a map taken before a change stays as it was.
+TEST_F(MultiWallTest, PublishesTheWallsAsAMapByOidWould) {
+  Manager();
+  std::map<std::string, std::shared_ptr<CWall>> model;
+  using Entries = std::vector<std::pair<std::string, std::shared_ptr<CWall>>>;
+  const auto snapshot = [](const CMultiWall::WallMap& walls) { return Entries(walls.begin(), walls.end()); };
+  const auto expectAsModel = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    const auto walls = Manager().Walls();
+    EXPECT_EQ(snapshot(*walls), Entries(model.begin(), model.end()));
+    for (const auto& [oid, engine] : model) EXPECT_EQ(Manager().GetWall(oid), engine) << oid;
+    for (const char* absent : {"", "ZEMB_VWALL.", "ZEMB_VWALL.zz", "zemb_vwall.b", "ZEMB_VWALL.b0"}) {
+      if (!model.contains(absent)) {
+        EXPECT_FALSE(Manager().GetWall(absent)) << absent;
+      }
+    }
+  };
+  // Added out of order, in other cases and as prefixes of one another, one notice per wall and several at once.
+  const std::vector<std::vector<std::string>> notices{{"m"}, {"b", "B", "z"}, {"a"}, {"mm", "m0", "0"}, {"Z"}};
+  for (const auto& names : notices) {
+    LORQ_RESOURCE_LIST records;
+    for (const std::string& name : names) {
+      auto record = UnitWall(name);
+      Fake().Put(record);
+      records.push_back(record);
+    }
+    resources.NotifyObservers({{restype::kWall, records}}, ResourceChange::kAdd);
+    for (const std::string& name : names) model["ZEMB_VWALL." + name] = Manager().GetWall("ZEMB_VWALL." + name);
+    expectAsModel("added " + names.front());
+  }
+  const auto before = Manager().Walls();
+  const auto beforeContents = snapshot(*before);
+  // A wall added again gets a new engine in its place; a refused one leaves; deleted ones leave.
+  auto again = UnitWall("m");
+  resources.NotifyObservers({{restype::kWall, {again}}}, ResourceChange::kAdd);
+  ASSERT_NE(Manager().GetWall(again->oid), model[again->oid]);
+  model[again->oid] = Manager().GetWall(again->oid);
+  expectAsModel("added again");
+  auto refused = UnitWall("B");
+  refused->row = 0;
+  resources.NotifyObservers({{restype::kWall, {refused}}}, ResourceChange::kModify);
+  model.erase(refused->oid);
+  expectAsModel("refused");
+  for (const char* name : {"0", "z", "unknown", "Z"}) {
+    resources.NotifyObservers({{restype::kWall, {UnitWall(name)}}}, ResourceChange::kDelete);
+    model.erase(std::string("ZEMB_VWALL.") + name);
+    expectAsModel(std::string("deleted ") + name);
+  }
+  EXPECT_EQ(snapshot(*before), beforeContents) << "a map once taken does not change";
 }
 
 TEST_F(MultiWallTest, DeletingADeviceClosesTheWindowsThatUseItOnEveryWall) {
