@@ -1,31 +1,48 @@
 // Resources through the table layer beside the same work written by hand against SQLite (twins named
 // "<benchmark>/table" and "<benchmark>/raw"); each table-layer figure is printed as a multiple of its raw
-// twin (bench/ratio_reporter.h). The raw side compiles each statement once, reads each column with one
-// call and its text in place (as the table layer does), sorts in the same natural order and builds the
-// same typed records with the same parsing of stored XML and port lists. What each raw twin does:
+// twin (bench/ratio_reporter.h). The raw side compiles each statement once, ends each as soon as it is
+// done with it (as the table layer's statements end), reads each column with one call and its text in
+// place (as the table layer does), sorts in the same natural order and builds the
+// same typed records with the same parsing of stored XML and port lists (a port statement's repeated texts
+// parsed once, through the table layer's parse caches, which touch no SQLite). What each raw twin does:
 // - InsertSignals: 10,000 signals in one transaction; "raw" wraps each row in a savepoint as the table
 //   layer does (every write whole or not at all), "raw_plain" inserts them without (a second ratio).
-// - ListAllSignals: every signal read in stored order and sorted in the program by natural order of names
-//   (RawNameKeys: a key per name in one buffer, no sort when already in order), as the signal table does.
+// - ListAllSignals: as the signal table lists them, the store's text encoding asked ("PRAGMA encoding;"),
+//   then every signal read in stored order and sorted in the program by natural order of names (RawNameKeys:
+//   a key per name in one buffer, no sort when already in order).
 // - ListSignalPage: the page statement the signal table runs.
-// - ReadWallWithUnits: a wall of 100 units; the wall row, its unit and processor rows by the wall table's
-//   statements, then the units as the unit table reads them by OID: one statement with a place per unit
-//   and their port rows as the table layer reads them (RawPortBatch; the store holds only these units, so
-//   each port table is read whole), in one read transaction.
-// - ProviderGetResource: one signal by OID on a private connection.
-// - ProviderListAllTypes: every stored type of a store of 10,000 resources, main rows in natural order
-//   worked out in the program as for ListAllSignals, child rows by the statements the table layer runs,
-//   and after a device listing's rows the port rows of all its devices as the table layer reads them
-//   (RawPortBatch: a port table whole when the devices are many for its rows, as the 2,000 units are, else
-//   the span of their OIDs in the index when it holds few other rows, else one statement per table for
-//   each 512 devices), each device listing in one read transaction; the processors' boards, as the processor table reads them, for
-//   the whole listing after its rows (the board table whole when the processors are many for its rows,
-//   else per 512 processors).
+// - ReadWallWithUnits: a wall of 100 units, read as the wall table and then the unit table read it by OID.
+//   In one read transaction the wall row ("OID = ?") and its child rows as the wall table reads those of a
+//   listing (RawWallChildRows: the one wall is all the walls stored, so the unit, processor and board tables
+//   are read whole in stored order and the unit rows checked against the OIDs of every stored unit, read
+//   with one statement); in another the units with one statement, "OID IN (...)" with a place per unit, and
+//   their port rows as the table layer reads them (RawPortBatch; the store holds only these units, so each
+//   port table is read whole).
+// - ProviderGetResource: one signal by OID with the statement the table layer runs for one key ("OID = ?"),
+//   on the twin's own connection; the table side asks the provider.
+// - ProviderListAllTypes: every stored type of a store of 10,000 resources on the twin's own connection
+//   (kept, with its compiled statements, as the provider keeps its own). Per listing the store's text
+//   encoding is asked ("PRAGMA encoding;") and the main rows are read in stored order and put in natural
+//   order in the program as for ListAllSignals. Scenes, schemes, signal pools, layouts and the outputs of
+//   decollators read their child rows per record by the statements their tables run. A device listing reads
+//   the port rows of all its devices after its rows (RawPortBatch: a port table whole when the devices are
+//   many for its rows, as the 2,000 units are, else the span of their OIDs in the index when it holds few
+//   other rows, as for every other device type here, read in stored order where its rows lie together
+//   there too, as here, else one statement per table for each 512 devices), and a processor listing then
+//   the boards of all its processors (the board table whole when the processors are many for its rows, else
+//   per 512 processors). The wall listing reads the child rows of
+//   its walls after its rows as ReadWallWithUnits does (the 50 walls are all those stored). A listing that
+//   reads child rows after its rows does so in one read transaction.
+// Both twins of every benchmark run the same statements in the same order ("raw_plain" leaves out the
+// savepoints), a read transaction begun after the first row of the statement it is for; with --check_twins
+// the program checks that each "raw" twin runs the table layer's statements in its order, leaves none of
+// them open and reads (or stores) its records.
 // With --fill_store=PATH the program fills a store for the start-up benchmark instead (see main).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -36,13 +53,18 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_records.h"
 #include "bench/ratio_reporter.h"
 #include "core/group_record.h"
+#include "core/record_xml.h"
 #include "core/scene_records.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
@@ -57,6 +79,7 @@
 #include "resdb/signal_table.h"
 #include "resdb/sqlite_wrapper.h"
 #include "resdb/stored_types.h"
+#include "resdb/table_factory.h"
 #include "resdb/text_forms.h"
 #include "resdb/wall_table.h"
 
@@ -134,6 +157,16 @@ std::string Places(std::size_t count) {
   std::string text;
   for (std::size_t i = 0; i < count; ++i) text += i ? ", ?" : "?";
   return text;
+}
+
+// The first column of a statement's one row as a number, none without a row. The statement is reset at
+// once, as the table layer's statements end when they go back to its cache: one left on its row would keep
+// the connection's read open, sparing the reads after it their locking.
+std::optional<sqlite3_int64> OneNumber(sqlite3_stmt* stmt) {
+  std::optional<sqlite3_int64> number;
+  if (sqlite3_step(stmt) == SQLITE_ROW) number = sqlite3_column_int64(stmt, 0);
+  sqlite3_reset(stmt);
+  return number;
 }
 
 // Each column is read with one call through the statement interface, as the table layer reads it.
@@ -220,21 +253,12 @@ std::int32_t KindOf(const NumberSet& kinds) {
   return kinds.size() == 1 ? *kinds.begin() : sigtype::kMix;
 }
 
-SPATH_OUTPUT_STATIC RawOutput(sqlite3_stmt* stmt) {
-  SPATH_OUTPUT_STATIC output;
-  output.logicno = Int(stmt, 1, -1);
-  if (output.logicno != -1) {
-    resdb::TextToSignalTypes(View(stmt, 2), output.support);
-    resdb::TextToNumbers(View(stmt, 3), output.availableinput);
-  }
-  return output;
-}
-
+// Texts assigned in place, as the device tables read them.
 void RawDeviceColumns(sqlite3_stmt* stmt, BASE_DEVICE_RESOURCE& device) {
-  device.oid = Text(stmt, 0);
-  device.name = Text(stmt, 1);
-  device.model = Text(stmt, 2);
-  device.ctrlstring = Text(stmt, 3);
+  device.oid.assign(View(stmt, 0));
+  device.name.assign(View(stmt, 1));
+  device.model.assign(View(stmt, 2));
+  device.ctrlstring.assign(View(stmt, 3));
 }
 
 // Columns 0 to 15 of a unit row, as the unit table and the wall read them.
@@ -247,10 +271,16 @@ void RawUnitColumns(sqlite3_stmt* stmt, CUBE_RESOURCE& unit) {
   unit.unitheight = Int(stmt, 7);
   unit.index = {Int(stmt, 8), Int(stmt, 9)};
   resdb::ExtraFromText(View(stmt, 10), unit.extra);
-  unit.engine = Text(stmt, 12);
-  unit.mcu = Text(stmt, 13);
-  unit.fpga = Text(stmt, 14);
-  unit.flash = Text(stmt, 15);
+  unit.engine.assign(View(stmt, 12));
+  unit.mcu.assign(View(stmt, 13));
+  unit.fpga.assign(View(stmt, 14));
+  unit.flash.assign(View(stmt, 15));
+}
+
+// Whether two OIDs match as SQLite's NOCASE matches them; mostly they match byte for byte, which is tried
+// first, as the table layer does.
+bool SameOid(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a == b || platform::EqualsNoCase(a, b));
 }
 
 // OIDs hashed and compared without ASCII case, as SQLite's NOCASE matches them.
@@ -264,78 +294,209 @@ struct FoldedHash {
 };
 struct FoldedEqual {
   using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return platform::EqualsNoCase(a, b); }
+  bool operator()(std::string_view a, std::string_view b) const { return SameOid(a, b); }
 };
 
-// The port rows of many devices read as the table layer reads them. Each port table is read whole, in
-// stored order ("SELECT * FROM <table>;"), when the devices are many for its rows (eight rows or more per
-// device by max(rowid), the table layer's measure); a device whose rows there do not come in ascending
-// channels (or whose channel is not a whole number) is read again by its own statement, in channel and
-// rowid order. Otherwise, when the table's index holds at most eight rows per device between the first and
-// the last OID asked for (without ASCII case; counted up to that bound), one statement reads that span of
-// the index ("OID BETWEEN ? AND ?") and passes over the rows of other devices in it; else per 512 devices
-// one statement per table, "OID IN (...)" with the places rounded up to a power of two. Both give the rows
-// in the order of the table's index (device without case, then channel); the rows of one channel of one
-// device are put back in rowid order before they make records. A device's lists are then looked up by OID
-// without case.
+// The port rows of many devices read as the table layer reads them, written by hand. How each port table
+// is read: whole, in stored order ("SELECT * FROM <table>;"), when the devices are many for its rows (eight
+// rows or more per device by max(rowid)); a device whose rows there do not come in ascending channels (or
+// whose channel is not a whole number) is read again by its own statement, in channel and rowid order.
+// Otherwise, when the table's index holds at most eight rows per device between the first and the last OID
+// asked for (without ASCII case; their rowids walked along the index up to that bound), that span is read:
+// in stored order ("rowid BETWEEN ? AND ?", as a table read whole) when its rowids hold at most twice its
+// rows, else along the index ("OID BETWEEN ? AND ?"), passing over the rows of other devices either way;
+// else per 512 devices one statement per table, "OID IN (...)" with the places rounded up to a power of
+// two. A walk along the index gives the rows by device without case, then channel; what the rows of one
+// channel of one device appended is put back in rowid order when the run ends. As the table layer: a row's
+// device is looked up only when the OID changes, the device after the last one found tried first, as is
+// the device after the last one handed out when records take their lists; OIDs are compared byte for byte
+// before without case; the kinds, available inputs, source types and output lists of a statement's rows
+// are parsed once per repeated text (resdb::ParsedText, resdb::TextCodes, the table layer's parsing
+// caches, which touch no SQLite) and sources are made in place; a device's lists start with room for as
+// many records as the previous device's and are trimmed after the read; the output kind of a device's
+// inputs is worked out when they are handed out, without gathering their kinds.
 class RawPortBatch {
  public:
   static constexpr std::size_t kDevicesPerStatement = 512;
-  struct Ports {
-    SPATH_INPUT_LIST inputs;
-    NumberSet kinds;
-    SPATH_OUTPUT_LIST outputs, signalChannels, windowChannels;
-    // While a table is read whole: the channel of the last row taken (of each output list), and whether
-    // the device's rows must be read again by its own statement.
-    std::int64_t lastInput = std::numeric_limits<std::int64_t>::min();
-    std::array<std::int64_t, 3> lastOutput{std::numeric_limits<std::int64_t>::min(),
-                                           std::numeric_limits<std::int64_t>::min(),
-                                           std::numeric_limits<std::int64_t>::min()};
-    bool inputsAgain = false, outputsAgain = false;
-  };
 
   RawPortBatch(Raw& raw, const std::vector<const std::string*>& oids, bool inputs, bool outputs) {
     devices_.reserve(oids.size());
-    for (const std::string* oid : oids) devices_[*oid];
-    const bool scanInputs = inputs && ScansWhole(raw, "INCHANNELPORT");
-    const bool scanOutputs = outputs && ScansWhole(raw, "OUTCHANNELPORT");
-    if (scanInputs) ScanInputs(raw);
-    if (scanOutputs) ScanOutputs(raw);
-    const bool span = FindSpan();
-    const bool spanInputs = inputs && !scanInputs && span && SpanPays(raw, "INCHANNELPORT");
-    const bool spanOutputs = outputs && !scanOutputs && span && SpanPays(raw, "OUTCHANNELPORT");
-    if (spanInputs) ReadInputs(SelectSpan(raw, "INCHANNELPORT"));
-    if (spanOutputs) ReadOutputs(SelectSpan(raw, "OUTCHANNELPORT"));
+    order_.reserve(oids.size());
+    for (const std::string* oid : oids) {
+      const auto [found, added] = devices_.try_emplace(*oid);
+      Device& device = found->second;
+      if (added) {
+        device.oid = &found->first;
+        device.position = order_.size();
+        order_.push_back(&device);
+      }
+      ++device.readers;
+    }
+    // The span of the OIDs is found only for a table not read whole.
+    std::optional<bool> span;
+    const auto wayOf = [&](bool wanted, const char* table, SpanRows& rows) {
+      if (!wanted) return Way::kNone;
+      if (ScansWhole(raw, table)) return Way::kWhole;
+      if (!span) span = FindSpan(oids);
+      if (!*span) return Way::kByOid;
+      rows = CountSpanRows(raw, table);
+      return !rows.counted ? Way::kByOid : rows.StoredOrderPays() ? Way::kStoredSpan : Way::kSpan;
+    };
+    SpanRows inputRows, outputRows;
+    const Way inputWay = wayOf(inputs, "INCHANNELPORT", inputRows);
+    const Way outputWay = wayOf(outputs, "OUTCHANNELPORT", outputRows);
+    if (inputWay == Way::kWhole) ScanInputs(raw, raw.Statement("SELECT * FROM INCHANNELPORT;"));
+    if (outputWay == Way::kWhole) ScanOutputs(raw, raw.Statement("SELECT * FROM OUTCHANNELPORT;"));
+    if (inputWay == Way::kStoredSpan) ScanInputs(raw, SelectRowids(raw, "INCHANNELPORT", inputRows));
+    if (outputWay == Way::kStoredSpan) ScanOutputs(raw, SelectRowids(raw, "OUTCHANNELPORT", outputRows));
+    if (inputWay == Way::kSpan) ReadInputs(SelectSpan(raw, "INCHANNELPORT"));
+    if (outputWay == Way::kSpan) ReadOutputs(SelectSpan(raw, "OUTCHANNELPORT"));
     for (std::size_t first = 0; first < oids.size(); first += kDevicesPerStatement) {
       const std::size_t count = std::min(kDevicesPerStatement, oids.size() - first);
-      if (inputs && !scanInputs && !spanInputs) ReadInputs(Select(raw, "INCHANNELPORT", oids, first, count));
-      if (outputs && !scanOutputs && !spanOutputs) ReadOutputs(Select(raw, "OUTCHANNELPORT", oids, first, count));
+      if (inputWay == Way::kByOid) ReadInputs(Select(raw, "INCHANNELPORT", oids, first, count));
+      if (outputWay == Way::kByOid) ReadOutputs(Select(raw, "OUTCHANNELPORT", oids, first, count));
     }
+    TrimLists();
   }
-  Ports* Find(std::string_view oid) {
-    const auto found = devices_.find(oid);
-    return found == devices_.end() ? nullptr : &found->second;
+
+  // Appends the device's inputs to inputs; returns the output kind of their kinds.
+  std::int32_t TakeInputs(const std::string& oid, SPATH_INPUT_LIST& inputs) {
+    Device* device = Asked(oid);
+    if (!device) return KindOf({});
+    // The kind of the union of their kinds, without making it: a second kind makes it mixed.
+    std::optional<std::int32_t> only;
+    bool mixed = false;
+    for (std::size_t i = device->firstInput; i < device->firstInput + device->inputRecords && !mixed; ++i) {
+      for (const std::int32_t kind : device->inputs[i].support) {
+        mixed = only && *only != kind;
+        if (mixed) break;
+        only = kind;
+      }
+    }
+    Append(device->inputs, inputs, device->readers > 1);
+    return mixed ? sigtype::kMix : only ? *only : KindOf({});
+  }
+  // Appends the device's "NORMAL" outputs, and its "Signal" and "Window" outputs where lists are given.
+  void TakeOutputs(const std::string& oid, SPATH_OUTPUT_LIST& outputs, SPATH_OUTPUT_LIST* signalChannels = nullptr,
+                   SPATH_OUTPUT_LIST* windowChannels = nullptr) {
+    Device* device = Asked(oid);
+    if (!device) return;
+    Append(device->lists[0], outputs, device->readers > 1);
+    if (signalChannels) Append(device->lists[1], *signalChannels, device->readers > 1);
+    if (windowChannels) Append(device->lists[2], *windowChannels, device->readers > 1);
   }
 
  private:
-  struct InputRow {
-    std::int64_t rowid;
-    std::int32_t channel;
-    std::string kinds;
-    std::optional<SPATH_HEADWATER> source;
-    std::string desc;
-    std::int32_t outputCount;
+  enum class Way { kNone, kWhole, kStoredSpan, kSpan, kByOid };
+  // What a walk along the index over the span finds, counted no further than the searches would cost.
+  struct SpanRows {
+    std::int64_t rows = 0;
+    std::int64_t firstRowid = 0;
+    std::int64_t lastRowid = 0;
+    bool counted = false;  // no more rows than the searches would cost
+    // Reading the rowids from the first to the last in stored order pays when they hold at most twice the
+    // span's rows.
+    bool StoredOrderPays() const { return counted && rows > 0 && lastRowid - firstRowid < 2 * rows; }
   };
-  struct OutputRow {
-    std::int64_t rowid;
-    SPATH_OUTPUT_LIST* list;
-    SPATH_OUTPUT_STATIC output;
+  static constexpr std::int64_t kNullChannel = std::numeric_limits<std::int64_t>::min();
+  struct Device {
+    const std::string* oid = nullptr;  // its key in devices_
+    std::size_t position = 0;          // in order_
+    SPATH_INPUT_LIST inputs;
+    std::size_t firstInput = 0, inputRecords = 0;  // the records the device's rows made
+    std::int32_t highestInput = 0;                  // the highest channel among them
+    std::array<SPATH_OUTPUT_LIST, 3> lists;         // "NORMAL", "Signal", "Window"
+    int readers = 0;
+    // While a table is read whole: the channel of the last row taken (of each output list), and whether
+    // the device's rows must be read again by its own statement.
+    std::int64_t lastInput = std::numeric_limits<std::int64_t>::min();
+    std::array<std::int64_t, 3> lastOutput{kNullChannel, kNullChannel, kNullChannel};
+    bool inputsAgain = false, outputsAgain = false;
   };
+  // The texts of one statement's rows, each parsed once while it repeats.
+  struct Texts {
+    resdb::ParsedText inputKinds{resdb::TextToSignalTypes};
+    resdb::ParsedText outputKinds{resdb::TextToSignalTypes};
+    resdb::ParsedText availableInputs{resdb::TextToNumbers};
+    resdb::TextCodes sourceTypes{ResTypeFromName};
+    resdb::TextCodes outputLists{ListOfText};
+  };
+  // The device and the channel (storage class and value) of a run of rows.
+  class RunValue {
+   public:
+    bool Same(const Device* device, sqlite3_stmt* stmt) const {
+      if (device != device_ || sqlite3_column_type(stmt, 1) != type_) return false;
+      return type_ == SQLITE_INTEGER ? sqlite3_column_int64(stmt, 1) == number_ : View(stmt, 1) == text_;
+    }
+    void Take(Device* device, sqlite3_stmt* stmt) {
+      device_ = device;
+      type_ = sqlite3_column_type(stmt, 1);
+      if (type_ == SQLITE_INTEGER) {
+        number_ = sqlite3_column_int64(stmt, 1);
+      } else {
+        text_.assign(View(stmt, 1));
+      }
+    }
+    Device* device() const { return device_; }
+
+   private:
+    Device* device_ = nullptr;
+    int type_ = 0;
+    std::int64_t number_ = 0;
+    std::string text_;
+  };
+  // The elements a run appended to a list from first on, by the rowids of their rows, put back in rowid
+  // order when they came out of it.
+  class RunTail {
+   public:
+    void Start(std::size_t first) {
+      first_ = first;
+      rowids_.clear();
+      ordered_ = true;
+    }
+    void Add(std::int64_t rowid) {
+      ordered_ = ordered_ && (rowids_.empty() || rowids_.back() < rowid);
+      rowids_.push_back(rowid);
+    }
+    template <class List>
+    void Restore(List& list) {
+      if (ordered_) return;
+      std::vector<std::size_t> order(rowids_.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rowids_[a] < rowids_[b]; });
+      List sorted;
+      sorted.reserve(order.size());
+      for (const std::size_t i : order) sorted.push_back(std::move(list[first_ + i]));
+      std::move(sorted.begin(), sorted.end(), list.begin() + static_cast<std::ptrdiff_t>(first_));
+      ordered_ = true;
+    }
+
+   private:
+    std::size_t first_ = 0;
+    std::vector<std::int64_t> rowids_;
+    bool ordered_ = true;
+  };
+
+  static std::int32_t ListOfText(std::string_view kind) {
+    return platform::EqualsNoCase(kind, "NORMAL")   ? 0
+           : platform::EqualsNoCase(kind, "Signal") ? 1
+           : platform::EqualsNoCase(kind, "Window") ? 2
+                                                   : -1;
+  }
+  template <class List>
+  static void Append(List& from, List& to, bool keep) {
+    if (keep) {
+      to.insert(to.end(), from.begin(), from.end());
+    } else if (to.empty()) {
+      to = std::move(from);
+    } else {
+      to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    }
+  }
 
   bool ScansWhole(Raw& raw, const char* table) {
     sqlite3_stmt* stmt = raw.Statement(std::string("SELECT max(rowid) FROM ") + table + ";");
-    const sqlite3_int64 rows = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    return static_cast<sqlite3_int64>(devices_.size()) * 8 >= rows;
+    return static_cast<sqlite3_int64>(devices_.size()) * 8 >= OneNumber(stmt).value_or(0);
   }
   sqlite3_stmt* Select(Raw& raw, const char* table, const std::vector<const std::string*>& oids, std::size_t first,
                        std::size_t count) {
@@ -345,24 +506,38 @@ class RawPortBatch {
     return stmt;
   }
   // The first and the last OID asked for without ASCII case; false when there are none or one holds a NUL.
-  bool FindSpan() {
-    if (devices_.empty()) return false;
-    spanFirst_ = spanLast_ = devices_.begin()->first;
-    for (const auto& [oid, device] : devices_) {
-      if (oid.find('\0') != std::string::npos) return false;
-      if (platform::CompareNoCase(oid, spanFirst_) < 0) spanFirst_ = oid;
-      if (platform::CompareNoCase(oid, spanLast_) > 0) spanLast_ = oid;
+  bool FindSpan(const std::vector<const std::string*>& oids) {
+    if (oids.empty()) return false;
+    spanFirst_ = spanLast_ = *oids.front();
+    for (const std::string* oid : oids) {
+      if (oid->find('\0') != std::string::npos) return false;
+      if (platform::CompareNoCase(*oid, spanFirst_) < 0) spanFirst_ = *oid;
+      if (platform::CompareNoCase(*oid, spanLast_) > 0) spanLast_ = *oid;
     }
     return true;
   }
-  bool SpanPays(Raw& raw, const char* table) {
+  // The rowids of the span's rows, walked along the index no further than the searches would cost.
+  SpanRows CountSpanRows(Raw& raw, const char* table) {
     const sqlite3_int64 bound = static_cast<sqlite3_int64>(devices_.size()) * 8;
-    sqlite3_stmt* stmt =
-        raw.Statement(std::string("SELECT count(*) FROM (SELECT 1 FROM ") + table + " WHERE OID BETWEEN ? AND ? LIMIT ?);");
+    sqlite3_stmt* stmt = raw.Statement(std::string("SELECT rowid FROM ") + table + " WHERE OID BETWEEN ? AND ? LIMIT ?;");
     Bind(stmt, 1, spanFirst_);
     Bind(stmt, 2, spanLast_);
-    sqlite3_bind_int64(stmt, 3, bound + 1);
-    return sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int64(stmt, 0) <= bound;
+    sqlite3_bind_int(stmt, 3, static_cast<int>(std::min<sqlite3_int64>(bound + 1, std::numeric_limits<int>::max())));
+    SpanRows found;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const std::int64_t rowid = sqlite3_column_int64(stmt, 0);
+      found.firstRowid = found.rows == 0 ? rowid : std::min(found.firstRowid, rowid);
+      found.lastRowid = found.rows == 0 ? rowid : std::max(found.lastRowid, rowid);
+      ++found.rows;
+    }
+    found.counted = found.rows <= bound;
+    return found;
+  }
+  sqlite3_stmt* SelectRowids(Raw& raw, const char* table, const SpanRows& rows) {
+    sqlite3_stmt* stmt = raw.Statement(std::string("SELECT * FROM ") + table + " WHERE rowid BETWEEN ? AND ?;");
+    sqlite3_bind_int64(stmt, 1, rows.firstRowid);
+    sqlite3_bind_int64(stmt, 2, rows.lastRowid);
+    return stmt;
   }
   sqlite3_stmt* SelectSpan(Raw& raw, const char* table) {
     sqlite3_stmt* stmt =
@@ -371,58 +546,127 @@ class RawPortBatch {
     Bind(stmt, 2, spanLast_);
     return stmt;
   }
-  // The device of the current row, looked up again only when the OID changes.
-  Ports* DeviceOfRow(sqlite3_stmt* stmt) {
+
+  Device* Find(std::string_view oid) {
+    const auto found = devices_.find(oid);
+    return found == devices_.end() ? nullptr : &found->second;
+  }
+  // The device of the current row, looked for only when the OID changes: first the one after the last found.
+  Device* DeviceOfRow(sqlite3_stmt* stmt) {
     const std::string_view oid = View(stmt, 0);
-    if (!last_ || oid != lastOid_) {
-      last_ = Find(oid);
+    if (!lastKnown_ || oid != lastOid_) {
+      if (last_) RememberLengths(*last_);
+      Device* next = next_ < order_.size() ? order_[next_] : nullptr;
+      last_ = next && SameOid(*next->oid, oid) ? next : Find(oid);
+      if (last_) next_ = last_->position + 1;
       lastOid_.assign(oid);
+      lastKnown_ = true;
     }
     return last_;
   }
-
-  // The input row of the statement, whose first columns are those of INCHANNELPORT.
-  static InputRow InputOfRow(sqlite3_stmt* stmt, std::int64_t rowid, std::int32_t channel, int tableColumns) {
-    InputRow row{rowid, channel, std::string(View(stmt, 5)), std::nullopt, Text(stmt, 6),
-                 tableColumns > 7 ? Int(stmt, 7, 1) : 1};
-    if (!IsNull(stmt, 2)) {
-      const std::int32_t type = ResTypeFromName(View(stmt, 3));
-      if (type != restype::kNotSupported) row.source = SPATH_HEADWATER{Text(stmt, 2), type, Int(stmt, 4)};
-    }
-    return row;
+  // The device of a record taking its lists: records take them in the order their OIDs were given, each
+  // list after list, so the device last taken from and the one after it are tried before a look-up.
+  Device* Asked(std::string_view oid) {
+    if (asked_ && SameOid(*asked_->oid, oid)) return asked_;
+    const std::size_t next = asked_ ? asked_->position + 1 : 0;
+    asked_ = next < order_.size() && SameOid(*order_[next]->oid, oid) ? order_[next] : Find(oid);
+    return asked_;
   }
-  // Rows of one channel come together, in rowid order: the first makes the input record.
-  static void AddInput(Ports& device, InputRow& row) {
-    SPATH_INPUT_LIST& inputs = device.inputs;
-    if (inputs.empty() || inputs.back().logicno != row.channel) {
-      SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
-      input.logicno = row.channel;
-      resdb::TextToSignalTypes(row.kinds, input.support);
-      device.kinds.insert(input.support.begin(), input.support.end());
-    }
-    SPATH_INPUT_DYNAMIC& input = inputs.back();
-    if (row.source) input.headwater.push_back(std::move(*row.source));
-    input.desc = std::move(row.desc);
-    input.outputcount = row.outputCount;
-  }
-  // The output list the row's CHANNEL_TYPE names (0 to 2), -1 for none.
-  static int ListOfRow(sqlite3_stmt* stmt) {
-    const std::string_view kind = View(stmt, 4);
-    return platform::EqualsNoCase(kind, "NORMAL")   ? 0
-           : platform::EqualsNoCase(kind, "Signal") ? 1
-           : platform::EqualsNoCase(kind, "Window") ? 2
-                                                   : -1;
-  }
-  static SPATH_OUTPUT_LIST& ListAt(Ports& device, int list) {
-    return list == 0 ? device.outputs : list == 1 ? device.signalChannels : device.windowChannels;
-  }
-
-  void ScanInputs(Raw& raw) {
-    sqlite3_stmt* stmt = raw.Statement("SELECT * FROM INCHANNELPORT;");
-    const int columns = sqlite3_column_count(stmt);
+  void ForgetLastRow() {
     last_ = nullptr;
+    lastKnown_ = false;
+    next_ = 0;
+  }
+
+  void RememberLengths(const Device& device) {
+    inputLength_ = device.inputs.size();
+    for (std::size_t i = 0; i < 3; ++i) outputLengths_[i] = device.lists[i].size();
+  }
+  void ReserveInputs(SPATH_INPUT_LIST& inputs) const {
+    if (inputs.empty()) inputs.reserve(inputLength_);
+  }
+  void ReserveOutputs(SPATH_OUTPUT_LIST& list, std::size_t kind) const {
+    if (list.empty()) list.reserve(outputLengths_[kind]);
+  }
+  void TrimLists() {
+    const auto trim = [](auto& list) {
+      if (list.capacity() > list.size()) list.shrink_to_fit();
+    };
+    for (auto& [oid, device] : devices_) {
+      trim(device.inputs);
+      for (SPATH_OUTPUT_LIST& list : device.lists) trim(list);
+    }
+  }
+
+  // INCHANNELPORT: OID, CHANNEL, HEADWATER_OID, HEADWATER_TYPE, HEADWATER_CHANNEL, OUTPUT, DESC, OUTPUTCOUNT.
+  // The channel of the current row; none without a channel number (NULL or -1).
+  static std::optional<std::int32_t> InputChannel(sqlite3_stmt* stmt) {
+    if (IsNull(stmt, 1)) return std::nullopt;
+    const std::int32_t channel = Int(stmt, 1);
+    if (channel == -1) return std::nullopt;
+    return channel;
+  }
+  // The record the device's rows made for channel, or null: rows come in channel order, a channel stored
+  // as text after the numbers.
+  static SPATH_INPUT_DYNAMIC* RecordOf(Device& device, std::int32_t channel) {
+    if (device.inputRecords == 0 || channel > device.highestInput) return nullptr;
+    if (device.inputs.back().logicno == channel) return &device.inputs.back();
+    const auto first = device.inputs.begin() + static_cast<std::ptrdiff_t>(device.firstInput);
+    const auto found = std::find_if(first, device.inputs.end(),
+                                    [&](const SPATH_INPUT_DYNAMIC& input) { return input.logicno == channel; });
+    return found == device.inputs.end() ? nullptr : &*found;
+  }
+  static SPATH_INPUT_DYNAMIC& NewInput(sqlite3_stmt* stmt, Device& device, std::int32_t channel, Texts& texts) {
+    if (device.inputRecords++ == 0) {
+      device.firstInput = device.inputs.size();
+      device.highestInput = channel;
+    }
+    device.highestInput = std::max(device.highestInput, channel);
+    SPATH_INPUT_DYNAMIC& input = device.inputs.emplace_back();
+    input.logicno = channel;
+    input.support = texts.inputKinds.Of(View(stmt, 5));
+    return input;
+  }
+  // Appends the source the row names, when it is of a known type, made in its place in the list.
+  static bool AddSource(sqlite3_stmt* stmt, Texts& texts, std::vector<SPATH_HEADWATER>& sources) {
+    if (IsNull(stmt, 2)) return false;
+    const std::int32_t type = texts.sourceTypes.Of(View(stmt, 3));
+    if (type == restype::kNotSupported) return false;
+    SPATH_HEADWATER& source = sources.emplace_back();
+    source.oid.assign(View(stmt, 2));
+    source.type = type;
+    source.channel = Int(stmt, 4);
+    return true;
+  }
+  // Every row of a channel repeats these; the last one counts (older files lack the output count).
+  static void TakeInputTexts(sqlite3_stmt* stmt, int columns, SPATH_INPUT_DYNAMIC& input) {
+    const std::string_view desc = View(stmt, 6);
+    input.desc.assign(desc.data(), desc.size());
+    if (columns > 7) input.outputcount = Int(stmt, 7, 1);
+  }
+  static void AddInputRow(sqlite3_stmt* stmt, int columns, std::int32_t channel, Device& device, Texts& texts) {
+    SPATH_INPUT_DYNAMIC* input = RecordOf(device, channel);
+    if (!input) input = &NewInput(stmt, device, channel, texts);
+    AddSource(stmt, texts, input->headwater);
+    TakeInputTexts(stmt, columns, *input);
+  }
+  // OUTCHANNELPORT: OID, CHANNEL, OUTPUT, AVAILABLEINPUT, CHANNEL_TYPE. A row without a channel gives -1 only.
+  static void OutputOfRow(sqlite3_stmt* stmt, SPATH_OUTPUT_STATIC& output, Texts& texts,
+                          std::optional<std::int32_t> channel = std::nullopt) {
+    output.logicno = channel ? *channel : Int(stmt, 1, -1);
+    if (output.logicno != -1) {
+      output.support = texts.outputKinds.Of(View(stmt, 2));
+      output.availableinput = texts.availableInputs.Of(View(stmt, 3));
+    }
+  }
+
+  // The rows a statement gives in stored order: the whole table, or the rowids where a span's rows lie.
+  void ScanInputs(Raw& raw, sqlite3_stmt* stmt) {
+    const int columns = sqlite3_column_count(stmt);
+    ForgetLastRow();
+    Texts texts;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      Ports* device = DeviceOfRow(stmt);
+      Device* device = DeviceOfRow(stmt);
       if (!device || device->inputsAgain) continue;
       sqlite3_int64 stored = 0;
       const int storage = StorageOf(stmt, 1, stored);
@@ -438,115 +682,150 @@ class RawPortBatch {
         continue;
       }
       device->lastInput = stored;
-      InputRow row = InputOfRow(stmt, 0, channel, columns);
-      AddInput(*device, row);
+      ReserveInputs(device->inputs);
+      AddInputRow(stmt, columns, channel, *device, texts);
     }
     for (auto& [oid, device] : devices_) {
       if (!device.inputsAgain) continue;
       device.inputs.clear();
-      device.kinds.clear();
+      device.firstInput = device.inputRecords = 0;
+      device.highestInput = 0;
       sqlite3_stmt* own = raw.Statement("SELECT * FROM INCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
       Bind(own, 1, oid);
+      Texts ownTexts;
       while (sqlite3_step(own) == SQLITE_ROW) {
-        if (IsNull(own, 1) || sqlite3_column_int(own, 1) == -1) continue;
-        InputRow row = InputOfRow(own, 0, sqlite3_column_int(own, 1), columns);
-        AddInput(device, row);
+        if (const auto channel = InputChannel(own)) AddInputRow(own, columns, *channel, device, ownTexts);
       }
     }
   }
 
-  void ScanOutputs(Raw& raw) {
-    sqlite3_stmt* stmt = raw.Statement("SELECT * FROM OUTCHANNELPORT;");
-    last_ = nullptr;
+  void ScanOutputs(Raw& raw, sqlite3_stmt* stmt) {
+    ForgetLastRow();
+    Texts texts;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      Ports* device = DeviceOfRow(stmt);
+      Device* device = DeviceOfRow(stmt);
       if (!device || device->outputsAgain) continue;
-      const int list = ListOfRow(stmt);
+      const std::int32_t list = texts.outputLists.Of(View(stmt, 4));
       if (list < 0) continue;
-      sqlite3_int64 stored = std::numeric_limits<std::int64_t>::min();  // where a row without a channel sorts
+      const auto kind = static_cast<std::size_t>(list);
+      sqlite3_int64 stored = kNullChannel;  // where a row without a channel sorts
       const int storage = StorageOf(stmt, 1, stored);
-      std::int64_t& last = device->lastOutput[static_cast<std::size_t>(list)];
+      std::int64_t& last = device->lastOutput[kind];
       if ((storage != SQLITE_INTEGER && storage != SQLITE_NULL) || stored < last) {
         device->outputsAgain = true;
         continue;
       }
       last = stored;
-      ListAt(*device, list).push_back(RawOutput(stmt));
+      SPATH_OUTPUT_LIST& outputs = device->lists[kind];
+      ReserveOutputs(outputs, kind);
+      OutputOfRow(stmt, outputs.emplace_back(), texts,
+                  storage == SQLITE_NULL ? -1 : static_cast<std::int32_t>(stored));
     }
     for (auto& [oid, device] : devices_) {
       if (!device.outputsAgain) continue;
-      device.outputs.clear();
-      device.signalChannels.clear();
-      device.windowChannels.clear();
+      for (SPATH_OUTPUT_LIST& list : device.lists) list.clear();
       sqlite3_stmt* own = raw.Statement("SELECT * FROM OUTCHANNELPORT WHERE OID = ? ORDER BY CHANNEL ASC, rowid ASC;");
       Bind(own, 1, oid);
+      Texts ownTexts;
       while (sqlite3_step(own) == SQLITE_ROW) {
-        if (const int list = ListOfRow(own); list >= 0) ListAt(device, list).push_back(RawOutput(own));
+        const std::int32_t list = ownTexts.outputLists.Of(View(own, 4));
+        if (list >= 0) OutputOfRow(own, device.lists[static_cast<std::size_t>(list)].emplace_back(), ownTexts);
       }
     }
   }
 
+  // The rows of one run (a device's rows of one channel value) go to one record: its kinds are those of
+  // the run's first row by rowid when the run made it, its texts those of the last, its sources in rowid
+  // order.
   void ReadInputs(sqlite3_stmt* stmt) {
-    const int rowidColumn = sqlite3_column_count(stmt) - 1;
-    last_ = nullptr;
-    Ports* runDevice = nullptr;
-    std::int32_t runChannel = 0;
-    std::vector<InputRow> run;
-    const auto flush = [&] {
-      std::sort(run.begin(), run.end(), [](const InputRow& a, const InputRow& b) { return a.rowid < b.rowid; });
-      for (InputRow& row : run) AddInput(*runDevice, row);
-      run.clear();
+    const int columns = sqlite3_column_count(stmt) - 1;  // the last is the rowid
+    ForgetLastRow();
+    RunValue run;
+    std::size_t record = 0;
+    bool made = false;
+    std::int64_t kindsRowid = 0, textsRowid = 0;
+    RunTail sources;
+    Texts texts;
+    const auto finish = [&] {
+      if (run.device()) sources.Restore(run.device()->inputs[record].headwater);
     };
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      Ports* device = DeviceOfRow(stmt);
-      if (!device || IsNull(stmt, 1)) continue;
-      const std::int32_t channel = sqlite3_column_int(stmt, 1);
-      if (channel == -1) continue;
-      if (device != runDevice || channel != runChannel) {
-        if (runDevice) flush();
-        runDevice = device;
-        runChannel = channel;
+      Device* device = DeviceOfRow(stmt);
+      const auto channel = device ? InputChannel(stmt) : std::nullopt;
+      if (!channel) continue;
+      const std::int64_t rowid = sqlite3_column_int64(stmt, columns);
+      SPATH_INPUT_LIST& inputs = device->inputs;
+      if (!run.Same(device, stmt)) {
+        finish();
+        run.Take(device, stmt);
+        SPATH_INPUT_DYNAMIC* found = RecordOf(*device, *channel);
+        made = !found;
+        if (!found) {
+          ReserveInputs(inputs);
+          found = &NewInput(stmt, *device, *channel, texts);
+        }
+        record = static_cast<std::size_t>(found - inputs.data());
+        kindsRowid = rowid;
+        textsRowid = std::numeric_limits<std::int64_t>::min();
+        sources.Start(found->headwater.size());
       }
-      run.push_back(InputOfRow(stmt, sqlite3_column_int64(stmt, rowidColumn), channel, rowidColumn));
+      SPATH_INPUT_DYNAMIC& input = inputs[record];
+      if (made && rowid < kindsRowid) {
+        input.support = texts.inputKinds.Of(View(stmt, 5));
+        kindsRowid = rowid;
+      }
+      if (AddSource(stmt, texts, input.headwater)) sources.Add(rowid);
+      if (rowid > textsRowid) {
+        TakeInputTexts(stmt, columns, input);
+        textsRowid = rowid;
+      }
     }
-    if (runDevice) flush();
+    finish();
   }
 
   void ReadOutputs(sqlite3_stmt* stmt) {
     const int rowidColumn = sqlite3_column_count(stmt) - 1;
-    last_ = nullptr;
-    Ports* runDevice = nullptr;
-    std::int32_t runChannel = 0;
-    std::vector<OutputRow> run;
-    const auto flush = [&] {
-      std::sort(run.begin(), run.end(), [](const OutputRow& a, const OutputRow& b) { return a.rowid < b.rowid; });
-      for (OutputRow& row : run) row.list->push_back(std::move(row.output));
-      run.clear();
+    ForgetLastRow();
+    RunValue run;
+    std::array<RunTail, 3> tails;
+    Texts texts;
+    const auto finish = [&] {
+      if (!run.device()) return;
+      for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Restore(run.device()->lists[i]);
     };
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-      Ports* device = DeviceOfRow(stmt);
-      const int list = device ? ListOfRow(stmt) : -1;
+      Device* device = DeviceOfRow(stmt);
+      const std::int32_t list = device ? texts.outputLists.Of(View(stmt, 4)) : -1;
       if (list < 0) continue;
-      const std::int32_t channel = Int(stmt, 1, -1);
-      if (device != runDevice || channel != runChannel) {
-        if (runDevice) flush();
-        runDevice = device;
-        runChannel = channel;
+      const auto kind = static_cast<std::size_t>(list);
+      if (!run.Same(device, stmt)) {
+        finish();
+        run.Take(device, stmt);
+        for (std::size_t i = 0; i < tails.size(); ++i) tails[i].Start(device->lists[i].size());
       }
-      run.push_back({sqlite3_column_int64(stmt, rowidColumn), &ListAt(*device, list), RawOutput(stmt)});
+      tails[kind].Add(sqlite3_column_int64(stmt, rowidColumn));
+      SPATH_OUTPUT_LIST& outputs = device->lists[kind];
+      ReserveOutputs(outputs, kind);
+      OutputOfRow(stmt, outputs.emplace_back(), texts);
     }
-    if (runDevice) flush();
+    finish();
   }
 
-  std::unordered_map<std::string, Ports, FoldedHash, FoldedEqual> devices_;
-  Ports* last_ = nullptr;
+  std::unordered_map<std::string, Device, FoldedHash, FoldedEqual> devices_;
+  std::vector<Device*> order_;  // the devices in the order asked for
+  std::size_t next_ = 0;
+  Device* last_ = nullptr;   // the device of the last row
+  Device* asked_ = nullptr;  // the device last taken from
   std::string lastOid_;
-  std::string spanFirst_, spanLast_;
+  bool lastKnown_ = false;
+  std::size_t inputLength_ = 0;
+  std::array<std::size_t, 3> outputLengths_{};
+  std::string_view spanFirst_, spanLast_;  // views of the OIDs asked for
 };
 
 // ---- signals ----
 
-void InsertThroughTables(CppSQLite3DB& db) {
+[[gnu::noinline]] void InsertThroughTables(CppSQLite3DB& db) {
   CSignalResourceTable signals;
   db.BeginTransaction();
   for (int i = 0; i < kSignals; ++i) signals.Insert(db, kAdminOid, "ZEMB_SIGNAL.ROOT.ID", MakeSignal(i));
@@ -556,15 +835,15 @@ void InsertThroughTables(CppSQLite3DB& db) {
 // The raw twins of the table layer's insert, both inside one transaction: "raw" wraps each row in a
 // savepoint of its own, as the table layer applies every write whole or not at all; "raw_plain" inserts
 // the rows straight into the transaction, as hand-written code that needs no per-row rollback would.
-void InsertRaw(sqlite3* db, bool savepointPerRow) {
+[[gnu::noinline]] void InsertRaw(sqlite3* db, bool savepointPerRow) {
   Raw raw(db);
-  raw.Run("BEGIN");
+  raw.Run("begin transaction");
   for (int i = 0; i < kSignals; ++i) {
     const auto signal = MakeSignal(i);
-    if (savepointPerRow) raw.Run("SAVEPOINT w");
+    if (savepointPerRow) raw.Run("SAVEPOINT zemb_write;");
     sqlite3_stmt* stmt = raw.Statement(
         "INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT, MODEL, EXTRA, GROUPID, ATTACHAUDIO, SOUNDCHANNELS) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?);");
     const std::string extra = resdb::ExtraToText(signal->extra);
     Bind(stmt, 1, signal->oid);
     Bind(stmt, 2, signal->name);
@@ -575,9 +854,9 @@ void InsertRaw(sqlite3* db, bool savepointPerRow) {
     Bind(stmt, 7, BoolToText(signal->AttachAudo));
     sqlite3_bind_int(stmt, 8, signal->SoundChannels);
     if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
-    if (savepointPerRow) raw.Run("RELEASE SAVEPOINT w");
+    if (savepointPerRow) raw.Run("RELEASE SAVEPOINT zemb_write;");
   }
-  raw.Run("COMMIT");
+  raw.Run("commit transaction");
 }
 
 std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
@@ -594,24 +873,32 @@ std::shared_ptr<SIGNAL_RESOURCE> RawSignal(sqlite3_stmt* stmt) {
 }
 
 // The page of signals after anchor, by the page statement the signal table runs.
-std::size_t ListSignalPageRaw(Raw& raw, const char* anchor, int limit) {
+[[gnu::noinline]] std::size_t ListSignalPageRaw(Raw& raw, const char* anchor, int limit, LORQ_RESOURCE_LIST& out) {
   sqlite3_stmt* stmt = raw.Statement(
       "SELECT * FROM ZEMB_SIGNAL WHERE NAME COLLATE StrCmpLogical > ? ORDER BY NAME COLLATE StrCmpLogical LIMIT ?");
   Bind(stmt, 1, anchor);
   sqlite3_bind_int(stmt, 2, limit);
-  LORQ_RESOURCE_LIST out;
   while (sqlite3_step(stmt) == SQLITE_ROW) out.push_back(RawSignal(stmt));
   return out.size();
 }
 
-// Every signal in natural order of names, sorted in the program as the table layer sorts them.
-std::size_t ListAllSignalsRaw(Raw& raw) {
+// The store's text encoding, as the table layer asks it before a listing it orders in the program (only a
+// store in UTF-8 is, as the bench stores are).
+void RequireUtf8(Raw& raw) {
+  sqlite3_stmt* encoding = raw.Statement("PRAGMA encoding;");
+  const bool utf8 = sqlite3_step(encoding) == SQLITE_ROW && View(encoding, 0) == "UTF-8";
+  sqlite3_reset(encoding);  // as OneNumber
+  if (!utf8) std::abort();
+}
+
+// Every signal in natural order of names into out (empty), sorted in the program as the table layer sorts them.
+[[gnu::noinline]] std::size_t ListAllSignalsRaw(Raw& raw, LORQ_RESOURCE_LIST& out) {
+  RequireUtf8(raw);
   sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_SIGNAL;");
-  LORQ_RESOURCE_LIST out;
   RawNameKeys names;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
-    out.push_back(RawSignal(stmt));
     names.Add(stmt, 1);
+    out.push_back(RawSignal(stmt));
   }
   names.Sort(out);
   return out.size();
@@ -645,10 +932,11 @@ void BM_InsertSignals(benchmark::State& state, InsertWay way) {
 void BM_ListAllSignals(benchmark::State& state, bool raw) {
   Store& store = FilledStore();
   CSignalResourceTable signals;
-  Raw rawDb(store.db.Handle());
+  static Raw rawDb(store.db.Handle());  // kept between repetitions, as the store's connection keeps its statements
   for (auto _ : state) {
     if (raw) {
-      benchmark::DoNotOptimize(ListAllSignalsRaw(rawDb));
+      LORQ_RESOURCE_LIST out;
+      benchmark::DoNotOptimize(ListAllSignalsRaw(rawDb, out));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListAll(store.db, kAdminOid, true, out);
@@ -661,10 +949,11 @@ void BM_ListAllSignals(benchmark::State& state, bool raw) {
 void BM_ListSignalPage(benchmark::State& state, bool raw) {
   Store& store = FilledStore();
   CSignalResourceTable signals;
-  Raw rawDb(store.db.Handle());
+  static Raw rawDb(store.db.Handle());  // kept between repetitions, as the store's connection keeps its statements
   for (auto _ : state) {
     if (raw) {
-      benchmark::DoNotOptimize(ListSignalPageRaw(rawDb, "Signal5000", kPage));
+      LORQ_RESOURCE_LIST out;
+      benchmark::DoNotOptimize(ListSignalPageRaw(rawDb, "Signal5000", kPage, out));
     } else {
       LORQ_RESOURCE_LIST out;
       signals.ListPage(store.db, kAdminOid, "Signal5000", false, kPage, true, out);
@@ -717,62 +1006,121 @@ void RawWallRow(sqlite3_stmt* stmt, WALL_RESOURCE& wall) {
   wall.wallheight = Int(stmt, 10);
 }
 
-void RawWallProcessors(Raw& raw, WALL_RESOURCE& wall) {
-  sqlite3_stmt* stmt = raw.Statement(
-      "SELECT VWALL_BHPROC_INFO.PROC_ID, VWALL_BHPROC_INFO.BEGIN_X, VWALL_BHPROC_INFO.BEGIN_Y, "
-      "VWALL_BHPROC_INFO.END_X, VWALL_BHPROC_INFO.END_Y FROM VWALL_BHPROC_INFO "
-      "INNER JOIN ZEMB_PROCESSOR ON ZEMB_PROCESSOR.OID = VWALL_BHPROC_INFO.PROC_ID WHERE VWALL_BHPROC_INFO.OID = ? "
-      "ORDER BY VWALL_BHPROC_INFO.rowid;");
-  Bind(stmt, 1, wall.oid);
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    if (IsNull(stmt, 0)) continue;
-    WALL_PRO_ITEM entry;
-    entry.oid = Text(stmt, 0);
-    entry.beginindex = {Int(stmt, 1), Int(stmt, 2)};
-    entry.endindex = {Int(stmt, 3), Int(stmt, 4)};
-    sqlite3_stmt* boards = raw.Statement(
-        "SELECT IP, SLOT, CHANNEL, X, Y FROM VWALL_SIGBORADS WHERE WALL_ID = ? AND PROC_ID = ? AND BORAD_TYPE = ? "
-        "ORDER BY rowid;");
-    Bind(boards, 1, wall.oid);
-    Bind(boards, 2, entry.oid);
-    Bind(boards, 3, "NORMAL");
-    while (sqlite3_step(boards) == SQLITE_ROW) {
-      if (IsNull(boards, 0)) continue;
-      entry.display.push_back({Text(boards, 0), {Int(boards, 3), Int(boards, 4)}, Int(boards, 1), Int(boards, 2)});
+// The units, processors and processor boards of many walls (at most 500) as the wall table reads them for
+// a listing. When the walls are a good part of those stored (four times their number reaches the stored
+// walls), each child table is read whole in stored order and the unit rows are checked against the OIDs
+// of every stored unit, read once, instead of a join; else each child table is read with its join (units,
+// processors) and "OID IN (...)" with a place per wall, in rowid order. A row goes to every wall of its
+// OID (without ASCII case), a board row to every processor entry of its wall that names its processor.
+void RawWallChildRows(Raw& raw, std::span<WALL_RESOURCE* const> walls) {
+  if (walls.empty()) return;
+  std::unordered_map<std::string_view, std::vector<WALL_RESOURCE*>, FoldedHash, FoldedEqual> byOid(walls.size());
+  for (WALL_RESOURCE* wall : walls) byOid[wall->oid].push_back(wall);
+  const std::vector<WALL_RESOURCE*> none;
+  const auto ownersOf = [&](sqlite3_stmt* stmt) -> const std::vector<WALL_RESOURCE*>& {
+    const auto found = byOid.find(View(stmt, 0));
+    return found == byOid.end() ? none : found->second;
+  };
+  sqlite3_stmt* stmt = raw.Statement("SELECT count(*) FROM ZEMB_VWALL;");
+  const std::optional<sqlite3_int64> stored = OneNumber(stmt);
+  const bool whole = stored && static_cast<sqlite3_int64>(walls.size()) * 4 >= *stored;
+  const auto oidIn = [&](const char* joiner, const char* column) {
+    return whole ? std::string() : std::string(" ") + joiner + " " + column + " IN (" + Places(walls.size()) + ")";
+  };
+  const auto bindOids = [&](sqlite3_stmt* rows, int firstPlace) {
+    if (whole) return;
+    for (std::size_t i = 0; i < walls.size(); ++i) Bind(rows, firstPlace + static_cast<int>(i), walls[i]->oid);
+  };
+
+  // A wall's unit rows mostly follow one another: its walls are looked up again only when the OID changes.
+  std::string lastOid;
+  const std::vector<WALL_RESOURCE*>* unitOwners = nullptr;
+  const auto takeUnit = [&](sqlite3_stmt* rows) {
+    const std::string_view oid = View(rows, 0);
+    if (!unitOwners || oid != lastOid) {
+      unitOwners = &ownersOf(rows);
+      lastOid.assign(oid);
     }
-    wall.pro.push_back(std::move(entry));
+    const WALL_LSP_ITEM unit{Text(rows, 1), {Int(rows, 2), Int(rows, 3)}};
+    for (WALL_RESOURCE* wall : *unitOwners) wall->lsp.push_back(unit);
+  };
+  if (whole) {
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> stored;
+    stmt = raw.Statement("SELECT OID FROM ZEMB_UNIT;");
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      if (!IsNull(stmt, 0)) stored.emplace(View(stmt, 0));
+    }
+    stmt = raw.Statement("SELECT OID, CUBE_ID, X, Y FROM VWALL_UNIT_INFO ORDER BY rowid;");
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      if (!IsNull(stmt, 0) && !IsNull(stmt, 1) && stored.contains(View(stmt, 1))) takeUnit(stmt);
+    }
+  } else {
+    stmt = raw.Statement(
+        "SELECT VWALL_UNIT_INFO.OID, VWALL_UNIT_INFO.CUBE_ID, VWALL_UNIT_INFO.X, VWALL_UNIT_INFO.Y FROM VWALL_UNIT_INFO "
+        "INNER JOIN ZEMB_UNIT ON ZEMB_UNIT.OID = VWALL_UNIT_INFO.CUBE_ID" +
+        oidIn("WHERE", "VWALL_UNIT_INFO.OID") + " ORDER BY VWALL_UNIT_INFO.rowid;");
+    bindOids(stmt, 1);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      if (!IsNull(stmt, 1)) takeUnit(stmt);
+    }
   }
-}
 
-void RawWallUnits(Raw& raw, WALL_RESOURCE& wall) {
-  sqlite3_stmt* stmt = raw.Statement(
-      "SELECT VWALL_UNIT_INFO.CUBE_ID, VWALL_UNIT_INFO.X, VWALL_UNIT_INFO.Y FROM VWALL_UNIT_INFO "
-      "INNER JOIN ZEMB_UNIT ON ZEMB_UNIT.OID = VWALL_UNIT_INFO.CUBE_ID WHERE VWALL_UNIT_INFO.OID = ? "
-      "ORDER BY VWALL_UNIT_INFO.rowid;");
-  Bind(stmt, 1, wall.oid);
+  stmt = raw.Statement(
+      "SELECT VWALL_BHPROC_INFO.OID, VWALL_BHPROC_INFO.PROC_ID, VWALL_BHPROC_INFO.BEGIN_X, "
+      "VWALL_BHPROC_INFO.BEGIN_Y, VWALL_BHPROC_INFO.END_X, VWALL_BHPROC_INFO.END_Y FROM VWALL_BHPROC_INFO "
+      "INNER JOIN ZEMB_PROCESSOR ON ZEMB_PROCESSOR.OID = VWALL_BHPROC_INFO.PROC_ID" +
+      oidIn("WHERE", "VWALL_BHPROC_INFO.OID") + " ORDER BY VWALL_BHPROC_INFO.rowid;");
+  bindOids(stmt, 1);
   while (sqlite3_step(stmt) == SQLITE_ROW) {
-    if (!IsNull(stmt, 0)) wall.lsp.push_back({Text(stmt, 0), {Int(stmt, 1), Int(stmt, 2)}});
+    if (IsNull(stmt, 0) || IsNull(stmt, 1)) continue;
+    WALL_PRO_ITEM entry;
+    entry.oid = Text(stmt, 1);
+    entry.beginindex = {Int(stmt, 2), Int(stmt, 3)};
+    entry.endindex = {Int(stmt, 4), Int(stmt, 5)};
+    for (WALL_RESOURCE* wall : ownersOf(stmt)) wall->pro.push_back(entry);
+  }
+
+  stmt = raw.Statement("SELECT WALL_ID, PROC_ID, IP, SLOT, CHANNEL, X, Y FROM VWALL_SIGBORADS WHERE BORAD_TYPE = ?" +
+                       oidIn("AND", "WALL_ID") + " ORDER BY rowid;");
+  Bind(stmt, 1, "NORMAL");
+  bindOids(stmt, 2);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    if (IsNull(stmt, 0) || IsNull(stmt, 2)) continue;
+    const std::vector<WALL_RESOURCE*>& owners = ownersOf(stmt);
+    if (owners.empty() || IsNull(stmt, 1)) continue;
+    const std::string_view processor = View(stmt, 1);
+    const PRO_DISPLAY_ITEM board{Text(stmt, 2), {Int(stmt, 5), Int(stmt, 6)}, Int(stmt, 3), Int(stmt, 4)};
+    for (WALL_RESOURCE* wall : owners) {
+      for (WALL_PRO_ITEM& entry : wall->pro) {
+        if (platform::EqualsNoCase(entry.oid, processor)) entry.display.push_back(board);
+      }
+    }
   }
 }
 
-// The wall with its units and processors by the wall table's statements, then its units as the unit table
-// lists them by OID: one statement with a place per unit, and their port rows in one batch, all in one read
-// transaction.
-std::size_t ReadWallRaw(Raw& raw) {
+// The wall as the wall table reads it by OID: its row, then its child rows (RawWallChildRows), in one read
+// transaction; then its units as the unit table reads them by OID: one statement with a place per unit and
+// their port rows in one batch (RawPortBatch; the store holds only these units, so each port table is read
+// whole), in another.
+[[gnu::noinline]] std::size_t ReadWallRaw(Raw& raw, LORQ_RESOURCE_LIST& read) {
   auto wall = std::make_shared<WALL_RESOURCE>();
   sqlite3_stmt* stmt = raw.Statement("SELECT * FROM ZEMB_VWALL WHERE OID = ?;");
   Bind(stmt, 1, kWallOid);
   if (sqlite3_step(stmt) != SQLITE_ROW) return 0;
+  raw.Run("begin transaction");
   RawWallRow(stmt, *wall);
-  RawWallUnits(raw, *wall);
-  RawWallProcessors(raw, *wall);
+  if (sqlite3_step(stmt) != SQLITE_DONE) return 0;  // the OID is the key: one row
+  WALL_RESOURCE* walls[] = {wall.get()};
+  RawWallChildRows(raw, walls);
+  raw.Run("commit transaction");
 
-  raw.Run("BEGIN");
   LORQ_RESOURCE_LIST units;
   stmt = raw.Statement("SELECT * FROM ZEMB_UNIT WHERE OID IN (" + Places(wall->lsp.size()) + ");");
   for (std::size_t i = 0; i < wall->lsp.size(); ++i) Bind(stmt, static_cast<int>(i + 1), wall->lsp[i].oid);
   std::vector<const std::string*> oids;
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
+  int step = sqlite3_step(stmt);
+  raw.Run("begin transaction");  // after the first row, as the table layer begins its read transactions
+  for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
     auto unit = std::make_shared<CUBE_RESOURCE>();
     RawUnitColumns(stmt, *unit);
     units.push_back(std::move(unit));
@@ -781,19 +1129,17 @@ std::size_t ReadWallRaw(Raw& raw) {
   RawPortBatch ports(raw, oids, true, true);
   for (const LORQ_RESOURCE_PTR& record : units) {
     auto& unit = static_cast<CUBE_RESOURCE&>(*record);
-    if (RawPortBatch::Ports* found = ports.Find(unit.oid)) {
-      unit.inport = std::move(found->inputs);
-      unit.outport = std::move(found->outputs);
-      unit.signalchannel = std::move(found->signalChannels);
-      unit.wndchannel = std::move(found->windowChannels);
-    }
+    ports.TakeInputs(unit.oid, unit.inport);
+    ports.TakeOutputs(unit.oid, unit.outport, &unit.signalchannel, &unit.wndchannel);
   }
-  raw.Run("COMMIT");
+  raw.Run("commit transaction");
+  read.push_back(wall);
+  read.insert(read.end(), units.begin(), units.end());
   return wall->lsp.size() + units.size();
 }
 
 // The wall through its table, then its units through theirs.
-std::size_t ReadWallThroughTables(CppSQLite3DB& db) {
+[[gnu::noinline]] std::size_t ReadWallThroughTables(CppSQLite3DB& db, LORQ_RESOURCE_LIST& read) {
   CWallResourceTable walls;
   CCubeResourceTable units;
   LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>(kWallOid, restype::kWall, "")};
@@ -805,14 +1151,18 @@ std::size_t ReadWallThroughTables(CppSQLite3DB& db) {
   for (const auto& lsp : wall->lsp) unitKeys.push_back(std::make_shared<LORQ_RESOURCE>(lsp.oid, restype::kUnit, ""));
   LORQ_RESOURCE_LIST unitRecords;
   units.ListByOids(db, true, unitKeys, unitRecords);
+  read.push_back(wall);
+  read.insert(read.end(), unitRecords.begin(), unitRecords.end());
   return wall->lsp.size() + unitRecords.size();
 }
 
 void BM_ReadWallWithUnits(benchmark::State& state, bool raw) {
   Store& store = WallStore();
-  Raw rawDb(store.db.Handle());
+  // Kept from one repetition to the next, as the table layer's connection keeps its compiled statements.
+  static Raw rawDb(store.db.Handle());
   for (auto _ : state) {
-    const std::size_t read = raw ? ReadWallRaw(rawDb) : ReadWallThroughTables(store.db);
+    LORQ_RESOURCE_LIST records;
+    const std::size_t read = raw ? ReadWallRaw(rawDb, records) : ReadWallThroughTables(store.db, records);
     if (read != 2 * kWallUnits) state.SkipWithError("the wall did not read back whole");
     benchmark::DoNotOptimize(read);
   }
@@ -990,27 +1340,30 @@ class RawLister {
  public:
   explicit RawLister(sqlite3* db) : db_(db), raw_(db) {}
 
-  std::size_t ListAll(std::int32_t type) {
-    const std::string sql = "SELECT * FROM " + ResTypeToName(type) + ";";
+  // The records of the type into out, which is empty; how many there are.
+  std::size_t ListAll(std::int32_t type, LORQ_RESOURCE_LIST& out) {
     sqlite3_stmt*& stmt = listings_[type];
-    if (!stmt && sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
-      std::abort();
+    if (!stmt) {
+      const std::string sql = "SELECT * FROM " + ResTypeToName(type) + ";";
+      if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+    }
     sqlite3_reset(stmt);
+    RequireUtf8(raw_);
     const unsigned ports = PortTablesOf(type);
-    if (ports) raw_.Run("BEGIN");
-    LORQ_RESOURCE_LIST out;
+    const bool snapshot = ports || type == restype::kWall;  // child rows read after the rows
     RawNameKeys names;
     const int nameColumn = NameColumn(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      out.push_back(Read(type, stmt));
+    int step = sqlite3_step(stmt);
+    if (snapshot) raw_.Run("begin transaction");  // after the first row, as the table layer begins it
+    for (; step == SQLITE_ROW; step = sqlite3_step(stmt)) {
       names.Add(stmt, nameColumn);
+      out.push_back(Read(type, stmt));
     }
+    if (ports) AttachPorts(type, ports, out);
+    if (type == restype::kProcessor) AttachBoards(out);
+    if (type == restype::kWall) AttachWallRows(out);
+    if (snapshot) raw_.Run("commit transaction");
     names.Sort(out);
-    if (ports) {
-      AttachPorts(type, ports, out);
-      if (type == restype::kProcessor) AttachBoards(out);
-      raw_.Run("COMMIT");
-    }
     return out.size();
   }
 
@@ -1074,9 +1427,7 @@ class RawLister {
       case restype::kWall: {
         auto wall = std::make_shared<WALL_RESOURCE>();
         RawWallRow(s, *wall);
-        RawWallUnits(raw_, *wall);
-        RawWallProcessors(raw_, *wall);
-        return wall;
+        return wall;  // its child rows come with those of the whole listing (AttachWallRows)
       }
       case restype::kMatrix: return Matrix(std::make_shared<MATRIX_RESOURCE>(), type, s);
       case restype::kDvs: return Matrix(std::make_shared<DVS_RESOURCE>(), type, s);
@@ -1141,31 +1492,37 @@ class RawLister {
     }
   }
 
+  // The child rows of the listed walls, as the wall table reads them: per 500 walls (RawWallChildRows).
+  void AttachWallRows(const LORQ_RESOURCE_LIST& out) {
+    std::vector<WALL_RESOURCE*> walls;
+    walls.reserve(out.size());
+    for (const LORQ_RESOURCE_PTR& record : out) walls.push_back(static_cast<WALL_RESOURCE*>(record.get()));
+    for (std::size_t first = 0; first < walls.size(); first += 500)
+      RawWallChildRows(raw_, std::span(walls).subspan(first, std::min<std::size_t>(500, walls.size() - first)));
+  }
+
   void AttachPorts(std::int32_t type, unsigned tables, LORQ_RESOURCE_LIST& out) {
     std::vector<const std::string*> oids;
     oids.reserve(out.size());
     for (const LORQ_RESOURCE_PTR& record : out) oids.push_back(&record->oid);
     RawPortBatch batch(raw_, oids, tables & kInputRows, tables & kOutputRows);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-      RawPortBatch::Ports* ports = batch.Find(out[i]->oid);
-      if (!ports) continue;
+    // Each record takes its lists as its table's reader takes them: the inputs (with their output kind,
+    // which a unit and a processor leave unused), then the outputs.
+    for (const LORQ_RESOURCE_PTR& record : out) {
       if (type == restype::kUnit) {
-        auto& unit = static_cast<CUBE_RESOURCE&>(*out[i]);
-        unit.inport = std::move(ports->inputs);
-        unit.outport = std::move(ports->outputs);
-        unit.signalchannel = std::move(ports->signalChannels);
-        unit.wndchannel = std::move(ports->windowChannels);
+        auto& unit = static_cast<CUBE_RESOURCE&>(*record);
+        batch.TakeInputs(unit.oid, unit.inport);
+        batch.TakeOutputs(unit.oid, unit.outport, &unit.signalchannel, &unit.wndchannel);
       } else if (type == restype::kProcessor) {
-        auto& processor = static_cast<PROCESSOR_RESOURCE&>(*out[i]);
-        processor.inport = std::move(ports->inputs);
-        processor.outport = std::move(ports->outputs);
+        auto& processor = static_cast<PROCESSOR_RESOURCE&>(*record);
+        batch.TakeInputs(processor.oid, processor.inport);
+        batch.TakeOutputs(processor.oid, processor.outport);
       } else {
-        auto& device = static_cast<MDEVICE_RESOURCE&>(*out[i]);
-        device.output = KindOf(ports->kinds);
-        device.inport = std::move(ports->inputs);
+        auto& device = static_cast<MDEVICE_RESOURCE&>(*record);
+        device.output = batch.TakeInputs(device.oid, device.inport);
         device.inportcount = static_cast<std::int32_t>(device.inport.size());
         if (auto* matrix = RecordCast<MATRIX_RESOURCE>(&device)) {
-          matrix->outport = std::move(ports->outputs);
+          batch.TakeOutputs(matrix->oid, matrix->outport);
           matrix->outportcount = static_cast<std::int32_t>(matrix->outport.size());
         }
       }
@@ -1258,8 +1615,7 @@ class RawLister {
     };
     constexpr char kBoards[] = "SELECT OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS";
     sqlite3_stmt* rows = raw_.Statement("SELECT max(rowid) FROM BHPROCESSOR_SIGBORADS;");
-    const sqlite3_int64 stored = sqlite3_step(rows) == SQLITE_ROW ? sqlite3_column_int64(rows, 0) : 0;
-    if (static_cast<sqlite3_int64>(oids.size()) * 8 >= stored) {
+    if (static_cast<sqlite3_int64>(oids.size()) * 8 >= OneNumber(rows).value_or(0)) {
       take(raw_.Statement(std::string(kBoards) + " ORDER BY rowid;"));
       return;
     }
@@ -1338,12 +1694,28 @@ class RawLister {
   return signal;
 }
 
-// One resource by OID on a private connection, as the plan runner and the window engine ask for them.
+// The raw twins' own connection to the mixed store, kept from one repetition to the next with its compiled
+// statements, as the provider keeps its connections.
+struct RawMixed {
+  RawMixed() {
+    if (!db.Open(Mixed().store.File())) std::abort();
+    lister = std::make_unique<RawLister>(db.Handle());
+    single = std::make_unique<Raw>(db.Handle());
+  }
+  CppSQLite3DB db;
+  // Their statements are finalized before the connection closes.
+  std::unique_ptr<RawLister> lister;
+  std::unique_ptr<Raw> single;
+};
+RawMixed& RawOfMixed() {
+  static RawMixed raw;
+  return raw;
+}
+
+// One resource by OID, as the plan runner and the window engine ask for them.
 void BM_ProviderGetResource(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();
-  CppSQLite3DB rawDb;
-  rawDb.Open(mixed.store.File());
-  Raw rawStatements(rawDb.Handle());
+  Raw& rawStatements = *RawOfMixed().single;
   int i = 0;
   for (auto _ : state) {
     const std::string oid = "ZEMB_SIGNAL." + std::to_string(i++ % 5000);
@@ -1355,27 +1727,168 @@ void BM_ProviderGetResource(benchmark::State& state, bool raw) {
   }
 }
 
+// Every stored type listed in full; how many records were listed. Apart, so that instruction counts can
+// be taken of the listings alone (the records freed with them).
+[[gnu::noinline]] std::size_t ListEveryType(CResDB& provider) {
+  std::size_t listed = 0;
+  for (const auto& [type, name] : ResourceTypeNames().Rows()) {
+    if (!resdb::HasOwnTable(type)) continue;
+    LORQ_RESOURCE_LIST out;
+    provider.Table().ResDBListAll(nullptr, kAdminOid, type, true, out);
+    listed += out.size();
+  }
+  return listed;
+}
+[[gnu::noinline]] std::size_t ListEveryTypeRaw(RawLister& lister) {
+  std::size_t listed = 0;
+  for (const auto& [type, name] : ResourceTypeNames().Rows()) {
+    LORQ_RESOURCE_LIST out;
+    if (resdb::HasOwnTable(type)) listed += lister.ListAll(type, out);
+  }
+  return listed;
+}
+
 void BM_ProviderListAllTypes(benchmark::State& state, bool raw) {
   MixedStore& mixed = Mixed();
-  CppSQLite3DB rawDb;
-  rawDb.Open(mixed.store.File());
-  RawLister lister(rawDb.Handle());
+  RawMixed& rawMixed = RawOfMixed();
   for (auto _ : state) {
-    std::size_t listed = 0;
-    for (const auto& [type, name] : ResourceTypeNames().Rows()) {
-      if (!resdb::HasOwnTable(type)) continue;
-      if (raw) {
-        listed += lister.ListAll(type);
-      } else {
-        LORQ_RESOURCE_LIST out;
-        mixed.provider->Table().ResDBListAll(nullptr, kAdminOid, type, true, out);
-        listed += out.size();
-      }
-    }
+    const std::size_t listed = raw ? ListEveryTypeRaw(*rawMixed.lister) : ListEveryType(*mixed.provider);
     if (listed != kMixedRows) state.SkipWithError("the listing missed resources");
     benchmark::DoNotOptimize(listed);
   }
   state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+// The texts of the statements a connection starts, in order, as SQLite reports each at its first step.
+class StatementLog {
+ public:
+  explicit StatementLog(sqlite3* db) : db_(db) { sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &StatementLog::Started, this); }
+  ~StatementLog() { sqlite3_trace_v2(db_, 0, nullptr, nullptr); }
+  StatementLog(const StatementLog&) = delete;
+  StatementLog& operator=(const StatementLog&) = delete;
+  // The texts logged since the last call.
+  std::vector<std::string> Take() { return std::exchange(texts_, {}); }
+
+ private:
+  static int Started(unsigned, void* self, void* stmt, void*) {
+    static_cast<StatementLog*>(self)->texts_.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+    return 0;
+  }
+  sqlite3* db_;
+  std::vector<std::string> texts_;
+};
+
+// Whether each raw twin runs the statements the table layer runs, in the same order, leaves none of them
+// open, and reads (or stores) the records it reads (or stores), field for field as their XML form holds
+// them; says where they differ.
+bool TwinsDoAlike() {
+  bool alike = true;
+  // A statement left on a row keeps its connection's read open, which spares the next reads their locking.
+  const auto leftOpen = [&](const std::string& what, sqlite3* db) {
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt)) {
+      if (!sqlite3_stmt_busy(stmt)) continue;
+      std::fprintf(stderr, "%s: the raw twin leaves \"%s\" open\n", what.c_str(), sqlite3_sql(stmt));
+      alike = false;
+    }
+  };
+  const auto sameStatements = [&](const std::string& what, const std::vector<std::string>& table,
+                                  const std::vector<std::string>& raw) {
+    const auto [t, r] = std::mismatch(table.begin(), table.end(), raw.begin(), raw.end());
+    if (t == table.end() && r == raw.end()) return;
+    std::fprintf(stderr, "%s: statement %zu of the raw twin is \"%s\", of the table layer \"%s\"\n", what.c_str(),
+                 static_cast<std::size_t>(t - table.begin()) + 1, r == raw.end() ? "" : r->c_str(),
+                 t == table.end() ? "" : t->c_str());
+    alike = false;
+  };
+  const auto sameRecords = [&](const std::string& what, std::int32_t type, const LORQ_RESOURCE_LIST& table,
+                               const LORQ_RESOURCE_LIST& raw) {
+    std::string tableText, rawText;
+    XmlPrintResourcesByType(type, true, "list", table, tableText);
+    XmlPrintResourcesByType(type, true, "list", raw, rawText);
+    if (table.size() == raw.size() && tableText == rawText) return;
+    std::fprintf(stderr, "%s: the raw twin reads other %s records than the table layer\n", what.c_str(),
+                 ResTypeToName(type).c_str());
+    alike = false;
+  };
+
+  {
+    Store tableStore, rawStore;
+    StatementLog tableLog(tableStore.db.Handle()), rawLog(rawStore.db.Handle());
+    InsertThroughTables(tableStore.db);
+    InsertRaw(rawStore.db.Handle(), true);
+    leftOpen("InsertSignals", rawStore.db.Handle());
+    sameStatements("InsertSignals", tableLog.Take(), rawLog.Take());
+    LORQ_RESOURCE_LIST table, rawList;
+    CSignalResourceTable signals;
+    signals.ListAll(tableStore.db, kAdminOid, true, table);
+    signals.ListAll(rawStore.db, kAdminOid, true, rawList);
+    sameRecords("InsertSignals", restype::kSignal, table, rawList);
+  }
+  {
+    Store& store = FilledStore();
+    Raw raw(store.db.Handle());
+    CSignalResourceTable signals;
+    StatementLog log(store.db.Handle());
+    LORQ_RESOURCE_LIST table, rawList;
+    signals.ListAll(store.db, kAdminOid, true, table);
+    const std::vector<std::string> tableStatements = log.Take();
+    ListAllSignalsRaw(raw, rawList);
+    leftOpen("ListAllSignals", store.db.Handle());
+    sameStatements("ListAllSignals", tableStatements, log.Take());
+    sameRecords("ListAllSignals", restype::kSignal, table, rawList);
+    table.clear();
+    rawList.clear();
+    signals.ListPage(store.db, kAdminOid, "Signal5000", false, kPage, true, table);
+    const std::vector<std::string> pageStatements = log.Take();
+    ListSignalPageRaw(raw, "Signal5000", kPage, rawList);
+    leftOpen("ListSignalPage", store.db.Handle());
+    sameStatements("ListSignalPage", pageStatements, log.Take());
+    sameRecords("ListSignalPage", restype::kSignal, table, rawList);
+  }
+
+  Store& store = WallStore();
+  Raw raw(store.db.Handle());
+  LORQ_RESOURCE_LIST tableWall, rawWall;
+  {
+    StatementLog log(store.db.Handle());
+    ReadWallThroughTables(store.db, tableWall);
+    const std::vector<std::string> tableStatements = log.Take();
+    ReadWallRaw(raw, rawWall);
+    leftOpen("ReadWallWithUnits", store.db.Handle());
+    sameStatements("ReadWallWithUnits", tableStatements, log.Take());
+  }
+  // What a wall read holds: the wall, then its units.
+  const auto part = [](const LORQ_RESOURCE_LIST& read, bool wall) {
+    const auto units = read.begin() + (read.empty() ? 0 : 1);
+    return wall ? LORQ_RESOURCE_LIST(read.begin(), units) : LORQ_RESOURCE_LIST(units, read.end());
+  };
+  sameRecords("ReadWallWithUnits", restype::kWall, part(tableWall, true), part(rawWall, true));
+  sameRecords("ReadWallWithUnits", restype::kUnit, part(tableWall, false), part(rawWall, false));
+
+  // The provider hands each listing to the table of its type on a connection of its own, as here.
+  CppSQLite3DB tableDb;
+  if (!tableDb.Open(Mixed().store.File())) std::abort();
+  RawMixed& rawMixed = RawOfMixed();
+  StatementLog tableLog(tableDb.Handle()), rawLog(rawMixed.db.Handle());
+  for (const auto& [type, name] : ResourceTypeNames().Rows()) {
+    if (!resdb::HasOwnTable(type)) continue;
+    LORQ_RESOURCE_LIST table, rawList;
+    resdb::CreateResourceTable(type)->ListAll(tableDb, kAdminOid, true, table);
+    rawMixed.lister->ListAll(type, rawList);
+    leftOpen("ProviderListAllTypes " + ResTypeToName(type), rawMixed.db.Handle());
+    const std::string what = "ProviderListAllTypes " + ResTypeToName(type);
+    sameStatements(what, tableLog.Take(), rawLog.Take());
+    sameRecords(what, type, table, rawList);
+  }
+  // One signal by OID, as the provider hands it to the signal table's read by OID.
+  const std::string oid = "ZEMB_SIGNAL.7";
+  LORQ_RESOURCE_LIST keys{std::make_shared<LORQ_RESOURCE>(oid, restype::kSignal, "")}, table;
+  resdb::CreateResourceTable(restype::kSignal)->ListByOids(tableDb, true, keys, table);
+  const LORQ_RESOURCE_PTR one = GetSignalRaw(*rawMixed.single, oid);
+  leftOpen("ProviderGetResource", rawMixed.db.Handle());
+  sameStatements("ProviderGetResource", tableLog.Take(), rawLog.Take());
+  sameRecords("ProviderGetResource", restype::kSignal, table, one ? LORQ_RESOURCE_LIST{one} : LORQ_RESOURCE_LIST{});
+  return alike;
 }
 
 template <class Fn>
@@ -1389,8 +1902,10 @@ void Register(const char* name, Fn fn, int iterations = 0) {
 }
 }  // namespace
 
+// With --check_twins, checks that the raw twins run the statements the table layer runs and read (or store)
+// the records it reads (or stores).
 // With --fill_store=PATH [--resources=N], adds a mixed store of N resources (default 10,000) to the store
-// at PATH (the start-up benchmark's stores) and runs nothing else.
+// at PATH (the start-up benchmark's stores). Either runs nothing else.
 int main(int argc, char** argv) {
   constexpr std::string_view kFill = "--fill_store=";
   constexpr std::string_view kResources = "--resources=";
@@ -1409,6 +1924,11 @@ int main(int argc, char** argv) {
     if (FillMixedStore(std::string(argv[1] + kFill.size()), resources)) return 0;
     std::fprintf(stderr, "the store could not be filled\n");
     return 1;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--check_twins") {
+    if (!TwinsDoAlike()) return 1;
+    std::printf("the raw twins run the table layer's statements and read its records\n");
+    return 0;
   }
   for (const auto& [suffix, way] : {std::pair{"table", InsertWay::kTables}, std::pair{"raw", InsertWay::kRawSavepoints},
                                     std::pair{"raw_plain", InsertWay::kRawPlain}}) {
