@@ -35,11 +35,10 @@ std::pair<char, std::string_view> ShortenedName(std::string_view oid, std::strin
   return {kEndsWithOid, name};
 }
 
-std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string_view>& names) {
-  std::size_t length = 0;
-  for (const std::string_view name : names) length += ShortenedName(oid, name).second.size() + 2;
-  std::string joined;
-  joined.reserve(length);
+// The names are joined in the caller's text, kept from one resource to the next; the copy returned has
+// the room of its text only.
+std::string JoinBuiltNames(std::string_view oid, const std::vector<std::string_view>& names, std::string& joined) {
+  joined.clear();
   for (const std::string_view name : names) {
     const auto [flag, text] = ShortenedName(oid, name);
     joined += flag;
@@ -184,7 +183,9 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
   }
   if (builtBy.empty()) return;  // nothing of the notification is a record its builder knows
   // A resource listed twice: its names add up.
-  std::stable_sort(builtBy.begin(), builtBy.end(), [](const auto& a, const auto& b) { return a.oid < b.oid; });
+  // The start's steps mostly come in order already.
+  const auto byOid = [](const BUILT_RANGE& a, const BUILT_RANGE& b) { return a.oid < b.oid; };
+  if (!std::is_sorted(builtBy.begin(), builtBy.end(), byOid)) std::stable_sort(builtBy.begin(), builtBy.end(), byOid);
 
   std::lock_guard guard(lock_);
   // A change may leave out parts the resource had (a unit that lost its quarter-picture inputs, a
@@ -198,6 +199,7 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
   std::vector<JOINED> joinedBy;
   joinedBy.reserve(builtBy.size());
   std::vector<std::string_view> names;
+  std::string joining;
   // The OIDs come in order, and builtNodes_ does not change in this loop: each OID's place is at or after
   // the one before's, and at it when no OID lies between (as at start, when the names come in order).
   auto at = builtNodes_.begin();
@@ -214,7 +216,7 @@ void CSPathFinder::ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resource
     if (at != builtNodes_.end() && at->first < oid) at = builtNodes_.lower_bound(oid);
     const bool known = at != builtNodes_.end() && at->first == oid;
     if (known) RemoveNodesNoLongerBuilt(oid, at->second, names);
-    joinedBy.push_back({oid, JoinBuiltNames(oid, names), at});
+    joinedBy.push_back({oid, JoinBuiltNames(oid, names, joining), at});
   }
   // The batch is dropped below, so the graph takes what it keeps out of it.
   if (added) {

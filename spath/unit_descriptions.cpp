@@ -33,6 +33,13 @@ std::int32_t WindowPort(std::uint32_t base, std::int32_t number) {
   return static_cast<std::int32_t>(base | static_cast<std::uint32_t>(number));
 }
 
+// An input without cable made in its place in the list.
+void AddNewInput(SPATH_INPUT_LIST& inputs, std::int32_t number, const NumberSet& kinds) {
+  SPATH_INPUT_DYNAMIC& input = inputs.emplace_back();
+  input.logicno = number;
+  input.support = kinds;
+}
+
 class UnitBuilder {
  public:
   UnitBuilder(const CUBE_RESOURCE& unit, std::uint32_t base, const SPathBuildContext& context)
@@ -46,20 +53,23 @@ class UnitBuilder {
     Refuse(unit_.oid, std::string(list) + " channel " + std::to_string(channel.logicno) + " left out: outside 0-255");
     return false;
   }
-  // An output with its available inputs renumbered as interface ports.
-  SPATH_OUTPUT_STATIC Renumbered(const SPATH_OUTPUT_STATIC& channel, std::int32_t port) const;
+  // Appends the output as port, its available inputs renumbered as interface ports.
+  void AddRenumbered(SPATH_OUTPUT_LIST& outputs, const SPATH_OUTPUT_STATIC& channel, std::int32_t port) const;
   // A cable from another unit enters from that unit's loop; others are kept. Nullopt drops the cable.
   std::optional<SPATH_HEADWATER> InterfaceCable(const SPATH_HEADWATER& cable) const;
-  void GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>>& groups,
+  // False when no input is a quarter-picture input: every valid input is plain, and nothing is listed.
+  bool GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>>& groups,
                    std::vector<const SPATH_INPUT_DYNAMIC*>& plain) const;
+  void AddInterfaceInput(SPATH_INPUT_LIST& inputs, const SPATH_INPUT_DYNAMIC& input) const;
 
   const CUBE_RESOURCE& unit_;
   const std::uint32_t base_;
   const SPathBuildContext& context_;
 };
 
-SPATH_OUTPUT_STATIC UnitBuilder::Renumbered(const SPATH_OUTPUT_STATIC& channel, std::int32_t port) const {
-  SPATH_OUTPUT_STATIC output;
+void UnitBuilder::AddRenumbered(SPATH_OUTPUT_LIST& outputs, const SPATH_OUTPUT_STATIC& channel,
+                                std::int32_t port) const {
+  SPATH_OUTPUT_STATIC& output = outputs.emplace_back();
   output.logicno = port;
   output.support = channel.support;
   output.availableinput.reserve(channel.availableinput.size());
@@ -71,7 +81,6 @@ SPATH_OUTPUT_STATIC UnitBuilder::Renumbered(const SPATH_OUTPUT_STATIC& channel, 
                             " left out: outside 0-255");
     }
   }
-  return output;
 }
 
 std::optional<SPATH_HEADWATER> UnitBuilder::InterfaceCable(const SPATH_HEADWATER& cable) const {
@@ -88,15 +97,17 @@ std::optional<SPATH_HEADWATER> UnitBuilder::InterfaceCable(const SPATH_HEADWATER
 
 // Quarter-picture inputs gather every other input whose number holds all bits of theirs (the first such
 // quarter-picture input in list order takes it); the remaining inputs are plain.
-void UnitBuilder::GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>>& groups,
+bool UnitBuilder::GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>>& groups,
                               std::vector<const SPATH_INPUT_DYNAMIC*>& plain) const {
   std::vector<std::int32_t> quarterPictures;
-  plain.reserve(unit_.inport.size());
+  bool anyQuarterPicture = false;
   for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
-    if (Carries(input, sigtype::kQuarterPic) && Valid(input, "quarter-picture")) {
-      quarterPictures.push_back(input.logicno);
-    }
+    if (!Carries(input, sigtype::kQuarterPic)) continue;
+    anyQuarterPicture = true;
+    if (Valid(input, "quarter-picture")) quarterPictures.push_back(input.logicno);
   }
+  if (!anyQuarterPicture) return false;  // most units: the inputs are taken as they are listed
+  plain.reserve(unit_.inport.size());
   for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
     if (Carries(input, sigtype::kQuarterPic)) {
       if (IsChannelByte(input.logicno)) groups.try_emplace(input.logicno);
@@ -116,6 +127,21 @@ void UnitBuilder::GroupInputs(std::map<std::int32_t, std::vector<const SPATH_INP
       plain.push_back(&input);
     }
   }
+  return true;
+}
+
+void UnitBuilder::AddInterfaceInput(SPATH_INPUT_LIST& inputs, const SPATH_INPUT_DYNAMIC& input) const {
+  SPATH_INPUT_DYNAMIC& entry = inputs.emplace_back();
+  entry.logicno = InnerPort(base_, input.logicno);
+  entry.support = input.support;
+  entry.headwater.reserve(input.headwater.size());
+  for (const SPATH_HEADWATER& cable : input.headwater) {
+    if (cable.type != restype::kUnit) {
+      entry.headwater.push_back(cable);
+    } else if (auto kept = InterfaceCable(cable)) {
+      entry.headwater.push_back(std::move(*kept));
+    }
+  }
 }
 
 void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
@@ -133,21 +159,19 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
 
   std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>> groups;
   std::vector<const SPATH_INPUT_DYNAMIC*> plain;
-  GroupInputs(groups, plain);
+  const bool grouped = GroupInputs(groups, plain);
   // Each list gets its size at once: thousands of units are built in a row at start.
-  unitInterface->ownInputs.reserve(plain.size() + groups.size());
+  unitInterface->ownInputs.reserve(grouped ? plain.size() + groups.size() : unit_.inport.size());
   unitInterface->ownOutputs.reserve(unit_.signalchannel.size());
   loop->ownInputs.reserve(unit_.signalchannel.size());
   loop->ownOutputs.reserve(unit_.outport.size() + unit_.wndchannel.size());
   unitWindow->ownInputs.reserve(unit_.wndchannel.size());
 
-  for (const SPATH_INPUT_DYNAMIC* input : plain) {
-    SPATH_INPUT_DYNAMIC& entry = unitInterface->ownInputs.emplace_back();
-    entry.logicno = InnerPort(base_, input->logicno);
-    entry.support = input->support;
-    entry.headwater.reserve(input->headwater.size());
-    for (const SPATH_HEADWATER& cable : input->headwater) {
-      if (auto kept = InterfaceCable(cable)) entry.headwater.push_back(std::move(*kept));
+  if (grouped) {
+    for (const SPATH_INPUT_DYNAMIC* input : plain) AddInterfaceInput(unitInterface->ownInputs, *input);
+  } else {
+    for (const SPATH_INPUT_DYNAMIC& input : unit_.inport) {
+      if (Valid(input, "input")) AddInterfaceInput(unitInterface->ownInputs, input);
     }
   }
 
@@ -171,7 +195,7 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
   }
 
   for (const SPATH_OUTPUT_STATIC& channel : unit_.outport) {
-    if (Valid(channel, "loop-out")) loop->ownOutputs.push_back(Renumbered(channel, InnerPort(base_, channel.logicno)));
+    if (Valid(channel, "loop-out")) AddRenumbered(loop->ownOutputs, channel, InnerPort(base_, channel.logicno));
   }
   // Each loop input is fed by the interface output of its number, each window input by the loop output.
   loop->feeder = unitInterface.get();
@@ -179,14 +203,14 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
   for (const SPATH_OUTPUT_STATIC& channel : unit_.signalchannel) {
     if (!Valid(channel, "signal")) continue;
     const std::int32_t port = InnerPort(base_, channel.logicno);
-    unitInterface->ownOutputs.push_back(Renumbered(channel, port));
-    loop->ownInputs.push_back(NewInput(port, channel.support));
+    AddRenumbered(unitInterface->ownOutputs, channel, port);
+    AddNewInput(loop->ownInputs, port, channel.support);
   }
   for (const SPATH_OUTPUT_STATIC& channel : unit_.wndchannel) {
     if (!Valid(channel, "window")) continue;
     const std::int32_t port = WindowPort(base_, channel.logicno);
-    loop->ownOutputs.push_back(Renumbered(channel, port));
-    unitWindow->ownInputs.push_back(NewInput(port, channel.support));
+    AddRenumbered(loop->ownOutputs, channel, port);
+    AddNewInput(unitWindow->ownInputs, port, channel.support);
   }
 
   batch.push_back(std::move(unitInterface));

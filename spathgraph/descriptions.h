@@ -15,6 +15,8 @@
 class CInportRule;
 struct SPATH_CALLBACK_CONTEXT;
 struct SPathSwitchDevice;
+struct SPathCubeInterface;
+struct SPathCubeLoop;
 
 // A route starts (connect) or stops (disconnect) passing from input to output; useCount is the output's
 // use count.
@@ -73,6 +75,10 @@ struct SPathSwitchDevice : SPathDevice {
   // is handed the batch to keep moves the channel sets out of them instead of copying them.
   virtual SPATH_INPUT_LIST* OwnedInputs() { return nullptr; }
   virtual SPATH_OUTPUT_LIST* OwnedOutputs() { return nullptr; }
+  // This description as a unit interface's or a unit loop's, or null: cheaper than a cast for each of
+  // thousands of units at start.
+  virtual const SPathCubeInterface* AsCubeInterface() const { return nullptr; }
+  virtual const SPathCubeLoop* AsCubeLoop() const { return nullptr; }
 };
 
 struct SPathMatrix : SPathSwitchDevice {
@@ -93,10 +99,14 @@ struct SPathCubeInterface : SPathSwitchDevice {
   SPathCountCallback capability = nullptr;     // routes a window may take through an input
   SPathPortFlagCallback inputCheck = nullptr;  // asked once per input channel
   using SPathSwitchDevice::SPathSwitchDevice;
+
+  const SPathCubeInterface* AsCubeInterface() const final { return this; }
 };
 struct SPathCubeLoop : SPathSwitchDevice {
   SPathPortFlagCallback outputCheck = nullptr;  // asked once per output channel
   using SPathSwitchDevice::SPathSwitchDevice;
+
+  const SPathCubeLoop* AsCubeLoop() const final { return this; }
 };
 struct SPathCubeWnd : SPathSwitchDevice {
   using SPathSwitchDevice::SPathSwitchDevice;

@@ -1,5 +1,6 @@
 // Building and updating nodes from device descriptions.
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "core/type_codes.h"
@@ -89,6 +90,45 @@ void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDev
       sources.insert(spath_port(port, last.node));
     } else {
       sources.insert(spath_port(connection.oid, port, connection.type));
+    }
+  }
+}
+
+// Output links made together in one heap block, handed out in order; no owner for fewer than two.
+struct OutLinkBlock {
+  std::shared_ptr<void> owner;
+  dynamic_outport_link* next = nullptr;
+};
+
+template <std::size_t kCount>
+OutLinkBlock MakeOutLinksOf() {
+  // A fixed array: an array of run-time size takes room for one link more than it holds.
+  auto links = std::make_shared<std::array<dynamic_outport_link, kCount>>();
+  return {links, links->data()};
+}
+
+OutLinkBlock MakeOutLinkBlock(std::size_t count) {
+  switch (count) {
+    case 0:
+    case 1:
+      return {};
+    case 2:
+      return MakeOutLinksOf<2>();
+    case 3:
+      return MakeOutLinksOf<3>();
+    case 4:
+      return MakeOutLinksOf<4>();
+    case 5:
+      return MakeOutLinksOf<5>();
+    case 6:
+      return MakeOutLinksOf<6>();
+    case 7:
+      return MakeOutLinksOf<7>();
+    case 8:
+      return MakeOutLinksOf<8>();
+    default: {
+      auto links = std::make_shared<dynamic_outport_link[]>(count);
+      return {links, links.get()};
     }
   }
 }
@@ -234,13 +274,15 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   const std::shared_ptr<CInportRule> rule = node.inportRule;
   const bool ipVideoAllowed = !rule || rule->IsEnabled();
 
-  // The inputs described; those the node had besides go afterwards.
+  // The inputs described; those the node had besides go afterwards. A node without inputs yet (every new
+  // node) ends up with exactly the inputs described: one already there is a repeated record.
+  const bool fresh = node.inputs.empty();
   NumberSet configured;
-  if (node.inputs.empty()) node.inputs.reserve(description.inputs->size());
+  if (fresh) node.inputs.reserve(description.inputs->size());
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitInterface) {
-    if (const auto* unitInterface = dynamic_cast<const SPathCubeInterface*>(&description)) {
+    if (const auto* unitInterface = description.AsCubeInterface()) {
       node.outputCount = unitInterface->capability ? unitInterface->capability : spath_defaults::OneOutput;
       if (unitInterface->inputCheck) portFlag = unitInterface->inputCheck;
     } else {
@@ -256,13 +298,14 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     const SPATH_INPUT_DYNAMIC& record = (*description.inputs)[index];
     const std::int32_t number = record.logicno;
     // A channel cabled to several sources may come as one record per cable: they add up to one port.
-    const bool repeated = !configured.insert(number).second;
+    const auto [entry, added] = node.inputs.try_emplace(number);
+    const bool repeated = fresh ? !added : !configured.insert(number).second;
     const InputKinds kinds(record.support);
     const bool audioOrEp = kinds.audio || kinds.ep;
     if ((node.type == restype::kMatrix || IsDecollatorKind(node.type)) && kinds.ep) {
       node.hasEpInput = true;
     }
-    inport_link_channel& link = node.inputs[number];
+    inport_link_channel& link = entry->second;  // no input comes or goes until the next record
     if (repeated) {
       link.signalTypes.insert(record.support.begin(), record.support.end());
     } else {
@@ -293,7 +336,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     }
     if (owned && !repeated) link.signalTypes = std::move((*owned)[index].support);
   }
-  if (node.inputs.size() != configured.size()) {
+  if (!fresh && node.inputs.size() != configured.size()) {
     node.inputs.erase_if([&](std::int32_t port) { return !configured.contains(port); });
   }
   updateMultiSignalMap();
@@ -327,17 +370,27 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
 
   SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
   if (node.type == restype::kUnitLoop) {
-    if (const auto* loop = dynamic_cast<const SPathCubeLoop*>(&description); loop && loop->outputCheck) {
+    if (const auto* loop = description.AsCubeLoop(); loop && loop->outputCheck) {
       portFlag = loop->outputCheck;
     }
   }
 
   const CSPathDevicePtr self = node.shared_from_this();
+  // The links a node gets at once share one heap block: the start makes tens of thousands, a few per node.
+  // A link its node drops lives on, as any dropped link does, while a port still holds it.
+  OutLinkBlock block;
+  if (node.outputs.empty()) block = MakeOutLinkBlock(records->size());
   std::vector<std::int32_t> lostIpVideo;
   for (std::size_t index = 0; index < records->size(); ++index) {
     const SPATH_OUTPUT_STATIC& record = (*records)[index];
     const std::int32_t number = record.logicno;
-    const auto link = node.GetOrCreateOutLink(number);
+    std::shared_ptr<dynamic_outport_link>& slot = node.outputs[number];
+    if (!slot) {
+      slot = block.owner ? std::shared_ptr<dynamic_outport_link>(block.owner, block.next++)
+                         : std::make_shared<dynamic_outport_link>();
+    }
+    // The node's outputs stay as they are until the next record, so the slot holds until then.
+    const std::shared_ptr<dynamic_outport_link>& link = slot;
     if (const auto old = goneOutputs.find(number); old != goneOutputs.end()) {
       if (old->second && !Carries(record.support, sigtype::kIpVideo)) {
         lostIpVideo.push_back(number);

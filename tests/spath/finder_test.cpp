@@ -164,6 +164,20 @@ TEST_F(Finder, DeletionRemovesEveryNodeBuiltFromTheResource) {
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
   Notify({Matrix("ZEMB_MATRIX.m", "split")}, ResourceChange::kDelete);  // again: nothing left to remove
   EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.n"));
+
+  // Each resource of one notification is recorded with its own nodes only: deleting a later one leaves
+  // those of the ones before (but the name they share).
+  Notify({Matrix("ZEMB_MATRIX.p", "split"), Matrix("ZEMB_MATRIX.q", "split"), Matrix("ZEMB_MATRIX.r", "split")},
+         ResourceChange::kAdd);
+  Notify({Matrix("ZEMB_MATRIX.r", "split")}, ResourceChange::kDelete);
+  for (const char* oid : {"ZEMB_MATRIX.p", "ZEMB_MATRIX.q"}) {
+    EXPECT_TRUE(graph.FindDevice(oid)) << oid;
+    for (const std::string& name : SplitParts(oid)) {
+      if (name != "INTERFACE|") {
+        EXPECT_TRUE(graph.FindDevice(name)) << name;
+      }
+    }
+  }
 }
 
 TEST_F(Finder, AChangeRemovesThePartsNoLongerBuilt) {

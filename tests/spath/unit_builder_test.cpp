@@ -124,6 +124,14 @@ TEST_F(UnitBuilder, PositionsAndChannelsOutsideThePortSpaceAreRefused) {
   EXPECT_EQ(Numbers(Node(batch, "INTERFACE|" + unit->oid).inputs), std::vector<std::int32_t>{base | 0x101});
   EXPECT_EQ(Node(batch, "INTERFACE|" + unit->oid).outputs->at(0).availableinput, NumberSet{base | 0x101});
   EXPECT_EQ(Numbers(Node(batch, unit->oid).inputs), std::vector<std::int32_t>{base | 128});
+
+  // A quarter-picture input outside the port space gathers nothing: the units with one and without one
+  // (most units) take the same inputs.
+  unit->inport[0].headwater = {{"ZEMB_MATRIX.m", restype::kMatrix, 7}, {"ZEMB_SIGNAL.s", restype::kSignal, -1}};
+  const std::string plain = DumpDescriptions(Build(unit));
+  unit->inport.insert(unit->inport.begin() + 1, In(0x180, {sigtype::kQuarterPic}));
+  EXPECT_EQ(DumpDescriptions(Build(unit)), plain);
+  EXPECT_NE(plain.find("ZEMB_SIGNAL.s"), std::string::npos) << plain;
 }
 
 }  // namespace

@@ -185,6 +185,27 @@ TEST_F(GraphBuild, ATakenBatchBuildsWhatACopiedOneBuilds) {
   EXPECT_EQ(recordOutputs[0].availableinput, (Kinds{1, 2}));
 }
 
+// A node without inputs yet takes the inputs a node that had others takes from the same records: repeated
+// records of a channel add up, in any order, and the other node's inputs not described again go.
+TEST_F(GraphBuild, ANewNodeTakesTheInputsAnOldOneTakes) {
+  const SPATH_INPUT_LIST records = {In(3, {1}, {{"ZEMB_SIGNAL.c", restype::kSignal, -1}}),
+                                    In(1, {1, 7}, {{"ZEMB_SIGNAL.s", restype::kSignal, -1}}),
+                                    In(1, {3}, {{"ZEMB_SIGNAL.t", restype::kSignal, -1}}), In(2, {1}),
+                                    In(3, {7}, {{"ZEMB_SIGNAL.d", restype::kSignal, -1}})};
+  const auto fresh = Add(Device("ZEMB_MATRIX.new", restype::kMatrix, records, {}));
+  const auto old = Add(Device("ZEMB_MATRIX.old", restype::kMatrix, {In(2, {3}), In(9, {1})}, {}));
+  Add(Device("ZEMB_MATRIX.old", restype::kMatrix, records, {}));
+  ASSERT_EQ(fresh->inputs.size(), 3u);
+  ASSERT_EQ(old->inputs.size(), 3u);
+  for (const auto& [port, link] : old->inputs) {
+    ASSERT_TRUE(fresh->FindInLink(port)) << "input " << port;
+    EXPECT_EQ(fresh->FindInLink(port)->signalTypes, link.signalTypes) << "input " << port;
+    EXPECT_EQ(SourcesOf(*fresh, port), SourcesOf(*old, port)) << "input " << port;
+  }
+  EXPECT_EQ(fresh->FindInLink(1)->signalTypes, (Kinds{1, 3, 7}));
+  EXPECT_EQ(SourcesOf(*fresh, 3), (std::vector<std::string>{"ZEMB_SIGNAL.c:-1", "ZEMB_SIGNAL.d:-1"}));
+}
+
 // A feeder feeds each input of the fed description at the input's own number, besides its cables, just as
 // a cable naming the feeder would: from the feeder's node wherever the feeder comes in the batch, whether
 // the batch is taken or copied, and as a cable to a name while the feeder has no node.
@@ -334,6 +355,31 @@ TEST_F(GraphBuild, IpVideoOutputsJoinAndLeaveTheIpVideoNode) {
   Add(Device("ZEMB_MATRIX.box", restype::kMatrix, {}, {Out(1, {1}), Out(3, {1})}));
   EXPECT_TRUE(SourcesOf(*ipVideo, 1).empty());
   EXPECT_TRUE(dropped->detached);
+}
+
+// The links a node gets at once share a heap block: each output still has a link of its own, and a link
+// held by a route outlives its node's outputs, the node and the rest of the block.
+TEST_F(GraphBuild, OutputsMadeTogetherKeepLinksOfTheirOwn) {
+  for (const std::size_t count : {2u, 3u, 8u, 9u, 12u}) {
+    SCOPED_TRACE(count);
+    SPATH_OUTPUT_LIST outputs;
+    for (std::size_t port = 1; port <= count; ++port) outputs.push_back(Out(static_cast<std::int32_t>(port), {1}));
+    const auto matrix = Add(Device("ZEMB_MATRIX.many", restype::kMatrix, {}, outputs));
+    std::set<const dynamic_outport_link*> links;
+    for (const auto& [port, link] : matrix->outputs) {
+      link->useCount = port;
+      links.insert(link.get());
+    }
+    EXPECT_EQ(links.size(), count);
+    for (const auto& [port, link] : matrix->outputs) EXPECT_EQ(link->useCount, port);
+    const auto held = matrix->GetOutLink(2);
+    Add(Device("ZEMB_MATRIX.many", restype::kMatrix, {}, {Out(1, {1}), Out(99, {1})}));  // 2 goes, 99 is new
+    EXPECT_TRUE(held->detached);
+    EXPECT_EQ(matrix->GetOutLink(99)->useCount, 0);
+    graph.RemoveDevice("ZEMB_MATRIX.many");
+    EXPECT_EQ(held->useCount, 2);
+    EXPECT_EQ(held->signalTypes, (Kinds{1}));
+  }
 }
 
 TEST_F(GraphBuild, PreviewDevicesFeedThePreviewRootByTheirInputs) {
