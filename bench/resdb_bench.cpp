@@ -4,7 +4,8 @@
 // done with it (as the table layer's statements end), reads each column with one call and its text in
 // place (as the table layer does), sorts in the same natural order and builds the
 // same typed records with the same parsing of stored XML and port lists (a port statement's repeated texts
-// parsed once, through the table layer's parse caches, which touch no SQLite). What each raw twin does:
+// parsed once, through the table layer's parse caches, and a run of rows put back in rowid order
+// by its run helper; these touch no SQLite). What each raw twin does:
 // - InsertSignals: 10,000 signals in one transaction; "raw" wraps each row in a savepoint as the table
 //   layer does (every write whole or not at all), "raw_plain" inserts them without (a second ratio).
 // - ListAllSignals: as the signal table lists them, the store's text encoding asked ("PRAGMA encoding;"),
@@ -445,37 +446,7 @@ class RawPortBatch {
     std::int64_t number_ = 0;
     std::string text_;
   };
-  // The elements a run appended to a list from first on, by the rowids of their rows, put back in rowid
-  // order when they came out of it.
-  class RunTail {
-   public:
-    void Start(std::size_t first) {
-      first_ = first;
-      rowids_.clear();
-      ordered_ = true;
-    }
-    void Add(std::int64_t rowid) {
-      ordered_ = ordered_ && (rowids_.empty() || rowids_.back() < rowid);
-      rowids_.push_back(rowid);
-    }
-    template <class List>
-    void Restore(List& list) {
-      if (ordered_) return;
-      std::vector<std::size_t> order(rowids_.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rowids_[a] < rowids_[b]; });
-      List sorted;
-      sorted.reserve(order.size());
-      for (const std::size_t i : order) sorted.push_back(std::move(list[first_ + i]));
-      std::move(sorted.begin(), sorted.end(), list.begin() + static_cast<std::ptrdiff_t>(first_));
-      ordered_ = true;
-    }
-
-   private:
-    std::size_t first_ = 0;
-    std::vector<std::int64_t> rowids_;
-    bool ordered_ = true;
-  };
+  using RunTail = resdb::RunTail;
 
   static std::int32_t ListOfText(std::string_view kind) {
     return platform::EqualsNoCase(kind, "NORMAL")   ? 0

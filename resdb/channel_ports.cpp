@@ -154,40 +154,6 @@ std::int32_t ListOfRow(const CppSQLite3Query& q, RowTexts& texts) {
   return texts.outputLists.Of(q.GetTextView(kChannelType));
 }
 
-// The elements one run of rows appended to a list, by the rowids of their rows. A batch reads the port
-// tables in the order of their index (device, channel, then the key's other columns) and not, as a
-// device's own statement does, by channel and then rowid: what a run of rows sharing a channel value
-// appended out of rowid order is put back in that order when the run ends.
-class RunTail {
- public:
-  void Start(std::size_t first) {
-    first_ = first;
-    rowids_.clear();
-    ordered_ = true;
-  }
-  void Add(std::int64_t rowid) {
-    ordered_ = ordered_ && (rowids_.empty() || rowids_.back() < rowid);
-    rowids_.push_back(rowid);
-  }
-  template <class List>
-  void Restore(List& list) {
-    if (ordered_) return;
-    std::vector<std::size_t> order(rowids_.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rowids_[a] < rowids_[b]; });
-    List sorted;
-    sorted.reserve(order.size());
-    for (const std::size_t i : order) sorted.push_back(std::move(list[first_ + i]));
-    std::move(sorted.begin(), sorted.end(), list.begin() + static_cast<std::ptrdiff_t>(first_));
-    ordered_ = true;
-  }
-
- private:
-  std::size_t first_ = 0;
-  std::vector<std::int64_t> rowids_;
-  bool ordered_ = true;
-};
-
 // The device and channel value (storage class and value) of the rows of one run.
 template <class Device>
 class ChannelValue {
