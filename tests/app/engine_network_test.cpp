@@ -50,6 +50,9 @@ std::set<std::string> NetSocketInodes(pid_t pid) {
 // The lines of the process's network namespace whose socket the process holds.
 std::vector<NET_SOCKET_LINE> NetSocketsOf(pid_t pid) {
   const std::set<std::string> inodes = NetSocketInodes(pid);
+  // The kernel writes these tables in pieces: while other programs open and close sockets between two pieces,
+  // a line can come twice. A socket is its inode, so each is taken once.
+  std::set<std::string> taken;
   std::vector<NET_SOCKET_LINE> found;
   for (const char* table : {"tcp", "tcp6", "udp", "udp6", "raw", "raw6"}) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/net/" + table);
@@ -62,7 +65,7 @@ std::vector<NET_SOCKET_LINE> NetSocketsOf(pid_t pid) {
       std::string slot, queues, timer, retransmits, uid, timeout;
       fields >> slot >> socket.local >> socket.remote >> socket.state >> queues >> timer >> retransmits >> uid >>
           timeout >> socket.inode;
-      if (inodes.count(socket.inode)) found.push_back(socket);
+      if (inodes.count(socket.inode) && taken.insert(socket.inode).second) found.push_back(socket);
     }
   }
   return found;
