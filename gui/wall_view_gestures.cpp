@@ -213,9 +213,10 @@ void CZEMBView::OnLButtonDblClk(QPoint point) {
   if (child->rememberedRect.IsEmpty()) {
     const PIXEL_RECT shown = PIXEL_RECT::FromQRect(child->geometry());
     child->rememberedRect = shown;
-    // Widened to the whole cells under the child's first and last pixels.
+    // Widened to whole cells from the child's top-left corner to the corner one pixel past its last row and
+    // column: a window on whole cells grows by one cell to the right and down.
     const std::optional<GRID_POINT> first = grid_.PointToCell(shown.left, shown.top);
-    const std::optional<GRID_POINT> last = grid_.PointToCell(shown.right - 1, shown.bottom - 1);
+    const std::optional<GRID_POINT> last = grid_.PointToCell(shown.right, shown.bottom);
     if (!first || !last) return;
     const WND_RECT topLeft = grid_.CellWallRect(first->y, first->x);
     targets[0].wndrect = {topLeft.left, topLeft.top,
@@ -263,8 +264,8 @@ void CZEMBView::dropEvent(QDropEvent* event) {
 void CZEMBView::OnDropResource(const QByteArray& payload, QPoint point) {
   const auto signals = ReadDragPayload(payload);
   if (signals.empty()) return;
-  // A drop beside the grid names no cell: the rectangle of one would lie off the wall.
-  if (!wall_ || !grid_.HasCells() || !grid_.GridRect().Contains(point)) return;
+  // A drop in the margin beside the grid goes to the engine with the cell counted from the grid, unclamped:
+  // the engine places what lies on the wall and refuses the rest.
   const LORQ_RESOURCE_PTR signal = signals.front();
   if (const CZEMBWnd* child = ChildAt(point)) {
     ReplaceSignalWnd(*child, signal);

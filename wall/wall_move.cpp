@@ -10,6 +10,7 @@
 #include "wall/multi_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
+#include "wall/unit_wnd_inputs.h"
 #include "wall/wall_clock.h"
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
@@ -152,8 +153,9 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
   RESULT_ITEM& item = scope.NewItem();
   WND_RECT placed = to;
   const std::int32_t style = window.style == wndstyle::kNone ? kShownActiveStyle : window.style;
-  const RESULT_PAIR answer =
-      services.cubeSdk->SetWndPosition(wallOid, devHandle, scope.unitParams, style, scope.unitParamCount, item, placed);
+  // The units place the window by the inputs its opening named, and refuse any other.
+  const RESULT_PAIR answer = services.cubeSdk->SetWndPositionOnPorts(wallOid, devHandle, UnitWindowInputs(scope), style,
+                                                                     scope.unitParamCount, item, placed);
   if (answer.Failed() && item.result.code == 0) item.result = answer;
 }
 

@@ -10,6 +10,7 @@
 #include "wall/multi_wall.h"
 #include "wall/processor_mgr.h"
 #include "wall/unit_port.h"
+#include "wall/unit_wnd_inputs.h"
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
@@ -142,23 +143,12 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
   if (window.style == wndstyle::kNone) window.style = kShownActiveStyle;
 
   std::set<UNIT_INPUT_KEY> ownInputs;
-  // The unit's window input: the unit window channel a route ends on, else the port by which the window's
-  // routes leave the unit's inputs last. A route through the unit's loop ends on a window channel that no
-  // input hop names, and the unit places the window by that channel alone.
-  CUBE_WINDOW_UNIT_LIST windowUnits;
-  for (const GRID_POINT& point : scope.unitParams) windowUnits.push_back({point, 0});
-  const auto placeOn = [&windowUnits](const UNIT_PORT& unit) {
-    for (CUBE_WINDOW_UNIT& windowUnit : windowUnits) {
-      if (windowUnit.point == unit.Point()) windowUnit.port = unit.port;
-    }
-  };
   for (const SPATH_ROAD& road : window.spathroad) {
     for (const SPATH_ROUTING& hop : road.routing) {
       if (hop.type != restype::kUnitInterface) continue;
       const UNIT_PORT unit = UNIT_PORT::Unpack(hop.outport);
       const std::uint8_t input = LowByte(hop.inport);
       const bool own = std::find(scope.unitParams.begin(), scope.unitParams.end(), unit.Point()) != scope.unitParams.end();
-      placeOn(unit);
       if (hop.inportoutput == sigtype::kLoop && !own) continue;
       const UNIT_INPUT_KEY key{unit.row, unit.column, unit.port, input};
       if (!(own ? ownInputs : state.otherUnitInputs).insert(key).second) continue;
@@ -173,9 +163,6 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
                                   {scope.unitParamCount, channelParams, window.devhandle}, item);
     }
   }
-  for (const SPATH_ROAD& road : window.spathroad) {
-    if (road.dest.type == restype::kUnitWnd) placeOn(UNIT_PORT::Unpack(road.dest.channel));
-  }
 
   RESULT_ITEM& item = scope.NewItem();
   if (offline) {
@@ -185,8 +172,8 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
     std::int32_t devHandle = window.devhandle;
     // A new unit window opens active but hidden (the show phase shows it); a replacing one shown.
     const std::int32_t style = scope.keepsId ? kShownActiveStyle : wndstyle::kActive;
-    scope.status->status = services.cubeSdk->SetWndPositionOnPorts(wallOid, devHandle, windowUnits, style,
-                                                                   scope.unitParamCount, item, window.wndrect);
+    scope.status->status = services.cubeSdk->SetWndPositionOnPorts(
+        wallOid, devHandle, UnitWindowInputs(scope), style, scope.unitParamCount, item, window.wndrect);
     if (devHandle != window.devhandle) window.SetDevHandle(CWndIDGenerator::Instance().DevWndIds().Hold(static_cast<std::uint32_t>(devHandle)));
   }
   LoadChannelParamStep({*services.cubeSdk, wallOid, offline}, scope.unitChannels, scope.deviceItems);

@@ -154,8 +154,9 @@ void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOP
 // Gives back, once per scope, the matrix and decollator switching its release group recorded.
 void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
 
-// Status code 0 and every device result 0 or 1; otherwise the status takes the first other result's pair.
-// Style results play no part.
+// Status code 0 and every device result 0 or 1, but a unit's refusal of a window's position ({1, 0x30001} from
+// a window-position entry); otherwise the status takes the first other result's pair. Style results play no
+// part.
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope);
 // The scope's results join its result's items (device results, then style results) and the result leaves
 // the scope for the end of the list.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +100,10 @@ void CZEMBDeviceBaseDlg::Build() {
   netPort_ = DigitsField(this, kNetPortId);
   netPort_->setMaxLength(5);
 
+  // The two kinds sit in frames of their own: one group keeps them a single choice.
+  auto* connectionKinds = new QButtonGroup(this);
+  connectionKinds->addButton(serial_);
+  connectionKinds->addButton(network_);
   auto* serialBox = new QGroupBox(this);
   auto* serialGrid = new QGridLayout(serialBox);
   serialGrid->addWidget(serial_, 0, 0, 1, 2);

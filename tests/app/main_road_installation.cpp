@@ -205,6 +205,20 @@ WND_RESULT_LIST MainRoadInstallation::Close(std::int32_t id) {
   return results;
 }
 
+WND_RESULT_LIST MainRoadInstallation::Move(std::int32_t id, WND_RECT rect) {
+  std::vector<WND_MOVE_TARGET> targets{{id, rect, {}}};
+  WND_RESULT_LIST results;
+  CWallEngineService(*walls_).MoveWnds(WallOid(), targets, results);
+  return results;
+}
+
+std::map<std::int32_t, WND_RECT> MainRoadInstallation::Places() const {
+  std::shared_lock list(wall_->WndMgr());
+  std::map<std::int32_t, WND_RECT> places;
+  for (const auto& window : wall_->WndMgr().Windows()) places[window->handle] = window->wndrect;
+  return places;
+}
+
 std::vector<std::int32_t> MainRoadInstallation::WindowIds() const {
   std::shared_lock list(wall_->WndMgr());
   std::vector<std::int32_t> ids;

@@ -96,7 +96,10 @@ class MainRoadInstallation {
   // Opens signal n over the rectangle on behalf of the local operator, as the wall view's drop does.
   WND_RESULT_LIST Open(int signal, WND_RECT rect);
   WND_RESULT_LIST Close(std::int32_t id);
+  // Moves the window to the rectangle, as the wall view's double click does.
+  WND_RESULT_LIST Move(std::int32_t id, WND_RECT rect);
   std::vector<std::int32_t> WindowIds() const;
+  std::map<std::int32_t, WND_RECT> Places() const;
   SPATH_ROAD_LIST Roads() const;
   // Every output of the signal-path graph in use, "node:port" -> use count.
   static std::map<std::string, std::int32_t> UseCounts();

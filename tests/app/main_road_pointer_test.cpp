@@ -14,13 +14,17 @@
 //   0x20, 03 for the units' input 2, D6; closing, window pictures, inner switches and channel loads send
 //   nothing to these units, and the model has no release, so closing sends nothing at all;
 // - a signal dropped on an open unit window re-routes it in place: only the matrix switches, and the unit
-//   keeps its window.
+//   keeps its window;
+// - a window moved (by a double click) gets the matrix command for the outputs its new place adds, and one
+//   frame of the opening's form for its new block, naming the input the window was opened on.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -171,6 +175,15 @@ class MainRoadPointer : public ::testing::Test {
     if (pid_ <= 0 || !probe.Accept(120s)) return false;
     return zemb_process::WaitUntil([&] { return probe.Ask("ready") == "yes"; });
   }
+  // The display, its pointer and zemb on it, up.
+  void StartWithPointer() {
+    ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start; scripts/install-deps.sh "
+                                               "installs it\n"
+                                            << display.Log();
+    pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
+    ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+    ASSERT_TRUE(StartZemb(display)) << ZembErrors();
+  }
   std::string ZembErrors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }
 
   SCREEN_POINT Item(const std::string& name) {
@@ -201,6 +214,20 @@ class MainRoadPointer : public ::testing::Test {
   }
   bool WaitForWindows(std::size_t count) {
     return zemb_process::WaitUntil([&] { return Windows().size() == count; }, std::chrono::seconds(20));
+  }
+  // Whether a window child lies over the cells from first to last (both included), to a pixel or two.
+  bool WindowOver(SCREEN_RECT first, SCREEN_RECT last) {
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    for (const SCREEN_RECT& window : Windows()) {
+      if (near(window.x, first.x) && near(window.y, first.y) && near(window.x + window.width, last.x + last.width) &&
+          near(window.y + window.height, last.y + last.height)) {
+        return true;
+      }
+    }
+    return false;
+  }
+  bool WaitForWindowOver(SCREEN_RECT first, SCREEN_RECT last) {
+    return zemb_process::WaitUntil([&] { return WindowOver(first, last); }, std::chrono::seconds(20));
   }
   void Picture(const std::string& name) { EXPECT_EQ(probe.Ask("picture " + name), "saved") << name; }
 
@@ -322,12 +349,7 @@ class MainRoadPointer : public ::testing::Test {
 };
 
 TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesAndPausesAndAMatrixDownIsTold) {
-  ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start; scripts/install-deps.sh "
-                                             "installs it\n"
-                                          << display.Log();
-  pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
-  ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
-  ASSERT_TRUE(StartZemb(display)) << ZembErrors();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Picture("started");
   Mark();
 
@@ -434,6 +456,91 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_NE(errors.find("zemb: 矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 已恢复正常\n"),
             std::string::npos)
       << errors;
+}
+
+// A double click on a window of one cell widens it to 2 x 2 cells, as the corner one pixel past its last row
+// and column lies in the next cell, and the next double click puts it back; each move places the window on
+// the units by its window channel (input code 03). A unit that refuses the frame fails the move: the window
+// stays where it was and the operator is told. A drop in the margin beside the grid names the cell counted
+// from the grid without clamping: left of the first column, under one cell away, column 0; right of the last,
+// the column past it, which the engine refuses.
+TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOpenOrAreRefused) {
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  Mark();
+
+  // A window of one cell to start from (its opening's bytes are the first test's).
+  const SCREEN_RECT cell00 = Cell(0, 0), cell11 = Cell(1, 1);
+  DragSignalTo("cam1", cell00.Centre());
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  ROAD_TRAFFIC traffic = Traffic(4, 1);
+  ASSERT_TRUE(WindowOver(cell00, cell00));
+
+  // Widened: the matrix switches the outputs of the four units; one frame places the block.
+  pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
+  ASSERT_TRUE(WaitForWindowOver(cell00, cell11)) << ZembErrors();
+  traffic = Traffic(10, 1);
+  EXPECT_EQ(traffic.matrix, "1V1,2,5,6.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 22 20 03 D6"});
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("double_click_widened");
+
+  // Put back: the matrix switches the unit's output (the model has no release, the others keep the signal);
+  // one frame places the window.
+  pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
+  ASSERT_TRUE(WaitForWindowOver(cell00, cell00)) << ZembErrors();
+  traffic = Traffic(4, 1);
+  EXPECT_EQ(traffic.matrix, "1V1.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("double_click_restored");
+
+  // The units refuse the frame: the window stays on its cell, in the engine's answer and on the screen.
+  units.RefuseFrames();
+  pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
+  ASSERT_TRUE(WaitForMessageBox()) << ZembErrors();
+  Picture("double_click_refused");
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{"通道不足！"});
+  traffic = Traffic(0, 0);
+  EXPECT_EQ(traffic.units, std::vector<std::string>{});
+  ASSERT_EQ(Windows().size(), 1u);
+  EXPECT_TRUE(WindowOver(cell00, cell00));
+  const std::string lineDown = "拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口线路已断开";
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == lineDown; }, std::chrono::seconds(20)))
+      << probe.Ask("notice");
+  // Taking frames again, the next double click asks for the place the view remembered before the refused
+  // one, where the window is, and the units take its frame.
+  units.TakeFrames();
+  pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
+  traffic = Traffic(0, 1);
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
+  EXPECT_TRUE(WindowOver(cell00, cell00));
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }, std::chrono::seconds(20)))
+      << probe.Ask("notice");
+
+  // Drops in the margins, on row 2.
+  const std::vector<int> view = Numbers(probe.Ask("view"));
+  ASSERT_EQ(view.size(), 4u);
+  const SCREEN_RECT first = Cell(2, 0), last = Cell(2, kSide - 1);
+  const int left = first.x - view[0], right = view[0] + view[2] - (last.x + last.width);
+  ASSERT_GT(left, 2) << "no margin left of the grid";
+  ASSERT_GT(right, 2) << "no margin right of the grid";
+  DragSignalTo("cam2", {first.x - std::min(left, first.width) / 2, first.Centre().y});
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  traffic = Traffic(4, 1);
+  EXPECT_EQ(traffic.matrix, "2V9.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 13 13 20 03 D6"});
+  EXPECT_TRUE(WindowOver(first, first));
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+
+  DragSignalTo("cam3", {last.x + last.width + std::min(right, last.width) / 2, last.Centre().y});
+  ASSERT_TRUE(WaitForMessageBox()) << ZembErrors();
+  Picture("drop_right_of_the_grid");
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{"通道不足！"});
+  traffic = Traffic(0, 0);
+  EXPECT_EQ(traffic.matrix, "");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{});
+  EXPECT_EQ(Windows().size(), 2u);
 }
 
 }  // namespace

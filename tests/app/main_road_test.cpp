@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,59 @@ TEST_F(MainRoadTest, ASecondSignalForAUnitInputInUseIsRefusedByTheSearchAndChang
   EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{});
 
   ASSERT_TRUE(road.Close(first[0].handle).at(0).status.Succeeded());
+  EXPECT_TRUE(road.UseCounts().empty());
+}
+
+// A window moved onto 2 x 2 units and back: the matrix switches the window's outputs at the new place (the
+// model has no release, so the old ones are not given up and their switching not spared), and the units place
+// the window by its window channel, as its opening did. A unit that refuses the frame fails the move: the
+// window stays where it was, with its roads, and the same move goes through once the unit takes frames.
+TEST_F(MainRoadTest, AMovedWindowIsPlacedOnItsUnitsAndAUnitThatRefusesThePlaceLeavesItWhereItWas) {
+  const WND_RESULT_LIST opened = road.Open(1, Road::Cells(0, 0, 1, 1));
+  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_TRUE(opened[0].status.Succeeded()) << std::hex << opened[0].status.code;
+  const std::int32_t id = opened[0].handle;
+  const RESULT_PAIR moved{0, result_module::kServer};
+  const struct {
+    const char* name;
+    WND_RECT to;
+    std::string matrix;
+    std::string window;
+  } moves[] = {
+      {"onto 2 x 2 units", Road::Cells(0, 0, 2, 2), "1V1,2,5,6.", "D6 11 22 20 03 D6"},
+      {"back onto one unit", Road::Cells(0, 0, 1, 1), "1V1.", "D6 11 11 20 03 D6"},
+  };
+  for (const auto& c : moves) {
+    SCOPED_TRACE(c.name);
+    Mark();
+    const WND_RESULT_LIST results = road.Move(id, c.to);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, moved) << std::hex << results[0].status.code;
+    EXPECT_EQ(road.Places(), (std::map<std::int32_t, WND_RECT>{{id, c.to}}));
+    EXPECT_EQ(MatrixSinceMark(), c.matrix);
+    EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{c.window});
+    EXPECT_EQ(road.UseCounts().size(), UsedOutputs(road.Roads().size()));
+  }
+
+  const auto counts = road.UseCounts();
+  const std::vector<std::string> roads = MainRoadTexts(road.Roads());
+  road.units.RefuseFrames();
+  Mark();
+  const WND_RESULT_LIST refused = road.Move(id, Road::Cells(0, 0, 2, 2));
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].status, (RESULT_PAIR{0x3009, result_module::kServer})) << std::hex << refused[0].status.code;
+  EXPECT_EQ(road.Places(), (std::map<std::int32_t, WND_RECT>{{id, Road::Cells(0, 0, 1, 1)}}));
+  EXPECT_EQ(MainRoadTexts(road.Roads()), roads);
+  EXPECT_EQ(road.UseCounts(), counts);
+  EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{});
+
+  road.units.TakeFrames();
+  Mark();
+  const WND_RESULT_LIST again = road.Move(id, Road::Cells(0, 0, 2, 2));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].status, moved);
+  EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{"D6 11 22 20 03 D6"});
+  ASSERT_TRUE(road.Close(id).at(0).status.Succeeded());
   EXPECT_TRUE(road.UseCounts().empty());
 }
 

@@ -71,3 +71,12 @@ void XTestPointer::Click(int x, int y, int button) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   Release(button);
 }
+
+void XTestPointer::DoubleClick(int x, int y, int button) {
+  GlideTo(x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int click = 0; click < 2; ++click) {
+    Press(button);
+    Release(button);
+  }
+}

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "channel_fixtures.h"
@@ -125,6 +127,37 @@ TEST_F(DeviceDialogTest, StoredControlStringsShowAndSaveAsTheyWere) {
     EXPECT_EQ(fakes.store.calls.back().op, "modify");
     EXPECT_EQ(fakes.store.Get<MATRIX_RESOURCE>("ZEMB_MATRIX.m1")->ctrlstring, c.saved);
   }
+}
+
+// The serial and network buttons sit in frames of their own and still make one choice: a click on one clears
+// the other, and a click on the checked one keeps it checked.
+TEST_F(DeviceDialogTest, SerialAndNetworkControlAreOneChoiceMadeWithTheMouse) {
+  StoredMatrix("UDP://10.1.1.5:5000");
+  auto dialog = Open(MakeMatrix("ZEMB_MATRIX.m1", "stale"));
+  QRadioButton* serial = Find<QRadioButton>(*dialog, 1004);
+  QRadioButton* network = Find<QRadioButton>(*dialog, 1005);
+  ASSERT_TRUE(serial && network);
+  const auto checked = [&] { return std::make_pair(serial->isChecked(), network->isChecked()); };
+  EXPECT_EQ(checked(), std::make_pair(false, true)) << "a stored network link shows one choice";
+  SavePicture(*dialog, "device_dialog_network");
+
+  struct CLICK {
+    QRadioButton* button;
+    bool serialAfter;
+  } clicks[] = {{network, false}, {serial, true}, {serial, true}, {network, false}, {serial, true}};
+  for (const CLICK& click : clicks) {
+    // On the button's indicator and text: the rest of its row takes no click.
+    QStyleOptionButton option;
+    option.initFrom(click.button);
+    option.text = click.button->text();
+    const QRect hit = click.button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, click.button);
+    QTest::mouseClick(click.button, Qt::LeftButton, {}, hit.center());
+    EXPECT_EQ(checked(), std::make_pair(click.serialAfter, !click.serialAfter)) << click.button->text().toStdString();
+    EXPECT_EQ(Find<QComboBox>(*dialog, 1002)->isEnabled(), click.serialAfter);
+    EXPECT_EQ(Find<QLineEdit>(*dialog, 1007)->isEnabled(), !click.serialAfter);
+  }
+  ASSERT_TRUE(dialog->SaveDevice(true));
+  EXPECT_EQ(fakes.store.Get<MATRIX_RESOURCE>("ZEMB_MATRIX.m1")->ctrlstring, "Kelto://127.0.0.1/COM=10&SETTING=9600,N,8,1");
 }
 
 TEST_F(DeviceDialogTest, EachWrongFieldIsRefusedWithItsMessageAndFocus) {

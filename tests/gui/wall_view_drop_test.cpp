@@ -90,10 +90,49 @@ TEST_F(WallViewDrop, APayloadOfAnotherProcessOrOfAnotherKindIsRefused) {
   EXPECT_TRUE(walls.calls.empty());
 }
 
-TEST_F(WallViewDrop, DropsOutsideTheGridEmptyPayloadsAndUnknownWallsDoNothing) {
-  ShowView(MakeWall(4, 4));  // the grid spans y 76..523
-  Drop(*DragOf({signal}), {400, 30});
-  Drop(*DragOf({signal}), {400, 560});
+// A drop in the margin names the cell counted from the grid without clamping, under one cell away the edge
+// cell, further away one outside the grid; the engine gets that cell's rectangle as it is.
+TEST_F(WallViewDrop, ADropInTheMarginSendsTheUnclampedCellToTheEngine) {
+  ShowView(MakeWall(4, 4), {1400, 432});  // cells 192 x 108, the grid from x 316 to 1084
+  ASSERT_EQ(view->Grid().GridRect(), (PIXEL_RECT{316, 0, 1084, 432}));
+  const int row2 = CellCentre(2, 0).y();
+  const struct {
+    QPoint at;
+    WND_RECT rect;
+  } wide[] = {
+      {{306, row2}, {0, 2160, 1920, 1080}},       // left of row 2, under one cell: column 0
+      {{114, row2}, {-1920, 2160, 1920, 1080}},   // further left: column -1
+      {{1094, row2}, {7680, 2160, 1920, 1080}},   // right of row 2: column 4
+  };
+  for (const auto& c : wide) {
+    walls.calls.clear();
+    ASSERT_TRUE(Drop(*DragOf({signal}), c.at));
+    ASSERT_EQ(walls.Ops(), std::vector<std::string>{"open"}) << c.at.x();
+    EXPECT_EQ(walls.calls[0].opens.at(0).wndrect, c.rect) << c.at.x();
+  }
+  EXPECT_TRUE(notifier.messages.empty());
+  // A drop the engine refuses says so.
+  walls.statuses = {0x3010};
+  Drop(*DragOf({signal}), {1094, row2});
+  EXPECT_EQ(notifier.messages, std::vector<std::string>{"通道不足！"});
+
+  ShowView(MakeWall(4, 4));  // 800 x 600: cells 200 x 112, the grid from y 76 to 524
+  const struct {
+    QPoint at;
+    WND_RECT rect;
+  } tall[] = {
+      {{500, 30}, {3840, 0, 1920, 1080}},     // above column 2: row 0
+      {{500, 560}, {3840, 4320, 1920, 1080}}, // below: row 4
+  };
+  for (const auto& c : tall) {
+    walls.calls.clear();
+    ASSERT_TRUE(Drop(*DragOf({signal}), c.at));
+    EXPECT_EQ(walls.calls.at(0).opens.at(0).wndrect, c.rect) << c.at.y();
+  }
+}
+
+TEST_F(WallViewDrop, EmptyPayloadsAndUnknownWallsDoNothing) {
+  ShowView(MakeWall(4, 4));
   QMimeData garbage;
   garbage.setData(DragMimeType(), "not xml");
   Drop(garbage, CellCentre(1, 1));

@@ -128,10 +128,34 @@ TEST_F(WallViewGestures, ADoubleClickWidensAWindowToWholeCellsAndTheNextPutsItBa
   EXPECT_EQ(walls.calls.back().moves[0].wndrect, (WND_RECT{0, 0, 3840, 2160}));
   EXPECT_TRUE(notifier.messages.empty());
 
-  // A window that covers whole cells keeps them.
-  DoubleClick(overlapped, {150, 80});
-  EXPECT_EQ(walls.calls.back().moves[0].handle, 1);
-  EXPECT_EQ(walls.calls.back().moves[0].wndrect, (WND_RECT{1920, 1080, 1920, 1080}));
+}
+
+// The corner one pixel past a window's last row and column decides its far cell: a window on whole cells grows
+// by one cell to the right and down, also past the wall's last cell (the engine fits what it is sent), and the
+// next double click puts it back.
+TEST_F(WallViewGestures, ADoubleClickGrowsAWindowOnWholeCellsByOneCellAndTheNextPutsItBack) {
+  CZEMBWnd* corner = Open(4, {5760, 3240, 1920, 1080});  // cell (3, 3)
+  ASSERT_TRUE(corner);
+  const struct {
+    CZEMBWnd* child;
+    WND_RECT shown, widened;
+  } cases[] = {
+      {overlapped, {1920, 1080, 1920, 1080}, {1920, 1080, 3840, 2160}},
+      {touching, {3840, 1080, 1920, 1080}, {3840, 1080, 3840, 2160}},
+      {corner, {5760, 3240, 1920, 1080}, {5760, 3240, 3840, 2160}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.child->WndId());
+    DoubleClick(c.child, {150, 80});
+    ASSERT_EQ(walls.calls.back().moves.size(), 1u);
+    EXPECT_EQ(walls.calls.back().moves[0].handle, c.child->WndId());
+    EXPECT_EQ(walls.calls.back().moves[0].wndrect, c.widened);
+    view->OnWndMessage(MoveMsg(c.child->WndId(), c.widened));
+    DoubleClick(c.child, {150, 80});
+    EXPECT_EQ(walls.calls.back().moves[0].wndrect, c.shown);
+    view->OnWndMessage(MoveMsg(c.child->WndId(), c.shown));
+  }
+  EXPECT_TRUE(notifier.messages.empty());
 }
 
 TEST_F(WallViewGestures, AMoveWithoutSuccessAndAWindowCopySaysNoChannel) {

@@ -67,6 +67,17 @@ void SerialUnitSimulator::ResumeReading() {
   Wake();
 }
 
+// The simulator holds the slave open, so the suspension outlives the code under test's reopening of the line.
+void SerialUnitSimulator::RefuseFrames() {
+  std::lock_guard lock(mutex_);
+  if (slave_ >= 0) ::tcflow(slave_, TCOOFF);
+}
+
+void SerialUnitSimulator::TakeFrames() {
+  std::lock_guard lock(mutex_);
+  if (slave_ >= 0) ::tcflow(slave_, TCOON);
+}
+
 void SerialUnitSimulator::HangUp() {
   {
     std::lock_guard lock(mutex_);

@@ -4,7 +4,7 @@
 // simulator leaves the line as a fresh terminal is, echoing and editing lines. Every frame written to the
 // line is recorded with its time; a test can stop reading (the line's buffer fills and writes stall), hang up
 // (writes fail and the path names nothing, as when an adapter is pulled), bring the device back behind the
-// same path, or send bytes back.
+// same path, refuse frames (a write fails however short it is), or send bytes back.
 // The path is a link in a folder of the simulator's own, never the terminal's /dev/pts name: the system
 // hands a freed terminal number to the next process that asks, and a test that used it after a hang-up
 // would reach another test's line.
@@ -43,6 +43,10 @@ class SerialUnitSimulator {
 
   void StopReading();
   void ResumeReading();
+  // While refusing, the unit takes no frame: the line's output is suspended, so a write to it stalls and fails
+  // at its deadline, and nothing is recorded. Taking frames again resumes the line.
+  void RefuseFrames();
+  void TakeFrames();
   // Closes the master and takes the path away: the slave's writes fail from now on, the path cannot be
   // opened, and nothing more is recorded.
   void HangUp();

@@ -261,4 +261,24 @@ TEST_F(SerialLayer, AWriteThatStallsPastItsTimeOutFailsAndClosesThePort) {
   EXPECT_TRUE(CloseSerialPort(*record));
 }
 
+// A unit that refuses frames fails even a short write; once it takes frames again the port opens afresh and
+// the next write goes out. Frames refused were never received.
+TEST_F(SerialLayer, AWriteToAUnitThatRefusesFramesFailsAndTheNextOneAfterwardsGoesOut) {
+  constexpr std::uint16_t kCom = 27;
+  PointAt(kCom, unit_.SlavePath());
+  const auto record = CPortMap::Instance().GetPort(kCom);
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, "9600,N,8,1"), 0);
+  ASSERT_TRUE(SetSerialTimeouts(*record, 100));
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("one"), ""), kSerialWriteOk);
+  unit_.RefuseFrames();
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("two"), ""), kSerialWriteFailed);
+  EXPECT_EQ(record->port, nullptr);
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("three"), ""), kSerialWriteFailed) << "refused after reopening too";
+  unit_.TakeFrames();
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("four"), ""), kSerialWriteOk);
+  ASSERT_TRUE(unit_.Log().WaitForBytes(7, 5s));
+  EXPECT_EQ(unit_.Log().Bytes(), Frame("onefour"));
+  EXPECT_TRUE(CloseSerialPort(*record));
+}
+
 }  // namespace

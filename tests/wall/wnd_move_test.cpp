@@ -49,6 +49,29 @@ class MoveTest : public OpenCloseTest {
     for (const auto& window : wall.WndMgr().Windows()) roads[window->handle] = window->spathroad;
     return roads;
   }
+
+  // What an undone move leaves as it found it: the windows' places and roads, the route uses, the matrix and
+  // unit switching and the units' windows; and it posts nothing.
+  struct WALL_STATE {
+    std::map<std::int32_t, WND_RECT> places;
+    std::map<std::int32_t, SPATH_ROAD_LIST> roads;
+    std::map<std::tuple<std::string, std::int32_t, std::int32_t>, int> uses;
+    std::set<std::string> switched, inner;
+    std::set<std::int32_t> open;
+  };
+  WALL_STATE State(CWall& wall) {
+    return {Places(wall), Roads(wall), Uses(), controllers.switched, cubeSdk.inner, cubeSdk.openWnds};
+  }
+  void ExpectAsBefore(CWall& wall, const WALL_STATE& before) {
+    const WALL_STATE now = State(wall);
+    EXPECT_EQ(now.places, before.places);
+    EXPECT_EQ(now.roads, before.roads);
+    EXPECT_EQ(now.uses, before.uses);
+    EXPECT_EQ(now.switched, before.switched);
+    EXPECT_EQ(now.inner, before.inner);
+    EXPECT_EQ(now.open, before.open);
+    EXPECT_TRUE(MessageCodes().empty());
+  }
 };
 
 TEST_F(MoveTest, ALockedOrUnknownWindowRefusesTheWholeMoveAndNoDeviceIsTold) {
@@ -114,39 +137,45 @@ TEST_F(MoveTest, AMatrixDelayIsWaitedAfterTheSwitchBeforeAnyWindowIsRepositioned
   EXPECT_LT(std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("switch ", 0) == 0; }), sleep);
 }
 
+// The library refuses to place the windows: with a failure of its own, or as a unit's refusal of the
+// position, {1, 0x30001}, which a rule of "code 1 is good" would take for success.
 TEST_F(MoveTest, AMoveWhoseDeviceFailsPutsEveryWindowRouteAndDeviceBackAsItWas) {
   const auto wall = UnitWall();
-  const std::int32_t a = Opened(*wall, 1, 0);
-  const std::int32_t b = Opened(*wall, 2, 1);
-  const auto places = Places(*wall);
-  const auto roads = Roads(*wall);
-  const auto uses = Uses();
-  const auto made = graph.made;
-  const auto switched = controllers.switched;
-  const auto inner = cubeSdk.inner;
-  const auto open = cubeSdk.openWnds;
-  // Window a moves down, b wants a's old cell; the library refuses to place windows.
-  cubeSdk.answers["SetWndPosition"] = {0x1007, result_module::kUnitLibrary};
-  EXPECT_EQ(Move(*wall, {To(a, 2), To(b, 3)}), wallcode::Result(wallcode::kOperationRefused));
-  ASSERT_EQ(results.size(), 2u);
-  for (const auto& result : results) {
-    EXPECT_EQ(result.status, wallcode::Result(wallcode::kOperationRefused));
-    const bool met = std::any_of(result.items.begin(), result.items.end(),
-                                 [](const RESULT_ITEM& item) { return item.result.code == 0x1007; });
-    EXPECT_TRUE(met) << "the failure met is reported with the window";
-  }
-  EXPECT_EQ(Places(*wall), places);
-  EXPECT_EQ(Roads(*wall), roads);
-  EXPECT_EQ(Uses(), uses);
-  EXPECT_EQ(graph.made, made);
-  EXPECT_EQ(controllers.switched, switched);
-  EXPECT_EQ(cubeSdk.inner, inner);
-  EXPECT_EQ(cubeSdk.openWnds, open);
-  EXPECT_TRUE(MessageCodes().empty());
+  for (const RESULT_PAIR refusal : {RESULT_PAIR{0x1007, result_module::kUnitLibrary},
+                                    RESULT_PAIR{1, result_module::kUnitLibrary}}) {
+    SCOPED_TRACE(refusal.code);
+    const std::int32_t a = Opened(*wall, 1, 0);
+    const std::int32_t b = Opened(*wall, 2, 1);
+    const WALL_STATE before = State(*wall);
+    const auto made = graph.made;
+    // Window a moves down, b wants a's old cell.
+    cubeSdk.answers["SetWndPosition"] = refusal;
+    EXPECT_EQ(Move(*wall, {To(a, 2), To(b, 3)}), wallcode::Result(wallcode::kOperationRefused));
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& result : results) {
+      EXPECT_EQ(result.status, wallcode::Result(wallcode::kOperationRefused));
+      const bool met = std::any_of(result.items.begin(), result.items.end(), [&](const RESULT_ITEM& item) {
+        return item.name == "SetWndPosition" && item.result == refusal;
+      });
+      EXPECT_TRUE(met) << "the failure met is reported with the window";
+    }
+    ExpectAsBefore(*wall, before);
+    EXPECT_EQ(graph.made, made);
 
-  cubeSdk.answers.clear();
-  ASSERT_EQ(Close(*wall, {a, b}), wallcode::kOk);
-  ExpectAllReleased("rolled back and closed");
+    cubeSdk.answers.clear();
+    ASSERT_EQ(Close(*wall, {a, b}), wallcode::kOk);
+    ExpectAllReleased("rolled back and closed");
+  }
+}
+
+// A moved unit window is placed by the window input of each unit it covers, as its opening placed it.
+TEST_F(MoveTest, AMovedUnitWindowIsPlacedByTheWindowInputsItsRoutesEndOn) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 1, 0);
+  EXPECT_EQ(cubeSdk.windowPorts, (std::map<std::string, std::int32_t>{{"0,0", 1}}));
+  cubeSdk.windowPorts.clear();
+  ASSERT_EQ(Move(*wall, {To(a, 3)}), wallcode::kOk);
+  EXPECT_EQ(cubeSdk.windowPorts, (std::map<std::string, std::int32_t>{{"1,1", 1}}));
 }
 
 // An undone move keeps the picture of a window that moved well frozen while it goes back: it is stopped
@@ -281,23 +310,12 @@ TEST_F(MoveTest, AFailedMoveOpensTheWindowClosedToMakeRoomAgainWithItsRoutes) {
   const auto wall = UnitWall();
   const std::int32_t a = Opened(*wall, 1, 0);
   const std::int32_t b = Opened(*wall, 2, 1);
-  const auto places = Places(*wall);
-  const auto roads = Roads(*wall);
-  const auto uses = Uses();
-  const auto switched = controllers.switched;
-  const auto inner = cubeSdk.inner;
-  const auto open = cubeSdk.openWnds;
+  const WALL_STATE before = State(*wall);
   // The unit under b's cell refuses the moved window's signal.
   cubeSdk.answers["SetSignal"] = {0x1007, result_module::kUnitLibrary};
   EXPECT_EQ(Move(*wall, {To(a, 1)}), wallcode::Result(wallcode::kOperationRefused));
   EXPECT_EQ(Statuses().at(a), wallcode::Result(wallcode::kOperationRefused));
-  EXPECT_EQ(Places(*wall), places);
-  EXPECT_EQ(Roads(*wall), roads);
-  EXPECT_EQ(Uses(), uses);
-  EXPECT_EQ(controllers.switched, switched);
-  EXPECT_EQ(cubeSdk.inner, inner);
-  EXPECT_EQ(cubeSdk.openWnds, open);
-  EXPECT_TRUE(MessageCodes().empty());
+  ExpectAsBefore(*wall, before);
   cubeSdk.answers.clear();
   ASSERT_EQ(Close(*wall, {a, b}), wallcode::kOk);
   ExpectAllReleased("undone over a preempted window and closed");

@@ -91,6 +91,7 @@ class RoadProbe : public QObject {
   //   listspace             a screen point of the signal list where no item is ("none")
   //   grid                  the wall's cells on the screen: "x y width height" of the part of the wall view
   //                         that is not its background ("none")
+  //   view                  the wall view on the screen: "x y width height" ("none")
   //   windows               "n" and then, per window child of the wall view, "; x y width height"
   //   menu <command>        the screen point of the command in the popup menu that is up ("none")
   //   boxes                 "n" and then, per message box shown, "; <text>|x y" with its button's point; each
@@ -125,6 +126,10 @@ class RoadProbe : public QObject {
       return list->itemAt(corner) ? "none" : Point(list->viewport()->mapToGlobal(corner));
     }
     if (verb == "grid") return Grid();
+    if (verb == "view") {
+      QWidget* wall = WallView();
+      return wall ? Rect(QRect(wall->mapToGlobal(QPoint(0, 0)), wall->size())) : "none";
+    }
     if (verb == "windows") {
       QWidget* wall = WallView();
       if (!wall) return "0";
