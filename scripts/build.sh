@@ -11,8 +11,9 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   sanitize=1
   shift
 fi
+names=("$@")
 targets=()
-for target in "$@"; do targets+=(--target "$target"); done
+for target in "${names[@]}"; do targets+=(--target "$target"); done
 if [[ -n "$sanitize" ]]; then
   build=${ZEMB_BUILD_DIR:-$root/build-asan}
   # Enough to find faults fast: light optimisation, line tables for the reports, no benchmarks.
@@ -29,6 +30,16 @@ fail() {
   echo "build.sh: $1" >&2
   exit 1
 }
+
+# A tree that has all it is asked for stays as it is, without a word; ninja's dry run also names the re-run
+# of CMake that a changed CMakeLists.txt needs.
+if [[ -f "$build/build.ninja" ]]; then
+  dry_run=$(ninja -C "$build" -n "${names[@]}" 2>/dev/null || true)
+  if grep -qx 'ninja: no work to do.' <<<"$dry_run"; then
+    echo "$build"
+    exit 0
+  fi
+fi
 
 echo "Building in $build (the first build takes a while)" >&2
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
