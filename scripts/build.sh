@@ -31,17 +31,26 @@ fail() {
   exit 1
 }
 
-# A tree that has all it is asked for stays as it is, without a word; ninja's dry run also names the re-run
-# of CMake that a changed CMakeLists.txt needs.
-if [[ -f "$build/build.ninja" ]]; then
-  dry_run=$(ninja -C "$build" -n "${names[@]}" 2>/dev/null || true)
-  if grep -qx 'ninja: no work to do.' <<<"$dry_run"; then
-    echo "$build"
-    exit 0
-  fi
-fi
-
-echo "Building in $build (the first build takes a while)" >&2
+announce() { echo "Building in $build (the first build takes a while)" >&2; }
+# A new tree says so before it is configured, which takes a while by itself. A configured tree is configured
+# again (silently: it takes in new files and changed CMakeLists.txt) and says it builds only once ninja
+# starts on something: a tree that has what it is asked for is left as it is without a word. (A dry run
+# cannot tell: it stops at the check of the folders CMake globs, which it always lists.)
+configured=
+[[ -f "$build/build.ninja" ]] && configured=1
+[[ -n "$configured" ]] || announce
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
-cmake --build "$build" -j "$(nproc)" "${targets[@]}" >&2 || fail "the build failed: the compiler's error is above"
+cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1 | {
+  quiet=$configured
+  while IFS= read -r line; do
+    if [[ -n "$quiet" ]]; then
+      case "$line" in
+        "ninja: no work to do." | *"] Re-checking globbed directories..." | "ninja: Entering directory"*) continue ;;
+      esac
+      announce
+      quiet=
+    fi
+    printf '%s\n' "$line" >&2
+  done
+} || fail "the build failed: the compiler's error is above"
 echo "$build"
