@@ -4,7 +4,6 @@
 // and its line goes.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "gui/dialogs/scene_apply.h"
 #include "main_road_installation.h"
 #include "platform/device_notice.h"
+#include "test_support.h"
 
 namespace {
 
@@ -25,25 +25,14 @@ class SceneFaultNotifier : public INotifier {
   std::vector<std::string> shown, debug;
 };
 
-// The scene notices the device layers and the scenes report, in order.
-class SceneNotices {
- public:
-  SceneNotices() {
-    platform::SetDeviceNoticeListener([this](const platform::DEVICE_NOTICE& notice) {
-      std::lock_guard lock(mutex_);
-      if (notice.kind == platform::DeviceKind::kScene) notices_.push_back(notice);
-    });
+// The notices told of scenes, in order.
+std::vector<platform::DEVICE_NOTICE> SceneNotices(test_support::DeviceNoticeCapture& capture) {
+  std::vector<platform::DEVICE_NOTICE> scenes;
+  for (const auto& notice : capture.Notices()) {
+    if (notice.kind == platform::DeviceKind::kScene) scenes.push_back(notice);
   }
-  ~SceneNotices() { platform::SetDeviceNoticeListener({}); }
-  std::vector<platform::DEVICE_NOTICE> Notices() {
-    std::lock_guard lock(mutex_);
-    return notices_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<platform::DEVICE_NOTICE> notices_;
-};
+  return scenes;
+}
 
 TEST(SceneFaults, ASceneWhoseUnitsLineIsGoneOpensNothingAndIsToldUntilItIsApplied) {
   MainRoadInstallation::SkipUnitPauses();
@@ -63,23 +52,23 @@ TEST(SceneFaults, ASceneWhoseUnitsLineIsGoneOpensNothingAndIsToldUntilItIsApplie
   for (std::int32_t type = wndtype::kLsp; type <= wndtype::kDvp; ++type) scene.closedwndtype.insert(type);
   CWallSceneService scenes(road.Walls());
   SceneFaultNotifier notifier;
-  SceneNotices notices;
+  test_support::DeviceNoticeCapture notices;
 
   road.units.HangUp();
   ApplySceneAndReport(scenes, notifier, scene);
   EXPECT_TRUE(road.WindowIds().empty());
   ASSERT_EQ(notifier.debug.size(), 1u);
   EXPECT_NE(notifier.debug[0].find("Applying scene \"quarter\" failed"), std::string::npos) << notifier.debug[0];
-  ASSERT_EQ(notices.Notices().size(), 1u);
-  EXPECT_EQ(notices.Notices()[0].oid, scene.oid);
-  EXPECT_EQ(notices.Notices()[0].fault, platform::DeviceFault::kNotApplied);
+  ASSERT_EQ(SceneNotices(notices).size(), 1u);
+  EXPECT_EQ(SceneNotices(notices)[0].oid, scene.oid);
+  EXPECT_EQ(SceneNotices(notices)[0].fault, platform::DeviceFault::kNotApplied);
   EXPECT_TRUE(notifier.shown.empty()) << "nothing blocks the operator";
 
   road.units.ComeBack();
   ApplySceneAndReport(scenes, notifier, scene);
   EXPECT_EQ(road.WindowIds().size(), 1u);
-  ASSERT_EQ(notices.Notices().size(), 2u);
-  EXPECT_EQ(notices.Notices()[1].fault, platform::DeviceFault::kNone);
+  ASSERT_EQ(SceneNotices(notices).size(), 2u);
+  EXPECT_EQ(SceneNotices(notices)[1].fault, platform::DeviceFault::kNone);
 }
 
 }  // namespace
