@@ -115,6 +115,8 @@ TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
   const std::string failed = "场景 日常值班: 未能全部应用，有窗口未打开 (0x10001:0x1)";
   ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
   EXPECT_EQ(Shown(f), std::vector<std::string>{failed});
+  f.resize(1280, 800);
+  SavePicture(f.grab().toImage(), "main_frame_scene_not_applied.png");
   ASSERT_EQ(dialogs.notifier.debug.size(), 3u);
   EXPECT_EQ(dialogs.notifier.debug[0], "\nApplying scene \"日常值班\" failed with {1, 65537}.\n");
 
