@@ -7,17 +7,26 @@
 
 namespace {
 
-constexpr UI_TEXT_PAIR kWallWord{"拼接墙", "Wall"};
-constexpr UI_TEXT_PAIR kMatrixWord{"矩阵", "Matrix"};
+UI_TEXT_PAIR KindWord(platform::DeviceKind kind) {
+  switch (kind) {
+    case platform::DeviceKind::kWall: return {"拼接墙", "Wall"};
+    case platform::DeviceKind::kMatrix: return {"矩阵", "Matrix"};
+    case platform::DeviceKind::kScene: return {"场景", "Scene"};
+  }
+  return {"", ""};
+}
 
-UI_TEXT_PAIR ReasonOf(platform::DeviceFault fault) {
+UI_TEXT_PAIR ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault) {
   switch (fault) {
-    case platform::DeviceFault::kNone: return {"已恢复正常", "works again"};
+    case platform::DeviceFault::kNone:
+      return kind == platform::DeviceKind::kScene ? UI_TEXT_PAIR{"已全部应用", "applied in full"}
+                                                   : UI_TEXT_PAIR{"已恢复正常", "works again"};
     case platform::DeviceFault::kPortMissing: return {"串口不存在", "the serial port does not exist"};
     case platform::DeviceFault::kCannotOpen: return {"串口无法打开", "the serial port cannot be opened"};
     case platform::DeviceFault::kHungUp: return {"串口线路已断开", "the serial line hung up"};
     case platform::DeviceFault::kCannotConnect: return {"无法连接", "cannot connect"};
     case platform::DeviceFault::kWriteFailed: return {"发送失败", "sending failed"};
+    case platform::DeviceFault::kNotApplied: return {"未能全部应用，有窗口未打开", "not applied in full: windows did not open"};
   }
   return {"", ""};
 }
@@ -26,9 +35,9 @@ UI_TEXT_PAIR ReasonOf(platform::DeviceFault fault) {
 
 std::string DeviceNoticeLine(const platform::DEVICE_NOTICE& notice, const std::string& name,
                              const std::string& language) {
-  const UI_TEXT_PAIR& kind = notice.kind == platform::DeviceKind::kWall ? kWallWord : kMatrixWord;
-  std::string line = std::string(PickUiText(kind, language)) + " " + name + " (" + notice.port + "): " +
-                     PickUiText(ReasonOf(notice.fault), language);
+  std::string line = std::string(PickUiText(KindWord(notice.kind), language)) + " " + name;
+  if (!notice.port.empty()) line += " (" + notice.port + ")";
+  line += std::string(": ") + PickUiText(ReasonOf(notice.kind, notice.fault), language);
   if (!notice.detail.empty()) line += " (" + notice.detail + ")";
   return line;
 }

@@ -72,6 +72,16 @@ constexpr TOOL_BUTTON kToolButtons[] = {
 constexpr UI_TEXT_PAIR kSignalTab{"信号源", "Signal"}, kSceneTab{"场景", "Scene"}, kSchemeTab{"轮询", "Scheme"},
     kMatrixTab{"矩阵配置", "Matrix"};
 
+// The resource type of what a device notice names.
+std::int32_t NoticeRecordType(platform::DeviceKind kind) {
+  switch (kind) {
+    case platform::DeviceKind::kWall: return restype::kWall;
+    case platform::DeviceKind::kMatrix: return restype::kMatrix;
+    case platform::DeviceKind::kScene: return restype::kScene;
+  }
+  return restype::kMatrix;
+}
+
 }  // namespace
 
 ResourceViewKind ResourceViewOf(const VMSG& message) {
@@ -126,7 +136,7 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   statusBar()->addWidget(problemNotice_, 1);
   deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
     const LORQ_RESOURCE_PTR record =
-        services_.views.resources->GetResource(kind == platform::DeviceKind::kWall ? restype::kWall : restype::kMatrix, oid);
+        services_.views.resources->GetResource(NoticeRecordType(kind), oid);
     return record ? record->name : oid;
   }, this);
   statusBar()->addWidget(deviceNotices_, 1);

@@ -1,7 +1,7 @@
 #pragma once
 // Faults of the devices the program drives, for the operator: a matrix link that cannot connect or whose
-// write fails, a display unit's serial line that is missing, cannot be opened or hung up; and the moment
-// each works again. The device layers report what they see on their own threads; only changes are passed
+// write fails, a display unit's serial line that is missing, cannot be opened or hung up, and a scene whose
+// windows could not all be opened; and the moment each works again. The device layers report what they see on their own threads; only changes are passed
 // on (a device that keeps failing the same way is told once), and the current faults are kept, so that a
 // listener installed later (the main window) hears of those reported before it existed.
 #include <functional>
@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class DeviceKind { kWall, kMatrix };
+enum class DeviceKind { kWall, kMatrix, kScene };
 
 enum class DeviceFault {
   kNone,           // the device works (again)
@@ -18,12 +18,13 @@ enum class DeviceFault {
   kHungUp,         // the line failed while in use: the port was closed
   kCannotConnect,  // the network peer takes no connection
   kWriteFailed,    // a write to the network peer failed
+  kNotApplied,     // a scene was not applied in full: some of its windows did not open
 };
 
 struct DEVICE_NOTICE {
   DeviceKind kind = DeviceKind::kMatrix;
-  std::string oid;   // the wall's or the matrix's
-  std::string port;  // "COM3", "TCP://10.0.0.5:4001"
+  std::string oid;   // the wall's, the matrix's or the scene's
+  std::string port;  // "COM3", "TCP://10.0.0.5:4001"; empty for a scene
   DeviceFault fault = DeviceFault::kNone;
   std::string detail;  // the system's reason, when there is one
 

@@ -54,7 +54,8 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // all in one transaction: only root rows that are missing or differ from the seeded form are written, so
   // an unchanged store is only read (and opens on read-only media). {0x1000}, reported as a problem, when
   // the file cannot be opened, is no resource database, or a needed write fails; a stored group that
-  // clashes with a root group stays as it is.
+  // clashes with a root group stays as it is. A store that others may read or write becomes its owner's
+  // alone.
   RESULT_PAIR Open(const std::string& path);
   // The table object of a type code; a code without one gets the default table (type 0, no table name, no
   // root group), which stores nothing. Never null.

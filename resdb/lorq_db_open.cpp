@@ -1,4 +1,5 @@
 // Opening the store: the table objects and the root group of every resource type.
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -76,6 +77,17 @@ void ReportMissingTables(const std::string& path, CppSQLite3DB& db) {
   platform::ReportProblem("the resource store " + path + " is damaged: it has no table " + names +
                           "; what belongs there can be neither read nor stored");
 }
+// The store holds the users' password hashes. One copied in from elsewhere may have kept a mode that lets
+// others read it: it becomes its owner's alone, as a new store is made (the owner keeps what he had).
+void KeepOwnerOnly(const std::string& path) {
+  namespace fs = std::filesystem;
+  constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
+  std::error_code ec;
+  const fs::perms mode = fs::status(path, ec).permissions();
+  if (ec || (mode & kOthers) == fs::perms::none) return;
+  fs::permissions(path, mode & ~kOthers, fs::perm_options::replace, ec);
+  if (ec) platform::DebugOutput("the resource store " + path + " stays readable by others: " + ec.message());
+}
 }  // namespace
 
 std::unique_ptr<CLORQResourceTable> CLORQDB::CreateTable(std::int32_t type) { return resdb::CreateResourceTable(type); }
@@ -125,5 +137,6 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   }
   if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
   ReportMissingTables(path, *db);
+  KeepOwnerOnly(path);
   return DbResult(resdb::kOk);
 }

@@ -11,8 +11,9 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   sanitize=1
   shift
 fi
+names=("$@")
 targets=()
-for target in "$@"; do targets+=(--target "$target"); done
+for target in "${names[@]}"; do targets+=(--target "$target"); done
 if [[ -n "$sanitize" ]]; then
   build=${ZEMB_BUILD_DIR:-$root/build-asan}
   # Enough to find faults fast: light optimisation, line tables for the reports, no benchmarks.
@@ -30,7 +31,26 @@ fail() {
   exit 1
 }
 
-echo "Building in $build (the first build takes a while)" >&2
+announce() { echo "Building in $build (the first build takes a while)" >&2; }
+# A new tree says so before it is configured, which takes a while by itself. A configured tree is configured
+# again (silently: it takes in new files and changed CMakeLists.txt) and says it builds only once ninja
+# starts on something: a tree that has what it is asked for is left as it is without a word. (A dry run
+# cannot tell: it stops at the check of the folders CMake globs, which it always lists.)
+configured=
+[[ -f "$build/build.ninja" ]] && configured=1
+[[ -n "$configured" ]] || announce
 cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
-cmake --build "$build" -j "$(nproc)" "${targets[@]}" >&2 || fail "the build failed: the compiler's error is above"
+cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1 | {
+  quiet=$configured
+  while IFS= read -r line; do
+    if [[ -n "$quiet" ]]; then
+      case "$line" in
+        "ninja: no work to do." | *"] Re-checking globbed directories..." | "ninja: Entering directory"*) continue ;;
+      esac
+      announce
+      quiet=
+    fi
+    printf '%s\n' "$line" >&2
+  done
+} || fail "the build failed: the compiler's error is above"
 echo "$build"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_notice.h"
 #include "platform/problem_report.h"
 
 namespace test_support {
@@ -99,6 +100,28 @@ class ProblemCapture {
   std::mutex mutex_;
   std::vector<std::string> problems_;
   std::atomic<bool> listening_{false};
+};
+
+// Collects the device notices handed on while it lives (with those still current when it begins).
+class DeviceNoticeCapture {
+ public:
+  DeviceNoticeCapture() {
+    platform::SetDeviceNoticeListener([this](const platform::DEVICE_NOTICE& notice) {
+      std::lock_guard lock(mutex_);
+      notices_.push_back(notice);
+    });
+  }
+  ~DeviceNoticeCapture() { platform::SetDeviceNoticeListener({}); }
+  DeviceNoticeCapture(const DeviceNoticeCapture&) = delete;
+  DeviceNoticeCapture& operator=(const DeviceNoticeCapture&) = delete;
+  std::vector<platform::DEVICE_NOTICE> Notices() {
+    std::lock_guard lock(mutex_);
+    return notices_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<platform::DEVICE_NOTICE> notices_;
 };
 
 }  // namespace test_support

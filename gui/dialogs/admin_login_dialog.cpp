@@ -50,6 +50,8 @@ CZEMBAdminLoginDlg::CZEMBAdminLoginDlg(IDialogPrompts& prompts, StartupConfig& c
   QPushButton* logOut = MakeIdButton(32995, QStringLiteral("注销"), this);
   QPushButton* change = MakeIdButton(1039, QStringLiteral("修改密码"), this);
   QPushButton* exit = MakeIdButton(32996, QStringLiteral("退出"), this);
+  // Enter after the password logs in.
+  logIn->setDefault(true);
   logIn->setEnabled(!adminLoggedIn_);
   logOut->setEnabled(adminLoggedIn_);
   connect(logIn, &QPushButton::clicked, this, [this] { LogIn(); });

@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QFontMetrics>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/code_page.h"
@@ -25,6 +27,8 @@
 #include "platform/text.h"
 
 namespace {
+
+constexpr int kDelayDigits = 9;
 
 // The editors end their lines with a line feed alone; scripts end them with CR LF.
 std::string ScriptLines(const QString& text) {
@@ -82,18 +86,24 @@ std::vector<std::uint32_t> ParseTestOutputs(std::string_view text) {
 CZEMBMatrixScriptDlg::CZEMBMatrixScriptDlg(QWidget* owner, const DIALOG_SERVICES& services)
     : QDialog(owner), services_(services) {
   BuildControls();
-  for (const std::string& model : services_.scripts->EnumMatrixModels()) {
+  const std::vector<std::string> models = services_.scripts->EnumMatrixModels();
+  for (const std::string& model : models) {
     const int row = models_->rowCount();
     models_->insertRow(row);
     models_->setItem(row, 0, ReadOnlyCell(model));
   }
-  if (models_->rowCount() > 0) models_->selectRow(0);
+  FitFieldWidths(models);
   cmdDelay_->setText("50");
   switchDelay_->setText("0");
   oneInput_->setText("1");
   oneOutput_->setText("2");
   moreInput_->setText("1");
   moreOutputs_->setText("2,3,4");
+  // The first model is highlighted and shown with its script, as a click on it would show it.
+  if (models_->rowCount() > 0) {
+    models_->selectRow(0);
+    ShowModel(0);
+  }
 }
 
 const char* CZEMBMatrixScriptDlg::Text(const UI_TEXT_PAIR& pair) const {
@@ -111,8 +121,8 @@ void CZEMBMatrixScriptDlg::BuildControls() {
   model_ = new QLineEdit(this);
   model_->setObjectName("idc1040");
   auto* remove = MakeDialogButton(this, "删除", 1046);
-  cmdDelay_ = DigitsEdit(this, "idc1036", 9);
-  switchDelay_ = DigitsEdit(this, "idc1037", 9);
+  cmdDelay_ = DigitsEdit(this, "idc1036", kDelayDigits);
+  switchDelay_ = DigitsEdit(this, "idc1037", kDelayDigits);
 
   auto* oneGroup = new QGroupBox(QString::fromUtf8("一切一"), this);
   oneToOne_ = CodeEdit(oneGroup, "idc1032");
@@ -191,6 +201,19 @@ void CZEMBMatrixScriptDlg::BuildControls() {
   connect(moreTest, &QPushButton::clicked, this, &CZEMBMatrixScriptDlg::TestOneToMore);
 }
 
+void CZEMBMatrixScriptDlg::FitFieldWidths(const std::vector<std::string>& models) {
+  // A line edit's frame and inner margins beside its text.
+  constexpr int kEditChrome = 12;
+  constexpr int kModelMinChars = 16, kModelMaxChars = 32;
+  const QFontMetrics metrics(model_->font());
+  int text = metrics.averageCharWidth() * kModelMinChars;
+  for (const std::string& model : models) text = std::max(text, metrics.horizontalAdvance(QString::fromStdString(model)));
+  model_->setMinimumWidth(std::min(text, metrics.averageCharWidth() * kModelMaxChars) + kEditChrome);
+  const int delay = metrics.horizontalAdvance(QString(kDelayDigits, QChar('0'))) + kEditChrome;
+  cmdDelay_->setMaximumWidth(delay);
+  switchDelay_->setMaximumWidth(delay);
+}
+
 bool CZEMBMatrixScriptDlg::eventFilter(QObject* watched, QEvent* event) {
   // Only a click loads a model's script; moving the selection with the keys does not.
   if (watched == models_->viewport() && event->type() == QEvent::MouseButtonRelease &&
@@ -221,15 +244,18 @@ void CZEMBMatrixScriptDlg::LoadScriptFields(const std::string& script) {
   oneToMore_->setPlainText(QString::fromStdString(fields.oneToMore));
 }
 
+void CZEMBMatrixScriptDlg::ShowModel(int row) {
+  const QString model = models_->item(row, 0)->text();
+  model_->setText(model);
+  model_->setCursorPosition(0);  // a name longer than the field shows its beginning
+  const MATRIX_SCRIPT_ROWS scripts = services_.scripts->GetScripts({model.toStdString()});
+  if (!scripts.empty()) LoadScriptFields(scripts.front().second);
+}
+
 void CZEMBMatrixScriptDlg::ModelClicked(int row) {
   resultText_->clear();
   resultHex_->clear();
-  if (row >= 0 && row < models_->rowCount()) {
-    const QString model = models_->item(row, 0)->text();
-    model_->setText(model);
-    const MATRIX_SCRIPT_ROWS scripts = services_.scripts->GetScripts({model.toStdString()});
-    if (!scripts.empty()) LoadScriptFields(scripts.front().second);
-  }
+  if (row >= 0 && row < models_->rowCount()) ShowModel(row);
   TestOneToOne();
 }
 

@@ -41,6 +41,10 @@ class CZEMBMatrixScriptDlg : public QDialog {
 
  private:
   void BuildControls();
+  // The model field shows the longest of the models whole (up to a bound), the delay fields their digits.
+  void FitFieldWidths(const std::vector<std::string>& models);
+  // The model of the row in the model field and its stored script in the fields.
+  void ShowModel(int row);
   void LoadScriptFields(const std::string& script);
   // The unsigned number in edit, or nullopt after a beep with the focus on edit.
   std::optional<std::uint32_t> ReadChannel(QLineEdit* edit);

@@ -104,7 +104,7 @@ void CPlanRunner::ApplySceneStep(const PLAN_STEP& step) {
     notifier_.DebugOutput("\nPlan \"" + plan_->name + "\": scene " + step.target + " is not stored; skipped.\n");
     return;
   }
-  ApplySceneAndLog(scenes_, notifier_, *scene);
+  ApplySceneAndReport(scenes_, notifier_, *scene);
 }
 
 void CPlanRunner::Run() {

@@ -34,5 +34,5 @@ void CZEMBEditMode::OnItemActivated(const LORQ_RESOURCE_PTR& record) {
   auto scene = RecordCast<MODE_RESOURCE>(record);
   if (!scene) scene = RecordCast<MODE_RESOURCE>(services_.resources->GetResource(record->type, record->oid));
   if (!scene) return;
-  ApplySceneAndLog(*services_.scenes, *services_.notifier, *scene);
+  ApplySceneAndReport(*services_.scenes, *services_.notifier, *scene);
 }

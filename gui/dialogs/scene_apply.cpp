@@ -1,13 +1,24 @@
 #include "gui/dialogs/scene_apply.h"
 
-#include "core/scene_records.h"
+#include <cstdio>
 
-void ApplySceneAndLog(ISceneService& scenes, INotifier& notifier, const MODE_RESOURCE& scene) {
+#include "core/scene_records.h"
+#include "platform/device_notice.h"
+
+void ApplySceneAndReport(ISceneService& scenes, INotifier& notifier, const MODE_RESOURCE& scene) {
   const std::optional<RESULT_PAIR> result = scenes.ApplyScene(scene);
   if (!result) {
     notifier.DebugOutput("\nScene \"" + scene.name + "\": its wall " + scene.wallid + " is not loaded.\n");
-  } else if (result->Failed()) {
+    return;
+  }
+  platform::DEVICE_NOTICE notice{platform::DeviceKind::kScene, scene.oid, "", platform::DeviceFault::kNone, ""};
+  if (result->Failed()) {
     notifier.DebugOutput("\nApplying scene \"" + scene.name + "\" failed with {" + std::to_string(result->code) + ", " +
                          std::to_string(result->module) + "}.\n");
+    char code[32];
+    std::snprintf(code, sizeof code, "0x%X:0x%X", static_cast<unsigned>(result->module), static_cast<unsigned>(result->code));
+    notice.fault = platform::DeviceFault::kNotApplied;
+    notice.detail = code;
   }
+  platform::ReportDeviceNotice(notice);
 }

@@ -143,7 +143,7 @@ bool MainRoadInstallation::Store() {
 bool MainRoadInstallation::StoreRecords(const std::string& file, const std::string& matrixControl,
                                         const std::string& matrixModel, int side, int matrixPorts) {
   LORQ_RESOURCE_LIST records;
-  std::vector<SPATH_HEADWATER> cables;
+  std::vector<std::string> signals;
   for (int n = 1; n <= kSignals; ++n) {
     auto signal = std::make_shared<SIGNAL_RESOURCE>();
     signal->oid = Signal(n);
@@ -151,21 +151,9 @@ bool MainRoadInstallation::StoreRecords(const std::string& file, const std::stri
     signal->type = restype::kSignal;
     signal->output = sigtype::kDrgb;
     records.push_back(signal);
-    cables.push_back({signal->oid, restype::kSignal, -1});
+    signals.push_back(signal->oid);
   }
-  auto matrix = std::make_shared<MATRIX_RESOURCE>();
-  matrix->oid = MatrixOid();
-  matrix->name = "main";
-  matrix->type = restype::kMatrix;
-  matrix->model = matrixModel;
-  matrix->ctrlstring = matrixControl;
-  for (int n = 1; n <= std::max(kSignals, matrixPorts); ++n) {
-    std::vector<SPATH_HEADWATER> cable;
-    if (n <= kSignals) cable.push_back(cables[static_cast<std::size_t>(n - 1)]);
-    matrix->inport.push_back(In(n, {sigtype::kDrgb}, cable));
-    matrix->outport.push_back(Out(n, {sigtype::kDrgb}));
-  }
-  records.push_back(matrix);
+  records.push_back(MakeCabledMatrix(MatrixOid(), "main", matrixModel, matrixControl, matrixPorts, signals));
   StoredWall wall = MakeStoredWall("main", kRoadPort, "T-707", side, side);
   std::int32_t output = 1;
   ApplyDefaultChannels(wall.units, MatrixOid(), output);

@@ -18,8 +18,6 @@
 // - a window moved (by a double click) gets the matrix command for the outputs its new place adds, and one
 //   frame of the opening's form for its new block, naming the input the window was opened on.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +30,7 @@
 
 #include "main_road_installation.h"
 #include "resdb/schema.h"
+#include "road_probe_link.h"
 #include "sim/matrix_net_sim.h"
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
@@ -45,77 +44,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-struct SCREEN_POINT {
-  int x = 0, y = 0;
-};
-
-struct SCREEN_RECT {
-  int x = 0, y = 0, width = 0, height = 0;
-  SCREEN_POINT Centre() const { return {x + width / 2, y + height / 2}; }
-};
-
-// The test's end of the probe's socket: one request line, one answer line.
-class ProbeLink {
- public:
-  explicit ProbeLink(const fs::path& path) : path_(path) {
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 1) != 0) {
-      ADD_FAILURE() << "no probe socket at " << path;
-    }
-  }
-  ~ProbeLink() {
-    if (socket_ >= 0) ::close(socket_);
-    if (listener_ >= 0) ::close(listener_);
-  }
-  ProbeLink(const ProbeLink&) = delete;
-  ProbeLink& operator=(const ProbeLink&) = delete;
-
-  bool Accept(std::chrono::seconds within) {
-    pollfd readable{listener_, POLLIN, 0};
-    if (::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(within).count())) != 1) return false;
-    socket_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    return socket_ >= 0;
-  }
-
-  // The probe's answer, or "" when it does not come within the bound.
-  std::string Ask(const std::string& request) {
-    const std::string line = request + "\n";
-    if (socket_ < 0 || ::send(socket_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
-      return "";
-    }
-    const auto end = Clock::now() + 30s;
-    for (std::size_t newline; (newline = pending_.find('\n')) == std::string::npos;) {
-      pollfd readable{socket_, POLLIN, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      char buffer[4096];
-      if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) != 1) return "";
-      const ssize_t got = ::read(socket_, buffer, sizeof buffer);
-      if (got <= 0) return "";
-      pending_.append(buffer, static_cast<std::size_t>(got));
-    }
-    const std::size_t newline = pending_.find('\n');
-    std::string answer = pending_.substr(0, newline);
-    pending_.erase(0, newline + 1);
-    return answer;
-  }
-
- private:
-  fs::path path_;
-  int listener_ = -1;
-  int socket_ = -1;
-  std::string pending_;
-};
-
-std::vector<int> Numbers(const std::string& text) {
-  std::vector<int> numbers;
-  std::istringstream in(text);
-  for (int n; in >> n;) numbers.push_back(n);
-  return numbers;
-}
+using road_probe::Numbers;
+using road_probe::ProbeLink;
+using road_probe::SCREEN_POINT;
+using road_probe::SCREEN_RECT;
 
 std::string Hex(const std::vector<std::uint8_t>& bytes) {
   std::string text;
@@ -151,13 +83,7 @@ class MainRoadPointer : public ::testing::Test {
 
   void TearDown() override {
     pointer.reset();  // before its display goes
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    if (!zemb_process::WaitForExit(pid_, status, 30s)) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
+    if (pid_ > 0) zemb_process::StopProcess(pid_, 30s);
   }
 
   // Starts zemb on the display with the probe; true once its main window is up.
@@ -186,32 +112,9 @@ class MainRoadPointer : public ::testing::Test {
   }
   std::string ZembErrors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }
 
-  SCREEN_POINT Item(const std::string& name) {
-    const std::vector<int> n = Numbers(probe.Ask("item " + name));
-    EXPECT_EQ(n.size(), 2u) << "no item " << name;
-    return n.size() == 2 ? SCREEN_POINT{n[0], n[1]} : SCREEN_POINT{};
-  }
-  // The screen rectangle of cell (row, column), from the wall's cells as the view paints them.
-  SCREEN_RECT Cell(int row, int column) {
-    const std::vector<int> g = Numbers(probe.Ask("grid"));
-    EXPECT_EQ(g.size(), 4u) << "the wall view shows no cells";
-    if (g.size() != 4) return {};
-    const int w = g[2] / kSide, h = g[3] / kSide;
-    return {g[0] + column * w, g[1] + row * h, w, h};
-  }
-  std::vector<SCREEN_RECT> Windows() {
-    std::istringstream in(probe.Ask("windows"));
-    std::size_t count = 0;
-    in >> count;
-    std::vector<SCREEN_RECT> windows;
-    for (std::size_t i = 0; i < count; ++i) {
-      char separator = 0;
-      SCREEN_RECT r;
-      in >> separator >> r.x >> r.y >> r.width >> r.height;
-      windows.push_back(r);
-    }
-    return windows;
-  }
+  SCREEN_POINT Item(const std::string& name) { return probe.Point("item " + name); }
+  SCREEN_RECT Cell(int row, int column) { return road_probe::Cell(probe, kSide, row, column); }
+  std::vector<SCREEN_RECT> Windows() { return probe.Windows(); }
   bool WaitForWindows(std::size_t count) {
     return zemb_process::WaitUntil([&] { return Windows().size() == count; }, std::chrono::seconds(20));
   }
@@ -298,17 +201,7 @@ class MainRoadPointer : public ::testing::Test {
 
   // Presses on the signal's item, moves away from it as a hand does to start a drag, and lets go over the
   // point.
-  void DragSignalTo(const std::string& signal, SCREEN_POINT target) {
-    const SCREEN_POINT from = Item(signal);
-    pointer->GlideTo(from.x, from.y);
-    std::this_thread::sleep_for(100ms);
-    pointer->Press(1);
-    std::this_thread::sleep_for(100ms);
-    pointer->GlideTo(from.x + 40, from.y + 10);
-    pointer->GlideTo(target.x, target.y);
-    std::this_thread::sleep_for(200ms);
-    pointer->Release(1);
-  }
+  void DragSignalTo(const std::string& signal, SCREEN_POINT target) { road_probe::Drag(*pointer, Item(signal), target); }
   // A press, a move and a release on the wall view: the rubber band.
   void DrawBand(SCREEN_POINT from, SCREEN_POINT to) {
     pointer->GlideTo(from.x, from.y);

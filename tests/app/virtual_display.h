@@ -28,6 +28,16 @@ inline bool WaitForExit(pid_t pid, int& status, std::chrono::seconds bound) {
   return true;
 }
 
+// Asks the process to stop (SIGTERM) and, when it has not ended within the bound, kills it.
+inline void StopProcess(pid_t pid, std::chrono::seconds bound) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  if (!WaitForExit(pid, status, bound)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+}
+
 inline bool RunToEnd(const std::vector<std::string>& args, const std::filesystem::path& errFile) {
   const pid_t pid = Spawn(args, EnvironmentWith({}), errFile);
   int status = 0;

@@ -34,9 +34,11 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
 }
 
 // Starts the program with those arguments and that environment; its standard error goes into errFile, its
-// standard output nowhere, and passFd (when not negative) becomes its descriptor 3. The pid, or -1.
+// standard output into outFile (nowhere when empty), and passFd (when not negative) becomes its descriptor
+// 3. The pid, or -1.
 inline pid_t Spawn(const std::vector<std::string>& args, std::vector<std::string> env,
-                   const std::filesystem::path& errFile, int passFd = -1) {
+                   const std::filesystem::path& errFile, int passFd = -1,
+                   const std::filesystem::path& outFile = {}) {
   std::vector<std::string> argStore = args;
   std::vector<char*> argv, envp;
   for (auto& a : argStore) argv.push_back(a.data());
@@ -46,7 +48,11 @@ inline pid_t Spawn(const std::vector<std::string>& args, std::vector<std::string
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  if (outFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
   // Only its own descriptors: the test's sockets (a simulator's listening one) are not the program's.
   posix_spawn_file_actions_addclosefrom_np(&actions, passFd >= 0 ? 4 : 3);

@@ -8,7 +8,9 @@
 
 #include "core/device_records.h"
 #include "core/type_codes.h"
+#include "dialog_fixtures.h"
 #include "gui/device_notice_board.h"
+#include "gui/dialogs/plan_scene_handlers.h"
 #include "main_frame_fixture.h"
 
 namespace {
@@ -93,6 +95,41 @@ TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksA
   }
   EXPECT_EQ(told, (std::vector<std::string>{refusedLine, missingLine, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常",
                                             "拼接墙 大厅 (COM3): 已恢复正常"}));
+}
+
+// A scene recalled while its devices fail (some of its windows do not open) is told in the status bar and
+// on standard error as a device fault is, beside the debug log; once, however often it is recalled so, and
+// the line goes when the scene is applied in full.
+TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
+  DialogServicesFixture dialogs;
+  auto scene = MakeScene("ZEMB_SCENE.day", "日常值班", "ZEMB_VWALL.hall");
+  dialogs.store.Put(scene);
+  dialogs.scenes.walls["ZEMB_VWALL.hall"] = {};
+  resources.records[scene->oid] = scene;
+  CZEMBEditMode scenes(dialogs.services, [] { return std::string("ZEMB_VWALL.hall"); });
+  CMainFrame& f = MakeFrame();
+  testing::internal::CaptureStderr();
+
+  dialogs.scenes.applyResult = {1, result_module::kServer};  // some windows did not open
+  for (int recall = 0; recall < 3; ++recall) scenes.OnItemActivated(scene);
+  const std::string failed = "场景 日常值班: 未能全部应用，有窗口未打开 (0x10001:0x1)";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
+  EXPECT_EQ(Shown(f), std::vector<std::string>{failed});
+  f.resize(1280, 800);
+  SavePicture(f.grab().toImage(), "main_frame_scene_not_applied.png");
+  ASSERT_EQ(dialogs.notifier.debug.size(), 3u);
+  EXPECT_EQ(dialogs.notifier.debug[0], "\nApplying scene \"日常值班\" failed with {1, 65537}.\n");
+
+  dialogs.scenes.applyResult = {};
+  scenes.OnItemActivated(scene);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
+  EXPECT_EQ(dialogs.scenes.Applied().size(), 4u);
+  std::istringstream err(testing::internal::GetCapturedStderr());
+  std::vector<std::string> told;
+  for (std::string line; std::getline(err, line);) {
+    if (line.rfind("zemb: ", 0) == 0) told.push_back(line.substr(6));
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{failed, "场景 日常值班: 已全部应用"}));
 }
 
 TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARecordIsNamedByItsOid) {

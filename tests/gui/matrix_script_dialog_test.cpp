@@ -70,7 +70,7 @@ TEST_F(MatrixScriptDialogTest, OpensWithTheModelsAndDefaults) {
   EXPECT_EQ(ModelRows(), (std::vector<std::string>{"MX-16", "MX-32", "VGA-8"}));
   EXPECT_EQ(Models()->horizontalHeaderItem(0)->text(), QString::fromUtf8("矩阵型号"));
   EXPECT_EQ(Models()->selectionModel()->selectedRows().front().row(), 0);
-  EXPECT_EQ(Control(1040)->text(), "") << "selecting the first row loads nothing";
+  EXPECT_EQ(Control(1040)->text(), "MX-16") << "the highlighted model is shown";
   const std::pair<int, const char*> defaults[] = {{1036, "50"}, {1037, "0"}, {1033, "1"},
                                                   {1034, "2"},  {1043, "1"}, {1044, "2,3,4"}};
   for (const auto& [id, text] : defaults) EXPECT_EQ(Control(id)->text(), text) << id;
@@ -78,6 +78,35 @@ TEST_F(MatrixScriptDialogTest, OpensWithTheModelsAndDefaults) {
   EXPECT_FALSE(Control<QPushButton>(1039)->isEnabled());
   EXPECT_EQ(Control<QPushButton>(1)->text(), QString::fromUtf8("保存脚本"));
   EXPECT_EQ(Control<QPushButton>(2)->text(), QString::fromUtf8("关闭"));
+}
+
+// The model highlighted at the start is shown with its stored script at once, as a click shows it, and its
+// whole name fits the model field.
+TEST_F(MatrixScriptDialogTest, OpensShowingTheHighlightedModelsScriptAndItsWholeName) {
+  // Models the new store carries, short to long.
+  for (const std::string& name : {std::string("Creator"), std::string("ChunZhongKeJi"), std::string("KARMER VP-88ETH"),
+                                  std::string("BoXinZhiYuan RGB1608")}) {
+    gui_test::DialogServicesFixture own("chs");
+    own.scripts.models = {name, "MX-32"};
+    own.scripts.stored = {{name, GoldenScript(true, "120", "7", kOneToOne, kOneToMore)}};
+    CZEMBMatrixScriptDlg opened(nullptr, own.services);
+    opened.show();
+    auto* model = opened.findChild<QLineEdit*>("idc1040");
+    EXPECT_EQ(model->text().toStdString(), name);
+    EXPECT_EQ(opened.findChild<QLineEdit*>("idc1036")->text(), "120");
+    EXPECT_EQ(opened.findChild<QLineEdit*>("idc1037")->text(), "7");
+    EXPECT_EQ(opened.findChild<QPlainTextEdit*>("idc1032")->toPlainText().toStdString(), kOneToOne);
+    EXPECT_EQ(opened.findChild<QPlainTextEdit*>("idc1009")->toPlainText(), "") << "no test runs at the start";
+    // The letter at the field's left edge is the name's first, as opened and with the cursor after its last
+    // letter (a field too narrow scrolls the first letters out). A line edit scrolls when it paints.
+    const QPoint leftEdge(model->contentsRect().left() + 3, model->height() / 2);
+    model->grab();
+    EXPECT_EQ(model->cursorPositionAt(leftEdge), 0) << name;
+    model->end(false);
+    model->grab();
+    EXPECT_EQ(model->cursorPositionAt(leftEdge), 0) << name << ": the field cannot show it whole";
+    if (name == "BoXinZhiYuan RGB1608") gui_test::SaveDialogPicture(opened, "matrix_script_dialog_opened");
+  }
 }
 
 TEST_F(MatrixScriptDialogTest, SavesTheGoldenScriptForBothOutputSettings) {
@@ -100,6 +129,7 @@ TEST_F(MatrixScriptDialogTest, SavesTheGoldenScriptForBothOutputSettings) {
 }
 
 TEST_F(MatrixScriptDialogTest, SaveRefusalsAndANewModelRow) {
+  Control(1040)->setText("");
   Click(1);
   EXPECT_EQ(services.notifier.messages, std::vector<std::string>{"请输入矩阵型号！"});
   EXPECT_TRUE(Control(1040)->hasFocus() || !dialog->isActiveWindow());

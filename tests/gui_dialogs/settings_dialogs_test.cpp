@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,29 @@ TEST_F(AdminDialog, LoginAndLogoutGateTheFlagAndAWrongPasswordIsRefused) {
   third.show();
   ASSERT_TRUE(Press(third, 32996));
   EXPECT_EQ(third.result(), CZEMBAdminLoginDlg::kExit);
+}
+
+// The password typed, Enter (of the main keys or the keypad) logs in as the button does.
+TEST_F(AdminDialog, EnterAfterThePasswordLogsIn) {
+  StartupConfig config = Start();
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> enterKeys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                                 {Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const auto& [key, modifiers] : enterKeys) {
+    bool loggedIn = false;
+    prompts.messages.clear();
+    CZEMBAdminLoginDlg dialog(prompts, config, loggedIn);
+    dialog.show();
+    auto* password = Find<QLineEdit>(dialog, 32993);
+    Type(dialog, 32993, "58392");
+    QTest::keyClick(password, key, modifiers);
+    EXPECT_EQ(prompts.messages, (Log{"密码有误，请重新输入"})) << key;
+    EXPECT_FALSE(loggedIn);
+    EXPECT_TRUE(dialog.isVisible());
+    Type(dialog, 32993, "583920");
+    QTest::keyClick(password, key, modifiers);
+    EXPECT_TRUE(loggedIn) << key;
+    EXPECT_EQ(dialog.result(), CZEMBAdminLoginDlg::kLoggedIn);
+  }
 }
 
 TEST_F(AdminDialog, AChangedPasswordIsStoredHashedAndOpensTheNextRun) {

@@ -203,3 +203,24 @@ TEST_F(LorqDbOpen, AStoreWithoutSomeOfItsTablesIsReportedNamingThem) {
       << problem;
 }
 }  // namespace
+
+namespace {
+// A store copied in from elsewhere keeps the copy's mode; opening it takes from the others what its owner
+// alone may have (the owner keeps what he had, a read-only store stays read-only).
+TEST_F(LorqDbOpen, AStoreOthersMayReadBecomesItsOwnersAlone) {
+  struct MODE_CASE {
+    mode_t before, after;
+  };
+  for (const MODE_CASE c : {MODE_CASE{0644, 0600}, MODE_CASE{0666, 0600}, MODE_CASE{0604, 0600}, MODE_CASE{0444, 0400},
+                            MODE_CASE{0600, 0600}, MODE_CASE{0400, 0400}}) {
+    const std::string copy = folder.File("copy-" + std::to_string(c.before) + ".db");
+    std::filesystem::copy_file(path, copy);
+    ASSERT_EQ(chmod(copy.c_str(), c.before), 0);
+    CLORQDB db;
+    EXPECT_EQ(db.Open(copy), DbResult(resdb::kOk)) << std::oct << c.before;
+    struct stat status {};
+    ASSERT_EQ(stat(copy.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, c.after) << std::oct << c.before;
+  }
+}
+}  // namespace

@@ -4,6 +4,10 @@ namespace sim {
 
 void FrameLog::Add(SIM_FRAME frame) {
   {
+    std::lock_guard lock(followerMutex_);
+    if (follower_) follower_(frame);
+  }
+  {
     std::lock_guard lock(mutex_);
     byteCount_ += frame.bytes.size();
     frames_.push_back(std::move(frame));
@@ -31,6 +35,11 @@ bool FrameLog::WaitForFrames(std::size_t count, std::chrono::milliseconds within
 bool FrameLog::WaitForBytes(std::size_t count, std::chrono::milliseconds within) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, within, [&] { return byteCount_ >= count; });
+}
+
+void FrameLog::Follow(std::function<void(const SIM_FRAME&)> follower) const {
+  std::lock_guard lock(followerMutex_);
+  follower_ = std::move(follower);
 }
 
 }  // namespace sim

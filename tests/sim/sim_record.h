@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -29,8 +30,13 @@ class FrameLog {
   // True as soon as at least count frames (bytes) are recorded; false when within passes first.
   bool WaitForFrames(std::size_t count, std::chrono::milliseconds within) const;
   bool WaitForBytes(std::size_t count, std::chrono::milliseconds within) const;
+  // Hands every frame recorded from now on to the follower as well, on the thread that records it; an
+  // empty one stops it. Following does not change what is recorded.
+  void Follow(std::function<void(const SIM_FRAME&)> follower) const;
 
  private:
+  mutable std::mutex followerMutex_;
+  mutable std::function<void(const SIM_FRAME&)> follower_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<SIM_FRAME> frames_;

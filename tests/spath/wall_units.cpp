@@ -1,10 +1,12 @@
 // Display units and walls as the wall configuration stores them.
+#include <algorithm>
 #include <cstdio>
 
 #include "wall_units.h"
 
 #include "core/wall_records.h"
-#include "spathgraph/graph_fixture.h"
+#include "core/type_codes.h"
+#include "spathgraph/port_records.h"
 
 namespace {
 
@@ -107,4 +109,23 @@ void ApplyDefaultChannels(std::vector<std::shared_ptr<CUBE_RESOURCE>>& units, co
       }
     }
   }
+}
+
+std::shared_ptr<MATRIX_RESOURCE> MakeCabledMatrix(const std::string& oid, const std::string& name, const std::string& model,
+                                                  const std::string& control, int ports,
+                                                  const std::vector<std::string>& signals) {
+  auto matrix = std::make_shared<MATRIX_RESOURCE>();
+  matrix->oid = oid;
+  matrix->name = name;
+  matrix->type = restype::kMatrix;
+  matrix->model = model;
+  matrix->ctrlstring = control;
+  const int count = std::max(ports, static_cast<int>(signals.size()));
+  for (int n = 1; n <= count; ++n) {
+    std::vector<SPATH_HEADWATER> cable;
+    if (n <= static_cast<int>(signals.size())) cable.push_back({signals[static_cast<std::size_t>(n - 1)], restype::kSignal, -1});
+    matrix->inport.push_back(In(n, {sigtype::kDrgb}, cable));
+    matrix->outport.push_back(Out(n, {sigtype::kDrgb}));
+  }
+  return matrix;
 }

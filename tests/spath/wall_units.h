@@ -1,5 +1,5 @@
 #pragma once
-// Display units and walls as the wall configuration stores them.
+// Display units and walls as the wall configuration stores them, and the matrix that feeds them.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -34,3 +34,8 @@ StoredWall MakeStoredWall(const std::string& name, const std::string& port, cons
 void ApplyDefaultChannels(std::vector<std::shared_ptr<CUBE_RESOURCE>>& units, const std::string& drgbMatrix,
                           std::int32_t& matrixOutput);
 
+// A matrix of ports DRGB inputs and outputs (at least as many as signals), on the link control; the signals
+// are cabled to its first inputs, in order.
+std::shared_ptr<MATRIX_RESOURCE> MakeCabledMatrix(const std::string& oid, const std::string& name, const std::string& model,
+                                                  const std::string& control, int ports,
+                                                  const std::vector<std::string>& signals);

@@ -13,6 +13,7 @@
 #include "core/device_records.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
+#include "spathgraph/port_records.h"
 #include "spathgraph/spath_vistor.h"
 
 // The host's resource lookup over records the test stores.
@@ -65,23 +66,6 @@ class GraphTest : public ::testing::Test {
   CSPathVistor& graph = CSPathVistor::Instance();
   FakeHost host;
 };
-
-// Channel records in one line each.
-inline SPATH_INPUT_DYNAMIC In(std::int32_t number, NumberSet kinds, std::vector<SPATH_HEADWATER> cables = {}) {
-  SPATH_INPUT_DYNAMIC input;
-  input.logicno = number;
-  input.support = std::move(kinds);
-  input.headwater = std::move(cables);
-  return input;
-}
-
-inline SPATH_OUTPUT_STATIC Out(std::int32_t number, NumberSet kinds, NumberSet available = {}) {
-  SPATH_OUTPUT_STATIC output;
-  output.logicno = number;
-  output.support = std::move(kinds);
-  output.availableinput = std::move(available);
-  return output;
-}
 
 // The sources of an input as "name:port" texts, in set order.
 inline std::vector<std::string> SourcesOf(const CSPathDevice& node, std::int32_t port) {

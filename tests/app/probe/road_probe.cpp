@@ -19,6 +19,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <cstdlib>
@@ -86,7 +89,7 @@ class RoadProbe : public QObject {
   }
 
   // Requests:
-  //   ready                 "yes" once the main window is up, exposed and its signal list filled
+  //   ready                 "yes" once the main window is up and exposed with its wall view and signal list
   //   item <name>           the screen point of the signal list's item of that text ("none")
   //   listspace             a screen point of the signal list where no item is ("none")
   //   grid                  the wall's cells on the screen: "x y width height" of the part of the wall view
@@ -98,6 +101,12 @@ class RoadProbe : public QObject {
   //                         box is raised, as no window manager does it
   //   notice                the device notice in the status bar (its lines joined by " / "), "-" when none
   //   picture <name>        saves the screen as road_<n>_<name>.png: "saved" or "not saved"
+  //   window <name>         saves the main window's part of the screen as <name>.png: "saved" or "not saved"
+  //   texts <object>        the texts of the items of the tree or list of that object name, tree items in
+  //                         their order with their children after them, each followed by "|"
+  //   treeitem <object> <text>  the screen point of the tree's item of that text, scrolled to; "none" when
+  //                         there is none or it lies in a closed branch
+  //   tab <object> <caption>    the screen point of the tab of that caption of the tab widget ("none")
   std::string Answer(const std::string& request) {
     std::istringstream words(request);
     std::string verb, argument;
@@ -108,7 +117,7 @@ class RoadProbe : public QObject {
       QWidget* wall = WallView();
       auto* list = window ? window->findChild<QListWidget*>("signalList") : nullptr;
       const bool up = window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
-                      wall && wall->isVisible() && list && list->isVisible() && list->count() > 0;
+                      wall && wall->isVisible() && list && list->isVisible();
       return up ? "yes" : "no";
     }
     if (verb == "item") {
@@ -178,7 +187,54 @@ class RoadProbe : public QObject {
                                .arg(QString::fromStdString(argument));
       return shot.save(name) ? "saved" : "not saved";
     }
+    if (verb == "window") {
+      QMainWindow* window = MainWindow();
+      if (pictures_.empty() || !window) return "not saved";
+      const QRect frame = window->frameGeometry();
+      const QPixmap shot =
+          QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+      return shot.save(QString("%1/%2.png").arg(QString::fromStdString(pictures_), QString::fromStdString(argument)))
+                 ? "saved"
+                 : "not saved";
+    }
+    if (verb == "texts") return Texts(argument);
+    if (verb == "treeitem" || verb == "tab") {
+      const std::size_t blank = argument.find(' ');
+      const QString object = QString::fromStdString(argument.substr(0, blank));
+      const QString text = QString::fromStdString(blank == std::string::npos ? "" : argument.substr(blank + 1));
+      return verb == "tab" ? Tab(object, text) : TreeItem(object, text);
+    }
     return "unknown request";
+  }
+
+  static std::string Texts(const std::string& object) {
+    QMainWindow* window = MainWindow();
+    std::string answer;
+    if (auto* tree = window ? window->findChild<QTreeWidget*>(QString::fromStdString(object)) : nullptr) {
+      for (QTreeWidgetItemIterator item(tree); *item; ++item) answer += (*item)->text(0).toStdString() + "|";
+    } else if (auto* list = window ? window->findChild<QListWidget*>(QString::fromStdString(object)) : nullptr) {
+      for (int row = 0; row < list->count(); ++row) answer += list->item(row)->text().toStdString() + "|";
+    }
+    return answer;
+  }
+
+  static std::string TreeItem(const QString& object, const QString& text) {
+    auto* tree = MainWindow() ? MainWindow()->findChild<QTreeWidget*>(object) : nullptr;
+    const QList<QTreeWidgetItem*> found =
+        tree ? tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>{};
+    if (found.isEmpty() || !tree->isVisible()) return "none";
+    tree->scrollToItem(found.front());
+    const QRect shown = tree->visualItemRect(found.front());
+    return shown.isEmpty() ? "none" : Point(tree->viewport()->mapToGlobal(shown.center()));
+  }
+
+  static std::string Tab(const QString& object, const QString& caption) {
+    auto* tabs = MainWindow() ? MainWindow()->findChild<QTabWidget*>(object) : nullptr;
+    if (!tabs) return "none";
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (tabs->tabText(i) == caption) return Point(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(i).center()));
+    }
+    return "none";
   }
 
   // The wall view paints its background (RGB 245, 246, 247) everywhere but over the wall's cells and the

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Starts the program built in a tree: start.sh <build tree> [--example] [program arguments]. Without a
+# display it runs on a private virtual display (Xvfb). Ctrl+C, or closing its window, ends it through its
+# normal shut-down; the script then exits with the program's exit code. With --example the program runs
+# on the example installation, made anew in the tree's folder example/, whose devices zemb_example
+# simulates from before the program starts until after it ends.
+set -euo pipefail
+build=$1
+shift
+example=
+if [[ "${1:-}" == "--example" ]]; then
+  example=1
+  shift
+fi
+program=$build/app/zemb
+
+# Scratch space of this run (the virtual display's key, and the runtime folder when there is none).
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zemb-run.XXXXXX")
+xvfb_pid=
+example_pid=
+stop_process() {
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+cleanup() {
+  [[ -z "$example_pid" ]] || stop_process "$example_pid"
+  [[ -z "$xvfb_pid" ]] || stop_process "$xvfb_pid"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Qt keeps sockets and locks in a private runtime folder and warns at every start when none is set.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  export XDG_RUNTIME_DIR=$scratch/runtime
+  mkdir -m 0700 "$XDG_RUNTIME_DIR"
+fi
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  # A virtual display of its own session, so that Ctrl+C reaches the program and not the display, which
+  # must outlive the program's shut-down. Only holders of the key in $XAUTHORITY may connect to it.
+  export XAUTHORITY=$scratch/Xauthority
+  (umask 077 && : >"$XAUTHORITY")
+  cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+  xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+  mkfifo "$scratch/display"
+  setsid Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 1920x1080x24 \
+    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  number=
+  read -r -t 30 number <"$scratch/display" || true
+  if [[ -z "$number" ]]; then
+    echo "run.sh: the virtual display (Xvfb) did not start:" >&2
+    cat "$scratch/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=:$number
+  xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+  where="on a virtual display (Xvfb $DISPLAY): no window appears on this screen"
+  how="Press Ctrl+C to stop it."
+else
+  where="on display ${WAYLAND_DISPLAY:-$DISPLAY}"
+  how="Close its window or press Ctrl+C to stop it."
+fi
+
+work=${ZEMB_WORK_DIR:-$(dirname "$program")}
+if [[ -n "$example" ]]; then
+  # The devices run in a session of their own, so that Ctrl+C reaches the program and not them, which must
+  # outlive its shut-down; they end when this script lets go of their standard input.
+  work=$build/example
+  export ZEMB_WORK_DIR=$work
+  mkfifo "$scratch/example-in" "$scratch/example-out"
+  setsid "$build/tests/example/zemb_example" "$work" <"$scratch/example-in" >"$scratch/example-out" \
+    2>"$scratch/example.log" &
+  example_pid=$!
+  exec {example_in}>"$scratch/example-in"
+  unit_port= unit_line= matrix= traffic=
+  while IFS='=' read -r -t 60 key value; do
+    case "$key" in
+      ZEMB_COM*) export "$key=$value"; unit_port=${key#ZEMB_}; unit_line=$value ;;
+      matrix) matrix=$value ;;
+      traffic) traffic=$value ;;
+    esac
+  done <"$scratch/example-out"
+  if [[ -z "$traffic" ]]; then
+    echo "start.sh: the example's devices did not start:" >&2
+    cat "$scratch/example.log" >&2
+    exit 1
+  fi
+fi
+data=${ZEMB_DATA_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}}
+echo
+echo "zemb is running $where."
+echo "  Work folder: $work (Resource.db; SERVERCONFIG.xml read when present)"
+echo "  Settings:    $data/ZEMB/Config.INI (read when present)"
+if [[ -n "$example" ]]; then
+  echo "  Example:     a new copy of the example installation, with simulated devices: the display units"
+  echo "               of $unit_port on the pseudo-terminal $unit_line, the matrix on $matrix"
+  echo "  Traffic:     every frame they receive, as it comes: tail -f $traffic"
+fi
+echo "$how"
+
+# The program runs in the background of this script so that a stop request sent to the script alone
+# (kill -INT or -TERM, or a closed terminal) is passed on; Ctrl+C in the terminal reaches both.
+stopping=
+stop() {
+  stopping=1
+  kill -TERM "$zemb_pid" 2>/dev/null || true
+}
+if [[ -n "$example" ]]; then
+  "$program" "$@" {example_in}>&- &
+else
+  "$program" "$@" &
+fi
+zemb_pid=$!
+trap stop INT TERM HUP
+# A wait cut short by a signal to the script returns early; the last one gives the program's exit code.
+while kill -0 "$zemb_pid" 2>/dev/null; do
+  wait "$zemb_pid" || true
+done
+status=0
+wait "$zemb_pid" || status=$?
+trap - INT TERM HUP
+if [[ -n "$example" ]]; then
+  exec {example_in}>&-
+  wait "$example_pid" 2>/dev/null || true
+  example_pid=
+fi
+[[ -z "$stopping" ]] || echo  # after the terminal's "^C"
+if ((status == 0)); then
+  echo "zemb has stopped."
+else
+  echo "zemb ended with exit code $status." >&2
+fi
+exit "$status"

@@ -1,0 +1,161 @@
+// The example installation as "scripts/run.sh --example" starts it, once the tree is built: scripts/start.sh
+// with --example on a private virtual X display, the real pointer moved through the X server's XTEST
+// extension, and a plug-in preloaded into zemb that only tells where things are on the screen. The main
+// window must show the example's wall, signals, scenes, plan and matrix; a signal dragged onto the wall's
+// last cell and a scene recalled must reach the simulated devices, which the traffic log the script names
+// shows; a stop request ends the program and its devices.
+//
+// What the drag must send, from the device rules: signal n of the example is on matrix input n, and unit
+// (row, column) on matrix output 4 row + column + 1, so the "Creator" matrix's script sends "<input>V<outputs>."
+// (one-to-more); a "T-707" wall places the window with one frame to the block's top-left unit: D6, the
+// unit's address ((column + 1) << 4 | (row + 1)), the block's far corner, 0x20, 03 for input 2, D6.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "example_installation.h"
+#include "road_probe_link.h"
+#include "test_support.h"
+#include "virtual_display.h"
+#include "x_pointer.h"
+#include "zemb_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using road_probe::SCREEN_POINT;
+
+// The line of the script's output that starts with the label, without the label; empty when there is none.
+std::string LineAfter(const std::string& output, const std::string& label) {
+  const std::size_t at = output.find(label);
+  if (at == std::string::npos) return "";
+  const std::size_t start = at + label.size();
+  return output.substr(start, output.find('\n', start) - start);
+}
+
+bool Lists(const std::string& texts, const std::string& name) { return texts.find(name + "|") != std::string::npos; }
+
+class ExampleInstallation : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(temp.Path() / "data");
+    fs::create_directory(temp.Path() / "runtime");
+    fs::permissions(temp.Path() / "runtime", fs::perms::owner_all);
+  }
+  void TearDown() override {
+    pointer.reset();  // before its display goes
+    if (pid_ > 0) zemb_process::StopProcess(pid_, 60s);
+  }
+
+  // Starts the script on the built tree, as run.sh does once it has built; true once zemb's main window is up.
+  bool Start() {
+    const fs::path tree = fs::path(ZEMB_EXE).parent_path().parent_path();
+    const std::vector<std::string> settings = {
+        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
+        "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
+        std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + (temp.Path() / "probe").string(),
+        std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
+        zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    fs::create_directories(ZEMB_TEST_PICTURES);
+    pid_ = zemb_process::Spawn({"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh", tree.string(), "--example"},
+                               zemb_process::EnvironmentWith(settings), temp.Path() / "stderr.txt", -1,
+                               temp.Path() / "stdout.txt");
+    if (pid_ <= 0 || !probe.Accept(180s)) return false;
+    return zemb_process::WaitUntil([&] { return probe.Ask("ready") == "yes"; });
+  }
+  std::string Output() const { return test_support::ReadBytes(temp.Path() / "stdout.txt"); }
+  std::string Errors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }
+  std::string Traffic() const { return test_support::ReadBytes(trafficFile); }
+  // Waits until the traffic log holds the line's end (time apart).
+  bool WaitForTraffic(const std::string& frame) {
+    return zemb_process::WaitUntil([&] { return Traffic().find(" " + frame + "\n") != std::string::npos; }, 60s);
+  }
+  bool WaitForWindows(std::size_t count) {
+    return zemb_process::WaitUntil([&] { return probe.Windows().size() == count; }, 60s);
+  }
+  void ClickOn(const std::string& request) {
+    const SCREEN_POINT at = probe.Point(request);
+    pointer->Click(at.x, at.y, 1);
+  }
+
+  test_support::TempFolder temp;
+  zemb_process::VirtualDisplay display{temp.Path()};
+  road_probe::ProbeLink probe{temp.Path() / "probe"};
+  std::unique_ptr<XTestPointer> pointer;
+  fs::path trafficFile;
+  pid_t pid_ = -1;  // the script's
+};
+
+TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTheSimulatedDevices) {
+  ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start\n" << display.Log();
+  pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
+  ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+  ASSERT_TRUE(Start()) << Output() << Errors();
+
+  // The script says where the devices are and where their traffic goes.
+  const std::string output = Output();
+  trafficFile = LineAfter(output, "tail -f ");
+  ASSERT_FALSE(trafficFile.empty()) << output;
+  const std::string unitLine = LineAfter(output, "on the pseudo-terminal ");
+  const std::size_t comma = unitLine.find(',');
+  const fs::path unitPath = unitLine.substr(0, comma);
+  EXPECT_TRUE(fs::exists(unitPath)) << output;
+
+  // The main window shows the example: its signal groups, scenes, plan and matrix.
+  const std::string groups = probe.Ask("texts signalGroupTree");
+  for (const auto& group : example::SignalGroups()) EXPECT_TRUE(Lists(groups, group.name)) << groups;
+  const std::string scenes = probe.Ask("texts sceneTree");
+  for (const std::string& scene : example::SceneNames()) EXPECT_TRUE(Lists(scenes, scene)) << scenes;
+  EXPECT_TRUE(Lists(probe.Ask("texts schemeTree"), example::kPlanName));
+  EXPECT_EQ(probe.Ask("texts matrixList"), std::string(example::kMatrixName) + "|");
+
+  // The first group's signals, and one of them dragged onto the wall's last cell: the matrix switches its
+  // input 1 to output 16, and the unit at row 4, column 4 places the window.
+  const example::EXAMPLE_GROUP& cameras = example::SignalGroups().front();
+  ClickOn("treeitem signalGroupTree " + cameras.name);
+  std::string signals;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Lists(signals = probe.Ask("texts signalList"), cameras.signals[5]); }, 60s))
+      << signals;
+  const road_probe::SCREEN_RECT last = road_probe::Cell(probe, example::kSide, example::kSide - 1, example::kSide - 1);
+  road_probe::Drag(*pointer, probe.Point("item " + cameras.signals[0]), last.Centre());
+  ASSERT_TRUE(WaitForWindows(1)) << Errors();
+  EXPECT_TRUE(WaitForTraffic("matrix 31 56 31 36 2E")) << Traffic();
+  EXPECT_TRUE(WaitForTraffic("COM3 D6 44 44 20 03 D6")) << Traffic();
+
+  // The first scene, recalled from the scene tree, puts four cameras on the wall's upper half; the last
+  // one's window covers two units of the second row from its third column.
+  ClickOn("tab leftTabs 场景");
+  const std::string scene = "treeitem sceneTree " + example::SceneNames().front();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(scene) != "none"; }, 60s));
+  // A double click the machine's load pulled apart is no double click: it is given again.
+  for (int attempt = 0; attempt < 3 && probe.Windows().size() != 4; ++attempt) {
+    const SCREEN_POINT at = probe.Point(scene);
+    pointer->Click(at.x, at.y, 1);
+    pointer->Press(1);
+    pointer->Release(1);
+    WaitForWindows(4);
+  }
+  ASSERT_EQ(probe.Windows().size(), 4u) << Errors();
+  EXPECT_TRUE(WaitForTraffic("COM3 D6 32 42 20 03 D6")) << Traffic();
+  EXPECT_EQ(probe.Ask("notice"), "-") << "no device fault";
+  ClickOn("tab leftTabs 信号源");
+  std::this_thread::sleep_for(500ms);  // the tab's repaint, for the picture only
+  EXPECT_EQ(probe.Ask("window example_main_window"), "saved");
+
+  // A stop request ends the program through its shut-down, and its devices after it.
+  kill(pid_, SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(zemb_process::WaitForExit(pid_, status, 120s));
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
+  EXPECT_NE(Output().find("zemb has stopped."), std::string::npos) << Output();
+  EXPECT_FALSE(fs::exists(unitPath)) << "the unit simulator's line is gone with it";
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#pragma once
+// The tests' end of the probe that a plug-in preloaded into zemb runs (probe/road_probe.cpp): one request
+// line, one answer line; and what the tests make of its answers and of the real pointer's gestures.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "x_pointer.h"
+
+namespace road_probe {
+
+struct SCREEN_POINT {
+  int x = 0, y = 0;
+};
+
+struct SCREEN_RECT {
+  int x = 0, y = 0, width = 0, height = 0;
+  SCREEN_POINT Centre() const { return {x + width / 2, y + height / 2}; }
+};
+
+class ProbeLink {
+ public:
+  explicit ProbeLink(const std::filesystem::path& path) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 1) != 0) {
+      ADD_FAILURE() << "no probe socket at " << path;
+    }
+  }
+  ~ProbeLink() {
+    if (socket_ >= 0) ::close(socket_);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  ProbeLink(const ProbeLink&) = delete;
+  ProbeLink& operator=(const ProbeLink&) = delete;
+
+  bool Accept(std::chrono::seconds within) {
+    pollfd readable{listener_, POLLIN, 0};
+    if (::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(within).count())) != 1) return false;
+    socket_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return socket_ >= 0;
+  }
+
+  // The probe's answer, or "" when it does not come within the bound.
+  std::string Ask(const std::string& request) {
+    const std::string line = request + "\n";
+    if (socket_ < 0 || ::send(socket_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+      return "";
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::size_t newline; (newline = pending_.find('\n')) == std::string::npos;) {
+      pollfd readable{socket_, POLLIN, 0};
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      char buffer[4096];
+      if (left <= 0 || ::poll(&readable, 1, static_cast<int>(left)) != 1) return "";
+      const ssize_t got = ::read(socket_, buffer, sizeof buffer);
+      if (got <= 0) return "";
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::size_t newline = pending_.find('\n');
+    std::string answer = pending_.substr(0, newline);
+    pending_.erase(0, newline + 1);
+    return answer;
+  }
+
+  // A point the probe names ("x y"); a test failure when it names none.
+  SCREEN_POINT Point(const std::string& request);
+  // The wall view's window children.
+  std::vector<SCREEN_RECT> Windows();
+
+ private:
+  int listener_ = -1;
+  int socket_ = -1;
+  std::string pending_;
+};
+
+inline std::vector<int> Numbers(const std::string& text) {
+  std::vector<int> numbers;
+  std::istringstream in(text);
+  for (int n; in >> n;) numbers.push_back(n);
+  return numbers;
+}
+
+inline SCREEN_POINT ProbeLink::Point(const std::string& request) {
+  const std::vector<int> n = Numbers(Ask(request));
+  EXPECT_EQ(n.size(), 2u) << "nothing on the screen for \"" << request << "\"";
+  return n.size() == 2 ? SCREEN_POINT{n[0], n[1]} : SCREEN_POINT{};
+}
+
+inline std::vector<SCREEN_RECT> ProbeLink::Windows() {
+  std::istringstream in(Ask("windows"));
+  std::size_t count = 0;
+  in >> count;
+  std::vector<SCREEN_RECT> windows;
+  for (std::size_t i = 0; i < count; ++i) {
+    char separator = 0;
+    SCREEN_RECT r;
+    in >> separator >> r.x >> r.y >> r.width >> r.height;
+    windows.push_back(r);
+  }
+  return windows;
+}
+
+// The screen rectangle of cell (row, column) of a wall of side x side cells, from the wall's cells as the
+// view paints them.
+inline SCREEN_RECT Cell(ProbeLink& probe, int side, int row, int column) {
+  const std::vector<int> g = Numbers(probe.Ask("grid"));
+  EXPECT_EQ(g.size(), 4u) << "the wall view shows no cells";
+  if (g.size() != 4) return {};
+  const int w = g[2] / side, h = g[3] / side;
+  return {g[0] + column * w, g[1] + row * h, w, h};
+}
+
+// Presses at from, moves away as a hand does to start a drag, and lets go over to.
+inline void Drag(XTestPointer& pointer, SCREEN_POINT from, SCREEN_POINT to) {
+  using namespace std::chrono_literals;
+  pointer.GlideTo(from.x, from.y);
+  std::this_thread::sleep_for(100ms);
+  pointer.Press(1);
+  std::this_thread::sleep_for(100ms);
+  pointer.GlideTo(from.x + 40, from.y + 10);
+  pointer.GlideTo(to.x, to.y);
+  std::this_thread::sleep_for(200ms);
+  pointer.Release(1);
+}
+
+}  // namespace road_probe

@@ -1,0 +1,92 @@
+// The devices of the example installation, for "scripts/run.sh --example": zemb_example <work folder>
+// simulates the display units on a pseudo-terminal and the matrix on a loopback port, makes a new
+// Resource.db of the example in the work folder that points at them (the one there is replaced), and
+// writes every frame they receive into traffic.log there. Standard output gets the settings, one
+// "name=value" line each, and is then closed: ZEMB_COM<n> (the units' port, for the program's
+// environment), matrix (the matrix's address) and traffic (the log's path). The devices run until standard
+// input ends (the script that started it is gone) or SIGINT, SIGTERM or SIGHUP comes.
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "example_installation.h"
+#include "sim/matrix_net_sim.h"
+#include "sim/serial_unit_sim.h"
+#include "traffic_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "T-707" units take frames of six bytes.
+constexpr std::size_t kUnitFrameBytes = 6;
+
+// Until standard input ends or a stop signal comes (the signals are blocked, so they wait on fd).
+void WaitForTheEnd(int signals) {
+  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
+  while (true) {
+    if (::poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (watched[1].revents != 0) return;
+    if (watched[0].revents != 0) {
+      char buffer[256];
+      const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) return;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zemb_example <work folder>\n");
+    return 2;
+  }
+  // Blocked before the simulators start their threads, so that only the wait below takes them.
+  sigset_t stop;
+  sigemptyset(&stop);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, signal);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  const int signals = ::signalfd(-1, &stop, SFD_CLOEXEC);
+  ::signal(SIGPIPE, SIG_IGN);
+
+  const fs::path work = fs::absolute(argv[1]);
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  const fs::path store = work / "Resource.db";
+  for (const char* leftover : {"Resource.db", "Resource.db-journal"}) fs::remove(work / leftover, ec);
+
+  // Made before the simulators that write into it, so that it outlives them.
+  const fs::path trafficFile = work / "traffic.log";
+  example::TrafficLog traffic(trafficFile);
+  if (signals < 0 || !traffic.Ok()) {
+    std::fprintf(stderr, "zemb_example: cannot write %s\n", trafficFile.c_str());
+    return 1;
+  }
+  sim::SerialUnitSimulator units{sim::FixedLengthFrames(kUnitFrameBytes)};
+  sim::MatrixTcpSimulator matrix;
+  const std::string port = "COM" + std::to_string(example::kUnitCom);
+  units.Log().Follow([&traffic, port](const sim::SIM_FRAME& frame) { traffic.Write(port, frame); });
+  matrix.Log().Follow([&traffic](const sim::SIM_FRAME& frame) { traffic.Write("matrix", frame); });
+
+  const std::string error = example::MakeExampleStore(store, matrix.ControlString());
+  if (!error.empty()) {
+    std::fprintf(stderr, "zemb_example: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("ZEMB_%s=%s\nmatrix=127.0.0.1:%u\ntraffic=%s\n", port.c_str(), units.SlavePath().c_str(),
+              static_cast<unsigned>(matrix.Port()), trafficFile.c_str());
+  std::fclose(stdout);
+
+  WaitForTheEnd(signals);
+  return 0;
+}
