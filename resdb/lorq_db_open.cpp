@@ -14,6 +14,7 @@
 #include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
 #include "resdb/lorq_db.h"
+#include "resdb/read_columns.h"
 #include "resdb/schema.h"
 #include "resdb/table_factory.h"
 
@@ -76,6 +77,18 @@ void ReportMissingTables(const std::string& path, CppSQLite3DB& db) {
   platform::ReportProblem("the resource store " + path + " is damaged: it has no table " + names +
                           "; what belongs there can be neither read nor stored");
 }
+
+// A table without a column the program reads opens too, but its rows cannot be read or stored as they are
+// (a renamed column fails the statements that name it, a dropped one shifts the others): the user hears of
+// it at once. Nothing in the store is changed.
+void ReportMissingColumns(const std::string& path, CppSQLite3DB& db) {
+  const std::vector<std::string> missing = resdb::MissingColumns(db);
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  platform::ReportProblem("the resource store " + path + " is damaged: it has no column " + names +
+                          "; the rows of those tables can be neither read nor stored whole");
+}
 }  // namespace
 
 std::unique_ptr<CLORQResourceTable> CLORQDB::CreateTable(std::int32_t type) { return resdb::CreateResourceTable(type); }
@@ -125,5 +138,6 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   }
   if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
   ReportMissingTables(path, *db);
+  ReportMissingColumns(path, *db);
   return DbResult(resdb::kOk);
 }

@@ -209,6 +209,22 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
                          " is damaged: it has no table ZEMB_SIGNAL"),
             std::string::npos)
       << run.err;
+
+  // A store whose wall table lacks a column the program reads, and is kept as it is.
+  fs::remove(work / "Resource.db");
+  ASSERT_EQ(resdb::CreateResourceDatabase(work / "Resource.db", "123456").outcome, resdb::SchemaCreation::kCreated);
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open((work / "Resource.db").string()));
+    ASSERT_EQ(db.ExecDML("ALTER TABLE ZEMB_VWALL DROP COLUMN [ROW]"), 0);
+  }
+  const std::string stored = test_support::ReadBytes(work / "Resource.db");
+  run = StartAndSignal(SIGTERM);
+  EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() +
+                         " is damaged: it has no column ZEMB_VWALL.ROW;"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test_support::ReadBytes(work / "Resource.db"), stored);
 }
 
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
