@@ -19,6 +19,8 @@
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
+#include "sim/matrix_net_sim.h"
+#include "stored_installation.h"
 #include "test_support.h"
 #include "zemb_process.h"
 
@@ -225,6 +227,42 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(test_support::ReadBytes(work / "Resource.db"), stored);
+}
+
+// Devices that are down at the end: the program lets them go at its shut-down, which says nothing of their
+// working again; only their faults were told, by their names.
+TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
+  sim::MatrixTcpSimulator matrix;
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+  {
+    stored_installation::StoredInstallation installation(work);
+    installation.AddMatrix("main", "Creator", matrix.ControlString());
+    installation.AddUnitWall("hall", 1, 1, stored_installation::SerialUnitLink(239));
+  }
+  fs::path errFile;
+  const pid_t pid = Spawn({"ZEMB_COM239=" + (root / "no-such-line").string()}, errFile);
+  ASSERT_GT(pid, 0);
+  const std::string matrixDown = "zemb: 矩阵 main (" + matrix.ControlString() + "): 无法连接 (Connection refused)\n";
+  const std::string lineMissing = "zemb: 拼接墙 hall (COM239): 串口不存在 (No such file or directory)\n";
+  int status = 0;
+  bool ended = false;
+  const bool told = WaitUntil([&] {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    const std::string err = ReadBytes(errFile);
+    return ended || (CatchesTerminationSignals(pid) && err.find(matrixDown) != std::string::npos &&
+                     err.find(lineMissing) != std::string::npos);
+  });
+  if (!ended) kill(pid, SIGTERM);
+  if (!ended && !WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  const std::string err = ReadBytes(errFile);
+  ASSERT_TRUE(told && !ended) << err;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_EQ(err.find("已恢复正常"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ZEMB_MATRIX.main"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ZEMB_VWALL.hall"), std::string::npos) << err;
 }
 
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
