@@ -265,6 +265,44 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
   EXPECT_EQ(err.find("ZEMB_VWALL.hall"), std::string::npos) << err;
 }
 
+// Without a display the program refuses to start in one line that says which display is missing and how to
+// get one, with exit code 1: no crash, no crash report, and nothing made in its folders.
+TEST_F(ZembExecutableTest, WithoutADisplayItRefusesInOneLine) {
+  const struct {
+    const char* display;  // nullptr: not set
+    const char* line;
+  } cases[] = {
+      {nullptr,
+       "zemb: no display: DISPLAY is not set; start zemb on a display, or with `bash scripts/run.sh`, which starts a "
+       "virtual one\n"},
+      {":987",
+       "zemb: the display :987 (DISPLAY) cannot be opened; start zemb on a display that runs, or without DISPLAY with "
+       "`bash scripts/run.sh`, which starts a virtual one\n"},
+  };
+  ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X987")) << "a display :987 runs on this machine";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "DISPLAY not set");
+    std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string()};
+    if (c.display) settings.push_back(std::string("DISPLAY=") + c.display);
+    const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+        zemb_process::EnvironmentWith(settings),
+        c.display ? std::vector<std::string>{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}
+                  : std::vector<std::string>{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"});
+    const fs::path errFile = root / "stderr-display";
+    const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, env, errFile);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "zemb did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadBytes(errFile), c.line);
+    EXPECT_TRUE(fs::is_empty(work)) << "no crash report, no store";
+  }
+}
+
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
   const fs::path probeOut = root / "probe.txt";
   const ZembRun run = StartAndSignal(SIGTERM, {std::string("LD_PRELOAD=") + ZEMB_HOST_PROBE,
