@@ -303,6 +303,19 @@ TEST_F(ZembExecutableTest, WithoutADisplayItRefusesInOneLine) {
   }
 }
 
+// A work folder named by ZEMB_WORK_DIR that does not exist is made (its owner's alone) with the store in it,
+// and the program starts on it as on any first start.
+TEST_F(ZembExecutableTest, AMissingWorkFolderIsMadeAtStart) {
+  work = root / "new" / "work";
+  const ZembRun run = StartAndSignal(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+  ASSERT_TRUE(fs::is_directory(work));
+  EXPECT_EQ(fs::status(work).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_regular_file(work / "Resource.db"));
+  EXPECT_EQ(run.err.find("zemb: "), std::string::npos) << "nothing to report: " << run.err;
+}
+
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {
   const fs::path probeOut = root / "probe.txt";
   const ZembRun run = StartAndSignal(SIGTERM, {std::string("LD_PRELOAD=") + ZEMB_HOST_PROBE,
