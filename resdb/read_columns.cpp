@@ -1,9 +1,7 @@
 #include "resdb/read_columns.h"
 
-#include <map>
-#include <set>
+#include <sqlite3.h>
 
-#include "platform/text.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
@@ -61,24 +59,20 @@ constexpr TABLE_COLUMNS kReadColumns[] = {
 std::span<const TABLE_COLUMNS> ReadColumns() { return kReadColumns; }
 
 std::vector<std::string> MissingColumns(CppSQLite3DB& db) {
-  // One statement over the tables' descriptions: the start reads no row of any table here.
-  CppSQLite3Query described = db.ExecQuery(
-      "SELECT m.name, c.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c WHERE m.type = 'table';");
-  if (!described.HasStatement()) return {};
-  std::map<std::string, std::set<std::string>> present;  // lower-case table -> its lower-case columns
-  for (; !described.Eof(); described.NextRow()) {
-    present[platform::ToLowerAscii(described.GetStringField(0))].insert(platform::ToLowerAscii(described.GetStringField(1)));
-  }
+  // Looked up in the schema SQLite holds in memory, one name at a time: no statement is compiled and no
+  // row is read, so that the check costs the start next to nothing.
+  const auto has = [&](std::string_view table, const char* column) {
+    return sqlite3_table_column_metadata(db.Handle(), "main", std::string(table).c_str(), column, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
   std::vector<std::string> missing;
+  if (!db.Handle()) return missing;
   for (const TABLE_COLUMNS& read : kReadColumns) {
-    const auto table = present.find(platform::ToLowerAscii(read.table));
-    if (table == present.end()) continue;
+    if (!has(read.table, nullptr)) continue;
     for (std::string_view rest = read.columns; !rest.empty();) {
       const std::size_t blank = rest.find(' ');
-      const std::string_view column = rest.substr(0, blank);
-      if (!table->second.count(platform::ToLowerAscii(column))) {
-        missing.push_back(std::string(read.table) + "." + std::string(column));
-      }
+      const std::string column(rest.substr(0, blank));
+      if (!has(read.table, column.c_str())) missing.push_back(std::string(read.table) + "." + column);
       rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
     }
   }
