@@ -26,26 +26,32 @@ struct DISPLAY_START {
 };
 DISPLAY_START* starting = nullptr;
 
-std::string PlatformName(int argc, char** argv) {
+// The platform Qt is to open, and what chose it.
+struct PLATFORM_CHOICE {
+  std::string name = "xcb";
+  std::string chosenBy;  // empty for Qt's default
+};
+
+PLATFORM_CHOICE ChosenPlatform(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string_view(argv[i]) == "-platform" || std::string_view(argv[i]) == "--platform") return argv[i + 1];
+    const std::string_view option = argv[i];
+    if (option == "-platform" || option == "--platform") return {argv[i + 1], std::string(option)};
   }
   const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-  return chosen.isEmpty() ? std::string("xcb") : chosen.toStdString();
+  if (!chosen.isEmpty()) return {chosen.toStdString(), "QT_QPA_PLATFORM"};
+  return {};
 }
 
-std::string RefusalLine(const std::string& platform) {
-  constexpr std::string_view kVirtual = "`bash scripts/run.sh`, which starts a virtual one";
-  if (platform.rfind("xcb", 0) != 0) {
-    return "the display platform \"" + platform + "\" (QT_QPA_PLATFORM) cannot start; start zemb on an X display, "
-           "or without QT_QPA_PLATFORM with " + std::string(kVirtual);
+std::string RefusalLine(const PLATFORM_CHOICE& platform) {
+  const std::string virtualDisplay = "`bash scripts/run.sh`, which starts a virtual one";
+  if (platform.name.rfind("xcb", 0) != 0) {
+    return "the display platform \"" + platform.name + "\" (" + platform.chosenBy +
+           ") cannot start; start zemb on an X display, or without " + platform.chosenBy + " with " + virtualDisplay;
   }
   const QByteArray display = qgetenv("DISPLAY");
-  if (display.isEmpty()) {
-    return "no display: DISPLAY is not set; start zemb on a display, or with " + std::string(kVirtual);
-  }
-  return "the display " + display.toStdString() + " (DISPLAY) cannot be opened; start zemb on a display that runs, "
-         "or without DISPLAY with " + std::string(kVirtual);
+  if (display.isEmpty()) return "no display: DISPLAY is not set; start zemb on a display, or with " + virtualDisplay;
+  return "the display " + display.toStdString() + " (DISPLAY) cannot be opened; start zemb on a display that runs, " +
+         "or without DISPLAY with " + virtualDisplay;
 }
 
 void KeepOrRefuse(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -61,7 +67,7 @@ void KeepOrRefuse(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 std::unique_ptr<QApplication> OpenApplicationOnDisplay(int& argc, char** argv) {
-  DISPLAY_START start{RefusalLine(PlatformName(argc, argv)), {}};
+  DISPLAY_START start{RefusalLine(ChosenPlatform(argc, argv)), {}};
   starting = &start;
   const QtMessageHandler previous = qInstallMessageHandler(KeepOrRefuse);
   auto application = std::make_unique<QApplication>(argc, argv);

@@ -1,9 +1,10 @@
 #pragma once
 // Faults of the devices the program drives, for the operator: a matrix link that cannot connect or whose
 // write fails, a display unit's serial line that is missing, cannot be opened or hung up; the moment each
-// works again, and the moment the program stops driving one that still had a fault. The device layers report what they see on their own threads; only changes are passed
-// on (a device that keeps failing the same way is told once), and the current faults are kept, so that a
-// listener installed later (the main window) hears of those reported before it existed.
+// works again, and the moment the program stops driving one that still had a fault. The device layers
+// report what they see on their own threads; only changes are passed on (a device that keeps failing the
+// same way is told once), and the current faults are kept, so that a listener installed later (the main
+// window) hears of those reported before it existed.
 #include <functional>
 #include <string>
 
@@ -12,14 +13,14 @@ namespace platform {
 enum class DeviceKind { kWall, kMatrix };
 
 enum class DeviceFault {
-  kNone,           // the device works (again)
+  kNone,            // the device works (again)
   kNoLongerDriven,  // the program stopped driving the device through the port (removed, changed, shut down):
                     // whether it works is not known, and its fault is withdrawn
-  kPortMissing,    // the serial device does not exist
-  kCannotOpen,     // the serial device exists but cannot be opened
-  kHungUp,         // the line failed while in use: the port was closed
-  kCannotConnect,  // the network peer takes no connection
-  kWriteFailed,    // a write to the network peer failed
+  kPortMissing,     // the serial device does not exist
+  kCannotOpen,      // the serial device exists but cannot be opened
+  kHungUp,          // the line failed while in use: the port was closed
+  kCannotConnect,   // the network peer takes no connection
+  kWriteFailed,     // a write to the network peer failed
 };
 
 struct DEVICE_NOTICE {
