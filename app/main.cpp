@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "app/display_start.h"
 #include "app/engine_server.h"
 #include "app/scene_service.h"
 #include "app/service_adapters.h"
@@ -149,7 +151,7 @@ int main(int argc, char* argv[]) {
   platform::KeepFreedHeapMemory();
   KeepHostInterfaceExported();
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> application = OpenApplicationOnDisplay(argc, argv);
 
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
   if (!config.databaseError.empty()) platform::ReportProblem("Resource.db could not be created: " + config.databaseError);

@@ -13,16 +13,19 @@ void CCommBase::SetDeviceOid(std::string oid) {
 void CCommBase::TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail) {
   std::lock_guard lock(toldMutex_);
   if (deviceOid_.empty()) return;
-  if (!toldPort_.empty() && toldPort_ != port) {
-    platform::ReportDeviceNotice({platform::DeviceKind::kMatrix, deviceOid_, toldPort_, platform::DeviceFault::kNone, {}});
-  }
+  if (!toldPort_.empty() && toldPort_ != port) Tell(toldPort_, platform::DeviceFault::kNoLongerDriven, {});
   toldPort_ = fault == platform::DeviceFault::kNone ? std::string() : port;
-  platform::ReportDeviceNotice({platform::DeviceKind::kMatrix, deviceOid_, port, fault, std::move(detail)});
+  Tell(port, fault, std::move(detail));
 }
 
 void CCommBase::TakeBackFault() {
   std::lock_guard lock(toldMutex_);
   if (toldPort_.empty()) return;
-  platform::ReportDeviceNotice({platform::DeviceKind::kMatrix, deviceOid_, toldPort_, platform::DeviceFault::kNone, {}});
+  // Nothing is known of the device now: its fault goes without a word of its working.
+  Tell(toldPort_, platform::DeviceFault::kNoLongerDriven, {});
   toldPort_.clear();
+}
+
+void CCommBase::Tell(const std::string& port, platform::DeviceFault fault, std::string detail) const {
+  platform::ReportDeviceNotice({platform::DeviceKind::kMatrix, deviceOid_, port, fault, std::move(detail)});
 }

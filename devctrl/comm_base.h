@@ -10,7 +10,7 @@
 
 class CCommBase {
  public:
-  // A fault still told for the port is taken back: the device is no longer driven through it.
+  // A fault still told for the port is withdrawn: the device is no longer driven through it.
   virtual ~CCommBase();
   // The matrix the port carries commands for: its faults are told to the operator under its OID. A port
   // of no device tells nothing. A fault told before is taken back, as the port is opened afresh.
@@ -28,6 +28,8 @@ class CCommBase {
 
  private:
   void TakeBackFault();
+  // Under toldMutex_.
+  void Tell(const std::string& port, platform::DeviceFault fault, std::string detail) const;
 
   std::mutex toldMutex_;
   std::string deviceOid_;

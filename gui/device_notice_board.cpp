@@ -21,6 +21,7 @@ UI_TEXT_PAIR ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault) {
     case platform::DeviceFault::kNone:
       return kind == platform::DeviceKind::kScene ? UI_TEXT_PAIR{"已全部应用", "applied in full"}
                                                    : UI_TEXT_PAIR{"已恢复正常", "works again"};
+    case platform::DeviceFault::kNoLongerDriven: break;  // Apply makes no line of it
     case platform::DeviceFault::kPortMissing: return {"串口不存在", "the serial port does not exist"};
     case platform::DeviceFault::kCannotOpen: return {"串口无法打开", "the serial port cannot be opened"};
     case platform::DeviceFault::kHungUp: return {"串口线路已断开", "the serial line hung up"};
@@ -51,13 +52,22 @@ CDeviceNoticeBoard::CDeviceNoticeBoard(std::string language, NameOf nameOf, QWid
 }
 
 std::string CDeviceNoticeBoard::Apply(const platform::DEVICE_NOTICE& notice) {
-  const std::string name = nameOf_ ? nameOf_(notice.kind, notice.oid) : notice.oid;
-  const std::string line = DeviceNoticeLine(notice, name.empty() ? notice.oid : name, language_);
   const DeviceKey key{notice.kind, notice.oid, notice.port};
+  const auto shown = lines_.find(key);
+  if (notice.fault == platform::DeviceFault::kNoLongerDriven) {
+    if (shown != lines_.end()) lines_.erase(shown);
+    ShowLines();
+    return {};
+  }
+  std::string name = nameOf_ ? nameOf_(notice.kind, notice.oid) : std::string();
+  // A device that works again just as the store closes (at shut-down) is still named as its fault was.
+  if (name.empty() && shown != lines_.end()) name = shown->second.name;
+  if (name.empty()) name = notice.oid;
+  std::string line = DeviceNoticeLine(notice, name, language_);
   if (notice.fault == platform::DeviceFault::kNone) {
-    lines_.erase(key);
+    if (shown != lines_.end()) lines_.erase(shown);
   } else {
-    lines_[key] = line;
+    lines_[key] = {name, line};
   }
   ShowLines();
   return line;
@@ -65,13 +75,13 @@ std::string CDeviceNoticeBoard::Apply(const platform::DEVICE_NOTICE& notice) {
 
 std::vector<std::string> CDeviceNoticeBoard::Lines() const {
   std::vector<std::string> lines;
-  for (const auto& [key, line] : lines_) lines.push_back(line);
+  for (const auto& [key, shown] : lines_) lines.push_back(shown.line);
   return lines;
 }
 
 void CDeviceNoticeBoard::ShowLines() {
   QStringList shown;
-  for (const auto& [key, line] : lines_) shown << QString::fromStdString(line);
+  for (const auto& [key, device] : lines_) shown << QString::fromStdString(device.line);
   setText(shown.join('\n'));
   setVisible(!lines_.empty());
 }

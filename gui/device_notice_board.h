@@ -1,7 +1,8 @@
 #pragma once
 // The main window's word on the devices that do not work: one line per device in the status bar, naming
 // the wall or matrix, its port and the reason in the interface language; a device's line goes when it
-// works again. Blocks nothing: the operator goes on working while a device is down.
+// works again, or silently when the program stops driving it. Blocks nothing: the operator goes on working
+// while a device is down.
 #include <functional>
 #include <map>
 #include <string>
@@ -18,11 +19,13 @@ std::string DeviceNoticeLine(const platform::DEVICE_NOTICE& notice, const std::s
 
 class CDeviceNoticeBoard : public QLabel {
  public:
-  // The name of a wall or matrix by its OID (the OID when it has none).
+  // The name of a wall or matrix by its OID; empty when it has no record.
   using NameOf = std::function<std::string(platform::DeviceKind kind, const std::string& oid)>;
   CDeviceNoticeBoard(std::string language, NameOf nameOf, QWidget* parent = nullptr);
 
-  // Shows or replaces the device's line, or removes it for kNone; the line of the change.
+  // Shows or replaces the device's line and returns it. For kNone the line goes, and the returned line says
+  // the device works again, by the name its fault was shown with when its record is gone by then; for
+  // kNoLongerDriven the line goes and nothing is said (empty).
   std::string Apply(const platform::DEVICE_NOTICE& notice);
   // The lines shown, in the order of their devices.
   std::vector<std::string> Lines() const;
@@ -33,5 +36,9 @@ class CDeviceNoticeBoard : public QLabel {
 
   std::string language_;
   NameOf nameOf_;
-  std::map<DeviceKey, std::string> lines_;
+  struct SHOWN {
+    std::string name;  // the device's name when its line was made
+    std::string line;
+  };
+  std::map<DeviceKey, SHOWN> lines_;
 };

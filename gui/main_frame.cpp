@@ -137,7 +137,7 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
     const LORQ_RESOURCE_PTR record =
         services_.views.resources->GetResource(NoticeRecordType(kind), oid);
-    return record ? record->name : oid;
+    return record ? record->name : std::string();
   }, this);
   statusBar()->addWidget(deviceNotices_, 1);
   UpdateAdminCommands();
@@ -300,6 +300,7 @@ void CMainFrame::ShowProblem(const QString& problem) {
 
 void CMainFrame::OnDeviceNotice(const platform::DEVICE_NOTICE& notice) {
   const std::string line = deviceNotices_->Apply(notice);
+  if (line.empty()) return;
   std::fprintf(stderr, "zemb: %s\n", line.c_str());
   std::fflush(stderr);
 }

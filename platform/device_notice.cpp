@@ -28,7 +28,7 @@ void ReportDeviceNotice(const DEVICE_NOTICE& notice) {
   std::lock_guard lock(notices.mutex);
   const DeviceKey key{notice.kind, notice.oid, notice.port};
   const auto known = notices.faults.find(key);
-  if (notice.fault == DeviceFault::kNone) {
+  if (notice.fault == DeviceFault::kNone || notice.fault == DeviceFault::kNoLongerDriven) {
     if (known == notices.faults.end()) return;
     notices.faults.erase(known);
   } else {

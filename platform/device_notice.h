@@ -1,9 +1,10 @@
 #pragma once
 // Faults of the devices the program drives, for the operator: a matrix link that cannot connect or whose
 // write fails, a display unit's serial line that is missing, cannot be opened or hung up, and a scene whose
-// windows could not all be opened; and the moment each works again. The device layers report what they see on their own threads; only changes are passed
-// on (a device that keeps failing the same way is told once), and the current faults are kept, so that a
-// listener installed later (the main window) hears of those reported before it existed.
+// windows could not all be opened; the moment each works again, and the moment the program stops driving a
+// device that still had a fault. The device layers report what they see on their own threads; only changes
+// are passed on (a device that keeps failing the same way is told once), and the current faults are kept, so
+// that a listener installed later (the main window) hears of those reported before it existed.
 #include <functional>
 #include <string>
 
@@ -12,13 +13,15 @@ namespace platform {
 enum class DeviceKind { kWall, kMatrix, kScene };
 
 enum class DeviceFault {
-  kNone,           // the device works (again)
-  kPortMissing,    // the serial device does not exist
-  kCannotOpen,     // the serial device exists but cannot be opened
-  kHungUp,         // the line failed while in use: the port was closed
-  kCannotConnect,  // the network peer takes no connection
-  kWriteFailed,    // a write to the network peer failed
-  kNotApplied,     // a scene was not applied in full: some of its windows did not open
+  kNone,            // the device works (again)
+  kNoLongerDriven,  // the program stopped driving the device through the port (removed, changed, shut down):
+                    // whether it works is not known, and its fault is withdrawn
+  kPortMissing,     // the serial device does not exist
+  kCannotOpen,      // the serial device exists but cannot be opened
+  kHungUp,          // the line failed while in use: the port was closed
+  kCannotConnect,   // the network peer takes no connection
+  kWriteFailed,     // a write to the network peer failed
+  kNotApplied,      // a scene was not applied in full: some of its windows did not open
 };
 
 struct DEVICE_NOTICE {
@@ -32,7 +35,7 @@ struct DEVICE_NOTICE {
 };
 
 // Hands the notice to the listener when it changes what is known of the device (kind, OID and port): a new
-// or different fault, or kNone for a device that had one.
+// or different fault, or kNone or kNoLongerDriven for a device that had one.
 void ReportDeviceNotice(const DEVICE_NOTICE& notice);
 
 using DeviceNoticeListener = std::function<void(const DEVICE_NOTICE&)>;

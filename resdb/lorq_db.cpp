@@ -1,6 +1,8 @@
 #include "resdb/lorq_db.h"
 
 #include "platform/debug_output.h"
+#include "platform/problem_report.h"
+#include "platform/write_refusal.h"
 #include "resdb/operation_connection.h"
 
 
@@ -56,7 +58,26 @@ void CLORQDB::RunWrite(CppSQLite3DB* given, RESULT_PAIR& result,
     return;
   }
   result = write(*db);
-  if (result == resdb::DbResult(resdb::kOk)) SendNotice(buildNotice);
+  if (result == resdb::DbResult(resdb::kOk)) {
+    unwritableTold_ = false;
+    SendNotice(buildNotice);
+  } else {
+    TellIfUnwritable();
+  }
+}
+
+void CLORQDB::TellIfUnwritable() {
+  const auto refusal = platform::WriteRefusal(path_);
+  if (!refusal || unwritableTold_.exchange(true)) return;
+  // Once, until a write works again: every save that follows fails for the same reason.
+  if (refusal->isFolder) {
+    platform::ReportProblem("the resource store " + path_ + " cannot be written: its folder " +
+                            refusal->refused.string() + " takes no new files (" + refusal->reason +
+                            "); nothing is saved until it does");
+  } else {
+    platform::ReportProblem("the resource store " + path_ + " cannot be written (" + refusal->reason +
+                            "); nothing is saved until it can be");
+  }
 }
 
 void CLORQDB::RunStoreWrite(CppSQLite3DB* db, RESULT_PAIR& result, const std::function<void(CppSQLite3DB&)>& work,

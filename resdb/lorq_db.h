@@ -9,6 +9,7 @@
 // inside the caller's transaction) and otherwise on a private connection of its own, closed before the
 // operation returns. Each write runs under a savepoint: it takes effect whole or not at all, inside the
 // caller's transaction as well as on a private connection.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -149,7 +150,8 @@ class CLORQDB : public CSingleton<CLORQDB> {
 
  private:
   // One write: write runs on the caller's connection or a private one and gives the result; {0x1006}
-  // without a connection. After a success ({0, 0x40001}) the notice that buildNotice makes is sent.
+  // without a connection. After a success ({0, 0x40001}) the notice that buildNotice makes is sent; after a
+  // failure a store that may not be written is reported.
   void RunWrite(CppSQLite3DB* db, RESULT_PAIR& result, const std::function<RESULT_PAIR(CppSQLite3DB&)>& write,
                 const std::function<std::string()>& buildNotice);
   // One write of the auxiliary stores: work runs under a savepoint; {-1} when a statement failed.
@@ -157,6 +159,8 @@ class CLORQDB : public CSingleton<CLORQDB> {
                      const std::function<std::string()>& buildNotice);
   // Builds the notice and hands it to the link, only when a link is registered and up.
   void SendNotice(const std::function<std::string()>& build);
+  // After a failed write: when the store's file or folder may not be written, the user hears which.
+  void TellIfUnwritable();
 
   std::string path_;
   resdb::ConnectionPool pool_;
@@ -164,4 +168,5 @@ class CLORQDB : public CSingleton<CLORQDB> {
   std::unique_ptr<CLORQResourceTable> defaultTable_;
   std::mutex linkMutex_;
   std::shared_ptr<IResNoticeLink> link_;
+  std::atomic<bool> unwritableTold_{false};
 };

@@ -15,6 +15,7 @@
 #include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
 #include "resdb/lorq_db.h"
+#include "resdb/read_columns.h"
 #include "resdb/schema.h"
 #include "resdb/table_factory.h"
 
@@ -77,6 +78,7 @@ void ReportMissingTables(const std::string& path, CppSQLite3DB& db) {
   platform::ReportProblem("the resource store " + path + " is damaged: it has no table " + names +
                           "; what belongs there can be neither read nor stored");
 }
+
 // The store holds the users' password hashes. One copied in from elsewhere may have kept a mode that lets
 // others read it: it becomes its owner's alone, as a new store is made (the owner keeps what he had).
 void KeepOwnerOnly(const std::string& path) {
@@ -87,6 +89,18 @@ void KeepOwnerOnly(const std::string& path) {
   if (ec || (mode & kOthers) == fs::perms::none) return;
   fs::permissions(path, mode & ~kOthers, fs::perm_options::replace, ec);
   if (ec) platform::DebugOutput("the resource store " + path + " stays readable by others: " + ec.message());
+}
+
+// A table without a column the program reads opens too, but its rows cannot be read or stored as they are
+// (a renamed column fails the statements that name it, a dropped one shifts the others): the user hears of
+// it at once. Nothing in the store is changed.
+void ReportMissingColumns(const std::string& path, CppSQLite3DB& db) {
+  const std::vector<std::string> missing = resdb::MissingColumns(db);
+  if (missing.empty()) return;
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  platform::ReportProblem("the resource store " + path + " is damaged: it has no column " + names +
+                          "; the rows of those tables can be neither read nor stored whole");
 }
 }  // namespace
 
@@ -138,5 +152,6 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
   ReportMissingTables(path, *db);
   KeepOwnerOnly(path);
+  ReportMissingColumns(path, *db);
   return DbResult(resdb::kOk);
 }

@@ -10,6 +10,7 @@
 #include "platform/ini_file.h"
 #include "platform/leftover_files.h"
 #include "platform/password.h"
+#include "platform/private_folder.h"
 #include "platform/problem_report.h"
 #include "platform/text.h"
 #include "resdb/schema.h"
@@ -62,6 +63,15 @@ void ReadAdminPassword(StartupConfig& config) {
   }
 }
 
+// Makes the work folder when it is missing, with the folders above it as the data folder's are made; the
+// work folder itself is its owner's alone, since it keeps the store with the users' password hashes.
+bool MakeWorkFolder(const fs::path& folder, std::string& error) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return true;
+  fs::create_directories(folder.parent_path(), ec);
+  return platform::CreatePrivateFolder(folder, &error);
+}
+
 // Removes what writers killed during an earlier run left beside the files they were writing.
 void RemoveLeftovers(const StartupConfig& config) {
   std::vector<fs::path> removed = platform::RemoveTemporariesOfEndedWriters(config.configIniPath);
@@ -91,15 +101,21 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
 
   config.workFolder = workDir.string();
   if (config.workFolder.empty() || config.workFolder.back() != '/') config.workFolder += '/';
+  std::string workFolderError;
+  const bool workFolderThere = MakeWorkFolder(fs::path(config.workFolder).parent_path(), workFolderError);
   RemoveLeftovers(config);
 
   ReadAdminPassword(config);
   config.uiLanguage = "chs";
   config.uiLayout = ReadIniText("UILAYOUT", "Layout", kDefaultUiLayout, kShortValueChars, config.configIniPath);
 
-  const auto created = resdb::CreateResourceDatabase(fs::path(config.workFolder) / kResourceDbName,
-                                                     kDefaultAdminPassword);
-  if (created.outcome == resdb::SchemaCreation::kFailed) config.databaseError = created.error;
+  if (!workFolderThere) {
+    config.databaseError = workFolderError;  // the store has no folder to be made in
+  } else {
+    const auto created = resdb::CreateResourceDatabase(fs::path(config.workFolder) / kResourceDbName,
+                                                       kDefaultAdminPassword);
+    if (created.outcome == resdb::SchemaCreation::kFailed) config.databaseError = created.error;
+  }
   return config;
 }
 

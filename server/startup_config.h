@@ -29,9 +29,10 @@ struct StartupConfig {
   std::string databaseError;
 };
 
-// Reads the start-up configuration: creates dataDir/ZEMB when missing, removes what writers killed in an
-// earlier run left there and in the work folder, reads Config.INI, and creates Resource.db in the work
-// folder when it is missing (a failed creation leaves no file behind, so the next start tries again). A
+// Reads the start-up configuration: creates dataDir/ZEMB when missing and the work folder when missing (its
+// owner's alone), removes what writers killed in an earlier run left there and in the work folder, reads
+// Config.INI, and creates Resource.db in the work folder when it is missing (a failed creation leaves no
+// file behind, so the next start tries again; a work folder that cannot be made is the reason given). A
 // stored administrator password that is not a hash is cut to 15 characters, hashed and written back; a
 // stored hash is taken whole. An unreadable Config.INI is reported as a problem.
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);

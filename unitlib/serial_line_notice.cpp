@@ -57,7 +57,9 @@ void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
     line->second.erase(counted);
     if (line->second.empty()) lines.walls.erase(line);
   }
-  platform::ReportDeviceNotice({platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), platform::DeviceFault::kNone, {}});
+  // The wall's units are no longer driven on the line: a fault told for it is withdrawn.
+  platform::ReportDeviceNotice(
+      {platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), platform::DeviceFault::kNoLongerDriven, {}});
 }
 
 void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error) {

@@ -6,7 +6,7 @@
 #include <string>
 
 // A wall whose units are on the line; counted, so that a wall built again before its old record goes keeps
-// its name. When its last count goes, a fault still told for it is taken back.
+// its name. When its last count goes, a fault still told for it is withdrawn.
 void NoteSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 

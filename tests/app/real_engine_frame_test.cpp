@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -25,6 +32,7 @@
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
 #include "core/wall_records.h"
+#include "gui/dialogs/wall_config_dialog.h"
 #include "gui/main_frame.h"
 #include "gui/pixel_rect.h"
 #include "gui/resource_images.h"
@@ -37,6 +45,7 @@
 #include "gui/wall_window.h"
 #include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
+#include "resdb/sqlite_wrapper.h"
 #include "server/default_options.h"
 #include "server/msg_broadcaster.h"
 #include "server/resource_mgr.h"
@@ -111,6 +120,40 @@ class QuietUnits : public IUnitLibrary {
 class NoSleep : public ISleeper {
  public:
   void SleepMs(std::uint32_t) override {}
+};
+
+// The display-unit library's model table of one model; no unit is described.
+class OneModelCubes : public ICubeLibraryQueries {
+ public:
+  RESULT_PAIR GetCubeChannelProperty(const std::string&, GRID_POINT, CUBE_HARDWAREINFO&) override { return {1, 0}; }
+  RESULT_PAIR EnumCubeModels(std::vector<CUBE_MODEL_RECORD>& models) override {
+    CUBE_MODEL_RECORD model;
+    model.model = "T-707";
+    model.width = 1920;
+    model.height = 1080;
+    models = {model};
+    return {};
+  }
+};
+
+class OnePort : public ISerialPortNames {
+ public:
+  std::vector<std::string> KnownPorts() override { return {"COM3"}; }
+};
+
+// While it lives, this process acts with the rights of an ordinary user (nobody), as an operator who may not
+// write the store would; the superuser writes anywhere.
+class ActingAsOrdinaryUser {
+ public:
+  ActingAsOrdinaryUser() : acting_(geteuid() == 0 && setegid(65534) == 0 && seteuid(65534) == 0) {}
+  ~ActingAsOrdinaryUser() {
+    if (acting_ && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();
+  }
+  ActingAsOrdinaryUser(const ActingAsOrdinaryUser&) = delete;
+  ActingAsOrdinaryUser& operator=(const ActingAsOrdinaryUser&) = delete;
+
+ private:
+  const bool acting_;
 };
 
 class RealEngineFrame : public ::testing::Test {
@@ -253,6 +296,14 @@ class RealEngineFrame : public ::testing::Test {
       }
     }
     return false;
+  }
+
+  // The status line's word on problems with the files the program uses.
+  static QString ProblemLine(const CMainFrame& f) { return f.findChild<QLabel*>("problemNotice")->text(); }
+  static void SavePicture(QWidget& widget, const QString& name) {
+    const QImage picture = widget.grab().toImage();
+    ASSERT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
+    ASSERT_TRUE(picture.save(QString(ZEMB_TEST_PICTURES) + "/" + name));
   }
 
   test_support::TempFolder temp_;
@@ -406,6 +457,55 @@ TEST_F(RealEngineFrame, ARealisticInstallationShowsItsViewsFilled) {
   const QImage picture = f.grab().toImage();
   ASSERT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
   ASSERT_TRUE(picture.save(QString(ZEMB_TEST_PICTURES) + "/realistic_installation.png"));
+}
+
+// A store whose tables lack columns the program reads: the window starts, and its status line says which.
+TEST_F(RealEngineFrame, AStoreWithoutAColumnItReadsIsNamedInTheStatusLine) {
+  StoreSignal("ZEMB_SIGNAL.ROOT.ID", "ZEMB_SIGNAL.cam", "摄像机 1");
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(file_));
+    ASSERT_EQ(db.ExecDML("ALTER TABLE ZEMB_SIGNAL RENAME COLUMN NAME TO TITLE;"), 0) << db.LastError();
+  }
+  CMainFrame& f = Start();
+  ASSERT_TRUE(WaitFor([&] { return ProblemLine(f).contains("it has no column ZEMB_SIGNAL.NAME"); })) << ProblemLine(f).toStdString();
+  EXPECT_TRUE(ProblemLine(f).contains(QString::fromStdString("the resource store " + file_ + " is damaged")));
+  SavePicture(f, "store_missing_column.png");
+}
+
+// The wall configuration saved on a store this process may not write: the dialog keeps its box and stays
+// open, and standard error and the status line name the file.
+TEST_F(RealEngineFrame, AWallSavedOnAStoreThatCannotBeWrittenNamesTheFileInTheStatusLine) {
+  CMainFrame& f = Start();
+  // Made read-only once open: at its opening the store became its owner's alone, which the other user could
+  // not even read.
+  ASSERT_EQ(chmod(temp_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  OneModelCubes cubes;
+  OnePort ports;
+  const CHANNEL_SERVICES channels{resourceService.get(), resourceService.get(), &cubes, nullptr, &ports, &notifier,
+                                  nullptr, "chs"};
+  CZEMBWallConfigDlg dialog(nullptr, nullptr, channels, {}, &f);
+  dialog.show();
+  dialog.findChild<QLineEdit*>("idc32793")->setText("大厅");
+  dialog.findChild<QComboBox*>("idc1000")->setEditText("2");
+  dialog.findChild<QComboBox*>("idc1001")->setEditText("2");
+  testing::internal::CaptureStderr();
+  {
+    const ActingAsOrdinaryUser operatorRights;
+    dialog.findChild<QPushButton*>("idc1")->click();
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string problem =
+      "the resource store " + file_ + " cannot be written (Permission denied); nothing is saved until it can be";
+  EXPECT_EQ(notifier.messages, std::vector<std::string>{"拼墙配置出错！"});
+  EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+  EXPECT_NE(err.find("zemb: " + problem + "\n"), std::string::npos) << err;
+  ASSERT_TRUE(WaitFor([&] { return ProblemLine(f).contains(QString::fromStdString(problem)); }))
+      << ProblemLine(f).toStdString();
+  EXPECT_TRUE(resourceService->EnumAllResources(restype::kWall).empty()) << "nothing was stored";
+  dialog.hide();
+  SavePicture(f, "store_cannot_be_written.png");
 }
 
 }  // namespace

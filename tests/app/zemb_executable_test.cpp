@@ -19,6 +19,8 @@
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
+#include "sim/matrix_net_sim.h"
+#include "stored_installation.h"
 #include "test_support.h"
 #include "zemb_process.h"
 
@@ -209,6 +211,109 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
                          " is damaged: it has no table ZEMB_SIGNAL"),
             std::string::npos)
       << run.err;
+
+  // A store whose wall table lacks a column the program reads, and is kept as it is.
+  fs::remove(work / "Resource.db");
+  ASSERT_EQ(resdb::CreateResourceDatabase(work / "Resource.db", "123456").outcome, resdb::SchemaCreation::kCreated);
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open((work / "Resource.db").string()));
+    ASSERT_EQ(db.ExecDML("ALTER TABLE ZEMB_VWALL DROP COLUMN [ROW]"), 0);
+  }
+  const std::string stored = test_support::ReadBytes(work / "Resource.db");
+  run = StartAndSignal(SIGTERM);
+  EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() +
+                         " is damaged: it has no column ZEMB_VWALL.ROW;"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test_support::ReadBytes(work / "Resource.db"), stored);
+}
+
+// Devices that are down at the end: the program lets them go at its shut-down, which says nothing of their
+// working again; only their faults were told, by their names.
+TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
+  sim::MatrixTcpSimulator matrix;
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+  {
+    stored_installation::StoredInstallation installation(work);
+    installation.AddMatrix("main", "Creator", matrix.ControlString());
+    installation.AddUnitWall("hall", 1, 1, stored_installation::SerialUnitLink(239));
+  }
+  fs::path errFile;
+  const pid_t pid = Spawn({"ZEMB_COM239=" + (root / "no-such-line").string()}, errFile);
+  ASSERT_GT(pid, 0);
+  const std::string matrixDown = "zemb: 矩阵 main (" + matrix.ControlString() + "): 无法连接 (Connection refused)\n";
+  const std::string lineMissing = "zemb: 拼接墙 hall (COM239): 串口不存在 (No such file or directory)\n";
+  int status = 0;
+  bool ended = false;
+  const bool told = WaitUntil([&] {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    const std::string err = ReadBytes(errFile);
+    return ended || (CatchesTerminationSignals(pid) && err.find(matrixDown) != std::string::npos &&
+                     err.find(lineMissing) != std::string::npos);
+  });
+  if (!ended) kill(pid, SIGTERM);
+  if (!ended && !WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  const std::string err = ReadBytes(errFile);
+  ASSERT_TRUE(told && !ended) << err;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_EQ(err.find("已恢复正常"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ZEMB_MATRIX.main"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ZEMB_VWALL.hall"), std::string::npos) << err;
+}
+
+// Without a display the program refuses to start in one line that says which display is missing and how to
+// get one, with exit code 1: no crash, no crash report, and nothing made in its folders.
+TEST_F(ZembExecutableTest, WithoutADisplayItRefusesInOneLine) {
+  const struct {
+    const char* display;  // nullptr: not set
+    const char* line;
+  } cases[] = {
+      {nullptr,
+       "zemb: no display: DISPLAY is not set; start zemb on a display, or with `bash scripts/run.sh`, which starts a "
+       "virtual one\n"},
+      {":987",
+       "zemb: the display :987 (DISPLAY) cannot be opened; start zemb on a display that runs, or without DISPLAY with "
+       "`bash scripts/run.sh`, which starts a virtual one\n"},
+  };
+  ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X987")) << "a display :987 runs on this machine";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "DISPLAY not set");
+    std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string()};
+    if (c.display) settings.push_back(std::string("DISPLAY=") + c.display);
+    const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+        zemb_process::EnvironmentWith(settings),
+        c.display ? std::vector<std::string>{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}
+                  : std::vector<std::string>{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"});
+    const fs::path errFile = root / "stderr-display";
+    const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, env, errFile);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "zemb did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(ReadBytes(errFile), c.line);
+    EXPECT_TRUE(fs::is_empty(work)) << "no crash report, no store";
+  }
+}
+
+// A work folder named by ZEMB_WORK_DIR that does not exist is made (its owner's alone) with the store in it,
+// and the program starts on it as on any first start.
+TEST_F(ZembExecutableTest, AMissingWorkFolderIsMadeAtStart) {
+  work = root / "new" / "work";
+  const ZembRun run = StartAndSignal(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.err;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.err;
+  ASSERT_TRUE(fs::is_directory(work));
+  EXPECT_EQ(fs::status(work).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_regular_file(work / "Resource.db"));
+  EXPECT_EQ(run.err.find("zemb: "), std::string::npos) << "nothing to report: " << run.err;
 }
 
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {

@@ -33,6 +33,17 @@ inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& 
   return env;
 }
 
+// The environment without the variables of those names.
+inline std::vector<std::string> EnvironmentWithout(std::vector<std::string> env, const std::vector<std::string>& names) {
+  std::erase_if(env, [&](const std::string& entry) {
+    for (const auto& name : names) {
+      if (entry.rfind(name + "=", 0) == 0) return true;
+    }
+    return false;
+  });
+  return env;
+}
+
 // Starts the program with those arguments and that environment; its standard error goes into errFile, its
 // standard output into outFile (nowhere when empty), and passFd (when not negative) becomes its descriptor
 // 3. The pid, or -1.

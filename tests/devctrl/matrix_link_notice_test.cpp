@@ -82,8 +82,10 @@ TEST_F(MatrixLinkNotices, ATcpMatrixThatRefusesIsToldOnceAndItsLineGoesWithTheFi
     EXPECT_FALSE(link.Send(Text("1V5.")));
     ASSERT_EQ(Heard().size(), 1u);
   }
-  // The link went with its fault: the matrix is no longer driven through it.
-  EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.main", port, DeviceFault::kNone, ""}}));
+  // The link went with its fault: the matrix is no longer driven through it, which says nothing of its
+  // working again.
+  EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{
+                         {DeviceKind::kMatrix, "ZEMB_MATRIX.main", port, DeviceFault::kNoLongerDriven, ""}}));
 
   // A link of no device (a trial from the script dialog) tells nothing.
   CTCP anonymous(Short());

@@ -132,6 +132,30 @@ TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
   EXPECT_EQ(told, (std::vector<std::string>{failed, "场景 日常值班: 已全部应用"}));
 }
 
+// At shut-down the store closes and the devices are let go: a device no longer driven leaves without a word
+// of its working, and one that really works again after its record went is named as its fault was.
+TEST_F(DeviceNoticeBoardTest, ADeviceLetGoLeavesSilentlyAndOneThatWorksAgainIsAlwaysNamedByItsName) {
+  testing::internal::CaptureStderr();
+  CMainFrame& f = MakeFrame();
+  platform::ReportDeviceNotice(refused);
+  platform::ReportDeviceNotice(missing);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).size() == 2; }));
+
+  resources.records.clear();  // the store is closed
+  platform::ReportDeviceNotice({DeviceKind::kWall, "ZEMB_VWALL.hall", "COM3", DeviceFault::kNoLongerDriven, ""});
+  platform::ReportDeviceNotice({DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001", DeviceFault::kNone, ""});
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
+
+  std::istringstream err(testing::internal::GetCapturedStderr());
+  std::vector<std::string> told;
+  for (std::string line; std::getline(err, line);) {
+    if (line.rfind("zemb: ", 0) == 0) told.push_back(line.substr(6));
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
+                                            "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)",
+                                            "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常"}));
+}
+
 TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARecordIsNamedByItsOid) {
   const struct {
     DEVICE_NOTICE notice;

@@ -51,6 +51,8 @@ TEST_F(DeviceNotices, OnlyChangesReachTheListenerOnePerDevice) {
                                   "Broken pipe"};
   const DEVICE_NOTICE works{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNone, ""};
   const DEVICE_NOTICE wallLine{DeviceKind::kWall, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kHungUp, ""};
+  const DEVICE_NOTICE withdrawn{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNoLongerDriven,
+                                ""};
   struct Step {
     DEVICE_NOTICE reported;
     bool heard;
@@ -62,6 +64,10 @@ TEST_F(DeviceNotices, OnlyChangesReachTheListenerOnePerDevice) {
       {wallLine, true},      // another kind of device under the same OID and port
       {works, true},         // the matrix works again; the wall's line still fails
       {works, false},
+      {withdrawn, false},    // no fault to withdraw
+      {refused, true},
+      {withdrawn, true},     // no longer driven: the fault goes
+      {works, false},        // and nothing is known that could work again
       {refused, true},
   };
   for (const Step& step : steps) {

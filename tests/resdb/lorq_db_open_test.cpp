@@ -10,6 +10,7 @@
 #include "core/type_codes.h"
 #include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
+#include "resdb/read_columns.h"
 #include "lorq_db_fixture.h"
 #include "test_support.h"
 
@@ -222,5 +223,43 @@ TEST_F(LorqDbOpen, AStoreOthersMayReadBecomesItsOwnersAlone) {
     ASSERT_EQ(stat(copy.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, c.after) << std::oct << c.before;
   }
+}
+
+// The columns the program reads are the schema's, table by table in its order: a fresh store lacks none.
+TEST_F(LorqDbOpen, TheReadColumnsAreThoseOfTheSchemaInItsOrder) {
+  std::vector<std::string> schema, read;
+  for (auto t = raw.ExecQuery("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"); !t.Eof(); t.NextRow()) {
+    std::string columns;
+    for (auto c = raw.ExecQuery("PRAGMA table_info([" + t.GetStringField(0) + "])"); !c.Eof(); c.NextRow()) {
+      columns += (columns.empty() ? "" : " ") + c.GetStringField(1);
+    }
+    schema.push_back(t.GetStringField(0) + ": " + columns);
+  }
+  for (const resdb::TABLE_COLUMNS& table : resdb::ReadColumns()) {
+    read.push_back(std::string(table.table) + ": " + std::string(table.columns));
+  }
+  EXPECT_EQ(read, schema);
+  EXPECT_TRUE(resdb::MissingColumns(raw).empty());
+}
+
+// A column renamed or dropped (the store opens; its statements or its rows' positions fail) is reported with
+// its table, once for the store, and the store is left as it was.
+TEST_F(LorqDbOpen, AStoreWithoutSomeOfTheColumnsItReadsIsReportedNamingThemAndLeftAsItIs) {
+  Exec("ALTER TABLE ZEMB_SIGNAL RENAME COLUMN NAME TO TITLE;");
+  Exec("ALTER TABLE ZEMB_VWALL DROP COLUMN [ROW];");
+  Exec("ALTER TABLE zemb_vwall RENAME COLUMN [column] TO COLS;");
+  Exec("ALTER TABLE SCENE_WINDOW RENAME COLUMN [Left] TO [left];");  // a name differing in case only is the same
+  Exec("DROP TABLE SIGNALCIRCLELIST;");                                // a missing table is told as such
+  raw.Close();
+  const std::string before = test_support::ReadBytes(path);
+  test_support::ProblemCapture problems;
+  CLORQDB db;
+  EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));
+  ASSERT_EQ(problems.Problems().size(), 2u);
+  EXPECT_NE(problems.Problems()[0].find("it has no table SIGNALCIRCLELIST"), std::string::npos) << problems.Problems()[0];
+  EXPECT_EQ(problems.Problems()[1], "the resource store " + path +
+                                        " is damaged: it has no column ZEMB_VWALL.ROW, ZEMB_VWALL.COLUMN, "
+                                        "ZEMB_SIGNAL.NAME; the rows of those tables can be neither read nor stored whole");
+  EXPECT_EQ(test_support::ReadBytes(path), before) << "nothing in the store is changed";
 }
 }  // namespace

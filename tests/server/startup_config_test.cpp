@@ -183,6 +183,24 @@ TEST_F(StartupConfigTest, FailedDatabaseCreationLeavesNoFileAndIsReported) {
   }
 }
 
+// A work folder that does not exist is made, with the folders above it, as the data folder is; the work
+// folder is its owner's alone whatever the umask, and the store is made in it.
+TEST_F(StartupConfigTest, AMissingWorkFolderIsMadeItsOwnersAloneAndTheStoreInIt) {
+  const fs::path missing = root / "new" / "work";
+  const mode_t umask = ::umask(0);
+  const StartupConfig config = LoadStartupConfig(data, missing);
+  ::umask(umask);
+  EXPECT_EQ(config.databaseError, "");
+  ASSERT_TRUE(fs::is_directory(missing));
+  EXPECT_EQ(fs::status(missing).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_regular_file(missing / "Resource.db"));
+
+  // One that cannot be made is the reason no store is made.
+  std::ofstream(root / "file") << "x";
+  const StartupConfig refused = LoadStartupConfig(data, root / "file" / "work");
+  EXPECT_EQ(refused.databaseError, "cannot create " + (root / "file" / "work").string() + ": Not a directory");
+}
+
 TEST_F(StartupConfigTest, ConfigIniValuesAreCutToTheirReadersBuffers) {
   const std::string title200 = std::string(100, 'T') + [] {
     std::string cjk;

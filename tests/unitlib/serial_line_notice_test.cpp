@@ -82,9 +82,9 @@ TEST_F(SerialLineNotices, EveryWallOnAMissingLineIsToldOnceAndTheLineGoesWhenItO
   EXPECT_EQ(hungUp[0], Line("ZEMB_VWALL.north", DeviceFault::kHungUp));
   EXPECT_EQ(hungUp[1], Line("ZEMB_VWALL.south", DeviceFault::kHungUp));
 
-  // A wall taken off the library takes its line back; the other wall's stays.
+  // A wall taken off the library withdraws its line, without saying that it works; the other wall's stays.
   ASSERT_EQ(funcs.RemoveCubeWall("ZEMB_VWALL.south"), kOk);
-  EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{Line("ZEMB_VWALL.south", DeviceFault::kNone)}));
+  EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{Line("ZEMB_VWALL.south", DeviceFault::kNoLongerDriven)}));
 }
 
 }  // namespace

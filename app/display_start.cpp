@@ -1,0 +1,81 @@
+#include "app/display_start.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// A message Qt logged while the application was being made, kept for the handler that was installed.
+struct KEPT_MESSAGE {
+  QtMsgType type;
+  std::string category;
+  QString text;
+};
+
+// What the handler needs; it lives only while the application is being made (Qt's handler is a plain
+// function).
+struct DISPLAY_START {
+  std::string refusal;  // the line that ends the program when the display cannot be opened
+  std::vector<KEPT_MESSAGE> kept;
+};
+DISPLAY_START* starting = nullptr;
+
+// The platform Qt is to open, and what chose it.
+struct PLATFORM_CHOICE {
+  std::string name = "xcb";
+  std::string chosenBy;  // empty for Qt's default
+};
+
+PLATFORM_CHOICE ChosenPlatform(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "-platform" || option == "--platform") return {argv[i + 1], std::string(option)};
+  }
+  const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+  if (!chosen.isEmpty()) return {chosen.toStdString(), "QT_QPA_PLATFORM"};
+  return {};
+}
+
+std::string RefusalLine(const PLATFORM_CHOICE& platform) {
+  const std::string virtualDisplay = "`bash scripts/run.sh`, which starts a virtual one";
+  if (platform.name.rfind("xcb", 0) != 0) {
+    return "the display platform \"" + platform.name + "\" (" + platform.chosenBy +
+           ") cannot start; start zemb on an X display, or without " + platform.chosenBy + " with " + virtualDisplay;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) return "no display: DISPLAY is not set; start zemb on a display, or with " + virtualDisplay;
+  return "the display " + display.toStdString() + " (DISPLAY) cannot be opened; start zemb on a display that runs, " +
+         "or without DISPLAY with " + virtualDisplay;
+}
+
+void KeepOrRefuse(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    // Qt aborts when this returns: the program ends here, as a refusal rather than a crash.
+    std::fprintf(stderr, "zemb: %s\n", starting->refusal.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  starting->kept.push_back({type, context.category ? context.category : "", text});
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> OpenApplicationOnDisplay(int& argc, char** argv) {
+  DISPLAY_START start{RefusalLine(ChosenPlatform(argc, argv)), {}};
+  starting = &start;
+  const QtMessageHandler previous = qInstallMessageHandler(KeepOrRefuse);
+  auto application = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  starting = nullptr;
+  // The display opened: what Qt said meanwhile goes where it would have gone.
+  for (const KEPT_MESSAGE& message : start.kept) {
+    qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()), message.text);
+  }
+  return application;
+}

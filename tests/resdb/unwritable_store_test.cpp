@@ -1,0 +1,100 @@
+// A store that this process may not write: a failed save names the file or folder that refuses it, once
+// until a write works again; a write that fails for another reason names none.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/signal_records.h"
+#include "core/type_codes.h"
+#include "resdb/db_result.h"
+#include "lorq_db_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr char kAdmin[] = "ZEMB_CLIENT.admin";
+
+std::shared_ptr<SIGNAL_RESOURCE> Signal(const std::string& name) {
+  auto signal = std::make_shared<SIGNAL_RESOURCE>();
+  signal->type = restype::kSignal;
+  signal->oid = "ZEMB_SIGNAL." + name;
+  signal->name = name;
+  return signal;
+}
+
+RESULT_PAIR Add(CLORQDB& db, const std::string& name) {
+  RESULT_PAIR result;
+  db.AddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", Signal(name), result);
+  return result;
+}
+
+class UnwritableStore : public LorqDbFixture {};
+
+TEST_F(UnwritableStore, AWriteThatFailsForAnotherReasonNamesNoFile) {
+  test_support::ProblemCapture problems;
+  ASSERT_FALSE(Add(store, "cam").Failed());
+  EXPECT_EQ(Add(store, "cam"), resdb::DbResult(resdb::kOidInUse));
+  EXPECT_TRUE(problems.Problems().empty());
+}
+
+// As a user who may not write there (the superuser writes anywhere): the file read-only, or its folder,
+// where the journal of a write is made.
+TEST_F(UnwritableStore, AFailedSaveNamesTheFileOrFolderThatRefusesItOnce) {
+  const std::filesystem::path folder = path.substr(0, path.rfind('/'));
+  struct CASE {
+    const char* what;
+    mode_t fileMode, folderMode;
+    std::string problem;
+  } cases[] = {
+      {"the file", 0444, 0755,
+       "the resource store " + path + " cannot be written (Permission denied); nothing is saved until it can be"},
+      {"the folder", 0666, 0555,
+       "the resource store " + path + " cannot be written: its folder " + folder.string() +
+           " takes no new files (Permission denied); nothing is saved until it does"},
+  };
+  raw.Close();
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(path.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    EXPECT_EXIT(
+        {
+          if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+          test_support::ProblemCapture problems;
+          CLORQDB db;
+          if (db.Open(path) != resdb::DbResult(resdb::kOk)) _exit(3);
+          if (!Add(db, "cam").Failed() || !Add(db, "news").Failed()) _exit(4);
+          _exit(problems.Problems() == std::vector<std::string>{c.problem} ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    chmod(folder.c_str(), 0755);
+    chmod(path.c_str(), 0600);
+  }
+}
+
+// The store and its folder are the user's own: the user makes the file read-only, writable and read-only
+// again; the store is opened anew each time, as at a start.
+TEST_F(UnwritableStore, AfterAWriteWorksAgainTheNextRefusalIsToldAgain) {
+  const std::filesystem::path folder = path.substr(0, path.rfind('/'));
+  const std::string problem =
+      "the resource store " + path + " cannot be written (Permission denied); nothing is saved until it can be";
+  raw.Close();
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  EXPECT_EXIT(
+      {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        test_support::ProblemCapture problems;
+        CLORQDB db;
+        if (chmod(path.c_str(), 0444) != 0 || db.Open(path).Failed() || !Add(db, "cam").Failed()) _exit(3);
+        if (chmod(path.c_str(), 0644) != 0 || db.Open(path).Failed() || Add(db, "cam").Failed()) _exit(4);
+        if (chmod(path.c_str(), 0444) != 0 || db.Open(path).Failed() || !Add(db, "news").Failed()) _exit(5);
+        _exit(problems.Problems() == std::vector<std::string>{problem, problem} ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
