@@ -226,6 +226,7 @@ TEST_F(PreviewDevicesTest, ChangedBoardsCloseThePreviewsOverThemAndAPreviewKeeps
   road.routing.push_back({processorOid, restype::kProcessor, 7, sigtype::kIpVideo, 7, sigtype::kIpVideo, ""});
   road.dest = {kPreviewDevice, restype::kPreview, 47, sigtype::kIpVideo, ""};
   graph.AddRoad(Signal(47), kPreviewRootDevice, road);
+  processors.plugin = true;  // a road through a processor that no plug-in serves opens no window
   PreviewModuleCopy module(ZEMB_TEST_OSTRAWEL);
   ASSERT_EQ(Preview().Init(module.Folder()), wallcode::kOk);
   INNER_CREATE_WND_PARAM sized = PreviewRequest(47);
