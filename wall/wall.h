@@ -32,6 +32,7 @@ struct INNER_ONLINE_USER_RESOURCE;
 struct INNER_LORQ_WINDOW_SCOPED;
 struct OpenLists;
 struct OpenWndState;
+struct MovedWndParams;
 using SCOPE_LIST = std::vector<std::unique_ptr<INNER_LORQ_WINDOW_SCOPED>>;
 using WND_REQUEST_LIST = std::vector<INNER_CREATE_WND_PARAM>;
 using WND_REQUEST_REFS = std::vector<INNER_CREATE_WND_PARAM*>;
@@ -222,6 +223,7 @@ class CWall {
   void MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& to);
   // The displays the window's placements cover, from and to, are updated, opened and closed.
   void MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to);
+  MovedWndParams MovedProcessorParams(const INNER_LORQ_WINDOW& window) const;
   // The processor displays a window of its kind covers at rect, as placement finds them; none when
   // placement refuses the rectangle.
   std::set<std::string> PlacedDisplays(const INNER_LORQ_WINDOW& window, WND_RECT rect) const;

@@ -2,6 +2,7 @@
 // What the window operations of a wall engine share among their steps (not for use outside the engine).
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -42,6 +43,21 @@ struct OpenWndState {
   std::set<UNIT_INPUT_KEY> otherUnitInputs;   // inputs of units that are not the window's own
   std::set<std::string> paramsLoaded;         // unit interfaces whose stored parameters were read
   std::map<std::string, std::int32_t> optionCounters;  // processors that still get their options
+};
+
+// What a move hands each processor display of a processor window: the window's signal parameters of the
+// display's processor. A QUNDA or APP window whose parameters describe no source instead gets its kind and
+// the source name a processor reported.
+struct MovedWndParams {
+  struct Processor {
+    PROC_PARAM_MAP params;
+    std::int32_t sources = 0;
+  };
+  std::map<std::string, Processor> byProcessor;  // by processor OID, the further processors of an entry too
+  std::optional<PROC_PARAM_MAP> sourceless;
+  PROC_PARAM_MAP none;
+
+  const PROC_PARAM_MAP& Of(const std::string& processor) const;
 };
 
 SignalParamContext MakeParamContext(const CMultiWall& manager, bool offline);

@@ -22,8 +22,8 @@ class ProcessorMoveTest : public OpenCloseTest {
     for (const PRO_DISPLAY_ITEM& output : processor->display) displays.push_back(MakeChannelNodeName(output, kZav));
     auto record = MakeWallRecord("z", 1, 2);
     record->pro.push_back({kZav, {0, 0}, {1, 0}, processor->display});
-    PutSignal(31);
-    PutSignal(32);
+    PutSignal(31, signalType);
+    PutSignal(32, signalType);
     graph.AddRoad(Signal(31), displays[0], Road(Signal(31), restype::kSignal, 1, 1, 0));
     graph.AddRoad(Signal(32), displays[1], Road(Signal(32), restype::kSignal, 2, 2, 1));
     graph.AddRoad(kZav, displays[1], Road(kZav, restype::kProcessor, 1, 2, 1));
@@ -32,9 +32,9 @@ class ProcessorMoveTest : public OpenCloseTest {
   SPATH_ROAD Road(const std::string& source, std::int32_t sourceType, std::int32_t input, std::int32_t output,
                   std::size_t display) const {
     SPATH_ROAD road;
-    road.src = {source, sourceType, -1, sigtype::kHdmi, ""};
-    road.routing.push_back({kZav, restype::kProcessor, input, sigtype::kHdmi, output, sigtype::kHdmi, ""});
-    road.dest = {displays[display], restype::kBhProcDisplay, 0, sigtype::kHdmi, ""};
+    road.src = {source, sourceType, -1, signalType, ""};
+    road.routing.push_back({kZav, restype::kProcessor, input, signalType, output, signalType, ""});
+    road.dest = {displays[display], restype::kBhProcDisplay, 0, signalType, ""};
     return road;
   }
   RESULT_PAIR Move(CWall& wall, std::int32_t id, WND_RECT rect) {
@@ -56,6 +56,7 @@ class ProcessorMoveTest : public OpenCloseTest {
   }
 
   std::vector<std::string> displays;
+  std::int32_t signalType = sigtype::kHdmi;  // of the signals and roads of ZavWall
 };
 
 TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThoseItKeeps) {
@@ -78,6 +79,27 @@ TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThose
   EXPECT_EQ(processors.channels, (std::set<std::string>{std::string(kZav) + " 1>2"}));
   ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
   EXPECT_TRUE(graph.AllFree());
+}
+
+// An IP-video window moved from display 0 onto both: display 0 is updated and display 1 opened, each with
+// the window's parameters for their processor: its source, and the channel and outputs that collect it.
+TEST_F(ProcessorMoveTest, EachDisplayOfAMoveGetsTheWindowsParameters) {
+  signalType = sigtype::kIpVideo;
+  const auto wall = ZavWall();
+  processors.plugin = true;
+  ASSERT_EQ(Open(*wall, {Request(31, wndtype::kDnp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  processors.opened.clear();
+  ASSERT_EQ(Move(*wall, id, {0, 0, 200, 100}), wallcode::kOk);
+  const PROC_PARAM_MAP expected{{"CollectChannel", "1"},
+                                {"collect", kZav},
+                                {"outport", "1,2,"},
+                                {"signal", "{signal_handle=0,model=,};"},
+                                {"type", "IPVIDEO"}};
+  ASSERT_EQ(processors.updated.size(), 1u);
+  EXPECT_EQ(processors.updated[0], expected) << "display 0";
+  ASSERT_EQ(processors.opened.size(), 1u);
+  EXPECT_EQ(processors.opened[0], expected) << "display 1";
 }
 
 // A stream window reported by the processor keeps its routes and its place on the processor itself; the
