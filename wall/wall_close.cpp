@@ -81,6 +81,7 @@ void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scop
       if (hop.type == restype::kProcessor) add(hop.oid);
     }
   }
+  for (const std::string& display : scope.window->movedDisplays) add(display);
   for (const std::string& name : names) processors.CloseWnd(name, scope.window->devhandle, scope.NewItem());
 }
 

@@ -218,9 +218,12 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
       processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, displayParams,
                            scope.NewItem());
     }
+    window.movedDisplays.insert(display);
   }
   for (const std::string& display : before) {
-    if (!after.count(display)) processors.CloseWnd(display, window.devhandle, scope.NewItem());
+    if (after.count(display)) continue;
+    processors.CloseWnd(display, window.devhandle, scope.NewItem());
+    window.movedDisplays.erase(display);
   }
 }
 

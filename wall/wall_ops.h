@@ -79,7 +79,8 @@ void ReleaseWndDeviceResources(const WallServices& services, const std::string& 
 void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext& context,
                              INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
                              const std::string& processorHop);
-// Closes one processor window on every processor of its routes, except those left out.
+// Closes one processor window on every processor of its routes and every display a move showed it on,
+// except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);
 // A window-closed message for the scope's window, unless the scope is silent.

@@ -102,6 +102,31 @@ TEST_F(ProcessorMoveTest, EachDisplayOfAMoveGetsTheWindowsParameters) {
   EXPECT_EQ(processors.opened[0], expected) << "display 1";
 }
 
+// Opening names the window by its processor, a move by the displays it covers: closing closes it under
+// every name it was opened or moved under, so the processor keeps no window of it.
+TEST_F(ProcessorMoveTest, AfterOpenMoveAndCloseNoWindowIsLeftOnTheProcessorUnderAnyName) {
+  const auto wall = ZavWall();
+  processors.plugin = true;
+  const struct {
+    const char* moves;
+    std::vector<WND_RECT> places;
+  } cases[] = {
+      {"onto both displays", {{0, 0, 200, 100}}},
+      {"onto both, then onto display 1 alone", {{0, 0, 200, 100}, {100, 0, 100, 100}}},
+      {"onto display 1 alone", {{100, 0, 100, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moves);
+    ASSERT_EQ(Open(*wall, {Request(31, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+    const std::int32_t id = results[0].handle;
+    for (const WND_RECT& place : c.places) ASSERT_EQ(Move(*wall, id, place), wallcode::kOk);
+    EXPECT_FALSE(processors.windows.empty());
+    ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
+    EXPECT_TRUE(processors.windows.empty()) << *processors.windows.begin();
+    EXPECT_TRUE(graph.AllFree());
+  }
+}
+
 // A stream window reported by the processor keeps its routes and its place on the processor itself; the
 // processor is told its new rectangle with the window's kind and source in the parameters.
 TEST_F(ProcessorMoveTest, AStreamWindowOnTheProcessorItselfIsUpdatedThereWithItsParameters) {
