@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/device_records.h"
+#include "core/resource_delegate.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
@@ -47,6 +48,16 @@ std::string AfterBar(const std::string& oid) {
 }  // namespace
 
 CMDeviceWall::CMDeviceWall(CMultiWall& manager) : manager_(manager) { wndMgr_.SetName(""); }
+
+RESULT_PAIR CMDeviceWall::Init() {
+  std::call_once(observersRegistered_, [this] {
+    using Delegate = RESOURCEDELEGATE<CMDeviceWall>;
+    for (const std::int32_t type : {restype::kMDevice, restype::kUnit, restype::kProcessor}) {
+      manager_.Services().resources->AddDeleteObserver(type, std::make_unique<Delegate>(this, &CMDeviceWall::OnDevicesDeleted));
+    }
+  });
+  return wallcode::kOk;
+}
 
 RESULT_PAIR CMDeviceWall::ExecWndRequest(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                          WND_RESULT_LIST& results) {

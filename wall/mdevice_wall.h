@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class CMDeviceWall : public IDeviceWndCloser {
   CMDeviceWall& operator=(const CMDeviceWall&) = delete;
 
   CWallWndMgr& WndMgr() { return wndMgr_; }
+  // Registers the wall's deletion observers (multi-devices, display units, processors), once. Always
+  // {0, 0x10001}.
+  RESULT_PAIR Init();
   // The wall's name in its messages and device steps: always empty.
   const std::string& Name() const { return wndMgr_.Name(); }
 
@@ -90,4 +94,5 @@ class CMDeviceWall : public IDeviceWndCloser {
 
   CMultiWall& manager_;
   CWallWndMgr wndMgr_;
+  std::once_flag observersRegistered_;
 };

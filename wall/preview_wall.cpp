@@ -141,9 +141,21 @@ RESULT_PAIR CPreviewWall::Init(const std::filesystem::path& workFolder) {
     options_[slot++] = option;
     manager_.Services().options->AddSysOpt(option);
   }
+  LoadModule(workFolder);
+  std::call_once(observersRegistered_, [this] {
+    CLORQResourceMgr& resources = *manager_.Services().resources;
+    using Delegate = RESOURCEDELEGATE<CPreviewWall>;
+    resources.AddDeleteObserver(restype::kPreview, std::make_unique<Delegate>(this, &CPreviewWall::OnDevicesDeleted));
+    resources.AddModifyObserver(restype::kPreview, std::make_unique<Delegate>(this, &CPreviewWall::OnPreviewDevicesModified));
+    resources.AddDeleteObserver(restype::kProcessor, std::make_unique<Delegate>(this, &CPreviewWall::OnDevicesDeleted));
+  });
+  return wallcode::kOk;
+}
+
+void CPreviewWall::LoadModule(const std::filesystem::path& workFolder) {
   auto module = std::make_unique<PREVIEW_MODULE_FUNCS>();
   module->library = platform::DynamicLibrary(workFolder / kPreviewModuleFile);
-  if (!module->library.IsLoaded()) return wallcode::kOk;
+  if (!module->library.IsLoaded()) return;
   module->DllInitOstrawel = module->library.Function<PreviewInitFunc>("DllInitOstrawel");
   module->DllUnInitOstrawel = module->library.Function<PreviewUninitFunc>("DllUnInitOstrawel");
   module->DllStartPreview = module->library.Function<PreviewStartFunc>("DllStartPreview");
@@ -156,7 +168,6 @@ RESULT_PAIR CPreviewWall::Init(const std::filesystem::path& workFolder) {
   } else {
     LogPreviewLine("The preview module was not kept: " + std::string(complete ? "it refused to start" : "an entry point is missing"));
   }
-  return wallcode::kOk;
 }
 
 void CPreviewWall::Uninit() {
