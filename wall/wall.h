@@ -164,6 +164,20 @@ class CWall {
   // Takes the windows whose id is in ids off the list into close scopes; a locked one stays and gets
   // 0x3000, an id without a window 0x3001 (results). Found ids leave the set.
   void SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST& results);
+  // The steps of CloseWnds. Before a clear, the devices that no window of their kind uses are cleared as a
+  // whole (the units unless keepUnits), and the clear message names their kinds.
+  void ClearIdleDevices(const WallLayout& layout, bool keepUnits, VMSG_LIST& messages);
+  // Takes the windows named by id, group or scene (every window for a clear) into close scopes; true when
+  // some id asked for was not taken.
+  bool TakeWndsToClose(const std::set<std::string>& groups, const std::set<std::string>& scenes, WND_ID_SET ids,
+                       bool clear, SCOPE_LIST& scopes, WND_RESULT_LIST& results);
+  // The processors of the taken windows whose windows can all go with one command: of a model that clears as
+  // a whole, and used by no other window of this or another wall.
+  std::set<std::string> ProcessorsClearedWhole(const WallLayout& layout, const SCOPE_LIST& scopes) const;
+  // When the last unit window was taken, the units clear as a whole and the windows on them count as closed.
+  void ClearUnitWndsWhole(const std::string& wallOid, SCOPE_LIST& scopes);
+  // In one batch: the processors clear as a whole, and every window not yet closed closes on its devices.
+  void CloseTakenWnds(const std::set<std::string>& wholeProcessors, SCOPE_LIST& scopes);
   void CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope);
   RESULT_PAIR CommitCloseWnds(SCOPE_LIST& scopes, WND_RESULT_LIST* results, VMSG_LIST& messages, bool closedMessages);
   RESULT_PAIR ExecCloseWnds(SCOPE_LIST& good, SCOPE_LIST& failed, WND_RESULT_LIST* results, VMSG_LIST& messages,
