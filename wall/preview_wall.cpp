@@ -365,13 +365,36 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
                                        WND_RESULT_LIST& results) {
   if (created.empty() && closed.empty()) return wallcode::kOk;
   const WallServices& services = manager_.Services();
-  IProcessorMgr& processors = *services.processors;
   std::int32_t delay = 0;
   for (auto& scope : created) {
     if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
   }
   if (delay > 0) services.clock->Sleep(delay);
+  OpenOnDevices(created, closed);
+  SCOPE_LIST good, failed;
+  StartPreviews(user, created, good, failed);
+  DropFailedWnds(failed, results);
+  VMSG_LIST messages;
+  ReportClosedWnds(closed, results, messages);
+  for (auto& scope : good) {
+    INNER_LORQ_WINDOW& window = *scope->window;
+    if (user) {
+      window.ownerid = user->oid;
+      window.ownerlevel = user->level;
+    }
+    auto message = BuildOpenWndMsg(kPreviewWallName, window);
+    scope->status->window = message->window;
+    messages.push_back(std::move(message));
+    wndMgr_.AddWnd(std::move(scope->window));
+    AppendScopeResult(*scope, results);
+  }
+  PostWndMsgList(*services.poster, messages);
+  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
+}
 
+void CPreviewWall::OpenOnDevices(SCOPE_LIST& created, SCOPE_LIST& closed) {
+  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *services.processors;
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : closed) {
@@ -383,9 +406,11 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     OpenWndOnProcessors(*scope);
   }
   processors.EndBatch(batch, 0, true);
+}
 
-  // The streams: the first window of a stream starts it.
-  SCOPE_LIST good, failed;
+void CPreviewWall::StartPreviews(const INNER_ONLINE_USER_RESOURCE* user, SCOPE_LIST& created, SCOPE_LIST& good,
+                                 SCOPE_LIST& failed) {
+  // The first window of a stream starts it.
   for (auto& scope : created) {
     INNER_LORQ_WINDOW& window = *scope->window;
     if (!IsScopeGood(*scope)) {
@@ -403,6 +428,14 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     }
     good.push_back(std::move(scope));
   }
+  created.clear();
+  for (auto& scope : good) ++*scope->window->shareCount;
+}
+
+void CPreviewWall::DropFailedWnds(SCOPE_LIST& failed, WND_RESULT_LIST& results) {
+  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *services.processors;
+  RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : failed) {
     ReleaseScopeWndRoutes(services, *scope);
@@ -411,10 +444,10 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
   }
   processors.EndBatch(batch, 0, true);
-  for (auto& scope : good) ++*scope->window->shareCount;
   for (auto& scope : failed) AppendScopeResult(*scope, results);
+}
 
-  VMSG_LIST messages;
+void CPreviewWall::ReportClosedWnds(SCOPE_LIST& closed, WND_RESULT_LIST& results, VMSG_LIST& messages) {
   SCOPE_LIST closedWell, closedBadly;
   for (auto& scope : closed) (IsScopeGood(*scope) ? closedWell : closedBadly).push_back(std::move(scope));
   closed.clear();
@@ -429,20 +462,6 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     wndMgr_.AddWnd(std::move(scope->window));
   }
   StopIdleStreams(closedWell);
-  for (auto& scope : good) {
-    INNER_LORQ_WINDOW& window = *scope->window;
-    if (user) {
-      window.ownerid = user->oid;
-      window.ownerlevel = user->level;
-    }
-    auto message = BuildOpenWndMsg(kPreviewWallName, window);
-    scope->status->window = message->window;
-    messages.push_back(std::move(message));
-    wndMgr_.AddWnd(std::move(scope->window));
-    AppendScopeResult(*scope, results);
-  }
-  PostWndMsgList(*services.poster, messages);
-  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
 }
 
 void CPreviewWall::StopIdleStreams(const SCOPE_LIST& closedWell) {
