@@ -270,11 +270,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
     for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
-  std::int32_t delay = 0;
-  for (auto& scope : lists.created) {
-    if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
-  }
-  if (delay > 0) services.clock->Sleep(delay);
+  SwitchScopeMatrices(services, lists.created);
 
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
@@ -322,15 +318,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
     }
   }
   for (auto& scope : good) {
-    INNER_LORQ_WINDOW& window = *scope->window;
-    if (user) {
-      window.ownerid = user->oid;
-      window.ownerlevel = user->level;
-    }
-    auto message = BuildOpenWndMsg(wall, window);
-    scope->status->window = message->window;
-    messages.push_back(std::move(message));
-    wndMgr_.AddWnd(std::move(scope->window));
+    CommitOpenedWnd(*scope, user, wall, wndMgr_, messages);
     AppendScopeResult(*scope, results);
   }
   for (auto& scope : failedNew) AppendScopeResult(*scope, results);

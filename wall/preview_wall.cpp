@@ -365,11 +365,7 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
                                        WND_RESULT_LIST& results) {
   if (created.empty() && closed.empty()) return wallcode::kOk;
   const WallServices& services = manager_.Services();
-  std::int32_t delay = 0;
-  for (auto& scope : created) {
-    if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
-  }
-  if (delay > 0) services.clock->Sleep(delay);
+  SwitchScopeMatrices(services, created);
   OpenOnDevices(created, closed);
   SCOPE_LIST good, failed;
   StartPreviews(user, created, good, failed);
@@ -377,15 +373,7 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
   VMSG_LIST messages;
   ReportClosedWnds(closed, results, messages);
   for (auto& scope : good) {
-    INNER_LORQ_WINDOW& window = *scope->window;
-    if (user) {
-      window.ownerid = user->oid;
-      window.ownerlevel = user->level;
-    }
-    auto message = BuildOpenWndMsg(kPreviewWallName, window);
-    scope->status->window = message->window;
-    messages.push_back(std::move(message));
-    wndMgr_.AddWnd(std::move(scope->window));
+    CommitOpenedWnd(*scope, user, kPreviewWallName, wndMgr_, messages);
     AppendScopeResult(*scope, results);
   }
   PostWndMsgList(*services.poster, messages);

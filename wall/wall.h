@@ -202,7 +202,6 @@ class CWall {
                           bool processorVariant, OpenLists& lists, WND_RESULT_LIST& discard);
   RESULT_PAIR ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
                            WND_RESULT_LIST& discard, bool showAll);
-  void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user, VMSG_LIST& messages);
   // Split IP-video windows that take a dropped signal into a free cell leave the list for the re-routed
   // scopes, and their requests leave the requests. Cells count from 0, as the pictures of the window's
   // parameters do.

@@ -83,6 +83,13 @@ void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext
 // except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);
+// The window of a good scope joins the wall's list at its end, owned by the user (when given), announced as
+// opened, or as replaced when it keeps the id of the window it replaces; its result carries the message's
+// copy of it.
+void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
+                     const std::string& wallOid, CWallWndMgr& wndMgr, VMSG_LIST& messages);
+// The matrices switch for the new windows' routes; then the longest delay a controller reported is waited.
+void SwitchScopeMatrices(const WallServices& services, const SCOPE_LIST& scopes);
 // A window-closed message for the scope's window, unless the scope is silent.
 void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages);
 // Whether a window of that owner level may not be taken from the user (no user: level 0). Levels compare
