@@ -5,6 +5,7 @@
 #include "core/device_records.h"
 #include "core/resource_delegate.h"
 #include "core/signal_records.h"
+#include "core/string_utils.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
 #include "devctrl/processor_messages.h"
@@ -38,11 +39,6 @@ constexpr std::int32_t kDroppedPauseMs = 100;
 std::unique_ptr<NEW_LORQ_WINDOW_SCOPED> NewMDeviceScope() {
   return std::make_unique<NEW_LORQ_WINDOW_SCOPED>(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
                                                   std::make_unique<INNER_LORQ_WINDOW>());
-}
-
-std::string AfterBar(const std::string& oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string::npos ? oid : oid.substr(bar + 1);
 }
 
 }  // namespace
@@ -340,7 +336,7 @@ void CMDeviceWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
       if (hop->type == restype::kBhProcDisplay && display == -1) display = hop->inport;
       if (hop->type == restype::kProcessor) processor = &*hop;
       if (hop->inportoutput == sigtype::kAudio && audioDevice.empty()) {
-        audioDevice = AfterBar(hop->oid);
+        audioDevice = SkipBarPrefix(hop->oid);
         audioChannel = hop->inport % 2 == 0 ? hop->inport - 1 : hop->inport;
       }
       if (processor && display != -1) break;
@@ -429,7 +425,7 @@ void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
   {
     std::unique_lock list(wndMgr_);
     const auto named = [](const std::string& oid, const std::string& name) {
-      return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(AfterBar(oid), name);
+      return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(SkipBarPrefix(oid), name);
     };
     for (const std::string& name : names) {
       TakeWnds(

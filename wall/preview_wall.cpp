@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 #include "core/local_sys_opt.h"
 #include "core/resource_delegate.h"
+#include "core/string_utils.h"
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
 #include "core/url_utils.h"
@@ -67,11 +68,6 @@ void LogPreviewLine(const std::string& text) {
   if (auto log = GetDebugLog()) log->LogText(text.c_str());
 }
 
-std::string_view PreviewAfterBar(std::string_view oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string_view::npos ? oid : oid.substr(bar + 1);
-}
-
 SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
   SPATH_ROAD_LIST roads;
   for (const auto& scope : scopes) roads.insert(roads.end(), scope->window->spathroad.begin(), scope->window->spathroad.end());
@@ -82,7 +78,7 @@ SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
 // kind prefix counts too).
 bool PreviewWndNamesDevice(const INNER_LORQ_WINDOW& window, const std::string& name) {
   const auto names = [&](const std::string& oid) {
-    return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(PreviewAfterBar(oid), name);
+    return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(SkipBarPrefix(oid), name);
   };
   return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
     return names(road.dest.oid) ||
@@ -533,7 +529,7 @@ void CPreviewWall::OnPreviewDevicesModified(const LORQ_RESOURCE_LIST& resources)
       const SPATH_ROUTING& last = road.routing.back();
       if (last.type != restype::kBhProcDisplay) return false;
       const auto number = static_cast<std::int32_t>((static_cast<std::uint32_t>(last.inport) >> 8) & 0xFFFF);
-      return !inputs.count({std::string(PreviewAfterBar(last.oid)), number});
+      return !inputs.count({std::string(SkipBarPrefix(last.oid)), number});
     });
   });
 }

@@ -3,6 +3,7 @@
 // allows), while its old routes stay reserved; one window without a route undoes the whole move.
 #include <algorithm>
 
+#include "core/string_utils.h"
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "server/default_options.h"
@@ -20,16 +21,10 @@ namespace {
 using MOVE_SCOPE_PTR = std::unique_ptr<MOVE_LORQ_WINDOW_SCOPED>;
 using MOVE_SCOPE_LIST = std::vector<MOVE_SCOPE_PTR>;
 
-// The part of an OID after its first "|", or the whole OID.
-std::string ProcessorNamePart(const std::string& oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string::npos ? oid : oid.substr(bar + 1);
-}
-
 // Fits the rectangle into the area of the wall's processor block that the window's first road ends on.
 // False when the wall lists no such processor or its area is empty.
 bool FitIntoProcessorArea(const WALL_RESOURCE& wall, const SPATH_ROAD& road, WND_RECT& rect) {
-  const std::string processor = ProcessorNamePart(road.dest.oid);
+  const std::string_view processor = SkipBarPrefix(road.dest.oid);
   const auto item = std::find_if(wall.pro.begin(), wall.pro.end(), [&](const WALL_PRO_ITEM& entry) {
     return platform::EqualsNoCase(entry.oid, processor);
   });

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/signal_records.h"
+#include "core/string_utils.h"
 #include "core/type_codes.h"
 #include "devctrl/processor_messages.h"
 #include "platform/text.h"
@@ -23,10 +24,7 @@ namespace {
 
 // Whether a road ends at the device: its destination's OID, or the part after its first "|".
 bool RoadEndsAtDevice(const SPATH_ROAD& road, const std::string& device) {
-  const std::string& oid = road.dest.oid;
-  const auto bar = oid.find('|');
-  return platform::EqualsNoCase(oid, device) ||
-         (bar != std::string::npos && platform::EqualsNoCase(std::string_view(oid).substr(bar + 1), device));
+  return platform::EqualsNoCase(road.dest.oid, device) || platform::EqualsNoCase(SkipBarPrefix(road.dest.oid), device);
 }
 
 bool AnyRoadEndsAt(const INNER_LORQ_WINDOW& window, const std::string& device) {
