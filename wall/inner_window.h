@@ -51,3 +51,6 @@ struct INNER_LORQ_WINDOW : LORQ_WINDOW {
   WND_ID handleId_;
   WND_ID devhandleId_;
 };
+
+// A locked window is not closed, moved or replaced; an unknown style (0x80000000) holds no lock.
+inline bool IsWndLocked(const INNER_LORQ_WINDOW& window) { return (window.style & wndstyle::kLocked) != 0; }

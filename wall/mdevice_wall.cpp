@@ -235,7 +235,7 @@ void CMDeviceWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUE
       ++window;
       continue;
     }
-    if ((*window)->style != wndstyle::kNone && ((*window)->style & wndstyle::kLocked)) {
+    if (IsWndLocked(**window)) {
       AppendWndStatusResultOfWnd(**window, wallcode::Result(wallcode::kWndLocked), closed);
       ++window;
       continue;

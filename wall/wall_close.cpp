@@ -116,7 +116,7 @@ void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST&
       ++window;
       continue;
     }
-    if (((*window)->style & wndstyle::kLocked) != 0) {
+    if (IsWndLocked(**window)) {
       AppendLockedResult(**window, results);
       ++window;
       continue;
@@ -277,7 +277,7 @@ bool CWall::TakeWndsToClose(const std::set<std::string>& groups, const std::set<
         ++window;
         continue;
       }
-      if (((*window)->style & wndstyle::kLocked) != 0) {
+      if (IsWndLocked(**window)) {
         AppendLockedResult(**window, results);
         ++window;
         continue;

@@ -43,10 +43,6 @@ bool FitIntoProcessorArea(const WALL_RESOURCE& wall, const SPATH_ROAD& road, WND
   return true;
 }
 
-bool IsLockedWnd(const INNER_LORQ_WINDOW& window) {
-  return window.style != wndstyle::kNone && (window.style & wndstyle::kLocked);
-}
-
 // Application and stream windows whose routes a move keeps: only their rectangle changes.
 bool KeepsRoutesOnMove(const CWall& wall, const INNER_LORQ_WINDOW& window) {
   return (window.type == wndtype::kDap && !wall.IsMultiAppSignal(window.spathroad)) ||
@@ -72,7 +68,7 @@ class CWall::MovePlan {
         missing.handle = move.handle;
         AppendWndStatusResult(missing, wallcode::Result(wallcode::kWndNotOnWall), results_);
         refused = true;
-      } else if (IsLockedWnd(**found)) {
+      } else if (IsWndLocked(**found)) {
         AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kWndLocked), results_);
         refused = true;
       }
@@ -81,7 +77,7 @@ class CWall::MovePlan {
     std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> taken;
     for (const WND_MOVE_TARGET& move : moves) {
       const auto found = OnList(move.handle);
-      if (found == Windows().end() || IsLockedWnd(**found)) continue;
+      if (found == Windows().end() || IsWndLocked(**found)) continue;
       AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kOperationRefused), results_);
       taken.push_back(std::move(*found));
       Windows().erase(found);
