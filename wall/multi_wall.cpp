@@ -225,7 +225,7 @@ bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::strin
   for (const auto& [oid, engine] : *walls) {
     if (oid == exceptWallOid) continue;
     std::shared_lock list(engine->WndMgr());
-    if (engine->WndMgr().IsDeviceInRoutes(device)) return false;
+    if (engine->WndMgr().FindSizedWndUsingDevice(device)) return false;
   }
   return true;
 }

@@ -543,7 +543,7 @@ void CPreviewWall::CloseDeviceWnds(const std::set<std::string>& deviceNames) {
 
 bool CPreviewWall::IsDeviceFree(const std::string& device) {
   std::shared_lock list(wndMgr_);
-  return !wndMgr_.IsDeviceInRoutes(device);
+  return !wndMgr_.FindSizedWndUsingDevice(device);
 }
 
 void CPreviewWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
