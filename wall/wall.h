@@ -81,7 +81,7 @@ class CWall {
     std::unique_lock<std::recursive_mutex> operation;
     std::unique_lock<CWallWndMgr> list;
   };
-  WndChangeLock LockWndsForChange();
+  WndChangeLock LockOperationAndWnds();
 
   // ---- closing ----
   // Closes the windows named by id, group or scene; all three sets empty clears the wall. {1, 0x10001}

@@ -226,7 +226,7 @@ RESULT_PAIR CWall::CloseWnds(const std::set<std::string>& groups, const std::set
                              WND_RESULT_LIST& results) {
   const auto layout = Layout();
   const std::string wallOid = layout->wall ? layout->wall->oid : std::string();
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   VMSG_LIST messages;
   const bool clear = groups.empty() && scenes.empty() && ids.empty();
   const bool keepUnits = manager_.IsNoClearWall(wallOid);
@@ -351,7 +351,7 @@ RESULT_PAIR CWall::ClearWall(WND_RESULT_LIST& results) {
   const auto wall = WallResource();
   if (!wall) return wallcode::kOk;
   const WallServices& services = manager_.Services();
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
 
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
@@ -390,7 +390,7 @@ void CWall::CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices) {
   }
   if (names.empty()) return;
   // The list stays locked until failed windows are back on it.
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   SCOPE_LIST scopes;
   auto& windows = wndMgr_.Windows();
   for (auto window = windows.begin(); window != windows.end();) {

@@ -256,7 +256,7 @@ class CWall::MovePlan {
 
 RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves,
                                     const INNER_ONLINE_USER_RESOURCE* user) {
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   std::lock_guard finder(*manager_.Services().finder);
   MovePlan plan(*this, user, results);
   if (plan.RefuseLockedOrUnknown(moves)) return wallcode::Result(wallcode::kOperationRefused);

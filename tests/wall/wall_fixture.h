@@ -166,7 +166,7 @@ class WallFixture : public ::testing::Test {
   }
   // Puts a window on the wall's list as an operation would.
   void PutWindow(CWall& wall, std::unique_ptr<INNER_LORQ_WINDOW> window) {
-    const auto change = wall.LockWndsForChange();
+    const auto change = wall.LockOperationAndWnds();
     wall.WndMgr().AddWnd(std::move(window));
   }
   std::vector<std::int32_t> Handles(CWall& wall) {

@@ -153,7 +153,7 @@ TEST_F(ProcessorMoveTest, AStreamWindowOnTheProcessorItselfIsUpdatedThereWithIts
 
   // A name the processor reported that would end the parameter text early is left out.
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     wall->WndMgr().Windows().front()->srcname = "cam,7";
   }
   ASSERT_EQ(Move(*wall, 7001, {0, 0, 100, 100}), wallcode::kOk);
