@@ -16,12 +16,10 @@ void CEngineProcessorLink::EndBatch(RESULT_PAIR& result, std::int32_t value, boo
   if (outcome.Failed()) result = outcome;
 }
 
-// The plug-in's move entry takes the rectangle and one integer, not the opening's parameter map: a moved
-// window keeps the parameters it was opened with.
 RESULT_PAIR CEngineProcessorLink::MoveWnd(const std::string& output, const WND_RECT& rect, std::int32_t style,
-                                          std::int32_t devHandle, std::int32_t kind, const PROC_PARAM_MAP&,
+                                          std::int32_t devHandle, std::int32_t kind, const PROC_PARAM_MAP& params,
                                           RESULT_ITEM& item) {
-  return manager_.MoveWnd(output, rect, style, devHandle, kind, 0, item);
+  return manager_.MoveWnd(output, rect, style, devHandle, kind, &params, item);
 }
 
 // The option entry takes two integers; the stored parameters reach the plug-in through SendUserMsg, which

@@ -1,7 +1,6 @@
 #pragma once
 // The program's server components, assembled for server initialisation and shut-down: the real device
-// layer and signal-path finder under the window engine. The multi-device wall's step has nothing of its own
-// to do: the wall manager's step registers its observers. The links into the window engine hold for the
+// layer and signal-path finder under the window engine. The links into the window engine hold for the
 // life of the object, which must outlast shut-down.
 #include "app/engine_device_links.h"
 #include "server/resource_mgr_step.h"
@@ -28,7 +27,7 @@ class CEngineServer {
   // Built first, as their first use also orders their destruction at exit.
   CDeviceControllerMgr& deviceControllers_;
   CZavQTX5000Mgr& boardManager_;
-  CStandInComponent multiDeviceWall_;
+  CMDeviceWallStep multiDeviceWall_;
   CPreviewWallStep previewWall_;
   CSPathWallRoutes wallRoutes_;
   const CEngineDeviceLinks deviceLinks_;

@@ -70,7 +70,7 @@ class CProcessorMgr : public CSingleton<CProcessorMgr> {
   RESULT_PAIR OpenWnd(const std::string& name, const WND_RECT& rect, std::int32_t style, std::int32_t devWndId,
                       std::int32_t kind, const TEXT_MAP& params, RESULT_ITEM& item);
   RESULT_PAIR MoveWnd(const std::string& name, const WND_RECT& rect, std::int32_t style, std::int32_t devWndId,
-                      std::int32_t kind, std::int32_t value, RESULT_ITEM& item);
+                      std::int32_t kind, const TEXT_MAP* params, RESULT_ITEM& item);
   RESULT_PAIR UpdateWnd(const std::string& name, std::int32_t devWndId, const WND_RECT& rect, std::int32_t value,
                         std::int32_t kind, const TEXT_MAP* params, RESULT_ITEM& item);
   RESULT_PAIR CloseWnd(const std::string& name, std::int32_t devWndId, RESULT_ITEM& item);

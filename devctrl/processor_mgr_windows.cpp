@@ -55,9 +55,10 @@ RESULT_PAIR CProcessorMgr::OpenWnd(const std::string& name, const WND_RECT& rect
 }
 
 RESULT_PAIR CProcessorMgr::MoveWnd(const std::string& name, const WND_RECT& rect, std::int32_t style,
-                                   std::int32_t devWndId, std::int32_t kind, std::int32_t value, RESULT_ITEM& item) {
+                                   std::int32_t devWndId, std::int32_t kind, const TEXT_MAP* params,
+                                   RESULT_ITEM& item) {
   return CallEntry(name, item, &PROCESSOR_SDK_FUNCS::MoveWnd, name, std::string(), ToProRect(rect), style, kind,
-                   devWndId, value, item);
+                   devWndId, params, item);
 }
 
 RESULT_PAIR CProcessorMgr::UpdateWnd(const std::string& name, std::int32_t devWndId, const WND_RECT& rect,

@@ -52,9 +52,9 @@ struct PROCESSOR_SDK_FUNCS {
   // 13: text is empty; params are the window's parameters.
   RESULT_PAIR (*OpenWnd)(const std::string& name, const std::string& text, const PRO_RECT& rect, std::int32_t style,
                          std::int32_t kind, std::int32_t devWndId, const TEXT_MAP& params, RESULT_ITEM& item) = nullptr;
-  // 14
+  // 14: params are the window's parameters, or null.
   RESULT_PAIR (*MoveWnd)(const std::string& name, const std::string& text, const PRO_RECT& rect, std::int32_t style,
-                         std::int32_t kind, std::int32_t devWndId, std::int32_t value, RESULT_ITEM& item) = nullptr;
+                         std::int32_t kind, std::int32_t devWndId, const TEXT_MAP* params, RESULT_ITEM& item) = nullptr;
   // 15: params may be null.
   RESULT_PAIR (*UpdateWnd)(const std::string& name, std::int32_t devWndId, const PRO_RECT& rect, std::int32_t value,
                            std::int32_t kind, const TEXT_MAP* params, RESULT_ITEM& item) = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 // The wall engine behind the function table: walls registered with a protocol object and a transport per unit,
 // per-thread command batches, window positions, switching, unit queries, settings and synchronisation.
-#include "unitlib/cube_wall_engine_base.h"
+#include "unitlib/unitless_wall_engine.h"
 #include "unitlib/wall_factory.h"
 
-class CCubeWallEngine : public CCubeWallEngineBase {
+class CCubeWallEngine : public CUnitlessWallEngine {
  public:
   explicit CCubeWallEngine(CCubeLibrary& library, WallTransportFactory transports = MakeWallTransports);
 

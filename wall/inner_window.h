@@ -20,6 +20,9 @@ struct INNER_LORQ_WINDOW : LORQ_WINDOW {
   // The routes of split distributor outputs, each a road holding its destination (when it has one) and
   // the hops that output covers; occupied and released as roads.
   SPATH_ROAD_LIST displayRoutes;
+  // Per-display names a move showed the window under (processors know it by them besides the processors
+  // on its roads); closing closes them too.
+  std::set<std::string> movedDisplays;
   mutable std::mutex lock;          // guards devices only
   std::set<std::string> devices;    // display devices the window spans, kept by processor events
 
@@ -48,3 +51,6 @@ struct INNER_LORQ_WINDOW : LORQ_WINDOW {
   WND_ID handleId_;
   WND_ID devhandleId_;
 };
+
+// A locked window is not closed, moved or replaced; an unknown style (0x80000000) holds no lock.
+inline bool IsWndLocked(const INNER_LORQ_WINDOW& window) { return (window.style & wndstyle::kLocked) != 0; }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/device_records.h"
+#include "core/resource_delegate.h"
 #include "core/signal_records.h"
+#include "core/string_utils.h"
 #include "core/type_codes.h"
 #include "core/user_records.h"
 #include "devctrl/processor_messages.h"
@@ -39,14 +41,19 @@ std::unique_ptr<NEW_LORQ_WINDOW_SCOPED> NewMDeviceScope() {
                                                   std::make_unique<INNER_LORQ_WINDOW>());
 }
 
-std::string AfterBar(const std::string& oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string::npos ? oid : oid.substr(bar + 1);
-}
-
 }  // namespace
 
 CMDeviceWall::CMDeviceWall(CMultiWall& manager) : manager_(manager) { wndMgr_.SetName(""); }
+
+RESULT_PAIR CMDeviceWall::Init() {
+  std::call_once(observersRegistered_, [this] {
+    using Delegate = RESOURCEDELEGATE<CMDeviceWall>;
+    for (const std::int32_t type : {restype::kMDevice, restype::kUnit, restype::kProcessor}) {
+      manager_.Services().resources->AddDeleteObserver(type, std::make_unique<Delegate>(this, &CMDeviceWall::OnDevicesDeleted));
+    }
+  });
+  return wallcode::kOk;
+}
 
 RESULT_PAIR CMDeviceWall::ExecWndRequest(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                          WND_RESULT_LIST& results) {
@@ -88,104 +95,132 @@ RESULT_PAIR CMDeviceWall::SearchRoutes(const INNER_CREATE_WND_PARAM& request, IN
 
 void CMDeviceWall::PrepareOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                    WND_ID_SET& replaced, Lists& lists, WND_RESULT_LIST& results, bool& failed) {
-  const WallServices& services = manager_.Services();
-  CWndIDGenerator& ids = CWndIDGenerator::Instance();
-  auto& windows = wndMgr_.Windows();
   auto scope = NewMDeviceScope();
   for (auto request = requests.begin(); request != requests.end();) {
     INNER_CREATE_WND_PARAM& asked = *request;
-    if (asked.type != wndtype::kMDevice || asked.spathroad.empty()) {
-      const std::uint32_t code = asked.type != wndtype::kMDevice ? wallcode::kKindNotSupported : wallcode::kWndWithoutRoutes;
-      AppendWndStatusResult(asked, wallcode::Result(code), results);
+    if (const RESULT_PAIR refused = RequestRefusal(asked); refused.Failed()) {
+      AppendWndStatusResult(asked, refused, results);
       failed = true;
       request = requests.erase(request);
       continue;
     }
-    if (asked.routeTargets.empty() || asked.coveredDevices.empty()) {
-      asked.routeTargets.clear();
-      asked.coveredDevices.clear();
-      asked.deviceChannels.clear();
-      const RESULT_PAIR derived = DeriveRouteTargets(*services.resources, asked.spathroad, asked.routeTargets,
-                                                     &asked.deviceChannels, &asked.coveredDevices);
-      if (derived.Failed()) {
-        AppendWndStatusResult(asked, derived, results);
-        request = requests.erase(request);
-        continue;
-      }
-      if (asked.coveredDevices.size() > 1) asked.coveredDevices.erase(std::next(asked.coveredDevices.begin()), asked.coveredDevices.end());
-      if (asked.deviceChannels.size() > 1) asked.deviceChannels.erase(std::next(asked.deviceChannels.begin()), asked.deviceChannels.end());
+    // A request whose targets cannot be derived is answered without failing the operation.
+    if (const RESULT_PAIR derived = DeriveRequestTargets(asked); derived.Failed()) {
+      AppendWndStatusResult(asked, derived, results);
+      request = requests.erase(request);
+      continue;
     }
-    INNER_LORQ_WINDOW& window = *scope->window;
-    RESULT_PAIR found = SearchRoutes(asked, window);
-
-    // The window that holds the wanted input now.
-    INNER_LORQ_WINDOW* occupant = nullptr;
-    for (const auto& candidate : windows) {
-      bool holds = false;
-      if (found.Succeeded() && !window.spathroad.empty()) {
-        const SPATH_ROAD_END& end = window.spathroad.front().dest;
-        holds = CWallWndMgr::WndRouteEndsAt(*candidate, end.oid, end.channel);
-      } else if (!asked.deviceChannels.empty()) {
-        const auto& [device, channel] = *asked.deviceChannels.begin();
-        holds = CWallWndMgr::WndRouteEndsAt(*candidate, device, channel);
-      }
-      if (holds) {
-        occupant = candidate.get();
-        break;
-      }
-    }
-    if (!occupant && found.Failed() && asked.deviceChannels.empty() && !asked.coveredDevices.empty()) {
-      occupant = wndMgr_.FindWndUsingDevice(*asked.coveredDevices.begin());
-    }
-    const auto slot = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == occupant; });
-    SCOPE_PTR occupantScope;
-    if (occupant) {
-      if (OwnerOutranks(occupant->ownerlevel, user)) {
+    switch (PrepareRequest(user, asked, replaced, *scope, lists)) {
+      case Preparation::kOutranked:
         // Refused for this request only; the requests after it are still served.
-        window.spathroad.clear();
-        scope->Reset();
         AppendWndStatusResult(asked, wallcode::Result(wallcode::kOwnerOutranks), results);
         failed = true;
         request = requests.erase(request);
-        continue;
-      }
-      occupantScope = MakeCloseScope(std::move(*slot));
-      ReleaseScopeWndRoutes(services, *occupantScope);
-      if (found.Failed()) found = SearchRoutes(asked, window);
+        break;
+      case Preparation::kNoRoute:
+        ++request;
+        break;
+      case Preparation::kPrepared:
+        lists.created.push_back(std::move(scope));
+        scope = NewMDeviceScope();
+        request = requests.erase(request);
+        break;
     }
-    if (found.Failed()) {
-      asked.failures.push_back(found);
+  }
+}
+
+RESULT_PAIR CMDeviceWall::RequestRefusal(const INNER_CREATE_WND_PARAM& request) {
+  if (request.type != wndtype::kMDevice) return wallcode::Result(wallcode::kKindNotSupported);
+  if (request.spathroad.empty()) return wallcode::Result(wallcode::kWndWithoutRoutes);
+  return wallcode::kOk;
+}
+
+RESULT_PAIR CMDeviceWall::DeriveRequestTargets(INNER_CREATE_WND_PARAM& request) {
+  if (!request.routeTargets.empty() && !request.coveredDevices.empty()) return wallcode::kOk;
+  request.routeTargets.clear();
+  request.coveredDevices.clear();
+  request.deviceChannels.clear();
+  const RESULT_PAIR derived = DeriveRouteTargets(*manager_.Services().resources, request.spathroad, request.routeTargets,
+                                                 &request.deviceChannels, &request.coveredDevices);
+  if (derived.Failed()) return derived;
+  // One device, one input: the first of each.
+  auto& covered = request.coveredDevices;
+  if (covered.size() > 1) covered.erase(std::next(covered.begin()), covered.end());
+  auto& channels = request.deviceChannels;
+  if (channels.size() > 1) channels.erase(std::next(channels.begin()), channels.end());
+  return derived;
+}
+
+WND_OWNER_LIST::iterator CMDeviceWall::FindOccupant(const INNER_CREATE_WND_PARAM& request,
+                                                           const INNER_LORQ_WINDOW& window, bool found) {
+  auto& windows = wndMgr_.Windows();
+  const auto holder = std::find_if(windows.begin(), windows.end(), [&](const auto& candidate) {
+    if (found && !window.spathroad.empty()) {
+      const SPATH_ROAD_END& end = window.spathroad.front().dest;
+      return CWallWndMgr::WndRouteEndsAt(*candidate, end.oid, end.channel);
+    }
+    if (request.deviceChannels.empty()) return false;
+    const auto& [device, channel] = *request.deviceChannels.begin();
+    return CWallWndMgr::WndRouteEndsAt(*candidate, device, channel);
+  });
+  if (holder != windows.end() || found || !request.deviceChannels.empty() || request.coveredDevices.empty()) return holder;
+  const INNER_LORQ_WINDOW* user = wndMgr_.FindWndUsingDevice(*request.coveredDevices.begin());
+  return std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == user; });
+}
+
+CMDeviceWall::Preparation CMDeviceWall::PrepareRequest(const INNER_ONLINE_USER_RESOURCE* user,
+                                                       INNER_CREATE_WND_PARAM& request, WND_ID_SET& replaced,
+                                                       NEW_LORQ_WINDOW_SCOPED& scope, Lists& lists) {
+  const WallServices& services = manager_.Services();
+  auto& windows = wndMgr_.Windows();
+  INNER_LORQ_WINDOW& window = *scope.window;
+  RESULT_PAIR found = SearchRoutes(request, window);
+  const auto slot = FindOccupant(request, window, found.Succeeded());
+  SCOPE_PTR occupant;
+  if (slot != windows.end()) {
+    if (OwnerOutranks((*slot)->ownerlevel, user)) {
       window.spathroad.clear();
-      scope->Reset();
-      if (occupantScope) {
-        if (replaced.erase(occupantScope->window->handle)) {
-          windows.erase(slot);
-          wndMgr_.SyncToKIR();
-          lists.dropped.push_back(std::move(occupantScope));
-        } else {
-          ReoccupyScopeWndRoutes(services, *occupantScope);
-          *slot = std::move(occupantScope->window);
-        }
-      }
-      ++request;
-      continue;
+      scope.Reset();
+      return Preparation::kOutranked;
     }
-    OccupyScopeWndRoutes(services, *scope);
-    TakeRequestedFields(window, asked);
-    window.wndrect = asked.wndrect;
-    window.enablemark = asked.enablemark;
-    window.SetDevHandle(ids.SpecialDevWndIds().GetID());
-    window.SetHandle(ids.WndIds().GetID());
-    MarkScopeCreated(*scope, asked.index);
-    lists.created.push_back(std::move(scope));
-    scope = NewMDeviceScope();
-    request = requests.erase(request);
-    if (occupantScope) {
-      replaced.erase(occupantScope->window->handle);
-      windows.erase(slot);
-      wndMgr_.SyncToKIR();
-      lists.displaced.push_back(std::move(occupantScope));
-    }
+    occupant = MakeCloseScope(std::move(*slot));
+    ReleaseScopeWndRoutes(services, *occupant);
+    if (found.Failed()) found = SearchRoutes(request, window);
+  }
+  if (found.Failed()) {
+    request.failures.push_back(found);
+    window.spathroad.clear();
+    scope.Reset();
+    if (occupant) KeepOrDropOccupant(std::move(occupant), slot, replaced, lists);
+    return Preparation::kNoRoute;
+  }
+  OccupyScopeWndRoutes(services, scope);
+  TakeRequestedFields(window, request);
+  window.wndrect = request.wndrect;
+  window.enablemark = request.enablemark;
+  CWndIDGenerator& ids = CWndIDGenerator::Instance();
+  window.SetDevHandle(ids.SpecialDevWndIds().GetID());
+  window.SetHandle(ids.WndIds().GetID());
+  MarkScopeCreated(scope, request.index);
+  if (occupant) {
+    replaced.erase(occupant->window->handle);
+    windows.erase(slot);
+    wndMgr_.SyncToKIR();
+    lists.displaced.push_back(std::move(occupant));
+  }
+  return Preparation::kPrepared;
+}
+
+void CMDeviceWall::KeepOrDropOccupant(SCOPE_PTR occupant, WND_OWNER_LIST::iterator slot, WND_ID_SET& replaced,
+                                      Lists& lists) {
+  // A window being replaced leaves although its replacement got no route; any other takes its routes back.
+  if (replaced.erase(occupant->window->handle)) {
+    wndMgr_.Windows().erase(slot);
+    wndMgr_.SyncToKIR();
+    lists.dropped.push_back(std::move(occupant));
+  } else {
+    ReoccupyScopeWndRoutes(manager_.Services(), *occupant);
+    *slot = std::move(occupant->window);
   }
 }
 
@@ -200,7 +235,7 @@ void CMDeviceWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUE
       ++window;
       continue;
     }
-    if ((*window)->style != wndstyle::kNone && ((*window)->style & wndstyle::kLocked)) {
+    if (IsWndLocked(**window)) {
       AppendWndStatusResultOfWnd(**window, wallcode::Result(wallcode::kWndLocked), closed);
       ++window;
       continue;
@@ -231,11 +266,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
     for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
-  std::int32_t delay = 0;
-  for (auto& scope : lists.created) {
-    if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
-  }
-  if (delay > 0) services.clock->Sleep(delay);
+  SwitchScopeMatrices(services, lists.created);
 
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
@@ -283,15 +314,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
     }
   }
   for (auto& scope : good) {
-    INNER_LORQ_WINDOW& window = *scope->window;
-    if (user) {
-      window.ownerid = user->oid;
-      window.ownerlevel = user->level;
-    }
-    auto message = BuildOpenWndMsg(wall, window);
-    scope->status->window = message->window;
-    messages.push_back(std::move(message));
-    wndMgr_.AddWnd(std::move(scope->window));
+    CommitOpenedWnd(*scope, user, wall, wndMgr_, messages);
     AppendScopeResult(*scope, results);
   }
   for (auto& scope : failedNew) AppendScopeResult(*scope, results);
@@ -313,7 +336,7 @@ void CMDeviceWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
       if (hop->type == restype::kBhProcDisplay && display == -1) display = hop->inport;
       if (hop->type == restype::kProcessor) processor = &*hop;
       if (hop->inportoutput == sigtype::kAudio && audioDevice.empty()) {
-        audioDevice = AfterBar(hop->oid);
+        audioDevice = SkipBarPrefix(hop->oid);
         audioChannel = hop->inport % 2 == 0 ? hop->inport - 1 : hop->inport;
       }
       if (processor && display != -1) break;
@@ -402,7 +425,7 @@ void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
   {
     std::unique_lock list(wndMgr_);
     const auto named = [](const std::string& oid, const std::string& name) {
-      return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(AfterBar(oid), name);
+      return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(SkipBarPrefix(oid), name);
     };
     for (const std::string& name : names) {
       TakeWnds(

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 
 class CMultiWall;
 class CProSdkMsg;
+struct NEW_LORQ_WINDOW_SCOPED;
 struct INNER_ONLINE_USER_RESOURCE;
 
 class CMDeviceWall : public IDeviceWndCloser {
@@ -31,6 +33,9 @@ class CMDeviceWall : public IDeviceWndCloser {
   CMDeviceWall& operator=(const CMDeviceWall&) = delete;
 
   CWallWndMgr& WndMgr() { return wndMgr_; }
+  // Registers the wall's deletion observers (multi-devices, display units, processors), once. Always
+  // {0, 0x10001}.
+  RESULT_PAIR Init();
   // The wall's name in its messages and device steps: always empty.
   const std::string& Name() const { return wndMgr_.Name(); }
 
@@ -72,6 +77,21 @@ class CMDeviceWall : public IDeviceWndCloser {
   struct Lists;
   void PrepareOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
                        Lists& lists, WND_RESULT_LIST& results, bool& failed);
+  // The steps of one request's preparation: a request of another kind or without routes is refused; its
+  // targets are derived when missing (one device, one input); then the window that holds the wanted input
+  // is displaced, unless its owner outranks the user, and the routes are searched again without it.
+  enum class Preparation { kPrepared, kNoRoute, kOutranked };
+  static RESULT_PAIR RequestRefusal(const INNER_CREATE_WND_PARAM& request);
+  RESULT_PAIR DeriveRequestTargets(INNER_CREATE_WND_PARAM& request);
+  Preparation PrepareRequest(const INNER_ONLINE_USER_RESOURCE* user, INNER_CREATE_WND_PARAM& request,
+                             WND_ID_SET& replaced, NEW_LORQ_WINDOW_SCOPED& scope, Lists& lists);
+  // The window holding the input the new window's first route ends on (found) or the request names; without
+  // a found route or a named input, the first window using the requested device.
+  WND_OWNER_LIST::iterator FindOccupant(const INNER_CREATE_WND_PARAM& request, const INNER_LORQ_WINDOW& window,
+                                        bool found);
+  // After a failed search: a window being replaced leaves (dropped), any other takes its place and routes back.
+  void KeepOrDropOccupant(std::unique_ptr<INNER_LORQ_WINDOW_SCOPED> occupant, WND_OWNER_LIST::iterator slot,
+                          WND_ID_SET& replaced, Lists& lists);
   void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
                    Lists& lists, WND_RESULT_LIST& results, WND_RESULT_LIST& closed, bool& failed);
   void ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
@@ -90,4 +110,5 @@ class CMDeviceWall : public IDeviceWndCloser {
 
   CMultiWall& manager_;
   CWallWndMgr wndMgr_;
+  std::once_flag observersRegistered_;
 };

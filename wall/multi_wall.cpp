@@ -68,19 +68,9 @@ RESULT_PAIR CMultiWall::Init() {
   if (opened.Failed()) return opened;
   options_.Create(*services_.options);
   ReadNoClearWalls();
-  // In the order the components start: the multi-device wall, the preview wall, then the wall manager.
+  // The multi-device and preview walls register theirs in their own steps, before this one.
   std::call_once(observersRegistered_, [this] {
     CLORQResourceMgr& resources = *services_.resources;
-    using MDeviceDelegate = RESOURCEDELEGATE<CMDeviceWall>;
-    for (const std::int32_t type : {restype::kMDevice, restype::kUnit, restype::kProcessor}) {
-      resources.AddDeleteObserver(type, std::make_unique<MDeviceDelegate>(mdeviceWall_.get(), &CMDeviceWall::OnDevicesDeleted));
-    }
-    using PreviewDelegate = RESOURCEDELEGATE<CPreviewWall>;
-    CPreviewWall* preview = previewWall_.get();
-    resources.AddDeleteObserver(restype::kPreview, std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnDevicesDeleted));
-    resources.AddModifyObserver(restype::kPreview,
-                                std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnPreviewDevicesModified));
-    resources.AddDeleteObserver(restype::kProcessor, std::make_unique<PreviewDelegate>(preview, &CPreviewWall::OnDevicesDeleted));
     using Delegate = RESOURCEDELEGATE<CMultiWall>;
     resources.AddAddObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsAdded));
     resources.AddModifyObserver(restype::kWall, std::make_unique<Delegate>(this, &CMultiWall::OnWallsModified));
@@ -235,7 +225,7 @@ bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::strin
   for (const auto& [oid, engine] : *walls) {
     if (oid == exceptWallOid) continue;
     std::shared_lock list(engine->WndMgr());
-    if (engine->WndMgr().IsDeviceInRoutes(device)) return false;
+    if (engine->WndMgr().FindSizedWndUsingDevice(device)) return false;
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 #include "core/local_sys_opt.h"
 #include "core/resource_delegate.h"
+#include "core/string_utils.h"
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
 #include "core/url_utils.h"
@@ -67,11 +68,6 @@ void LogPreviewLine(const std::string& text) {
   if (auto log = GetDebugLog()) log->LogText(text.c_str());
 }
 
-std::string_view PreviewAfterBar(std::string_view oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string_view::npos ? oid : oid.substr(bar + 1);
-}
-
 SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
   SPATH_ROAD_LIST roads;
   for (const auto& scope : scopes) roads.insert(roads.end(), scope->window->spathroad.begin(), scope->window->spathroad.end());
@@ -82,7 +78,7 @@ SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
 // kind prefix counts too).
 bool PreviewWndNamesDevice(const INNER_LORQ_WINDOW& window, const std::string& name) {
   const auto names = [&](const std::string& oid) {
-    return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(PreviewAfterBar(oid), name);
+    return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(SkipBarPrefix(oid), name);
   };
   return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
     return names(road.dest.oid) ||
@@ -141,9 +137,21 @@ RESULT_PAIR CPreviewWall::Init(const std::filesystem::path& workFolder) {
     options_[slot++] = option;
     manager_.Services().options->AddSysOpt(option);
   }
+  LoadModule(workFolder);
+  std::call_once(observersRegistered_, [this] {
+    CLORQResourceMgr& resources = *manager_.Services().resources;
+    using Delegate = RESOURCEDELEGATE<CPreviewWall>;
+    resources.AddDeleteObserver(restype::kPreview, std::make_unique<Delegate>(this, &CPreviewWall::OnDevicesDeleted));
+    resources.AddModifyObserver(restype::kPreview, std::make_unique<Delegate>(this, &CPreviewWall::OnPreviewDevicesModified));
+    resources.AddDeleteObserver(restype::kProcessor, std::make_unique<Delegate>(this, &CPreviewWall::OnDevicesDeleted));
+  });
+  return wallcode::kOk;
+}
+
+void CPreviewWall::LoadModule(const std::filesystem::path& workFolder) {
   auto module = std::make_unique<PREVIEW_MODULE_FUNCS>();
   module->library = platform::DynamicLibrary(workFolder / kPreviewModuleFile);
-  if (!module->library.IsLoaded()) return wallcode::kOk;
+  if (!module->library.IsLoaded()) return;
   module->DllInitOstrawel = module->library.Function<PreviewInitFunc>("DllInitOstrawel");
   module->DllUnInitOstrawel = module->library.Function<PreviewUninitFunc>("DllUnInitOstrawel");
   module->DllStartPreview = module->library.Function<PreviewStartFunc>("DllStartPreview");
@@ -156,7 +164,6 @@ RESULT_PAIR CPreviewWall::Init(const std::filesystem::path& workFolder) {
   } else {
     LogPreviewLine("The preview module was not kept: " + std::string(complete ? "it refused to start" : "an entry point is missing"));
   }
-  return wallcode::kOk;
 }
 
 void CPreviewWall::Uninit() {
@@ -354,13 +361,24 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
                                        WND_RESULT_LIST& results) {
   if (created.empty() && closed.empty()) return wallcode::kOk;
   const WallServices& services = manager_.Services();
-  IProcessorMgr& processors = *services.processors;
-  std::int32_t delay = 0;
-  for (auto& scope : created) {
-    if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
+  SwitchScopeMatrices(services, created);
+  OpenOnDevices(created, closed);
+  SCOPE_LIST good, failed;
+  StartPreviews(user, created, good, failed);
+  DropFailedWnds(failed, results);
+  VMSG_LIST messages;
+  ReportClosedWnds(closed, results, messages);
+  for (auto& scope : good) {
+    CommitOpenedWnd(*scope, user, kPreviewWallName, wndMgr_, messages);
+    AppendScopeResult(*scope, results);
   }
-  if (delay > 0) services.clock->Sleep(delay);
+  PostWndMsgList(*services.poster, messages);
+  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
+}
 
+void CPreviewWall::OpenOnDevices(SCOPE_LIST& created, SCOPE_LIST& closed) {
+  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *services.processors;
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : closed) {
@@ -372,9 +390,11 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     OpenWndOnProcessors(*scope);
   }
   processors.EndBatch(batch, 0, true);
+}
 
-  // The streams: the first window of a stream starts it.
-  SCOPE_LIST good, failed;
+void CPreviewWall::StartPreviews(const INNER_ONLINE_USER_RESOURCE* user, SCOPE_LIST& created, SCOPE_LIST& good,
+                                 SCOPE_LIST& failed) {
+  // The first window of a stream starts it.
   for (auto& scope : created) {
     INNER_LORQ_WINDOW& window = *scope->window;
     if (!IsScopeGood(*scope)) {
@@ -392,6 +412,14 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     }
     good.push_back(std::move(scope));
   }
+  created.clear();
+  for (auto& scope : good) ++*scope->window->shareCount;
+}
+
+void CPreviewWall::DropFailedWnds(SCOPE_LIST& failed, WND_RESULT_LIST& results) {
+  const WallServices& services = manager_.Services();
+  IProcessorMgr& processors = *services.processors;
+  RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
   for (auto& scope : failed) {
     ReleaseScopeWndRoutes(services, *scope);
@@ -400,10 +428,10 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
   }
   processors.EndBatch(batch, 0, true);
-  for (auto& scope : good) ++*scope->window->shareCount;
   for (auto& scope : failed) AppendScopeResult(*scope, results);
+}
 
-  VMSG_LIST messages;
+void CPreviewWall::ReportClosedWnds(SCOPE_LIST& closed, WND_RESULT_LIST& results, VMSG_LIST& messages) {
   SCOPE_LIST closedWell, closedBadly;
   for (auto& scope : closed) (IsScopeGood(*scope) ? closedWell : closedBadly).push_back(std::move(scope));
   closed.clear();
@@ -418,20 +446,6 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
     wndMgr_.AddWnd(std::move(scope->window));
   }
   StopIdleStreams(closedWell);
-  for (auto& scope : good) {
-    INNER_LORQ_WINDOW& window = *scope->window;
-    if (user) {
-      window.ownerid = user->oid;
-      window.ownerlevel = user->level;
-    }
-    auto message = BuildOpenWndMsg(kPreviewWallName, window);
-    scope->status->window = message->window;
-    messages.push_back(std::move(message));
-    wndMgr_.AddWnd(std::move(scope->window));
-    AppendScopeResult(*scope, results);
-  }
-  PostWndMsgList(*services.poster, messages);
-  return failed.empty() ? wallcode::kOk : wallcode::kPartly;
 }
 
 void CPreviewWall::StopIdleStreams(const SCOPE_LIST& closedWell) {
@@ -515,7 +529,7 @@ void CPreviewWall::OnPreviewDevicesModified(const LORQ_RESOURCE_LIST& resources)
       const SPATH_ROUTING& last = road.routing.back();
       if (last.type != restype::kBhProcDisplay) return false;
       const auto number = static_cast<std::int32_t>((static_cast<std::uint32_t>(last.inport) >> 8) & 0xFFFF);
-      return !inputs.count({std::string(PreviewAfterBar(last.oid)), number});
+      return !inputs.count({std::string(SkipBarPrefix(last.oid)), number});
     });
   });
 }
@@ -529,7 +543,7 @@ void CPreviewWall::CloseDeviceWnds(const std::set<std::string>& deviceNames) {
 
 bool CPreviewWall::IsDeviceFree(const std::string& device) {
   std::shared_lock list(wndMgr_);
-  return !wndMgr_.IsDeviceInRoutes(device);
+  return !wndMgr_.FindSizedWndUsingDevice(device);
 }
 
 void CPreviewWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {

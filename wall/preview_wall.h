@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -48,8 +49,8 @@ class CPreviewWall : public IDeviceWndCloser {
 
   CWallWndMgr& WndMgr() { return wndMgr_; }
 
-  // Registers the wall's options and loads the module from the folder; a missing or refusing module is not
-  // an error. Always {0, 0x10001}.
+  // Registers the wall's options, loads the module from the folder (a missing or refusing module is not an
+  // error) and registers the wall's resource observers (once). Always {0, 0x10001}.
   RESULT_PAIR Init(const std::filesystem::path& workFolder);
   // Uninitialises and unloads the module.
   void Uninit();
@@ -90,9 +91,19 @@ class CPreviewWall : public IDeviceWndCloser {
   void CloseWndsWhere(const std::function<bool(const INNER_LORQ_WINDOW&)>& closes);
   // Stops, once each, the streams that the windows of these scopes (all closed) left without a window.
   void StopIdleStreams(const SCOPE_LIST& closedWell);
+  // The steps of ExecOpenWnds: in one processor batch the closed windows leave their devices and the new ones
+  // open on theirs; the good new windows start their streams (or share a running one); the failed ones give
+  // back what they took; the closed windows are reported, those that failed to close put back.
+  void OpenOnDevices(SCOPE_LIST& created, SCOPE_LIST& closed);
+  void StartPreviews(const INNER_ONLINE_USER_RESOURCE* user, SCOPE_LIST& created, SCOPE_LIST& good, SCOPE_LIST& failed);
+  void DropFailedWnds(SCOPE_LIST& failed, WND_RESULT_LIST& results);
+  void ReportClosedWnds(SCOPE_LIST& closed, WND_RESULT_LIST& results, VMSG_LIST& messages);
+  // Keeps the module of the folder when it loads, has its entries and starts.
+  void LoadModule(const std::filesystem::path& workFolder);
 
   CMultiWall& manager_;
   CWallWndMgr wndMgr_;
   std::unique_ptr<PREVIEW_MODULE_FUNCS> module_;
   std::shared_ptr<ISysOpt> options_[4];
+  std::once_flag observersRegistered_;
 };

@@ -49,7 +49,7 @@ void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext
     OpenOnTarget(processors, entry.oid, window, entry.procOptions, *item);
   } else {
     if (count > 0 && entry.signalType == sigtype::kIpVideo) {
-      processors.GetWndStatus(entry.oid, entry.procOptions, *item);
+      KeepUnservedAnswer(processors.GetWndStatus(entry.oid, entry.procOptions, *item), *item);
       item = &scope.NewItem();
     }
     entry.openFlag = true;

@@ -95,7 +95,7 @@ void CWall::InitLocked(std::shared_ptr<const WALL_RESOURCE> wall, const RecordLo
   services.cubeSdk->AddCubeWall(layout->units, wall->oid, wall->row, wall->column, sync);
   {
     // Named before a clear, so that the list is never offered to the link under an empty name.
-    const WndChangeLock change = LockWndsForChange();
+    const WndChangeLock change = LockOperationAndWnds();
     wndMgr_.SetName(wall->oid);
   }
   if (changed) {
@@ -154,7 +154,7 @@ bool CWall::IsMultiAppSignal(const SPATH_ROAD_LIST& roads) const {
   return signal && platform::EqualsNoCase(signal->model, "@APP@M-APP");
 }
 
-CWall::WndChangeLock CWall::LockWndsForChange() {
+CWall::WndChangeLock CWall::LockOperationAndWnds() {
   WndChangeLock change;
   change.operation = std::unique_lock(manager_.WndOperationLock());
   change.list = std::unique_lock(wndMgr_);

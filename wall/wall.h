@@ -32,6 +32,7 @@ struct INNER_ONLINE_USER_RESOURCE;
 struct INNER_LORQ_WINDOW_SCOPED;
 struct OpenLists;
 struct OpenWndState;
+struct MovedWndParams;
 using SCOPE_LIST = std::vector<std::unique_ptr<INNER_LORQ_WINDOW_SCOPED>>;
 using WND_REQUEST_LIST = std::vector<INNER_CREATE_WND_PARAM>;
 using WND_REQUEST_REFS = std::vector<INNER_CREATE_WND_PARAM*>;
@@ -80,7 +81,7 @@ class CWall {
     std::unique_lock<std::recursive_mutex> operation;
     std::unique_lock<CWallWndMgr> list;
   };
-  WndChangeLock LockWndsForChange();
+  WndChangeLock LockOperationAndWnds();
 
   // ---- closing ----
   // Closes the windows named by id, group or scene; all three sets empty clears the wall. {1, 0x10001}
@@ -163,6 +164,20 @@ class CWall {
   // Takes the windows whose id is in ids off the list into close scopes; a locked one stays and gets
   // 0x3000, an id without a window 0x3001 (results). Found ids leave the set.
   void SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST& results);
+  // The steps of CloseWnds. Before a clear, the devices that no window of their kind uses are cleared as a
+  // whole (the units unless keepUnits), and the clear message names their kinds.
+  void ClearIdleDevices(const WallLayout& layout, bool keepUnits, VMSG_LIST& messages);
+  // Takes the windows named by id, group or scene (every window for a clear) into close scopes; true when
+  // some id asked for was not taken.
+  bool TakeWndsToClose(const std::set<std::string>& groups, const std::set<std::string>& scenes, WND_ID_SET ids,
+                       bool clear, SCOPE_LIST& scopes, WND_RESULT_LIST& results);
+  // The processors of the taken windows whose windows can all go with one command: of a model that clears as
+  // a whole, and used by no other window of this or another wall.
+  std::set<std::string> ProcessorsClearedWhole(const WallLayout& layout, const SCOPE_LIST& scopes) const;
+  // When the last unit window was taken, the units clear as a whole and the windows on them count as closed.
+  void ClearUnitWndsWhole(const std::string& wallOid, SCOPE_LIST& scopes);
+  // In one batch: the processors clear as a whole, and every window not yet closed closes on its devices.
+  void CloseTakenWnds(const std::set<std::string>& wholeProcessors, SCOPE_LIST& scopes);
   void CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope);
   RESULT_PAIR CommitCloseWnds(SCOPE_LIST& scopes, WND_RESULT_LIST* results, VMSG_LIST& messages, bool closedMessages);
   RESULT_PAIR ExecCloseWnds(SCOPE_LIST& good, SCOPE_LIST& failed, WND_RESULT_LIST* results, VMSG_LIST& messages,
@@ -187,7 +202,6 @@ class CWall {
                           bool processorVariant, OpenLists& lists, WND_RESULT_LIST& discard);
   RESULT_PAIR ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenLists& lists, WND_RESULT_LIST& results,
                            WND_RESULT_LIST& discard, bool showAll);
-  void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user, VMSG_LIST& messages);
   // Split IP-video windows that take a dropped signal into a free cell leave the list for the re-routed
   // scopes, and their requests leave the requests. Cells count from 0, as the pictures of the window's
   // parameters do.
@@ -222,6 +236,7 @@ class CWall {
   void MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& to);
   // The displays the window's placements cover, from and to, are updated, opened and closed.
   void MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& from, const WND_RECT& to);
+  MovedWndParams MovedProcessorParams(const INNER_LORQ_WINDOW& window) const;
   // The processor displays a window of its kind covers at rect, as placement finds them; none when
   // placement refuses the rectangle.
   std::set<std::string> PlacedDisplays(const INNER_LORQ_WINDOW& window, WND_RECT rect) const;

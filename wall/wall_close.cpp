@@ -81,6 +81,7 @@ void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scop
       if (hop.type == restype::kProcessor) add(hop.oid);
     }
   }
+  for (const std::string& display : scope.window->movedDisplays) add(display);
   for (const std::string& name : names) processors.CloseWnd(name, scope.window->devhandle, scope.NewItem());
 }
 
@@ -115,7 +116,7 @@ void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST&
       ++window;
       continue;
     }
-    if (((*window)->style & wndstyle::kLocked) != 0) {
+    if (IsWndLocked(**window)) {
       AppendLockedResult(**window, results);
       ++window;
       continue;
@@ -225,37 +226,47 @@ RESULT_PAIR CWall::CloseWnds(const std::set<std::string>& groups, const std::set
                              WND_RESULT_LIST& results) {
   const auto layout = Layout();
   const std::string wallOid = layout->wall ? layout->wall->oid : std::string();
-  const WallServices& services = manager_.Services();
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   VMSG_LIST messages;
   const bool clear = groups.empty() && scenes.empty() && ids.empty();
   const bool keepUnits = manager_.IsNoClearWall(wallOid);
-
-  if (clear) {
-    std::set<std::int32_t> kinds;
-    if (CountWndsOfKinds(wndMgr_.Windows(), kUnitWndKinds) == 0 && !keepUnits) {
-      RESULT_ITEM item;
-      services.cubeSdk->CloseAllLspWnd(item, wallOid);
-      kinds.insert(wndtype::kLsp);
-    }
-    if (CountWndsOfKinds(wndMgr_.Windows(), kProcessorWndKinds) == 0) {
-      RESULT_PAIR batch = wallcode::kOk;
-      services.processors->BeginBatch(batch);
-      if (layout->wall) {
-        for (const WALL_PRO_ITEM& processor : layout->wall->pro) {
-          if (!IsDeviceFreeElsewhere(processor.oid, wallOid)) continue;
-          RESULT_ITEM item;
-          services.processors->ClearWnds(processor.oid, item);
-        }
-      }
-      services.processors->EndBatch(batch, 0, true);
-      kinds.insert(kProcessorWndKinds.begin(), kProcessorWndKinds.end());
-    }
-    if (!kinds.empty()) messages.push_back(BuildClearWndMsg(wallOid, std::move(kinds)));
-  }
-
-  // Select the windows.
+  if (clear) ClearIdleDevices(*layout, keepUnits, messages);
   SCOPE_LIST scopes;
+  const bool partial = TakeWndsToClose(groups, scenes, std::move(ids), clear, scopes, results);
+  const std::set<std::string> wholeProcessors = ProcessorsClearedWhole(*layout, scopes);
+  if (!keepUnits) ClearUnitWndsWhole(wallOid, scopes);
+  CloseTakenWnds(wholeProcessors, scopes);
+  const RESULT_PAIR committed = CommitCloseWnds(scopes, &results, messages, true);
+  return partial ? wallcode::kPartly : committed;
+}
+
+void CWall::ClearIdleDevices(const WallLayout& layout, bool keepUnits, VMSG_LIST& messages) {
+  const WallServices& services = manager_.Services();
+  const std::string wallOid = layout.wall ? layout.wall->oid : std::string();
+  std::set<std::int32_t> kinds;
+  if (CountWndsOfKinds(wndMgr_.Windows(), kUnitWndKinds) == 0 && !keepUnits) {
+    RESULT_ITEM item;
+    services.cubeSdk->CloseAllLspWnd(item, wallOid);
+    kinds.insert(wndtype::kLsp);
+  }
+  if (CountWndsOfKinds(wndMgr_.Windows(), kProcessorWndKinds) == 0) {
+    RESULT_PAIR batch = wallcode::kOk;
+    services.processors->BeginBatch(batch);
+    if (layout.wall) {
+      for (const WALL_PRO_ITEM& processor : layout.wall->pro) {
+        if (!IsDeviceFreeElsewhere(processor.oid, wallOid)) continue;
+        RESULT_ITEM item;
+        services.processors->ClearWnds(processor.oid, item);
+      }
+    }
+    services.processors->EndBatch(batch, 0, true);
+    kinds.insert(kProcessorWndKinds.begin(), kProcessorWndKinds.end());
+  }
+  if (!kinds.empty()) messages.push_back(BuildClearWndMsg(wallOid, std::move(kinds)));
+}
+
+bool CWall::TakeWndsToClose(const std::set<std::string>& groups, const std::set<std::string>& scenes, WND_ID_SET ids,
+                            bool clear, SCOPE_LIST& scopes, WND_RESULT_LIST& results) {
   const std::size_t idsAsked = ids.size();
   SelectWndsById(ids, scopes, results);
   const std::size_t takenById = scopes.size();
@@ -266,7 +277,7 @@ RESULT_PAIR CWall::CloseWnds(const std::set<std::string>& groups, const std::set
         ++window;
         continue;
       }
-      if (((*window)->style & wndstyle::kLocked) != 0) {
+      if (IsWndLocked(**window)) {
         AppendLockedResult(**window, results);
         ++window;
         continue;
@@ -279,67 +290,68 @@ RESULT_PAIR CWall::CloseWnds(const std::set<std::string>& groups, const std::set
   if (!groups.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return groups.count(w.groupid) != 0; });
   if (!scenes.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return scenes.count(w.modeid) != 0; });
   if (clear) takeWhere([](const INNER_LORQ_WINDOW&) { return true; });
-  const bool partial = idsAsked != 0 && takenById != idsAsked;
+  return idsAsked != 0 && takenById != idsAsked;
+}
 
-  // Processors whose windows can all go with one command.
-  std::set<std::string> wholeProcessors;
+std::set<std::string> CWall::ProcessorsClearedWhole(const WallLayout& layout, const SCOPE_LIST& scopes) const {
+  const std::string wallOid = layout.wall ? layout.wall->oid : std::string();
+  std::set<std::string> processors;
   for (const auto& scope : scopes) {
     const INNER_LORQ_WINDOW& window = *scope->window;
     const bool sized = window.wndrect.width != 0 && window.wndrect.height != 0;
     for (const SPATH_ROAD& road : window.spathroad) {
-      if (road.dest.type == restype::kProcessor) wholeProcessors.insert(road.dest.oid);
+      if (road.dest.type == restype::kProcessor) processors.insert(road.dest.oid);
       if (!sized) continue;
       for (const SPATH_ROUTING& hop : road.routing) {
-        if (hop.type == restype::kProcessor && layout->processorDevices.count(hop.oid)) wholeProcessors.insert(hop.oid);
+        if (hop.type == restype::kProcessor && layout.processorDevices.count(hop.oid)) processors.insert(hop.oid);
       }
     }
   }
-  for (auto name = wholeProcessors.begin(); name != wholeProcessors.end();) {
+  for (auto name = processors.begin(); name != processors.end();) {
     const bool keep = ClearsAsWhole(manager_.GetDeviceModel(restype::kProcessor, *name)) &&
                       IsDeviceFreeElsewhere(*name, wallOid) && !wndMgr_.FindWndUsingDevice(*name);
-    name = keep ? std::next(name) : wholeProcessors.erase(name);
+    name = keep ? std::next(name) : processors.erase(name);
   }
+  return processors;
+}
 
-  // Unit windows cleared as a whole when none stays.
+void CWall::ClearUnitWndsWhole(const std::string& wallOid, SCOPE_LIST& scopes) {
   const bool anyUnitTaken = std::any_of(scopes.begin(), scopes.end(),
                                         [](const auto& scope) { return kUnitWndKinds.count(scope->window->type); });
-  if (anyUnitTaken && CountWndsOfKinds(wndMgr_.Windows(), kUnitWndKinds) == 0 && !keepUnits) {
+  if (!anyUnitTaken || CountWndsOfKinds(wndMgr_.Windows(), kUnitWndKinds) != 0) return;
+  RESULT_ITEM item;
+  if (manager_.Services().cubeSdk->CloseAllLspWnd(item, wallOid).Failed()) return;
+  std::set<std::string> unitWnds;
+  for (const auto& scope : scopes) {
+    for (const SPATH_ROAD& road : scope->window->spathroad) {
+      if (road.dest.type == restype::kUnitWnd) unitWnds.insert(road.dest.oid);
+    }
+  }
+  for (const std::string& device : unitWnds) MarkClosedBy(scopes, device);
+}
+
+void CWall::CloseTakenWnds(const std::set<std::string>& wholeProcessors, SCOPE_LIST& scopes) {
+  if (scopes.empty()) return;
+  IProcessorMgr& processors = *manager_.Services().processors;
+  BeginUnitBatch();
+  RESULT_PAIR batch = wallcode::kOk;
+  processors.BeginBatch(batch);
+  for (const std::string& processor : wholeProcessors) {
     RESULT_ITEM item;
-    if (services.cubeSdk->CloseAllLspWnd(item, wallOid).Succeeded()) {
-      std::set<std::string> unitWnds;
-      for (const auto& scope : scopes) {
-        for (const SPATH_ROAD& road : scope->window->spathroad) {
-          if (road.dest.type == restype::kUnitWnd) unitWnds.insert(road.dest.oid);
-        }
-      }
-      for (const std::string& device : unitWnds) MarkClosedBy(scopes, device);
-    }
+    if (processors.ClearWnds(processor, item).Succeeded()) MarkClosedBy(scopes, processor);
   }
-
-  if (!scopes.empty()) {
-    BeginUnitBatch();
-    RESULT_PAIR batch = wallcode::kOk;
-    services.processors->BeginBatch(batch);
-    for (const std::string& processor : wholeProcessors) {
-      RESULT_ITEM item;
-      if (services.processors->ClearWnds(processor, item).Succeeded()) MarkClosedBy(scopes, processor);
-    }
-    for (auto& scope : scopes) {
-      if (scope->deviceItems.empty()) CloseWndOnDevices(*scope);
-    }
-    services.processors->EndBatch(batch, 0, true);
-    EndUnitBatch(false);
+  for (auto& scope : scopes) {
+    if (scope->deviceItems.empty()) CloseWndOnDevices(*scope);
   }
-
-  const RESULT_PAIR committed = CommitCloseWnds(scopes, &results, messages, true);
-  return partial ? wallcode::kPartly : committed;
+  processors.EndBatch(batch, 0, true);
+  EndUnitBatch(false);
 }
 
 RESULT_PAIR CWall::ClearWall(WND_RESULT_LIST& results) {
   const auto wall = WallResource();
   if (!wall) return wallcode::kOk;
   const WallServices& services = manager_.Services();
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
 
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
@@ -378,7 +390,7 @@ void CWall::CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices) {
   }
   if (names.empty()) return;
   // The list stays locked until failed windows are back on it.
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   SCOPE_LIST scopes;
   auto& windows = wndMgr_.Windows();
   for (auto window = windows.begin(); window != windows.end();) {

@@ -1,8 +1,9 @@
 #pragma once
-// The steps of server initialisation and shut-down of the wall manager and its preview wall.
+// The steps of server initialisation and shut-down of the wall manager and its multi-device and preview walls.
 #include "platform/paths.h"
 #include "server/req_dispatcher.h"
 #include "server/server_component.h"
+#include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
 #include "wall/preview_wall.h"
 #include "wall/snapshot_mgr.h"
@@ -21,6 +22,18 @@ class CWallManagerStep : public IServerComponent {
     return result;
   }
   void Uninit() override { manager_.Uninit(); }
+
+ private:
+  CMultiWall& manager_;
+};
+
+// The multi-device wall registers its observers before the preview wall and the wall manager.
+class CMDeviceWallStep : public IServerComponent {
+ public:
+  explicit CMDeviceWallStep(CMultiWall& manager = CMultiWall::Instance()) : manager_(manager) {}
+  RESULT_PAIR Init() override { return manager_.MDeviceWall().Init(); }
+  // The wall has no shut-down of its own.
+  void Uninit() override {}
 
  private:
   CMultiWall& manager_;

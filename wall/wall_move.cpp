@@ -8,6 +8,7 @@
 #include "wall/cube_sdk_dll.h"
 #include "wall/device_controller_mgr.h"
 #include "wall/multi_wall.h"
+#include "wall/proc_entries.h"
 #include "wall/processor_mgr.h"
 #include "wall/spath_finder.h"
 #include "wall/unit_wnd_inputs.h"
@@ -17,6 +18,7 @@
 #include "wall/wnd_device_steps.h"
 #include "wall/wnd_messages.h"
 #include "wall/wnd_move_scope.h"
+#include "wall/wnd_signal_params.h"
 
 namespace {
 
@@ -159,6 +161,37 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
   if (answer.Failed() && item.result.code == 0) item.result = answer;
 }
 
+const PROC_PARAM_MAP& MovedWndParams::Of(const std::string& processor) const {
+  const auto found = byProcessor.find(processor);
+  if (found != byProcessor.end() && found->second.sources > 0) return found->second.params;
+  if (sourceless) return *sourceless;
+  return found != byProcessor.end() ? found->second.params : none;
+}
+
+MovedWndParams CWall::MovedProcessorParams(const INNER_LORQ_WINDOW& window) const {
+  MovedWndParams moved;
+  PROC_ENTRY_MAP entries;
+  BuildProcessorEntries(MakeEntrySources(manager_), nullptr, nullptr, window.spathroad, false, window.paramfile, entries);
+  const SignalParamContext context = MakeParamContext(manager_, IsOffLineDebugEnabled());
+  for (auto& [key, entry] : entries) {
+    // The move leaves the order of the window's roads alone.
+    SPATH_ROAD_LIST roads = window.spathroad;
+    MovedWndParams::Processor processor;
+    processor.sources = BuildProcessorParams(context, roads, entry, processor.params);
+    moved.byProcessor.emplace(entry.oid, processor);
+    for (const auto& [oid, input] : entry.inputs) moved.byProcessor.emplace(oid, processor);
+  }
+  if (window.type == wndtype::kDvp || window.type == wndtype::kDap) {
+    PROC_PARAM_MAP& params = moved.sourceless.emplace();
+    params["type"] = window.type == wndtype::kDvp ? "QUNDA" : "APP";
+    // The name comes from a processor report: it must not end the parameter text early.
+    if (!window.srcname.empty() && window.srcname.find_first_of(",=};{") == std::string::npos) {
+      params["signal"] += "{command=" + window.srcname + ",};";
+    }
+  }
+  return moved;
+}
+
 std::set<std::string> CWall::PlacedDisplays(const INNER_LORQ_WINDOW& window, WND_RECT rect) const {
   std::set<std::string> covered;
   const bool app = window.type == wndtype::kDap && IsMultiAppSignal(window.spathroad);
@@ -175,26 +208,24 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
   // processor share its canvas.
   const std::set<std::string> before = PlacedDisplays(window, from);
   const std::set<std::string> after = PlacedDisplays(window, to);
-  PROC_PARAM_MAP params;
-  if (window.type == wndtype::kDvp || window.type == wndtype::kDap) {
-    params["type"] = window.type == wndtype::kDvp ? "QUNDA" : "APP";
-    // The name comes from a processor report: it must not end the parameter text early.
-    if (!window.srcname.empty() && window.srcname.find_first_of(",=};{") == std::string::npos) {
-      params["signal"] += "{command=" + window.srcname + ",};";
-    }
-  }
+  const MovedWndParams params = MovedProcessorParams(window);
   for (const std::string& display : after) {
     const auto device = layout->processorDevices.find(display);
     if (device == layout->processorDevices.end()) continue;
     const WND_RECT relative{to.left - device->second->originX, to.top - device->second->originY, to.width, to.height};
+    const PROC_PARAM_MAP& displayParams = params.Of(device->second->resource->oid);
     if (!before.count(display)) {
-      processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, params, scope.NewItem());
+      processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, displayParams, scope.NewItem());
     } else if (MoveRectHasSize(relative)) {
-      processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, params, scope.NewItem());
+      processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, displayParams,
+                           scope.NewItem());
     }
+    window.movedDisplays.insert(display);
   }
   for (const std::string& display : before) {
-    if (!after.count(display)) processors.CloseWnd(display, window.devhandle, scope.NewItem());
+    if (after.count(display)) continue;
+    processors.CloseWnd(display, window.devhandle, scope.NewItem());
+    window.movedDisplays.erase(display);
   }
 }
 

@@ -3,6 +3,7 @@
 // allows), while its old routes stay reserved; one window without a route undoes the whole move.
 #include <algorithm>
 
+#include "core/string_utils.h"
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "server/default_options.h"
@@ -20,16 +21,10 @@ namespace {
 using MOVE_SCOPE_PTR = std::unique_ptr<MOVE_LORQ_WINDOW_SCOPED>;
 using MOVE_SCOPE_LIST = std::vector<MOVE_SCOPE_PTR>;
 
-// The part of an OID after its first "|", or the whole OID.
-std::string ProcessorNamePart(const std::string& oid) {
-  const auto bar = oid.find('|');
-  return bar == std::string::npos ? oid : oid.substr(bar + 1);
-}
-
 // Fits the rectangle into the area of the wall's processor block that the window's first road ends on.
 // False when the wall lists no such processor or its area is empty.
 bool FitIntoProcessorArea(const WALL_RESOURCE& wall, const SPATH_ROAD& road, WND_RECT& rect) {
-  const std::string processor = ProcessorNamePart(road.dest.oid);
+  const std::string_view processor = SkipBarPrefix(road.dest.oid);
   const auto item = std::find_if(wall.pro.begin(), wall.pro.end(), [&](const WALL_PRO_ITEM& entry) {
     return platform::EqualsNoCase(entry.oid, processor);
   });
@@ -46,10 +41,6 @@ bool FitIntoProcessorArea(const WALL_RESOURCE& wall, const SPATH_ROAD& road, WND
   rect = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(width),
           static_cast<std::int32_t>(height)};
   return true;
-}
-
-bool IsLockedWnd(const INNER_LORQ_WINDOW& window) {
-  return window.style != wndstyle::kNone && (window.style & wndstyle::kLocked);
 }
 
 // Application and stream windows whose routes a move keeps: only their rectangle changes.
@@ -77,7 +68,7 @@ class CWall::MovePlan {
         missing.handle = move.handle;
         AppendWndStatusResult(missing, wallcode::Result(wallcode::kWndNotOnWall), results_);
         refused = true;
-      } else if (IsLockedWnd(**found)) {
+      } else if (IsWndLocked(**found)) {
         AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kWndLocked), results_);
         refused = true;
       }
@@ -86,7 +77,7 @@ class CWall::MovePlan {
     std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> taken;
     for (const WND_MOVE_TARGET& move : moves) {
       const auto found = OnList(move.handle);
-      if (found == Windows().end() || IsLockedWnd(**found)) continue;
+      if (found == Windows().end() || IsWndLocked(**found)) continue;
       AppendWndStatusResultOfWnd(**found, wallcode::Result(wallcode::kOperationRefused), results_);
       taken.push_back(std::move(*found));
       Windows().erase(found);
@@ -265,7 +256,7 @@ class CWall::MovePlan {
 
 RESULT_PAIR CWall::MoveWndsFromView(WND_RESULT_LIST& results, const std::vector<WND_MOVE_TARGET>& moves,
                                     const INNER_ONLINE_USER_RESOURCE* user) {
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   std::lock_guard finder(*manager_.Services().finder);
   MovePlan plan(*this, user, results);
   if (plan.RefuseLockedOrUnknown(moves)) return wallcode::Result(wallcode::kOperationRefused);

@@ -61,7 +61,7 @@ RESULT_PAIR CWall::OpenWnds(WND_REQUEST_LIST& requests, const INNER_ONLINE_USER_
 RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests,
                                   WND_ID_SET& replaceable, WND_RESULT_LIST& results, WND_RESULT_LIST& discard,
                                   bool showAll, OpenPurpose purpose) {
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   const WallServices& services = manager_.Services();
   std::lock_guard finder(*services.finder);
   CWndIDGenerator::Instance();

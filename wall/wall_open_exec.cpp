@@ -148,7 +148,7 @@ class CWall::OpenRun {
     for (auto& scope : opened_) {
       if (IsScopeGood(*scope)) {
         if (scope->keepsId) keptIds_.insert(scope->window->handle);
-        wall_.CommitOpenedWnd(*scope, user_, messages_);
+        CommitOpenedWnd(*scope, user_, wall_.GetWallId(), wall_.WndMgr(), messages_);
         AppendScopeResult(*scope, results_);
       } else {
         failedLate.push_back(std::move(scope));
@@ -248,14 +248,13 @@ RESULT_PAIR CWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, OpenList
   return run.PostMessages();
 }
 
-void CWall::CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
-                            VMSG_LIST& messages) {
+void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
+                     const std::string& wallOid, CWallWndMgr& wndMgr, VMSG_LIST& messages) {
   INNER_LORQ_WINDOW& window = *scope.window;
   if (user) {
     window.ownerid = user->oid;
     window.ownerlevel = user->level;
   }
-  const std::string wallOid = GetWallId();
   std::shared_ptr<LORQ_WINDOW> copy;
   if (scope.keepsId) {
     auto message = BuildReplacedWndMsg(wallOid, window, scope.reqtext);
@@ -267,5 +266,13 @@ void CWall::CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_
     messages.push_back(std::move(message));
   }
   scope.status->window = copy;
-  wndMgr_.AddWnd(std::move(scope.window));
+  wndMgr.AddWnd(std::move(scope.window));
+}
+
+void SwitchScopeMatrices(const WallServices& services, const SCOPE_LIST& scopes) {
+  std::int32_t delay = 0;
+  for (const auto& scope : scopes) {
+    if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
+  }
+  if (delay > 0) services.clock->Sleep(delay);
 }

@@ -108,7 +108,7 @@ void CWall::OpenProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scop
     } else {
       // Not on this wall: the processor only collects the signal for the windows it shows elsewhere.
       if (count > 0 && entry.signalType == sigtype::kIpVideo) {
-        services.processors->GetWndStatus(entry.oid, entry.procOptions, *item);
+        KeepUnservedAnswer(services.processors->GetWndStatus(entry.oid, entry.procOptions, *item), *item);
         item = &scope.NewItem();
       }
       entry.openFlag = true;

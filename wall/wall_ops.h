@@ -2,6 +2,7 @@
 // What the window operations of a wall engine share among their steps (not for use outside the engine).
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -44,6 +45,21 @@ struct OpenWndState {
   std::map<std::string, std::int32_t> optionCounters;  // processors that still get their options
 };
 
+// What a move hands each processor display of a processor window: the window's signal parameters of the
+// display's processor. A QUNDA or APP window whose parameters describe no source instead gets its kind and
+// the source name a processor reported.
+struct MovedWndParams {
+  struct Processor {
+    PROC_PARAM_MAP params;
+    std::int32_t sources = 0;
+  };
+  std::map<std::string, Processor> byProcessor;  // by processor OID, the further processors of an entry too
+  std::optional<PROC_PARAM_MAP> sourceless;
+  PROC_PARAM_MAP none;
+
+  const PROC_PARAM_MAP& Of(const std::string& processor) const;
+};
+
 SignalParamContext MakeParamContext(const CMultiWall& manager, bool offline);
 StyleTarget MakeStyleTarget(const CMultiWall& manager, const std::string& wallOid, bool offline);
 ProcEntrySources MakeEntrySources(const CMultiWall& manager);
@@ -63,9 +79,17 @@ void ReleaseWndDeviceResources(const WallServices& services, const std::string& 
 void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext& context,
                              INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
                              const std::string& processorHop);
-// Closes one processor window on every processor of its routes, except those left out.
+// Closes one processor window on every processor of its routes and every display a move showed it on,
+// except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);
+// The window of a good scope joins the wall's list at its end, owned by the user (when given), announced as
+// opened, or as replaced when it keeps the id of the window it replaces; its result carries the message's
+// copy of it.
+void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
+                     const std::string& wallOid, CWallWndMgr& wndMgr, VMSG_LIST& messages);
+// The matrices switch for the new windows' routes; then the longest delay a controller reported is waited.
+void SwitchScopeMatrices(const WallServices& services, const SCOPE_LIST& scopes);
 // A window-closed message for the scope's window, unless the scope is silent.
 void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages);
 // Whether a window of that owner level may not be taken from the user (no user: level 0). Levels compare

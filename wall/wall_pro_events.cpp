@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/signal_records.h"
+#include "core/string_utils.h"
 #include "core/type_codes.h"
 #include "devctrl/processor_messages.h"
 #include "platform/text.h"
@@ -23,10 +24,7 @@ namespace {
 
 // Whether a road ends at the device: its destination's OID, or the part after its first "|".
 bool RoadEndsAtDevice(const SPATH_ROAD& road, const std::string& device) {
-  const std::string& oid = road.dest.oid;
-  const auto bar = oid.find('|');
-  return platform::EqualsNoCase(oid, device) ||
-         (bar != std::string::npos && platform::EqualsNoCase(std::string_view(oid).substr(bar + 1), device));
+  return platform::EqualsNoCase(road.dest.oid, device) || platform::EqualsNoCase(SkipBarPrefix(road.dest.oid), device);
 }
 
 bool AnyRoadEndsAt(const INNER_LORQ_WINDOW& window, const std::string& device) {
@@ -88,7 +86,7 @@ void CWall::OnProDeviceNameEvent(const std::string& device, const CProSdkMsg&) {
 void CWall::DetachAndReopen(const std::string& device) {
   std::vector<std::unique_ptr<INNER_LORQ_WINDOW>> emptied;
   {
-    const WndChangeLock change = LockWndsForChange();
+    const WndChangeLock change = LockOperationAndWnds();
     wndMgr_.DetachDevice(device, emptied);
     if (!emptied.empty()) wndMgr_.SyncToKIR();
   }
@@ -154,7 +152,7 @@ void CWall::CloseDeviceWndsOffline(std::vector<std::unique_ptr<INNER_LORQ_WINDOW
     ApplyOpenedWndStyles(styles, shown, showAll, false, false);
   }
   processors.EndBatch(batch, 0, true);
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   for (auto& scope : good) wndMgr_.AddWnd(std::move(scope->window));
   PostWndMsgList(*services.poster, messages);
 }
@@ -162,7 +160,7 @@ void CWall::CloseDeviceWndsOffline(std::vector<std::unique_ptr<INNER_LORQ_WINDOW
 void CWall::OnProWndOpened(const std::string& device, const CProSdkMsg& message) {
   const auto* report = dynamic_cast<const CProOpenWndMsg*>(&message);
   if (!report || !ReportHasPlace(*report) || IsIncompatibleReport(*report)) return;
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   if (wndMgr_.FindWndByDevId(report->devWndId)) {
     if (report->styleMask != 0) ApplyProWndStyle(report->devWndId, report->style, report->styleMask);
     return;
@@ -178,7 +176,7 @@ bool CWall::IsIncompatibleReport(const CProOpenWndMsg& report) const {
 void CWall::OnProWndMoved(const std::string& device, const CProSdkMsg& message) {
   const auto* report = dynamic_cast<const CProOpenWndMsg*>(&message);
   if (!report || !ReportHasPlace(*report) || IsIncompatibleReport(*report)) return;
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   std::unique_ptr<INNER_LORQ_WINDOW> window = wndMgr_.RemoveWndByDevId(report->devWndId);
   if (!window) {
     AddProReportedWnd(device, *report);
@@ -282,7 +280,7 @@ void CWall::AddProReportedWnd(const std::string& device, const CProOpenWndMsg& r
 void CWall::OnProWndStyle(const std::string&, const CProSdkMsg& message) {
   const auto* report = dynamic_cast<const CProChangeStyleMsg*>(&message);
   if (!report || report->style == wndstyle::kNone || report->styleMask == 0) return;
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   ApplyProWndStyle(report->devWndId, report->style, report->styleMask);
 }
 
@@ -308,7 +306,7 @@ void CWall::OnProWndClosed(const std::string& device, const CProSdkMsg& message)
   const WallServices& services = manager_.Services();
   SCOPE_LIST scopes;
   {
-    const WndChangeLock change = LockWndsForChange();
+    const WndChangeLock change = LockOperationAndWnds();
     INNER_LORQ_WINDOW* window = wndMgr_.FindWndByDevId(report->devWndId);
     if (!window || !AnyRoadEndsAt(*window, device)) return;
     scopes.push_back(MakeCloseScope(wndMgr_.RemoveWndByDevId(report->devWndId)));
@@ -330,7 +328,7 @@ void CWall::OnProWndClosed(const std::string& device, const CProSdkMsg& message)
 void CWall::OnProAudioVolume(const std::string&, const CProSdkMsg& message) {
   const auto* report = dynamic_cast<const CProAduioVolumeChangeMsg*>(&message);
   if (!report) return;
-  const WndChangeLock change = LockWndsForChange();
+  const WndChangeLock change = LockOperationAndWnds();
   if (INNER_LORQ_WINDOW* window = wndMgr_.FindWndByDevId(report->devWndId)) {
     PostWndMsg(*manager_.Services().poster, BuildAudioVolumeMsg(GetWallId(), window->handle, report->volume));
   }

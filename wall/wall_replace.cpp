@@ -63,7 +63,7 @@ RESULT_PAIR CWall::OpenWndsFromParams(const std::vector<REPLACE_WND_PARAM>& drop
       std::uint32_t refusal = 0;
       if (found == windows.end()) {
         refusal = wallcode::kWndNotOnWall;
-      } else if ((*found)->style != wndstyle::kNone && ((*found)->style & wndstyle::kLocked)) {
+      } else if (IsWndLocked(**found)) {
         refusal = wallcode::kWndLocked;
       } else if ((*found)->style != wndstyle::kNone && !((*found)->style & wndstyle::kShown)) {
         refusal = wallcode::kWndHidden;

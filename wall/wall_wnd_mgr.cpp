@@ -158,8 +158,8 @@ void CWallWndMgr::CollectWndsOwnerLast(const std::string& userOid, std::deque<IN
   }
 }
 
-INNER_LORQ_WINDOW* CWallWndMgr::IsDeviceInRoutes(std::string_view device,
-                                                 const std::vector<std::int32_t>* ignoredHopTypes) const {
+INNER_LORQ_WINDOW* CWallWndMgr::FindSizedWndUsingDevice(std::string_view device,
+                                                        const std::vector<std::int32_t>* ignoredHopTypes) const {
   if (ignoredHopTypes && ignoredHopTypes->empty()) ignoredHopTypes = nullptr;
   for (const auto& window : windows_) {
     if (window->wndrect.width == 0 && window->wndrect.height == 0) continue;

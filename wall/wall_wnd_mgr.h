@@ -65,8 +65,8 @@ class CWallWndMgr : public std::shared_mutex {
                             const WND_ID_SET* leaveOut = nullptr) const;
   // The first window with a non-empty rectangle one of whose roads starts or ends at the device or passes
   // it; hops whose output signal type is in ignoredHopTypes do not count.
-  INNER_LORQ_WINDOW* IsDeviceInRoutes(std::string_view device,
-                                      const std::vector<std::int32_t>* ignoredHopTypes = nullptr) const;
+  INNER_LORQ_WINDOW* FindSizedWndUsingDevice(std::string_view device,
+                                             const std::vector<std::int32_t>* ignoredHopTypes = nullptr) const;
   // The first window one of whose roads starts or ends at the device or passes it.
   INNER_LORQ_WINDOW* FindWndUsingDevice(std::string_view device) const;
   // Whether a road of the window ends at the device, on that channel (-1: any).

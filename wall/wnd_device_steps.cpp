@@ -84,7 +84,9 @@ void LoadChannelParamStep(const UnitStepTarget& target, const UNIT_CHANNEL_MAP& 
 
 void ProcessorChannelStep(IProcessorMgr& processors, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items) {
   WalkProcessorMap(map, items, [&](const std::string& processor, std::int32_t input, const PROC_PORT_SET& outputs,
-                                   RESULT_ITEM& item) { processors.SwitchChannel(processor, input, outputs, item); });
+                                   RESULT_ITEM& item) {
+    KeepUnservedAnswer(processors.SwitchChannel(processor, input, outputs, item), item);
+  });
 }
 
 void ProcessorFlagStep(IProcessorMgr& processors, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items) {

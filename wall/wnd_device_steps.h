@@ -19,8 +19,9 @@ struct UnitStepTarget {
   bool offline;
 };
 
-// A processor that no plug-in serves answers {0x1001, 0x10001} without writing the item. Opening keeps that
-// answer in the item, so that a window the processor would show does not count as opened with nothing shown.
+// A processor that no plug-in serves answers {0x1001, 0x10001} without writing the item. Every step that
+// needs the processor to show a window (its channels, its window, its collecting input) keeps that answer in
+// the item, so that the window does not count as opened with nothing shown.
 void KeepUnservedAnswer(const RESULT_PAIR& answer, RESULT_ITEM& item);
 
 // The status word the processor steps give their items.
@@ -33,7 +34,7 @@ void ReleaseInnerStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map
 void ReleaseLoopStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items);
 // The entries whose send count is not 0.
 void LoadChannelParamStep(const UnitStepTarget& target, const UNIT_CHANNEL_MAP& channels, SCOPE_ITEM_LIST& items);
-// One command per processor and input, with the input's output set.
+// One command per processor and input, with the input's output set; an unserved processor's answer is kept.
 void ProcessorChannelStep(IProcessorMgr& processors, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items);
 void ProcessorFlagStep(IProcessorMgr& processors, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items);
 // A unit showing more than one window channel, or one that is not a quarter picture (241 to 244), splits

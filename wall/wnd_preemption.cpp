@@ -29,7 +29,7 @@ bool PreemptWndsForRoutes(const WallServices& services, CWallWndMgr& list, const
       outranked = true;
       continue;
     }
-    if (rules.skipLocked && candidate->style != wndstyle::kNone && (candidate->style & wndstyle::kLocked)) continue;
+    if (rules.skipLocked && IsWndLocked(*candidate)) continue;
     const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.get() == candidate; });
     if (found == windows.end()) continue;
     auto scope = MakeCloseScope(std::move(*found));

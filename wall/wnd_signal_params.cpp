@@ -18,6 +18,7 @@
 #include "wall/signal_param_store.h"
 #include "wall/unit_port.h"
 #include "wall/wall_codes.h"
+#include "wall/wnd_device_steps.h"
 
 namespace {
 
@@ -305,7 +306,7 @@ void SwitchCollectChannel(IProcessorMgr& processors, const std::string& processo
                           RESULT_ITEM& item, const std::set<std::int32_t>& outports, std::int32_t signalType) {
   if (channel == -1 || outports.empty()) return;
   if (signalType != sigtype::kDp && signalType != sigtype::kDualLink) {
-    processors.SwitchChannel(processor, channel, outports, item);
+    KeepUnservedAnswer(processors.SwitchChannel(processor, channel, outports, item), item);
     return;
   }
   const auto bits = static_cast<std::uint32_t>(channel);
@@ -318,8 +319,10 @@ void SwitchCollectChannel(IProcessorMgr& processors, const std::string& processo
   }
   std::int64_t input = outputs * number - 1;
   for (const std::int32_t output : outports) {
-    processors.SwitchChannel(processor, static_cast<std::int32_t>(static_cast<std::uint32_t>(input++) | (bits & 0xFF00)),
-                             {output}, item);
+    KeepUnservedAnswer(processors.SwitchChannel(
+                           processor, static_cast<std::int32_t>(static_cast<std::uint32_t>(input++) | (bits & 0xFF00)),
+                           {output}, item),
+                       item);
   }
 }
 

@@ -62,7 +62,8 @@ void BuildProcessorParamsForSource(const SignalParamContext& context, PROC_PARAM
 
 // Switches the collecting channel to the outputs: for DP and Dual-Link one call per output, on inputs
 // n * c - 1 + k (c the channel number, n the outputs, k from 0) with the channel's board byte kept; an
-// input outside 0..255 fails the item and nothing is sent. Nothing for channel -1 or no outputs.
+// input outside 0..255 fails the item and nothing is sent. Nothing for channel -1 or no outputs. An unserved
+// processor's answer is kept in the item.
 void SwitchCollectChannel(IProcessorMgr& processors, const std::string& processor, std::int32_t channel,
                           RESULT_ITEM& item, const std::set<std::int32_t>& outports, std::int32_t signalType);
 

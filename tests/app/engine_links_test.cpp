@@ -40,9 +40,12 @@ TEST(EngineProcessorLink, EngineCallsReachThePluginAsTheManagersNarrowedCalls) {
          m.SetWndFlag("P1", 4, 5, i);
          m.SetWndFlag("P1", 4, 6, i);
        }},
-      {"MoveWnd without the map",
-       [&](IProcessorMgr& p, RESULT_ITEM& i) { p.MoveWnd("P1", rect, 7, 9, 2, {{"a", "b"}}, i); },
-       [&](CProcessorMgr& m, RESULT_ITEM& i) { m.MoveWnd("P1", rect, 7, 9, 2, 0, i); }},
+      {"MoveWnd with the map (a split cell's new source)",
+       [&](IProcessorMgr& p, RESULT_ITEM& i) { p.MoveWnd("P1", rect, 7, 9, 2, {{"signal", "{signal_handle=2,};"}}, i); },
+       [&](CProcessorMgr& m, RESULT_ITEM& i) {
+         const TEXT_MAP params{{"signal", "{signal_handle=2,};"}};
+         m.MoveWnd("P1", rect, 7, 9, 2, &params, i);
+       }},
       {"UpdateWnd with the map",
        [&](IProcessorMgr& p, RESULT_ITEM& i) { p.UpdateWnd("P1", 9, rect, 7, 2, {{"a", "b"}}, i); },
        [&](CProcessorMgr& m, RESULT_ITEM& i) {

@@ -78,7 +78,7 @@ class EngineProMsgLinkTest : public ::testing::Test {
     road.dest = {kProcessor, restype::kProcessor, 1, sigtype::kHdmi, ""};
     window->spathroad.push_back(road);
     const std::int32_t id = window->handle;
-    const auto change = engine->LockWndsForChange();
+    const auto change = engine->LockOperationAndWnds();
     engine->WndMgr().AddWnd(std::move(window));
     return id;
   }

@@ -82,7 +82,10 @@ const std::vector<Operation>& Operations() {
          return m.OpenWnd(n, {10, 20, 30, 40}, 1, 7, 2, {{"k", "v"}}, i);
        }},
       {"MoveWnd",
-       [](CProcessorMgr& m, const std::string& n, RESULT_ITEM& i) { return m.MoveWnd(n, {1, 2, 3, 4}, 1, 7, 2, 5, i); }},
+       [](CProcessorMgr& m, const std::string& n, RESULT_ITEM& i) {
+         const TEXT_MAP params{{"k", "v"}};
+         return m.MoveWnd(n, {1, 2, 3, 4}, 1, 7, 2, &params, i);
+       }},
       {"UpdateWnd",
        [](CProcessorMgr& m, const std::string& n, RESULT_ITEM& i) {
          return m.UpdateWnd(n, 7, {0, 0, 8, 9}, 1, 2, nullptr, i);
@@ -161,7 +164,7 @@ TEST(ProcessorMgr, BoundNamesReachTheirPluginsEntries) {
   EXPECT_EQ(loaded.plugin.TakeCalls(), Calls{"6 P1 Kelto://1.2.3.4/x"});
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"OpenWnd", "13 P1 [] 10,20,40,60 1 2 7 1"},
-      {"MoveWnd", "14 P1 1,2,4,6 7 5"},
+      {"MoveWnd", "14 P1 1,2,4,6 7 k=v;"},
       {"UpdateWnd", "15 P1 7 0,0,8,9"},
       {"CloseWnd", "16 P1 7"},
       {"ClearWnds", "17 P1"},

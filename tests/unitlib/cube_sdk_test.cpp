@@ -9,8 +9,8 @@
 
 #include "library_fixture.h"
 #include "server/alarm_records.h"
+#include "unitlib/unitless_wall_engine.h"
 #include "unitproto/cube_results.h"
-#include "unitlib/cube_wall_engine_base.h"
 
 namespace {
 
@@ -265,9 +265,9 @@ TEST_F(CubeSdkTable, RestartRebuildsTheSameTables) {
 }
 
 // Records what the engine saw of the result item when it ran, and answers a fixed result.
-class RecordingEngine : public CCubeWallEngineBase {
+class RecordingEngine : public CUnitlessWallEngine {
  public:
-  RecordingEngine() : CCubeWallEngineBase(CCubeLibrary::Instance()) {}
+  RecordingEngine() : CUnitlessWallEngine(CCubeLibrary::Instance()) {}
   RESULT_PAIR WallSetWndPosition(RESULT_ITEM& item, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL&,
                                  WND_RECT& applied) override {
     seenName = item.name;

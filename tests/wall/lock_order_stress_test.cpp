@@ -27,7 +27,7 @@ class LockOrderStressTest : public WallFixture {
   // walls, places the window, occupies its routes and enters it.
   void OpenWindow(const std::shared_ptr<CWall>& wall, std::int32_t handle) {
     std::shared_lock engine(wall->Lock());
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     const std::string unit = wall->GetWallId() + "-unit";
     Manager().GetDeviceModel(restype::kUnit, "ZEMB_CUBE.a-0-0");
     Manager().IsDeviceFreeOfWalls(unit, wall->GetWallId());
@@ -47,7 +47,7 @@ class LockOrderStressTest : public WallFixture {
   // use the devices, then takes the window off and frees its routes (unless a clear took it first).
   void CloseWindow(const std::shared_ptr<CWall>& wall, std::int32_t handle) {
     std::shared_lock engine(wall->Lock());
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     Manager().GetDeviceModel(restype::kUnit, "ZEMB_CUBE.b-1-1");
     Manager().IsDeviceFreeOfWalls("M", wall->GetWallId());
     if (auto window = wall->WndMgr().RemoveWndById(handle)) {

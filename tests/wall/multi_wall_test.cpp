@@ -6,6 +6,7 @@
 
 #include "core/builtin_options.h"
 #include "core/type_codes.h"
+#include "wall/preview_wall.h"
 #include "wall_fixture.h"
 
 namespace {
@@ -30,6 +31,33 @@ TEST_F(MultiWallTest, WithoutTheLibraryNothingElseStarts) {
   EXPECT_FALSE(walls.GetWall(record->oid));
   std::string value;
   EXPECT_TRUE(options.GetSysOptValue("CloseWndDelay", value).Failed());
+}
+
+// The multi-device and preview walls register their observers in their own start steps, before the wall
+// manager's: a library that fails to open stops the manager's step only, and both walls still close the
+// windows of a deleted processor.
+TEST_F(MultiWallTest, WithoutTheLibraryTheMultiDeviceAndPreviewWallsStillFollowDeletedDevices) {
+  cubeSdk.openResult = {0x1039, 0x30001};
+  CMultiWall walls(services);
+  test_support::TempFolder noModule;
+  ASSERT_EQ(walls.MDeviceWall().Init(), (RESULT_PAIR{0, result_module::kServer}));
+  ASSERT_EQ(walls.PreviewWall().Init(noModule.Path()), (RESULT_PAIR{0, result_module::kServer}));
+  EXPECT_EQ(walls.Init(), (RESULT_PAIR{0x1039, 0x30001}));
+  const auto processor = MakeProcessor("P", "Morvane Rasmo");
+  const std::pair<CWallWndMgr*, std::int32_t> lists[] = {{&walls.MDeviceWall().WndMgr(), wndtype::kMDevice},
+                                                         {&walls.PreviewWall().WndMgr(), wndtype::kPreview}};
+  for (const auto& [list, kind] : lists) {
+    auto window = MakeWindow(7, kind, {0, 0, 0, 0}, {processor->oid});
+    *window->shareCount = 1;
+    window->procWindow = false;
+    std::unique_lock change(*list);
+    list->AddWnd(std::move(window));
+  }
+  resources.NotifyObservers({{restype::kProcessor, {processor}}}, ResourceChange::kDelete);
+  for (const auto& [list, kind] : lists) {
+    std::shared_lock read(*list);
+    EXPECT_TRUE(list->Windows().empty()) << kind;
+  }
 }
 
 TEST_F(MultiWallTest, FollowsWallsThroughTheirObservers) {

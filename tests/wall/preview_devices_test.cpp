@@ -203,7 +203,21 @@ TEST_F(PreviewDevicesTest, APreviewCollectsOnTheOtherProcessorsOfItsRouteAndOpen
   EXPECT_TRUE(graph.AllFree());
   EXPECT_TRUE(Logged("SetWndFlag " + first->oid + " 1->2")) << "the failed preview gives back what it switched";
 
+  // Only the collecting processor unserved: its channels, its window state and its collecting input each
+  // keep its answer, and the preview does not open.
   processors.plugin = true;
+  processors.unserved = {first->oid};
+  EXPECT_EQ(Request({PreviewRequest(48)}), wallcode::kPartly);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, kNoProcessorPlugin);
+  EXPECT_EQ(std::count_if(results[0].items.begin(), results[0].items.end(),
+                          [](const RESULT_ITEM& item) { return item.result == kNoProcessorPlugin; }),
+            3);
+  EXPECT_TRUE(PreviewHandles().empty());
+  EXPECT_EQ(module.Count("start"), 0);
+  EXPECT_TRUE(graph.AllFree());
+
+  processors.unserved.clear();
   processors.log.Clear();
   ASSERT_EQ(Request({PreviewRequest(48)}), wallcode::kOk);
   std::int32_t devhandle = -1;
@@ -226,6 +240,7 @@ TEST_F(PreviewDevicesTest, ChangedBoardsCloseThePreviewsOverThemAndAPreviewKeeps
   road.routing.push_back({processorOid, restype::kProcessor, 7, sigtype::kIpVideo, 7, sigtype::kIpVideo, ""});
   road.dest = {kPreviewDevice, restype::kPreview, 47, sigtype::kIpVideo, ""};
   graph.AddRoad(Signal(47), kPreviewRootDevice, road);
+  processors.plugin = true;  // a road through a processor that no plug-in serves opens no window
   PreviewModuleCopy module(ZEMB_TEST_OSTRAWEL);
   ASSERT_EQ(Preview().Init(module.Folder()), wallcode::kOk);
   INNER_CREATE_WND_PARAM sized = PreviewRequest(47);

@@ -234,7 +234,7 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
   }
   RESULT_PAIR ClearWnds(const std::string& processor, RESULT_ITEM& item) override {
     Note("clear " + processor);
-    return Do("ClearWnds", item, [&] {
+    return Do(processor, "ClearWnds", item, [&] {
       for (auto window = windows.begin(); window != windows.end();) {
         window = window->rfind(processor + " ", 0) == 0 ? windows.erase(window) : std::next(window);
       }
@@ -247,13 +247,13 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
          std::to_string(rect.top) + "," + std::to_string(rect.width) + "," + std::to_string(rect.height) + " style " +
          std::to_string(style) + " kind " + std::to_string(kind));
     opened.push_back(params);
-    return Do("OpenWnd", item, [&] { windows.insert(output + " " + std::to_string(devHandle)); });
+    return Do(output, "OpenWnd", item, [&] { windows.insert(output + " " + std::to_string(devHandle)); });
   }
   RESULT_PAIR MoveWnd(const std::string& output, const WND_RECT&, std::int32_t, std::int32_t devHandle, std::int32_t,
                       const PROC_PARAM_MAP& params, RESULT_ITEM& item) override {
     Note("MoveWnd " + output + " wnd " + std::to_string(devHandle));
     moved.push_back(params);
-    return Do("MoveWnd", item, [] {});
+    return Do(output, "MoveWnd", item, [] {});
   }
   RESULT_PAIR UpdateWnd(const std::string& output, std::int32_t devHandle, const WND_RECT& rect, std::int32_t style,
                         std::int32_t kind, const PROC_PARAM_MAP& params, RESULT_ITEM& item) override {
@@ -261,38 +261,38 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
          std::to_string(rect.top) + "," + std::to_string(rect.width) + "," + std::to_string(rect.height) + " style " +
          std::to_string(style) + " kind " + std::to_string(kind));
     updated.push_back(params);
-    return Do("UpdateWnd", item, [] {});
+    return Do(output, "UpdateWnd", item, [] {});
   }
   RESULT_PAIR GetWndStatus(const std::string& output, const PROC_PARAM_MAP&, RESULT_ITEM& item) override {
     Note("GetWndStatus " + output);
-    return Do("GetWndStatus", item, [] {});
+    return Do(output, "GetWndStatus", item, [] {});
   }
   RESULT_PAIR CloseWnd(const std::string& processor, std::int32_t devHandle, RESULT_ITEM& item) override {
     Note("CloseWnd " + processor + " wnd " + std::to_string(devHandle));
-    return Do("CloseWnd", item, [&] { windows.erase(processor + " " + std::to_string(devHandle)); });
+    return Do(processor, "CloseWnd", item, [&] { windows.erase(processor + " " + std::to_string(devHandle)); });
   }
   RESULT_PAIR SetWndOption(const std::string& processor, const PROC_PARAM_MAP&, const SIGNAL_PARAM_LIST& stored,
                            RESULT_ITEM& item) override {
     Note("SetWndOption " + processor + " params " + std::to_string(stored.size()));
-    return Do("SetWndOption", item, [] {});
+    return Do(processor, "SetWndOption", item, [] {});
   }
   RESULT_PAIR SendUserMsg(const std::string& output, std::int32_t devHandle, std::int32_t& style, std::int32_t,
                           const PROC_PARAM_MAP&, const SIGNAL_PARAM_LIST& stored, RESULT_ITEM& item) override {
     Note("SendUserMsg " + output + " wnd " + std::to_string(devHandle) + " style " + std::to_string(style) +
          " params " + std::to_string(stored.size()));
-    return Do("SendUserMsg", item, [] {});
+    return Do(output, "SendUserMsg", item, [] {});
   }
   RESULT_PAIR SwitchChannel(const std::string& processor, std::int32_t input, const PROC_PORT_SET& outputs,
                             RESULT_ITEM& item) override {
     Note("SwitchChannel " + processor + " " + std::to_string(input) + "->" + PortsText(outputs));
-    return Do("SwitchChannel", item, [&] {
+    return Do(processor, "SwitchChannel", item, [&] {
       for (const std::int32_t output : outputs) channels.insert(processor + " " + std::to_string(input) + ">" + std::to_string(output));
     });
   }
   RESULT_PAIR SetWndFlag(const std::string& processor, std::int32_t input, const PROC_PORT_SET& outputs,
                          RESULT_ITEM& item) override {
     Note("SetWndFlag " + processor + " " + std::to_string(input) + "->" + PortsText(outputs));
-    return Do("SetWndFlag", item, [&] {
+    return Do(processor, "SetWndFlag", item, [&] {
       for (const std::int32_t output : outputs) channels.erase(processor + " " + std::to_string(input) + ">" + std::to_string(output));
     });
   }
@@ -300,7 +300,7 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
     std::string call = "SetDeviceValue " + device;
     for (const auto& [key, value] : values) call += " " + key + "=" + value;
     Note(call);
-    return Do("SetDeviceValue", item, [] {});
+    return Do(device, "SetDeviceValue", item, [] {});
   }
   RESULT_PAIR SetWndsState(const PROC_WND_IDS& windowIds, RESULT_ITEM&) override {
     std::string call = "SetWndsState";
@@ -310,26 +310,27 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
   }
   bool GetShowAllWin(const std::string& processor) override {
     Note("GetShowAllWin " + processor);
-    return plugin && showAll;
+    return plugin && !unserved.count(processor) && showAll;
   }
   RESULT_PAIR ShowAllWin(const std::string& processor, RESULT_ITEM& item) override {
     Note("ShowAllWin " + processor);
-    return Do("ShowAllWin", item, [] {});
+    return Do(processor, "ShowAllWin", item, [] {});
   }
   RESULT_PAIR WinImageSetTop(RESULT_ITEM& item, const std::string& display, std::int32_t devHandle, std::int32_t,
                              std::int32_t channel, std::int32_t style) override {
     Note("WinImageSetTop " + display + " wnd " + std::to_string(devHandle) + " channel " + std::to_string(channel) +
          " style " + std::to_string(style));
-    return Do("WinImageSetTop", item, [] {});
+    return Do(display, "WinImageSetTop", item, [] {});
   }
   RESULT_PAIR WinImageStop(RESULT_ITEM& item, const std::string& display, std::int32_t devHandle, std::int32_t,
                            std::int32_t channel, bool activate, std::int32_t style) override {
     Note(std::string(activate ? "WinImageActive " : "WinImageStop ") + display + " wnd " + std::to_string(devHandle) +
          " channel " + std::to_string(channel) + " style " + std::to_string(style));
-    return Do(activate ? "WinImageActive" : "WinImageStop", item, [] {});
+    return Do(display, activate ? "WinImageActive" : "WinImageStop", item, [] {});
   }
 
   bool plugin = false;    // a plug-in serves every processor
+  std::set<std::string> unserved;  // but these names
   bool showAll = false;   // its option "ShowAllWin"
   std::map<std::string, RESULT_PAIR> answers;  // by operation, with a plug-in
   std::set<std::string> windows;               // "<processor> <device window id>"
@@ -340,8 +341,8 @@ class RecordingProcessorMgr : public IProcessorMgr, public Recorder {
 
  private:
   template <class Effect>
-  RESULT_PAIR Do(const std::string& operation, RESULT_ITEM& item, Effect effect) {
-    if (!plugin) return kNoProcessorPlugin;
+  RESULT_PAIR Do(const std::string& name, const std::string& operation, RESULT_ITEM& item, Effect effect) {
+    if (!plugin || unserved.count(name)) return kNoProcessorPlugin;
     const auto found = answers.find(operation);
     item.result = found == answers.end() ? RESULT_PAIR{0, result_module::kServer} : found->second;
     if (item.result.code == 0) effect();

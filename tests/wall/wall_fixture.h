@@ -21,6 +21,7 @@
 #include "server/recording_poster.h"
 #include "server/resource_mgr.h"
 #include "test_support.h"
+#include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
 #include "wall/wall.h"
 
@@ -151,6 +152,8 @@ class WallFixture : public ::testing::Test {
   CMultiWall& Manager() {
     if (!manager) {
       manager = std::make_unique<CMultiWall>(services);
+      // In the order of the server's start; the preview wall's tests start it with their module folders.
+      EXPECT_TRUE(manager->MDeviceWall().Init().Succeeded());
       EXPECT_TRUE(manager->Init().Succeeded());
     }
     return *manager;
@@ -163,7 +166,7 @@ class WallFixture : public ::testing::Test {
   }
   // Puts a window on the wall's list as an operation would.
   void PutWindow(CWall& wall, std::unique_ptr<INNER_LORQ_WINDOW> window) {
-    const auto change = wall.LockWndsForChange();
+    const auto change = wall.LockOperationAndWnds();
     wall.WndMgr().AddWnd(std::move(window));
   }
   std::vector<std::int32_t> Handles(CWall& wall) {

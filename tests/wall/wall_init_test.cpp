@@ -207,7 +207,7 @@ TEST_F(WallInitTest, AChangeOfGeometryClearsTheWallOfUnitAndProcessorWindows) {
     for (std::int32_t kind : {1, 2, 3, 4, 6}) EXPECT_EQ(routes.Uses("M" + std::to_string(kind)), 0) << change.what;
     EXPECT_EQ(routes.Uses("M0"), 1);
     Manager().OnWallsModified({record});  // back, clearing again
-    const auto lock = wall->LockWndsForChange();
+    const auto lock = wall->LockOperationAndWnds();
     wall->WndMgr().Windows().clear();
   }
 }

@@ -134,7 +134,7 @@ TEST_F(ProEventsTest, AWindowThatLosesItsLastDisplayIsReopenedOrClosedForGood) {
   const std::int32_t a = OpenProcessorWnd(*wall, 11, {0, 0, 100, 100});
   const std::int32_t b = OpenProcessorWnd(*wall, 12, {0, 0, 100, 100});
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     Window(*wall, a)->devices = {DisplayName()};
     Window(*wall, b)->devices = {DisplayName(), "other display"};
   }
@@ -150,7 +150,7 @@ TEST_F(ProEventsTest, AWindowThatLosesItsLastDisplayIsReopenedOrClosedForGood) {
 
   // When the processor refuses to open it again, it is closed for good and its routes given back.
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     Window(*wall, a)->devices = {DisplayName()};
   }
   processors.answers["OpenWnd"] = {0x1005, result_module::kServer};

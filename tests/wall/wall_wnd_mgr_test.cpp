@@ -125,13 +125,13 @@ TEST_F(WallWndMgrTest, FindsWindowsByTheDevicesOnTheirRoutes) {
   list.AddWnd(std::move(a));
   list.AddWnd(std::move(sizeless));
 
-  EXPECT_EQ(list.IsDeviceInRoutes("M1")->handle, 1);
-  EXPECT_EQ(list.IsDeviceInRoutes("ZEMB_CUBE.u1")->handle, 1);
+  EXPECT_EQ(list.FindSizedWndUsingDevice("M1")->handle, 1);
+  EXPECT_EQ(list.FindSizedWndUsingDevice("ZEMB_CUBE.u1")->handle, 1);
   const std::vector<std::int32_t> ignoreSeven{7};
-  EXPECT_EQ(list.IsDeviceInRoutes("M1", &ignoreSeven), nullptr);  // its only hop carries an ignored type
-  EXPECT_EQ(list.IsDeviceInRoutes("M3"), nullptr);                // a window without size does not count
+  EXPECT_EQ(list.FindSizedWndUsingDevice("M1", &ignoreSeven), nullptr);  // its only hop carries an ignored type
+  EXPECT_EQ(list.FindSizedWndUsingDevice("M3"), nullptr);  // a window without size does not count
   EXPECT_EQ(list.FindWndUsingDevice("M3")->handle, 2);
-  EXPECT_EQ(list.IsDeviceInRoutes("m1"), nullptr);                // names compare exactly
+  EXPECT_EQ(list.FindSizedWndUsingDevice("m1"), nullptr);  // names compare exactly
   EXPECT_TRUE(CWallWndMgr::WndRouteEndsAt(*list.Windows().front(), "ZEMB_CUBE.u1", -1));
   EXPECT_FALSE(CWallWndMgr::WndRouteEndsAt(*list.Windows().front(), "ZEMB_CUBE.u1", 4));
 }

@@ -51,7 +51,7 @@ TEST_F(OpenCloseTest, ClosingByIdReportsMissingAndLockedWindows) {
   ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 0, 1), UnitRequest(3, 1, 0)}), wallcode::kOk);
   const std::vector<std::int32_t> ids = Handles(*wall);
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     wall->WndMgr().Windows().back()->style |= wndstyle::kLocked;
   }
   cubeSdk.log.Clear();

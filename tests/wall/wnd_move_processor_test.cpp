@@ -22,8 +22,8 @@ class ProcessorMoveTest : public OpenCloseTest {
     for (const PRO_DISPLAY_ITEM& output : processor->display) displays.push_back(MakeChannelNodeName(output, kZav));
     auto record = MakeWallRecord("z", 1, 2);
     record->pro.push_back({kZav, {0, 0}, {1, 0}, processor->display});
-    PutSignal(31);
-    PutSignal(32);
+    PutSignal(31, signalType);
+    PutSignal(32, signalType);
     graph.AddRoad(Signal(31), displays[0], Road(Signal(31), restype::kSignal, 1, 1, 0));
     graph.AddRoad(Signal(32), displays[1], Road(Signal(32), restype::kSignal, 2, 2, 1));
     graph.AddRoad(kZav, displays[1], Road(kZav, restype::kProcessor, 1, 2, 1));
@@ -32,9 +32,9 @@ class ProcessorMoveTest : public OpenCloseTest {
   SPATH_ROAD Road(const std::string& source, std::int32_t sourceType, std::int32_t input, std::int32_t output,
                   std::size_t display) const {
     SPATH_ROAD road;
-    road.src = {source, sourceType, -1, sigtype::kHdmi, ""};
-    road.routing.push_back({kZav, restype::kProcessor, input, sigtype::kHdmi, output, sigtype::kHdmi, ""});
-    road.dest = {displays[display], restype::kBhProcDisplay, 0, sigtype::kHdmi, ""};
+    road.src = {source, sourceType, -1, signalType, ""};
+    road.routing.push_back({kZav, restype::kProcessor, input, signalType, output, signalType, ""});
+    road.dest = {displays[display], restype::kBhProcDisplay, 0, signalType, ""};
     return road;
   }
   RESULT_PAIR Move(CWall& wall, std::int32_t id, WND_RECT rect) {
@@ -56,6 +56,7 @@ class ProcessorMoveTest : public OpenCloseTest {
   }
 
   std::vector<std::string> displays;
+  std::int32_t signalType = sigtype::kHdmi;  // of the signals and roads of ZavWall
 };
 
 TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThoseItKeeps) {
@@ -78,6 +79,52 @@ TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThose
   EXPECT_EQ(processors.channels, (std::set<std::string>{std::string(kZav) + " 1>2"}));
   ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
   EXPECT_TRUE(graph.AllFree());
+}
+
+// An IP-video window moved from display 0 onto both: display 0 is updated and display 1 opened, each with
+// the window's parameters for their processor: its source, and the channel and outputs that collect it.
+TEST_F(ProcessorMoveTest, EachDisplayOfAMoveGetsTheWindowsParameters) {
+  signalType = sigtype::kIpVideo;
+  const auto wall = ZavWall();
+  processors.plugin = true;
+  ASSERT_EQ(Open(*wall, {Request(31, wndtype::kDnp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  processors.opened.clear();
+  ASSERT_EQ(Move(*wall, id, {0, 0, 200, 100}), wallcode::kOk);
+  const PROC_PARAM_MAP expected{{"CollectChannel", "1"},
+                                {"collect", kZav},
+                                {"outport", "1,2,"},
+                                {"signal", "{signal_handle=0,model=,};"},
+                                {"type", "IPVIDEO"}};
+  ASSERT_EQ(processors.updated.size(), 1u);
+  EXPECT_EQ(processors.updated[0], expected) << "display 0";
+  ASSERT_EQ(processors.opened.size(), 1u);
+  EXPECT_EQ(processors.opened[0], expected) << "display 1";
+}
+
+// Opening names the window by its processor, a move by the displays it covers: closing closes it under
+// every name it was opened or moved under, so the processor keeps no window of it.
+TEST_F(ProcessorMoveTest, AfterOpenMoveAndCloseNoWindowIsLeftOnTheProcessorUnderAnyName) {
+  const auto wall = ZavWall();
+  processors.plugin = true;
+  const struct {
+    const char* moves;
+    std::vector<WND_RECT> places;
+  } cases[] = {
+      {"onto both displays", {{0, 0, 200, 100}}},
+      {"onto both, then onto display 1 alone", {{0, 0, 200, 100}, {100, 0, 100, 100}}},
+      {"onto display 1 alone", {{100, 0, 100, 100}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moves);
+    ASSERT_EQ(Open(*wall, {Request(31, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+    const std::int32_t id = results[0].handle;
+    for (const WND_RECT& place : c.places) ASSERT_EQ(Move(*wall, id, place), wallcode::kOk);
+    EXPECT_FALSE(processors.windows.empty());
+    ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
+    EXPECT_TRUE(processors.windows.empty()) << *processors.windows.begin();
+    EXPECT_TRUE(graph.AllFree());
+  }
 }
 
 // A stream window reported by the processor keeps its routes and its place on the processor itself; the
@@ -106,7 +153,7 @@ TEST_F(ProcessorMoveTest, AStreamWindowOnTheProcessorItselfIsUpdatedThereWithIts
 
   // A name the processor reported that would end the parameter text early is left out.
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     wall->WndMgr().Windows().front()->srcname = "cam,7";
   }
   ASSERT_EQ(Move(*wall, 7001, {0, 0, 100, 100}), wallcode::kOk);

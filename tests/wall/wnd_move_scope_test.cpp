@@ -184,7 +184,7 @@ TEST(SplitOutputs, EachDisplayKeepsTheOutputOfTheShareOfTheWindowOverItsOwnCell)
 class MoveRoutesTest : public OpenCloseTest {
  protected:
   std::unique_ptr<INNER_LORQ_WINDOW> TakeWindow(CWall& wall, std::int32_t id) {
-    const auto change = wall.LockWndsForChange();
+    const auto change = wall.LockOperationAndWnds();
     auto& windows = wall.WndMgr().Windows();
     const auto found = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w->handle == id; });
     if (found == windows.end()) return nullptr;

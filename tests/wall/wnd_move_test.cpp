@@ -79,7 +79,7 @@ TEST_F(MoveTest, ALockedOrUnknownWindowRefusesTheWholeMoveAndNoDeviceIsTold) {
   const std::int32_t a = Opened(*wall, 1, 0);
   const std::int32_t b = Opened(*wall, 2, 3);
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     wall->WndMgr().Windows().back()->style = wndstyle::kShown | wndstyle::kLocked;
   }
   const auto places = Places(*wall);
@@ -293,7 +293,7 @@ TEST_F(MoveTest, PreemptionLeavesALockedWindowInTheWayAndTheMoveIsUndone) {
   const std::int32_t a = Opened(*wall, 1, 0);
   const std::int32_t b = Opened(*wall, 2, 1);
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     wall->WndMgr().Windows().back()->style = wndstyle::kShown | wndstyle::kLocked;
   }
   const auto places = Places(*wall);

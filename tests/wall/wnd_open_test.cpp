@@ -178,6 +178,57 @@ TEST_F(OpenCloseTest, AWindowOnAProcessorThatNoPlugInServesIsNotOpened) {
   EXPECT_TRUE(graph.AllFree());
 }
 
+// The same holds wherever a road needs a processor that no plug-in serves: a unit window whose road passes
+// it (its channels), and a processor window fed through it as the collecting processor of a window shown on
+// another processor (its window state and its collecting input). Each step that needs it keeps its answer.
+TEST_F(OpenCloseTest, NoWindowOpensThroughAProcessorThatNoPlugInServes) {
+  const std::string unserved = "ZEMB_PROCESSOR.C";
+  const auto collector = MakeProcessor("C", "Morvane Rasmo");
+  Fake().Put(collector);
+  const auto unitWall = UnitWall();
+  const auto processorWall = ProcessorWall(1);
+  // Signal 6 reaches unit (0, 0) through the processor; signals 41 (IP video) and 42 reach the wall's
+  // processor on its input 5 through the processor's input 1 and output 2.
+  PutSignal(6);
+  SPATH_ROAD unitRoad = UnitRoad(6, 0, 0);
+  unitRoad.routing.insert(unitRoad.routing.begin(),
+                          {unserved, restype::kProcessor, 6, sigtype::kHdmi, 6, sigtype::kHdmi, ""});
+  graph.AddRoad(Signal(6), Unit(0, 0), unitRoad);
+  for (const auto& [signal, type] : {std::pair{41, sigtype::kIpVideo}, std::pair{42, sigtype::kHdmi}}) {
+    PutSignal(signal, type);
+    SPATH_ROAD road;
+    road.src = {Signal(signal), restype::kSignal, -1, type, ""};
+    road.routing.push_back({unserved, restype::kProcessor, 1, type, 2, type, ""});
+    road.routing.push_back({processorOid, restype::kProcessor, 5, type, 5, type, ""});
+    road.dest = {processorOid, restype::kProcessor, 5, type, ""};
+    graph.AddRoad(Signal(signal), processorOid, road);
+  }
+  processors.plugin = true;
+  processors.unserved = {unserved};
+  const struct {
+    const char* road;
+    CWall& wall;
+    INNER_CREATE_WND_PARAM request;
+    std::size_t unservedItems;  // the steps that needed the processor
+  } cases[] = {
+      {"unit window, processor on the road", *unitWall, UnitRequest(6, 0, 0), 1},
+      {"IP-video window, collecting processor", *processorWall, Request(41, wndtype::kDnp, {0, 0, 100, 100}), 3},
+      {"HDMI window, collecting processor", *processorWall, Request(42, wndtype::kDsp, {0, 0, 100, 100}), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.road);
+    EXPECT_EQ(Open(c.wall, {c.request}), wallcode::kPartly);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, kNoProcessorPlugin);
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(results[0].items.begin(), results[0].items.end(),
+                                                     [](const RESULT_ITEM& item) { return item.result == kNoProcessorPlugin; })),
+              c.unservedItems);
+    EXPECT_TRUE(Handles(c.wall).empty());
+    EXPECT_TRUE(MessageCodes().empty());
+    EXPECT_TRUE(graph.AllFree());
+  }
+}
+
 TEST_F(OpenCloseTest, PreemptionTakesWindowsOfLowerOrEqualLevelsOnly) {
   WriteOptionFile(R"(<item oid="PREEMPTIVE" value="true"/>)");
   const auto wall = UnitWall();

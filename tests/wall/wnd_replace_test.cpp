@@ -42,7 +42,7 @@ TEST_F(ReplaceTest, LockedHiddenAndMissingWindowsAreReportedAndTheOthersStillRep
   ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 0, 1), UnitRequest(3, 1, 0)}), wallcode::kOk);
   const std::vector<std::int32_t> ids = Handles(*wall);
   {
-    const auto change = wall->LockWndsForChange();
+    const auto change = wall->LockOperationAndWnds();
     auto window = wall->WndMgr().Windows().begin();
     (*window)->style = wndstyle::kShown | wndstyle::kLocked;
     (*++window)->style = wndstyle::kActive;  // known, without the shown bit

@@ -119,6 +119,13 @@ TEST(SwitchCollectChannel, DpInputsAreComputedAndCheckedAgainstTheBoard) {
     EXPECT_EQ(processors.log.Calls(), c.calls) << c.channel;
     EXPECT_EQ(item.result.code == wallcode::kOperationRefused, c.failed) << c.channel;
   }
+  // A processor that no plug-in serves leaves its answer in the item, one call or several.
+  processors.unserved = {"P"};
+  for (const std::int32_t type : {sigtype::kDp, sigtype::kHdmi}) {
+    RESULT_ITEM item;
+    SwitchCollectChannel(processors, "P", 0x0102, item, {4, 6}, type);
+    EXPECT_EQ(item.result, kNoProcessorPlugin) << type;
+  }
 }
 
 TEST(UnitPorts, RowsOf128AndMoreAndZeroPortsAndInputsPass) {

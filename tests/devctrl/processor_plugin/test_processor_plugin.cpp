@@ -79,8 +79,12 @@ RESULT_PAIR OpenWnd(const std::string& name, const std::string& text, const PRO_
   return kEntryAnswer;
 }
 RESULT_PAIR MoveWnd(const std::string& name, const std::string&, const PRO_RECT& rect, std::int32_t, std::int32_t,
-                    std::int32_t wnd, std::int32_t value, RESULT_ITEM&) {
-  Record("14 " + name + " " + Rect(rect) + " " + std::to_string(wnd) + " " + std::to_string(value));
+                    std::int32_t wnd, const TEXT_MAP* params, RESULT_ITEM&) {
+  std::string text = params ? "" : "-";
+  if (params) {
+    for (const auto& [key, value] : *params) text += key + "=" + value + ";";
+  }
+  Record("14 " + name + " " + Rect(rect) + " " + std::to_string(wnd) + " " + text);
   return kEntryAnswer;
 }
 RESULT_PAIR UpdateWnd(const std::string& name, std::int32_t wnd, const PRO_RECT& rect, std::int32_t, std::int32_t,

@@ -1,4 +1,4 @@
-#include "unitlib/cube_wall_engine_base.h"
+#include "unitlib/unitless_wall_engine.h"
 
 #include "unitlib/connect_url.h"
 #include "unitlib/cube_library.h"
@@ -9,7 +9,7 @@ namespace {
 constexpr RESULT_PAIR kNoUnit = CubeResult(cube_code::kUnknownUnit);
 }  // namespace
 
-RESULT_PAIR CCubeWallEngineBase::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
+RESULT_PAIR CUnitlessWallEngine::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
                                             const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) {
   auto wall = std::make_shared<CUBE_WALL>();
   wall->name = name;
@@ -30,7 +30,7 @@ RESULT_PAIR CCubeWallEngineBase::AddCubeWall(const std::string& name, std::int32
   return kCubeOk;
 }
 
-RESULT_PAIR CCubeWallEngineBase::RemoveCubeWall(const std::string& name) {
+RESULT_PAIR CUnitlessWallEngine::RemoveCubeWall(const std::string& name) {
   const CUBE_WALL_PTR wall = library_.Walls().Find(name);
   library_.Walls().Remove(name);
   // The system's connection is closed with the wall.
@@ -38,74 +38,74 @@ RESULT_PAIR CCubeWallEngineBase::RemoveCubeWall(const std::string& name) {
   return kCubeOk;
 }
 
-RESULT_PAIR CCubeWallEngineBase::BeginWallBatch(CUBE_WALL&, bool) { return kCubeOk; }
-RESULT_PAIR CCubeWallEngineBase::EndWallBatch(CUBE_WALL&, bool, CUBE_POSITION_SET&) { return kCubeOk; }
+RESULT_PAIR CUnitlessWallEngine::BeginWallBatch(CUBE_WALL&, bool) { return kCubeOk; }
+RESULT_PAIR CUnitlessWallEngine::EndWallBatch(CUBE_WALL&, bool, CUBE_POSITION_SET&) { return kCubeOk; }
 
-RESULT_PAIR CCubeWallEngineBase::WallSetWndPosition(RESULT_ITEM&, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL&,
+RESULT_PAIR CUnitlessWallEngine::WallSetWndPosition(RESULT_ITEM&, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL&,
                                                    WND_RECT& applied) {
   applied = param.rect;
   return CubeResult(cube_code::kWndPositionRefused);
 }
 
-RESULT_PAIR CCubeWallEngineBase::WallMoveLspWnd(CUBE_WALL&, const CUBE_MOVE_WND_PARAM& param, WND_RECT& applied,
+RESULT_PAIR CUnitlessWallEngine::WallMoveLspWnd(CUBE_WALL&, const CUBE_MOVE_WND_PARAM& param, WND_RECT& applied,
                                                RESULT_ITEM&) {
   applied = param.rect;
   return CubeResult(cube_code::kWndPositionRefused);
 }
 
-RESULT_PAIR CCubeWallEngineBase::WallCloseLspWnd(CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&, RESULT_ITEM&,
+RESULT_PAIR CUnitlessWallEngine::WallCloseLspWnd(CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&, RESULT_ITEM&,
                                                 bool) {
   return kCubeOk;
 }
-RESULT_PAIR CCubeWallEngineBase::WallCloseAllLspWnd(CUBE_WALL&, RESULT_ITEM&) { return kCubeOk; }
+RESULT_PAIR CUnitlessWallEngine::WallCloseAllLspWnd(CUBE_WALL&, RESULT_ITEM&) { return kCubeOk; }
 
-RESULT_PAIR CCubeWallEngineBase::WallGetChannelParam(CUBE_WALL&, CUBE_POSITION, std::int32_t, int, std::string&,
+RESULT_PAIR CUnitlessWallEngine::WallGetChannelParam(CUBE_WALL&, CUBE_POSITION, std::int32_t, int, std::string&,
                                                     CUBE_TEXT_PAIR_LIST&, std::string&) {
   return kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST&, CUBE_POSITION, CUBE_WALL&,
+RESULT_PAIR CUnitlessWallEngine::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST&, CUBE_POSITION, CUBE_WALL&,
                                                      std::int32_t, RESULT_ITEM&) {
   return kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::WallSetChannelParam(CUBE_POSITION, const CUBE_TEXT_PAIR_LIST&, CUBE_WALL&,
+RESULT_PAIR CUnitlessWallEngine::WallSetChannelParam(CUBE_POSITION, const CUBE_TEXT_PAIR_LIST&, CUBE_WALL&,
                                                     std::int32_t, std::string&) {
   return kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::WallGetChannelProperty(CUBE_WALL&, CUBE_POSITION, CUBE_CHANNEL_PROPERTY_INFO&) {
+RESULT_PAIR CUnitlessWallEngine::WallGetChannelProperty(CUBE_WALL&, CUBE_POSITION, CUBE_CHANNEL_PROPERTY_INFO&) {
   return kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::WallGetResolutionInfo(CUBE_POSITION, SIGNAL_RESOLUTION_INFO&, CUBE_WALL&, bool,
+RESULT_PAIR CUnitlessWallEngine::WallGetResolutionInfo(CUBE_POSITION, SIGNAL_RESOLUTION_INFO&, CUBE_WALL&, bool,
                                                       std::int32_t) {
   return kNoUnit;
 }
 
-RESULT_PAIR CCubeWallEngineBase::GetCubeOperationTree(const std::string&, std::string&) { return kNoUnit; }
+RESULT_PAIR CUnitlessWallEngine::GetCubeOperationTree(const std::string&, std::string&) { return kNoUnit; }
 
-RESULT_PAIR CCubeWallEngineBase::QueryUnitValues(const std::string&, RESULT_LIST&, CUBE_WALL&,
+RESULT_PAIR CUnitlessWallEngine::QueryUnitValues(const std::string&, RESULT_LIST&, CUBE_WALL&,
                                                 std::vector<CUBE_INFO_REQUEST>& requests) {
   return requests.empty() ? CubeResult(cube_code::kNothingReported) : kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::ApplyUnitOptions(const std::string&, CUBE_WALL&, const CUBE_TEXT_PAIR_LIST& options,
+RESULT_PAIR CUnitlessWallEngine::ApplyUnitOptions(const std::string&, CUBE_WALL&, const CUBE_TEXT_PAIR_LIST& options,
                                                  RESULT_LIST&) {
   return options.empty() ? CubeResult(cube_code::kNothingReported) : kNoUnit;
 }
 
-RESULT_PAIR CCubeWallEngineBase::WallSwitchInner(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t, std::int32_t,
+RESULT_PAIR CUnitlessWallEngine::WallSwitchInner(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t, std::int32_t,
                                                 RESULT_ITEM&) {
   return kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::WallSwitchLoop(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t,
+RESULT_PAIR CUnitlessWallEngine::WallSwitchLoop(CUBE_POSITION, CUBE_WALL&, std::int32_t, std::int32_t,
                                                RESULT_ITEM& item) {
   item.name = "SwitchLoop";
   return kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::WallReleaseInner(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
-RESULT_PAIR CCubeWallEngineBase::WallReleaseLoop(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
-RESULT_PAIR CCubeWallEngineBase::WallWinImageOperate(RESULT_ITEM&, CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&,
+RESULT_PAIR CUnitlessWallEngine::WallReleaseInner(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
+RESULT_PAIR CUnitlessWallEngine::WallReleaseLoop(std::int32_t, CUBE_WALL&, CUBE_POSITION) { return kNoUnit; }
+RESULT_PAIR CUnitlessWallEngine::WallWinImageOperate(RESULT_ITEM&, CUBE_WALL&, std::int32_t, const CUBE_POSITION_LIST&,
                                                     const std::string&) {
   return kNoUnit;
 }
-RESULT_PAIR CCubeWallEngineBase::WallSetQEBLoopConfiguration(CUBE_WALL&, const CUBE_LOOP_CONFIG& config,
+RESULT_PAIR CUnitlessWallEngine::WallSetQEBLoopConfiguration(CUBE_WALL&, const CUBE_LOOP_CONFIG& config,
                                                             RESULT_LIST& nested) {
   if (config.empty()) return CubeResult(cube_code::kNothingReported);
   for (std::size_t i = 0; i < config.size(); ++i) {
@@ -118,6 +118,6 @@ RESULT_PAIR CCubeWallEngineBase::WallSetQEBLoopConfiguration(CUBE_WALL&, const C
   return CubeResult(cube_code::kAllFailed);
 }
 
-void CCubeWallEngineBase::StartScreenProtectWorker(CUBE_WALL&) {}
-void CCubeWallEngineBase::StopScreenProtectWorker(CUBE_WALL&) {}
-void CCubeWallEngineBase::ApplyShowModeToWall(CUBE_WALL&, const std::string&) {}
+void CUnitlessWallEngine::StartScreenProtectWorker(CUBE_WALL&) {}
+void CUnitlessWallEngine::StopScreenProtectWorker(CUBE_WALL&) {}
+void CUnitlessWallEngine::ApplyShowModeToWall(CUBE_WALL&, const std::string&) {}

@@ -1,16 +1,16 @@
 #pragma once
-// The base of the library's wall engine: walls are registered with their grid, units and synchronisation
-// cell, and a wall with third-generation units registers them with the controller service. Whatever reaches
-// no unit answers here: unit operations {0x100c, 0x30001} (no unit there), batches and closes succeed with
-// nothing to send, and window positions are refused before any unit is addressed. The engine that drives the
-// units overrides what it serves.
+// The library's wall engine that reaches no unit, and the base of the one that does: walls are registered
+// with their grid, units and synchronisation cell, and a wall with third-generation units registers them with
+// the controller service. Whatever reaches no unit answers here: unit operations {0x100c, 0x30001} (no unit
+// there), batches and closes succeed with nothing to send, and window positions are refused before any unit
+// is addressed. The engine that drives the units overrides what it serves.
 #include "unitlib/wall_engine.h"
 
 class CCubeLibrary;
 
-class CCubeWallEngineBase : public ICubeWallEngine {
+class CUnitlessWallEngine : public ICubeWallEngine {
  public:
-  explicit CCubeWallEngineBase(CCubeLibrary& library) : library_(library) {}
+  explicit CUnitlessWallEngine(CCubeLibrary& library) : library_(library) {}
 
   RESULT_PAIR AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
                           const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) override;
