@@ -2,6 +2,7 @@
 
 #include <angelscript.h>
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <sstream>
@@ -87,6 +88,23 @@ std::size_t SkipQuoted(std::string_view text, std::size_t i) {
   return text.size();
 }
 
+// What the statement read so far holds.
+struct STATEMENT_COUNTS {
+  std::uint32_t types = 0;  // array types open
+  std::uint32_t conditionals = 0;
+  std::uint32_t operators = 0;
+};
+
+// A run of these characters is one operator (a unary one counts as well).
+bool IsOperatorPart(char c) { return std::string_view("+-*/%&|^<>=!~").find(c) != std::string_view::npos; }
+bool IsOperatorWord(std::string_view word) {
+  return word == "and" || word == "or" || word == "xor" || word == "not" || word == "is";
+}
+
+std::string TooManyOperators(const MATRIX_SCRIPT_LIMITS& limits) {
+  return "a statement of the script holds more than " + std::to_string(limits.maxOperators) + " operators";
+}
+
 }  // namespace
 
 std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIMITS& limits) {
@@ -95,12 +113,14 @@ std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIM
            std::to_string(limits.maxTextBytes);
   }
   std::uint32_t brackets = 0;
-  std::uint32_t types = 0;
-  std::uint32_t conditionals = 0;
+  std::uint32_t parentheses = 0;  // ( [ only: a statement does not end inside them
+  STATEMENT_COUNTS counts;
   std::string_view word;  // the word just before, blanks between them aside
+  bool afterOperator = false;  // the character before was an operator's, with no blank between
   for (std::size_t i = 0; i < text.size();) {
     if (const std::size_t after = SkipQuoted(text, i); after != i) {
       word = {};
+      afterOperator = false;
       i = after;
       continue;
     }
@@ -109,13 +129,22 @@ std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIM
       std::size_t end = i;
       while (end < text.size() && IsWordPart(text[end])) ++end;
       word = IsWordStart(c) ? text.substr(i, end - i) : std::string_view();
+      if (IsOperatorWord(word) && ++counts.operators > limits.maxOperators) return TooManyOperators(limits);
+      afterOperator = false;
       i = end;
       continue;
     }
     if (std::isspace(static_cast<unsigned char>(c))) {
+      afterOperator = false;
       ++i;
       continue;
     }
+    const bool operatorPart = IsOperatorPart(c);
+    const bool member = c == '.' && (i + 1 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i + 1])));
+    if (((operatorPart && !afterOperator) || member || c == '[') && ++counts.operators > limits.maxOperators) {
+      return TooManyOperators(limits);
+    }
+    afterOperator = operatorPart;
     switch (c) {
       case '(':
       case '[':
@@ -123,22 +152,24 @@ std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIM
         if (++brackets > limits.maxBracketNesting) {
           return "the script nests brackets deeper than " + std::to_string(limits.maxBracketNesting);
         }
+        if (c != '{') ++parentheses;
         break;
       case ')':
       case ']':
       case '}':
         if (brackets > 0) --brackets;
+        if (c != '}' && parentheses > 0) --parentheses;
         break;
       case '<':
-        if ((word == "array" || word == "cast") && ++types > limits.maxTypeNesting) {
+        if ((word == "array" || word == "cast") && ++counts.types > limits.maxTypeNesting) {
           return "the script nests array types deeper than " + std::to_string(limits.maxTypeNesting);
         }
         break;
       case '>':
-        if (types > 0 && (i + 1 >= text.size() || text[i + 1] != '=')) --types;
+        if (counts.types > 0 && (i + 1 >= text.size() || text[i + 1] != '=')) --counts.types;
         break;
       case '?':
-        if (++conditionals > limits.maxConditionals) {
+        if (++counts.conditionals > limits.maxConditionals) {
           return "a statement of the script holds more than " + std::to_string(limits.maxConditionals) +
                  " conditional operators";
         }
@@ -146,10 +177,7 @@ std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIM
       default:
         break;
     }
-    if (c == ';' || c == '{' || c == '}') {
-      conditionals = 0;
-      types = 0;
-    }
+    if ((c == ';' || c == '{' || c == '}') && parentheses == 0) counts = {};
     word = {};
     ++i;
   }
@@ -178,6 +206,17 @@ void CollectScriptMessages(const asSMessageInfo* message, void* param) {
     if (messages.size() >= kMessageBytes) messages += "...\n";
   } catch (...) {
   }
+}
+
+// ": " and the messages, one after the other on one line; nothing without messages.
+std::string OnOneLine(std::string_view messages) {
+  std::string line;
+  for (std::size_t start = 0; start < messages.size();) {
+    const std::size_t end = std::min(messages.find('\n', start), messages.size());
+    if (end > start) line.append(line.empty() ? ": " : "; ").append(messages.substr(start, end - start));
+    start = end + 1;
+  }
+  return line;
 }
 
 std::string PartOutcomeText(asIScriptContext& context, int executed) {
@@ -302,7 +341,7 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
   s.messages.collectInformation = false;
   s.context->Unprepare();
   if (initialised < 0) {
-    MATRIX_SCRIPT_RESULT result{kException, "the global variables could not be initialised:\n" + s.messages.text};
+    MATRIX_SCRIPT_RESULT result{kException, "the global variables could not be initialised" + OnOneLine(s.messages.text)};
     if (s.watch.objectsExceeded) {
       result = {kOutOfMemory, "the global variables' initialisers made more than " +
                                   std::to_string(limits_.maxScriptObjects) + " script objects"};

@@ -29,11 +29,14 @@ struct MATRIX_SCRIPT_LIMITS {
   std::uint32_t maxSwitchDelayMs = 10000;
   std::size_t maxCodeBytes = 1 << 20;    // a longer code is refused whole
   std::size_t maxTextBytes = 16 * 1024;  // a longer script is not compiled
-  // Compiling time and stack grow with nesting, exponentially for template types and with the cube of the
-  // conditional operators of one expression: scripts beyond these are not compiled.
+  // Compiling time and stack grow with nesting, exponentially for template types, and with the cube of the
+  // operators of one expression (a chain of 2000 "+ 1" takes most of a minute): scripts beyond these are not
+  // compiled. A statement ends at ';', '{' or '}' outside parentheses, so that an anonymous function or an
+  // initialiser list does not end the expression around it.
   std::uint32_t maxBracketNesting = 64;  // ( [ {
   std::uint32_t maxTypeNesting = 8;      // array<array<...>>
   std::uint32_t maxConditionals = 32;    // ?: in one statement
+  std::uint32_t maxOperators = 64;       // operators (with members . and indices [) in one statement
   // Held by the engine, its module and what its runs make; a run that reaches it is stopped, and the script
   // is not run again while its module holds more.
   std::size_t maxMemoryBytes = 32 << 20;
