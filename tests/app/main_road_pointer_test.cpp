@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "main_road_installation.h"
+#include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
 #include "sim/matrix_net_sim.h"
 #include "sim/serial_unit_sim.h"
@@ -77,13 +78,14 @@ class ProbeLink {
     return socket_ >= 0;
   }
 
-  // The probe's answer, or "" when it does not come within the bound.
+  // The probe's answer, or "" when it does not come within the bound (generous: the program answers between
+  // the events it handles, which a busy machine slows down).
   std::string Ask(const std::string& request) {
     const std::string line = request + "\n";
     if (socket_ < 0 || ::send(socket_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
       return "";
     }
-    const auto end = Clock::now() + 30s;
+    const auto end = Clock::now() + 120s;
     for (std::size_t newline; (newline = pending_.find('\n')) == std::string::npos;) {
       pollfd readable{socket_, POLLIN, 0};
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -143,6 +145,31 @@ class MainRoadPointer : public ::testing::Test {
     const std::string file = (work / "Resource.db").string();
     ASSERT_EQ(resdb::CreateResourceDatabase(file, "583920").outcome, resdb::SchemaCreation::kCreated);
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
+    ASSERT_NO_FATAL_FAILURE(LengthenSwitchDelay(file));
+  }
+
+  // The units' first frame is stamped when the simulator reads it, as are the matrix's bytes, and a busy
+  // machine may read one later than the other: the matrix's switch delay is made long enough (its
+  // command delay stays 5 ms) that a reader's lateness cannot hide it.
+  static constexpr auto kSwitchDelay = 1000ms;
+  static void LengthenSwitchDelay(const std::string& file) {
+    const auto provider = CResDB::CreateBuiltIn(&file);
+    ASSERT_TRUE(provider);
+    const auto& table = provider->Table();
+    auto* db = table.ResDBOpenConnection();
+    KEYED_TEXT_LIST scripts{{"Creator", ""}};
+    table.ResDBGetMatrixScript(db, scripts);
+    std::string& script = scripts.at(0).second;
+    const std::string seeded = "const uint nSwitchDelay = 10;";
+    const std::size_t at = script.find(seeded);
+    EXPECT_NE(at, std::string::npos) << script;
+    if (at != std::string::npos) {
+      script.replace(at, seeded.size(), "const uint nSwitchDelay = " + std::to_string(kSwitchDelay.count()) + ";");
+      RESULT_PAIR result;
+      table.ResDBSetMatrixScript(db, "Creator", script, result);
+      EXPECT_FALSE(result.Failed());
+    }
+    table.ResDBCloseConnection(db);
   }
 
   void TearDown() override {
@@ -200,7 +227,7 @@ class MainRoadPointer : public ::testing::Test {
     return windows;
   }
   bool WaitForWindows(std::size_t count) {
-    return zemb_process::WaitUntil([&] { return Windows().size() == count; }, std::chrono::seconds(20));
+    return zemb_process::WaitUntil([&] { return Windows().size() == count; });
   }
   void Picture(const std::string& name) { EXPECT_EQ(probe.Ask("picture " + name), "saved") << name; }
 
@@ -219,11 +246,11 @@ class MainRoadPointer : public ::testing::Test {
       const std::vector<int> at = Numbers(entry.substr(bar + 1));
       if (at.size() == 2) pointer->Click(at[0], at[1], 1);
     }
-    if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; }, std::chrono::seconds(20));
+    if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; });
     return texts;
   }
   bool WaitForMessageBox() {
-    return zemb_process::WaitUntil([&] { return probe.Ask("boxes") != "0"; }, std::chrono::seconds(20));
+    return zemb_process::WaitUntil([&] { return probe.Ask("boxes") != "0"; });
   }
 
   // From now on, what reaches the devices is the next gesture's.
@@ -232,7 +259,7 @@ class MainRoadPointer : public ::testing::Test {
     matrixMark_ = matrix.Log().Frames().size();
     unitMark_ = units.Log().Frames().size();
   }
-  // Waits until nothing more has come for a while (the engine's pauses are shorter).
+  // Waits until nothing more has come for a while (the engine's pauses within what is awaited are shorter).
   void Settle() {
     for (std::size_t seen = 0;;) {
       const std::size_t now = matrix.Log().Frames().size() + units.Log().Frames().size();
@@ -251,8 +278,8 @@ class MainRoadPointer : public ::testing::Test {
       for (std::size_t i = matrixMark_; i < frames.size(); ++i) bytes += frames[i].bytes.size();
       return bytes;
     };
-    zemb_process::WaitUntil([&] { return bytesSinceMark() >= matrixBytes; }, std::chrono::seconds(20));
-    units.Log().WaitForFrames(unitMark_ + unitFrames, 20s);
+    zemb_process::WaitUntil([&] { return bytesSinceMark() >= matrixBytes; });
+    units.Log().WaitForFrames(unitMark_ + unitFrames, 120s);
     Settle();
     ROAD_TRAFFIC traffic;
     const auto matrixFrames = matrix.Log().Frames();
@@ -300,8 +327,7 @@ class MainRoadPointer : public ::testing::Test {
   void ChooseFromWallMenu(SCREEN_POINT at, int command) {
     pointer->Click(at.x, at.y, 3);
     std::string where;
-    ASSERT_TRUE(zemb_process::WaitUntil([&] { return (where = probe.Ask("menu " + std::to_string(command))) != "none"; },
-                                        std::chrono::seconds(20)))
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return (where = probe.Ask("menu " + std::to_string(command))) != "none"; }))
         << "no command " << command << " in the wall's menu";
     const std::vector<int> point = Numbers(where);
     ASSERT_EQ(point.size(), 2u) << where;
@@ -337,7 +363,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   ROAD_TRAFFIC traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "1V1.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
-  EXPECT_GE(traffic.pause, 10ms) << "the units are told only after the matrix's switch delay";
+  EXPECT_GE(traffic.pause, kSwitchDelay / 2) << "the units are told only after the matrix's switch delay";
   const std::vector<SCREEN_RECT> opened = Windows();
   ASSERT_EQ(opened.size(), 1u);
   const SCREEN_RECT cell00 = Cell(0, 0);
@@ -367,7 +393,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(12, 1);
   EXPECT_EQ(traffic.matrix, "3V6,7,10,11.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 22 33 20 03 D6"});
-  EXPECT_GE(traffic.pause, 10ms);
+  EXPECT_GE(traffic.pause, kSwitchDelay / 2);
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("rubber_band");
 
@@ -379,7 +405,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(40, 1);
   EXPECT_EQ(traffic.matrix, "4V1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 44 20 03 D6"});
-  EXPECT_GE(traffic.pause, 10ms);
+  EXPECT_GE(traffic.pause, kSwitchDelay / 2);
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("whole_wall");
 
@@ -417,7 +443,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_EQ(traffic.matrix, "");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 14 14 20 03 D6"});
   const std::string down = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 无法连接 (Connection refused)";
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }))
       << probe.Ask("notice");
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("matrix_down");
@@ -427,7 +453,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "6V14.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 24 24 20 03 D6"});
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }))
       << probe.Ask("notice");
   const std::string errors = ZembErrors();
   EXPECT_NE(errors.find("zemb: " + down + "\n"), std::string::npos) << errors;
