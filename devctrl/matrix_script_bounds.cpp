@@ -93,12 +93,16 @@ struct STATEMENT_COUNTS {
   std::uint32_t types = 0;  // array types open
   std::uint32_t conditionals = 0;
   std::uint32_t operators = 0;
+  std::uint32_t controls = 0;
 };
 
 // A run of these characters is one operator (a unary one counts as well).
 bool IsOperatorPart(char c) { return std::string_view("+-*/%&|^<>=!~").find(c) != std::string_view::npos; }
 bool IsOperatorWord(std::string_view word) {
   return word == "and" || word == "or" || word == "xor" || word == "not" || word == "is";
+}
+bool IsControlWord(std::string_view word) {
+  return word == "if" || word == "for" || word == "while" || word == "do" || word == "switch";
 }
 
 std::string TooManyOperators(const MATRIX_SCRIPT_LIMITS& limits) {
@@ -130,6 +134,10 @@ std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIM
       while (end < text.size() && IsWordPart(text[end])) ++end;
       word = IsWordStart(c) ? text.substr(i, end - i) : std::string_view();
       if (IsOperatorWord(word) && ++counts.operators > limits.maxOperators) return TooManyOperators(limits);
+      if (IsControlWord(word) && ++counts.controls > limits.maxControls) {
+        return "a statement of the script nests more than " + std::to_string(limits.maxControls) +
+               " if, for, while, do or switch statements";
+      }
       afterOperator = false;
       i = end;
       continue;

@@ -37,6 +37,7 @@ struct MATRIX_SCRIPT_LIMITS {
   std::uint32_t maxTypeNesting = 8;      // array<array<...>>
   std::uint32_t maxConditionals = 32;    // ?: in one statement
   std::uint32_t maxOperators = 64;       // operators (with members . and indices [) in one statement
+  std::uint32_t maxControls = 32;        // if, for, while, do, switch in one statement: nested without braces
   // Held by the engine, its module and what its runs make; a run that reaches it is stopped, and the script
   // is not run again while its module holds more.
   std::size_t maxMemoryBytes = 32 << 20;

@@ -96,6 +96,16 @@ TEST(MatrixScriptText, TextsBeyondTheLimitsAreNotCompiled) {
        "more than 64 operators"},
       {"operators over many statements", Repeated("x = x" + Repeated("+1", 60) + ";", 100), ""},
       {"decimal points are no members", "double d = 1.5" + Repeated(" + 1.5", 60) + ";", ""},
+      {"32 loops nested without braces", "void f(bool b) { uint x; " + Repeated("for (;b;) ", 32) + "x++; }", ""},
+      {"33 loops nested without braces", "void f(bool b) { uint x; " + Repeated("while (b) ", 33) + "x++; }",
+       "nests more than 32 if, for, while, do or switch"},
+      {"2000 loops nested without braces", "void f(bool b) { uint x; " + Repeated("for(;b;)", 2000) + "x++; }",
+       "nests more than 32 if, for, while, do or switch"},
+      {"conditions and loops nested without braces",
+       "void f(bool b) { uint x; " + Repeated("if (b) do ", 17) + "x++;" + Repeated(" while (b);", 17) + " }",
+       "nests more than 32 if, for, while, do or switch"},
+      {"loops with braces one after another", "void f(bool b) { uint x; " + Repeated("for (;b;) { x++; }", 200) + " }",
+       ""},
   };
   for (const auto& c : cases) {
     const std::string refusal = CheckMatrixScriptText(c.text, limits);
