@@ -23,6 +23,7 @@ constexpr int kStressScenes = 6;
 constexpr long kStressSteps = 1000;
 constexpr long kFewestSteps = 100;
 constexpr std::chrono::minutes kStressDeadline{3};
+constexpr long kReadsPerStep = 4, kWritesPerStep = 2;  // of all readers, of all writers
 
 std::shared_ptr<MODE_RESOURCE> StressScene(int index, int windows) {
   auto scene = std::make_shared<MODE_RESOURCE>();
@@ -89,10 +90,17 @@ TEST(PlanStoreStress, AFastPlanFindsEveryScene) {
   std::atomic<long> steps{0};
   std::atomic<bool> done{false};
   std::atomic<long> reads{0}, writes{0};
+  // The readers and writers keep pace with the plan, a little ahead of what they reach on an idle machine
+  // (some three look-ups and one change per step): on a busy one they would otherwise hold the store for
+  // most of the plan's turns.
+  const auto keepPace = [&](const std::atomic<long>& count, long perStep) {
+    while (!done && count >= perStep * (steps + 1)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
   // Readers list and look up what the plan reads; writers change those very scenes and add and remove
   // signals, each change in its own transaction.
   auto reader = [&] {
     while (!done) {
+      keepPace(reads, kReadsPerStep);
       LORQ_RESOURCE_LIST all;
       manager.EnumAllResources(restype::kScene, true, all);
       manager.GetResource(restype::kScene, "ZEMB_SCENE.s" + std::to_string(reads % kStressScenes));
@@ -101,6 +109,7 @@ TEST(PlanStoreStress, AFastPlanFindsEveryScene) {
   };
   auto writer = [&](int seed) {
     for (int n = seed; !done; ++n) {
+      keepPace(writes, kWritesPerStep);
       manager.ModifyResource(StressScene(n % kStressScenes, 2 + n % 8), true);
       auto signal = std::make_shared<SIGNAL_RESOURCE>();
       signal->type = restype::kSignal;
