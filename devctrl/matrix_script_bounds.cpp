@@ -2,7 +2,7 @@
 
 #include <angelscript.h>
 
-#include <cctype>
+#include <algorithm>
 #include <mutex>
 #include <sstream>
 
@@ -57,104 +57,7 @@ void StopScriptBeyondBounds(asIScriptContext* context, void* param) {
   if (BoundsClock::now() >= watch.deadline || watch.budget->Exceeded() || watch.objectsExceeded) context->Abort();
 }
 
-bool IsWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsWordPart(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
-// The index after the comment, string or heredoc that starts at i; i itself when none starts there.
-std::size_t SkipQuoted(std::string_view text, std::size_t i) {
-  const auto rest = text.substr(i);
-  if (rest.starts_with("//")) {
-    const auto end = text.find('\n', i);
-    return end == std::string_view::npos ? text.size() : end + 1;
-  }
-  if (rest.starts_with("/*")) {
-    const auto end = text.find("*/", i + 2);
-    return end == std::string_view::npos ? text.size() : end + 2;
-  }
-  if (rest.starts_with("\"\"\"")) {
-    const auto end = text.find("\"\"\"", i + 3);
-    return end == std::string_view::npos ? text.size() : end + 3;
-  }
-  if (rest.empty() || (rest[0] != '"' && rest[0] != '\'')) return i;
-  const char quote = rest[0];
-  for (std::size_t j = i + 1; j < text.size(); ++j) {
-    if (text[j] == '\\') {
-      ++j;
-    } else if (text[j] == quote) {
-      return j + 1;
-    }
-  }
-  return text.size();
-}
-
 }  // namespace
-
-std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIMITS& limits) {
-  if (text.size() > limits.maxTextBytes) {
-    return "the script is " + std::to_string(text.size()) + " bytes long, more than " +
-           std::to_string(limits.maxTextBytes);
-  }
-  std::uint32_t brackets = 0;
-  std::uint32_t types = 0;
-  std::uint32_t conditionals = 0;
-  std::string_view word;  // the word just before, blanks between them aside
-  for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t after = SkipQuoted(text, i); after != i) {
-      word = {};
-      i = after;
-      continue;
-    }
-    const char c = text[i];
-    if (IsWordPart(c)) {
-      std::size_t end = i;
-      while (end < text.size() && IsWordPart(text[end])) ++end;
-      word = IsWordStart(c) ? text.substr(i, end - i) : std::string_view();
-      i = end;
-      continue;
-    }
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-      continue;
-    }
-    switch (c) {
-      case '(':
-      case '[':
-      case '{':
-        if (++brackets > limits.maxBracketNesting) {
-          return "the script nests brackets deeper than " + std::to_string(limits.maxBracketNesting);
-        }
-        break;
-      case ')':
-      case ']':
-      case '}':
-        if (brackets > 0) --brackets;
-        break;
-      case '<':
-        if ((word == "array" || word == "cast") && ++types > limits.maxTypeNesting) {
-          return "the script nests array types deeper than " + std::to_string(limits.maxTypeNesting);
-        }
-        break;
-      case '>':
-        if (types > 0 && (i + 1 >= text.size() || text[i + 1] != '=')) --types;
-        break;
-      case '?':
-        if (++conditionals > limits.maxConditionals) {
-          return "a statement of the script holds more than " + std::to_string(limits.maxConditionals) +
-                 " conditional operators";
-        }
-        break;
-      default:
-        break;
-    }
-    if (c == ';' || c == '{' || c == '}') {
-      conditionals = 0;
-      types = 0;
-    }
-    word = {};
-    ++i;
-  }
-  return {};
-}
 
 struct CBoundedScriptEngine::STATE {
   std::unique_ptr<asIScriptEngine, ENGINE_RELEASE> engine;
@@ -178,6 +81,17 @@ void CollectScriptMessages(const asSMessageInfo* message, void* param) {
     if (messages.size() >= kMessageBytes) messages += "...\n";
   } catch (...) {
   }
+}
+
+// ": " and the messages, one after the other on one line; nothing without messages.
+std::string OnOneLine(std::string_view messages) {
+  std::string line;
+  for (std::size_t start = 0; start < messages.size();) {
+    const std::size_t end = std::min(messages.find('\n', start), messages.size());
+    if (end > start) line.append(line.empty() ? ": " : "; ").append(messages.substr(start, end - start));
+    start = end + 1;
+  }
+  return line;
 }
 
 std::string PartOutcomeText(asIScriptContext& context, int executed) {
@@ -302,7 +216,7 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
   s.messages.collectInformation = false;
   s.context->Unprepare();
   if (initialised < 0) {
-    MATRIX_SCRIPT_RESULT result{kException, "the global variables could not be initialised:\n" + s.messages.text};
+    MATRIX_SCRIPT_RESULT result{kException, "the global variables could not be initialised" + OnOneLine(s.messages.text)};
     if (s.watch.objectsExceeded) {
       result = {kOutOfMemory, "the global variables' initialisers made more than " +
                                   std::to_string(limits_.maxScriptObjects) + " script objects"};

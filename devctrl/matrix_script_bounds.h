@@ -1,7 +1,7 @@
 #pragma once
 // The bounds within which every matrix script is compiled and run, wherever that happens (the controllers'
-// script runners, the script dialog's trial and its check before storing, the fuzz target): the text's length
-// and nesting, compiling on a thread with a deep stack, a memory budget for everything the script's engine
+// script runners, the script dialog's trial and its check before storing, the fuzz target): the check of the
+// text (matrix_script_text_check.h), compiling on a thread with a deep stack, a memory budget for everything the script's engine
 // holds and makes, the engine's own call-depth limits, and a time limit on each run (the global
 // initialisers, one make_code) through the line callback. A script that goes beyond one counts as a script
 // that does not build, or as a run that failed.
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "devctrl/matrix_script_text_check.h"
 #include "platform/allocation_budget.h"
 
 namespace AngelScript {
@@ -29,11 +30,15 @@ struct MATRIX_SCRIPT_LIMITS {
   std::uint32_t maxSwitchDelayMs = 10000;
   std::size_t maxCodeBytes = 1 << 20;    // a longer code is refused whole
   std::size_t maxTextBytes = 16 * 1024;  // a longer script is not compiled
-  // Compiling time and stack grow with nesting, exponentially for template types and with the cube of the
-  // conditional operators of one expression: scripts beyond these are not compiled.
+  // Compiling time and stack grow with nesting, exponentially for template types, and with the cube of the
+  // operators of one expression (a chain of 2000 "+ 1" takes most of a minute): scripts beyond these are not
+  // compiled. A statement ends at ';', '{' or '}' outside parentheses, so that an anonymous function or an
+  // initialiser list does not end the expression around it.
   std::uint32_t maxBracketNesting = 64;  // ( [ {
   std::uint32_t maxTypeNesting = 8;      // array<array<...>>
   std::uint32_t maxConditionals = 32;    // ?: in one statement
+  std::uint32_t maxOperators = 64;       // operators (with members . and indices [) in one statement
+  std::uint32_t maxControls = 32;        // if, for, while, do, switch in one statement: nested without braces
   // Held by the engine, its module and what its runs make; a run that reaches it is stopped, and the script
   // is not run again while its module holds more.
   std::size_t maxMemoryBytes = 32 << 20;
@@ -42,9 +47,6 @@ struct MATRIX_SCRIPT_LIMITS {
   std::uint32_t maxScriptObjects = 5000;
   std::uint32_t maxCallDepth = 1000;      // script functions calling one another
 };
-
-// Why the text is not to be compiled (too long, or nested beyond a limit); empty when it may be.
-std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIMITS& limits);
 
 enum class MATRIX_SCRIPT_OUTCOME : std::uint8_t {
   kDone,

@@ -104,7 +104,7 @@ std::size_t StartupThreadCount() {
 }
 
 template <typename Cond>
-bool StartupWaitUntil(Cond cond, std::chrono::milliseconds bound = 10s) {
+bool StartupWaitUntil(Cond cond, std::chrono::milliseconds bound = 60s) {
   const auto end = std::chrono::steady_clock::now() + bound;
   while (!cond()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "main_road_installation.h"
+#include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
 #include "road_probe_link.h"
 #include "sim/matrix_net_sim.h"
@@ -79,6 +80,31 @@ class MainRoadPointer : public ::testing::Test {
     const std::string file = (work / "Resource.db").string();
     ASSERT_EQ(resdb::CreateResourceDatabase(file, "583920").outcome, resdb::SchemaCreation::kCreated);
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
+    ASSERT_NO_FATAL_FAILURE(LengthenSwitchDelay(file));
+  }
+
+  // The units' first frame is stamped when the simulator reads it, as are the matrix's bytes, and a busy
+  // machine may read one later than the other: the matrix's switch delay is made long enough (its
+  // command delay stays 5 ms) that a reader's lateness cannot hide it.
+  static constexpr auto kSwitchDelay = 1000ms;
+  static void LengthenSwitchDelay(const std::string& file) {
+    const auto provider = CResDB::CreateBuiltIn(&file);
+    ASSERT_TRUE(provider);
+    const auto& table = provider->Table();
+    auto* db = table.ResDBOpenConnection();
+    KEYED_TEXT_LIST scripts{{"Creator", ""}};
+    table.ResDBGetMatrixScript(db, scripts);
+    std::string& script = scripts.at(0).second;
+    const std::string seeded = "const uint nSwitchDelay = 10;";
+    const std::size_t at = script.find(seeded);
+    EXPECT_NE(at, std::string::npos) << script;
+    if (at != std::string::npos) {
+      script.replace(at, seeded.size(), "const uint nSwitchDelay = " + std::to_string(kSwitchDelay.count()) + ";");
+      RESULT_PAIR result;
+      table.ResDBSetMatrixScript(db, "Creator", script, result);
+      EXPECT_FALSE(result.Failed());
+    }
+    table.ResDBCloseConnection(db);
   }
 
   void TearDown() override {
@@ -116,7 +142,7 @@ class MainRoadPointer : public ::testing::Test {
   SCREEN_RECT Cell(int row, int column) { return road_probe::Cell(probe, kSide, row, column); }
   std::vector<SCREEN_RECT> Windows() { return probe.Windows(); }
   bool WaitForWindows(std::size_t count) {
-    return zemb_process::WaitUntil([&] { return Windows().size() == count; }, std::chrono::seconds(20));
+    return zemb_process::WaitUntil([&] { return Windows().size() == count; });
   }
   // Whether a window child lies over the cells from first to last (both included), to a pixel or two.
   bool WindowOver(SCREEN_RECT first, SCREEN_RECT last) {
@@ -130,7 +156,7 @@ class MainRoadPointer : public ::testing::Test {
     return false;
   }
   bool WaitForWindowOver(SCREEN_RECT first, SCREEN_RECT last) {
-    return zemb_process::WaitUntil([&] { return WindowOver(first, last); }, std::chrono::seconds(20));
+    return zemb_process::WaitUntil([&] { return WindowOver(first, last); });
   }
   void Picture(const std::string& name) { EXPECT_EQ(probe.Ask("picture " + name), "saved") << name; }
 
@@ -149,11 +175,11 @@ class MainRoadPointer : public ::testing::Test {
       const std::vector<int> at = Numbers(entry.substr(bar + 1));
       if (at.size() == 2) pointer->Click(at[0], at[1], 1);
     }
-    if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; }, std::chrono::seconds(20));
+    if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; });
     return texts;
   }
   bool WaitForMessageBox() {
-    return zemb_process::WaitUntil([&] { return probe.Ask("boxes") != "0"; }, std::chrono::seconds(20));
+    return zemb_process::WaitUntil([&] { return probe.Ask("boxes") != "0"; });
   }
 
   // From now on, what reaches the devices is the next gesture's.
@@ -162,7 +188,7 @@ class MainRoadPointer : public ::testing::Test {
     matrixMark_ = matrix.Log().Frames().size();
     unitMark_ = units.Log().Frames().size();
   }
-  // Waits until nothing more has come for a while (the engine's pauses are shorter).
+  // Waits until nothing more has come for a while (the engine's pauses within what is awaited are shorter).
   void Settle() {
     for (std::size_t seen = 0;;) {
       const std::size_t now = matrix.Log().Frames().size() + units.Log().Frames().size();
@@ -181,8 +207,8 @@ class MainRoadPointer : public ::testing::Test {
       for (std::size_t i = matrixMark_; i < frames.size(); ++i) bytes += frames[i].bytes.size();
       return bytes;
     };
-    zemb_process::WaitUntil([&] { return bytesSinceMark() >= matrixBytes; }, std::chrono::seconds(20));
-    units.Log().WaitForFrames(unitMark_ + unitFrames, 20s);
+    zemb_process::WaitUntil([&] { return bytesSinceMark() >= matrixBytes; });
+    units.Log().WaitForFrames(unitMark_ + unitFrames, 120s);
     Settle();
     ROAD_TRAFFIC traffic;
     const auto matrixFrames = matrix.Log().Frames();
@@ -220,8 +246,7 @@ class MainRoadPointer : public ::testing::Test {
   void ChooseFromWallMenu(SCREEN_POINT at, int command) {
     pointer->Click(at.x, at.y, 3);
     std::string where;
-    ASSERT_TRUE(zemb_process::WaitUntil([&] { return (where = probe.Ask("menu " + std::to_string(command))) != "none"; },
-                                        std::chrono::seconds(20)))
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return (where = probe.Ask("menu " + std::to_string(command))) != "none"; }))
         << "no command " << command << " in the wall's menu";
     const std::vector<int> point = Numbers(where);
     ASSERT_EQ(point.size(), 2u) << where;
@@ -252,7 +277,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   ROAD_TRAFFIC traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "1V1.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
-  EXPECT_GE(traffic.pause, 10ms) << "the units are told only after the matrix's switch delay";
+  EXPECT_GE(traffic.pause, kSwitchDelay / 2) << "the units are told only after the matrix's switch delay";
   const std::vector<SCREEN_RECT> opened = Windows();
   ASSERT_EQ(opened.size(), 1u);
   const SCREEN_RECT cell00 = Cell(0, 0);
@@ -282,7 +307,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(12, 1);
   EXPECT_EQ(traffic.matrix, "3V6,7,10,11.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 22 33 20 03 D6"});
-  EXPECT_GE(traffic.pause, 10ms);
+  EXPECT_GE(traffic.pause, kSwitchDelay / 2);
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("rubber_band");
 
@@ -294,7 +319,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(40, 1);
   EXPECT_EQ(traffic.matrix, "4V1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 44 20 03 D6"});
-  EXPECT_GE(traffic.pause, 10ms);
+  EXPECT_GE(traffic.pause, kSwitchDelay / 2);
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("whole_wall");
 
@@ -332,7 +357,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_EQ(traffic.matrix, "");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 14 14 20 03 D6"});
   const std::string down = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 无法连接 (Connection refused)";
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }))
       << probe.Ask("notice");
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("matrix_down");
@@ -342,7 +367,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "6V14.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 24 24 20 03 D6"});
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }))
       << probe.Ask("notice");
   const std::string errors = ZembErrors();
   EXPECT_NE(errors.find("zemb: " + down + "\n"), std::string::npos) << errors;
@@ -398,7 +423,7 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   ASSERT_EQ(Windows().size(), 1u);
   EXPECT_TRUE(WindowOver(cell00, cell00));
   const std::string lineDown = "拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口线路已断开";
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == lineDown; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == lineDown; }))
       << probe.Ask("notice");
   // Taking frames again, the next double click asks for the place the view remembered before the refused
   // one, where the window is, and the units take its frame.
@@ -408,7 +433,7 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
   EXPECT_TRUE(WindowOver(cell00, cell00));
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }, std::chrono::seconds(20)))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }))
       << probe.Ask("notice");
 
   // Drops in the margins, on row 2.

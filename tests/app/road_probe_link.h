@@ -54,13 +54,14 @@ class ProbeLink {
     return socket_ >= 0;
   }
 
-  // The probe's answer, or "" when it does not come within the bound.
+  // The probe's answer, or "" when it does not come within the bound (generous: the program answers between
+  // the events it handles, which a busy machine slows down).
   std::string Ask(const std::string& request) {
     const std::string line = request + "\n";
     if (socket_ < 0 || ::send(socket_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
       return "";
     }
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (std::size_t newline; (newline = pending_.find('\n')) == std::string::npos;) {
       pollfd readable{socket_, POLLIN, 0};
       const auto left =

@@ -423,12 +423,14 @@ TEST_F(ZembTerminationWalk, TerminationSignalsEndOpenDialogsAndMenusAndTheProgra
       ended = waitpid(pid, &status, WNOHANG) == pid;
       return ended || (test_support::ReadBytes(reportFile).find(test.upWhen) != std::string::npos &&
                        test_support::ReadBytes(errFile).find(test.errWhen) != std::string::npos);
-    }, std::chrono::seconds(60));
+    });
     if (up && !ended) {
       // The dialog's own loop is running: what it holds up is what the signal must end.
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       kill(pid, test.signal);
-      ended = WaitForExit(pid, status, std::chrono::seconds(2));
+      // It ends at once (well under a second); the bound only keeps a program that does not end from
+      // holding the suite, and leaves a busy machine all the time it needs.
+      ended = WaitForExit(pid, status, std::chrono::seconds(60));
     }
     if (!ended) {
       kill(pid, SIGKILL);
@@ -436,7 +438,7 @@ TEST_F(ZembTerminationWalk, TerminationSignalsEndOpenDialogsAndMenusAndTheProgra
     }
     const std::string report = test_support::ReadBytes(reportFile), err = test_support::ReadBytes(errFile);
     EXPECT_TRUE(up) << report << err;
-    EXPECT_TRUE(ended) << "still running 2 s after the signal\n" << report << err;
+    EXPECT_TRUE(ended) << "still running a minute after the signal\n" << report << err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << report << err;
     EXPECT_EQ(report.find("failed: "), std::string::npos) << report;
   }

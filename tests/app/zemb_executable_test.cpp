@@ -167,7 +167,8 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsTheProgramAtOnce) {
   int status = 0;
   ASSERT_TRUE(WaitUntil([&] { return HasOpen(pid, work / "Resource.db") || waitpid(pid, &status, WNOHANG) == pid; }));
   kill(pid, SIGTERM);
-  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(10));
+  // Well under the store's busy time-out of a minute, which a start that is waited for would take.
+  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(40));
   if (!ended) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);

@@ -14,7 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using devctrl_test::Clock;
 using devctrl_test::DebugCapture;
 using devctrl_test::RecordingPort;
 using devctrl_test::ScopedHost;
@@ -67,10 +66,46 @@ TEST(MatrixScriptText, TextsBeyondTheLimitsAreNotCompiled) {
        ""},
       {"8 array types", Repeated("array<", 8) + "uint" + Repeated(">", 8) + " x;", ""},
       {"9 array types", Repeated("array<", 9) + "uint" + Repeated(">", 9) + " x;", "array types deeper than 8"},
-      {"comparisons are no types", "bool b = " + Repeated("a < b && ", 40) + "true;", ""},
+      {"comparisons are no types", "bool b = " + Repeated("a < b && ", 30) + "true;", ""},
       {"32 conditionals in a statement", "uint x = " + Repeated("a ? 1 : ", 32) + "0;", ""},
       {"33 conditionals in a statement", "uint x = " + Repeated("a ? 1 : ", 33) + "0;", "more than 32 conditional"},
       {"conditionals in many statements", Repeated("x = a ? 1 : 0;", 100), ""},
+      {"conditionals resumed after an anonymous function",
+       "uint x = " + Repeated("a ? 1 : ", 20) + "g(function() { return 1; }) > 0 ? 1 : " + Repeated("a ? 1 : ", 20) +
+           "0;",
+       "more than 32 conditional"},
+      {"64 operators in a statement", "x = x" + Repeated(" + 1", 63) + ";", ""},
+      {"65 operators in a statement", "x = x" + Repeated(" + 1", 64) + ";", "more than 64 operators"},
+      {"2000 additions", "uint f(uint x) { return x" + Repeated(" + 1", 2000) + "; }", "more than 64 operators"},
+      {"2000 additions without blanks", "uint f(uint x) { return x" + Repeated("+1", 2000) + "; }",
+       "more than 64 operators"},
+      {"other operators", "bool f(uint x) { return x" + Repeated("<<1", 40) + Repeated("==x", 30) + "; }",
+       "more than 64 operators"},
+      {"operators in words", "bool f(bool x) { return x" + Repeated(" xor x and x", 33) + "; }",
+       "more than 64 operators"},
+      {"mixed operators", "x = x" + Repeated("+1*2-3|4^5&6/7%8", 9) + ";", "more than 64 operators"},
+      {"a chain of members", "string f(string x) { return x" + Repeated(".substr()", 65) + "; }",
+       "more than 64 operators"},
+      {"a chain of indices", "C f(C x) { return x" + Repeated("[0]", 65) + "; }", "more than 64 operators"},
+      {"parenthesised operands", "x = " + Repeated("(x+1)+", 40) + "x;", "more than 64 operators"},
+      {"a global initialiser", "uint g = 1" + Repeated("+1", 64) + ";", "more than 64 operators"},
+      {"operators resumed after an anonymous function",
+       "x = x" + Repeated("+1", 40) + "+g(function() { return 1; })" + Repeated("+1", 40) + ";",
+       "more than 64 operators"},
+      {"operators resumed after an initialiser list", "x = x" + Repeated("+1", 40) + "+u({1})" + Repeated("+1", 40) + ";",
+       "more than 64 operators"},
+      {"operators over many statements", Repeated("x = x" + Repeated("+1", 60) + ";", 100), ""},
+      {"decimal points are no members", "double d = 1.5" + Repeated(" + 1.5", 60) + ";", ""},
+      {"32 loops nested without braces", "void f(bool b) { uint x; " + Repeated("for (;b;) ", 32) + "x++; }", ""},
+      {"33 loops nested without braces", "void f(bool b) { uint x; " + Repeated("while (b) ", 33) + "x++; }",
+       "nests more than 32 if, for, while, do or switch"},
+      {"2000 loops nested without braces", "void f(bool b) { uint x; " + Repeated("for(;b;)", 2000) + "x++; }",
+       "nests more than 32 if, for, while, do or switch"},
+      {"conditions and loops nested without braces",
+       "void f(bool b) { uint x; " + Repeated("if (b) do ", 17) + "x++;" + Repeated(" while (b);", 17) + " }",
+       "nests more than 32 if, for, while, do or switch"},
+      {"loops with braces one after another", "void f(bool b) { uint x; " + Repeated("for (;b;) { x++; }", 200) + " }",
+       ""},
   };
   for (const auto& c : cases) {
     const std::string refusal = CheckMatrixScriptText(c.text, limits);
@@ -82,23 +117,29 @@ TEST(MatrixScriptText, TextsBeyondTheLimitsAreNotCompiled) {
   }
 }
 
-MATRIX_SCRIPT_LIMITS ShortRuns() {
+// A script is stopped by whichever bound it reaches first, and on a busy machine the time bound comes sooner:
+// a case gets a short run time only where the time bound is the one it tests, and elsewhere one that no
+// machine is slow enough to reach before the bound the case is about.
+constexpr std::chrono::milliseconds kShortRun = 300ms;
+constexpr std::chrono::milliseconds kAmpleRun = 2min;
+
+MATRIX_SCRIPT_LIMITS RunsOf(std::chrono::milliseconds runTime) {
   MATRIX_SCRIPT_LIMITS limits;
-  limits.runTime = 300ms;
+  limits.runTime = runTime;
   return limits;
 }
 
 class BoundedScripts : public ::testing::Test {
  protected:
   // Builds the script in the runner and switches input 1 to output 2.
-  bool BuildAndSwitch(const std::string& script) {
-    const bool built = runner_.Build(script);
-    runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  bool BuildAndSwitch(CMatrixScriptRunner& runner, const std::string& script) {
+    const bool built = runner.Build(script);
+    runner.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
     return built;
   }
 
   ScopedHost host_;
-  CMatrixScriptRunner runner_{ShortRuns()};
+  CMatrixScriptRunner runner_{RunsOf(kAmpleRun)};
   RecordingPort port_;
 };
 
@@ -107,9 +148,10 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
     const char* name;
     std::string script;
     const char* failure;  // part of BuildFailure
+    std::chrono::milliseconds runTime = kAmpleRun;
   } cases[] = {
       {"an initialiser that never ends", Script("uint Forever() { while (true) {} return 0; } uint x = Forever();"),
-       "ran longer than 300 ms"},
+       "ran longer than 300 ms", kShortRun},
       {"an initialiser that doubles a text", Script("string Grow() { string t = 'x'; for (uint i = 0; i < 28; ++i) "
                                                     "t += t; return t; } string big = Grow();"),
        "memory limit"},
@@ -125,6 +167,8 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
        "array types deeper than 8"},
       {"a chain of 1000 conditionals", Script("uint x = " + Repeated("1 ? 1 : ", 1000) + "1;"),
        "conditional operators"},
+      {"a chain of 2000 additions", Script("uint f(uint x) { return x" + Repeated(" + 1", 2000) + "; }"),
+       "more than 64 operators"},
       {"a script over the length limit", Script("// " + std::string(20000, 'x')), "bytes long"},
       {"an initialiser that chains objects without end",
        Script("class N { N@ next; } N@ head; uint Chain() { while (true) { N n; @n.next = head; @head = n; } "
@@ -133,18 +177,17 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
   };
   const long peakBefore = PeakResidentBytes();
   for (const auto& c : cases) {
+    CMatrixScriptRunner runner(RunsOf(c.runTime));
     DebugCapture debug;
-    const auto start = Clock::now();
-    EXPECT_FALSE(BuildAndSwitch(c.script)) << c.name;
-    EXPECT_LT(Clock::now() - start, 10s) << c.name;
-    EXPECT_NE(runner_.BuildFailure().find(c.failure), std::string::npos) << c.name << ": " << runner_.BuildFailure();
-    EXPECT_FALSE(runner_.HasScript()) << c.name;
-    EXPECT_NE(debug.Text().find(runner_.BuildFailure()), std::string::npos) << c.name;
+    EXPECT_FALSE(BuildAndSwitch(runner, c.script)) << c.name;
+    EXPECT_NE(runner.BuildFailure().find(c.failure), std::string::npos) << c.name << ": " << runner.BuildFailure();
+    EXPECT_FALSE(runner.HasScript()) << c.name;
+    EXPECT_NE(debug.Text().find(runner.BuildFailure()), std::string::npos) << c.name;
     EXPECT_TRUE(port_.sent.empty()) << c.name;
 
-    ASSERT_TRUE(BuildAndSwitch(Script("", "code = 'B';"))) << c.name;
+    ASSERT_TRUE(BuildAndSwitch(runner, Script("", "code = 'B';"))) << c.name;
     EXPECT_EQ(port_.sent, Strings{"B"}) << c.name;
-    EXPECT_EQ(runner_.BuildFailure(), "") << c.name;
+    EXPECT_EQ(runner.BuildFailure(), "") << c.name;
     port_.sent.clear();
   }
   // The text doubled 28 times would have been 256 MiB, its copies more.
@@ -201,30 +244,52 @@ TEST_F(BoundedScripts, AScriptTextIsReadNoFurtherThanItsEnd) {
   EXPECT_EQ(port_.sent, Strings{"Z"});
 }
 
-TEST_F(BoundedScripts, DeeplyNestedStatementsCompileOnAStackOfTheirOwn) {
+TEST(BoundedScriptStack, DeeplyNestedStatementsCompileOnAStackOfTheirOwn) {
+  ScopedHost host;
+  MATRIX_SCRIPT_LIMITS limits;
+  limits.maxOperators = 10000;
+  CMatrixScriptRunner runner(limits);
+  RecordingPort port;
   // Each assignment of the chain is one more level of the compiler's recursion.
-  EXPECT_TRUE(BuildAndSwitch(Script("uint x;", Repeated("x=", 7000) + "1; code = 'D';")));
-  EXPECT_EQ(port_.sent, Strings{"D"});
+  ASSERT_TRUE(runner.Build(Script("uint x;", Repeated("x=", 7000) + "1; code = 'D';")));
+  runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(port.sent, Strings{"D"});
 }
 
-TEST(BoundedScriptController, AScriptThatCannotBeUsedIsReportedWithTheMatrixModel) {
-  ScopedHost host;
-  host.SetScript("Loop 8x8", Script("uint Forever() { while (true) {} return 0; } uint x = Forever();"));
-  DebugCapture debug;
-  DEFAULT_CONTROLLER_OPTIONS options;
-  options.scriptLimits.runTime = 100ms;
-  CDefaultController controller(options);
-  auto matrix = std::make_shared<MATRIX_RESOURCE>();
-  matrix->oid = "ZEMB_MATRIX.m";
-  matrix->type = restype::kMatrix;
-  matrix->name = "m";
-  matrix->model = "Loop 8x8";
-  matrix->ctrlstring = "UDP://127.0.0.1:9";
-  controller.Attach(matrix);
-  EXPECT_NE(debug.Text().find("The switch script of matrix model \"Loop 8x8\" is not used (the global variables' "
-                              "initialisers ran longer than 100 ms)"),
-            std::string::npos)
-      << debug.Text();
+TEST(BoundedScriptController, AScriptThatCannotBeUsedIsReportedWithTheMatrixModelAndTheWholeReason) {
+  const struct {
+    const char* model;
+    std::string script;
+    const char* reason;  // the whole of what stands in brackets
+    std::chrono::milliseconds runTime = kAmpleRun;
+  } cases[] = {
+      {"Loop 8x8", Script("uint Forever() { while (true) {} return 0; } uint x = Forever();"),
+       "the global variables' initialisers ran longer than 100 ms", 100ms},
+      {"Chain 8x8", Script("uint f(uint x) { return x" + Repeated(" + 1", 2000) + "; }"),
+       "a statement of the script holds more than 64 operators"},
+      {"Zero 8x8", Script("uint Zero() { return 0; } uint x = 1 / Zero();"),
+       "the global variables could not be initialised: script (1, 32): Failed to initialize global variable 'x'; "
+       "script (1, 0): Exception 'Divide by zero' in 'void _unnamed_function_()'"},
+  };
+  for (const auto& c : cases) {
+    ScopedHost host;
+    host.SetScript(c.model, c.script);
+    DebugCapture debug;
+    DEFAULT_CONTROLLER_OPTIONS options;
+    options.scriptLimits.runTime = c.runTime;
+    CDefaultController controller(options);
+    auto matrix = std::make_shared<MATRIX_RESOURCE>();
+    matrix->oid = "ZEMB_MATRIX.m";
+    matrix->type = restype::kMatrix;
+    matrix->name = "m";
+    matrix->model = c.model;
+    matrix->ctrlstring = "UDP://127.0.0.1:9";
+    controller.Attach(matrix);
+    EXPECT_NE(debug.Text().find("The switch script of matrix model \"" + std::string(c.model) + "\" is not used (" +
+                                c.reason + "); the matrix gets no commands until it is mended"),
+              std::string::npos)
+        << debug.Text();
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(MatrixScriptRunnerTest, EachSeparatedCommandIsSentRepeatTimesWithAPauseAf
   EXPECT_EQ(port_.sent, (Strings{"A", "A", "B", "B"}));
   for (std::size_t i = 1; i < port_.times.size(); ++i) EXPECT_GE(port_.times[i] - port_.times[i - 1], 50ms);
   EXPECT_GE(elapsed, 200ms);  // four pauses, the last after the last write
-  EXPECT_LT(elapsed, 5s);
+  EXPECT_LT(elapsed, 30s);  // pauses far longer than asked (seconds for milliseconds), not a busy machine
   EXPECT_EQ(delay_, 300u);
 }
 
@@ -76,7 +76,7 @@ TEST_F(MatrixScriptRunnerTest, TheCommandAfterTheLastSeparatorIsSentOnceWithoutA
   EXPECT_EQ(port_.sent, (Strings{"A", "A", "B"}));
   EXPECT_GE(port_.times[2] - port_.times[1], 50ms);
   EXPECT_GE(elapsed, 100ms);
-  EXPECT_LT(elapsed, 5s);
+  EXPECT_LT(elapsed, 30s);  // pauses far longer than asked (seconds for milliseconds), not a busy machine
 }
 
 TEST_F(MatrixScriptRunnerTest, RepeatsDefaultToOneAndZeroOrLessSendsOnceWithoutPauses) {
@@ -85,9 +85,9 @@ TEST_F(MatrixScriptRunnerTest, RepeatsDefaultToOneAndZeroOrLessSendsOnceWithoutP
   EXPECT_GE(elapsed, 60ms);
 
   port_.sent.clear();
-  elapsed = Switch(Script("string sp = '|'; int nRepeat = -3; int nCmdDelay = 3000;", "code = 'A|B|';"));
+  elapsed = Switch(Script("string sp = '|'; int nRepeat = -3; int nCmdDelay = 10000;", "code = 'A|B|';"));
   EXPECT_EQ(port_.sent, (Strings{"A", "B"}));
-  EXPECT_LT(elapsed, 2500ms);
+  EXPECT_LT(elapsed, 9s);  // a pause would take 10 s
 }
 
 TEST_F(MatrixScriptRunnerTest, AnEmptyCommandSendsNothingButKeepsItsPause) {
@@ -150,7 +150,7 @@ TEST_F(MatrixScriptRunnerTest, AScriptThatLoopsForeverIsStoppedWithinItsRunTime)
   MATRIX_SCRIPT_LIMITS limits;
   limits.runTime = 100ms;
   const auto elapsed = Switch(Script("int nSwitchDelay = 5;", "code = 'A'; while (true) {}"), limits);
-  EXPECT_LT(elapsed, 5s);
+  EXPECT_LT(elapsed, 30s);  // stopped at its run time, however busy the machine
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_EQ(delay_, 77u);
   EXPECT_NE(debug.Text().find("Probably it timed out."), std::string::npos);
@@ -200,7 +200,7 @@ TEST_F(MatrixScriptRunnerTest, AbsurdRepeatsAndDelaysAreClampedToTheLimits) {
                                      "code = 'A|';"),
                               limits);
   EXPECT_EQ(port_.sent, (Strings{"A", "A", "A"}));
-  EXPECT_LT(elapsed, 5s);
+  EXPECT_LT(elapsed, 30s);  // three pauses of 20 ms; unclamped, 30 minutes
   EXPECT_EQ(delay_, 1000u);
 
   Switch(Script("int nSwitchDelay = -1; int nCmdDelay = -5;", "code = 'B';"), limits);

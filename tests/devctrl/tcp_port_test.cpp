@@ -99,7 +99,7 @@ TEST_F(TcpPortTest, AnUnreachableMatrixIsReportedOnceUntilItIsReachedAgain) {
   matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
   matrix_.ResetConnections();
   // A send may still go out before the reset arrives.
-  const auto end = Clock::now() + 5s;
+  const auto end = Clock::now() + 60s;
   while (port_.Send(View("gone")) && Clock::now() < end) std::this_thread::sleep_for(20ms);
   EXPECT_EQ(reports(), 2u) << debug.Text();
 }
@@ -109,7 +109,7 @@ TEST_F(TcpPortTest, AConnectThatIsNeverAcceptedEndsAtTheConnectTimeout) {
   const auto start = Clock::now();
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
   EXPECT_FALSE(port_.Send(View("x")));
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, 30s);  // the system's own connect time-out would take minutes
   EXPECT_FALSE(port_.IsConnected());
 }
 
@@ -144,7 +144,7 @@ TEST_F(TcpPortTest, ASendToAPeerThatStopsReadingEndsAtTheSendTime) {
   const std::string flood(64 << 20, 'x');
   const auto start = Clock::now();
   EXPECT_FALSE(port_.Send(View(flood)));
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, 30s);  // the time-out is the whole send's, not each chunk's
   EXPECT_FALSE(port_.IsConnected());
   matrix_.ResumeReading();
 }

@@ -50,7 +50,7 @@ inline QApplication& App() {
 // Runs the event loop until done() or a generous bound, so that a fault fails instead of hanging.
 template <typename Done>
 bool ProcessEventsUntil(Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

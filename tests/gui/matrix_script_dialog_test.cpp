@@ -235,11 +235,12 @@ TEST_F(MatrixScriptDialogTest, TrialsAndTheStoreCheckKeepTheRunnersBounds) {
   EXPECT_FALSE(CheckScriptCompiles(forever));
   EXPECT_EQ(RunScriptTest(forever, 1, {2}, std::chrono::milliseconds(50)).outcome,
             MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 
-  // A fragment that doubles a text without end stops at the memory limit.
-  const MATRIX_SCRIPT_TRIAL doubling =
-      RunScriptTest(GoldenScript(false, "0", "0", "code = 'x'; while (true) code += code;", ""), 1, {2});
+  // A fragment that doubles a text without end stops at the memory limit (given time enough that no busy
+  // machine stops it by time first).
+  const MATRIX_SCRIPT_TRIAL doubling = RunScriptTest(
+      GoldenScript(false, "0", "0", "code = 'x'; while (true) code += code;", ""), 1, {2}, std::chrono::minutes(2));
   EXPECT_EQ(doubling.outcome, MATRIX_SCRIPT_TRIAL::OUTCOME::kFailed);
 
   // Parentheses nested 5000 deep would overflow the compiler's stack: the script is refused on saving.

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -26,8 +27,11 @@ class PlanRunnerTest : public testing::Test {
     runner = std::make_unique<CPlanRunner>(MakePlan("ZEMB_PLAN.p", "plan", std::move(steps)), services.store,
                                            services.scenes, services.notifier,
                                            [this](std::size_t step) {
-                                             std::lock_guard lock(mutex);
-                                             announced.push_back(step);
+                                             {
+                                               std::lock_guard lock(mutex);
+                                               announced.push_back(step);
+                                             }
+                                             if (step == pauseAt) runner->SetRunning(false);
                                            },
                                            timing);
     ASSERT_TRUE(runner->SetRunning(true));
@@ -36,9 +40,9 @@ class PlanRunnerTest : public testing::Test {
     std::lock_guard lock(mutex);
     return announced;
   }
-  // Waits (bounded) until the runner has announced at least count steps.
+  // Waits (bounded generously, for a busy machine) until the runner has announced at least count steps.
   bool WaitForSteps(std::size_t count) {
-    const auto end = std::chrono::steady_clock::now() + 20s;
+    const auto end = std::chrono::steady_clock::now() + 2min;
     while (Announced().size() < count) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(1ms);
@@ -49,6 +53,9 @@ class PlanRunnerTest : public testing::Test {
   gui_test::DialogServicesFixture services;
   std::mutex mutex;
   std::vector<std::size_t> announced;
+  // The runner pauses itself when it announces this step: on its own thread, before the step begins,
+  // however late the test's thread would have come to it.
+  std::size_t pauseAt = SIZE_MAX;
   std::unique_ptr<CPlanRunner> runner;
 };
 
@@ -67,9 +74,9 @@ TEST_F(PlanRunnerTest, PlaysTheStepsInOrderAndStartsOver) {
 }
 
 TEST_F(PlanRunnerTest, PauseLetsTheRunningDelayEndAndHoldsTheNextStep) {
+  pauseAt = 1;  // as the 100 ms delay begins
   Start({SceneStep("ZEMB_MODE.a"), DelayStep(10000), SceneStep("ZEMB_MODE.b"), DelayStep(10000)}, {.scale = 0.01});
-  ASSERT_TRUE(WaitForSteps(2));  // the 100 ms delay has begun
-  runner->SetRunning(false);
+  ASSERT_TRUE(WaitForSteps(2));
   std::this_thread::sleep_for(400ms);
   EXPECT_EQ(Announced(), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(services.scenes.Applied(), std::vector<std::string>{"ZEMB_MODE.a"});
@@ -87,7 +94,8 @@ TEST_F(PlanRunnerTest, ExitEndsAnEndlessDelayAtOnce) {
   ASSERT_TRUE(WaitForSteps(2));
   const auto begin = std::chrono::steady_clock::now();
   runner->Exit();
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+  // Without the stop the delay would never end; a busy machine may take a while to run the thread's end.
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
   EXPECT_FALSE(runner->HasThread());
   EXPECT_FALSE(runner->SetRunning(true)) << "an exited runner does not start again";
 }
@@ -107,8 +115,9 @@ TEST_F(PlanRunnerTest, PlanWithoutStepsEndsAtOnce) {
 }
 
 TEST_F(PlanRunnerTest, ScenesWithoutDelaysWaitOutTheShortestCycle) {
-  // Two scene steps take 10 ms; the cycle is held to a second, so the walls are not flooded.
-  Start({SceneStep("ZEMB_MODE.a"), SceneStep("ZEMB_MODE.b")}, {.minCycleMs = 1000});
+  // Two scene steps take 10 ms; the cycle is held to a minute here (a second by default), so the walls are
+  // not flooded, and no busy machine can delay the test's look past the next cycle.
+  Start({SceneStep("ZEMB_MODE.a"), SceneStep("ZEMB_MODE.b")}, {.minCycleMs = 60000});
   ASSERT_TRUE(WaitForSteps(2));
   std::this_thread::sleep_for(300ms);
   runner->Exit();

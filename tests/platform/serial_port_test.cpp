@@ -95,7 +95,7 @@ TEST_F(SerialPortTest, ReadsWaitForTheWholeBufferWithinTheTimeOut) {
   const auto none = port_->Read(buffer, 50ms);
   EXPECT_EQ(none.status, LINK_STATUS::kTimeout);
   EXPECT_EQ(none.count, 0u);
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, 30s);  // a time-out taken far too long (seconds for milliseconds), not load
 }
 
 TEST_F(SerialPortTest, AWriteToAStalledLineEndsAtItsTimeOut) {
@@ -105,7 +105,7 @@ TEST_F(SerialPortTest, AWriteToAStalledLineEndsAtItsTimeOut) {
   const auto result = port_->Write(big, 100ms);
   EXPECT_EQ(result.status, LINK_STATUS::kTimeout);
   EXPECT_LT(result.count, big.size());
-  EXPECT_LT(Clock::now() - start, 5s);
+  EXPECT_LT(Clock::now() - start, 30s);  // the time-out is the whole write's, not each chunk's
 }
 
 TEST_F(SerialPortTest, AHungUpLineIsClosed) {

@@ -17,7 +17,7 @@
 
 class LoopbackClient {
  public:
-  static constexpr int kWaitSeconds = 10;
+  static constexpr int kWaitSeconds = 60;  // generous: a busy machine may keep the server thread waiting
 
   // Every wait of the client ends after waitSeconds.
   explicit LoopbackClient(int port, int waitSeconds = kWaitSeconds) {

@@ -190,7 +190,7 @@ TEST(NetServer, ClosedConnectionLeavesTheSet) {
     EXPECT_EQ(client.Receive(32), KeepAliveRecord());
     EXPECT_EQ(server.ClientCount(), 1u);
   }
-  for (int i = 0; i < 1000 && server.ClientCount() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 6000 && server.ClientCount() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(server.ClientCount(), 0u);
 }
 

@@ -258,7 +258,7 @@ TEST(ReqDispatcher, ConnectionThatNeverLoggedInLeavesSilently) {
     ASSERT_TRUE(client.SendAll(MakeTextRequest(0x2005, "<q/>")));
     EXPECT_EQ(Parse(ReceiveRecord(client).Text()).status, kNoHandler);
   }
-  for (int i = 0; i < 1000 && dispatcher.ClientCount() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 12000 && dispatcher.ClientCount() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(dispatcher.ClientCount(), 0u);
   std::lock_guard lock(poster.latch.Mutex());
   EXPECT_TRUE(poster.messages.empty());

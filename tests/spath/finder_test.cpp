@@ -114,7 +114,7 @@ TEST_F(Finder, RecordsOfAnotherClassLeaveTheGraphAndTheLockAlone) {
   stranger->type = restype::kMatrix;
   std::lock_guard held(finder);
   auto done = std::async(std::launch::async, [&] { finder.OnResourcesAdded({stranger}); });
-  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.x"));
 }
 
@@ -288,12 +288,12 @@ TEST_F(Finder, RoutesAreUsedAndFreedUnderTheLockTheirCallerHolds) {
   std::future<RESULT_PAIR> done;  // declared first: the lock goes before the call is waited for
   std::unique_lock held(finder);
   done = std::async(std::launch::async, [&] { return finder.UseRoutes({&road}, &context); });
-  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "UseRoutes took the lock";
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "UseRoutes took the lock";
   EXPECT_EQ(done.get(), (RESULT_PAIR{0, result_module::kSignalPath}));
   EXPECT_EQ(useCount(), 1);
   EXPECT_EQ(controller, (SPATH_SWITCH_MAP{{"ZEMB_MATRIX.m", {{1, {2}}}}}));
   done = std::async(std::launch::async, [&] { return finder.FreeRoutes({&road}, &context); });
-  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "FreeRoutes took the lock";
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "FreeRoutes took the lock";
   EXPECT_EQ(done.get(), (RESULT_PAIR{0, result_module::kSignalPath}));
   EXPECT_EQ(useCount(), 0);
 

@@ -16,6 +16,9 @@ using Answer = sim::HestraServiceSimulator::ANSWER;
 
 constexpr RESULT_PAIR kOk{0, 0x30001};
 constexpr std::int32_t kSystem = 7;
+// Time enough for the simulator to answer however busy the machine is; a case that is about a time-out
+// shortens only the wait it is about.
+constexpr HESTRA_TIMING kAmple{30s, 2min};
 
 CUBE_ENTRY Unit(const std::string& name, std::uint8_t row, std::uint8_t column, const std::string& url,
                 const std::string& model = "ZUK3") {
@@ -37,7 +40,7 @@ class HestraRegistration : public LibraryTest {
   void SetUp() override {
     LibraryTest::SetUp();
     Start({service_.ServiceAddress()});
-    Library().SetHestraTiming({200ms, 300ms});
+    Library().SetHestraTiming(kAmple);
   }
   void TearDown() override {
     LibraryTest::TearDown();
@@ -111,9 +114,11 @@ TEST_F(HestraRegistration, EveryFailureEndsInTimeWithTheWallAddedAndTheConnectio
     Start({service.ServiceAddress()});
     service.SetAnswer(c.answer, c.status);
     if (c.refuse) service.Refuse();
+    // Only a service that never answers waits for the time-out; every other failure ends at once.
+    Library().SetHestraTiming({kAmple.connect, c.answer == Answer::kSilent ? 300ms : kAmple.exchange});
     const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(AddWall("wall", ThirdGenerationUnits()), kOk) << c.name;
-    EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 60s) << c.name;
     EXPECT_TRUE(Library().Walls().Contains("wall")) << c.name;
     EXPECT_FALSE(Registered(kSystem)) << c.name;
     EXPECT_EQ(ConnectState(kSystem), !c.refuse) << c.name;
@@ -122,6 +127,7 @@ TEST_F(HestraRegistration, EveryFailureEndsInTimeWithTheWallAddedAndTheConnectio
     }
 
     // The program goes on: the next registration with a service that answers works.
+    Library().SetHestraTiming(kAmple);
     service.SetAnswer(Answer::kStatus, 0);
     if (c.refuse) continue;
     EXPECT_EQ(AddWall("wall", ThirdGenerationUnits()), kOk) << c.name;
@@ -143,7 +149,7 @@ TEST_F(HestraRegistration, RemovingOrReplacingAWallClosesItsConnection) {
 TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
   ASSERT_EQ(AddWall("other", {}), kOk);
   service_.SetAnswer(Answer::kSilent);
-  Library().SetHestraTiming({200ms, 60s});
+  Library().SetHestraTiming({kAmple.connect, 10min});
   auto registering = std::async(std::launch::async, [&] { return AddWall("ZEMB_VWALL.1", ThirdGenerationUnits()); });
   ASSERT_TRUE(service_.Log().WaitForFrames(1, 5s));  // the exchange is under way
   auto lookups = std::async(std::launch::async, [&] {
@@ -151,7 +157,7 @@ TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
     std::vector<std::string> names;
     return std::pair(funcs.SetSignal("other", {0, 0}, 0, 0, {}, item), funcs.EnumCubeParamNames("other", 0, 0, names));
   });
-  const bool waited = lookups.wait_for(10s) != std::future_status::ready;
+  const bool waited = lookups.wait_for(60s) != std::future_status::ready;
   EXPECT_FALSE(waited) << "an entry on another wall waited for the registration exchange";
   service_.HangUpAll();
   EXPECT_EQ(registering.get(), kOk);

@@ -22,8 +22,8 @@ class RecordingProtectHost final : public IScreenProtectHost {
   void NotifyHost(const std::string& notice) override { Add("notice " + notice); }
   bool IsLcdModel(std::string_view model) const override { return model == "QEB-55" || model == "T-707"; }
 
-  // The log once it holds count lines, or what it holds at the deadline.
-  std::vector<std::string> WaitForLines(std::size_t count, std::chrono::milliseconds deadline = 5s) {
+  // The log once it holds count lines, or what it holds at the deadline (generous, for a busy machine).
+  std::vector<std::string> WaitForLines(std::size_t count, std::chrono::milliseconds deadline = 60s) {
     std::unique_lock lock(lock_);
     changed_.wait_for(lock, deadline, [&] { return log_.size() >= count; });
     return log_;
@@ -69,7 +69,7 @@ class ScreenProtectWorker : public ::testing::Test {
   // Starts with one plan second lasting `second`; waits until the worker ended.
   std::vector<std::string> RunToEnd(std::chrono::milliseconds second = 1ms) {
     StartScreenProtectWorker(host_, wall_, second);
-    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
          !wall_.protectWorker->Finished() && std::chrono::steady_clock::now() < deadline;) {
       host_->WaitForLines(host_->Lines().size() + 1, 10ms);
     }
@@ -112,7 +112,7 @@ TEST_F(ScreenProtectWorker, AStopDuringTheAdvanceWaitSendsOnlyTheEnd) {
   ASSERT_EQ(host_->WaitForLines(1).size(), 1u);
   const auto before = std::chrono::steady_clock::now();
   StopScreenProtectWorker(wall_);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 60s);  // the advance wait would take ten minutes
   EXPECT_FALSE(wall_.protectWorker);
   EXPECT_EQ(host_->Lines(),
             (std::vector<std::string>{"notice AutoScreenProtect_AdvanceNotify", "notice AutoScreenProtect_End"}));

@@ -111,7 +111,7 @@ class Walker : public QObject {
     const std::string& step = steps_[next_];
     // The start takes what it takes; each step then gets its time.
     if (!MainWindow()) stepStarted_ = std::chrono::steady_clock::now();
-    if (std::chrono::steady_clock::now() - stepStarted_ > std::chrono::seconds(30)) {
+    if (std::chrono::steady_clock::now() - stepStarted_ > std::chrono::seconds(120)) {
       QWidget* modal = QApplication::activeModalWidget();
       Report("failed: step " + std::to_string(next_ + 1) + " \"" + step + "\" did not come about; on top: " +
              (modal ? ClassOf(modal) + " \"" + modal->windowTitle().toStdString() + "\"" : std::string("nothing")));
