@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -28,7 +27,11 @@ class BuildScript : public testing::Test {
          "[ \"$1\" = --build ] || exit 0\n"
          "printf '%s' \"$STUB_BUILD\"\n"
          "exit \"$STUB_STATUS\"\n");
+    // The build runs as many jobs as nproc counts cores: so many here, whatever this machine has or lets the
+    // suite use.
+    Stub("nproc", "echo " + std::to_string(kCores) + "\n");
   }
+  static constexpr int kCores = 3;
   void Stub(const std::string& name, const std::string& body) {
     const fs::path file = temp.Path() / "bin" / name;
     test_support::WriteBytes(file, "#!/bin/sh\n" + body);
@@ -88,7 +91,7 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
     const std::string calls = Read("calls");
     EXPECT_EQ(calls, "cmake -S " + std::string(ZEMB_SOURCE_DIR) + " -B " + tree.string() +
                          " -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\ncmake --build " + tree.string() + " -j " +
-                         std::to_string(std::thread::hardware_concurrency()) +
+                         std::to_string(kCores) +
                          " --target zemb --target zemb_example\n")
         << c.what;
   }

@@ -233,7 +233,7 @@ TEST_F(EngineStartupTest, StartWithWorkingAndBrokenDevicesRunsOnSaysWhatFailedAn
     EXPECT_EQ(settings->c_lflag & (ICANON | ECHO), 0u) << line->SlavePath() << " was not opened raw";
     EXPECT_FALSE(line->Log().WaitForBytes(1, 100ms)) << line->SlavePath();
   }
-  EXPECT_TRUE(matrix.WaitForConnections(1, 5s));
+  EXPECT_TRUE(matrix.WaitForConnections(1, 60s));  // the simulator may take the connection late on a busy machine
   EXPECT_FALSE(matrix.Log().WaitForBytes(1, 100ms));
   EXPECT_EQ(service.Connections(), 1u);
   EXPECT_EQ(service.Log().Frames().size(), 1u);

@@ -54,8 +54,13 @@ class ExampleInstallation : public testing::Test {
   }
 
   // Starts the script on the built tree, as run.sh does once it has built; true once zemb's main window is up.
+  // The script makes the example in the tree's folder example/: the tree is the built one seen through a
+  // folder of the test's own, so that runs of the suite side by side do not make it over each other.
   bool Start() {
-    const fs::path tree = fs::path(ZEMB_EXE).parent_path().parent_path();
+    const fs::path built = fs::path(ZEMB_EXE).parent_path().parent_path();
+    const fs::path tree = temp.Path() / "tree";
+    fs::create_directory(tree);
+    for (const char* part : {"app", "tests"}) fs::create_directory_symlink(built / part, tree / part);
     const std::vector<std::string> settings = {
         "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
         "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
@@ -74,10 +79,10 @@ class ExampleInstallation : public testing::Test {
   std::string Traffic() const { return test_support::ReadBytes(trafficFile); }
   // Waits until the traffic log holds the line's end (time apart).
   bool WaitForTraffic(const std::string& frame) {
-    return zemb_process::WaitUntil([&] { return Traffic().find(" " + frame + "\n") != std::string::npos; }, 60s);
+    return zemb_process::WaitUntil([&] { return Traffic().find(" " + frame + "\n") != std::string::npos; });
   }
   bool WaitForWindows(std::size_t count) {
-    return zemb_process::WaitUntil([&] { return probe.Windows().size() == count; }, 60s);
+    return zemb_process::WaitUntil([&] { return probe.Windows().size() == count; });
   }
   void ClickOn(const std::string& request) {
     const SCREEN_POINT at = probe.Point(request);
@@ -120,7 +125,7 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   const example::EXAMPLE_GROUP& cameras = example::SignalGroups().front();
   ClickOn("treeitem signalGroupTree " + cameras.name);
   std::string signals;
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Lists(signals = probe.Ask("texts signalList"), cameras.signals[5]); }, 60s))
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Lists(signals = probe.Ask("texts signalList"), cameras.signals[5]); }))
       << signals;
   const road_probe::SCREEN_RECT last = road_probe::Cell(probe, example::kSide, example::kSide - 1, example::kSide - 1);
   road_probe::Drag(*pointer, probe.Point("item " + cameras.signals[0]), last.Centre());
@@ -132,16 +137,10 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   // one's window covers two units of the second row from its third column.
   ClickOn("tab leftTabs 场景");
   const std::string scene = "treeitem sceneTree " + example::SceneNames().front();
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(scene) != "none"; }, 60s));
-  // A double click the machine's load pulled apart is no double click: it is given again.
-  for (int attempt = 0; attempt < 3 && probe.Windows().size() != 4; ++attempt) {
-    const SCREEN_POINT at = probe.Point(scene);
-    pointer->Click(at.x, at.y, 1);
-    pointer->Press(1);
-    pointer->Release(1);
-    WaitForWindows(4);
-  }
-  ASSERT_EQ(probe.Windows().size(), 4u) << Errors();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(scene) != "none"; }));
+  const SCREEN_POINT sceneItem = probe.Point(scene);
+  pointer->DoubleClick(sceneItem.x, sceneItem.y, 1);
+  ASSERT_TRUE(WaitForWindows(4)) << Errors();
   EXPECT_TRUE(WaitForTraffic("COM3 D6 32 42 20 03 D6")) << Traffic();
   EXPECT_EQ(probe.Ask("notice"), "-") << "no device fault";
   ClickOn("tab leftTabs 信号源");

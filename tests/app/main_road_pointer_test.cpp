@@ -8,7 +8,7 @@
 // What each gesture must send, from the device and engine rules rather than from the program:
 // - the matrix gets its model script's one-to-more command, input "V" outputs ".", for the matrix outputs
 //   of the units a window needs (unit (row, column) is on output 4 row + column + 1), and the engine then
-//   waits the script's switch delay of 10 ms before the units are told anything;
+//   waits the script's switch delay (10 ms, made a second here) before the units are told anything;
 // - a "T-707" unit wall places a new window with one frame to the block's top-left unit: D6, the unit's
 //   address ((column + 1) << 4 | (row + 1)), the block's far corner ((column + columns) << 4 | (row + rows)),
 //   0x20, 03 for the units' input 2, D6; closing, window pictures, inner switches and channel loads send
@@ -87,6 +87,7 @@ class MainRoadPointer : public ::testing::Test {
   // machine may read one later than the other: the matrix's switch delay is made long enough (its
   // command delay stays 5 ms) that a reader's lateness cannot hide it.
   static constexpr auto kSwitchDelay = 1000ms;
+  static constexpr std::chrono::seconds kQuietPeriod{2};
   static void LengthenSwitchDelay(const std::string& file) {
     const auto provider = CResDB::CreateBuiltIn(&file);
     ASSERT_TRUE(provider);
@@ -188,15 +189,12 @@ class MainRoadPointer : public ::testing::Test {
     matrixMark_ = matrix.Log().Frames().size();
     unitMark_ = units.Log().Frames().size();
   }
-  // Waits until nothing more has come for a while (the engine's pauses within what is awaited are shorter).
+  // Waits until nothing more has come for longer than the engine's longest pause in a gesture, the switch
+  // delay before the units are told: a gesture whose units must hear nothing is watched past that delay.
   void Settle() {
-    for (std::size_t seen = 0;;) {
-      const std::size_t now = matrix.Log().Frames().size() + units.Log().Frames().size();
-      if (now == seen && !matrix.Log().WaitForFrames(matrix.Log().Frames().size() + 1, 600ms) &&
-          !units.Log().WaitForFrames(units.Log().Frames().size() + 1, 50ms)) {
-        return;
-      }
-      seen = matrix.Log().Frames().size() + units.Log().Frames().size();
+    const auto heard = [&] { return matrix.Log().Frames().size() + units.Log().Frames().size(); };
+    for (std::size_t seen = heard(); zemb_process::WaitUntil([&] { return heard() != seen; }, kQuietPeriod);
+         seen = heard()) {
     }
   }
   // What the gesture sent, once its bytes came and nothing more follows.

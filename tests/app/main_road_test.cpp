@@ -20,6 +20,10 @@ using Road = MainRoadInstallation;
 
 constexpr RESULT_PAIR kNoRoute{0x1003, result_module::kSignalPath};
 
+// The engine has written what a check expects before the check runs; a busy machine may still let the
+// simulator read it long after.
+constexpr auto kReadLate = 60s;
+
 // What a simulator recorded, once nothing more has come for a while.
 std::vector<sim::SIM_FRAME> MainRoadSettled(const sim::FrameLog& log) {
   std::size_t seen = log.Frames().size();
@@ -84,23 +88,36 @@ class MainRoadTest : public ::testing::Test {
 
   // What reached the simulators from now on is what the next checks see.
   void Mark() {
-    matrixMark_ = MainRoadSettled(road.matrix.Log()).size();
+    const auto matrixFrames = MainRoadSettled(road.matrix.Log());
+    matrixMark_ = matrixFrames.size();
+    matrixMarkBytes_ = 0;
+    for (const auto& frame : matrixFrames) matrixMarkBytes_ += frame.bytes.size();
     unitMark_ = MainRoadSettled(road.units.Log()).size();
     steps.clear();
+    awaitedSteps.clear();
   }
-  std::string MatrixSinceMark() {
+  // What reached the matrix since the mark, once at least the bytes the check expects came.
+  std::string MatrixSinceMark(std::size_t awaitedBytes = 0) {
+    road.matrix.Log().WaitForBytes(matrixMarkBytes_ + awaitedBytes, kReadLate);
     std::string text;
     const auto frames = MainRoadSettled(road.matrix.Log());
     for (std::size_t i = matrixMark_; i < frames.size(); ++i) text.append(frames[i].bytes.begin(), frames[i].bytes.end());
     return text;
   }
-  std::vector<std::string> UnitsSinceMark() {
+  // The unit frames since the mark, once at least the frames the check expects came.
+  std::vector<std::string> UnitsSinceMark(std::size_t awaitedFrames = 0) {
+    road.units.Log().WaitForFrames(unitMark_ + awaitedFrames, kReadLate);
     std::vector<std::string> texts;
     const auto frames = MainRoadSettled(road.units.Log());
     for (std::size_t i = unitMark_; i < frames.size(); ++i) texts.push_back(MainRoadHex(frames[i].bytes));
     return texts;
   }
-  void Step(const std::string& pause) { steps.push_back({pause, MatrixSinceMark(), UnitsSinceMark()}); }
+  // At a pause of the engine: what had come by then, awaited as far as the check's step of that number expects.
+  void Step(const std::string& pause) {
+    const MAIN_ROAD_STEP* awaited = steps.size() < awaitedSteps.size() ? &awaitedSteps[steps.size()] : nullptr;
+    steps.push_back({pause, MatrixSinceMark(awaited ? awaited->matrix.size() : 0),
+                     UnitsSinceMark(awaited ? awaited->units.size() : 0)});
+  }
 
   // An opening's road: the matrix is switched and the engine waits the script's switch delay; the units
   // place the window and the library pauses after the command; the engine waits before showing it.
@@ -112,9 +129,11 @@ class MainRoadTest : public ::testing::Test {
 
   Road road;
   std::vector<MAIN_ROAD_STEP> steps;
+  std::vector<MAIN_ROAD_STEP> awaitedSteps;  // what the check expects of the steps after the mark
+
 
  private:
-  std::size_t matrixMark_ = 0;
+  std::size_t matrixMark_ = 0, matrixMarkBytes_ = 0;
   std::size_t unitMark_ = 0;
 };
 
@@ -137,10 +156,11 @@ TEST_F(MainRoadTest, OpeningOnOneFourAndAllUnitsSwitchesTheMatrixAndPlacesTheWin
   for (const OPENING_CASE& c : cases) {
     SCOPED_TRACE(c.name);
     Mark();
+    awaitedSteps = OpeningSteps(c.matrix, c.window);
     const WND_RESULT_LIST opened = road.Open(c.signal, c.rect);
     ASSERT_EQ(opened.size(), 1u);
     ASSERT_TRUE(opened[0].status.Succeeded()) << std::hex << opened[0].status.code;
-    EXPECT_EQ(steps, OpeningSteps(c.matrix, c.window));
+    EXPECT_EQ(steps, awaitedSteps);
     SPATH_ROAD_LIST expected;
     for (int row = c.rect.top / Road::kUnitHeight; row < (c.rect.top + c.rect.height) / Road::kUnitHeight; ++row) {
       for (int column = c.rect.left / Road::kUnitWidth; column < (c.rect.left + c.rect.width) / Road::kUnitWidth; ++column) {
@@ -153,8 +173,8 @@ TEST_F(MainRoadTest, OpeningOnOneFourAndAllUnitsSwitchesTheMatrixAndPlacesTheWin
     for (const auto& [output, count] : road.UseCounts()) EXPECT_EQ(count, 1) << output;
     // The window stays open: nothing more reaches the devices and the wall keeps it.
     EXPECT_EQ(road.WindowIds(), (std::vector<std::int32_t>{opened[0].handle}));
-    EXPECT_EQ(MatrixSinceMark(), c.matrix);
-    EXPECT_EQ(UnitsSinceMark(), (std::vector<std::string>{c.window}));
+    EXPECT_EQ(MatrixSinceMark(c.matrix.size()), c.matrix);
+    EXPECT_EQ(UnitsSinceMark(1), (std::vector<std::string>{c.window}));
 
     // An ordinary matrix model has no release, and the units' line has no close frame.
     Mark();
@@ -217,8 +237,8 @@ TEST_F(MainRoadTest, AMovedWindowIsPlacedOnItsUnitsAndAUnitThatRefusesThePlaceLe
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].status, moved) << std::hex << results[0].status.code;
     EXPECT_EQ(road.Places(), (std::map<std::int32_t, WND_RECT>{{id, c.to}}));
-    EXPECT_EQ(MatrixSinceMark(), c.matrix);
-    EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{c.window});
+    EXPECT_EQ(MatrixSinceMark(c.matrix.size()), c.matrix);
+    EXPECT_EQ(UnitsSinceMark(1), std::vector<std::string>{c.window});
     EXPECT_EQ(road.UseCounts().size(), UsedOutputs(road.Roads().size()));
   }
 
@@ -239,7 +259,7 @@ TEST_F(MainRoadTest, AMovedWindowIsPlacedOnItsUnitsAndAUnitThatRefusesThePlaceLe
   const WND_RESULT_LIST again = road.Move(id, Road::Cells(0, 0, 2, 2));
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].status, moved);
-  EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{"D6 11 22 20 03 D6"});
+  EXPECT_EQ(UnitsSinceMark(1), std::vector<std::string>{"D6 11 22 20 03 D6"});
   ASSERT_TRUE(road.Close(id).at(0).status.Succeeded());
   EXPECT_TRUE(road.UseCounts().empty());
 }
@@ -270,12 +290,13 @@ class ScriptedRoadTest : protected ScriptedRoadGraph, public MainRoadTest {
 
 TEST_F(ScriptedRoadTest, AWindowOnFourUnitsReachesTheMatrixAndTheUnitsInOrderWithThePausesAndClosingFreesAll) {
   Mark();
+  // Units (2, 0), (2, 1), (3, 0), (3, 1) on outputs 9, 10, 13, 14; the block from A = 0x13 to B = 0x24.
+  awaitedSteps = OpeningSteps("5V9,10,13,14.", "D6 13 24 20 03 D6");
   const WND_RESULT_LIST opened = road.Open(5, Road::Cells(2, 0, 2, 2));
   ASSERT_EQ(opened.size(), 1u);
   ASSERT_TRUE(opened[0].status.Succeeded()) << std::hex << opened[0].status.code;
   EXPECT_EQ(graph.searches, 1);
-  // Units (2, 0), (2, 1), (3, 0), (3, 1) on outputs 9, 10, 13, 14; the block from A = 0x13 to B = 0x24.
-  EXPECT_EQ(steps, OpeningSteps("5V9,10,13,14.", "D6 13 24 20 03 D6"));
+  EXPECT_EQ(steps, awaitedSteps);
   EXPECT_EQ(road.clock.slept, (std::vector<std::int32_t>{10, 100}));
   EXPECT_EQ(graph.Uses(Road::MatrixOid(), 5, 13), 1);
   EXPECT_EQ(graph.made.size(), 4u * 3u) << "a matrix, an inner and a loop switch per unit";
@@ -286,7 +307,8 @@ TEST_F(ScriptedRoadTest, AWindowOnFourUnitsReachesTheMatrixAndTheUnitsInOrderWit
   Mark();
   ASSERT_TRUE(road.Close(opened[0].handle).at(0).status.Succeeded());
   EXPECT_TRUE(steps.empty()) << steps.front();
-  EXPECT_EQ(MatrixSinceMark(), "5V9,10,13,14.");
+  const std::string release = "5V9,10,13,14.";
+  EXPECT_EQ(MatrixSinceMark(release.size()), release);
   EXPECT_EQ(UnitsSinceMark(), std::vector<std::string>{});
   EXPECT_TRUE(road.WindowIds().empty());
   EXPECT_TRUE(graph.AllFree());

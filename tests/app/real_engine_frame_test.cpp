@@ -43,6 +43,7 @@
 #include "gui/view_ids.h"
 #include "gui/wall_view.h"
 #include "gui/wall_window.h"
+#include "picture_file.h"
 #include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
@@ -303,7 +304,7 @@ class RealEngineFrame : public ::testing::Test {
   static void SavePicture(QWidget& widget, const QString& name) {
     const QImage picture = widget.grab().toImage();
     ASSERT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
-    ASSERT_TRUE(picture.save(QString(ZEMB_TEST_PICTURES) + "/" + name));
+    ASSERT_TRUE(test_pictures::SaveWhole(picture, QString(ZEMB_TEST_PICTURES) + "/" + name));
   }
 
   test_support::TempFolder temp_;
@@ -456,7 +457,7 @@ TEST_F(RealEngineFrame, ARealisticInstallationShowsItsViewsFilled) {
   EXPECT_NE(f.SceneTree()->FindItem("ZEMB_SCENE.应急指挥"), nullptr);
   const QImage picture = f.grab().toImage();
   ASSERT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
-  ASSERT_TRUE(picture.save(QString(ZEMB_TEST_PICTURES) + "/realistic_installation.png"));
+  ASSERT_TRUE(test_pictures::SaveWhole(picture, QString(ZEMB_TEST_PICTURES) + "/realistic_installation.png"));
 }
 
 // A store whose tables lack columns the program reads: the window starts, and its status line says which.

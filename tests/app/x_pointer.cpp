@@ -75,8 +75,12 @@ void XTestPointer::Click(int x, int y, int button) {
 void XTestPointer::DoubleClick(int x, int y, int button) {
   GlideTo(x, y);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!display_) return;
+  // The four events go to the server in one write, which it stamps as it takes them: a round trip between
+  // them would let a busy machine stretch the clicks apart past the double-click interval.
   for (int click = 0; click < 2; ++click) {
-    Press(button);
-    Release(button);
+    XTestFakeButtonEvent(AsDisplay(display_), static_cast<unsigned>(button), True, CurrentTime);
+    XTestFakeButtonEvent(AsDisplay(display_), static_cast<unsigned>(button), False, CurrentTime);
   }
+  Sync();
 }

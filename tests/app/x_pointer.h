@@ -24,8 +24,8 @@ class XTestPointer {
   void Press(int button);
   void Release(int button);
   void Click(int x, int y, int button);
-  // Two clicks at once, with no pause between them: a double click however slowly the program under test runs,
-  // as the server stamps the events when it takes them.
+  // Two clicks at once, sent together with no pause between them: a double click however slowly the program
+  // under test runs or the test's own thread is scheduled, as the server stamps the events when it takes them.
   void DoubleClick(int x, int y, int button);
 
  private:

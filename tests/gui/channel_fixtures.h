@@ -19,6 +19,7 @@
 #include "gui/channel_services.h"
 #include "gui/device_record_copy.h"
 #include "gui_fixtures.h"
+#include "picture_file.h"
 
 namespace gui_test {
 
@@ -280,7 +281,7 @@ inline std::shared_ptr<CUBE_RESOURCE> MakeUnit(const std::string& oid, const std
 inline QImage SavePicture(QWidget& widget, const QString& name) {
   QImage image = widget.grab().toImage();
   QDir().mkpath(ZEMB_TEST_PICTURES);
-  image.save(QString(ZEMB_TEST_PICTURES) + "/" + name + ".png");
+  test_pictures::SaveWhole(image, QString(ZEMB_TEST_PICTURES) + "/" + name + ".png");
   return image;
 }
 

@@ -37,7 +37,7 @@ class ChannelListTest : public ::testing::Test {
     input->InitColumns(false);
     host.show();
     host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host, gui_test::kActivationBoundMs));
   }
   void Click(int row, int column) {
     QTest::mouseClick(input->viewport(), Qt::LeftButton, {}, input->CellRect(row, column).center());

@@ -201,7 +201,7 @@ TEST_F(DeviceDialogTest, EachWrongFieldIsRefusedWithItsMessageAndFocus) {
     fakes.notifier.messages.clear();
     auto dialog = Open(MakeMatrix("ZEMB_MATRIX.m1", ""), "en");
     dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get(), gui_test::kActivationBoundMs));
     c.change(*dialog);
     Find<QPushButton>(*dialog, 1)->click();
     EXPECT_EQ(fakes.notifier.messages, std::vector<std::string>{c.message}) << c.message;

@@ -20,6 +20,7 @@
 #include "core/type_codes.h"
 #include "gui/dialogs/dialog_services.h"
 #include "gui_fixtures.h"
+#include "picture_file.h"
 #include "platform/text.h"
 
 namespace gui_test {
@@ -231,7 +232,7 @@ inline QImage SaveDialogPicture(QWidget& widget, const char* name) {
   const QImage image = widget.grab().toImage();
   EXPECT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
   const QString file = QString(ZEMB_TEST_PICTURES) + "/" + name + ".png";
-  EXPECT_TRUE(image.save(file));
+  EXPECT_TRUE(test_pictures::SaveWhole(image, file));
   std::printf("dialog picture: %s\n", file.toStdString().c_str());
   return image;
 }

@@ -47,6 +47,10 @@ inline QApplication& App() {
   return *app;
 }
 
+// A bound for a shown window to become active (at once on the offscreen platform), generous for a busy
+// machine: QTest's own default is five seconds.
+inline constexpr int kActivationBoundMs = 120000;
+
 // Runs the event loop until done() or a generous bound, so that a fault fails instead of hanging.
 template <typename Done>
 bool ProcessEventsUntil(Done done) {

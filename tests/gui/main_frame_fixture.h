@@ -10,6 +10,7 @@
 #include "gui/main_frame.h"
 #include "gui/resource_images.h"
 #include "gui_fixtures.h"
+#include "picture_file.h"
 #include "server/msg_broadcaster.h"
 
 namespace gui_test {
@@ -47,7 +48,7 @@ class MainFrameTest : public ::testing::Test {
   }
   static void SavePicture(const QImage& image, const QString& name) {
     ASSERT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
-    ASSERT_TRUE(image.save(QString(ZEMB_TEST_PICTURES) + "/" + name));
+    ASSERT_TRUE(test_pictures::SaveWhole(image, QString(ZEMB_TEST_PICTURES) + "/" + name));
   }
 
   QApplication& application = App();  // before any picture is made

@@ -18,6 +18,7 @@
 #include "gui/view_ids.h"
 #include "gui/wall_view.h"
 #include "main_frame_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -355,8 +356,9 @@ TEST(LogoView, LogoFilesArePlainNamesInTheWorkFolderAndUndecodableOnesGiveTheBui
   for (const char* refused : {"", ".", "..", "../Resource.db", "sub/logo.png", "/etc/passwd", "a\\b.png"}) {
     EXPECT_EQ(LogoPathFor("/opt/zemb/", refused), "") << refused;
   }
-  const QString folder = QString(ZEMB_TEST_PICTURES) + "/logo-files";
-  ASSERT_TRUE(QDir().mkpath(folder));
+  // The test's own folder: suites run side by side in one tree must not read each other's half-written files.
+  const test_support::TempFolder logos;
+  const QString folder = QString::fromStdString(logos.Path().string());
   QImage picture(200, 100, QImage::Format_RGB32);
   picture.fill(QColor(0, 128, 255));
   ASSERT_TRUE(picture.save(folder + "/good.png"));

@@ -40,14 +40,19 @@ class PlanRunnerTest : public testing::Test {
     std::lock_guard lock(mutex);
     return announced;
   }
-  // Waits (bounded generously, for a busy machine) until the runner has announced at least count steps.
-  bool WaitForSteps(std::size_t count) {
+  // Waits (bounded generously, for a busy machine) until done().
+  template <typename Done>
+  static bool WaitFor(Done done) {
     const auto end = std::chrono::steady_clock::now() + 2min;
-    while (Announced().size() < count) {
+    while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(1ms);
     }
     return true;
+  }
+  // Waits until the runner has announced at least count steps.
+  bool WaitForSteps(std::size_t count) {
+    return WaitFor([&] { return Announced().size() >= count; });
   }
 
   gui_test::DialogServicesFixture services;
@@ -119,6 +124,9 @@ TEST_F(PlanRunnerTest, ScenesWithoutDelaysWaitOutTheShortestCycle) {
   // not flooded, and no busy machine can delay the test's look past the next cycle.
   Start({SceneStep("ZEMB_MODE.a"), SceneStep("ZEMB_MODE.b")}, {.minCycleMs = 60000});
   ASSERT_TRUE(WaitForSteps(2));
+  // The second scene is applied after its step is announced, however late a busy machine runs it; then a
+  // while to see that the first does not come again.
+  ASSERT_TRUE(WaitFor([&] { return services.scenes.Applied().size() >= 2; }));
   std::this_thread::sleep_for(300ms);
   runner->Exit();
   EXPECT_EQ(services.scenes.Applied(), (std::vector<std::string>{"ZEMB_MODE.a", "ZEMB_MODE.b"}));

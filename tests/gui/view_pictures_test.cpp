@@ -11,6 +11,7 @@
 #include "gui/resource_picker.h"
 #include "gui/resource_tree_view.h"
 #include "gui/signal_view.h"
+#include "picture_file.h"
 #include "resource_views_fixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ class ViewPictures : public ::testing::Test {
     ProcessPendingEvents();
     const QImage image = widget.grab().toImage();
     EXPECT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
-    EXPECT_TRUE(image.save(QString(ZEMB_TEST_PICTURES) + "/" + name));
+    EXPECT_TRUE(test_pictures::SaveWhole(image, QString(ZEMB_TEST_PICTURES) + "/" + name));
     return image;
   }
   // Whether the area holds a pixel far from white: something drawn there.

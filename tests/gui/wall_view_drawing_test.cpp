@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "picture_file.h"
 #include "wall_view_fixture.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(WallViewDrawing, RendersAFourByFourWallWithThreeWindowsForAReviewer) {
   const QImage image = Grab();
   ASSERT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
   const QString file = QString(ZEMB_TEST_PICTURES) + "/wall_view_4x4.png";
-  ASSERT_TRUE(image.save(file));
+  ASSERT_TRUE(test_pictures::SaveWhole(image, file));
   std::printf("wall view picture: %s\n", file.toStdString().c_str());
 
   // Window bodies in their kind's colour, title strips selected and not, the selected cell's frame.

@@ -19,6 +19,7 @@
 #include "gui/dialogs/unit_dialog.h"
 #include "gui/gui_fixtures.h"
 #include "gui/unit_commands.h"
+#include "picture_file.h"
 
 namespace dialog_test {
 
@@ -84,7 +85,7 @@ inline QImage SavePicture(QWidget& dialog, const char* name) {
   const QImage image = dialog.grab().toImage();
   EXPECT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
   const QString file = QString(ZEMB_TEST_PICTURES) + "/" + name + ".png";
-  EXPECT_TRUE(image.save(file)) << file.toStdString();
+  EXPECT_TRUE(test_pictures::SaveWhole(image, file)) << file.toStdString();
   std::printf("dialog picture: %s\n", file.toStdString().c_str());
   return image;
 }

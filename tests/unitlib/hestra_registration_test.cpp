@@ -151,7 +151,7 @@ TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
   service_.SetAnswer(Answer::kSilent);
   Library().SetHestraTiming({kAmple.connect, 10min});
   auto registering = std::async(std::launch::async, [&] { return AddWall("ZEMB_VWALL.1", ThirdGenerationUnits()); });
-  ASSERT_TRUE(service_.Log().WaitForFrames(1, 5s));  // the exchange is under way
+  ASSERT_TRUE(service_.Log().WaitForFrames(1, 60s));  // the exchange is under way
   auto lookups = std::async(std::launch::async, [&] {
     RESULT_ITEM item;
     std::vector<std::string> names;

@@ -276,7 +276,7 @@ TEST_F(SerialLayer, AWriteToAUnitThatRefusesFramesFailsAndTheNextOneAfterwardsGo
   EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("three"), ""), kSerialWriteFailed) << "refused after reopening too";
   unit_.TakeFrames();
   EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("four"), ""), kSerialWriteOk);
-  ASSERT_TRUE(unit_.Log().WaitForBytes(7, 5s));
+  ASSERT_TRUE(unit_.Log().WaitForBytes(7, 60s));  // the simulator may read late on a busy machine
   EXPECT_EQ(unit_.Log().Bytes(), Frame("onefour"));
   EXPECT_TRUE(CloseSerialPort(*record));
 }

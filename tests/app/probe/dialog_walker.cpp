@@ -40,6 +40,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "picture_file.h"
+
 namespace {
 
 std::mutex reportLock;
@@ -273,7 +275,7 @@ class Walker : public QObject {
                              .arg(QString::fromStdString(pictures_))
                              .arg(++pictureCount_, 2, 10, QChar('0'))
                              .arg(QString::fromStdString(ClassOf(dialog)));
-    if (!shot.save(name)) Report("picture not saved: " + name.toStdString());
+    if (!test_pictures::SaveWhole(shot.toImage(), name)) Report("picture not saved: " + name.toStdString());
   }
 
   void Fail(const std::string& step, const std::string& why) {

@@ -31,6 +31,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "picture_file.h"
+
 namespace {
 
 std::string ClassOf(const QObject* object) {
@@ -185,7 +187,7 @@ class RoadProbe : public QObject {
                                .arg(QString::fromStdString(pictures_))
                                .arg(++pictureCount_, 2, 10, QChar('0'))
                                .arg(QString::fromStdString(argument));
-      return shot.save(name) ? "saved" : "not saved";
+      return test_pictures::SaveWhole(shot.toImage(), name) ? "saved" : "not saved";
     }
     if (verb == "window") {
       QMainWindow* window = MainWindow();
@@ -193,9 +195,8 @@ class RoadProbe : public QObject {
       const QRect frame = window->frameGeometry();
       const QPixmap shot =
           QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-      return shot.save(QString("%1/%2.png").arg(QString::fromStdString(pictures_), QString::fromStdString(argument)))
-                 ? "saved"
-                 : "not saved";
+      const QString name = QString("%1/%2.png").arg(QString::fromStdString(pictures_), QString::fromStdString(argument));
+      return test_pictures::SaveWhole(shot.toImage(), name) ? "saved" : "not saved";
     }
     if (verb == "texts") return Texts(argument);
     if (verb == "treeitem" || verb == "tab") {
