@@ -18,6 +18,7 @@
 //   through the real layers, and over the window engine's recording fakes of the devices and of the route
 //   graph; after the run the real layers' figure is printed as a multiple of the fakes'.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -56,6 +57,13 @@ double TimedWrapperMs() {
   for (int i = 0; i < kCalls; ++i) Timed(inner, [] { benchmark::ClobberMemory(); });
   timedCalls -= kCalls;
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kCalls;
+}
+
+// The page faults of the process so far (the pages it touched for the first time).
+long PageFaultsSoFar() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The route finder's searches and its occupancy, timed apart.
@@ -224,6 +232,7 @@ void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
   Clock::duration opening{}, closing{};
   const double wrapperMs = TimedWrapperMs();
   const long callsBefore = timedCalls;
+  const long faultsBefore = PageFaultsSoFar();
   for (auto _ : state) {
     if (!OpenAndClose(road, side, &opening, &closing)) {
       state.SkipWithError("the window did not open and close");
@@ -231,6 +240,7 @@ void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
     }
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["faults"] = static_cast<double>(PageFaultsSoFar() - faultsBefore) / n;
   const auto ms = [n](Clock::duration total) { return std::chrono::duration<double, std::milli>(total).count() / n; };
   state.counters["search_ms"] = ms(routes.search);
   state.counters["occupancy_ms"] = ms(routes.occupancy);
