@@ -1,46 +1,54 @@
 #include "spathgraph/candidate_buckets.h"
 
-#include <array>
 #include <iterator>
 #include <utility>
 
 CandidateBuckets::CandidateBuckets(SPATH_CANDIDATE_LIST& result, std::size_t expected)
     : result_(result), first_(result.size()) {
   result_.reserve(first_ + expected);
-  keys_.reserve(expected);
 }
 
 void CandidateBuckets::Put(int bucket, List list, bool front, SPATH_CANDIDATE candidate) {
-  const int slot = bucket * 2 + list;
-  // A source put to the front goes before the earlier ones of its list, one put to the back after them.
-  if (front ? lastSlot_ >= slot : lastSlot_ > slot) inOrder_ = false;
-  if (slot > lastSlot_) lastSlot_ = slot;
+  const auto slot = static_cast<std::uint8_t>(bucket * 2 + list);
+  if (!keyed_) {
+    const Run* last = runCount_ ? &runs_[runCount_ - 1] : nullptr;
+    if (!last || slot > last->slot) {
+      runs_[runCount_++] = {static_cast<std::uint32_t>(Count()), slot, front};
+    } else if (slot < last->slot || front) {
+      // It goes before sources put earlier.
+      KeyEverySource();
+    }
+  }
+  if (keyed_) keys_.push_back({slot, front});
   result_.push_back(std::move(candidate));
-  keys_.push_back(Key(slot, front ? kFront : 0));
+}
+
+void CandidateBuckets::KeyEverySource() {
+  keys_.clear();
+  keys_.reserve(Count() + 1);
+  for (std::size_t run = 0; run < runCount_; ++run) {
+    const std::size_t end = run + 1 < runCount_ ? runs_[run + 1].start : Count();
+    for (std::size_t i = runs_[run].start; i < end; ++i)
+      keys_.push_back({runs_[run].slot, i == runs_[run].start && runs_[run].front});
+  }
+  keyed_ = true;
 }
 
 void CandidateBuckets::PutShared(SPATH_CANDIDATE candidate) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (!(keys_[i] & kShared)) continue;
-    if (kept != i) result_[first_ + kept] = std::move(result_[first_ + i]);
-    keys_[kept++] = keys_[i];
-  }
-  result_.erase(result_.begin() + static_cast<std::ptrdiff_t>(first_ + kept), result_.end());
-  keys_.resize(kept);
-  // What stays are shared sources, all at the back of slot 0 in the order they came.
-  inOrder_ = true;
-  lastSlot_ = 0;
+  result_.erase(result_.begin() + static_cast<std::ptrdiff_t>(first_ + shared_), result_.end());
   result_.push_back(std::move(candidate));
-  keys_.push_back(Key(0, kShared));
+  shared_ = Count();
+  // What stays are the shared sources, all at the back of slot 0 in the order they came.
+  keyed_ = false;
+  runs_[0] = {0, 0, false};
+  runCount_ = 1;
 }
 
 void CandidateBuckets::Finish() {
-  if (inOrder_) return;
-  constexpr int kSlots = kBuckets * 2;
+  if (!keyed_) return;
   std::array<std::uint32_t, kSlots> fronts{};
   std::array<std::uint32_t, kSlots> backs{};
-  for (const std::uint8_t key : keys_) ++(key & kFront ? fronts : backs)[static_cast<std::size_t>(SlotOf(key))];
+  for (const Key key : keys_) ++(key.front ? fronts : backs)[key.slot];
   // The next place of a slot's front sources (filled from its end down) and of its back sources.
   std::array<std::uint32_t, kSlots> frontAt{};
   std::array<std::uint32_t, kSlots> backAt{};
@@ -51,8 +59,8 @@ void CandidateBuckets::Finish() {
   }
   std::vector<std::uint32_t> source(keys_.size());  // per place in the trying order: where the source is
   for (std::uint32_t i = 0; i < keys_.size(); ++i) {
-    const auto slot = static_cast<std::size_t>(SlotOf(keys_[i]));
-    source[keys_[i] & kFront ? --frontAt[slot] : backAt[slot]++] = i;
+    const Key key = keys_[i];
+    source[key.front ? --frontAt[key.slot] : backAt[key.slot]++] = i;
   }
   SPATH_CANDIDATE_LIST ordered;
   ordered.reserve(keys_.size());

@@ -2,9 +2,10 @@
 // The priority buckets into which a node's upstream sources are sorted before a search tries them: ten
 // buckets, each with list A (sources whose output carries routes) and list B (free sources). Within a list
 // the sources put to the front come first, the last of them first, then those put to the back in the
-// order they came. A node's sources are sorted at every step of every search, mostly hundreds of them
-// into one list: they are written straight into the caller's list, with a key byte each, and moved only
-// when they did not come in their final order.
+// order they came. A node's sources are sorted at every step of every search, mostly into one list and in
+// the order they come: they are written straight into the caller's list, and moved only when they did not
+// come in their final order, which is then worked out from a key per source.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -30,14 +31,27 @@ class CandidateBuckets {
   void Finish();
 
  private:
-  static constexpr std::uint8_t kFront = 1;
-  static constexpr std::uint8_t kShared = 2;
-  static std::uint8_t Key(int slot, std::uint8_t flags) { return static_cast<std::uint8_t>(slot << 2 | flags); }
-  static int SlotOf(std::uint8_t key) { return key >> 2; }
+  static constexpr int kSlots = kBuckets * 2;  // slot: bucket * 2 + list
+  // While the sources come in their final order, each slot holds a run of them: a source put to the
+  // front may only begin a run (a second one would go before it).
+  struct Run {
+    std::uint32_t start;  // its first source, counted from first_
+    std::uint8_t slot;
+    bool front;  // its first source was put to the front
+  };
+  struct Key {
+    std::uint8_t slot;
+    bool front;
+  };
+  std::size_t Count() const { return result_.size() - first_; }
+  // Leaves the runs for a key per source, once a source came out of order.
+  void KeyEverySource();
 
   SPATH_CANDIDATE_LIST& result_;
-  const std::size_t first_;          // where the sources begin in result_
-  std::vector<std::uint8_t> keys_;   // per source: its slot (bucket * 2 + list) and flags
-  int lastSlot_ = -1;                // the highest slot so far
-  bool inOrder_ = true;              // no source so far goes before one put earlier
+  const std::size_t first_;  // where the sources begin in result_
+  std::size_t shared_ = 0;   // the sources of the primary path, all at the beginning
+  std::array<Run, kSlots> runs_;
+  std::size_t runCount_ = 0;
+  bool keyed_ = false;     // the sources are out of order: keys_ holds one key per source
+  std::vector<Key> keys_;  // only once out of order
 };
