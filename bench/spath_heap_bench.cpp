@@ -8,15 +8,18 @@
 //   time; PrintSignalsDocument: the same text through one document of the whole list (XmlWriteResourcesByType
 //   and XmlArchiveToText, as bench_xml_bench's PrintSignals/archive).
 // "fresh": the program starts itself with --once=OPERATION, builds what the operation needs, runs it once
-// and reports the time of that one run, which is the iteration's time. "warmed": this process builds it
-// once, runs the operation 20 times, then times each further run. "flushed": as warmed, but before each
-// timed run 64 MiB are written, which pushes the operation's data out of the processor's caches.
-// "churned": as warmed, but before each timed run the heap is churned as a long-running process's other
-// work churns it: 100,000 blocks of 16 bytes to 1 KiB allocated, and three in four freed again in a shuffled
-// order (the fourth stays until after the run), which also flushes the caches. Every setting tunes the C
-// library's heap at start as zemb does (platform::KeepFreedHeapMemory); with --untuned none does, which
-// shows what the setting is for: glibc trims freed memory and the next run faults it in again. The counter
-// "faults" is the mean number of page faults of one run (the pages it touched for the first time).
+// and reports the time of that one run, which is the iteration's time (each time is the processor time of
+// the thread that ran the operation, so that a busy machine lengthens none of them). "warmed": this process
+// builds it once, runs the operation 20 times, then times each further run. "flushed": as warmed, but
+// before each timed run 64 MiB are written, which pushes the operation's data out of the processor's
+// caches. "churned": as warmed, but before each timed run the heap is churned hard: 100,000 blocks of 16
+// bytes to 1 KiB allocated, and three in four freed again in a shuffled order (the fourth stays until after
+// the run), which also flushes the caches. "listed": as warmed, but before each timed run a listing of
+// 10,000 signal records is built and dropped, as the program's own listings churn the heap. Every setting
+// tunes the C library's heap at start as zemb does (platform::KeepFreedHeapMemory); with --untuned none
+// does, which shows what the setting is for: glibc trims freed memory and the next run faults it in again.
+// The counter "faults" is the mean number of page faults of one run (the pages it touched for the first
+// time).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -24,7 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -44,7 +47,13 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The time the calling thread ran, which a busy machine's other work does not lengthen: the comparisons
+// are of what each setting costs the operation, not of when the scheduler let it run.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 bool untuned = false;
 
 // Builds what an operation needs once; Run runs it once.
@@ -115,10 +124,10 @@ long PageFaultsSoFar() {
 
 RunCost TimeOnce(Operation& operation) {
   const long faultsBefore = PageFaultsSoFar();
-  const auto start = Clock::now();
+  const double start = ThreadSeconds();
   const bool ran = operation.Run();
-  const std::chrono::duration<double> seconds = Clock::now() - start;
-  return {ran ? seconds.count() : -1, PageFaultsSoFar() - faultsBefore};
+  const double seconds = ThreadSeconds() - start;
+  return {ran ? seconds : -1, PageFaultsSoFar() - faultsBefore};
 }
 
 // The operation's one run in a process of its own.
@@ -180,7 +189,14 @@ class HeapChurn {
   std::vector<std::unique_ptr<char[]>> kept_;
 };
 
-enum class Setting { kFresh, kWarmed, kFlushed, kChurned };
+// A listing of signal records as the store's listings make them, built and dropped.
+void BuildAndDropListing() {
+  LORQ_RESOURCE_LIST listing;
+  for (int i = 0; i < 10000; ++i) listing.push_back(bench::MakeSignal(i));
+  benchmark::DoNotOptimize(listing.data());
+}
+
+enum class Setting { kFresh, kWarmed, kFlushed, kChurned, kListed };
 
 void BM_Operation(benchmark::State& state, std::string name, Setting setting) {
   const bool fresh = setting == Setting::kFresh;
@@ -191,6 +207,7 @@ void BM_Operation(benchmark::State& state, std::string name, Setting setting) {
   for (auto _ : state) {
     if (setting == Setting::kFlushed) FlushCaches();
     if (setting == Setting::kChurned) churn.Churn();
+    if (setting == Setting::kListed) BuildAndDropListing();
     const RunCost cost = fresh ? RunInFreshProcess(name) : TimeOnce(*warmed);
     if (cost.seconds < 0) {
       state.SkipWithError("the operation failed");
@@ -228,7 +245,7 @@ int main(int argc, char** argv) {
   }
   const std::pair<const char*, Setting> settings[] = {
       {"fresh", Setting::kFresh}, {"warmed", Setting::kWarmed},
-      {"flushed", Setting::kFlushed}, {"churned", Setting::kChurned}};
+      {"flushed", Setting::kFlushed}, {"churned", Setting::kChurned}, {"listed", Setting::kListed}};
   for (const char* name : {"FullWallSearch", "PrintSignals", "PrintSignalsDocument"}) {
     for (const auto& [suffix, setting] : settings) {
       benchmark::RegisterBenchmark((std::string(name) + "/" + suffix).c_str(), BM_Operation, std::string(name), setting)
@@ -243,5 +260,6 @@ int main(int argc, char** argv) {
   RatioReporter reporter("fresh", "warmed", "fresh / warmed process" + tuning);
   reporter.AddRatio("flushed", "warmed", "caches flushed / warmed" + tuning);
   reporter.AddRatio("churned", "warmed", "heap churned / warmed" + tuning);
+  reporter.AddRatio("listed", "warmed", "after a listing / warmed" + tuning);
   return RunWithRatios(count, rest.data(), reporter);
 }

@@ -46,6 +46,7 @@ void CandidateBuckets::PutShared(SPATH_CANDIDATE candidate) {
 
 void CandidateBuckets::Finish() {
   if (!keyed_) return;
+  const std::size_t count = keys_.size();
   std::array<std::uint32_t, kSlots> fronts{};
   std::array<std::uint32_t, kSlots> backs{};
   for (const Key key : keys_) ++(key.front ? fronts : backs)[key.slot];
@@ -57,14 +58,27 @@ void CandidateBuckets::Finish() {
     frontAt[slot] = backAt[slot] = at + fronts[slot];
     at += fronts[slot] + backs[slot];
   }
-  std::vector<std::uint32_t> source(keys_.size());  // per place in the trying order: where the source is
-  for (std::uint32_t i = 0; i < keys_.size(); ++i) {
+  // Per place in the trying order: where its source is now.
+  std::vector<std::uint32_t>& from = order_;
+  from.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
     const Key key = keys_[i];
-    source[key.front ? --frontAt[key.slot] : backAt[key.slot]++] = i;
+    from[key.front ? --frontAt[key.slot] : backAt[key.slot]++] = i;
   }
-  SPATH_CANDIDATE_LIST ordered;
-  ordered.reserve(keys_.size());
-  const auto begin = result_.begin() + static_cast<std::ptrdiff_t>(first_);
-  for (const std::uint32_t i : source) ordered.push_back(std::move(begin[i]));
-  std::move(ordered.begin(), ordered.end(), begin);
+  // The sources move along the cycles of that order, each place marked done (from[place] == place) once
+  // filled.
+  const auto sources = result_.begin() + static_cast<std::ptrdiff_t>(first_);
+  for (std::uint32_t start = 0; start < count; ++start) {
+    if (from[start] == start) continue;
+    SPATH_CANDIDATE held = std::move(sources[start]);
+    std::uint32_t place = start;
+    while (from[place] != start) {
+      const std::uint32_t next = from[place];
+      sources[place] = std::move(sources[next]);
+      from[place] = place;
+      place = next;
+    }
+    sources[place] = std::move(held);
+    from[place] = place;
+  }
 }

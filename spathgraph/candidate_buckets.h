@@ -54,4 +54,5 @@ class CandidateBuckets {
   std::size_t runCount_ = 0;
   bool keyed_ = false;     // the sources are out of order: keys_ holds one key per source
   std::vector<Key> keys_;  // only once out of order
+  std::vector<std::uint32_t> order_;  // Finish's work, only once out of order
 };

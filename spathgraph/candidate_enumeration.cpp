@@ -123,11 +123,16 @@ void SearchInputs(CSPathDevice& node, bool every, const NumberSet& inputs, const
   }
 }
 
-// About how many sources the inputs searched have.
+// How many sources the inputs searched have.
 std::size_t ExpectedSources(const CSPathDevice& node, bool every, const NumberSet& inputs) {
-  if (!every) return inputs.size();
   std::size_t sources = 0;
-  for (const auto& [port, link] : node.inputs) sources += link.sources.size();
+  if (every) {
+    for (const auto& [port, link] : node.inputs) sources += link.sources.size();
+    return sources;
+  }
+  for (const std::int32_t port : inputs) {
+    if (const inport_link_channel* link = node.FindInLink(port)) sources += link->sources.size();
+  }
   return sources;
 }
 
