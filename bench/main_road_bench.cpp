@@ -12,12 +12,16 @@
 //   wrappers (two clock reads around each call of the finder and the devices): "harness_ms" is their number
 //   times the cost of one wrapped empty call, measured before the run, and is taken out of the engine's
 //   part; "work_of_pauses" is all the rest (search, occupancy, devices and engine) over the pauses, the
-//   figure the road is held to. The recording clock and the unit-pause hook stay in the engine's part (a
-//   profile puts them under 0.1 % of the open and close); the simulators answer on threads of their own.
+//   figure the road is held to; "faults" are the page faults of the process per open and close. The
+//   process keeps freed heap memory for the next operation as zemb does (platform::KeepFreedHeapMemory),
+//   so that an open and close does not fault in again what the one before gave back. The recording clock
+//   and the unit-pause hook stay in the engine's part (a profile puts them under 0.1 % of the open and
+//   close); the simulators answer on threads of their own.
 // - BM_MainRoadOpenClose/real_layers beside BM_MainRoadOpenClose/recording_fakes: the same open and close
 //   through the real layers, and over the window engine's recording fakes of the devices and of the route
 //   graph; after the run the real layers' figure is printed as a multiple of the fakes'.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +31,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "core/type_codes.h"
+#include "platform/heap_tuning.h"
 #include "tests/app/main_road_installation.h"
 
 namespace {
@@ -56,6 +61,13 @@ double TimedWrapperMs() {
   for (int i = 0; i < kCalls; ++i) Timed(inner, [] { benchmark::ClobberMemory(); });
   timedCalls -= kCalls;
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kCalls;
+}
+
+// The page faults of the process so far (the pages it touched for the first time).
+long PageFaultsSoFar() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The route finder's searches and its occupancy, timed apart.
@@ -224,13 +236,20 @@ void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
   Clock::duration opening{}, closing{};
   const double wrapperMs = TimedWrapperMs();
   const long callsBefore = timedCalls;
+  const long faultsBefore = PageFaultsSoFar();
+  double enginePauses = 0;
   for (auto _ : state) {
     if (!OpenAndClose(road, side, &opening, &closing)) {
       state.SkipWithError("the window did not open and close");
       break;
     }
+    // Outside the timed open and close: the clock's notes are counted and forgotten, not piled up.
+    enginePauses += std::accumulate(road.clock.slept.begin(), road.clock.slept.end(), 0.0);
+    road.clock.slept.clear();
+    road.clock.log.Clear();
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["faults"] = static_cast<double>(PageFaultsSoFar() - faultsBefore) / n;
   const auto ms = [n](Clock::duration total) { return std::chrono::duration<double, std::milli>(total).count() / n; };
   state.counters["search_ms"] = ms(routes.search);
   state.counters["occupancy_ms"] = ms(routes.occupancy);
@@ -241,7 +260,6 @@ void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
   state.counters["engine_ms"] = engine;
   state.counters["open_ms"] = ms(opening);
   state.counters["close_ms"] = ms(closing);
-  const double enginePauses = std::accumulate(road.clock.slept.begin(), road.clock.slept.end(), 0.0);
   const double pauses = (enginePauses + static_cast<double>(unitPauses.count())) / n;
   state.counters["pauses_ms"] = pauses;
   if (pauses > 0) {
@@ -308,6 +326,7 @@ BENCHMARK_CAPTURE(BM_MainRoadOpenClose, recording_fakes, true)
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::KeepFreedHeapMemory();
   RatioReporter reporter("real_layers", "recording_fakes", "real finder and device layer / recording fakes");
   return RunWithRatios(argc, argv, reporter);
 }

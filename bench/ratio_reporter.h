@@ -2,15 +2,15 @@
 // Benchmarks come in twins, the project's code and a baseline doing the same work ("<name>/<subject>" and
 // "<name>/<baseline>"). After the run, each subject figure is printed as a multiple of its twin: the median
 // of the repetitions of one over the median of the other, both from the same run. A benchmark may have
-// further baselines ("<name>/<other baseline>", AddBaseline), each printed as a ratio of its own. The machine is shared, so
-// only these ratios mean much; --benchmark_enable_random_interleaving=true spreads the noise over both twins.
+// further baselines ("<name>/<other baseline>", AddBaseline), each printed as a ratio of its own, and further
+// subjects over a baseline of theirs (AddRatio). The machine is shared, so only these ratios mean much;
+// --benchmark_enable_random_interleaving=true spreads the noise over both twins.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 // Repetitions of each twin whose median the ratio takes.
@@ -18,13 +18,15 @@ inline constexpr int kRatioRepetitions = 5;
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  RatioReporter(std::string subject, std::string baseline, std::string label)
-      : subject_("/" + std::move(subject)) {
+  RatioReporter(std::string subject, std::string baseline, std::string label) : subject_(std::move(subject)) {
     AddBaseline(std::move(baseline), std::move(label));
   }
 
   void AddBaseline(std::string baseline, std::string label) {
-    baselines_.emplace_back("/" + std::move(baseline), std::move(label));
+    AddRatio(subject_, std::move(baseline), std::move(label));
+  }
+  void AddRatio(const std::string& subject, std::string baseline, std::string label) {
+    ratios_.push_back({"/" + subject, "/" + std::move(baseline), std::move(label)});
   }
 
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -36,12 +38,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const auto& [name, times] : times_) {
-      const auto at = name.find(subject_);
-      if (at == std::string::npos) continue;
-      for (const auto& [suffix, label] : baselines_) {
+    for (const auto& [subject, suffix, label] : ratios_) {
+      for (const auto& [name, times] : times_) {
+        const auto at = name.find(subject);
+        if (at == std::string::npos) continue;
         std::string twin = name;
-        twin.replace(at, subject_.size(), suffix);
+        twin.replace(at, subject.size(), suffix);
         const auto baseline = times_.find(twin);
         if (baseline == times_.end()) continue;
         const double baselineMedian = Median(baseline->second);
@@ -60,8 +62,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 
+  struct Ratio {
+    std::string subject, baseline, label;  // name parts, "/" included
+  };
   std::string subject_;
-  std::vector<std::pair<std::string, std::string>> baselines_;  // name suffix, label
+  std::vector<Ratio> ratios_;
   std::map<std::string, std::vector<double>> times_;
 };
 

@@ -1,5 +1,6 @@
-// Whether an operation costs the same in a fresh process as in one that has run it many times (twins
-// "<operation>/fresh" and "<operation>/warmed"; fresh / warmed is printed after the run):
+// Whether an operation costs the same in a fresh process, after other work in a long-running one, and in one
+// that has just run it many times (twins "<operation>/<setting>"; each setting over "warmed" is printed after
+// the run):
 // - FullWallSearch: the route search of a window over a whole wall of 384 units on the synthetic
 //   installation of bench/spath_installation.h at scale 1 (as bench_spath_bench's FullWall/1);
 // - PrintSignals: 10,000 signals printed into a "VResource" text through the XML archive, record by record
@@ -7,20 +8,30 @@
 //   time; PrintSignalsDocument: the same text through one document of the whole list (XmlWriteResourcesByType
 //   and XmlArchiveToText, as bench_xml_bench's PrintSignals/archive).
 // "fresh": the program starts itself with --once=OPERATION, builds what the operation needs, runs it once
-// and reports the time of that one run, which is the iteration's time. "warmed": this process builds it
-// once, runs the operation 20 times, then times each further run. Both tune the C library's heap at start
-// as zemb does (platform::KeepFreedHeapMemory); with --untuned neither does, which shows what the setting
-// is for: glibc trims freed memory and the next run faults it in again. The counter "faults" is the mean
-// number of page faults of one run (the pages it touched for the first time).
+// and reports the time of that one run, which is the iteration's time (each time is the processor time of
+// the thread that ran the operation, so that a busy machine lengthens none of them). "warmed": this process
+// builds it once, runs the operation 20 times, then times each further run. "flushed": as warmed, but
+// before each timed run 64 MiB are written, which pushes the operation's data out of the processor's
+// caches. "churned": as warmed, but before each timed run the heap is churned hard: 100,000 blocks of 16
+// bytes to 1 KiB allocated, and three in four freed again in a shuffled order (the fourth stays until after
+// the run), which also flushes the caches. "listed": as warmed, but before each timed run a listing of
+// 10,000 signal records is built and dropped, as the program's own listings churn the heap. Every setting
+// tunes the C library's heap at start as zemb does (platform::KeepFreedHeapMemory); with --untuned none
+// does, which shows what the setting is for: glibc trims freed memory and the next run faults it in again.
+// The counter "faults" is the mean number of page faults of one run (the pages it touched for the first
+// time).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +47,13 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The time the calling thread ran, which a busy machine's other work does not lengthen: the comparisons
+// are of what each setting costs the operation, not of when the scheduler let it run.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 bool untuned = false;
 
 // Builds what an operation needs once; Run runs it once.
@@ -107,10 +124,10 @@ long PageFaultsSoFar() {
 
 RunCost TimeOnce(Operation& operation) {
   const long faultsBefore = PageFaultsSoFar();
-  const auto start = Clock::now();
+  const double start = ThreadSeconds();
   const bool ran = operation.Run();
-  const std::chrono::duration<double> seconds = Clock::now() - start;
-  return {ran ? seconds.count() : -1, PageFaultsSoFar() - faultsBefore};
+  const double seconds = ThreadSeconds() - start;
+  return {ran ? seconds : -1, PageFaultsSoFar() - faultsBefore};
 }
 
 // The operation's one run in a process of its own.
@@ -142,11 +159,55 @@ RunCost RunInFreshProcess(const std::string& name) {
   return cost;
 }
 
-void BM_Operation(benchmark::State& state, std::string name, bool fresh) {
+// Writes more than the processor's caches hold.
+void FlushCaches() {
+  static std::vector<char> bigger(64 << 20);
+  for (std::size_t i = 0; i < bigger.size(); i += 64) bigger[i] = static_cast<char>(bigger[i] + 1);
+  benchmark::ClobberMemory();
+}
+
+// The blocks a churn of the heap leaves allocated until the next one.
+class HeapChurn {
+ public:
+  void Churn() {
+    kept_.clear();
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::uniform_int_distribution<std::size_t> size(16, 1024);
+    for (int i = 0; i < 100000; ++i) {
+      const std::size_t bytes = size(random_);
+      blocks.emplace_back(new char[bytes]);
+      blocks.back()[bytes - 1] = 1;
+    }
+    std::shuffle(blocks.begin(), blocks.end(), random_);
+    for (std::size_t i = 0; i < blocks.size(); i += 4) kept_.push_back(std::move(blocks[i]));
+    blocks.clear();
+    benchmark::ClobberMemory();
+  }
+
+ private:
+  std::mt19937 random_{55};
+  std::vector<std::unique_ptr<char[]>> kept_;
+};
+
+// A listing of signal records as the store's listings make them, built and dropped.
+void BuildAndDropListing() {
+  LORQ_RESOURCE_LIST listing;
+  for (int i = 0; i < 10000; ++i) listing.push_back(bench::MakeSignal(i));
+  benchmark::DoNotOptimize(listing.data());
+}
+
+enum class Setting { kFresh, kWarmed, kFlushed, kChurned, kListed };
+
+void BM_Operation(benchmark::State& state, std::string name, Setting setting) {
+  const bool fresh = setting == Setting::kFresh;
   std::unique_ptr<Operation> warmed = fresh ? nullptr : MakeOperation(name);
   for (int i = 0; warmed && i < 20; ++i) warmed->Run();
+  HeapChurn churn;
   long faults = 0;
   for (auto _ : state) {
+    if (setting == Setting::kFlushed) FlushCaches();
+    if (setting == Setting::kChurned) churn.Churn();
+    if (setting == Setting::kListed) BuildAndDropListing();
     const RunCost cost = fresh ? RunInFreshProcess(name) : TimeOnce(*warmed);
     if (cost.seconds < 0) {
       state.SkipWithError("the operation failed");
@@ -182,10 +243,12 @@ int main(int argc, char** argv) {
     std::printf("%.9f %ld\n", cost.seconds, cost.faults);
     return 0;
   }
+  const std::pair<const char*, Setting> settings[] = {
+      {"fresh", Setting::kFresh}, {"warmed", Setting::kWarmed},
+      {"flushed", Setting::kFlushed}, {"churned", Setting::kChurned}, {"listed", Setting::kListed}};
   for (const char* name : {"FullWallSearch", "PrintSignals", "PrintSignalsDocument"}) {
-    for (const bool fresh : {true, false}) {
-      benchmark::RegisterBenchmark((std::string(name) + (fresh ? "/fresh" : "/warmed")).c_str(), BM_Operation,
-                                   std::string(name), fresh)
+    for (const auto& [suffix, setting] : settings) {
+      benchmark::RegisterBenchmark((std::string(name) + "/" + suffix).c_str(), BM_Operation, std::string(name), setting)
           ->UseManualTime()
           ->Iterations(10)
           ->Repetitions(kRatioRepetitions)
@@ -193,6 +256,10 @@ int main(int argc, char** argv) {
     }
   }
   int count = static_cast<int>(rest.size());
-  RatioReporter reporter("fresh", "warmed", untuned ? "fresh / warmed process (heap untuned)" : "fresh / warmed process");
+  const std::string tuning = untuned ? " (heap untuned)" : "";
+  RatioReporter reporter("fresh", "warmed", "fresh / warmed process" + tuning);
+  reporter.AddRatio("flushed", "warmed", "caches flushed / warmed" + tuning);
+  reporter.AddRatio("churned", "warmed", "heap churned / warmed" + tuning);
+  reporter.AddRatio("listed", "warmed", "after a listing / warmed" + tuning);
   return RunWithRatios(count, rest.data(), reporter);
 }

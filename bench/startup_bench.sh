@@ -2,15 +2,22 @@
 # Start-up of zemb to its main window with stores of 0, 1,000, 10,000 and 50,000 resources (every record
 # valid for the signal-path graph: bench_resdb_bench --fill_store). Each start runs on a private virtual X
 # display (Xvfb) with work and data folders of its own and is timed from launch until the X server maps
-# its main window (a watcher on the root window's children sees the map), not until the process ends;
-# then a termination signal closes it and its peak memory is read. Starts of the four stores take turns,
-# so that all see the same load. Prints the medians of each store and their ratios to the empty store.
-# It reports; it never fails a build.
+# its main window (a watcher on the root window's children sees the map), not until the process ends; the
+# page faults are those of zemb until then; then a termination signal closes it and its peak memory is read.
+#
+# Every store is started two ways: with no session bus to look for (DBUS_SESSION_BUS_ADDRESS=disabled:, as
+# scripts/run.sh and the tests start zemb on their own virtual displays), and with no bus address at all,
+# where the D-Bus library forks to autolaunch a session bus for the display (dbus-launch, which runs a bus
+# daemon when it is installed). Starts of the stores and ways take turns, so that all see the same load.
+# Prints the medians of each store and way, their ratios to the empty store, and the cost of the autolaunch.
+# With INSTRUCTIONS=1 each store is also started once each way under valgrind's callgrind, which counts the
+# instructions until the main window maps: figures that hold on a busy machine. It reports; it never fails a
+# build.
 #
 #   bench/startup_bench.sh [build folder, default build] [starts of each, default 7] [sizes, default "1000 10000 50000"]
 #
-# Needs the targets zemb and bench_resdb_bench built in the build folder, Xvfb, xev (x11-utils) and
-# /usr/bin/time.
+# Needs the targets zemb and bench_resdb_bench built in the build folder, Xvfb, xev (x11-utils),
+# /usr/bin/time, and for INSTRUCTIONS=1 valgrind.
 set -euo pipefail
 
 build=${1:-build}
@@ -18,9 +25,11 @@ starts=${2:-7}
 sizes=(${3:-1000 10000 50000})
 zemb="$build/app/zemb"
 filler="$build/bench/bench_resdb_bench"
-for tool in "$zemb" "$filler" /usr/bin/time "$(command -v Xvfb || true)" "$(command -v xev || true)"; do
+tools=("$zemb" "$filler" /usr/bin/time "$(command -v Xvfb || true)" "$(command -v xev || true)")
+[[ -z ${INSTRUCTIONS:-} ]] || tools+=("$(command -v valgrind || true)" "$(command -v callgrind_control || true)")
+for tool in "${tools[@]}"; do
   [[ -n $tool && -x $tool ]] || {
-    echo "missing ${tool:-Xvfb or xev} (build zemb and bench_resdb_bench; install xvfb and x11-utils)" >&2
+    echo "missing ${tool:-Xvfb, xev or valgrind} (build zemb and bench_resdb_bench; install xvfb, x11-utils, valgrind)" >&2
     exit 1
   }
 done
@@ -53,10 +62,11 @@ drain() {
   while read -r -t 0.05 -u "${WATCH[0]}" line; do :; done
 }
 
-# Waits for the map of a top-level window that is not a pop-up; prints the time it was seen.
+# Waits (at most $1 seconds between events) for the map of a top-level window that is not a pop-up; prints
+# the time it was seen.
 await_main_window() {
   local line mapped=0
-  while read -r -t 60 -u "${WATCH[0]}" line; do
+  while read -r -t "$1" -u "${WATCH[0]}" line; do
     if [[ $line == MapNotify* ]]; then
       mapped=1
       local at=$EPOCHREALTIME
@@ -70,34 +80,75 @@ await_main_window() {
   return 1
 }
 
-# One start in the folders under $1; appends "seconds-to-the-window peak-kilobytes" to $1/runs.
+# The environment of a start the way $1 names: "no-bus" tells the D-Bus library that there is no session
+# bus, "autolaunch" leaves it to find none and launch one.
+bus_setting() {
+  if [[ $1 == no-bus ]]; then echo "DBUS_SESSION_BUS_ADDRESS=disabled:"; else echo "-u DBUS_SESSION_BUS_ADDRESS"; fi
+}
+
+# The page faults (minor and major) of process $1 so far.
+faults_of() { awk '{print $10 + $12}' "/proc/$1/stat"; }
+
+# One start in the folders under $1, the way $2; appends "seconds-to-the-window faults-to-the-window
+# peak-kilobytes" to $1/runs.$2.
 start_once() {
-  local folder=$1 out="$1/time.out"
+  local folder=$1 way=$2 out="$1/time.out"
   drain
   local began=$EPOCHREALTIME
-  QT_QPA_PLATFORM=xcb DISPLAY="$display" ZEMB_WORK_DIR="$folder/work" ZEMB_DATA_DIR="$folder/data" \
-    /usr/bin/time -f "%e %M" -o "$out" "$zemb" >/dev/null 2>"$folder/stderr" &
+  # shellcheck disable=SC2046
+  env $(bus_setting "$way") QT_QPA_PLATFORM=xcb DISPLAY="$display" ZEMB_WORK_DIR="$folder/work" \
+    ZEMB_DATA_DIR="$folder/data" /usr/bin/time -f "%e %M" -o "$out" "$zemb" >/dev/null 2>"$folder/stderr" &
   local timer=$! shown
-  if ! shown=$(await_main_window); then
+  if ! shown=$(await_main_window 60); then
     echo "no main window of zemb in $folder within a minute" >&2
     kill -- "$timer" 2>/dev/null || true
     wait "$timer" || true
     return 1
   fi
   # zemb is the child of time; it closes its window on a termination signal (caught once the window shows).
-  local pid
+  local pid faults=0
   pid=$(pgrep -P "$timer" || true)
-  [[ -n $pid ]] && kill -TERM "$pid"
+  if [[ -n $pid ]]; then
+    faults=$(faults_of "$pid")
+    kill -TERM "$pid"
+  fi
   wait "$timer" || true
-  echo "$(awk -v b="$began" -v e="$shown" 'BEGIN {printf "%.4f", e - b}') $(cut -d' ' -f2 "$out")" >>"$folder/runs"
+  echo "$(awk -v b="$began" -v e="$shown" 'BEGIN {printf "%.4f", e - b}') $faults $(cut -d' ' -f2 "$out")" \
+    >>"$folder/runs.$way"
+}
+
+# One start in the folders under $1, the way $2, under callgrind; prints the instructions executed until
+# the main window maps.
+count_instructions() {
+  local folder=$1 way=$2 counts="$1/callgrind.out"
+  drain
+  # shellcheck disable=SC2046
+  env $(bus_setting "$way") QT_QPA_PLATFORM=xcb DISPLAY="$display" ZEMB_WORK_DIR="$folder/work" \
+    ZEMB_DATA_DIR="$folder/data" valgrind --tool=callgrind --callgrind-out-file="$counts.%p" "$zemb" \
+    >/dev/null 2>"$folder/valgrind.err" &
+  local pid=$! instructions=?
+  if await_main_window 600 >/dev/null; then
+    callgrind_control --dump "$pid" >/dev/null 2>&1 || true
+    instructions=$(awk '/^summary:/ {print $2; exit}' "$counts.$pid.1" 2>/dev/null || true)
+  else
+    echo "no main window of zemb under valgrind in $folder within ten minutes" >&2
+  fi
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || true
+  rm -f "$counts".*
+  echo "${instructions:-?}"
 }
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "?"}'; }
+# The median of column $2 of the runs of store $1 the way $3.
+median_of() { cut -d' ' -f"$2" "$root/$1/runs.$3" | median; }
 
+ways=(no-bus autolaunch)
 # The first start creates the files; every other store is that store with the mixed resources added.
 mkdir -p "$root/empty/work" "$root/empty/data"
-start_once "$root/empty"
-: >"$root/empty/runs"
+start_once "$root/empty" no-bus
+rm -f "$root/empty/runs.no-bus"
 stores=(empty)
 for size in "${sizes[@]}"; do
   cp -a "$root/empty" "$root/$size"
@@ -106,18 +157,41 @@ for size in "${sizes[@]}"; do
 done
 
 for ((i = 0; i < starts; i++)); do
-  for store in "${stores[@]}"; do start_once "$root/$store"; done
+  for store in "${stores[@]}"; do
+    for way in "${ways[@]}"; do start_once "$root/$store" "$way"; done
+  done
 done
 
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 echo "machine: ${cpu:-unknown CPU}, $(nproc) cores, $(awk '/^MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)," \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-empty=$(cut -d' ' -f1 "$root/empty/runs" | median)
+echo "medians of $starts starts to the main window; no-bus: DBUS_SESSION_BUS_ADDRESS=disabled:, autolaunch: unset"
+for way in "${ways[@]}"; do
+  empty_seconds=$(median_of empty 1 "$way")
+  empty_faults=$(median_of empty 2 "$way")
+  for store in "${stores[@]}"; do
+    seconds=$(median_of "$store" 1 "$way")
+    faults=$(median_of "$store" 2 "$way")
+    printf '%-6s store, %-10s: %.3f s (%s the empty store), %.0f page faults (%s), peak memory %.0f MiB\n' \
+      "$store" "$way" "$seconds" "$(ratio "$seconds" "$empty_seconds")" "$faults" \
+      "$(ratio "$faults" "$empty_faults")" "$(awk -v k="$(median_of "$store" 3 "$way")" 'BEGIN {print k / 1024}')"
+  done
+done
 for store in "${stores[@]}"; do
-  runs="$root/$store/runs"
-  seconds=$(cut -d' ' -f1 "$runs" | median)
-  kilobytes=$(cut -d' ' -f2 "$runs" | median)
-  printf '%-6s store: median start to the main window %.3f s (%.2fx the empty store), median peak memory %.0f MiB (%d starts)\n' \
-    "$store" "$seconds" "$(awk -v s="$seconds" -v e="$empty" 'BEGIN {print s / e}')" \
-    "$(awk -v k="$kilobytes" 'BEGIN {print k / 1024}')" "$(wc -l <"$runs")"
+  printf '%-6s store, autolaunch / no-bus: time %s, page faults %s\n' "$store" \
+    "$(ratio "$(median_of "$store" 1 autolaunch)" "$(median_of "$store" 1 no-bus)")" \
+    "$(ratio "$(median_of "$store" 2 autolaunch)" "$(median_of "$store" 2 no-bus)")"
+done
+
+[[ -n ${INSTRUCTIONS:-} ]] || exit 0
+echo "instructions to the main window under callgrind (one start of each):"
+declare -A counted
+for store in "${stores[@]}"; do
+  for way in "${ways[@]}"; do counted[$store.$way]=$(count_instructions "$root/$store" "$way"); done
+done
+for store in "${stores[@]}"; do
+  printf '%-6s store: no-bus %s (%s the empty store), autolaunch %s (%s the empty store), autolaunch / no-bus %s\n' \
+    "$store" "${counted[$store.no-bus]}" "$(ratio "${counted[$store.no-bus]}" "${counted[empty.no-bus]}")" \
+    "${counted[$store.autolaunch]}" "$(ratio "${counted[$store.autolaunch]}" "${counted[empty.autolaunch]}")" \
+    "$(ratio "${counted[$store.autolaunch]}" "${counted[$store.no-bus]}")"
 done

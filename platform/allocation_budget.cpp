@@ -157,6 +157,8 @@ const NEXT_ALLOCATORS& Next() {
 
 template <class... Alignment>
 void* Allocate(std::size_t bytes, void* (*allocate)(std::size_t, Alignment...), Alignment... alignment) {
+  // Most threads carry no budget, and most allocations are theirs: nothing to check or charge.
+  if (!tBudget) return allocate(bytes, alignment...);
   if (!NewMayAllocate(bytes)) throw std::bad_alloc();
   void* block = allocate(bytes, alignment...);
   Charged(block);
@@ -175,7 +177,7 @@ void* AllocateOrNull(std::size_t bytes, void* (*allocate)(std::size_t, Alignment
 template <class... Alignment>
 void Release(void* block, void (*release)(void*, Alignment...), Alignment... alignment) noexcept {
   if (!block) return;
-  Released(block);
+  if (tBudget) Released(block);
   release(block, alignment...);
 }
 

@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <regex>
 #include <system_error>
 
 #include "platform/debug_output.h"
 #include "platform/password.h"
 #include "resdb/sqlite_wrapper.h"
 #include "resources/schema_script.h"
+#include "resources/schema_tables.h"
 
 namespace resdb {
 namespace fs = std::filesystem;
@@ -80,14 +80,8 @@ bool LoadSchemaScript(std::string& text) {
 }
 
 std::vector<std::string> SchemaTableNames() {
-  static const std::regex kCreateTable(R"(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?\[?(\w+))", std::regex::icase);
-  std::string script;
-  LoadSchemaScript(script);
-  std::vector<std::string> names;
-  for (std::sregex_iterator it(script.begin(), script.end(), kCreateTable), end; it != end; ++it) {
-    names.push_back((*it)[1]);
-  }
-  return names;
+  const std::span<const std::string_view> names = resources::SchemaTableNames();
+  return {names.begin(), names.end()};
 }
 
 SchemaCreationResult CreateResourceDatabase(const fs::path& file, std::string_view adminPassword) {

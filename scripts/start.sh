@@ -55,6 +55,9 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   fi
   export DISPLAY=:$number
   xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+  # No session bus serves this display: told so, the D-Bus library does not fork to launch one in the
+  # middle of the start.
+  export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
   where="on a virtual display (Xvfb $DISPLAY): no window appears on this screen"
   how="Press Ctrl+C to stop it."
 else

@@ -5,6 +5,7 @@
 #include "core/sys_opt_mgr.h"
 #include "core/type_codes.h"
 #include "platform/text.h"
+#include "spathgraph/candidate_buckets.h"
 #include "spathgraph/inport_rule.h"
 #include "spathgraph/node_kinds.h"
 #include "spathgraph/spath_device.h"
@@ -15,44 +16,6 @@ namespace {
 bool Carries(const link_channel& link, std::int32_t kind) { return link.signalTypes.count(kind) != 0; }
 bool Holds(const SPathNodeSet* set, const CSPathDevice* node) { return set && set->count(node) != 0; }
 
-// The ten priority buckets, each with list A (sources whose output carries routes) and list B (free
-// sources). A candidate keeps its place once put: the order follows from bucket, list and whether it went
-// to the front or the back, so each candidate gets a sort key instead of being moved around.
-class Buckets {
- public:
-  enum List { kInUse = 0, kFree = 1 };
-
-  void Put(int bucket, List list, bool front, SPATH_CANDIDATE candidate) {
-    const long sequence = front ? -(++fronts_) : ++backs_;
-    entries_.push_back({bucket * 2 + list, sequence, false, std::move(candidate)});
-  }
-  // A source on the primary path takes over: every candidate so far is dropped but the earlier sources on
-  // that path (a splitter feeds several inputs of one node; each of its outputs must stay reachable), and
-  // this one goes after them.
-  void PutShared(SPATH_CANDIDATE candidate) {
-    std::erase_if(entries_, [](const Entry& entry) { return !entry.shared; });
-    entries_.push_back({0, ++backs_, true, std::move(candidate)});
-  }
-  void AppendTo(SPATH_CANDIDATE_LIST& result) {
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-      return a.slot != b.slot ? a.slot < b.slot : a.sequence < b.sequence;
-    });
-    result.reserve(result.size() + entries_.size());
-    for (Entry& entry : entries_) result.push_back(std::move(entry.candidate));
-  }
-
- private:
-  struct Entry {
-    int slot;
-    long sequence;
-    bool shared;  // a source on the primary path of a fan-out
-    SPATH_CANDIDATE candidate;
-  };
-  std::vector<Entry> entries_;
-  long fronts_ = 0;
-  long backs_ = 0;
-};
-
 struct StepContext {
   const SPathEnumeration& caller;
   bool epOutput = false;
@@ -62,7 +25,7 @@ struct StepContext {
 
 // Sorts the sources of input port of node into the buckets.
 void SearchInput(CSPathDevice& node, std::int32_t port, inport_link_channel& link, const StepContext& step,
-                 Buckets& buckets) {
+                 CandidateBuckets& buckets) {
   const SPathEnumeration& context = step.caller;
   if (link.portFlag && !Carries(link, sigtype::kLoop) && !context.linkFlag) return;
   if (node.type == restype::kUnitWnd || node.type == restype::kBhProcDisplay) {
@@ -86,12 +49,12 @@ void SearchInput(CSPathDevice& node, std::int32_t port, inport_link_channel& lin
     if (source.GetType() == restype::kSignal) {
       if (source.MatchMode() != 0) {
         if (context.firstTry) {
-          buckets.Put(1, Buckets::kFree, true, {port, kind, source});
+          buckets.Put(1, CandidateBuckets::kFree, true, {port, kind, source});
         } else {
-          buckets.Put(6, Buckets::kFree, false, {port, kind, source});
+          buckets.Put(6, CandidateBuckets::kFree, false, {port, kind, source});
         }
       } else {
-        buckets.Put(5, Buckets::kFree, carriesIpVideo, {port, kind, source});
+        buckets.Put(5, CandidateBuckets::kFree, carriesIpVideo, {port, kind, source});
       }
       return false;
     }
@@ -128,7 +91,7 @@ void SearchInput(CSPathDevice& node, std::int32_t port, inport_link_channel& lin
     if (context.modelFilter && context.modelFilter->count(upstreamNode->model)) bucket = 4;
 
     if (load > 0) {
-      buckets.Put(bucket, Buckets::kInUse, false, {port, kind, source});
+      buckets.Put(bucket, CandidateBuckets::kInUse, false, {port, kind, source});
       return false;
     }
     bool front;
@@ -139,21 +102,38 @@ void SearchInput(CSPathDevice& node, std::int32_t port, inport_link_channel& lin
     } else {
       front = carriesIpVideo && upstreamNode != ipVideo && !(&node == ipVideo && upstreamNode->hasIpVideoInput);
     }
-    buckets.Put(bucket, Buckets::kFree, front, {port, kind, source});
+    buckets.Put(bucket, CandidateBuckets::kFree, front, {port, kind, source});
     return false;
   });
 }
 
-void SearchInputs(CSPathDevice& node, const NumberSet& inputs, const StepContext& step,
-                  Buckets& buckets) {
-  const bool every = inputs.empty() || inputs.count(-1) != 0;
+// The sources of every input of node (every), or of the inputs listed. An input cabled to nothing, as most
+// inputs of a large matrix are, gives no source.
+void SearchInputs(CSPathDevice& node, bool every, const NumberSet& inputs, const StepContext& step,
+                  CandidateBuckets& buckets) {
   if (every) {
-    for (auto& [port, link] : node.inputs) SearchInput(node, port, link, step, buckets);
+    for (auto& [port, link] : node.inputs) {
+      if (!link.sources.empty()) SearchInput(node, port, link, step, buckets);
+    }
     return;
   }
   for (std::int32_t port : inputs) {
-    if (inport_link_channel* link = node.FindInLink(port)) SearchInput(node, port, *link, step, buckets);
+    inport_link_channel* link = node.FindInLink(port);
+    if (link && !link->sources.empty()) SearchInput(node, port, *link, step, buckets);
   }
+}
+
+// How many sources the inputs searched have.
+std::size_t ExpectedSources(const CSPathDevice& node, bool every, const NumberSet& inputs) {
+  std::size_t sources = 0;
+  if (every) {
+    for (const auto& [port, link] : node.inputs) sources += link.sources.size();
+    return sources;
+  }
+  for (const std::int32_t port : inputs) {
+    if (const inport_link_channel* link = node.FindInLink(port)) sources += link->sources.size();
+  }
+  return sources;
 }
 
 }  // namespace
@@ -186,9 +166,10 @@ void ExpandInputs(const spath_port& port, const SPathEnumeration& context, bool 
     step.sharing1 = context.sharing1;
     step.sharing2 = context.sharing2;
   }
-  Buckets buckets;
-  SearchInputs(*node, inputs, step, buckets);
-  buckets.AppendTo(result);
+  const bool every = inputs.empty() || inputs.count(-1) != 0;
+  CandidateBuckets buckets(result, ExpectedSources(*node, every, inputs));
+  SearchInputs(*node, every, inputs, step, buckets);
+  buckets.Finish();
 }
 
 void ListStartCandidates(CSPathDevice& node, std::int32_t input, bool enumFlag, const SPathNodeSet* enumSet,
@@ -199,13 +180,10 @@ void ListStartCandidates(CSPathDevice& node, std::int32_t input, bool enumFlag, 
   context.dead = dead;
   context.used = used;
   const StepContext step{context};
-  Buckets buckets;
-  if (input == -1) {
-    for (auto& [port, link] : node.inputs) SearchInput(node, port, link, step, buckets);
-  } else if (inport_link_channel* link = node.FindInLink(input)) {
-    SearchInput(node, input, *link, step, buckets);
-  }
-  buckets.AppendTo(result);
+  const NumberSet inputs{input};
+  CandidateBuckets buckets(result, ExpectedSources(node, input == -1, inputs));
+  SearchInputs(node, input == -1, inputs, step, buckets);
+  buckets.Finish();
 }
 
 std::vector<std::pair<std::int32_t, std::shared_ptr<dynamic_outport_link>>> ListSiblingOutputs(

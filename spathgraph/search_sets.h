@@ -11,10 +11,9 @@
 #include <unordered_set>
 
 #include "core/result_pair.h"
+#include "spathgraph/node_set.h"
 
 class CSPathDevice;
-
-using SPathNodeSet = std::unordered_set<const CSPathDevice*>;
 
 struct SPathNodePort {
   const CSPathDevice* node = nullptr;

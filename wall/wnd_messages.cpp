@@ -135,7 +135,8 @@ SPATH_ROAD_LIST CopyRoutesForReport(const SPATH_ROAD_LIST& roads, std::int32_t k
 
 std::shared_ptr<LORQ_WINDOW> ReportedWindowCopy(const INNER_LORQ_WINDOW& window) {
   auto copy = std::make_shared<LORQ_WINDOW>(static_cast<const LORQ_WINDOW&>(window));
-  copy->spathroad = CopyRoutesForReport(window.spathroad, window.type);
+  // The copy holds the window's roads already, which is what is reported but for processor windows.
+  if (ReportsProcessorInputs(window.type)) copy->spathroad = CopyRoutesForReport(window.spathroad, window.type);
   return copy;
 }
 

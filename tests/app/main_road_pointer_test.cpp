@@ -115,14 +115,15 @@ class MainRoadPointer : public ::testing::Test {
 
   // Starts zemb on the display with the probe; true once its main window is up.
   bool StartZemb(const zemb_process::VirtualDisplay& display) {
-    const std::vector<std::string> settings = {
-        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
-        "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_WORK_DIR=" + work.string(),
-        "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
-        "ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath(),
-        std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + (temp.Path() / "probe").string(),
-        std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
-        zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    std::vector<std::string> settings = display.ProgramSettings();
+    settings.insert(
+        settings.end(),
+        {"XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_WORK_DIR=" + work.string(),
+         "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
+         "ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath(),
+         std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + (temp.Path() / "probe").string(),
+         std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
+         zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
     fs::create_directories(ZEMB_TEST_PICTURES);
     pid_ = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), temp.Path() / "stderr.txt");
     if (pid_ <= 0 || !probe.Accept(120s)) return false;

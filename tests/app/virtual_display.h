@@ -85,6 +85,12 @@ class VirtualDisplay {
 
   // Empty when the display did not start.
   const std::string& Display() const { return display_; }
+  // The environment settings ("NAME=value") of a Qt program shown on this display. No session bus runs for
+  // it: the D-Bus library is told so, or it would fork to launch one in the middle of every start.
+  std::vector<std::string> ProgramSettings() const {
+    return {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_, "XAUTHORITY=" + auth_.string(),
+            "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+  }
   const std::filesystem::path& Authority() const { return auth_; }
   std::string Log() const { return test_support::ReadBytes(folder_ / "xvfb.log"); }
 

@@ -327,14 +327,15 @@ TEST_F(ZembDialogWalk, EveryDialogOpensFromItsCommandAndClosesWithoutAWarning) {
   const fs::path pictures = fs::path(ZEMB_TEST_PICTURES);
   fs::create_directories(pictures);
   const fs::path reportFile = temp.Path() / "report.txt", errFile = temp.Path() / "stderr.txt";
-  const std::vector<std::string> settings = {
-      "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
-      "XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string(),
-      std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER, "ZEMB_WALK_SCRIPT=" + (temp.Path() / "walk.txt").string(),
-      "ZEMB_WALK_REPORT=" + reportFile.string(), "ZEMB_WALK_PICTURES=" + pictures.string(),
-      // The X keyboard library copies names that are not zero-terminated with strndup, soundly; the strict
-      // string check of a sanitized zemb would take that for an overflow.
-      zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+  std::vector<std::string> settings = display.ProgramSettings();
+  settings.insert(
+      settings.end(),
+      {"XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string(),
+       std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER, "ZEMB_WALK_SCRIPT=" + (temp.Path() / "walk.txt").string(),
+       "ZEMB_WALK_REPORT=" + reportFile.string(), "ZEMB_WALK_PICTURES=" + pictures.string(),
+       // The X keyboard library copies names that are not zero-terminated with strndup, soundly; the strict
+       // string check of a sanitized zemb would take that for an overflow.
+       zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
   const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
   ASSERT_GT(pid, 0);
   int status = 0;
@@ -410,11 +411,11 @@ TEST_F(ZembTerminationWalk, TerminationSignalsEndOpenDialogsAndMenusAndTheProgra
     const fs::path script = temp.Path() / "walk.txt", reportFile = temp.Path() / "report.txt",
                    errFile = temp.Path() / "stderr.txt";
     test_support::WriteBytes(script, test.walk);
-    const std::vector<std::string> settings = {
-        "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
-        "XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string(),
-        std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER, "ZEMB_WALK_SCRIPT=" + script.string(),
-        "ZEMB_WALK_REPORT=" + reportFile.string(), zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    std::vector<std::string> settings = display.ProgramSettings();
+    settings.insert(settings.end(), {"XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_WORK_DIR=" + work.string(),
+                                     "ZEMB_DATA_DIR=" + data.string(), std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER,
+                                     "ZEMB_WALK_SCRIPT=" + script.string(), "ZEMB_WALK_REPORT=" + reportFile.string(),
+                                     zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
     const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
     ASSERT_GT(pid, 0);
     int status = 0;

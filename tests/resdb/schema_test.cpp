@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,6 +294,23 @@ TEST(ResourceSchemaScript, IsCarriedByTheProgram) {
   EXPECT_NE(script.find("-- Index: idx_PARAM_TABLE\n"), std::string::npos);
   EXPECT_EQ(script.find('\r'), std::string::npos);
   EXPECT_EQ(script.find("583920"), std::string::npos) << "no password in the program";
+}
+
+// The names the build finds in the script are those a search of the script at run time finds, in order,
+// and those of the tables a new store holds.
+TEST(ResourceSchemaScript, TableNamesAreThoseItCreates) {
+  std::string script;
+  ASSERT_TRUE(resdb::LoadSchemaScript(script));
+  const std::regex createTable(R"(CREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?\[?(\w+))", std::regex::icase);
+  std::vector<std::string> searched;
+  for (std::sregex_iterator it(script.begin(), script.end(), createTable), end; it != end; ++it) {
+    searched.push_back((*it)[1]);
+  }
+  std::vector<std::string> stored;
+  for (const auto& table : kTables) stored.push_back(table.first);
+  const std::vector<std::string> names = resdb::SchemaTableNames();
+  EXPECT_EQ(names, searched);
+  EXPECT_EQ(names, stored);
 }
 
 }  // namespace

@@ -88,6 +88,21 @@ TEST(CopyRoutesForReport, AudioMatrixNodesFoldIntoTheirProcessor) {
   EXPECT_EQ(folded.routing[0], (SPATH_ROUTING{"p", restype::kProcessor, 0x205, 7, 8, audio, "model"}));
 }
 
+// A unit window's messages carry its roads as they are, processor windows' those to their inputs.
+TEST(WndMessages, OpenAndReplaceMessagesCarryTheReportedRoads) {
+  for (const std::int32_t type : {wndtype::kLsp, wndtype::kDsp}) {
+    INNER_LORQ_WINDOW window;
+    window.type = type;
+    window.spathroad.push_back(MessageRoad("s1", {MessageHop("M", restype::kMatrix)}, "U", restype::kUnitWnd));
+    window.spathroad.push_back(MessageRoad("s2", {MessageHop("P", restype::kProcessor, 4)}, "P:1-1|P",
+                                           restype::kBhProcDisplay));
+    const SPATH_ROAD_LIST reported = CopyRoutesForReport(window.spathroad, type);
+    EXPECT_EQ(reported.size(), type == wndtype::kLsp ? 2u : 1u);
+    EXPECT_EQ(BuildOpenWndMsg("ZEMB_VWALL.w", window)->window->spathroad, reported);
+    EXPECT_EQ(BuildReplacedWndMsg("ZEMB_VWALL.w", window, "req")->window->spathroad, reported);
+  }
+}
+
 TEST(WndMessages, BuildersCarryTheirCodesAndTheWindow) {
   INNER_LORQ_WINDOW window;
   window.handle = 12;
