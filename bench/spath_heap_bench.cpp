@@ -14,7 +14,10 @@
 // before each timed run 64 MiB are written, which pushes the operation's data out of the processor's
 // caches. "churned": as warmed, but before each timed run the heap is churned hard: 100,000 blocks of 16
 // bytes to 1 KiB allocated, and three in four freed again in a shuffled order (the fourth stays until after
-// the run), which also flushes the caches. "listed": as warmed, but before each timed run a listing of
+// the run), which also flushes the caches. "settled": as churned, but one allocation of 4 KiB is made and
+// freed between the churn and the timed run; the first allocation that no cached block serves sorts every
+// block the churn freed into the heap's bins, and "settled" shows how much of "churned" is that sorting,
+// which whatever allocates first after a churn pays, rather than the operation's own work. "listed": as warmed, but before each timed run a listing of
 // 10,000 signal records is built and dropped, as the program's own listings churn the heap. Every setting
 // tunes the C library's heap at start as zemb does (platform::KeepFreedHeapMemory); with --untuned none
 // does, which shows what the setting is for: glibc trims freed memory and the next run faults it in again.
@@ -183,6 +186,11 @@ class HeapChurn {
     blocks.clear();
     benchmark::ClobberMemory();
   }
+  // Has the heap sort the blocks the churn freed.
+  static void Settle() {
+    const auto block = std::make_unique<char[]>(4096);
+    benchmark::DoNotOptimize(block.get());
+  }
 
  private:
   std::mt19937 random_{55};
@@ -196,7 +204,7 @@ void BuildAndDropListing() {
   benchmark::DoNotOptimize(listing.data());
 }
 
-enum class Setting { kFresh, kWarmed, kFlushed, kChurned, kListed };
+enum class Setting { kFresh, kWarmed, kFlushed, kChurned, kSettled, kListed };
 
 void BM_Operation(benchmark::State& state, std::string name, Setting setting) {
   const bool fresh = setting == Setting::kFresh;
@@ -206,7 +214,8 @@ void BM_Operation(benchmark::State& state, std::string name, Setting setting) {
   long faults = 0;
   for (auto _ : state) {
     if (setting == Setting::kFlushed) FlushCaches();
-    if (setting == Setting::kChurned) churn.Churn();
+    if (setting == Setting::kChurned || setting == Setting::kSettled) churn.Churn();
+    if (setting == Setting::kSettled) HeapChurn::Settle();
     if (setting == Setting::kListed) BuildAndDropListing();
     const RunCost cost = fresh ? RunInFreshProcess(name) : TimeOnce(*warmed);
     if (cost.seconds < 0) {
@@ -245,7 +254,8 @@ int main(int argc, char** argv) {
   }
   const std::pair<const char*, Setting> settings[] = {
       {"fresh", Setting::kFresh}, {"warmed", Setting::kWarmed},
-      {"flushed", Setting::kFlushed}, {"churned", Setting::kChurned}, {"listed", Setting::kListed}};
+      {"flushed", Setting::kFlushed}, {"churned", Setting::kChurned}, {"settled", Setting::kSettled},
+      {"listed", Setting::kListed}};
   for (const char* name : {"FullWallSearch", "PrintSignals", "PrintSignalsDocument"}) {
     for (const auto& [suffix, setting] : settings) {
       benchmark::RegisterBenchmark((std::string(name) + "/" + suffix).c_str(), BM_Operation, std::string(name), setting)
@@ -260,6 +270,7 @@ int main(int argc, char** argv) {
   RatioReporter reporter("fresh", "warmed", "fresh / warmed process" + tuning);
   reporter.AddRatio("flushed", "warmed", "caches flushed / warmed" + tuning);
   reporter.AddRatio("churned", "warmed", "heap churned / warmed" + tuning);
+  reporter.AddRatio("settled", "warmed", "heap churned and settled / warmed" + tuning);
   reporter.AddRatio("listed", "warmed", "after a listing / warmed" + tuning);
   return RunWithRatios(count, rest.data(), reporter);
 }
