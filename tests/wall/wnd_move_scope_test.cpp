@@ -352,4 +352,33 @@ TEST_F(MoveRoutesTest, ARandomSequenceOfMovesAndRollbacksGivesBackEveryUse) {
   EXPECT_TRUE(graph.AllFree());
 }
 
+// Code 1 is a unit's refusal only where the display-unit library answers a window position; from any other
+// call or module it says nothing against the window.
+TEST(ScopeOutcome, CodeOneFailsAWindowOnlyAsTheUnitLibrarysAnswerToAPosition) {
+  const struct {
+    const char* name;
+    RESULT_PAIR result;
+    bool good;
+  } cases[] = {
+      {"SetWndPosition", {1, result_module::kUnitLibrary}, false},
+      {"MoveLspWnd", {1, result_module::kUnitLibrary}, false},
+      {"SetWndPosition", {0, result_module::kUnitLibrary}, true},
+      {"SetSignal", {1, result_module::kUnitLibrary}, true},
+      {"SetWndPosition", {1, result_module::kServer}, true},
+      {"SetSignal", {2, result_module::kUnitLibrary}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.result.code));
+    INNER_LORQ_WINDOW_SCOPED scope(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(), WindowWith({}));
+    scope.status->status = {0, result_module::kServer};
+    RESULT_ITEM& item = scope.NewItem();
+    item.name = c.name;
+    item.result = c.result;
+    EXPECT_EQ(IsScopeGood(scope), c.good);
+    if (!c.good) {
+      EXPECT_EQ(scope.status->status, c.result);
+    }
+  }
+}
+
 }  // namespace
