@@ -14,9 +14,9 @@
 // before each timed run 64 MiB are written, which pushes the operation's data out of the processor's
 // caches. "churned": as warmed, but before each timed run the heap is churned hard: 100,000 blocks of 16
 // bytes to 1 KiB allocated, and three in four freed again in a shuffled order (the fourth stays until after
-// the run), which also flushes the caches. "settled": as churned, but one allocation of 4 KiB is made and
-// freed between the churn and the timed run; the first allocation that no cached block serves sorts every
-// block the churn freed into the heap's bins, and "settled" shows how much of "churned" is that sorting,
+// the run), which also flushes the caches. "settled": as churned, but the heap sorts every block the churn
+// freed into its bins before the timed run (see HeapChurn::Settle); glibc leaves that sorting to the first
+// allocations that no cached block serves, and "settled" shows how much of "churned" is that sorting,
 // which whatever allocates first after a churn pays, rather than the operation's own work. "listed": as warmed, but before each timed run a listing of
 // 10,000 signal records is built and dropped, as the program's own listings churn the heap. Every setting
 // tunes the C library's heap at start as zemb does (platform::KeepFreedHeapMemory); with --untuned none
@@ -186,10 +186,16 @@ class HeapChurn {
     blocks.clear();
     benchmark::ClobberMemory();
   }
-  // Has the heap sort the blocks the churn freed.
+  // Has the heap sort every block the churn freed. glibc sorts freed blocks into its bins only while it
+  // serves a request, stops at a block of the request's very size, and sorts at most 10,000 per request:
+  // one 4 KiB request left about half of them unsorted, for the timed operation's first requests to sort.
+  // No freed block is 1 MiB, and four such requests, held together, sort them all.
   static void Settle() {
-    const auto block = std::make_unique<char[]>(4096);
-    benchmark::DoNotOptimize(block.get());
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 4; ++i) {
+      blocks.push_back(std::make_unique<char[]>(1 << 20));
+      benchmark::DoNotOptimize(blocks.back().get());
+    }
   }
 
  private:

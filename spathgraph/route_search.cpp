@@ -23,6 +23,7 @@ using spath_search::kSuccess;
 // What every level of one search works with; a level hands a copy down, changed where it must.
 struct SearchState {
   CSPathVistor* vistor = nullptr;
+  std::size_t depth = 0;  // the levels above this one: a route found here gets at most one hop from each
   const SPathSearchTarget* target = nullptr;
   // Where the search began: fan-out completions search their sibling routes from the same place.
   CSPathDevice* startNode = nullptr;
@@ -90,6 +91,7 @@ struct Refusal {
 RESULT_PAIR CompleteAtSource(const SearchState& state, spath_port& port, const CSPathDevice* node) {
   state.routes->clear();
   SPATH_ROAD& road = state.routes->emplace_back();
+  road.routing.reserve(state.depth);
   std::int32_t kind = port.GetSignalType();
   road.src.channeloutput = kind;
   road.src.model = port.GetModel();
@@ -116,6 +118,7 @@ RESULT_PAIR CompleteAtSource(const SearchState& state, spath_port& port, const C
 RESULT_PAIR CompleteInside(const SearchState& state, const spath_port& port, const SPathSearchTarget::Hit& hit) {
   state.routes->clear();
   SPATH_ROAD& road = state.routes->emplace_back();
+  road.routing.reserve(state.depth + 1);
   SPATH_HOP hop(port);
   hop.routing.inportoutput = hit.kind;
   hop.Stamp(hit.input);
@@ -185,9 +188,9 @@ RESULT_PAIR FanOut(const SearchState& state, CSPathDevice& node, const spath_por
     MoveHops(siblingHops, gathered);
     SPATH_HOP& siblingHop = gathered.emplace_back(self, sibling);
     siblingHop.Stamp(input);
-    for (const SPATH_ROAD& route : routes) {
+    for (SPATH_ROAD& route : routes) {
       if (!state.fromStartPort) excludedInputs.insert(route.dest.channel);
-      found.push_back(route);
+      found.push_back(std::move(route));
     }
   }
   if (count > 0) {
@@ -367,6 +370,7 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
       hop.Stamp(candidate.input);
 
       SearchState down = state;
+      ++down.depth;
       down.hops = &levelHops;
       down.dead = deadDown;
       down.forbidden = forbiddenDown;
@@ -445,6 +449,8 @@ RESULT_PAIR SearchUpstream(const SearchState& state, spath_port& port) {
   }
 
   if (succeeded) {
+    // The route's hops pass up in this list; room for one per level at once.
+    if (levelHops.capacity() == 0) levelHops.reserve(state.depth + 1);
     levelHops.push_back(std::move(hop));
     MoveHops(levelHops, *state.hops);
     result = kSuccess;
@@ -603,7 +609,7 @@ RESULT_PAIR SearchFromStartPort(const SPathStartPortSearch& search) {
   state.pathOther = search.pathOther ? search.pathOther : &pathOther;
   state.banned = &banned;
   const RESULT_PAIR result = SearchUpstream(state, start);
-  if (result.Succeeded()) search.routes->insert(search.routes->end(), extra.begin(), extra.end());
+  if (result.Succeeded()) MoveRoutes(extra, *search.routes);
   return result;
 }
 

@@ -8,6 +8,7 @@
 // drivers call it: the start-node driver enters the first node at its inputs and makes it the route's
 // destination; the start-port driver enters the first node at an output, as any other hop.
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -62,3 +63,10 @@ struct SPathStartPortSearch : SPathSearchBase {
   SPathNodeSet* pathOther = nullptr;
 };
 RESULT_PAIR SearchFromStartPort(const SPathStartPortSearch& search);
+
+// Moves every route of from to the end of to, leaving from empty: a route holds a list of hops and their
+// texts, which a copy would allocate again.
+inline void MoveRoutes(SPATH_ROAD_LIST& from, SPATH_ROAD_LIST& to) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+  from.clear();
+}

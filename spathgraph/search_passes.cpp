@@ -161,10 +161,8 @@ RESULT_PAIR SearchInnerSinksTo(CSPathVistor& vistor, const SPathSearchTarget& ta
       routes.clear();
       return result;
     }
-    routes.insert(routes.end(), sinkRoutes.begin(), sinkRoutes.end());
-    routes.insert(routes.end(), extra.begin(), extra.end());
-    sinkRoutes.clear();
-    extra.clear();
+    MoveRoutes(sinkRoutes, routes);
+    MoveRoutes(extra, routes);
   }
   return result;
 }

@@ -54,8 +54,8 @@ std::optional<RESULT_PAIR> ExtendWindowRoutes(CSPathVistor& vistor, CSPathDevice
       routes.clear();
       return result;
     }
-    for (const SPATH_ROAD& extension : extensions) {
-      SPATH_ROAD& joined = routes.emplace_back(extension);
+    for (SPATH_ROAD& extension : extensions) {
+      SPATH_ROAD& joined = routes.emplace_back(std::move(extension));
       joined.src = route.src;
       joined.routing.insert(joined.routing.begin(), route.routing.begin(), prefixEnd);
     }
@@ -88,10 +88,9 @@ RESULT_PAIR SearchUnitSinks(CSPathVistor& vistor, const SPathSearchTarget& targe
       routes.clear();
       return result;
     }
-    routes.insert(routes.end(), sinkRoutes.begin(), sinkRoutes.end());
-    sinkRoutes.clear();
+    MoveRoutes(sinkRoutes, routes);
   }
-  routes.insert(routes.end(), extra.begin(), extra.end());
+  MoveRoutes(extra, routes);
   return result;
 }
 
@@ -127,9 +126,9 @@ RESULT_PAIR SearchGenericSinks(CSPathVistor& vistor, const SPathSearchTarget& ta
       return result;
     }
     // The routes the caller held follow the first sink's fan-out routes.
-    if (first) gathered.insert(gathered.end(), routes.begin(), routes.end());
+    if (first) MoveRoutes(routes, gathered);
     first = false;
-    gathered.insert(gathered.end(), sinkRoutes.begin(), sinkRoutes.end());
+    MoveRoutes(sinkRoutes, gathered);
   }
   if (!bucket.empty()) routes = std::move(gathered);
   return result;
