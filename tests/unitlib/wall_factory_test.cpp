@@ -9,6 +9,7 @@
 #include "unit_wall_fixture.h"
 #include "unitlib/cube_wall_engine.h"
 #include "unitlib/serial_port_layer.h"
+#include "unitproto/answering_transport.h"
 #include "unitproto/lcd08_projector.h"
 #include "unitproto/qeb_lcd_projector.h"
 #include "unitproto/xub_projector.h"
@@ -140,6 +141,38 @@ TEST(WallEntries, AreSortedAsAStableSortOfTheCopiesSortsThem) {
     EXPECT_EQ(SortedCubeEntries(given), expected) << given.size();
   }
   EXPECT_TRUE(SortedCubeEntries({}).empty());
+}
+
+// The cell index answers as a walk of the list in unit order would: the first unit at a cell counts, and
+// only with a transport, even when a later unit at that cell has one; a cleared list finds nothing.
+TEST(WallUnitLookup, TheFirstUnitAtACellAnswersAndOnlyWithATransport) {
+  const CUBE_MODEL_TABLE models = FactoryModels();
+  unit_test::AnsweringTransport transport;
+  const auto slot = [&](const char* name, std::uint8_t row, std::uint8_t column, CComBase* carrier) {
+    return CUBE_UNIT_SLOT{BuildSerialUnit(models, Unit(name, row, column, "T-707", ""), 4, 4).unit, carrier};
+  };
+  CUBE_WALL wall;
+  wall.units.push_back(slot("a", 0, 1, &transport));
+  wall.units.push_back(slot("b", 0, 1, &transport));
+  wall.units.push_back(slot("c", 2, 3, nullptr));
+  wall.units.push_back(slot("d", 2, 3, &transport));
+  wall.units.push_back(slot("e", 1, 0, &transport));
+  ASSERT_EQ(wall.units.size(), 5u);
+  const auto found = [&](std::uint8_t row, std::uint8_t column) {
+    const CUBE_UNIT_SLOT* unit = FindWallUnit(wall, {row, column});
+    return unit ? unit->unit->Name() : std::string("-");
+  };
+  EXPECT_EQ(found(0, 1), "a");
+  EXPECT_EQ(found(2, 3), "-");
+  EXPECT_EQ(found(1, 0), "e");
+  EXPECT_EQ(found(1, 1), "-");
+  EXPECT_EQ(FindUnitName(wall, 2, 3), "c");
+  EXPECT_EQ(FindUnitName(wall, 3, 3), "");
+
+  wall.units.clear();
+  EXPECT_EQ(found(0, 1), "-");
+  wall.units.push_back(slot("f", 0, 1, &transport));
+  EXPECT_EQ(found(0, 1), "f");
 }
 
 class WallRegistration : public UnitWallTest {};
