@@ -161,6 +161,9 @@ bool ResolveSignalFormatKind(CLORQResourceMgr& resources, const SPATH_ROAD_LIST&
 void ComputeUnitWndData(const SignalParamContext& context, const SPATH_ROAD_LIST& roads, const std::string& paramfile,
                         std::set<std::string>& loaded, const DEVICE_SWITCH_MAP* filter,
                         INNER_LORQ_WINDOW_SCOPED& scope) {
+  // The file each source's parameters were searched in (empty: the source names none), so that a source's
+  // own file is looked up once, not once per unit.
+  std::map<std::string, std::string> searchedFiles;
   std::string sourceText;
   bool haveSource = false;
   bool haveFirstHop = false;
@@ -197,8 +200,18 @@ void ComputeUnitWndData(const SignalParamContext& context, const SPATH_ROAD_LIST
         if (loaded.insert(hop.oid).second) {
           const std::string unitName(SkipBarPrefix(hop.oid));
           const std::string model = context.model ? context.model(restype::kUnit, unitName) : std::string();
-          context.store.GetSignalParams(sourceText, {hop.oid, hop.type, channel, hop.inportoutput, 0, false, model},
-                                        paramfile, entry.data);
+          const SIGNAL_PARAM_KEY key{hop.oid, hop.type, channel, hop.inportoutput, 0, false, model};
+          const auto searched = searchedFiles.find(sourceText);
+          if (searched == searchedFiles.end()) {
+            std::string file = paramfile;
+            if (context.store.GetSignalParams(sourceText, key, file, entry.data)) {
+              searchedFiles.emplace(sourceText, std::move(file));
+            }
+          } else if (!searched->second.empty()) {
+            std::string file = searched->second;
+            context.store.GetSignalParams(sourceText, key, file, entry.data);
+          }
+          // Else the source names no file and the key asks for no default one: nothing is stored for it.
         }
         entry.send = entry.data.empty() ? 0 : 1;
         if (entry.send && port.Point() == cell) scope.unitRecords[unitIndex].hasChannelParams = true;
