@@ -90,6 +90,11 @@ struct UNIT_LOCATION {
   std::set<std::string> walls;
 };
 
+struct UNIT_PLACE {
+  CUBE_POSITION cell;
+  CUBE_WALL_PTR wall;
+};
+
 // The entries sorted by name, then row, then column, as the wall keeps them; entries equal in all three
 // keep their order.
 std::vector<CUBE_ENTRY> SortedCubeEntries(const std::vector<CUBE_ENTRY>& entries);
@@ -114,6 +119,9 @@ class CCubeWallTable {
   void Clear();
 
   std::optional<UNIT_LOCATION> FindUnit(std::string_view name) const;
+  // The unit's cell and the first wall (by name) that holds it, found under one lock without copying the
+  // unit's entry; the wall is null when it is not registered. Nullopt for an unknown unit.
+  std::optional<UNIT_PLACE> FindUnitPlace(std::string_view name) const;
   // Adds the wall to the unit's wall set, making the entry (with this position and system id) when the unit
   // is new; an existing entry keeps its position and system id.
   void AddUnit(const CUBE_ENTRY& entry, std::int32_t systemId, const std::string& wall);

@@ -229,10 +229,28 @@ TEST_F(WallRegistration, SharedUnitsStayMappedWhileAWallHoldsThem) {
   ASSERT_EQ(Register("A", 1, 2, units), kOk);
   ASSERT_EQ(Register("B", 1, 2, units), kOk);
   EXPECT_EQ(Library().Walls().FindUnit("shared")->walls, (std::set<std::string>{"A", "B"}));
+  // The unit's place is its cell on the first of its walls by name.
+  const auto placeOnWall = [&](const char* name) {
+    const std::optional<UNIT_PLACE> place = Library().Walls().FindUnitPlace("shared");
+    return place && place->cell == CUBE_POSITION{0, 1} && place->wall == Wall(name);
+  };
+  EXPECT_TRUE(placeOnWall("A"));
   funcs.RemoveCubeWall("A");
   EXPECT_TRUE(Library().Walls().FindUnit("shared"));
+  EXPECT_TRUE(placeOnWall("B"));
   funcs.RemoveCubeWall("B");
   EXPECT_FALSE(Library().Walls().FindUnit("shared"));
+  EXPECT_FALSE(Library().Walls().FindUnitPlace("shared"));
+}
+
+TEST(WallTableUnitPlace, AUnitWhoseWallIsNotRegisteredHasACellButNoWall) {
+  CCubeWallTable table;
+  table.AddUnit(Unit("lone", 2, 3, "ZUK-70", ""), -1, "gone");
+  const std::optional<UNIT_PLACE> place = table.FindUnitPlace("lone");
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->cell, (CUBE_POSITION{2, 3}));
+  EXPECT_FALSE(place->wall);
+  EXPECT_FALSE(table.FindUnitPlace("other"));
 }
 
 }  // namespace
