@@ -164,6 +164,9 @@ void ComputeUnitWndData(const SignalParamContext& context, const SPATH_ROAD_LIST
   // The file each source's parameters were searched in (empty: the source names none), so that a source's
   // own file is looked up once, not once per unit.
   std::map<std::string, std::string> searchedFiles;
+  // The cells that have a unit record, so that a large window's roads find theirs without a walk of them all.
+  std::set<std::pair<std::int32_t, std::int32_t>> metCells;
+  for (const UNIT_RECORD& record : scope.unitRecords) metCells.emplace(record.cell.x, record.cell.y);
   std::string sourceText;
   bool haveSource = false;
   bool haveFirstHop = false;
@@ -173,9 +176,7 @@ void ComputeUnitWndData(const SignalParamContext& context, const SPATH_ROAD_LIST
       haveSource = true;
     }
     const GRID_POINT cell = UNIT_PORT::Unpack(road.dest.channel).Point();
-    const bool met = std::any_of(scope.unitRecords.begin(), scope.unitRecords.end(),
-                                 [&](const UNIT_RECORD& record) { return record.cell == cell; });
-    if (met) continue;
+    if (!metCells.emplace(cell.x, cell.y).second) continue;
     scope.unitRecords.push_back({cell, UNIT_PORT::Unpack(road.dest.channel).port, false});
     scope.unitParams.push_back(cell);
     const std::size_t unitIndex = scope.unitRecords.size() - 1;

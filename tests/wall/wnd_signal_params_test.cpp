@@ -255,3 +255,21 @@ TEST_F(UnitParamFilesTest, EachSourcesFileIsLookedUpOnceAndEveryUnitGetsWhatItsF
   EXPECT_EQ(Compute(""), refused);
   EXPECT_EQ(store.fileLookups, 2);
 }
+
+// A unit gets one record however many roads end on it, and a unit recorded before gets none.
+TEST_F(UnitParamFilesTest, EachCellIsRecordedOnce) {
+  Manager();
+  const SignalParamContext context{resources, cubeSdk, store, nullptr, true, nullptr};
+  INNER_LORQ_WINDOW_SCOPED scope(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
+                                 std::make_unique<INNER_LORQ_WINDOW>());
+  scope.unitRecords.push_back({{0, 0}, 1, false});
+  std::set<std::string> loaded;
+  ComputeUnitWndData(context, {UnitRoad(1, 0, 0), UnitRoad(1, 0, 1), UnitRoad(2, 0, 1), UnitRoad(1, 1, 1)}, "",
+                     loaded, nullptr, scope);
+  std::vector<std::pair<int, int>> records;
+  for (const UNIT_RECORD& record : scope.unitRecords) records.emplace_back(record.cell.x, record.cell.y);
+  EXPECT_EQ(records, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}}));
+  std::vector<std::pair<int, int>> params;
+  for (const GRID_POINT& cell : scope.unitParams) params.emplace_back(cell.x, cell.y);
+  EXPECT_EQ(params, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}));
+}
