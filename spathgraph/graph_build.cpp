@@ -157,9 +157,11 @@ const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, 
                                              description.type, description.model, this, true);
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
   auto hint = at;
-  if (named) hint = devices_.erase(at);  // a null entry: no caller holds it as the last of a kind
+  // A null entry (which the index lacks): no caller holds it as the last of a kind.
+  if (named) hint = devices_.erase(at);
   const std::string_view name = node->name;
   lastOfKind = devices_.emplace_hint(hint, name, std::move(node));
+  deviceIndex_.emplace(lastOfKind->first, &lastOfKind->second);
   return lastOfKind->second;
 }
 

@@ -60,13 +60,16 @@ CSPathDevicePtr CSPathVistor::CreateNode(const SPathDevice& description, bool re
 }
 
 CSPathDevicePtr CSPathVistor::FindDevice(std::string_view name) const {
-  const auto found = devices_.find(name);
-  return found == devices_.end() ? nullptr : found->second;
+  const auto found = deviceIndex_.find(name);
+  return found == deviceIndex_.end() ? nullptr : *found->second;
 }
 
 void CSPathVistor::RegisterDevice(const CSPathDevicePtr& node) {
   if (!node) return;
-  EnterNode(devices_, node);
+  // The entry of the name goes before the node it views may.
+  deviceIndex_.erase(node->name);
+  const CSPathDevicePtr& entered = EnterNode(devices_, node);
+  deviceIndex_.emplace(entered->name, &entered);
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
 }
 
@@ -90,12 +93,14 @@ RESULT_PAIR CSPathVistor::RemoveDevice(std::string_view name) {
     if (const auto multi = multiSignalDevices_.find(name); multi != multiSignalDevices_.end()) {
       multiSignalDevices_.erase(multi);
     }
+    deviceIndex_.erase(name);
     devices_.erase(found);
   }
   return {0, result_module::kSignalPath};
 }
 
 RESULT_PAIR CSPathVistor::ClearGraph() {
+  deviceIndex_.clear();
   devices_.clear();
   multiSignalDevices_.clear();
   ipVideo_.reset();

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
@@ -181,6 +182,9 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   CSPathDevicePtr none_;
   CSPathDevicePtr previewRoot_;
   DeviceMap devices_;
+  // The nodes of devices_ by name through a hash, for the look-ups of every hop of every route; an entry
+  // is made and dropped with its node's entry in devices_ (null entries have none).
+  std::unordered_map<std::string_view, const CSPathDevicePtr*> deviceIndex_;
   DeviceMap multiSignalDevices_;
   // Enters node under its name, replacing the entry of that name with one keyed by the new node's name.
   static const CSPathDevicePtr& EnterNode(DeviceMap& map, CSPathDevicePtr node);

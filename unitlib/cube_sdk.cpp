@@ -313,11 +313,10 @@ RESULT_PAIR SetSignal(const std::string& wall, CUBE_POSITION, std::uint8_t, std:
 RESULT_PAIR GetCubeResolutionInfo(const std::string& unit, bool libraryFlag, std::int32_t inputType,
                                   SIGNAL_RESOLUTION_INFO& info) {
   return Guarded(__func__, [&] {
-    const std::optional<UNIT_LOCATION> location = Library().Walls().FindUnit(unit);
-    if (!location) return kUnknownUnit;
-    const CUBE_WALL_PTR found = location->walls.empty() ? nullptr : FindWall(*location->walls.begin());
-    if (!found) return kUnknownWall;
-    return Engine().WallGetResolutionInfo({location->row, location->column}, info, *found, libraryFlag, inputType);
+    const std::optional<UNIT_PLACE> place = Library().Walls().FindUnitPlace(unit);
+    if (!place) return kUnknownUnit;
+    if (!place->wall) return kUnknownWall;
+    return Engine().WallGetResolutionInfo(place->cell, info, *place->wall, libraryFlag, inputType);
   });
 }
 

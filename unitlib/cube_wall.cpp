@@ -85,6 +85,17 @@ std::optional<UNIT_LOCATION> CCubeWallTable::FindUnit(std::string_view name) con
   return found->second;
 }
 
+std::optional<UNIT_PLACE> CCubeWallTable::FindUnitPlace(std::string_view name) const {
+  std::lock_guard lock(lock_);
+  const auto unit = units_.find(name);
+  if (unit == units_.end()) return std::nullopt;
+  UNIT_PLACE place{{unit->second.row, unit->second.column}, nullptr};
+  if (!unit->second.walls.empty()) {
+    if (const auto wall = walls_.find(*unit->second.walls.begin()); wall != walls_.end()) place.wall = wall->second;
+  }
+  return place;
+}
+
 void CCubeWallTable::AddUnit(const CUBE_ENTRY& entry, std::int32_t systemId, const std::string& wall) {
   std::lock_guard lock(lock_);
   auto [unit, added] = units_.try_emplace(entry.name);

@@ -16,6 +16,7 @@
 
 #include "core/cube_records.h"
 #include "unitlib/batch_kinds.h"
+#include "unitlib/wall_units.h"
 #include "unitlib/unit_requests.h"
 #include "unitproto/projector.h"
 #include "unitproto/cube_transport.h"
@@ -38,12 +39,6 @@ struct CUBE_QUEUED_COMMAND {
 // A calling thread's open batch on one wall: one queue per kind, in the order commands were queued.
 struct CUBE_COMMAND_BATCH {
   std::array<std::vector<CUBE_QUEUED_COMMAND>, kCubeBatchKindCount> queues;
-};
-
-// A unit that got a protocol object, and the wall transport that carries it.
-struct CUBE_UNIT_SLOT {
-  std::unique_ptr<CProjector> unit;
-  CComBase* transport = nullptr;
 };
 
 struct CUBE_WALL {
@@ -72,7 +67,7 @@ struct CUBE_WALL {
   std::unique_ptr<CComBase> serialTransport;
   std::unique_ptr<CComBase> serviceTransport;
   // In registration order, the wall's fixed unit order.
-  std::vector<CUBE_UNIT_SLOT> units;
+  CUBE_WALL_UNITS units;
   // Every operation on the wall's units holds it, so that one unit's object and line serve one caller at a time.
   std::recursive_mutex unitLock;
   // Guards batches; each calling thread touches only its own batch.
@@ -93,6 +88,11 @@ struct UNIT_LOCATION {
   std::uint8_t row = 0;
   std::uint8_t column = 0;
   std::set<std::string> walls;
+};
+
+struct UNIT_PLACE {
+  CUBE_POSITION cell;
+  CUBE_WALL_PTR wall;
 };
 
 // The entries sorted by name, then row, then column, as the wall keeps them; entries equal in all three
@@ -119,6 +119,9 @@ class CCubeWallTable {
   void Clear();
 
   std::optional<UNIT_LOCATION> FindUnit(std::string_view name) const;
+  // The unit's cell and the first wall (by name) that holds it, found under one lock without copying the
+  // unit's entry; the wall is null when it is not registered. Nullopt for an unknown unit.
+  std::optional<UNIT_PLACE> FindUnitPlace(std::string_view name) const;
   // Adds the wall to the unit's wall set, making the entry (with this position and system id) when the unit
   // is new; an existing entry keeps its position and system id.
   void AddUnit(const CUBE_ENTRY& entry, std::int32_t systemId, const std::string& wall);

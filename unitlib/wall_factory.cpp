@@ -156,12 +156,8 @@ bool CreateWallConnections(CCubeLibrary& library, const WallTransportFactory& tr
 }
 
 CUBE_UNIT_SLOT* FindWallUnit(CUBE_WALL& wall, CUBE_POSITION position) {
-  for (CUBE_UNIT_SLOT& slot : wall.units) {
-    if (slot.unit->Row() == position.row && slot.unit->Column() == position.column) {
-      return slot.transport ? &slot : nullptr;
-    }
-  }
-  return nullptr;
+  CUBE_UNIT_SLOT* slot = wall.units.FirstAt(position);
+  return slot && slot->transport ? slot : nullptr;
 }
 
 CUBE_UNIT_SLOT* FindWallUnitByName(CUBE_WALL& wall, std::string_view name) {
@@ -172,10 +168,8 @@ CUBE_UNIT_SLOT* FindWallUnitByName(CUBE_WALL& wall, std::string_view name) {
 }
 
 std::string FindUnitName(const CUBE_WALL& wall, std::uint8_t row, std::uint8_t column) {
-  for (const CUBE_UNIT_SLOT& slot : wall.units) {
-    if (slot.unit->Row() == row && slot.unit->Column() == column) return slot.unit->Name();
-  }
-  return {};
+  const CUBE_UNIT_SLOT* slot = wall.units.FirstAt({row, column});
+  return slot ? slot->unit->Name() : std::string();
 }
 
 const CUBE_ENTRY* FindCubeEntry(const CUBE_WALL& wall, std::string_view name) {

@@ -111,7 +111,8 @@ void CollectProcessorEntries(const ProcEntrySources& sources, const SPATH_ROAD& 
 
 void Query(ISignalParamStore* store, const std::string& source, const SIGNAL_PARAM_KEY& key,
            const std::string& paramFile, SIGNAL_PARAM_LIST& out) {
-  if (store) store->GetSignalParams(source, key, paramFile, out);
+  std::string file = paramFile;
+  if (store) store->GetSignalParams(source, key, file, out);
 }
 
 }  // namespace

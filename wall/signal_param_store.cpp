@@ -3,13 +3,14 @@
 #include "resdb/resdb_provider.h"
 #include "server/resource_mgr.h"
 
-void CProviderSignalParams::GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key,
-                                            const std::string& paramFile, SIGNAL_PARAM_LIST& out) {
+bool CProviderSignalParams::GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key,
+                                            std::string& paramFile, SIGNAL_PARAM_LIST& out) {
   const auto provider = resources_.MainProvider();
-  if (!provider || !provider->Table().ResDBGetSignalParam) return;
+  if (!provider || !provider->Table().ResDBGetSignalParam) return false;
   std::string file = paramFile;
   SIGNAL_PARAM_LIST found;
-  if (provider->Table().ResDBGetSignalParam(nullptr, source, key, file, found).Succeeded()) {
-    out.insert(out.end(), found.begin(), found.end());
-  }
+  if (!provider->Table().ResDBGetSignalParam(nullptr, source, key, file, found).Succeeded()) return false;
+  out.insert(out.end(), found.begin(), found.end());
+  paramFile = std::move(file);
+  return true;
 }

@@ -11,8 +11,9 @@ class ISignalParamStore {
  public:
   virtual ~ISignalParamStore() = default;
   // Appends the parameters stored for the key and the source (a signal or device OID) in the parameter
-  // file (empty: the source's own file) to out.
-  virtual void GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key, const std::string& paramFile,
+  // file (empty: the source's own file) to out. True when the store was searched: paramFile then holds the
+  // file searched, empty when the source names none.
+  virtual bool GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key, std::string& paramFile,
                                SIGNAL_PARAM_LIST& out) = 0;
 };
 
@@ -20,7 +21,7 @@ class ISignalParamStore {
 class CProviderSignalParams : public ISignalParamStore {
  public:
   explicit CProviderSignalParams(CLORQResourceMgr& resources) : resources_(resources) {}
-  void GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key, const std::string& paramFile,
+  bool GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key, std::string& paramFile,
                        SIGNAL_PARAM_LIST& out) override;
 
  private:

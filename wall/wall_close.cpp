@@ -2,6 +2,8 @@
 // devices. Each window leaves the list into a close scope that owns it while its devices are told to stop;
 // a window whose devices failed goes back to the end of the list with its routes.
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "core/type_codes.h"
 #include "platform/text.h"
@@ -45,6 +47,22 @@ void MarkClosedBy(SCOPE_LIST& scopes, const std::string& device) {
   for (auto& scope : scopes) {
     if (!scope->deviceItems.empty() || !WndRoutesUseDevice(*scope->window, device)) continue;
     scope->NewItem().result = wallcode::kOk;
+  }
+}
+
+// MarkClosedBy for each of the devices (sorted, without repeats) at once: a window is marked once however
+// many of them its roads use.
+void MarkClosedByAny(SCOPE_LIST& scopes, const std::vector<std::string_view>& devices) {
+  const auto named = [&devices](const std::string& oid) {
+    return std::binary_search(devices.begin(), devices.end(), std::string_view(oid));
+  };
+  for (auto& scope : scopes) {
+    if (!scope->deviceItems.empty()) continue;
+    const bool uses = std::any_of(scope->window->spathroad.begin(), scope->window->spathroad.end(), [&](const SPATH_ROAD& road) {
+      return named(road.dest.oid) ||
+             std::any_of(road.routing.begin(), road.routing.end(), [&](const SPATH_ROUTING& hop) { return named(hop.oid); });
+    });
+    if (uses) scope->NewItem().result = wallcode::kOk;
   }
 }
 
@@ -321,13 +339,15 @@ void CWall::ClearUnitWndsWhole(const std::string& wallOid, SCOPE_LIST& scopes) {
   if (!anyUnitTaken || CountWndsOfKinds(wndMgr_.Windows(), kUnitWndKinds) != 0) return;
   RESULT_ITEM item;
   if (manager_.Services().cubeSdk->CloseAllLspWnd(item, wallOid).Failed()) return;
-  std::set<std::string> unitWnds;
+  std::vector<std::string_view> unitWnds;
   for (const auto& scope : scopes) {
     for (const SPATH_ROAD& road : scope->window->spathroad) {
-      if (road.dest.type == restype::kUnitWnd) unitWnds.insert(road.dest.oid);
+      if (road.dest.type == restype::kUnitWnd) unitWnds.push_back(road.dest.oid);
     }
   }
-  for (const std::string& device : unitWnds) MarkClosedBy(scopes, device);
+  std::sort(unitWnds.begin(), unitWnds.end());
+  unitWnds.erase(std::unique(unitWnds.begin(), unitWnds.end()), unitWnds.end());
+  MarkClosedByAny(scopes, unitWnds);
 }
 
 void CWall::CloseTakenWnds(const std::set<std::string>& wholeProcessors, SCOPE_LIST& scopes) {

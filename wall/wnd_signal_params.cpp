@@ -161,6 +161,12 @@ bool ResolveSignalFormatKind(CLORQResourceMgr& resources, const SPATH_ROAD_LIST&
 void ComputeUnitWndData(const SignalParamContext& context, const SPATH_ROAD_LIST& roads, const std::string& paramfile,
                         std::set<std::string>& loaded, const DEVICE_SWITCH_MAP* filter,
                         INNER_LORQ_WINDOW_SCOPED& scope) {
+  // The file each source's parameters were searched in (empty: the source names none), so that a source's
+  // own file is looked up once, not once per unit.
+  std::map<std::string, std::string> searchedFiles;
+  // The cells that have a unit record, so that a large window's roads find theirs without a walk of them all.
+  std::set<std::pair<std::int32_t, std::int32_t>> metCells;
+  for (const UNIT_RECORD& record : scope.unitRecords) metCells.emplace(record.cell.x, record.cell.y);
   std::string sourceText;
   bool haveSource = false;
   bool haveFirstHop = false;
@@ -170,9 +176,7 @@ void ComputeUnitWndData(const SignalParamContext& context, const SPATH_ROAD_LIST
       haveSource = true;
     }
     const GRID_POINT cell = UNIT_PORT::Unpack(road.dest.channel).Point();
-    const bool met = std::any_of(scope.unitRecords.begin(), scope.unitRecords.end(),
-                                 [&](const UNIT_RECORD& record) { return record.cell == cell; });
-    if (met) continue;
+    if (!metCells.emplace(cell.x, cell.y).second) continue;
     scope.unitRecords.push_back({cell, UNIT_PORT::Unpack(road.dest.channel).port, false});
     scope.unitParams.push_back(cell);
     const std::size_t unitIndex = scope.unitRecords.size() - 1;
@@ -197,8 +201,18 @@ void ComputeUnitWndData(const SignalParamContext& context, const SPATH_ROAD_LIST
         if (loaded.insert(hop.oid).second) {
           const std::string unitName(SkipBarPrefix(hop.oid));
           const std::string model = context.model ? context.model(restype::kUnit, unitName) : std::string();
-          context.store.GetSignalParams(sourceText, {hop.oid, hop.type, channel, hop.inportoutput, 0, false, model},
-                                        paramfile, entry.data);
+          const SIGNAL_PARAM_KEY key{hop.oid, hop.type, channel, hop.inportoutput, 0, false, model};
+          const auto searched = searchedFiles.find(sourceText);
+          if (searched == searchedFiles.end()) {
+            std::string file = paramfile;
+            if (context.store.GetSignalParams(sourceText, key, file, entry.data)) {
+              searchedFiles.emplace(sourceText, std::move(file));
+            }
+          } else if (!searched->second.empty()) {
+            std::string file = searched->second;
+            context.store.GetSignalParams(sourceText, key, file, entry.data);
+          }
+          // Else the source names no file and the key asks for no default one: nothing is stored for it.
         }
         entry.send = entry.data.empty() ? 0 : 1;
         if (entry.send && port.Point() == cell) scope.unitRecords[unitIndex].hasChannelParams = true;

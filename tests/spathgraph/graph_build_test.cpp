@@ -121,6 +121,35 @@ TEST_F(GraphBuild, OnePassFindsEachNameWhateverTheOrder) {
   }
 }
 
+// A name finds the node the device list holds under it, through every way nodes come and go.
+TEST_F(GraphBuild, EveryNameFindsTheListedNodeAsNodesComeAndGo) {
+  const auto expectFindsListed = [&](const std::string& when) {
+    for (const auto& [name, node] : graph.Devices()) EXPECT_EQ(graph.FindDevice(name), node) << when << " " << name;
+  };
+  for (const char* name : {"ZEMB_MATRIX.b", "ZEMB_MATRIX.a", "ZEMB_MATRIX.c"}) Add(Device(name, restype::kMatrix, {}, {}));
+  expectFindsListed("added");
+  const auto replacement = std::make_shared<CSPathDevice>("ZEMB_MATRIX.a", restype::kMatrix, "other", &graph, true);
+  graph.RegisterDevice(replacement);
+  EXPECT_EQ(graph.FindDevice("ZEMB_MATRIX.a"), replacement);
+  const auto extra = std::make_shared<CSPathDevice>("ZEMB_MATRIX.z", restype::kMatrix, "", &graph, true);
+  graph.RegisterDevice(extra);
+  graph.RegisterDevice(extra);
+  EXPECT_EQ(graph.FindDevice("ZEMB_MATRIX.z"), extra);
+  expectFindsListed("registered");
+  graph.RemoveDevice("ZEMB_MATRIX.b");
+  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.b"));
+  expectFindsListed("removed");
+  Add(Device("ZEMB_MATRIX.b", restype::kMatrix, {}, {}));
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.b"));
+  expectFindsListed("added again");
+  graph.ClearGraph();
+  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.a"));
+  EXPECT_FALSE(graph.FindDevice("ZEMB_MATRIX.z"));
+  Add(Device("ZEMB_MATRIX.a", restype::kMatrix, {}, {}));
+  expectFindsListed("after clearing");
+  EXPECT_TRUE(graph.FindDevice("ZEMB_MATRIX.a"));
+}
+
 TEST_F(GraphBuild, AddingADescriptionTwiceKeepsOneNodeAndItsOutputCounts) {
   const auto first = Add(Device("ZEMB_MATRIX.a", restype::kMatrix, {In(1, {1})}, {Out(1, {1}), Out(2, {1})}));
   const auto link = first->GetOutLink(1);

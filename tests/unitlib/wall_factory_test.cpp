@@ -9,6 +9,7 @@
 #include "unit_wall_fixture.h"
 #include "unitlib/cube_wall_engine.h"
 #include "unitlib/serial_port_layer.h"
+#include "unitproto/answering_transport.h"
 #include "unitproto/lcd08_projector.h"
 #include "unitproto/qeb_lcd_projector.h"
 #include "unitproto/xub_projector.h"
@@ -142,6 +143,38 @@ TEST(WallEntries, AreSortedAsAStableSortOfTheCopiesSortsThem) {
   EXPECT_TRUE(SortedCubeEntries({}).empty());
 }
 
+// The cell index answers as a walk of the list in unit order would: the first unit at a cell counts, and
+// only with a transport, even when a later unit at that cell has one; a cleared list finds nothing.
+TEST(WallUnitLookup, TheFirstUnitAtACellAnswersAndOnlyWithATransport) {
+  const CUBE_MODEL_TABLE models = FactoryModels();
+  unit_test::AnsweringTransport transport;
+  const auto slot = [&](const char* name, std::uint8_t row, std::uint8_t column, CComBase* carrier) {
+    return CUBE_UNIT_SLOT{BuildSerialUnit(models, Unit(name, row, column, "T-707", ""), 4, 4).unit, carrier};
+  };
+  CUBE_WALL wall;
+  wall.units.push_back(slot("a", 0, 1, &transport));
+  wall.units.push_back(slot("b", 0, 1, &transport));
+  wall.units.push_back(slot("c", 2, 3, nullptr));
+  wall.units.push_back(slot("d", 2, 3, &transport));
+  wall.units.push_back(slot("e", 1, 0, &transport));
+  ASSERT_EQ(wall.units.size(), 5u);
+  const auto found = [&](std::uint8_t row, std::uint8_t column) {
+    const CUBE_UNIT_SLOT* unit = FindWallUnit(wall, {row, column});
+    return unit ? unit->unit->Name() : std::string("-");
+  };
+  EXPECT_EQ(found(0, 1), "a");
+  EXPECT_EQ(found(2, 3), "-");
+  EXPECT_EQ(found(1, 0), "e");
+  EXPECT_EQ(found(1, 1), "-");
+  EXPECT_EQ(FindUnitName(wall, 2, 3), "c");
+  EXPECT_EQ(FindUnitName(wall, 3, 3), "");
+
+  wall.units.clear();
+  EXPECT_EQ(found(0, 1), "-");
+  wall.units.push_back(slot("f", 0, 1, &transport));
+  EXPECT_EQ(found(0, 1), "f");
+}
+
 class WallRegistration : public UnitWallTest {};
 
 TEST_F(WallRegistration, BuildsUnitsFromUrlsAndLeavesOutWhatCannotBeReached) {
@@ -196,10 +229,28 @@ TEST_F(WallRegistration, SharedUnitsStayMappedWhileAWallHoldsThem) {
   ASSERT_EQ(Register("A", 1, 2, units), kOk);
   ASSERT_EQ(Register("B", 1, 2, units), kOk);
   EXPECT_EQ(Library().Walls().FindUnit("shared")->walls, (std::set<std::string>{"A", "B"}));
+  // The unit's place is its cell on the first of its walls by name.
+  const auto placeOnWall = [&](const char* name) {
+    const std::optional<UNIT_PLACE> place = Library().Walls().FindUnitPlace("shared");
+    return place && place->cell == CUBE_POSITION{0, 1} && place->wall == Wall(name);
+  };
+  EXPECT_TRUE(placeOnWall("A"));
   funcs.RemoveCubeWall("A");
   EXPECT_TRUE(Library().Walls().FindUnit("shared"));
+  EXPECT_TRUE(placeOnWall("B"));
   funcs.RemoveCubeWall("B");
   EXPECT_FALSE(Library().Walls().FindUnit("shared"));
+  EXPECT_FALSE(Library().Walls().FindUnitPlace("shared"));
+}
+
+TEST(WallTableUnitPlace, AUnitWhoseWallIsNotRegisteredHasACellButNoWall) {
+  CCubeWallTable table;
+  table.AddUnit(Unit("lone", 2, 3, "ZUK-70", ""), -1, "gone");
+  const std::optional<UNIT_PLACE> place = table.FindUnitPlace("lone");
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->cell, (CUBE_POSITION{2, 3}));
+  EXPECT_FALSE(place->wall);
+  EXPECT_FALSE(table.FindUnitPlace("other"));
 }
 
 }  // namespace

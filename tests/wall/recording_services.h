@@ -591,15 +591,17 @@ class ScriptedRoutes : public ISPathFinder, public ISPathVistor {
   std::map<std::pair<std::string, std::int32_t>, std::map<std::int32_t, int>> outputUses_;
 };
 
-// Stored signal parameters by key device and channel.
+// Stored signal parameters by key device and channel, in one file that every source uses.
 class FakeSignalParams : public ISignalParamStore {
  public:
-  void GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key, const std::string&,
+  bool GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key, std::string& paramFile,
                        SIGNAL_PARAM_LIST& out) override {
     ++queries;
     lastSource = source;
+    if (paramFile.empty()) paramFile = "fake";
     const auto found = stored.find({key.deviceid, key.channel});
     if (found != stored.end()) out.insert(out.end(), found->second.begin(), found->second.end());
+    return true;
   }
   std::map<std::pair<std::string, std::int32_t>, SIGNAL_PARAM_LIST> stored;
   int queries = 0;

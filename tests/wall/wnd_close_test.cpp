@@ -46,6 +46,33 @@ TEST_F(OpenCloseTest, ClearingAWallWithUnitWindowsClosesThemAsAWholeAfterTakingT
   ExpectAllReleased("cleared");
 }
 
+// The last unit windows closed by id go as a whole: each window is told closed by that one command, with
+// one good item before its units' releases, and none is closed on its units.
+TEST_F(OpenCloseTest, ClosingTheLastUnitWindowsGivesEachOneItemOfTheWholeClose) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0, 0), UnitRequest(2, 1, 1, 1), UnitRequest(3, 0, 1, 2)}), wallcode::kOk);
+  const std::vector<std::int32_t> ids = Handles(*wall);
+  ASSERT_EQ(ids.size(), 3u);
+  cubeSdk.log.Clear();
+  ASSERT_EQ(Close(*wall, {ids.begin(), ids.end()}), wallcode::kOk);
+  EXPECT_EQ(cubeSdk.log.Calls().front(), "close-all ZEMB_VWALL.w");
+  const auto calls = cubeSdk.log.Calls();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.rfind("CloseLspWnd", 0) == 0; }), 0);
+  // Each window's first item is the whole close's; its units' own releases follow.
+  std::vector<std::string> items;
+  for (const auto& result : results) {
+    EXPECT_EQ(result.status, wallcode::kOk);
+    for (const auto& item : result.items) {
+      const auto window = std::find(ids.begin(), ids.end(), result.handle) - ids.begin();
+      items.push_back(std::to_string(window) + " " + item.name + " " + std::to_string(item.result.code));
+    }
+  }
+  EXPECT_EQ(items, (std::vector<std::string>{"0  0", "0 ReleaseInner 0", "1  0", "1 ReleaseInner 0", "2  0",
+                                             "2 ReleaseInner 0"}));
+  EXPECT_TRUE(Handles(*wall).empty());
+  ExpectAllReleased("closed as a whole");
+}
+
 TEST_F(OpenCloseTest, ClosingByIdReportsMissingAndLockedWindows) {
   const auto wall = UnitWall();
   ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 0, 1), UnitRequest(3, 1, 0)}), wallcode::kOk);

@@ -173,3 +173,103 @@ TEST(RouteTargets, RoadsWithoutSourceOrTypedHopGiveNoTarget) {
 }
 
 }  // namespace
+
+// Parameters by file and unit interface, as the resource database keeps them: a source uses the file it
+// names, and without one (and no default asked for) nothing is found. Counts the look-ups of a source's file.
+class FiledSignalParams : public ISignalParamStore {
+ public:
+  bool GetSignalParams(const std::string& source, const SIGNAL_PARAM_KEY& key, std::string& paramFile,
+                       SIGNAL_PARAM_LIST& out) override {
+    if (refusals > 0) {
+      --refusals;
+      return false;
+    }
+    if (paramFile.empty()) {
+      ++fileLookups;
+      if (const auto own = ownFiles.find(source); own != ownFiles.end()) paramFile = own->second;
+    }
+    if (paramFile.empty()) return true;
+    if (const auto found = stored.find({paramFile, key.deviceid}); found != stored.end()) {
+      out.insert(out.end(), found->second.begin(), found->second.end());
+    }
+    return true;
+  }
+  std::map<std::string, std::string> ownFiles;
+  std::map<std::pair<std::string, std::string>, SIGNAL_PARAM_LIST> stored;
+  int fileLookups = 0;
+  int refusals = 0;
+};
+
+// Signal 1 names file "f1", signal 2 none; units (0, 0) to (0, 2) show signal 1, (1, 0) and (1, 1) signal 2.
+class UnitParamFilesTest : public OpenCloseTest {
+ protected:
+  UnitParamFilesTest() {
+    store.ownFiles[Signal(1)] = "f1";
+    for (const auto& [row, column] : kCells) {
+      for (const char* file : {"f1", "f9", ""}) {
+        store.stored[{file, Interface(row, column)}] = {{"file", file}, {"unit", Unit(row, column)}};
+      }
+    }
+  }
+  static std::string Interface(int row, int column) { return "IN|" + Unit(row, column); }
+  // The parameters each unit's interface channel got.
+  std::map<std::string, SIGNAL_PARAM_LIST> Compute(const std::string& paramfile) {
+    SPATH_ROAD_LIST roads;
+    for (const auto& [row, column] : kCells) roads.push_back(UnitRoad(row == 0 ? 1 : 2, row, column));
+    Manager();
+    const SignalParamContext context{resources, cubeSdk, store, nullptr, true, nullptr};
+    INNER_LORQ_WINDOW_SCOPED scope(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
+                                   std::make_unique<INNER_LORQ_WINDOW>());
+    std::set<std::string> loaded;
+    ComputeUnitWndData(context, roads, paramfile, loaded, nullptr, scope);
+    std::map<std::string, SIGNAL_PARAM_LIST> got;
+    for (const auto& [key, entry] : scope.unitChannels) got[Unit(key.y, key.x)] = entry.data;
+    return got;
+  }
+  static SIGNAL_PARAM_LIST In(const char* file, int row, int column) {
+    return {{"file", file}, {"unit", Unit(row, column)}};
+  }
+  static constexpr std::pair<int, int> kCells[] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}};
+  FiledSignalParams store;
+};
+
+TEST_F(UnitParamFilesTest, EachSourcesFileIsLookedUpOnceAndEveryUnitGetsWhatItsFileHolds) {
+  const std::map<std::string, SIGNAL_PARAM_LIST> own{
+      {Unit(0, 0), In("f1", 0, 0)}, {Unit(0, 1), In("f1", 0, 1)}, {Unit(0, 2), In("f1", 0, 2)}, {Unit(1, 0), {}}, {Unit(1, 1), {}}};
+  EXPECT_EQ(Compute(""), own);
+  EXPECT_EQ(store.fileLookups, 2) << "once per source";
+
+  // The window's own file serves every source, and nobody's file is looked up.
+  store.fileLookups = 0;
+  const std::map<std::string, SIGNAL_PARAM_LIST> window{{Unit(0, 0), In("f9", 0, 0)}, {Unit(0, 1), In("f9", 0, 1)},
+                                                        {Unit(0, 2), In("f9", 0, 2)}, {Unit(1, 0), In("f9", 1, 0)},
+                                                        {Unit(1, 1), In("f9", 1, 1)}};
+  EXPECT_EQ(Compute("f9"), window);
+  EXPECT_EQ(store.fileLookups, 0);
+
+  // A search the store could not make teaches nothing: the next unit of that source asks again.
+  store.fileLookups = 0;
+  store.refusals = 1;
+  std::map<std::string, SIGNAL_PARAM_LIST> refused = own;
+  refused[Unit(0, 0)] = {};
+  EXPECT_EQ(Compute(""), refused);
+  EXPECT_EQ(store.fileLookups, 2);
+}
+
+// A unit gets one record however many roads end on it, and a unit recorded before gets none.
+TEST_F(UnitParamFilesTest, EachCellIsRecordedOnce) {
+  Manager();
+  const SignalParamContext context{resources, cubeSdk, store, nullptr, true, nullptr};
+  INNER_LORQ_WINDOW_SCOPED scope(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(),
+                                 std::make_unique<INNER_LORQ_WINDOW>());
+  scope.unitRecords.push_back({{0, 0}, 1, false});
+  std::set<std::string> loaded;
+  ComputeUnitWndData(context, {UnitRoad(1, 0, 0), UnitRoad(1, 0, 1), UnitRoad(2, 0, 1), UnitRoad(1, 1, 1)}, "",
+                     loaded, nullptr, scope);
+  std::vector<std::pair<int, int>> records;
+  for (const UNIT_RECORD& record : scope.unitRecords) records.emplace_back(record.cell.x, record.cell.y);
+  EXPECT_EQ(records, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}}));
+  std::vector<std::pair<int, int>> params;
+  for (const GRID_POINT& cell : scope.unitParams) params.emplace_back(cell.x, cell.y);
+  EXPECT_EQ(params, (std::vector<std::pair<int, int>>{{1, 0}, {1, 1}}));
+}
