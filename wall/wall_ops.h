@@ -55,7 +55,6 @@ struct MovedWndParams {
   };
   std::map<std::string, Processor> byProcessor;  // by processor OID, the further processors of an entry too
   std::optional<PROC_PARAM_MAP> sourceless;
-  PROC_PARAM_MAP none;
 
   const PROC_PARAM_MAP& Of(const std::string& processor) const;
 };
