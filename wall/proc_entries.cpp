@@ -111,8 +111,9 @@ void CollectProcessorEntries(const ProcEntrySources& sources, const SPATH_ROAD& 
 
 void Query(ISignalParamStore* store, const std::string& source, const SIGNAL_PARAM_KEY& key,
            const std::string& paramFile, SIGNAL_PARAM_LIST& out) {
-  std::string file = paramFile;
-  if (store) store->GetSignalParams(source, key, file, out);
+  if (!store) return;
+  std::string file = paramFile;  // what the store says it searched is not needed here
+  store->GetSignalParams(source, key, file, out);
 }
 
 }  // namespace

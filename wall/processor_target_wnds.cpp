@@ -35,6 +35,17 @@ void OpenOnTarget(IProcessorMgr& processors, const std::string& output, INNER_LO
 
 }  // namespace
 
+void CollectOnProcessor(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
+                        std::int32_t sources, RESULT_ITEM& item) {
+  RESULT_ITEM* collecting = &item;
+  if (sources > 0 && entry.signalType == sigtype::kIpVideo) {
+    KeepUnservedAnswer(processors.GetWndStatus(entry.oid, entry.procOptions, item), item);
+    collecting = &scope.NewItem();
+  }
+  entry.openFlag = true;
+  SwitchCollectChannel(processors, entry.oid, entry.port, *collecting, entry.outports, entry.signalType);
+}
+
 void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext& context,
                              INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
                              const std::string& processorHop) {
@@ -44,16 +55,11 @@ void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext
     scope.status->status = wallcode::kPartly;
     return;
   }
-  RESULT_ITEM* item = &scope.NewItem();
+  RESULT_ITEM& item = scope.NewItem();
   if (platform::EqualsNoCase(entry.oid, processorHop) && TargetRectHasSize(window.wndrect)) {
-    OpenOnTarget(processors, entry.oid, window, entry.procOptions, *item);
+    OpenOnTarget(processors, entry.oid, window, entry.procOptions, item);
   } else {
-    if (count > 0 && entry.signalType == sigtype::kIpVideo) {
-      KeepUnservedAnswer(processors.GetWndStatus(entry.oid, entry.procOptions, *item), *item);
-      item = &scope.NewItem();
-    }
-    entry.openFlag = true;
-    SwitchCollectChannel(processors, entry.oid, entry.port, *item, entry.outports, entry.signalType);
+    CollectOnProcessor(processors, scope, entry, count, item);
   }
   for (auto& [oid, output] : entry.inputs) {
     if (!TargetRectHasSize(window.wndrect)) {

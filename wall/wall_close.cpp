@@ -42,17 +42,9 @@ bool ClearsAsWhole(const std::string& model) {
   return false;
 }
 
-// Marks every scope whose window ends on or passes the device as closed by a clear of that device.
-void MarkClosedBy(SCOPE_LIST& scopes, const std::string& device) {
-  for (auto& scope : scopes) {
-    if (!scope->deviceItems.empty() || !WndRoutesUseDevice(*scope->window, device)) continue;
-    scope->NewItem().result = wallcode::kOk;
-  }
-}
-
-// MarkClosedBy for each of the devices (sorted, without repeats) at once: a window is marked once however
-// many of them its roads use.
-void MarkClosedByAny(SCOPE_LIST& scopes, const std::vector<std::string_view>& devices) {
+// Marks every scope whose window ends on or passes one of the devices (sorted, without repeats) as closed by
+// a clear of them: a window is marked once however many of them its roads use.
+void MarkClosedBy(SCOPE_LIST& scopes, const std::vector<std::string_view>& devices) {
   const auto named = [&devices](const std::string& oid) {
     return std::binary_search(devices.begin(), devices.end(), std::string_view(oid));
   };
@@ -347,7 +339,7 @@ void CWall::ClearUnitWndsWhole(const std::string& wallOid, SCOPE_LIST& scopes) {
   }
   std::sort(unitWnds.begin(), unitWnds.end());
   unitWnds.erase(std::unique(unitWnds.begin(), unitWnds.end()), unitWnds.end());
-  MarkClosedByAny(scopes, unitWnds);
+  MarkClosedBy(scopes, unitWnds);
 }
 
 void CWall::CloseTakenWnds(const std::set<std::string>& wholeProcessors, SCOPE_LIST& scopes) {
@@ -358,7 +350,7 @@ void CWall::CloseTakenWnds(const std::set<std::string>& wholeProcessors, SCOPE_L
   processors.BeginBatch(batch);
   for (const std::string& processor : wholeProcessors) {
     RESULT_ITEM item;
-    if (processors.ClearWnds(processor, item).Succeeded()) MarkClosedBy(scopes, processor);
+    if (processors.ClearWnds(processor, item).Succeeded()) MarkClosedBy(scopes, {processor});
   }
   for (auto& scope : scopes) {
     if (scope->deviceItems.empty()) CloseWndOnDevices(*scope);

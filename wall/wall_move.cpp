@@ -165,6 +165,7 @@ const PROC_PARAM_MAP& MovedWndParams::Of(const std::string& processor) const {
   const auto found = byProcessor.find(processor);
   if (found != byProcessor.end() && found->second.sources > 0) return found->second.params;
   if (sourceless) return *sourceless;
+  static const PROC_PARAM_MAP none;
   return found != byProcessor.end() ? found->second.params : none;
 }
 

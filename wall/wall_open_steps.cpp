@@ -83,7 +83,7 @@ void CWall::OpenProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scop
     entry.procOptions["column-screen"] = std::to_string(window.splitcols);
     entry.procOptions["signal-count"] = std::to_string(std::min(window.splitrows * window.splitcols, count));
     const WND_RECT rect = RectOnDevice(*layout, entry.oid, window.wndrect);
-    RESULT_ITEM* item = &scope.NewItem();
+    RESULT_ITEM& item = scope.NewItem();
     if (HasSize(rect)) {
       switch (entry.signalType) {
         case sigtype::kIpVideo:
@@ -103,16 +103,11 @@ void CWall::OpenProcessorWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scop
           break;
       }
       KeepUnservedAnswer(
-          services.processors->OpenWnd(entry.oid, rect, style, window.devhandle, window.type, entry.procOptions, *item),
-          *item);
+          services.processors->OpenWnd(entry.oid, rect, style, window.devhandle, window.type, entry.procOptions, item),
+          item);
     } else {
       // Not on this wall: the processor only collects the signal for the windows it shows elsewhere.
-      if (count > 0 && entry.signalType == sigtype::kIpVideo) {
-        KeepUnservedAnswer(services.processors->GetWndStatus(entry.oid, entry.procOptions, *item), *item);
-        item = &scope.NewItem();
-      }
-      entry.openFlag = true;
-      SwitchCollectChannel(*services.processors, entry.oid, entry.port, *item, entry.outports, entry.signalType);
+      CollectOnProcessor(*services.processors, scope, entry, count, item);
     }
     const std::string signal = entry.procOptions["signal"];
     for (const auto& [oid, input] : entry.inputs) {

@@ -55,7 +55,6 @@ struct MovedWndParams {
   };
   std::map<std::string, Processor> byProcessor;  // by processor OID, the further processors of an entry too
   std::optional<PROC_PARAM_MAP> sourceless;
-  PROC_PARAM_MAP none;
 
   const PROC_PARAM_MAP& Of(const std::string& processor) const;
 };
@@ -72,6 +71,11 @@ void SwitchWndInputs(const WallServices& services, const std::string& wallName, 
 // processor windows.
 void ReleaseWndDeviceResources(const WallServices& services, const std::string& wallName,
                                INNER_LORQ_WINDOW_SCOPED& scope, bool giveBackChannels = true);
+// A processor that does not show the window collects its signal for the windows shown elsewhere: an IP-video
+// entry with sources first asks the window's status (into item), then its collecting channel is switched (into
+// item, or a new one after a status request); an unserved processor's answer is kept.
+void CollectOnProcessor(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
+                        std::int32_t sources, RESULT_ITEM& item);
 // The processor-window steps of one processor target of a multi-device or preview window: the window opens
 // on the processor its route reaches it through (processorHop) when it has a size; any other target collects
 // the signal for it; then every further processor of the target's family opens it too (or, for a window
