@@ -1,10 +1,10 @@
 #pragma once
-// The bounds within which every matrix script is compiled and run, wherever that happens (the controllers'
-// script runners, the script dialog's trial and its check before storing, the fuzz target): the check of the
-// text (matrix_script_text_check.h), compiling on a thread with a deep stack, a memory budget for everything the script's engine
-// holds and makes, the engine's own call-depth limits, and a time limit on each run (the global
-// initialisers, one make_code) through the line callback. A script that goes beyond one counts as a script
-// that does not build, or as a run that failed.
+// The bounds within which every matrix script is compiled and run, wherever that happens (the controllers' script
+// runners, the script dialog's trial and its check before storing, the fuzz target): the check of the text
+// (matrix_script_text_check.h), compiling on a thread with a deep stack, a memory budget for everything the script's
+// engine holds and makes, the engine's own call-depth limits, and a time limit on each run (the global initialisers,
+// one make_code) through the line callback. A script that goes beyond one counts as a script that does not build, or as
+// a run that failed.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

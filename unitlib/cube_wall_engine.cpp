@@ -34,7 +34,7 @@ void CarryUnitCaches(const CUBE_WALL& from, CUBE_WALL& to) {
 }  // namespace
 
 CCubeWallEngine::CCubeWallEngine(CCubeLibrary& library, WallTransportFactory transports)
-    : CUnitlessWallEngine(library), library_(library), transports_(std::move(transports)) {}
+    : library_(library), transports_(std::move(transports)) {}
 
 RESULT_PAIR CCubeWallEngine::AddCubeWall(const std::string& name, std::int32_t rows, std::int32_t columns,
                                          const std::vector<CUBE_ENTRY>& entries, CUBE_POSITION syncCell) {

@@ -1,10 +1,14 @@
 #pragma once
 // The wall engine behind the function table: walls registered with a protocol object and a transport per unit,
 // per-thread command batches, window positions, switching, unit queries, settings and synchronisation.
-#include "unitlib/unitless_wall_engine.h"
+#include "unitlib/wall_engine.h"
 #include "unitlib/wall_factory.h"
 
-class CCubeWallEngine : public CUnitlessWallEngine {
+class CCubeLibrary;
+
+// Serves every operation itself, sharing no answer with the engine that reaches no unit: an operation added
+// to the interface is not served here by that engine's answer unawares.
+class CCubeWallEngine : public ICubeWallEngine {
  public:
   explicit CCubeWallEngine(CCubeLibrary& library, WallTransportFactory transports = MakeWallTransports);
 

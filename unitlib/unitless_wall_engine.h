@@ -1,9 +1,8 @@
 #pragma once
-// The library's wall engine that reaches no unit, and the base of the one that does: walls are registered
-// with their grid, units and synchronisation cell, and a wall with third-generation units registers them with
-// the controller service. Whatever reaches no unit answers here: unit operations {0x100c, 0x30001} (no unit
-// there), batches and closes succeed with nothing to send, and window positions are refused before any unit
-// is addressed. The engine that drives the units overrides what it serves.
+// The library's wall engine that reaches no unit: walls are registered with their grid, units and
+// synchronisation cell, and a wall with third-generation units registers them with the controller service.
+// Whatever reaches no unit answers here: unit operations {0x100c, 0x30001} (no unit there), batches and
+// closes succeed with nothing to send, and window positions are refused before any unit is addressed.
 #include "unitlib/wall_engine.h"
 
 class CCubeLibrary;
