@@ -11,9 +11,8 @@ if [[ "${1:-}" == "--sanitize" ]]; then
   sanitize=1
   shift
 fi
-names=("$@")
 targets=()
-for target in "${names[@]}"; do targets+=(--target "$target"); done
+for target in "$@"; do targets+=(--target "$target"); done
 if [[ -n "$sanitize" ]]; then
   build=${ZEMB_BUILD_DIR:-$root/build-asan}
   # Enough to find faults fast: light optimisation, line tables for the reports, no benchmarks.

@@ -49,7 +49,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   number=
   read -r -t 30 number <"$scratch/display" || true
   if [[ -z "$number" ]]; then
-    echo "run.sh: the virtual display (Xvfb) did not start:" >&2
+    echo "start.sh: the virtual display (Xvfb) did not start:" >&2
     cat "$scratch/xvfb.log" >&2
     exit 1
   fi

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device_notice.h"
@@ -117,6 +118,11 @@ class DeviceNoticeCapture {
   std::vector<platform::DEVICE_NOTICE> Notices() {
     std::lock_guard lock(mutex_);
     return notices_;
+  }
+  // The notices collected since the last call, which are then no longer held.
+  std::vector<platform::DEVICE_NOTICE> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(notices_, {});
   }
 
  private:

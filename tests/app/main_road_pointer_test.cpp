@@ -392,24 +392,27 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   ROAD_TRAFFIC traffic = Traffic(4, 1);
   ASSERT_TRUE(WindowOver(cell00, cell00));
 
-  // Widened: the matrix switches the outputs of the four units; one frame places the block.
-  pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
-  ASSERT_TRUE(WaitForWindowOver(cell00, cell11)) << ZembErrors();
-  traffic = Traffic(10, 1);
-  EXPECT_EQ(traffic.matrix, "1V1,2,5,6.");
-  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 22 20 03 D6"});
-  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
-  Picture("double_click_widened");
-
-  // Put back: the matrix switches the unit's output (the model has no release, the others keep the signal);
-  // one frame places the window.
-  pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
-  ASSERT_TRUE(WaitForWindowOver(cell00, cell00)) << ZembErrors();
-  traffic = Traffic(4, 1);
-  EXPECT_EQ(traffic.matrix, "1V1.");
-  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
-  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
-  Picture("double_click_restored");
+  // Widened, the matrix switches the outputs of the four units and one frame places the block; put back, the
+  // matrix switches the unit's output (the model has no release, the others keep the signal) and one frame
+  // places the window.
+  const struct {
+    const char* picture;
+    SCREEN_RECT last;  // the window's last cell after the double click
+    std::string matrix, unit;
+  } doubleClicks[] = {
+      {"double_click_widened", cell11, "1V1,2,5,6.", "D6 11 22 20 03 D6"},
+      {"double_click_restored", cell00, "1V1.", "D6 11 11 20 03 D6"},
+  };
+  for (const auto& c : doubleClicks) {
+    SCOPED_TRACE(c.picture);
+    pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
+    ASSERT_TRUE(WaitForWindowOver(cell00, c.last)) << ZembErrors();
+    traffic = Traffic(c.matrix.size(), 1);
+    EXPECT_EQ(traffic.matrix, c.matrix);
+    EXPECT_EQ(traffic.units, std::vector<std::string>{c.unit});
+    EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+    Picture(c.picture);
+  }
 
   // The units refuse the frame: the window stays on its cell, in the engine's answer and on the screen.
   units.RefuseFrames();

@@ -131,7 +131,6 @@ class MainRoadTest : public ::testing::Test {
   std::vector<MAIN_ROAD_STEP> steps;
   std::vector<MAIN_ROAD_STEP> awaitedSteps;  // what the check expects of the steps after the mark
 
-
  private:
   std::size_t matrixMark_ = 0, matrixMarkBytes_ = 0;
   std::size_t unitMark_ = 0;

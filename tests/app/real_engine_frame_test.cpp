@@ -455,9 +455,7 @@ TEST_F(RealEngineFrame, ARealisticInstallationShowsItsViewsFilled) {
   EXPECT_NE(groups.FindItem("ZEMB_GROUP.lobby"), nullptr) << "nested groups";
   EXPECT_EQ(f.MatrixList()->count(), 1);
   EXPECT_NE(f.SceneTree()->FindItem("ZEMB_SCENE.应急指挥"), nullptr);
-  const QImage picture = f.grab().toImage();
-  ASSERT_TRUE(QDir().mkpath(ZEMB_TEST_PICTURES));
-  ASSERT_TRUE(test_pictures::SaveWhole(picture, QString(ZEMB_TEST_PICTURES) + "/realistic_installation.png"));
+  SavePicture(f, "realistic_installation.png");
 }
 
 // A store whose tables lack columns the program reads: the window starts, and its status line says which.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -50,24 +51,26 @@ class ZembExecutableTest : public ::testing::Test {
     return zemb_process::SpawnZemb(work, data, extraEnv, errFile);
   }
 
-  // Starts zemb, waits until its window is up (it then catches the termination signals), sends it signal
-  // and waits for its end.
-  ZembRun StartAndSignal(int sig, const std::vector<std::string>& extraEnv = {}) {
+  // Starts zemb, waits until its window is up (it then catches the termination signals) and, when told is
+  // given, until its standard error so far satisfies told; sends it signal and waits for its end.
+  ZembRun StartAndSignal(int sig, const std::vector<std::string>& extraEnv = {},
+                         const std::function<bool(const std::string& err)>& told = {}) {
     ZembRun run;
     fs::path errFile;
     const pid_t pid = Spawn(extraEnv, errFile);
     if (pid < 0) return run;
     // Signals sent before zemb catches them would end it before it starts.
     bool ended = false;
-    WaitUntil([&] {
+    const bool up = WaitUntil([&] {
       ended = waitpid(pid, &run.status, WNOHANG) == pid;
-      return ended || CatchesTerminationSignals(pid);
+      return ended || (CatchesTerminationSignals(pid) && (!told || told(ReadBytes(errFile))));
     });
     if (ended) {
       run.err = ReadBytes(errFile);
       ADD_FAILURE() << "zemb ended before it could be signalled\n" << run.err;
       return run;
     }
+    if (!up && told) ADD_FAILURE() << "zemb did not tell what was awaited\n" << ReadBytes(errFile);
     kill(pid, sig);
     if (!WaitUntil([&] { return waitpid(pid, &run.status, WNOHANG) == pid; })) {
       kill(pid, SIGKILL);
@@ -240,27 +243,15 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
     installation.AddMatrix("main", "Creator", matrix.ControlString());
     installation.AddUnitWall("hall", 1, 1, stored_installation::SerialUnitLink(239));
   }
-  fs::path errFile;
-  const pid_t pid = Spawn({"ZEMB_COM239=" + (root / "no-such-line").string()}, errFile);
-  ASSERT_GT(pid, 0);
   const std::string matrixDown = "zemb: 矩阵 main (" + matrix.ControlString() + "): 无法连接 (Connection refused)\n";
   const std::string lineMissing = "zemb: 拼接墙 hall (COM239): 串口不存在 (No such file or directory)\n";
-  int status = 0;
-  bool ended = false;
-  const bool told = WaitUntil([&] {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    const std::string err = ReadBytes(errFile);
-    return ended || (CatchesTerminationSignals(pid) && err.find(matrixDown) != std::string::npos &&
-                     err.find(lineMissing) != std::string::npos);
-  });
-  if (!ended) kill(pid, SIGTERM);
-  if (!ended && !WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  const std::string err = ReadBytes(errFile);
-  ASSERT_TRUE(told && !ended) << err;
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  const ZembRun run = StartAndSignal(SIGTERM, {"ZEMB_COM239=" + (root / "no-such-line").string()},
+                                     [&](const std::string& err) {
+                                       return err.find(matrixDown) != std::string::npos &&
+                                              err.find(lineMissing) != std::string::npos;
+                                     });
+  const std::string& err = run.err;
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << err;
   EXPECT_EQ(err.find("已恢复正常"), std::string::npos) << err;
   EXPECT_EQ(err.find("ZEMB_MATRIX.main"), std::string::npos) << err;
   EXPECT_EQ(err.find("ZEMB_VWALL.hall"), std::string::npos) << err;

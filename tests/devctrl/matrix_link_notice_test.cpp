@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "devctrl/kelto_port.h"
@@ -29,17 +29,11 @@ class MatrixLinkNotices : public ::testing::Test {
  protected:
   void SetUp() override {
     std::signal(SIGPIPE, SIG_DFL);
-    platform::SetDeviceNoticeListener([this](const DEVICE_NOTICE& notice) {
-      std::lock_guard lock(mutex_);
-      heard_.push_back(notice);
-    });
+    notices_.emplace();
   }
-  void TearDown() override { platform::SetDeviceNoticeListener({}); }
+  void TearDown() override { notices_.reset(); }
   // What was heard since the last call.
-  std::vector<DEVICE_NOTICE> Heard() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(heard_, {});
-  }
+  std::vector<DEVICE_NOTICE> Heard() { return notices_->Take(); }
   static TCP_TIMING Short() {
     TCP_TIMING timing;
     timing.connect = 300ms;
@@ -50,8 +44,7 @@ class MatrixLinkNotices : public ::testing::Test {
   devctrl_test::ScopedHost host_;
 
  private:
-  std::mutex mutex_;
-  std::vector<DEVICE_NOTICE> heard_;
+  std::optional<test_support::DeviceNoticeCapture> notices_;
 };
 
 TEST_F(MatrixLinkNotices, ATcpMatrixThatRefusesIsToldOnceAndItsLineGoesWithTheFirstSendThatWorks) {

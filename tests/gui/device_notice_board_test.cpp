@@ -48,6 +48,15 @@ class DeviceNoticeBoardTest : public MainFrameTest {
     for (const QString& line : text.split('\n')) lines.push_back(line.toStdString());
     return lines;
   }
+  // The lines told on standard error since it was captured, without their "zemb: "; the capture ends.
+  static std::vector<std::string> ToldOnStandardError() {
+    std::istringstream err(testing::internal::GetCapturedStderr());
+    std::vector<std::string> told;
+    for (std::string line; std::getline(err, line);) {
+      if (line.rfind("zemb: ", 0) == 0) told.push_back(line.substr(6));
+    }
+    return told;
+  }
 
   const DEVICE_NOTICE refused{DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001",
                               DeviceFault::kCannotConnect, "Connection refused"};
@@ -88,13 +97,9 @@ TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksA
   EXPECT_TRUE(board->isHidden());
 
   // Standard error has each change once, in order.
-  std::istringstream err(testing::internal::GetCapturedStderr());
-  std::vector<std::string> told;
-  for (std::string line; std::getline(err, line);) {
-    if (line.rfind("zemb: ", 0) == 0) told.push_back(line.substr(6));
-  }
-  EXPECT_EQ(told, (std::vector<std::string>{refusedLine, missingLine, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常",
-                                            "拼接墙 大厅 (COM3): 已恢复正常"}));
+  EXPECT_EQ(ToldOnStandardError(),
+            (std::vector<std::string>{refusedLine, missingLine, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常",
+                                      "拼接墙 大厅 (COM3): 已恢复正常"}));
 }
 
 // A scene recalled while its devices fail (some of its windows do not open) is told in the status bar and
@@ -124,12 +129,7 @@ TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
   scenes.OnItemActivated(scene);
   ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
   EXPECT_EQ(dialogs.scenes.Applied().size(), 4u);
-  std::istringstream err(testing::internal::GetCapturedStderr());
-  std::vector<std::string> told;
-  for (std::string line; std::getline(err, line);) {
-    if (line.rfind("zemb: ", 0) == 0) told.push_back(line.substr(6));
-  }
-  EXPECT_EQ(told, (std::vector<std::string>{failed, "场景 日常值班: 已全部应用"}));
+  EXPECT_EQ(ToldOnStandardError(), (std::vector<std::string>{failed, "场景 日常值班: 已全部应用"}));
 }
 
 // At shut-down the store closes and the devices are let go: a device no longer driven leaves without a word
@@ -146,14 +146,10 @@ TEST_F(DeviceNoticeBoardTest, ADeviceLetGoLeavesSilentlyAndOneThatWorksAgainIsAl
   platform::ReportDeviceNotice({DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001", DeviceFault::kNone, ""});
   ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
 
-  std::istringstream err(testing::internal::GetCapturedStderr());
-  std::vector<std::string> told;
-  for (std::string line; std::getline(err, line);) {
-    if (line.rfind("zemb: ", 0) == 0) told.push_back(line.substr(6));
-  }
-  EXPECT_EQ(told, (std::vector<std::string>{"矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
-                                            "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)",
-                                            "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常"}));
+  EXPECT_EQ(ToldOnStandardError(),
+            (std::vector<std::string>{"矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
+                                      "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)",
+                                      "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常"}));
 }
 
 TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARecordIsNamedByItsOid) {

@@ -127,7 +127,6 @@ TEST_F(WallViewGestures, ADoubleClickWidensAWindowToWholeCellsAndTheNextPutsItBa
   DoubleClick(child, {50, 50});
   EXPECT_EQ(walls.calls.back().moves[0].wndrect, (WND_RECT{0, 0, 3840, 2160}));
   EXPECT_TRUE(notifier.messages.empty());
-
 }
 
 // The corner one pixel past a window's last row and column decides its far cell: a window on whole cells grows

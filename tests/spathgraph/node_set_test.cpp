@@ -33,7 +33,8 @@ void ExpectSame(const SPathNodeSet& set, const Reference& reference, std::uint32
 }
 
 // Random inserts and erases over few or many nodes (so that the set stays inline, grows, and erases in the
-// middle of probe runs), checked after every step against the standard set.
+// middle of probe runs): each step answers as the standard set does, and the whole sets are compared every
+// 97 steps and at the end.
 TEST(NodeSet, AnswersAsTheStandardSet) {
   std::mt19937 random(11);
   for (const std::uint32_t range : {5u, 12u, 40u, 300u}) {

@@ -2,10 +2,10 @@
 // name of every wall with units on it, once per change; a wall that goes takes its line back.
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <utility>
+#include <optional>
 
 #include "platform/device_notice.h"
+#include "test_support.h"
 #include "unit_wall_fixture.h"
 #include "unitlib/cube_transports.h"
 
@@ -27,19 +27,13 @@ class SerialLineNotices : public UnitWallTest {
  protected:
   void SetUp() override {
     UnitWallTest::SetUp();
-    platform::SetDeviceNoticeListener([this](const DEVICE_NOTICE& notice) {
-      std::lock_guard lock(mutex_);
-      heard_.push_back(notice);
-    });
+    notices_.emplace();
   }
   void TearDown() override {
-    platform::SetDeviceNoticeListener({});
+    notices_.reset();
     UnitWallTest::TearDown();
   }
-  std::vector<DEVICE_NOTICE> Heard() {
-    std::lock_guard lock(mutex_);
-    return std::exchange(heard_, {});
-  }
+  std::vector<DEVICE_NOTICE> Heard() { return notices_->Take(); }
   RESULT_PAIR SendOn(int com, std::string_view setting = "9600,N,8,1") {
     const std::uint8_t bytes[] = {0xD6, 0x11, 0x11, 0x10, 0x01, 0xD6};
     return transport_.Send(com, bytes, setting);
@@ -51,8 +45,7 @@ class SerialLineNotices : public UnitWallTest {
   CCubeSDKKeltoClient transport_{Library()};
 
  private:
-  std::mutex mutex_;
-  std::vector<DEVICE_NOTICE> heard_;
+  std::optional<test_support::DeviceNoticeCapture> notices_;
 };
 
 TEST_F(SerialLineNotices, EveryWallOnAMissingLineIsToldOnceAndTheLineGoesWhenItOpens) {
