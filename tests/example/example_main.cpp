@@ -17,15 +17,12 @@
 
 #include "example_installation.h"
 #include "sim/matrix_net_sim.h"
-#include "sim/serial_unit_sim.h"
+#include "sim/lcd08_frame_finder.h"
 #include "traffic_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// "T-707" units take frames of six bytes.
-constexpr std::size_t kUnitFrameBytes = 6;
 
 // Until standard input ends or a stop signal comes (the signals are blocked, so they wait on fd).
 void WaitForTheEnd(int signals) {
@@ -72,7 +69,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zemb_example: cannot write %s\n", trafficFile.c_str());
     return 1;
   }
-  sim::SerialUnitSimulator units{sim::FixedLengthFrames(kUnitFrameBytes)};
+  sim::SerialUnitSimulator units{sim::Lcd08Frames()};
   sim::MatrixTcpSimulator matrix;
   const std::string port = "COM" + std::to_string(example::kUnitCom);
   units.Log().Follow([&traffic, port](const sim::SIM_FRAME& frame) { traffic.Write(port, frame); });
