@@ -120,7 +120,18 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start\n" << display.Log();
   pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
   ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+  // What an earlier run left in the example's folder, beside its store: options, the unit log's switch, a
+  // day's unit log, a file the display-unit library wrote, the traffic. The start makes the folder anew.
+  const fs::path exampleFolder = temp.Path() / "tree" / "example";
+  const char* const leftovers[] = {"SERVERCONFIG.xml", "Config.ini", "cubecode2027-1-5.log",
+                                   "CubeSDK_XML/AutoScreenProtects.xml", "traffic.log"};
+  fs::create_directories(exampleFolder / "CubeSDK_XML");
+  for (const char* leftover : leftovers) test_support::WriteBytes(exampleFolder / leftover, "an earlier run's\n");
   ASSERT_TRUE(Start()) << Output() << Errors();
+  for (const char* leftover : leftovers) {
+    const fs::path file = exampleFolder / leftover;
+    EXPECT_TRUE(!fs::exists(file) || test_support::ReadBytes(file).find("earlier") == std::string::npos) << file;
+  }
 
   // The script says where the devices are and where their traffic goes.
   const std::string output = Output();
@@ -192,6 +203,26 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
   EXPECT_NE(Output().find("zemb has stopped."), std::string::npos) << Output();
   EXPECT_FALSE(fs::exists(unitPath)) << "the unit simulator's line is gone with it";
+}
+
+// zemb_example makes anew only a folder that is new, empty or one it made before (it holds the traffic log):
+// another folder is refused with its reason, and nothing in it is touched.
+TEST(ExampleDevices, AFolderThatNoEarlierRunMadeIsRefusedAndKept) {
+  test_support::TempFolder temp;
+  const fs::path folder = temp.Path() / "documents";
+  fs::create_directory(folder);
+  test_support::WriteBytes(folder / "notes.txt", "mine");
+  const pid_t pid = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
+                                        temp.Path() / "stderr.txt");
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  ASSERT_TRUE(zemb_process::WaitForExit(pid, status, 60s));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(test_support::ReadBytes(temp.Path() / "stderr.txt"),
+            "zemb_example: " + folder.string() + " is not empty and holds no traffic.log of an earlier run: name a "
+            "new or empty folder\n");
+  EXPECT_EQ(test_support::ReadBytes(folder / "notes.txt"), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace
