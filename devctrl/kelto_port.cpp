@@ -58,9 +58,7 @@ void CKelto::OpenPort() {
   int error = 0;
   port_ = OpenRawSerialPort(comNumber_, setting_, &error);
   if (port_) return;
-  const bool missing = error == ENOENT || error == ENODEV || error == ENXIO;
-  TellDevice("COM" + std::to_string(comNumber_),
-             missing ? platform::DeviceFault::kPortMissing : platform::DeviceFault::kCannotOpen,
+  TellDevice("COM" + std::to_string(comNumber_), platform::SerialOpenFault(error),
              error != 0 ? platform::ErrorText(error) : std::string());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/device_notice.h"
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -47,5 +48,10 @@ void SetDeviceNoticeListener(DeviceNoticeListener listener) {
 }
 
 std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+DeviceFault SerialOpenFault(int error) {
+  const bool missing = error == ENOENT || error == ENODEV || error == ENXIO;
+  return missing ? DeviceFault::kPortMissing : DeviceFault::kCannotOpen;
+}
 
 }  // namespace platform

@@ -13,7 +13,8 @@ namespace platform {
 enum class DeviceKind { kWall, kMatrix, kScene };
 
 enum class DeviceFault {
-  kNone,            // the device works (again)
+  kNone,            // the device works (again): bytes passed on its link in full; a port that opens or a
+                    // connection that is made says nothing of the device, so neither is told
   kNoLongerDriven,  // the program stopped driving the device through the port (removed, changed, shut down):
                     // whether it works is not known, and its fault is withdrawn
   kPortMissing,     // the serial device does not exist
@@ -45,5 +46,9 @@ void SetDeviceNoticeListener(DeviceNoticeListener listener);
 
 // The system's words for an errno value.
 std::string ErrorText(int error);
+
+// The fault of a serial device whose open failed with errno error: one that does not exist (or a number
+// that names none) is missing, any other reason makes it one that cannot be opened.
+DeviceFault SerialOpenFault(int error);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "unitlib/serial_line_notice.h"
 
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -63,8 +62,7 @@ void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
 }
 
 void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error) {
-  const bool missing = error == ENOENT || error == ENODEV || error == ENXIO;
-  ReportSerialLine(comNumber, missing ? platform::DeviceFault::kPortMissing : platform::DeviceFault::kCannotOpen,
+  ReportSerialLine(comNumber, platform::SerialOpenFault(error),
                    error != 0 ? platform::ErrorText(error) : std::string());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Faults of the display units' serial lines for the operator: the serial-port layer tells by COM number
-// when a line cannot be opened, hung up or opened again, and every wall with units on that line is named
-// in a device notice (platform/device_notice.h) of its own.
+// when a line cannot be opened, hung up or carried bytes again, and every wall with units on that line is
+// named in a device notice (platform/device_notice.h) of its own.
 #include <cstdint>
 #include <string>
 
@@ -10,8 +10,8 @@
 void NoteSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 
-// errno of the failed open: a device that does not exist (or a number that names none) is missing, any
-// other reason makes it one that cannot be opened.
+// errno of the failed open (platform::SerialOpenFault says which fault it is).
 void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error);
 void ReportSerialLineHungUp(std::uint16_t comNumber);
+// Bytes passed on the line.
 void ReportSerialLineWorks(std::uint16_t comNumber);

@@ -52,7 +52,7 @@ void ReportSerialPortWorks(PORT_RECORD& record) {
   ReportSerialLineWorks(record.comNumber);
   if (!record.faulted) return;
   record.faulted = false;
-  platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) + " is open again\n");
+  platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) + " carries bytes again\n");
 }
 
 std::shared_ptr<PORT_RECORD> CPortMap::GetPort(std::uint16_t comNumber) {
@@ -74,7 +74,6 @@ bool OpenSerialPort(PORT_RECORD& record) {
     ReportSerialPortFault(record, {error, {}});
     return false;
   }
-  ReportSerialPortWorks(record);
   record.timeouts = SERIAL_TIMEOUTS{};
   return true;
 }
@@ -122,7 +121,10 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
                                                  record.timeouts.writeTotalMultiplier * bytes.size() +
                                                  platform::TransmitMs(line, bytes.size()));
   const auto result = record.port->Write(bytes, timeout);
-  if (result.Ok()) return kSerialWriteOk;
+  if (result.Ok()) {
+    ReportSerialPortWorks(record);
+    return kSerialWriteOk;
+  }
   DropFailedPort(record, LinkFailureText("writing", result));
   return kSerialWriteFailed;
 }
@@ -138,6 +140,7 @@ int ReadSerialPort(PORT_RECORD& record, std::uint32_t t, std::vector<std::uint8_
   const auto result = record.port->Read(buffer, std::chrono::milliseconds(record.timeouts.readTotalConstant));
   using platform::LINK_STATUS;
   if (result.status == LINK_STATUS::kOk || result.status == LINK_STATUS::kTimeout) {
+    if (result.count > 0) ReportSerialPortWorks(record);
     if (takeAny) {
       buffer.resize(result.count);
       return result.count > 0 ? kSerialReadOk : kSerialReadNothing;

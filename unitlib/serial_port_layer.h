@@ -7,8 +7,8 @@
 // A port whose line fails (a write, a read, discarding input or setting the line fails; a hung-up line
 // fails them all) is closed for every user at once, and the next operation on the number opens the device
 // again: a line that drops out and comes back is used again without the walls on it being touched. Each
-// episode is logged once: ReportSerialPortFault when it starts, ReportSerialPortWorks when the port opens
-// again.
+// episode is logged once: ReportSerialPortFault when it starts, ReportSerialPortWorks when bytes pass on the
+// line again (a port that opens says nothing of the line: a unit that takes no byte is reopened at every use).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,7 +44,7 @@ struct PORT_RECORD {
   SERIAL_TIMEOUTS timeouts;
   std::shared_ptr<platform::SerialPort> port;  // null while closed
   unsigned users = 0;                          // walls that opened the number and have not closed it
-  bool faulted = false;                        // a fault was reported and the port has not opened since
+  bool faulted = false;                        // a fault was reported and no byte has passed since
   std::recursive_mutex lock;
 };
 
@@ -76,10 +76,10 @@ struct SERIAL_PORT_FAULT {
 };
 // The one place where a fault of a COM port is told, on every failure: the walls on the line get their device
 // notice (serial_line_notice.h, which passes on changes only), and the log gets one line naming the port and
-// the reason when the fault is new (the port opened since the last one, or was never tried).
+// the reason when the fault is new (bytes passed since the last one, or the port was never tried).
 void ReportSerialPortFault(PORT_RECORD& record, const SERIAL_PORT_FAULT& fault);
-// The one place where its recovery is told, each time the port opens: the notices, and one log line when a
-// fault had been told.
+// The one place where its recovery is told, each time bytes pass (written in full, or read): the notices,
+// and one log line when a fault had been told.
 void ReportSerialPortWorks(PORT_RECORD& record);
 
 // Opens the record's port when it is closed (the time-outs are reset: no read wait, 3000 ms per write).

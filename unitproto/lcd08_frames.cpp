@@ -3,7 +3,6 @@
 #include "platform/text.h"
 
 namespace {
-constexpr std::uint8_t kSubtitleLead[] = {0xFF, 0x0E, 0x1A};
 constexpr std::uint8_t kSubtitlePadding = 0xFF;
 constexpr std::size_t kSubtitleChunk = 10;
 }  // namespace
@@ -50,7 +49,7 @@ std::optional<CUBE_BYTES> BuildLcd08Subtitle(std::string_view text) {
   CUBE_BYTES frames;
   frames.reserve(lcd08_frame::kSubtitleFrames * lcd08_frame::kSubtitleFrameSize);
   for (std::size_t n = 0; n < lcd08_frame::kSubtitleFrames; ++n) {
-    AppendBytes(frames, kSubtitleLead);
+    AppendBytes(frames, lcd08_frame::kSubtitleLead);
     frames.push_back(static_cast<std::uint8_t>(n + 1));
     AppendBytes(frames, std::span(textBytes).subspan(n * kSubtitleChunk, kSubtitleChunk));
   }

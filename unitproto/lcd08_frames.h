@@ -48,6 +48,7 @@ inline constexpr std::uint8_t kDelimiter = 0xD6;
 inline constexpr std::uint8_t kBroadcastAddress = 0x11;
 inline constexpr std::uint8_t kSpecialAddress = 0xFF;
 inline constexpr std::size_t kSize = 6;
+inline constexpr std::uint8_t kSubtitleLead[] = {0xFF, 0x0E, 0x1A};
 inline constexpr std::size_t kSubtitleFrameSize = 14;
 inline constexpr std::size_t kSubtitleFrames = 13;
 inline constexpr std::size_t kSubtitleTextBytes = 130;

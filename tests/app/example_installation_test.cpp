@@ -1,19 +1,24 @@
 // The example installation as "scripts/run.sh --example" starts it, once the tree is built: scripts/start.sh
 // with --example on a private virtual X display, the real pointer moved through the X server's XTEST
 // extension, and a plug-in preloaded into zemb that only tells where things are on the screen. The main
-// window must show the example's wall, signals, scenes, plan and matrix; a signal dragged onto the wall's
-// last cell and a scene recalled must reach the simulated devices, which the traffic log the script names
-// shows; a stop request ends the program and its devices.
+// window must show the example's wall, signals, scenes, plan and matrix; a caption loaded from the subtitle
+// dialog, a signal dragged onto the wall's last cell and a scene recalled must reach the simulated devices,
+// which the traffic log the script names shows, one line per frame; a stop request ends the program and its
+// devices.
 //
 // What the drag must send, from the device rules: signal n of the example is on matrix input n, and unit
 // (row, column) on matrix output 4 row + column + 1, so the "Creator" matrix's script sends "<input>V<outputs>."
 // (one-to-more); a "T-707" wall places the window with one frame to the block's top-left unit: D6, the
 // unit's address ((column + 1) << 4 | (row + 1)), the block's far corner, 0x20, 03 for input 2, D6.
+// What loading a caption must send: the units' infrared address to every unit of the wall (D6, 0x11, the
+// wall's size rows | columns << 4, the command 0x1F2 low byte first, D6), then the caption as UTF-16LE in 130
+// bytes padded with FF, in thirteen frames of FF 0E 1A, the frame's number from 1, and ten bytes each.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +45,9 @@ std::string LineAfter(const std::string& output, const std::string& label) {
 }
 
 bool Lists(const std::string& texts, const std::string& name) { return texts.find(name + "|") != std::string::npos; }
+
+// The last of the caption's frames: padding only.
+const std::string kCaptionEnd = "FF 0E 1A 0D FF FF FF FF FF FF FF FF FF FF";
 
 class ExampleInstallation : public testing::Test {
  protected:
@@ -81,6 +89,17 @@ class ExampleInstallation : public testing::Test {
   bool WaitForTraffic(const std::string& frame) {
     return zemb_process::WaitUntil([&] { return Traffic().find(" " + frame + "\n") != std::string::npos; });
   }
+  // The bytes of each line of the device in the traffic log, in order.
+  std::vector<std::string> Logged(const std::string& device) const {
+    std::vector<std::string> frames;
+    std::istringstream lines(Traffic());
+    const std::string mark = " " + device + " ";
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t at = line.find(mark);
+      if (at != std::string::npos) frames.push_back(line.substr(at + mark.size()));
+    }
+    return frames;
+  }
   bool WaitForWindows(std::size_t count) {
     return zemb_process::WaitUntil([&] { return probe.Windows().size() == count; });
   }
@@ -101,7 +120,18 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start\n" << display.Log();
   pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
   ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+  // What an earlier run left in the example's folder, beside its store: options, the unit log's switch, a
+  // day's unit log, a file the display-unit library wrote, the traffic. The start makes the folder anew.
+  const fs::path exampleFolder = temp.Path() / "tree" / "example";
+  const char* const leftovers[] = {"SERVERCONFIG.xml", "Config.ini", "cubecode2027-1-5.log",
+                                   "CubeSDK_XML/AutoScreenProtects.xml", "traffic.log"};
+  fs::create_directories(exampleFolder / "CubeSDK_XML");
+  for (const char* leftover : leftovers) test_support::WriteBytes(exampleFolder / leftover, "an earlier run's\n");
   ASSERT_TRUE(Start()) << Output() << Errors();
+  for (const char* leftover : leftovers) {
+    const fs::path file = exampleFolder / leftover;
+    EXPECT_TRUE(!fs::exists(file) || test_support::ReadBytes(file).find("earlier") == std::string::npos) << file;
+  }
 
   // The script says where the devices are and where their traffic goes.
   const std::string output = Output();
@@ -120,6 +150,15 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   EXPECT_TRUE(Lists(probe.Ask("texts schemeTree"), example::kPlanName));
   EXPECT_EQ(probe.Ask("texts matrixList"), std::string(example::kMatrixName) + "|");
 
+  // The subtitle dialog from the tool bar loads its caption ("Welcome!") into the units with "加载", and
+  // Escape closes it.
+  ClickOn("button 飞行字幕");
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("dialog") == "飞行字幕"; })) << probe.Ask("dialog");
+  ClickOn("button 加载");
+  EXPECT_TRUE(WaitForTraffic("COM3 " + kCaptionEnd)) << Traffic();
+  ASSERT_TRUE(pointer->TypeKey("Escape"));
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("dialog") == "-"; })) << probe.Ask("dialog");
+
   // The first group's signals, and one of them dragged onto the wall's last cell: the matrix switches its
   // input 1 to output 16, and the unit at row 4, column 4 places the window.
   const example::EXAMPLE_GROUP& cameras = example::SignalGroups().front();
@@ -132,6 +171,15 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   ASSERT_TRUE(WaitForWindows(1)) << Errors();
   EXPECT_TRUE(WaitForTraffic("matrix 31 56 31 36 2E")) << Traffic();
   EXPECT_TRUE(WaitForTraffic("COM3 D6 44 44 20 03 D6")) << Traffic();
+  // The log has one line per frame the units received, each whole, in order.
+  std::vector<std::string> unitFrames = {"D6 11 44 F2 01 D6", "FF 0E 1A 01 57 00 65 00 6C 00 63 00 6F 00",
+                                         "FF 0E 1A 02 6D 00 65 00 21 00 FF FF FF FF"};
+  for (const char* n : {"03", "04", "05", "06", "07", "08", "09", "0A", "0B", "0C"}) {
+    unitFrames.push_back(std::string("FF 0E 1A ") + n + " FF FF FF FF FF FF FF FF FF FF");
+  }
+  unitFrames.push_back(kCaptionEnd);
+  unitFrames.push_back("D6 44 44 20 03 D6");
+  EXPECT_EQ(Logged("COM3"), unitFrames) << Traffic();
 
   // The first scene, recalled from the scene tree, puts four cameras on the wall's upper half; the last
   // one's window covers two units of the second row from its third column.
@@ -155,6 +203,26 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
   EXPECT_NE(Output().find("zemb has stopped."), std::string::npos) << Output();
   EXPECT_FALSE(fs::exists(unitPath)) << "the unit simulator's line is gone with it";
+}
+
+// zemb_example makes anew only a folder that is new, empty or one it made before (it holds the traffic log):
+// another folder is refused with its reason, and nothing in it is touched.
+TEST(ExampleDevices, AFolderThatNoEarlierRunMadeIsRefusedAndKept) {
+  test_support::TempFolder temp;
+  const fs::path folder = temp.Path() / "documents";
+  fs::create_directory(folder);
+  test_support::WriteBytes(folder / "notes.txt", "mine");
+  const pid_t pid = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
+                                        temp.Path() / "stderr.txt");
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  ASSERT_TRUE(zemb_process::WaitForExit(pid, status, 60s));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_EQ(test_support::ReadBytes(temp.Path() / "stderr.txt"),
+            "zemb_example: " + folder.string() + " is not empty and holds no traffic.log of an earlier run: name a "
+            "new or empty folder\n");
+  EXPECT_EQ(test_support::ReadBytes(folder / "notes.txt"), "mine");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -424,11 +424,18 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   EXPECT_EQ(traffic.units, std::vector<std::string>{});
   ASSERT_EQ(Windows().size(), 1u);
   EXPECT_TRUE(WindowOver(cell00, cell00));
-  const std::string lineDown = "拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口线路已断开";
+  const std::string line = "拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): ";
+  const std::string lineDown = line + "串口线路已断开";
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == lineDown; }))
       << probe.Ask("notice");
+  // The line is opened again for every write the refused move makes, and none passes: it is down, once.
+  const auto told = [&](const std::string& what) {
+    return test_support::Occurrences(ZembErrors(), "zemb: " + line + what + "\n");
+  };
+  EXPECT_EQ(told("串口线路已断开"), 1u) << ZembErrors();
+  EXPECT_EQ(told("已恢复正常"), 0u) << ZembErrors();
   // Taking frames again, the next double click asks for the place the view remembered before the refused
-  // one, where the window is, and the units take its frame.
+  // one, where the window is, and the units take its frame: the line works again, said once.
   units.TakeFrames();
   pointer->DoubleClick(cell00.Centre().x, cell00.Centre().y, 1);
   traffic = Traffic(0, 1);
@@ -437,6 +444,8 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }))
       << probe.Ask("notice");
+  EXPECT_EQ(told("串口线路已断开"), 1u) << ZembErrors();
+  EXPECT_EQ(told("已恢复正常"), 1u) << ZembErrors();
 
   // Drops in the margins, on row 2.
   const std::vector<int> view = Numbers(probe.Ask("view"));

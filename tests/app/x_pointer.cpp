@@ -84,3 +84,14 @@ void XTestPointer::DoubleClick(int x, int y, int button) {
   }
   Sync();
 }
+
+bool XTestPointer::TypeKey(const std::string& name) {
+  if (!display_) return false;
+  const KeySym symbol = XStringToKeysym(name.c_str());
+  const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(AsDisplay(display_), symbol);
+  if (key == 0) return false;
+  XTestFakeKeyEvent(AsDisplay(display_), key, True, CurrentTime);
+  XTestFakeKeyEvent(AsDisplay(display_), key, False, CurrentTime);
+  Sync();
+  return true;
+}

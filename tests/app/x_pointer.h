@@ -1,6 +1,6 @@
 #pragma once
 // The real pointer of an X display, moved and pressed through the X server's XTEST extension: the program
-// under test receives the same events as from a mouse.
+// under test receives the same events as from a mouse (and from a keyboard, for the keys it types).
 #include <chrono>
 #include <string>
 
@@ -27,6 +27,8 @@ class XTestPointer {
   // Two clicks at once, sent together with no pause between them: a double click however slowly the program
   // under test runs or the test's own thread is scheduled, as the server stamps the events when it takes them.
   void DoubleClick(int x, int y, int button);
+  // Presses and releases the key of that X key name ("Escape"); false when the display has no such key.
+  bool TypeKey(const std::string& name);
 
  private:
   void Sync();

@@ -6,6 +6,7 @@
 #include "devctrl/tcp_port.h"
 #include "devctrl_fixtures.h"
 #include "sim/matrix_net_sim.h"
+#include "test_support.h"
 
 namespace {
 
@@ -81,12 +82,7 @@ TEST_F(TcpPortTest, AnUnreachableMatrixIsReportedOnceUntilItIsReachedAgain) {
   devctrl_test::DebugCapture debug;
   const std::string report = "matrix link: no connection to 127.0.0.1:" + std::to_string(matrix_.Port()) +
                              ": Connection refused";
-  const auto reports = [&] {
-    std::size_t count = 0;
-    const std::string text = debug.Text();
-    for (auto at = text.find(report); at != std::string::npos; at = text.find(report, at + 1)) ++count;
-    return count;
-  };
+  const auto reports = [&] { return test_support::Occurrences(debug.Text(), report); };
   matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
   EXPECT_FALSE(port_.Send(View("lost")));

@@ -1,6 +1,6 @@
 // The devices of the example installation, for "scripts/run.sh --example": zemb_example <work folder>
-// simulates the display units on a pseudo-terminal and the matrix on a loopback port, makes a new
-// Resource.db of the example in the work folder that points at them (the one there is replaced), and
+// simulates the display units on a pseudo-terminal and the matrix on a loopback port, makes the work folder
+// anew (whatever an earlier run left there goes) with a Resource.db of the example that points at them, and
 // writes every frame they receive into traffic.log there. Standard output gets the settings, one
 // "name=value" line each, and is then closed: ZEMB_COM<n> (the units' port, for the program's
 // environment), matrix (the matrix's address) and traffic (the log's path). The devices run until standard
@@ -14,18 +14,41 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "example_installation.h"
 #include "sim/matrix_net_sim.h"
-#include "sim/serial_unit_sim.h"
+#include "sim/lcd08_frame_finder.h"
 #include "traffic_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// "T-707" units take frames of six bytes.
-constexpr std::size_t kUnitFrameBytes = 6;
+constexpr char kTrafficName[] = "traffic.log";
+
+// Empties the work folder (made when missing) of what an earlier run left: its store, the options and logs
+// put beside it, what the program wrote there. A folder that holds files and no traffic log of an earlier
+// run is not one this program made, and is refused: a mistaken argument removes nothing. The reason it
+// cannot be made anew, or empty.
+std::string MakeFolderAnew(const fs::path& work) {
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  std::vector<fs::path> leftovers;
+  for (fs::directory_iterator entry(work, ec), end; !ec && entry != end; entry.increment(ec)) {
+    leftovers.push_back(entry->path());
+  }
+  if (ec) return "cannot make or read the folder " + work.string() + ": " + ec.message();
+  if (!leftovers.empty() && !fs::exists(fs::symlink_status(work / kTrafficName))) {
+    return work.string() + " is not empty and holds no " + kTrafficName + " of an earlier run: name a new or " +
+           "empty folder";
+  }
+  for (const fs::path& leftover : leftovers) {
+    fs::remove_all(leftover, ec);
+    if (ec) return "cannot remove " + leftover.string() + ": " + ec.message();
+  }
+  return {};
+}
 
 // Until standard input ends or a stop signal comes (the signals are blocked, so they wait on fd).
 void WaitForTheEnd(int signals) {
@@ -60,19 +83,20 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   const fs::path work = fs::absolute(argv[1]);
-  std::error_code ec;
-  fs::create_directories(work, ec);
+  if (const std::string error = MakeFolderAnew(work); !error.empty()) {
+    std::fprintf(stderr, "zemb_example: %s\n", error.c_str());
+    return 1;
+  }
   const fs::path store = work / "Resource.db";
-  for (const char* leftover : {"Resource.db", "Resource.db-journal"}) fs::remove(work / leftover, ec);
 
   // Made before the simulators that write into it, so that it outlives them.
-  const fs::path trafficFile = work / "traffic.log";
+  const fs::path trafficFile = work / kTrafficName;
   example::TrafficLog traffic(trafficFile);
   if (signals < 0 || !traffic.Ok()) {
     std::fprintf(stderr, "zemb_example: cannot write %s\n", trafficFile.c_str());
     return 1;
   }
-  sim::SerialUnitSimulator units{sim::FixedLengthFrames(kUnitFrameBytes)};
+  sim::SerialUnitSimulator units{sim::Lcd08Frames()};
   sim::MatrixTcpSimulator matrix;
   const std::string port = "COM" + std::to_string(example::kUnitCom);
   units.Log().Follow([&traffic, port](const sim::SIM_FRAME& frame) { traffic.Write(port, frame); });

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -17,7 +18,24 @@ FrameFinder FixedLengthFrames(std::size_t length) {
   };
 }
 
-SerialUnitSimulator::SerialUnitSimulator(FrameFinder finder) : finder_(std::move(finder)) {
+std::vector<std::vector<std::uint8_t>> FrameCutter::Add(std::span<const std::uint8_t> bytes) {
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (;;) {
+    const FRAME_CUT cut = finder_(pending_);
+    const std::size_t skip = std::min(cut.skip, pending_.size());
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(skip));
+    if (cut.length == 0 && skip > 0) continue;
+    if (cut.length == 0 || cut.length > pending_.size()) break;
+    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(cut.length);
+    frames.emplace_back(pending_.begin(), end);
+    pending_.erase(pending_.begin(), end);
+  }
+  return frames;
+}
+
+SerialUnitSimulator::SerialUnitSimulator(FrameFinder finder) {
+  if (finder) cutter_.emplace(std::move(finder));
   std::string pattern = (std::filesystem::temp_directory_path() / "zemb-serial-sim-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
@@ -41,7 +59,7 @@ void SerialUnitSimulator::Start() {
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   if (::symlink(name, linkPath_.c_str()) != 0) throw std::runtime_error("symlink failed");
   stopping_ = false;
-  pending_.clear();
+  if (cutter_) cutter_->Clear();
   reader_ = std::thread([this] { ReadLoop(); });
 }
 
@@ -147,20 +165,12 @@ void SerialUnitSimulator::ReadLoop() {
       continue;
     }
     const auto now = Clock::now();
-    if (!finder_) {
-      log_.Add({now, std::vector<std::uint8_t>(buffer, buffer + n)});
+    const std::span<const std::uint8_t> got(buffer, static_cast<std::size_t>(n));
+    if (!cutter_) {
+      log_.Add({now, {got.begin(), got.end()}});
       continue;
     }
-    pending_.insert(pending_.end(), buffer, buffer + n);
-    for (;;) {
-      const FRAME_CUT cut = finder_(pending_);
-      const std::size_t skip = std::min(cut.skip, pending_.size());
-      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(skip));
-      if (cut.length == 0 && skip > 0) continue;
-      if (cut.length == 0 || cut.length > pending_.size()) break;
-      log_.Add({now, std::vector<std::uint8_t>(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(cut.length))});
-      pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(cut.length));
-    }
+    for (auto& frame : cutter_->Add(got)) log_.Add({now, std::move(frame)});
   }
 }
 

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim/sim_record.h"
 
@@ -29,6 +30,20 @@ struct FRAME_CUT {
 using FrameFinder = std::function<FRAME_CUT(std::span<const std::uint8_t> pending)>;
 // Frames of a fixed length.
 FrameFinder FixedLengthFrames(std::size_t length);
+
+// Cuts a line's bytes into frames as they come, however the line delivers them: bytes the finder skips
+// are dropped, and a frame's start waits for the bytes that complete it.
+class FrameCutter {
+ public:
+  explicit FrameCutter(FrameFinder finder) : finder_(std::move(finder)) {}
+  // The frames that the bytes complete, in order.
+  std::vector<std::vector<std::uint8_t>> Add(std::span<const std::uint8_t> bytes);
+  void Clear() { pending_.clear(); }
+
+ private:
+  FrameFinder finder_;
+  std::vector<std::uint8_t> pending_;
+};
 
 class SerialUnitSimulator {
  public:
@@ -64,7 +79,7 @@ class SerialUnitSimulator {
   void ReadLoop();
   void Wake();
 
-  FrameFinder finder_;
+  std::optional<FrameCutter> cutter_;  // none: every read is one frame
   FrameLog log_;
   std::string folder_;
   std::string linkPath_;
@@ -74,7 +89,6 @@ class SerialUnitSimulator {
   std::mutex mutex_;
   bool reading_ = true;
   bool stopping_ = false;
-  std::vector<std::uint8_t> pending_;
   std::thread reader_;
 };
 

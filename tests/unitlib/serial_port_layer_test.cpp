@@ -6,10 +6,12 @@
 #include <mutex>
 #include <string>
 
-#include "sim/serial_unit_sim.h"
 #include "platform/debug_output.h"
+#include "platform/device_notice.h"
+#include "sim/serial_unit_sim.h"
 #include "test_support.h"
 #include "unitlib/open_port_table.h"
+#include "unitlib/serial_line_notice.h"
 #include "unitlib/serial_port_layer.h"
 
 namespace {
@@ -100,10 +102,7 @@ TEST_F(SerialLayer, AMissingPortIsReportedOnceUntilItOpens) {
   });
   const auto reports = [&] {
     std::lock_guard lock(debugLock);
-    std::size_t count = 0;
-    const std::string report = "display-unit library: COM29 cannot be opened: No such file or directory";
-    for (auto at = debug.find(report); at != std::string::npos; at = debug.find(report, at + 1)) ++count;
-    return count;
+    return test_support::Occurrences(debug, "display-unit library: COM29 cannot be opened: No such file or directory");
   };
   PointAt(kCom, "/nonexistent/tty");
   EXPECT_EQ(OpenSerialPortByNumber(kCom, "9600"), 1);
@@ -128,11 +127,9 @@ class DebugLines {
           text_ += text;
         })) {}
   ~DebugLines() { platform::SetDebugSink(previous_); }
-  std::size_t Count(std::string_view part) const {
+  std::size_t Count(const std::string& part) const {
     std::lock_guard lock(mutex_);
-    std::size_t count = 0;
-    for (auto at = text_.find(part); at != std::string::npos; at = text_.find(part, at + 1)) ++count;
-    return count;
+    return test_support::Occurrences(text_, part);
   }
   std::string Text() const {
     std::lock_guard lock(mutex_);
@@ -177,7 +174,7 @@ TEST_F(SerialLayer, ALineThatHangsUpAndComesBackIsUsedAgain) {
     // One line for the fault and one for the recovery, each naming the port.
     EXPECT_EQ(debug.Count("display-unit library: " + com), 2u) << debug.Text();
     EXPECT_EQ(debug.Count(com + "failed ("), 1u) << debug.Text();
-    EXPECT_EQ(debug.Count(com + "is open again"), 1u) << debug.Text();
+    EXPECT_EQ(debug.Count(com + "carries bytes again"), 1u) << debug.Text();
     EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(c.com)));
   }
 }
@@ -259,6 +256,64 @@ TEST_F(SerialLayer, AWriteThatStallsPastItsTimeOutFailsAndClosesThePort) {
   unit_.ResumeReading();
   EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("again"), ""), kSerialWriteOk);
   EXPECT_TRUE(CloseSerialPort(*record));
+}
+
+// The walls on a line hear that it works again only once bytes pass on it, written or read: a port that is
+// opened again, an empty write or a read that gets nothing tells nothing, and neither does a port reopened
+// for a write the unit refuses again. The log says so once per episode.
+TEST_F(SerialLayer, TheLineIsToldToWorkAgainOnlyWhenBytesPass) {
+  const struct {
+    std::uint16_t com;
+    bool byReading;  // the bytes that pass are the unit's answer, not a write
+  } cases[] = {{32, false}, {33, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.byReading ? "read" : "written");
+    sim::SerialUnitSimulator unit;
+    PointAt(c.com, unit.SlavePath());
+    const std::string wall = "ZEMB_VWALL.line" + std::to_string(c.com);
+    NoteSerialLineWall(c.com, wall);
+    test_support::DeviceNoticeCapture notices;
+    DebugLines debug;
+    const auto told = [&] {
+      std::vector<platform::DeviceFault> faults;
+      for (const auto& notice : notices.Take()) faults.push_back(notice.fault);
+      return faults;
+    };
+    using Faults = std::vector<platform::DeviceFault>;
+    const auto record = CPortMap::Instance().GetPort(c.com);
+    ASSERT_EQ(OpenSerialPortByNumber(c.com, ""), 0);
+    ASSERT_TRUE(SetSerialTimeouts(*record, 100));
+
+    unit.RefuseFrames();
+    EXPECT_EQ(SendSerialPortByNumber(c.com, Frame("one"), ""), kSerialWriteFailed);
+    EXPECT_EQ(told(), Faults{platform::DeviceFault::kHungUp});
+    ASSERT_TRUE(OpenSerialPort(*record) && SetSerialTimeouts(*record, 100));  // reopened, and refused again
+    EXPECT_EQ(WriteSerialPort(*record, Frame("two")), kSerialWriteFailed);
+    unit.TakeFrames();
+    ASSERT_EQ(OpenSerialPortByNumber(c.com, ""), 0);
+    EXPECT_EQ(SendSerialPortByNumber(c.com, {}, ""), kSerialWriteOk);
+    std::vector<std::uint8_t> any;
+    EXPECT_EQ(ReceiveSerialPortByNumber(c.com, any, "", 10), kSerialReadNothing);
+    EXPECT_EQ(told(), Faults{});
+
+    if (c.byReading) {
+      ASSERT_TRUE(unit.Reply(Frame("ack")));
+      std::vector<std::uint8_t> ack(3);
+      EXPECT_EQ(ReceiveSerialPortByNumber(c.com, ack, "", 5000), kSerialReadOk);
+    } else {
+      EXPECT_EQ(SendSerialPortByNumber(c.com, Frame("three"), ""), kSerialWriteOk);
+    }
+    EXPECT_EQ(told(), Faults{platform::DeviceFault::kNone});
+    EXPECT_EQ(SendSerialPortByNumber(c.com, Frame("four"), ""), kSerialWriteOk);
+    EXPECT_EQ(told(), Faults{});
+    const std::string com = "COM" + std::to_string(c.com) + " ";
+    EXPECT_EQ(debug.Count(com + "failed ("), 1u) << debug.Text();
+    EXPECT_EQ(debug.Count(com + "carries bytes again"), 1u) << debug.Text();
+
+    ForgetSerialLineWall(c.com, wall);
+    EXPECT_FALSE(CloseSerialPort(*record));
+    EXPECT_TRUE(CloseSerialPort(*record));
+  }
 }
 
 // A unit that refuses frames fails even a short write; once it takes frames again the port opens afresh and

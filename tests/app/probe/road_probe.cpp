@@ -109,6 +109,10 @@ class RoadProbe : public QObject {
   //   treeitem <object> <text>  the screen point of the tree's item of that text, scrolled to; "none" when
   //                         there is none or it lies in a closed branch
   //   tab <object> <caption>    the screen point of the tab of that caption of the tab widget ("none")
+  //   button <text>         the screen point of the button (a tool-bar button too) of that text in the window
+  //                         the operator can reach: the modal dialog that is up, else the main window ("none")
+  //   dialog                the title of the modal dialog that is up, "-" when none; it is raised and made the
+  //                         active window, as no window manager does it
   std::string Answer(const std::string& request) {
     std::istringstream words(request);
     std::string verb, argument;
@@ -198,6 +202,14 @@ class RoadProbe : public QObject {
       const QString name = QString("%1/%2.png").arg(QString::fromStdString(pictures_), QString::fromStdString(argument));
       return test_pictures::SaveWhole(shot.toImage(), name) ? "saved" : "not saved";
     }
+    if (verb == "button") return Button(QString::fromStdString(argument));
+    if (verb == "dialog") {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || !dialog->isVisible()) return "-";
+      dialog->raise();
+      dialog->activateWindow();
+      return dialog->windowTitle().toStdString();
+    }
     if (verb == "texts") return Texts(argument);
     if (verb == "treeitem" || verb == "tab") {
       const std::size_t blank = argument.find(' ');
@@ -227,6 +239,18 @@ class RoadProbe : public QObject {
     tree->scrollToItem(found.front());
     const QRect shown = tree->visualItemRect(found.front());
     return shown.isEmpty() ? "none" : Point(tree->viewport()->mapToGlobal(shown.center()));
+  }
+
+  static std::string Button(const QString& text) {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) window = MainWindow();
+    if (!window) return "none";
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      if (button->text() == text && button->isVisible() && button->isEnabled()) {
+        return Point(button->mapToGlobal(button->rect().center()));
+      }
+    }
+    return "none";
   }
 
   static std::string Tab(const QString& object, const QString& caption) {
