@@ -266,7 +266,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
     for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
-  SwitchScopeMatrices(services, lists.created);
+  SwitchScopeMatrices(services, {&lists.created});
 
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);

@@ -361,7 +361,7 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
                                        WND_RESULT_LIST& results) {
   if (created.empty() && closed.empty()) return wallcode::kOk;
   const WallServices& services = manager_.Services();
-  SwitchScopeMatrices(services, created);
+  SwitchScopeMatrices(services, {&created});
   OpenOnDevices(created, closed);
   SCOPE_LIST good, failed;
   StartPreviews(user, created, good, failed);

@@ -60,28 +60,16 @@ RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
 
 void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
   const WallServices& services = manager_.Services();
-  DEVICE_SWITCH_MAP matrices;
-  const auto add = [&](const DEVICE_SWITCH_MAP& map) {
-    for (const auto& [device, inputs] : map) {
-      for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
-    }
-  };
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
-    for (auto& scope : *list) {
-      ReleaseScopeSwitching(services, *scope);
-      add(scope->occupy.map6);
-    }
+    for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
-  for (auto& scope : lists.closed) {
-    if (back) {
-      add(scope->occupy.map6);
-    } else {
-      ReleaseScopeSwitching(services, *scope);
-    }
+  if (back) {
+    // The windows closed to make room are switched again where they were.
+    SwitchScopeMatrices(services, {&lists.processorMoves, &lists.unitMoves, &lists.closed});
+    return;
   }
-  if (matrices.empty()) return;
-  const std::int32_t delay = services.controllers->Switch(matrices);
-  if (delay > 0) services.clock->Sleep(delay);
+  for (auto& scope : lists.closed) ReleaseScopeSwitching(services, *scope);
+  SwitchScopeMatrices(services, {&lists.processorMoves, &lists.unitMoves});
 }
 
 void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back) {

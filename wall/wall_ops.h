@@ -1,6 +1,7 @@
 #pragma once
 // What the window operations of a wall engine share among their steps (not for use outside the engine).
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -92,8 +93,9 @@ void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scop
 // copy of it.
 void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
                      const std::string& wallOid, CWallWndMgr& wndMgr, VMSG_LIST& messages);
-// The matrices switch for the new windows' routes; then the longest delay a controller reported is waited.
-void SwitchScopeMatrices(const WallServices& services, const SCOPE_LIST& scopes);
+// The matrices switch for the windows' new routes, one request per window, in the order of the lists and of
+// each list; then the longest delay a controller reported is waited, once.
+void SwitchScopeMatrices(const WallServices& services, std::initializer_list<const SCOPE_LIST*> lists);
 // A window-closed message for the scope's window, unless the scope is silent.
 void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages);
 // Whether a window of that owner level may not be taken from the user (no user: level 0). Levels compare
