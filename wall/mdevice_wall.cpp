@@ -70,7 +70,7 @@ RESULT_PAIR CMDeviceWall::OpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_R
   bool failed = false;
   PrepareOpenWnds(user, requests, replaced, lists, results, failed);
   PreemptWnds(user, requests, replaced, lists, results, closed, failed);
-  ExecOpenWnds(user, lists, results, closed);
+  if (ExecOpenWnds(user, lists, results, closed).Failed()) failed = true;
   for (const INNER_CREATE_WND_PARAM& request : requests) {
     AppendWndStatusResult(request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
     failed = true;
@@ -258,8 +258,8 @@ void CMDeviceWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUE
   PrepareOpenWnds(user, requests, replaced, lists, results, failed);
 }
 
-void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
-                                WND_RESULT_LIST& closed) {
+RESULT_PAIR CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
+                                       WND_RESULT_LIST& closed) {
   const WallServices& services = manager_.Services();
   IProcessorMgr& processors = *services.processors;
   const std::string& wall = Name();
@@ -319,6 +319,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   }
   for (auto& scope : failedNew) AppendScopeResult(*scope, results);
   PostWndMsgList(*services.poster, messages);
+  return failedNew.empty() ? wallcode::kOk : wallcode::kPartly;
 }
 
 void CMDeviceWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {

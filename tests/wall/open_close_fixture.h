@@ -128,6 +128,37 @@ class OpenCloseTest : public WallFixture {
       }
     }
   }
+  // Signal 25 (with two audio channels) reaches the multi-device "z" through the matrix (input 25, output 60),
+  // the "Morvane Zav5000" processor Z (input 1, output 2), its display of slot 2 and channel 3, which feeds
+  // the display cell (1, 0), and the processor's audio input 4.
+  static constexpr const char* kZav = "ZEMB_PROCESSOR.Z";
+  void ProcessorMDeviceGraph() {
+    auto device = std::make_shared<LORQ_DEVICE_RESOURCE>();
+    device->oid = Device('z');
+    device->name = "z";
+    device->type = restype::kMDevice;
+    Fake().Put(device);
+    auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2, 200, 100);
+    processor->display.push_back({"10.0.0.9", {1, 0}, 2, 3});
+    Fake().Put(processor);
+    auto signal = std::make_shared<SIGNAL_RESOURCE>();
+    signal->oid = Signal(25);
+    signal->name = "cam25";
+    signal->type = restype::kSignal;
+    signal->output = sigtype::kHdmi;
+    signal->AttachAudo = true;
+    signal->SoundChannels = 2;
+    Fake().Put(signal);
+    SPATH_ROAD road;
+    road.src = {Signal(25), restype::kSignal, -1, sigtype::kHdmi, ""};
+    road.routing.push_back({kMatrix, restype::kMatrix, 25, sigtype::kHdmi, 60, sigtype::kHdmi, ""});
+    road.routing.push_back({kZav, restype::kProcessor, 1, sigtype::kHdmi, 2, sigtype::kHdmi, ""});
+    road.routing.push_back({"Audio|" + std::string(kZav), 0, 4, sigtype::kAudio, 5, sigtype::kAudio, ""});
+    road.routing.push_back({std::string(kZav) + "|disp", restype::kBhProcDisplay, (2 << 16) | (3 << 8), sigtype::kHdmi,
+                            1, sigtype::kHdmi, ""});
+    road.dest = {Device('z'), restype::kMDevice, 1, sigtype::kHdmi, ""};
+    graph.AddInnerRoad(Signal(25), Device('z'), 1, road);
+  }
   static INNER_CREATE_WND_PARAM MRequest(int signal, char device, std::int32_t index = 0) {
     INNER_CREATE_WND_PARAM request;
     request.index = index;

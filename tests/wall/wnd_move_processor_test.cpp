@@ -10,8 +10,6 @@ namespace {
 
 class ProcessorMoveTest : public OpenCloseTest {
  protected:
-  static constexpr const char* kZav = "ZEMB_PROCESSOR.Z";
-
   // A 1 x 2 wall of one "Morvane Zav5000" processor whose two displays each feed one cell: signal 31 reaches
   // display 0 through the processor's input 1 and output 1, signal 32 display 1 through input 2 and output
   // 2; from the processor's input 1, display 1 is reached through output 2.
