@@ -140,7 +140,7 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
     }
   }
   std::int32_t devHandle = window.devhandle;
-  RESULT_ITEM& item = scope.NewItem();
+  RESULT_ITEM& item = scope.NewRefusableItem();
   WND_RECT placed = to;
   const std::int32_t style = window.style == wndstyle::kNone ? kShownActiveStyle : window.style;
   // The units place the window by the inputs its opening named, and refuse any other.

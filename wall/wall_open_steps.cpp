@@ -159,7 +159,7 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
     }
   }
 
-  RESULT_ITEM& item = scope.NewItem();
+  RESULT_ITEM& item = scope.NewRefusableItem();
   if (offline) {
     item.result = wallcode::kOk;
     scope.status->status = wallcode::kOk;
