@@ -21,7 +21,7 @@ struct INNER_LORQ_WINDOW : LORQ_WINDOW {
   // the hops that output covers; occupied and released as roads.
   SPATH_ROAD_LIST displayRoutes;
   // Per-display names a move showed the window under (processors know it by them besides the processors
-  // on its roads); closing closes them too.
+  // on its roads, ProcessorWndNames); closing closes them too.
   std::set<std::string> movedDisplays;
   mutable std::mutex lock;          // guards devices only
   std::set<std::string> devices;    // display devices the window spans, kept by processor events

@@ -79,20 +79,33 @@ bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& devi
   return false;
 }
 
-void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
-                       const std::set<std::string>& leaveOut) {
+std::vector<std::string> RoadProcessors(const INNER_LORQ_WINDOW& window) {
   std::vector<std::string> names;
   const auto add = [&](const std::string& name) {
-    if (!leaveOut.count(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   };
-  for (const SPATH_ROAD& road : scope.window->spathroad) {
+  for (const SPATH_ROAD& road : window.spathroad) {
     if (road.dest.type == restype::kProcessor) add(road.dest.oid);
     for (const SPATH_ROUTING& hop : road.routing) {
       if (hop.type == restype::kProcessor) add(hop.oid);
     }
   }
-  for (const std::string& display : scope.window->movedDisplays) add(display);
-  for (const std::string& name : names) processors.CloseWnd(name, scope.window->devhandle, scope.NewItem());
+  return names;
+}
+
+std::vector<std::string> ProcessorWndNames(const INNER_LORQ_WINDOW& window) {
+  std::vector<std::string> names = RoadProcessors(window);
+  for (const std::string& display : window.movedDisplays) {
+    if (std::find(names.begin(), names.end(), display) == names.end()) names.push_back(display);
+  }
+  return names;
+}
+
+void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
+                       const std::set<std::string>& leaveOut) {
+  for (const std::string& name : ProcessorWndNames(*scope.window)) {
+    if (!leaveOut.count(name)) processors.CloseWnd(name, scope.window->devhandle, scope.NewItem());
+  }
 }
 
 void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages) {
@@ -175,12 +188,7 @@ void ReleaseWndDeviceResources(const WallServices& services, const std::string& 
   const INNER_LORQ_WINDOW& window = *scope.window;
   if (!kProcessorWndKinds.count(window.type) && window.type != wndtype::kMDevice) return;
   PROC_WND_IDS processorWnds;
-  for (const SPATH_ROAD& road : window.spathroad) {
-    if (road.dest.type == restype::kProcessor) processorWnds[road.dest.oid].insert(window.devhandle);
-    for (const SPATH_ROUTING& hop : road.routing) {
-      if (hop.type == restype::kProcessor) processorWnds[hop.oid].insert(window.devhandle);
-    }
-  }
+  for (const std::string& processor : RoadProcessors(window)) processorWnds[processor].insert(window.devhandle);
   if (processorWnds.empty()) return;
   RESULT_ITEM& item = scope.NewItem();
   item.result = services.processors->SetWndsState(processorWnds, item);

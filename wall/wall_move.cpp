@@ -88,9 +88,9 @@ void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& entry : *list) {
       auto& scope = static_cast<MOVE_LORQ_WINDOW_SCOPED&>(*entry);
-      // What the window no longer needs is given up, its processor channels only going forward: going back,
-      // the channels of its old routes are its own again.
-      ::ReleaseWndDeviceResources(services, wallOid, scope, !back);
+      // What the window no longer needs is given up, its processor channels too: going back, those its new
+      // routes took.
+      ::ReleaseWndDeviceResources(services, wallOid, scope);
       SwitchWndInputs(scope);
       const WND_RECT from = back ? scope.place : scope.window->wndrect;
       const WND_RECT to = back ? scope.window->wndrect : scope.place;
@@ -203,11 +203,16 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
     if (device == layout->processorDevices.end()) continue;
     const WND_RECT relative{to.left - device->second->originX, to.top - device->second->originY, to.width, to.height};
     const PROC_PARAM_MAP& displayParams = params.Of(device->second->resource->oid);
+    // A display that no plug-in serves does not show the window: the move fails, as an opening would.
     if (!before.count(display)) {
-      processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, displayParams, scope.NewItem());
+      RESULT_ITEM& item = scope.NewItem();
+      KeepUnservedAnswer(
+          processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, displayParams, item), item);
     } else if (MoveRectHasSize(relative)) {
-      processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, displayParams,
-                           scope.NewItem());
+      RESULT_ITEM& item = scope.NewItem();
+      KeepUnservedAnswer(
+          processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, displayParams, item),
+          item);
     }
     window.movedDisplays.insert(display);
   }

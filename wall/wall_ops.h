@@ -84,8 +84,14 @@ void CollectOnProcessor(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& sco
 void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext& context,
                              INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
                              const std::string& processorHop);
-// Closes one processor window on every processor of its routes and every display a move showed it on,
-// except those left out.
+// The processors a window's roads end on or pass, in road order, each once: its opening, its styles and its
+// window states name it by them.
+std::vector<std::string> RoadProcessors(const INNER_LORQ_WINDOW& window);
+// Every name processors know a processor window by: its road processors, then each display a move showed it
+// on (a display's name holds its processor's OID after a "|", by which the processor manager finds the
+// processor's plug-in).
+std::vector<std::string> ProcessorWndNames(const INNER_LORQ_WINDOW& window);
+// Closes one processor window under each of its names, except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);
 // The window of a good scope joins the wall's list at its end, owned by the user (when given), announced as

@@ -23,12 +23,6 @@ class MoveTest : public OpenCloseTest {
     for (const auto& window : wall.WndMgr().Windows()) places[window->handle] = window->wndrect;
     return places;
   }
-  // The use counts that are not 0.
-  std::map<std::tuple<std::string, std::int32_t, std::int32_t>, int> Uses() const {
-    auto uses = graph.uses;
-    std::erase_if(uses, [](const auto& entry) { return entry.second == 0; });
-    return uses;
-  }
   RESULT_PAIR MoveAs(CWall& wall, std::vector<WND_MOVE_TARGET> moves, const INNER_ONLINE_USER_RESOURCE& user) {
     results.clear();
     poster.taken.clear();
