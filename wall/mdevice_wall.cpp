@@ -228,28 +228,15 @@ void CMDeviceWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUE
                                Lists& lists, WND_RESULT_LIST& results, WND_RESULT_LIST& closed, bool& failed) {
   if (replaced.empty()) return;
   const WallServices& services = manager_.Services();
-  auto& windows = wndMgr_.Windows();
   SCOPE_LIST taken;
-  for (auto window = windows.begin(); window != windows.end();) {
-    if (!replaced.erase((*window)->handle)) {
-      ++window;
-      continue;
-    }
-    if (IsWndLocked(**window)) {
-      AppendWndStatusResultOfWnd(**window, wallcode::Result(wallcode::kWndLocked), closed);
-      ++window;
-      continue;
-    }
-    taken.push_back(MakeCloseScope(std::move(*window)));
-    window = windows.erase(window);
-  }
+  TakeUnlockedWnds(
+      wndMgr_, [&replaced](const INNER_LORQ_WINDOW& window) { return replaced.erase(window.handle) != 0; }, taken, closed);
   for (const std::int32_t id : replaced) {
     INNER_CREATE_WND_PARAM missing;
     missing.handle = id;
     AppendWndStatusResult(missing, wallcode::Result(wallcode::kWndNotOnWall), closed);
   }
   replaced.clear();
-  wndMgr_.SyncToKIR();
   if (taken.empty()) return;
   for (auto& scope : taken) {
     ReleaseScopeWndRoutes(services, *scope);

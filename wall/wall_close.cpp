@@ -2,6 +2,7 @@
 // devices. Each window leaves the list into a close scope that owns it while its devices are told to stop;
 // a window whose devices failed goes back to the end of the list with its routes.
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -58,16 +59,30 @@ void MarkClosedBy(SCOPE_LIST& scopes, const std::vector<std::string_view>& devic
   }
 }
 
-// A locked window stays on the wall; its result says so.
-void AppendLockedResult(const INNER_LORQ_WINDOW& window, WND_RESULT_LIST& results) {
-  WND_OPRESULT_WINDOW_STATUSTREE locked;
-  locked.status = wallcode::Result(wallcode::kWndLocked);
-  locked.handle = window.handle;
-  locked.window = ReportedBaseCopy(window);
-  results.push_back(std::move(locked));
-}
-
 }  // namespace
+
+void TakeUnlockedWnds(CWallWndMgr& wnds, const std::function<bool(const INNER_LORQ_WINDOW&)>& match,
+                      SCOPE_LIST& scopes, WND_RESULT_LIST& lockedResults) {
+  auto& windows = wnds.Windows();
+  for (auto window = windows.begin(); window != windows.end();) {
+    if (!match(**window)) {
+      ++window;
+      continue;
+    }
+    if (IsWndLocked(**window)) {
+      WND_OPRESULT_WINDOW_STATUSTREE locked;
+      locked.status = wallcode::Result(wallcode::kWndLocked);
+      locked.handle = (*window)->handle;
+      locked.window = ReportedBaseCopy(**window);
+      lockedResults.push_back(std::move(locked));
+      ++window;
+      continue;
+    }
+    scopes.push_back(MakeCloseScope(std::move(*window)));
+    window = windows.erase(window);
+  }
+  wnds.SyncToKIR();
+}
 
 bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device) {
   for (const SPATH_ROAD& road : window.spathroad) {
@@ -133,20 +148,8 @@ void CWall::EndUnitBatch(bool replace) {
 }
 
 void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST& results) {
-  auto& windows = wndMgr_.Windows();
-  for (auto window = windows.begin(); window != windows.end() && !ids.empty();) {
-    if (!ids.erase((*window)->handle)) {
-      ++window;
-      continue;
-    }
-    if (IsWndLocked(**window)) {
-      AppendLockedResult(**window, results);
-      ++window;
-      continue;
-    }
-    scopes.push_back(MakeCloseScope(std::move(*window)));
-    window = windows.erase(window);
-  }
+  TakeUnlockedWnds(wndMgr_, [&ids](const INNER_LORQ_WINDOW& window) { return ids.erase(window.handle) != 0; }, scopes,
+                   results);
   for (const std::int32_t id : ids) {
     WND_OPRESULT_WINDOW_STATUSTREE missing;
     missing.status = wallcode::Result(wallcode::kWndNotOnWall);
@@ -154,7 +157,6 @@ void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST&
     results.push_back(std::move(missing));
   }
   ids.clear();
-  wndMgr_.SyncToKIR();
 }
 
 void CWall::CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope) {
@@ -288,22 +290,8 @@ bool CWall::TakeWndsToClose(const std::set<std::string>& groups, const std::set<
   const std::size_t idsAsked = ids.size();
   SelectWndsById(ids, scopes, results);
   const std::size_t takenById = scopes.size();
-  const auto takeWhere = [&](auto match) {
-    auto& windows = wndMgr_.Windows();
-    for (auto window = windows.begin(); window != windows.end();) {
-      if (!match(**window)) {
-        ++window;
-        continue;
-      }
-      if (IsWndLocked(**window)) {
-        AppendLockedResult(**window, results);
-        ++window;
-        continue;
-      }
-      scopes.push_back(MakeCloseScope(std::move(*window)));
-      window = windows.erase(window);
-    }
-    wndMgr_.SyncToKIR();
+  const auto takeWhere = [&](const std::function<bool(const INNER_LORQ_WINDOW&)>& match) {
+    TakeUnlockedWnds(wndMgr_, match, scopes, results);
   };
   if (!groups.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return groups.count(w.groupid) != 0; });
   if (!scenes.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return scenes.count(w.modeid) != 0; });

@@ -1,6 +1,7 @@
 #pragma once
 // What the window operations of a wall engine share among their steps (not for use outside the engine).
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -107,5 +108,9 @@ void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOi
 // Whether a window of that owner level may not be taken from the user (no user: level 0). Levels compare
 // unsigned, so the local operator's -1 outranks every other level.
 bool OwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user);
+// Takes the windows of the list that match off it, in list order, each into a close scope; a locked window
+// stays where it is and gets the result 0x3000 (with a copy of its base record). The list is synchronised.
+void TakeUnlockedWnds(CWallWndMgr& wnds, const std::function<bool(const INNER_LORQ_WINDOW&)>& match,
+                      SCOPE_LIST& scopes, WND_RESULT_LIST& lockedResults);
 // Whether a road of the window ends at or passes the device.
 bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device);
