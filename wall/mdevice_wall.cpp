@@ -412,18 +412,8 @@ void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
   SCOPE_LIST scopes;
   {
     std::unique_lock list(wndMgr_);
-    const auto named = [](const std::string& oid, const std::string& name) {
-      return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(SkipBarPrefix(oid), name);
-    };
     for (const std::string& name : names) {
-      TakeWnds(
-          [&](const INNER_LORQ_WINDOW& window) {
-            return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
-              return named(road.dest.oid, name) || std::any_of(road.routing.begin(), road.routing.end(),
-                                                               [&](const SPATH_ROUTING& hop) { return named(hop.oid, name); });
-            });
-          },
-          scopes);
+      TakeWnds([&](const INNER_LORQ_WINDOW& window) { return WndRoadsNameDevice(window, name); }, scopes);
     }
   }
   CloseWnds(scopes);
