@@ -18,6 +18,7 @@
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
+#include "wall/wnd_geometry.h"
 #include "wall/wnd_messages.h"
 
 namespace {
@@ -304,7 +305,7 @@ std::set<std::string> CWall::ProcessorsClearedWhole(const WallLayout& layout, co
   std::set<std::string> processors;
   for (const auto& scope : scopes) {
     const INNER_LORQ_WINDOW& window = *scope->window;
-    const bool sized = window.wndrect.width != 0 && window.wndrect.height != 0;
+    const bool sized = HasSize(window.wndrect);
     for (const SPATH_ROAD& road : window.spathroad) {
       if (road.dest.type == restype::kProcessor) processors.insert(road.dest.oid);
       if (!sized) continue;

@@ -16,15 +16,10 @@
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
+#include "wall/wnd_geometry.h"
 #include "wall/wnd_messages.h"
 #include "wall/wnd_move_scope.h"
 #include "wall/wnd_signal_params.h"
-
-namespace {
-
-bool MoveRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
-
-}  // namespace
 
 RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const std::string wallOid = GetWallId();
@@ -208,7 +203,7 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
       RESULT_ITEM& item = scope.NewItem();
       KeepUnservedAnswer(
           processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, displayParams, item), item);
-    } else if (MoveRectHasSize(relative)) {
+    } else if (HasSize(relative)) {
       RESULT_ITEM& item = scope.NewItem();
       KeepUnservedAnswer(
           processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, displayParams, item),
