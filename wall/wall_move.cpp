@@ -145,11 +145,15 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
 }
 
 const PROC_PARAM_MAP& MovedWndParams::Of(const std::string& processor) const {
+  static const PROC_PARAM_MAP kNone;
   const auto found = byProcessor.find(processor);
-  if (found != byProcessor.end() && found->second.sources > 0) return found->second.params;
+  const Processor* own = found == byProcessor.end() ? nullptr : &found->second;
+  // The window's parameters for the processor describe a source: they are its.
+  if (own && own->sources > 0) return own->params;
+  // A stream window whose parameters describe none: its kind and the source name a processor reported.
   if (sourceless) return *sourceless;
-  static const PROC_PARAM_MAP none;
-  return found != byProcessor.end() ? found->second.params : none;
+  // Any other window: what its parameters for the processor hold, nothing for a processor not on its roads.
+  return own ? own->params : kNone;
 }
 
 MovedWndParams CWall::MovedProcessorParams(const INNER_LORQ_WINDOW& window) const {
