@@ -124,21 +124,13 @@ TEST_F(EngineProcessorMoves, AMoveOntoADisplayNoPlugInServesFailsAndIsUndone) {
   const auto uses = Uses();
 
   EXPECT_EQ(MoveTo(*wall, id, {200, 0, 100, 100}), wallcode::Result(wallcode::kOperationRefused));
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].status, wallcode::Result(wallcode::kOperationRefused));
-  const bool unserved = std::any_of(results[0].items.begin(), results[0].items.end(),
-                                    [](const RESULT_ITEM& item) { return item.result == kNoProcessorPlugin; });
-  EXPECT_TRUE(unserved) << "the display's answer is reported with the window";
+  ExpectMoveUndoneAfter(kNoProcessorPlugin);
   const std::vector<std::string> calls = WindowCalls();
   EXPECT_NE(std::find(calls.begin(), calls.end(), "16 " + displays[0] + " " + wnd), calls.end());
   EXPECT_EQ(calls.back().rfind("13 " + displays[0] + " " + wnd, 0), 0u) << "opened again where it was";
   EXPECT_EQ(switched, channels);
   EXPECT_EQ(Uses(), uses);
-  {
-    std::shared_lock list(wall->WndMgr());
-    ASSERT_EQ(wall->WndMgr().Windows().size(), 1u);
-    EXPECT_EQ(wall->WndMgr().Windows().front()->wndrect, (WND_RECT{0, 0, 100, 100}));
-  }
+  EXPECT_EQ(Places(*wall), (std::map<std::int32_t, WND_RECT>{{id, {0, 0, 100, 100}}}));
   EXPECT_TRUE(MessageCodes().empty());
 
   ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);

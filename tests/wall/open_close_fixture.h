@@ -7,6 +7,7 @@
 #include "core/signal_records.h"
 #include "core/user_records.h"
 #include "wall/unit_port.h"
+#include "wall/wall_codes.h"
 #include "wall_fixture.h"
 
 class OpenCloseTest : public WallFixture {
@@ -148,6 +149,14 @@ class OpenCloseTest : public WallFixture {
     poster.taken.clear();
     return wall.MoveWndsFromView(results, {{id, rect, {}}});
   }
+  // The move of one window was undone; its result tells the failure it met.
+  void ExpectMoveUndoneAfter(RESULT_PAIR met) {
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, wallcode::Result(wallcode::kOperationRefused));
+    const bool told = std::any_of(results[0].items.begin(), results[0].items.end(),
+                                  [&](const RESULT_ITEM& item) { return item.result == met; });
+    EXPECT_TRUE(told) << "the failure met is reported with the window";
+  }
 
   // ---- the multi-device wall ----
   static std::string Device(char name) { return std::string("ZEMB_MDEVICE.") + name; }
@@ -230,6 +239,13 @@ class OpenCloseTest : public WallFixture {
     return wall.WndMgr().Windows().empty() ? -1 : wall.WndMgr().Windows().front()->devhandle;
   }
   std::vector<std::int32_t> MessageCodes() { return poster.Codes(); }
+  // The windows' rectangles by id.
+  std::map<std::int32_t, WND_RECT> Places(CWall& wall) {
+    std::shared_lock list(wall.WndMgr());
+    std::map<std::int32_t, WND_RECT> places;
+    for (const auto& window : wall.WndMgr().Windows()) places[window->handle] = window->wndrect;
+    return places;
+  }
   // The route uses that are not 0.
   std::map<std::tuple<std::string, std::int32_t, std::int32_t>, int> Uses() const {
     auto uses = graph.uses;

@@ -60,16 +60,8 @@ TEST_F(ProcessorMoveTest, AMoveOntoADisplayThatNoPlugInServesFailsAndIsUndone) {
   const auto uses = Uses();
   processors.unserved = {displays[1]};
   EXPECT_EQ(Move(*wall, id, {0, 0, 200, 100}), wallcode::Result(wallcode::kOperationRefused));
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].status, wallcode::Result(wallcode::kOperationRefused));
-  const bool met = std::any_of(results[0].items.begin(), results[0].items.end(),
-                               [](const RESULT_ITEM& item) { return item.result == kNoProcessorPlugin; });
-  EXPECT_TRUE(met) << "the unserved display's answer is reported with the window";
-  {
-    std::shared_lock list(wall->WndMgr());
-    ASSERT_EQ(wall->WndMgr().Windows().size(), 1u);
-    EXPECT_EQ(wall->WndMgr().Windows().front()->wndrect, (WND_RECT{0, 0, 100, 100}));
-  }
+  ExpectMoveUndoneAfter(kNoProcessorPlugin);
+  EXPECT_EQ(Places(*wall), (std::map<std::int32_t, WND_RECT>{{id, {0, 0, 100, 100}}}));
   EXPECT_EQ(processors.channels, channels);
   EXPECT_EQ(Uses(), uses);
   EXPECT_TRUE(MessageCodes().empty());

@@ -17,12 +17,6 @@ class MoveTest : public OpenCloseTest {
     EXPECT_EQ(Open(wall, {UnitRequest(signal, cell / 2, cell % 2)}), wallcode::kOk);
     return results.at(0).handle;
   }
-  std::map<std::int32_t, WND_RECT> Places(CWall& wall) {
-    std::shared_lock list(wall.WndMgr());
-    std::map<std::int32_t, WND_RECT> places;
-    for (const auto& window : wall.WndMgr().Windows()) places[window->handle] = window->wndrect;
-    return places;
-  }
   RESULT_PAIR MoveAs(CWall& wall, std::vector<WND_MOVE_TARGET> moves, const INNER_ONLINE_USER_RESOURCE& user) {
     results.clear();
     poster.taken.clear();
