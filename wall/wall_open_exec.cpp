@@ -53,6 +53,7 @@ class CWall::OpenRun {
     }
   }
 
+  // Each new or re-routed window switches the matrices in turn; the slowest controller is waited for once.
   void SwitchMatrices() {
     SwitchScopeMatrices(services_, {&lists_.unitScopes, &lists_.processorScopes, &lists_.rerouted});
   }
