@@ -1,6 +1,7 @@
 // The processor manager's plug-ins: loading, binding names, batches, unloading and message delivery.
 #include "devctrl/processor_mgr.h"
 
+#include "core/string_utils.h"
 #include "core/work_folder.h"
 #include "devctrl/hex_text.h"
 #include "devctrl/pro_msg_handlers.h"
@@ -70,7 +71,9 @@ bool CProcessorMgr::Offline() const { return options_.isOffline ? options_.isOff
 
 const PROCESSOR_PLUGIN* CProcessorMgr::FindBound(const std::string& name) const {
   std::shared_lock lock(namesLock_);
-  const auto found = names_.find(name);
+  auto found = names_.find(name);
+  // Processors are bound by their OID; the window engine names a processor's display by "<display>|<OID>".
+  if (found == names_.end() && name.find('|') != std::string::npos) found = names_.find(std::string(SkipBarPrefix(name)));
   return found == names_.end() ? nullptr : found->second;
 }
 

@@ -2,7 +2,9 @@
 // The processor manager: dispatches every operation on a display processor, by the processor's name (its
 // resource OID), to the plug-in that serves the processor's model. Plug-ins are the modules listed in
 // "processor.xml"; each fills a PROCESSOR_SDK_FUNCS table and names the models it serves. A name is bound to
-// a plug-in by AddProcessor. Messages that plug-ins send are handed to the registered wall manager's
+// a plug-in by AddProcessor. A name that is not bound itself and holds a "|" (a processor's display,
+// "<ip>:<slot>-<channel>|<processor OID>") goes to the plug-in its part after the first "|" is bound to,
+// which is handed the whole name. Messages that plug-ins send are handed to the registered wall manager's
 // handler table.
 //
 // Operations on a name that no plug-in serves answer {0x1001, 0x10001} and leave the result item alone.

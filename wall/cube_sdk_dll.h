@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/device_records.h"
@@ -52,10 +51,6 @@ struct CUBE_SIGNAL_PARAM {
   bool channelParams = false;      // stored channel parameters go to that input
   std::int32_t devHandle = -1;
 };
-
-// The names the library's window-position entries give their items.
-inline constexpr std::string_view kSetWndPositionItem = "SetWndPosition";
-inline constexpr std::string_view kMoveLspWndItem = "MoveLspWnd";
 
 class ICubeSDKDll {
  public:

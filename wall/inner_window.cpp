@@ -20,6 +20,20 @@ bool OnChannel(std::int32_t channel, std::int32_t value) {
 
 }  // namespace
 
+bool NodeIsNamed(std::string_view oid, std::string_view name) {
+  return platform::EqualsNoCase(oid, name) || NamePartIs(oid, name);
+}
+
+bool WndRoadsNameDevice(const INNER_LORQ_WINDOW& window, std::string_view name) {
+  for (const SPATH_ROAD& road : window.spathroad) {
+    if (NodeIsNamed(road.dest.oid, name)) return true;
+    for (const SPATH_ROUTING& hop : road.routing) {
+      if (NodeIsNamed(hop.oid, name)) return true;
+    }
+  }
+  return false;
+}
+
 void INNER_LORQ_WINDOW::SetHandle(WND_ID id) {
   handle = id.Empty() ? -1 : static_cast<std::int32_t>(id.Value());
   handleId_ = std::move(id);

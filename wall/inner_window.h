@@ -21,7 +21,7 @@ struct INNER_LORQ_WINDOW : LORQ_WINDOW {
   // the hops that output covers; occupied and released as roads.
   SPATH_ROAD_LIST displayRoutes;
   // Per-display names a move showed the window under (processors know it by them besides the processors
-  // on its roads); closing closes them too.
+  // on its roads, ProcessorWndNames); closing closes them too.
   std::set<std::string> movedDisplays;
   mutable std::mutex lock;          // guards devices only
   std::set<std::string> devices;    // display devices the window spans, kept by processor events
@@ -51,6 +51,12 @@ struct INNER_LORQ_WINDOW : LORQ_WINDOW {
   WND_ID handleId_;
   WND_ID devhandleId_;
 };
+
+// Whether the node of that OID has the name (any case): the whole OID, or its part after the first "|" (a
+// node name is a kind prefix, "|" and the device's name).
+bool NodeIsNamed(std::string_view oid, std::string_view name);
+// Whether a road of the window ends at, or passes, a node that has the name.
+bool WndRoadsNameDevice(const INNER_LORQ_WINDOW& window, std::string_view name);
 
 // A locked window is not closed, moved or replaced; an unknown style (0x80000000) holds no lock.
 inline bool IsWndLocked(const INNER_LORQ_WINDOW& window) { return (window.style & wndstyle::kLocked) != 0; }

@@ -70,7 +70,7 @@ RESULT_PAIR CMDeviceWall::OpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_R
   bool failed = false;
   PrepareOpenWnds(user, requests, replaced, lists, results, failed);
   PreemptWnds(user, requests, replaced, lists, results, closed, failed);
-  ExecOpenWnds(user, lists, results, closed);
+  if (ExecOpenWnds(user, lists, results, closed).Failed()) failed = true;
   for (const INNER_CREATE_WND_PARAM& request : requests) {
     AppendWndStatusResult(request, wallcode::Result(wallcode::kNoRouteOrPlace), results);
     failed = true;
@@ -228,28 +228,15 @@ void CMDeviceWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUE
                                Lists& lists, WND_RESULT_LIST& results, WND_RESULT_LIST& closed, bool& failed) {
   if (replaced.empty()) return;
   const WallServices& services = manager_.Services();
-  auto& windows = wndMgr_.Windows();
   SCOPE_LIST taken;
-  for (auto window = windows.begin(); window != windows.end();) {
-    if (!replaced.erase((*window)->handle)) {
-      ++window;
-      continue;
-    }
-    if (IsWndLocked(**window)) {
-      AppendWndStatusResultOfWnd(**window, wallcode::Result(wallcode::kWndLocked), closed);
-      ++window;
-      continue;
-    }
-    taken.push_back(MakeCloseScope(std::move(*window)));
-    window = windows.erase(window);
-  }
+  TakeUnlockedWnds(
+      wndMgr_, [&replaced](const INNER_LORQ_WINDOW& window) { return replaced.erase(window.handle) != 0; }, taken, closed);
   for (const std::int32_t id : replaced) {
     INNER_CREATE_WND_PARAM missing;
     missing.handle = id;
     AppendWndStatusResult(missing, wallcode::Result(wallcode::kWndNotOnWall), closed);
   }
   replaced.clear();
-  wndMgr_.SyncToKIR();
   if (taken.empty()) return;
   for (auto& scope : taken) {
     ReleaseScopeWndRoutes(services, *scope);
@@ -258,15 +245,15 @@ void CMDeviceWall::PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUE
   PrepareOpenWnds(user, requests, replaced, lists, results, failed);
 }
 
-void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
-                                WND_RESULT_LIST& closed) {
+RESULT_PAIR CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
+                                       WND_RESULT_LIST& closed) {
   const WallServices& services = manager_.Services();
   IProcessorMgr& processors = *services.processors;
   const std::string& wall = Name();
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
     for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
-  SwitchScopeMatrices(services, lists.created);
+  SwitchScopeMatrices(services, {&lists.created});
 
   RESULT_PAIR batch = wallcode::kOk;
   processors.BeginBatch(batch);
@@ -319,6 +306,7 @@ void CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& l
   }
   for (auto& scope : failedNew) AppendScopeResult(*scope, results);
   PostWndMsgList(*services.poster, messages);
+  return failedNew.empty() ? wallcode::kOk : wallcode::kPartly;
 }
 
 void CMDeviceWall::OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope) {
@@ -424,18 +412,8 @@ void CMDeviceWall::CloseDeviceWnds(const std::set<std::string>& names) {
   SCOPE_LIST scopes;
   {
     std::unique_lock list(wndMgr_);
-    const auto named = [](const std::string& oid, const std::string& name) {
-      return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(SkipBarPrefix(oid), name);
-    };
     for (const std::string& name : names) {
-      TakeWnds(
-          [&](const INNER_LORQ_WINDOW& window) {
-            return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
-              return named(road.dest.oid, name) || std::any_of(road.routing.begin(), road.routing.end(),
-                                                               [&](const SPATH_ROUTING& hop) { return named(hop.oid, name); });
-            });
-          },
-          scopes);
+      TakeWnds([&](const INNER_LORQ_WINDOW& window) { return WndRoadsNameDevice(window, name); }, scopes);
     }
   }
   CloseWnds(scopes);

@@ -44,7 +44,7 @@ class CMDeviceWall : public IDeviceWndCloser {
                              WND_RESULT_LIST& results);
   // Opens the requested windows (kind 5 only); the windows whose ids are in replaced make way for them.
   // One result per request; results of displaced windows go to closed. {1, 0x10001} when any request
-  // failed or was left. The caller holds the finder's critical section.
+  // failed, was left or its window failed on its devices. The caller holds the finder's critical section.
   RESULT_PAIR OpenWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
                        WND_RESULT_LIST& results, WND_RESULT_LIST& closed);
   // OpenWnds for the local operator with nothing to replace; the new windows' results are not kept. The
@@ -94,8 +94,9 @@ class CMDeviceWall : public IDeviceWndCloser {
                           WND_ID_SET& replaced, Lists& lists);
   void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_LIST& requests, WND_ID_SET& replaced,
                    Lists& lists, WND_RESULT_LIST& results, WND_RESULT_LIST& closed, bool& failed);
-  void ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
-                    WND_RESULT_LIST& closed);
+  // {1, 0x10001} when a new window failed on its devices.
+  RESULT_PAIR ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, Lists& lists, WND_RESULT_LIST& results,
+                           WND_RESULT_LIST& closed);
   void OpenWndOnProcessors(INNER_LORQ_WINDOW_SCOPED& scope);
   // For the processors whose windows sit on one display cell: the window takes the cell of the display the
   // value names (slot in bits 16-23, channel in bits 8-15). False for other processors.

@@ -230,11 +230,12 @@ bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::strin
   return true;
 }
 
-void CMultiWall::OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE* user,
-                                 std::set<std::int32_t>& replaceable, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
-                                 std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& discard) {
-  if (requests.empty() && replaceable.empty()) return;
-  mdeviceWall_->OpenWnds(user, requests, replaceable, results, discard);
+RESULT_PAIR CMultiWall::OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests,
+                                        const INNER_ONLINE_USER_RESOURCE* user, std::set<std::int32_t>& replaceable,
+                                        std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
+                                        std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& discard) {
+  if (requests.empty() && replaceable.empty()) return wallcode::kOk;
+  return mdeviceWall_->OpenWnds(user, requests, replaceable, results, discard);
 }
 
 void CMultiWall::ReadNoClearWalls() {

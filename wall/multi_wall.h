@@ -75,10 +75,11 @@ class CMultiWall : public CSingleton<CMultiWall> {
   // The preview wall, which lives as long as the manager; its module is loaded by its own step.
   CPreviewWall& PreviewWall() { return *previewWall_; }
   // Opens the multi-device windows of a wall's request on the multi-device wall (the caller holds the
-  // finder's critical section); windows whose ids are replaceable there make way.
-  void OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE* user,
-                       std::set<std::int32_t>& replaceable, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
-                       std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& discard);
+  // finder's critical section); windows whose ids are replaceable there make way. The multi-device wall's
+  // answer; {0, 0x10001} when there is nothing to do.
+  RESULT_PAIR OpenMDeviceWnds(std::vector<INNER_CREATE_WND_PARAM>& requests, const INNER_ONLINE_USER_RESOURCE* user,
+                              std::set<std::int32_t>& replaceable, std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& results,
+                              std::vector<WND_OPRESULT_WINDOW_STATUSTREE>& discard);
 
   // Applies the scene to the wall it names, on behalf of the local operator; a wall this manager does not
   // hold refuses it with {0x2011, 0x10001}.

@@ -74,18 +74,6 @@ SPATH_ROAD_LIST PreviewRoadsOf(const SCOPE_LIST& scopes) {
   return roads;
 }
 
-// Whether a road of the window ends at, or passes, a device of that name (the node name's part after its
-// kind prefix counts too).
-bool PreviewWndNamesDevice(const INNER_LORQ_WINDOW& window, const std::string& name) {
-  const auto names = [&](const std::string& oid) {
-    return platform::EqualsNoCase(oid, name) || platform::EqualsNoCase(SkipBarPrefix(oid), name);
-  };
-  return std::any_of(window.spathroad.begin(), window.spathroad.end(), [&](const SPATH_ROAD& road) {
-    return names(road.dest.oid) ||
-           std::any_of(road.routing.begin(), road.routing.end(), [&](const SPATH_ROUTING& hop) { return names(hop.oid); });
-  });
-}
-
 }  // namespace
 
 bool IsLocalAddress(const std::string& text) {
@@ -361,7 +349,7 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
                                        WND_RESULT_LIST& results) {
   if (created.empty() && closed.empty()) return wallcode::kOk;
   const WallServices& services = manager_.Services();
-  SwitchScopeMatrices(services, created);
+  SwitchScopeMatrices(services, {&created});
   OpenOnDevices(created, closed);
   SCOPE_LIST good, failed;
   StartPreviews(user, created, good, failed);
@@ -537,7 +525,7 @@ void CPreviewWall::OnPreviewDevicesModified(const LORQ_RESOURCE_LIST& resources)
 void CPreviewWall::CloseDeviceWnds(const std::set<std::string>& deviceNames) {
   CloseWndsWhere([&](const INNER_LORQ_WINDOW& window) {
     return std::any_of(deviceNames.begin(), deviceNames.end(),
-                       [&](const std::string& name) { return PreviewWndNamesDevice(window, name); });
+                       [&](const std::string& name) { return WndRoadsNameDevice(window, name); });
   });
 }
 

@@ -6,6 +6,7 @@
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
+#include "wall/wnd_geometry.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ std::int32_t ResolveTargetSplit(const SignalParamContext& context, INNER_LORQ_WI
   entry.procOptions["column-screen"] = std::to_string(window.splitcols);
   return count;
 }
-
-bool TargetRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
 
 void OpenOnTarget(IProcessorMgr& processors, const std::string& output, INNER_LORQ_WINDOW& window,
                   const PROC_PARAM_MAP& params, RESULT_ITEM& item) {
@@ -56,13 +55,13 @@ void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext
     return;
   }
   RESULT_ITEM& item = scope.NewItem();
-  if (platform::EqualsNoCase(entry.oid, processorHop) && TargetRectHasSize(window.wndrect)) {
+  if (platform::EqualsNoCase(entry.oid, processorHop) && HasSize(window.wndrect)) {
     OpenOnTarget(processors, entry.oid, window, entry.procOptions, item);
   } else {
     CollectOnProcessor(processors, scope, entry, count, item);
   }
   for (auto& [oid, output] : entry.inputs) {
-    if (!TargetRectHasSize(window.wndrect)) {
+    if (!HasSize(window.wndrect)) {
       if (output.params.empty()) continue;
       for (const std::int32_t channel : output.inports) {
         if (channel != -1) processors.SwitchChannel(oid, channel, output.outports, scope.NewItem());

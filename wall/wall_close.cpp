@@ -2,6 +2,7 @@
 // devices. Each window leaves the list into a close scope that owns it while its devices are told to stop;
 // a window whose devices failed goes back to the end of the list with its routes.
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
+#include "wall/wnd_geometry.h"
 #include "wall/wnd_messages.h"
 
 namespace {
@@ -58,16 +60,30 @@ void MarkClosedBy(SCOPE_LIST& scopes, const std::vector<std::string_view>& devic
   }
 }
 
-// A locked window stays on the wall; its result says so.
-void AppendLockedResult(const INNER_LORQ_WINDOW& window, WND_RESULT_LIST& results) {
-  WND_OPRESULT_WINDOW_STATUSTREE locked;
-  locked.status = wallcode::Result(wallcode::kWndLocked);
-  locked.handle = window.handle;
-  locked.window = ReportedBaseCopy(window);
-  results.push_back(std::move(locked));
-}
-
 }  // namespace
+
+void TakeUnlockedWnds(CWallWndMgr& wnds, const std::function<bool(const INNER_LORQ_WINDOW&)>& match,
+                      SCOPE_LIST& scopes, WND_RESULT_LIST& lockedResults) {
+  auto& windows = wnds.Windows();
+  for (auto window = windows.begin(); window != windows.end();) {
+    if (!match(**window)) {
+      ++window;
+      continue;
+    }
+    if (IsWndLocked(**window)) {
+      WND_OPRESULT_WINDOW_STATUSTREE locked;
+      locked.status = wallcode::Result(wallcode::kWndLocked);
+      locked.handle = (*window)->handle;
+      locked.window = ReportedBaseCopy(**window);
+      lockedResults.push_back(std::move(locked));
+      ++window;
+      continue;
+    }
+    scopes.push_back(MakeCloseScope(std::move(*window)));
+    window = windows.erase(window);
+  }
+  wnds.SyncToKIR();
+}
 
 bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device) {
   for (const SPATH_ROAD& road : window.spathroad) {
@@ -79,20 +95,33 @@ bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& devi
   return false;
 }
 
-void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
-                       const std::set<std::string>& leaveOut) {
+std::vector<std::string> RoadProcessors(const INNER_LORQ_WINDOW& window) {
   std::vector<std::string> names;
   const auto add = [&](const std::string& name) {
-    if (!leaveOut.count(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   };
-  for (const SPATH_ROAD& road : scope.window->spathroad) {
+  for (const SPATH_ROAD& road : window.spathroad) {
     if (road.dest.type == restype::kProcessor) add(road.dest.oid);
     for (const SPATH_ROUTING& hop : road.routing) {
       if (hop.type == restype::kProcessor) add(hop.oid);
     }
   }
-  for (const std::string& display : scope.window->movedDisplays) add(display);
-  for (const std::string& name : names) processors.CloseWnd(name, scope.window->devhandle, scope.NewItem());
+  return names;
+}
+
+std::vector<std::string> ProcessorWndNames(const INNER_LORQ_WINDOW& window) {
+  std::vector<std::string> names = RoadProcessors(window);
+  for (const std::string& display : window.movedDisplays) {
+    if (std::find(names.begin(), names.end(), display) == names.end()) names.push_back(display);
+  }
+  return names;
+}
+
+void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
+                       const std::set<std::string>& leaveOut) {
+  for (const std::string& name : ProcessorWndNames(*scope.window)) {
+    if (!leaveOut.count(name)) processors.CloseWnd(name, scope.window->devhandle, scope.NewItem());
+  }
 }
 
 void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages) {
@@ -120,20 +149,8 @@ void CWall::EndUnitBatch(bool replace) {
 }
 
 void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST& results) {
-  auto& windows = wndMgr_.Windows();
-  for (auto window = windows.begin(); window != windows.end() && !ids.empty();) {
-    if (!ids.erase((*window)->handle)) {
-      ++window;
-      continue;
-    }
-    if (IsWndLocked(**window)) {
-      AppendLockedResult(**window, results);
-      ++window;
-      continue;
-    }
-    scopes.push_back(MakeCloseScope(std::move(*window)));
-    window = windows.erase(window);
-  }
+  TakeUnlockedWnds(wndMgr_, [&ids](const INNER_LORQ_WINDOW& window) { return ids.erase(window.handle) != 0; }, scopes,
+                   results);
   for (const std::int32_t id : ids) {
     WND_OPRESULT_WINDOW_STATUSTREE missing;
     missing.status = wallcode::Result(wallcode::kWndNotOnWall);
@@ -141,7 +158,6 @@ void CWall::SelectWndsById(WND_ID_SET& ids, SCOPE_LIST& scopes, WND_RESULT_LIST&
     results.push_back(std::move(missing));
   }
   ids.clear();
-  wndMgr_.SyncToKIR();
 }
 
 void CWall::CloseWndOnDevices(INNER_LORQ_WINDOW_SCOPED& scope) {
@@ -175,12 +191,7 @@ void ReleaseWndDeviceResources(const WallServices& services, const std::string& 
   const INNER_LORQ_WINDOW& window = *scope.window;
   if (!kProcessorWndKinds.count(window.type) && window.type != wndtype::kMDevice) return;
   PROC_WND_IDS processorWnds;
-  for (const SPATH_ROAD& road : window.spathroad) {
-    if (road.dest.type == restype::kProcessor) processorWnds[road.dest.oid].insert(window.devhandle);
-    for (const SPATH_ROUTING& hop : road.routing) {
-      if (hop.type == restype::kProcessor) processorWnds[hop.oid].insert(window.devhandle);
-    }
-  }
+  for (const std::string& processor : RoadProcessors(window)) processorWnds[processor].insert(window.devhandle);
   if (processorWnds.empty()) return;
   RESULT_ITEM& item = scope.NewItem();
   item.result = services.processors->SetWndsState(processorWnds, item);
@@ -280,22 +291,8 @@ bool CWall::TakeWndsToClose(const std::set<std::string>& groups, const std::set<
   const std::size_t idsAsked = ids.size();
   SelectWndsById(ids, scopes, results);
   const std::size_t takenById = scopes.size();
-  const auto takeWhere = [&](auto match) {
-    auto& windows = wndMgr_.Windows();
-    for (auto window = windows.begin(); window != windows.end();) {
-      if (!match(**window)) {
-        ++window;
-        continue;
-      }
-      if (IsWndLocked(**window)) {
-        AppendLockedResult(**window, results);
-        ++window;
-        continue;
-      }
-      scopes.push_back(MakeCloseScope(std::move(*window)));
-      window = windows.erase(window);
-    }
-    wndMgr_.SyncToKIR();
+  const auto takeWhere = [&](const std::function<bool(const INNER_LORQ_WINDOW&)>& match) {
+    TakeUnlockedWnds(wndMgr_, match, scopes, results);
   };
   if (!groups.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return groups.count(w.groupid) != 0; });
   if (!scenes.empty()) takeWhere([&](const INNER_LORQ_WINDOW& w) { return scenes.count(w.modeid) != 0; });
@@ -308,7 +305,7 @@ std::set<std::string> CWall::ProcessorsClearedWhole(const WallLayout& layout, co
   std::set<std::string> processors;
   for (const auto& scope : scopes) {
     const INNER_LORQ_WINDOW& window = *scope->window;
-    const bool sized = window.wndrect.width != 0 && window.wndrect.height != 0;
+    const bool sized = HasSize(window.wndrect);
     for (const SPATH_ROAD& road : window.spathroad) {
       if (road.dest.type == restype::kProcessor) processors.insert(road.dest.oid);
       if (!sized) continue;

@@ -16,15 +16,10 @@
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
+#include "wall/wnd_geometry.h"
 #include "wall/wnd_messages.h"
 #include "wall/wnd_move_scope.h"
 #include "wall/wnd_signal_params.h"
-
-namespace {
-
-bool MoveRectHasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
-
-}  // namespace
 
 RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
   const std::string wallOid = GetWallId();
@@ -60,28 +55,16 @@ RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
 
 void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
   const WallServices& services = manager_.Services();
-  DEVICE_SWITCH_MAP matrices;
-  const auto add = [&](const DEVICE_SWITCH_MAP& map) {
-    for (const auto& [device, inputs] : map) {
-      for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
-    }
-  };
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
-    for (auto& scope : *list) {
-      ReleaseScopeSwitching(services, *scope);
-      add(scope->occupy.map6);
-    }
+    for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
-  for (auto& scope : lists.closed) {
-    if (back) {
-      add(scope->occupy.map6);
-    } else {
-      ReleaseScopeSwitching(services, *scope);
-    }
+  if (back) {
+    // The windows closed to make room are switched again where they were.
+    SwitchScopeMatrices(services, {&lists.processorMoves, &lists.unitMoves, &lists.closed});
+    return;
   }
-  if (matrices.empty()) return;
-  const std::int32_t delay = services.controllers->Switch(matrices);
-  if (delay > 0) services.clock->Sleep(delay);
+  for (auto& scope : lists.closed) ReleaseScopeSwitching(services, *scope);
+  SwitchScopeMatrices(services, {&lists.processorMoves, &lists.unitMoves});
 }
 
 void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back) {
@@ -100,9 +83,9 @@ void CWall::RepositionMovedWnds(OpenWndState& state, MoveLists& lists, bool back
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& entry : *list) {
       auto& scope = static_cast<MOVE_LORQ_WINDOW_SCOPED&>(*entry);
-      // What the window no longer needs is given up, its processor channels only going forward: going back,
-      // the channels of its old routes are its own again.
-      ::ReleaseWndDeviceResources(services, wallOid, scope, !back);
+      // What the window no longer needs is given up, its processor channels too: going back, those its new
+      // routes took.
+      ::ReleaseWndDeviceResources(services, wallOid, scope);
       SwitchWndInputs(scope);
       const WND_RECT from = back ? scope.place : scope.window->wndrect;
       const WND_RECT to = back ? scope.window->wndrect : scope.place;
@@ -152,7 +135,7 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
     }
   }
   std::int32_t devHandle = window.devhandle;
-  RESULT_ITEM& item = scope.NewItem();
+  RESULT_ITEM& item = scope.NewRefusableItem();
   WND_RECT placed = to;
   const std::int32_t style = window.style == wndstyle::kNone ? kShownActiveStyle : window.style;
   // The units place the window by the inputs its opening named, and refuse any other.
@@ -162,11 +145,15 @@ void CWall::MoveUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope, co
 }
 
 const PROC_PARAM_MAP& MovedWndParams::Of(const std::string& processor) const {
+  static const PROC_PARAM_MAP kNone;
   const auto found = byProcessor.find(processor);
-  if (found != byProcessor.end() && found->second.sources > 0) return found->second.params;
+  const Processor* own = found == byProcessor.end() ? nullptr : &found->second;
+  // The window's parameters for the processor describe a source: they are its.
+  if (own && own->sources > 0) return own->params;
+  // A stream window whose parameters describe none: its kind and the source name a processor reported.
   if (sourceless) return *sourceless;
-  static const PROC_PARAM_MAP none;
-  return found != byProcessor.end() ? found->second.params : none;
+  // Any other window: what its parameters for the processor hold, nothing for a processor not on its roads.
+  return own ? own->params : kNone;
 }
 
 MovedWndParams CWall::MovedProcessorParams(const INNER_LORQ_WINDOW& window) const {
@@ -215,11 +202,16 @@ void CWall::MoveProcessorWnd(INNER_LORQ_WINDOW_SCOPED& scope, const WND_RECT& fr
     if (device == layout->processorDevices.end()) continue;
     const WND_RECT relative{to.left - device->second->originX, to.top - device->second->originY, to.width, to.height};
     const PROC_PARAM_MAP& displayParams = params.Of(device->second->resource->oid);
+    // A display that no plug-in serves does not show the window: the move fails, as an opening would.
     if (!before.count(display)) {
-      processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, displayParams, scope.NewItem());
-    } else if (MoveRectHasSize(relative)) {
-      processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, displayParams,
-                           scope.NewItem());
+      RESULT_ITEM& item = scope.NewItem();
+      KeepUnservedAnswer(
+          processors.OpenWnd(display, relative, window.style, window.devhandle, window.type, displayParams, item), item);
+    } else if (HasSize(relative)) {
+      RESULT_ITEM& item = scope.NewItem();
+      KeepUnservedAnswer(
+          processors.UpdateWnd(display, window.devhandle, relative, window.style, window.type, displayParams, item),
+          item);
     }
     window.movedDisplays.insert(display);
   }

@@ -113,7 +113,8 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
   }
   WND_REQUEST_REFS none;
   SelectReplacedWnds(none, replaceable, lists.processorScopes, true, lists, discard);
-  manager_.OpenMDeviceWnds(lists.mdeviceRequests, user, mdeviceIds, results, discard);
+  // The multi-device windows are opened requests too: their failure fails the operation.
+  const bool mdevicesFailed = manager_.OpenMDeviceWnds(lists.mdeviceRequests, user, mdeviceIds, results, discard).Failed();
 
   RESULT_PAIR result = wallcode::kOk;
   if (!lists.processorScopes.empty() || !lists.unitScopes.empty() || !lists.rerouted.empty() ||
@@ -121,7 +122,7 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
     result = ExecOpenWnds(user, lists, results, discard, showAll);
   }
   const bool unprocessed = !lists.unitRequests.empty() || !lists.processorRequests.empty();
-  if (result.Succeeded() && (rejected || unprocessed)) result = wallcode::kPartly;
+  if (result.Succeeded() && (rejected || unprocessed || mdevicesFailed)) result = wallcode::kPartly;
   return result;
 }
 

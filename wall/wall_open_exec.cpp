@@ -53,19 +53,9 @@ class CWall::OpenRun {
     }
   }
 
-  // The matrices of every new route switch at once; the slowest controller is waited for once.
+  // Each new or re-routed window switches the matrices in turn; the slowest controller is waited for once.
   void SwitchMatrices() {
-    DEVICE_SWITCH_MAP matrices;
-    for (const SCOPE_LIST* list : {&lists_.unitScopes, &lists_.processorScopes, &lists_.rerouted}) {
-      for (const auto& scope : *list) {
-        for (const auto& [device, inputs] : scope->occupy.map6) {
-          for (const auto& [input, outputs] : inputs) matrices[device][input].insert(outputs.begin(), outputs.end());
-        }
-      }
-    }
-    if (matrices.empty()) return;
-    const std::int32_t delay = services_.controllers->Switch(matrices);
-    if (delay > 0) services_.clock->Sleep(delay);
+    SwitchScopeMatrices(services_, {&lists_.unitScopes, &lists_.processorScopes, &lists_.rerouted});
   }
 
   // Windows closed now leave their devices; new and re-routed windows switch their inputs and open.
@@ -269,10 +259,12 @@ void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RE
   wndMgr.AddWnd(std::move(scope.window));
 }
 
-void SwitchScopeMatrices(const WallServices& services, const SCOPE_LIST& scopes) {
+void SwitchScopeMatrices(const WallServices& services, std::initializer_list<const SCOPE_LIST*> lists) {
   std::int32_t delay = 0;
-  for (const auto& scope : scopes) {
-    if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
+  for (const SCOPE_LIST* scopes : lists) {
+    for (const auto& scope : *scopes) {
+      if (!scope->occupy.map6.empty()) delay = std::max(delay, services.controllers->Switch(scope->occupy.map6));
+    }
   }
   if (delay > 0) services.clock->Sleep(delay);
 }

@@ -14,11 +14,10 @@
 #include "wall/wall_codes.h"
 #include "wall/wall_ops.h"
 #include "wall/wnd_device_steps.h"
+#include "wall/wnd_geometry.h"
 #include "wall/wnd_id_pool.h"
 
 namespace {
-
-bool HasSize(const WND_RECT& rect) { return rect.width != 0 && rect.height != 0; }
 
 // The window's rectangle relative to a processor output of the wall; all zero when the wall has none of
 // that name.
@@ -159,7 +158,7 @@ void CWall::OpenUnitWnd(OpenWndState& state, INNER_LORQ_WINDOW_SCOPED& scope) {
     }
   }
 
-  RESULT_ITEM& item = scope.NewItem();
+  RESULT_ITEM& item = scope.NewRefusableItem();
   if (offline) {
     item.result = wallcode::kOk;
     scope.status->status = wallcode::kOk;

@@ -1,6 +1,8 @@
 #pragma once
 // What the window operations of a wall engine share among their steps (not for use outside the engine).
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -83,8 +85,14 @@ void CollectOnProcessor(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& sco
 void OpenProcessorTargetWnds(IProcessorMgr& processors, const SignalParamContext& context,
                              INNER_LORQ_WINDOW_SCOPED& scope, PROCESSOR_WND_ENTRY& entry,
                              const std::string& processorHop);
-// Closes one processor window on every processor of its routes and every display a move showed it on,
-// except those left out.
+// The processors a window's roads end on or pass, in road order, each once: its opening, its styles and its
+// window states name it by them.
+std::vector<std::string> RoadProcessors(const INNER_LORQ_WINDOW& window);
+// Every name processors know a processor window by: its road processors, then each display a move showed it
+// on (a display's name holds its processor's OID after a "|", by which the processor manager finds the
+// processor's plug-in).
+std::vector<std::string> ProcessorWndNames(const INNER_LORQ_WINDOW& window);
+// Closes one processor window under each of its names, except those left out.
 void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scope,
                        const std::set<std::string>& leaveOut);
 // The window of a good scope joins the wall's list at its end, owned by the user (when given), announced as
@@ -92,12 +100,17 @@ void CloseProcessorWnd(IProcessorMgr& processors, INNER_LORQ_WINDOW_SCOPED& scop
 // copy of it.
 void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RESOURCE* user,
                      const std::string& wallOid, CWallWndMgr& wndMgr, VMSG_LIST& messages);
-// The matrices switch for the new windows' routes; then the longest delay a controller reported is waited.
-void SwitchScopeMatrices(const WallServices& services, const SCOPE_LIST& scopes);
+// The matrices switch for the windows' new routes, one request per window, in the order of the lists and of
+// each list; then the longest delay a controller reported is waited, once.
+void SwitchScopeMatrices(const WallServices& services, std::initializer_list<const SCOPE_LIST*> lists);
 // A window-closed message for the scope's window, unless the scope is silent.
 void PostWndClosedMsg(INNER_LORQ_WINDOW_SCOPED& scope, const std::string& wallOid, VMSG_LIST& messages);
 // Whether a window of that owner level may not be taken from the user (no user: level 0). Levels compare
 // unsigned, so the local operator's -1 outranks every other level.
 bool OwnerOutranks(std::int32_t ownerLevel, const INNER_ONLINE_USER_RESOURCE* user);
+// Takes the windows of the list that match off it, in list order, each into a close scope; a locked window
+// stays where it is and gets the result 0x3000 (with a copy of its base record). The list is synchronised.
+void TakeUnlockedWnds(CWallWndMgr& wnds, const std::function<bool(const INNER_LORQ_WINDOW&)>& match,
+                      SCOPE_LIST& scopes, WND_RESULT_LIST& lockedResults);
 // Whether a road of the window ends at or passes the device.
 bool WndRoutesUseDevice(const INNER_LORQ_WINDOW& window, const std::string& device);

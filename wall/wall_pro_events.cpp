@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/signal_records.h"
-#include "core/string_utils.h"
 #include "core/type_codes.h"
 #include "devctrl/processor_messages.h"
 #include "platform/text.h"
@@ -22,10 +21,7 @@
 
 namespace {
 
-// Whether a road ends at the device: its destination's OID, or the part after its first "|".
-bool RoadEndsAtDevice(const SPATH_ROAD& road, const std::string& device) {
-  return platform::EqualsNoCase(road.dest.oid, device) || platform::EqualsNoCase(SkipBarPrefix(road.dest.oid), device);
-}
+bool RoadEndsAtDevice(const SPATH_ROAD& road, const std::string& device) { return NodeIsNamed(road.dest.oid, device); }
 
 bool AnyRoadEndsAt(const INNER_LORQ_WINDOW& window, const std::string& device) {
   return std::any_of(window.spathroad.begin(), window.spathroad.end(),

@@ -9,13 +9,15 @@
 
 namespace {
 
+// One command per unit output of the map; oneRefuses marks the items whose code 1 refuses the command.
 template <class Command>
 void WalkUnitMap(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items,
-                 Command command) {
+                 Command command, bool oneRefuses = false) {
   for (const auto& [device, inputs] : map) {
     for (const auto& [input, outputs] : inputs) {
       for (const std::int32_t output : outputs) {
-        RESULT_ITEM& item = items.emplace_back();
+        SCOPE_ITEM& item = items.emplace_back();
+        item.oneRefuses = oneRefuses;
         if (target.offline) {
           item.result = wallcode::kOk;
           continue;
@@ -52,9 +54,13 @@ void SwitchInnerStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map,
 }
 
 void SwitchLoopStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items) {
-  WalkUnitMap(target, map, items, [&](CUBE_CELL cell, std::uint8_t port, std::uint8_t input, RESULT_ITEM& item) {
-    target.cubeSdk.SwitchLoop(target.wallOid, cell, port, input, item);
-  });
+  // A loop switch whose frame did not go out answers {1, 0x30001}: the next unit of the loop gets nothing.
+  WalkUnitMap(
+      target, map, items,
+      [&](CUBE_CELL cell, std::uint8_t port, std::uint8_t input, RESULT_ITEM& item) {
+        target.cubeSdk.SwitchLoop(target.wallOid, cell, port, input, item);
+      },
+      true);
 }
 
 void ReleaseInnerStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items) {

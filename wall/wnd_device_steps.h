@@ -29,6 +29,7 @@ inline constexpr std::int32_t kProcessorItemWord = 0x1001;
 
 void SwitchInnerStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, std::int32_t devHandle,
                      SCOPE_ITEM_LIST& items);
+// A loop switch whose send failed fails the window.
 void SwitchLoopStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items);
 void ReleaseInnerStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items);
 void ReleaseLoopStep(const UnitStepTarget& target, const DEVICE_SWITCH_MAP& map, SCOPE_ITEM_LIST& items);

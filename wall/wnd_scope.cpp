@@ -202,14 +202,10 @@ void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPE
 
 namespace {
 
-// Code 1 says nothing against a command where a unit line that reads no reply sent it, or where a processor
-// plug-in answers so, and windows on those devices rely on it. From a window-position entry of the display-unit
-// library it is a unit's refusal: the unit could not place the window, or its frame did not go out.
-bool IsDeviceItemGood(const RESULT_ITEM& item) {
+bool IsDeviceItemGood(const SCOPE_ITEM& item) {
   if (item.result.code == 0) return true;
   if (item.result.code != 1) return false;
-  const bool position = item.name == kSetWndPositionItem || item.name == kMoveLspWndItem;
-  return !(position && item.result.module == result_module::kUnitLibrary);
+  return !(item.oneRefuses && item.result.module == result_module::kUnitLibrary);
 }
 
 }  // namespace
@@ -217,7 +213,7 @@ bool IsDeviceItemGood(const RESULT_ITEM& item) {
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope) {
   if (!scope.status) return false;
   if (scope.status->status.Failed()) return false;
-  for (const RESULT_ITEM& item : scope.deviceItems) {
+  for (const SCOPE_ITEM& item : scope.deviceItems) {
     if (!IsDeviceItemGood(item)) {
       scope.status->status = item.result;
       return false;

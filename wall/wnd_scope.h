@@ -64,9 +64,16 @@ struct UNIT_CHANNEL_ENTRY {
 };
 using UNIT_CHANNEL_MAP = std::map<UNIT_CHANNEL_KEY, UNIT_CHANNEL_ENTRY>;
 
+// A result of one of a window's device calls, and whether code 1 in it refuses the call. Code 1 says nothing
+// against a command where a unit line that reads no reply sent it, or where a processor plug-in answers so,
+// and windows on those devices rely on it; the display-unit library answers it to a window position the units
+// refused and to a loop switch whose frame did not go out.
+struct SCOPE_ITEM : RESULT_ITEM {
+  bool oneRefuses = false;
+};
 // Results of one window's device calls. Items keep their place while more are added (a deque), so that
 // batched commands may fill them when their batch ends.
-using SCOPE_ITEM_LIST = std::deque<RESULT_ITEM>;
+using SCOPE_ITEM_LIST = std::deque<SCOPE_ITEM>;
 
 struct INNER_LORQ_WINDOW_SCOPED {
   std::unique_ptr<INNER_LORQ_WINDOW> window;
@@ -98,6 +105,12 @@ struct INNER_LORQ_WINDOW_SCOPED {
 
   // A new device result, appended to deviceItems.
   RESULT_ITEM& NewItem() { return deviceItems.emplace_back(); }
+  // The same for a call whose code 1 refuses it: a unit window's position.
+  RESULT_ITEM& NewRefusableItem() {
+    SCOPE_ITEM& item = deviceItems.emplace_back();
+    item.oneRefuses = true;
+    return item;
+  }
   RESULT_ITEM& NewStyleItem() { return items.emplace_back(); }
 };
 
@@ -154,9 +167,9 @@ void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOP
 // Gives back, once per scope, the matrix and decollator switching its release group recorded.
 void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
 
-// Status code 0 and every device result 0 or 1, but a unit's refusal of a window's position ({1, 0x30001} from
-// a window-position entry); otherwise the status takes the first other result's pair. Style results play no
-// part.
+// Status code 0 and every device result 0, or 1 from a call whose code 1 does not refuse it (a unit's
+// refusal of a window's position or a failed loop switch, {1, 0x30001}, fails); otherwise the status takes
+// the first other result's pair. Style results play no part.
 bool IsScopeGood(INNER_LORQ_WINDOW_SCOPED& scope);
 // The scope's results join its result's items (device results, then style results) and the result leaves
 // the scope for the end of the list.

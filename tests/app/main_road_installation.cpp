@@ -26,6 +26,22 @@ namespace {
 
 constexpr const char* kRoadPort = "COM47";
 
+// Straight into Resource.db, each record into the root group of its type, as the edit dialogs store them.
+bool StoreIntoRoots(const std::string& file, const LORQ_RESOURCE_LIST& records) {
+  const auto provider = CResDB::CreateBuiltIn(&file);
+  if (!provider) return false;
+  const auto& table = provider->Table();
+  auto* db = table.ResDBOpenConnection();
+  bool stored = true;
+  for (const auto& record : records) {
+    RESULT_PAIR result;
+    table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
+    stored = stored && !result.Failed();
+  }
+  table.ResDBCloseConnection(db);
+  return stored;
+}
+
 }  // namespace
 
 std::string MainRoadInstallation::Signal(int n) { return "ZEMB_SIGNAL.cam" + std::to_string(n); }
@@ -139,7 +155,6 @@ bool MainRoadInstallation::Store() {
   return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel, setup_.side, setup_.matrixPorts);
 }
 
-// Straight into Resource.db, each record into the root group of its type, as the edit dialogs store them.
 bool MainRoadInstallation::StoreRecords(const std::string& file, const std::string& matrixControl,
                                         const std::string& matrixModel, int side, int matrixPorts) {
   LORQ_RESOURCE_LIST records;
@@ -159,19 +174,29 @@ bool MainRoadInstallation::StoreRecords(const std::string& file, const std::stri
   ApplyDefaultChannels(wall.units, MatrixOid(), output);
   records.push_back(wall.wall);
   records.insert(records.end(), wall.units.begin(), wall.units.end());
+  return StoreIntoRoots(file, records);
+}
 
-  const auto provider = CResDB::CreateBuiltIn(&file);
-  if (!provider) return false;
-  const auto& table = provider->Table();
-  auto* db = table.ResDBOpenConnection();
-  bool stored = true;
-  for (const auto& record : records) {
-    RESULT_PAIR result;
-    table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
-    stored = stored && !result.Failed();
+std::shared_ptr<MODE_RESOURCE> MainRoadInstallation::Scene(const std::string& name,
+                                                           const std::vector<SCENE_WINDOW>& windows) {
+  auto scene = std::make_shared<MODE_RESOURCE>();
+  scene->type = restype::kScene;
+  scene->oid = "ZEMB_SCENE." + name;
+  scene->name = name;
+  scene->wallid = WallOid();
+  for (const SCENE_WINDOW& asked : windows) {
+    MODE_WINDOW& window = scene->window.emplace_back();
+    window.type = wndtype::kLsp;
+    window.wndrect = asked.rect;
+    window.spathroad.push_back({{Signal(asked.signal), restype::kSignal, -1, sigtype::kDrgb, ""}, {}, {}});
+    window.cube = (asked.rect.width / kUnitWidth) * (asked.rect.height / kUnitHeight);
   }
-  table.ResDBCloseConnection(db);
-  return stored;
+  for (std::int32_t type = wndtype::kLsp; type <= wndtype::kDvp; ++type) scene->closedwndtype.insert(type);
+  return scene;
+}
+
+bool MainRoadInstallation::StoreScene(const std::string& file, const MODE_RESOURCE& scene) {
+  return StoreIntoRoots(file, {std::make_shared<MODE_RESOURCE>(scene)});
 }
 
 WND_RESULT_LIST MainRoadInstallation::Open(int signal, WND_RECT rect) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/engine_device_links.h"
+#include "core/scene_records.h"
 #include "core/sys_opt_mgr.h"
 #include "core/window_records.h"
 #include "core/window_results.h"
@@ -89,6 +90,15 @@ class MainRoadInstallation {
   // inputs and outputs, at least 16), the wall "main" of side x side units.
   static bool StoreRecords(const std::string& file, const std::string& matrixControl, const std::string& matrixModel,
                            int side = kSide, int matrixPorts = kSignals);
+  // A scene of the wall "main" that replaces whatever is open there; each window shows signal n over the
+  // rectangle, in the given order.
+  struct SCENE_WINDOW {
+    int signal;
+    WND_RECT rect;
+  };
+  static std::shared_ptr<MODE_RESOURCE> Scene(const std::string& name, const std::vector<SCENE_WINDOW>& windows);
+  // Stores the scene into the Resource.db at file, as the scene dialog stores it.
+  static bool StoreScene(const std::string& file, const MODE_RESOURCE& scene);
 
   CMultiWall& Walls() { return *walls_; }
   // Whether every layer started and the wall engine stands.

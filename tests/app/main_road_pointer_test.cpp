@@ -16,7 +16,9 @@
 // - a signal dropped on an open unit window re-routes it in place: only the matrix switches, and the unit
 //   keeps its window;
 // - a window moved (by a double click) gets the matrix command for the outputs its new place adds, and one
-//   frame of the opening's form for its new block, naming the input the window was opened on.
+//   frame of the opening's form for its new block, naming the input the window was opened on;
+// - a scene's windows get their matrix commands one window after the other, in the scene's order, whatever
+//   their inputs, and the units are told after the longest switch delay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +143,10 @@ class MainRoadPointer : public ::testing::Test {
   std::string ZembErrors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }
 
   SCREEN_POINT Item(const std::string& name) { return probe.Point("item " + name); }
+  void ClickOn(const std::string& request) {
+    const SCREEN_POINT at = probe.Point(request);
+    pointer->Click(at.x, at.y, 1);
+  }
   SCREEN_RECT Cell(int row, int column) { return road_probe::Cell(probe, kSide, row, column); }
   std::vector<SCREEN_RECT> Windows() { return probe.Windows(); }
   bool WaitForWindows(std::size_t count) {
@@ -470,6 +476,36 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   EXPECT_EQ(traffic.matrix, "");
   EXPECT_EQ(traffic.units, std::vector<std::string>{});
   EXPECT_EQ(Windows().size(), 2u);
+}
+
+// A scene recalled from the scene tree with a double click: its first window shows signal 11 over the 2 x 2
+// units from the top-left one, its second signal 4 on the bottom-right unit. The matrix is told window by
+// window in that order, the later window's lower input after the earlier's higher one, and the units place
+// both windows once the switch delay is over.
+TEST_F(MainRoadPointer, ASceneRecalledFromTheSceneTreeSwitchesTheMatrixWindowByWindowInTheScenesOrder) {
+  using Window = MainRoadInstallation::SCENE_WINDOW;
+  const auto scene = MainRoadInstallation::Scene(
+      "two inputs", {Window{11, MainRoadInstallation::Cells(0, 0, 2, 2)}, Window{4, MainRoadInstallation::Cells(3, 3, 1, 1)}});
+  ASSERT_TRUE(MainRoadInstallation::StoreScene((work / "Resource.db").string(), *scene));
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  Mark();
+
+  ClickOn("tab leftTabs 场景");
+  const std::string item = "treeitem sceneTree " + scene->name;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(item) != "none"; }));
+  const SCREEN_POINT at = probe.Point(item);
+  pointer->DoubleClick(at.x, at.y, 1);
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  const std::string matrixCommands = "11V1,2,5,6.4V16.";
+  const ROAD_TRAFFIC traffic = Traffic(matrixCommands.size(), 2);
+  EXPECT_EQ(traffic.matrix, matrixCommands);
+  EXPECT_EQ(traffic.units, (std::vector<std::string>{"D6 11 22 20 03 D6", "D6 44 44 20 03 D6"}));
+  EXPECT_GE(traffic.pause, kSwitchDelay / 2);
+  EXPECT_TRUE(WindowOver(Cell(0, 0), Cell(1, 1)));
+  EXPECT_TRUE(WindowOver(Cell(3, 3), Cell(3, 3)));
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  EXPECT_EQ(probe.Ask("notice"), "-") << "the scene is applied in full";
+  Picture("scene_two_inputs");
 }
 
 }  // namespace

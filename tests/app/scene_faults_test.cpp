@@ -1,7 +1,7 @@
 // A scene recalled while its devices fail, on the realistic installation over the real layers: with the
 // units' serial line gone before the scene comes, none of its windows opens, and the operator hears of the
 // scene (not only the debug log), as of a device fault; once the line is back, the scene is applied in full
-// and its line goes.
+// and its line goes. A scene whose multi-device window fails on its processor is told the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,7 @@
 #include "main_road_installation.h"
 #include "platform/device_notice.h"
 #include "test_support.h"
+#include "tests/wall/open_close_fixture.h"
 
 namespace {
 
@@ -67,6 +68,47 @@ TEST(SceneFaults, ASceneWhoseUnitsLineIsGoneOpensNothingAndIsToldUntilItIsApplie
   road.units.ComeBack();
   ApplySceneAndReport(scenes, notifier, scene);
   EXPECT_EQ(road.WindowIds().size(), 1u);
+  ASSERT_EQ(SceneNotices(notices).size(), 2u);
+  EXPECT_EQ(SceneNotices(notices)[1].fault, platform::DeviceFault::kNone);
+}
+
+// The multi-device window of a scene goes through a processor that no plug-in serves: the wall's window opens,
+// the multi-device window does not, and the scene is told as not applied.
+class MultiDeviceSceneFault : public OpenCloseTest {};
+
+TEST_F(MultiDeviceSceneFault, ASceneWhoseMultiDeviceWindowFailsIsToldAsNotApplied) {
+  ProcessorMDeviceGraph();
+  const auto wall = UnitWall();
+  MODE_RESOURCE scene;
+  scene.oid = "ZEMB_SCENE.audio";
+  scene.type = restype::kScene;
+  scene.name = "audio";
+  scene.wallid = wall->GetWallId();
+  MODE_WINDOW unitWindow;
+  unitWindow.type = wndtype::kLsp;
+  unitWindow.wndrect = {0, 0, 100, 100};
+  unitWindow.spathroad = UnitRequest(1, 0, 0).spathroad;
+  MODE_WINDOW mdeviceWindow;
+  mdeviceWindow.type = wndtype::kMDevice;
+  mdeviceWindow.spathroad = MRequest(25, 'z').spathroad;
+  scene.window = {unitWindow, mdeviceWindow};
+  CWallSceneService scenes(Manager());
+  SceneFaultNotifier notifier;
+  test_support::DeviceNoticeCapture notices;
+
+  ApplySceneAndReport(scenes, notifier, scene);
+  EXPECT_EQ(Handles(*wall).size(), 1u);
+  EXPECT_TRUE(Manager().MDeviceWall().IsDeviceFree(Device('z')));
+  ASSERT_EQ(SceneNotices(notices).size(), 1u);
+  EXPECT_EQ(SceneNotices(notices)[0].oid, scene.oid);
+  EXPECT_EQ(SceneNotices(notices)[0].fault, platform::DeviceFault::kNotApplied);
+  EXPECT_EQ(SceneNotices(notices)[0].detail, "0x10001:0x1");
+  EXPECT_TRUE(notifier.shown.empty());
+
+  // Served, the scene is applied in full and its line goes.
+  processors.plugin = true;
+  ApplySceneAndReport(scenes, notifier, scene);
+  EXPECT_FALSE(Manager().MDeviceWall().IsDeviceFree(Device('z')));
   ASSERT_EQ(SceneNotices(notices).size(), 2u);
   EXPECT_EQ(SceneNotices(notices)[1].fault, platform::DeviceFault::kNone);
 }

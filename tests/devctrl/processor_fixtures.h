@@ -45,6 +45,9 @@ class TestPlugin {
       configure(std::move(features), std::move(channelCounts), batchAnswer);
     }
   }
+  void SetEntryAnswer(RESULT_PAIR answer) const {
+    if (const auto set = library_.Function<void (*)(RESULT_PAIR)>("TestPluginSetEntryAnswer")) set(answer);
+  }
   void Post(std::uint32_t code, const std::string& device, const std::string& kind, std::uint32_t slot = 0) const {
     using Fn = void (*)(std::uint32_t, const std::string&, const std::string&, std::uint32_t);
     if (const auto post = library_.Function<Fn>("TestPluginPost")) post(code, device, kind, slot);

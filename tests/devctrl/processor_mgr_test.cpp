@@ -163,9 +163,9 @@ TEST(ProcessorMgr, BoundNamesReachTheirPluginsEntries) {
   EXPECT_EQ(manager.AddProcessor("TestProcessor", "P1", "Kelto://1.2.3.4/x"), kDone);
   EXPECT_EQ(loaded.plugin.TakeCalls(), Calls{"6 P1 Kelto://1.2.3.4/x"});
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"OpenWnd", "13 P1 [] 10,20,40,60 1 2 7 1"},
+      {"OpenWnd", "13 P1 [] 10,20,40,60 1 2 7 k=v;"},
       {"MoveWnd", "14 P1 1,2,4,6 7 k=v;"},
-      {"UpdateWnd", "15 P1 7 0,0,8,9"},
+      {"UpdateWnd", "15 P1 7 0,0,8,9 -"},
       {"CloseWnd", "16 P1 7"},
       {"ClearWnds", "17 P1"},
       {"SwitchChannel", "18 P1 3>1,2,"},
@@ -234,6 +234,34 @@ TEST(ProcessorMgr, BoundNamesReachTheirPluginsEntries) {
 
   manager.RemoveProcessor("P1");
   EXPECT_EQ(manager.CloseWnd("P1", 7, item), kUnbound);
+  EXPECT_EQ(loaded.plugin.TakeCalls(), Calls{"7 P1"});
+}
+
+// The window engine names a processor's displays "<ip>:<slot>-<channel>|<processor>": each reaches the plug-in
+// its processor is bound to, with its own name; a display of a processor not bound, or no longer, is unbound.
+TEST(ProcessorMgr, AProcessorsDisplayNamesReachThePlugInItsProcessorIsBoundTo) {
+  LoadedPlugin loaded;
+  CProcessorMgr& manager = loaded.manager;
+  ASSERT_EQ(manager.AddProcessor("TestProcessor", "P1", "ctl"), kDone);
+  loaded.plugin.TakeCalls();
+  const std::string display = "10.0.0.1:1-2|P1";
+  for (const Operation& operation : Operations()) {
+    SCOPED_TRACE(operation.name);
+    RESULT_ITEM item = CallerItem();
+    operation.call(manager, display, item);
+    const Calls calls = loaded.plugin.TakeCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls.back().find(" " + display), std::string::npos) << calls.back();
+  }
+  for (const std::string& unbound : {std::string("10.0.0.1:1-2|P9"), std::string("10.0.0.1:1-2|"), std::string("P1|x")}) {
+    SCOPED_TRACE(unbound);
+    RESULT_ITEM item = CallerItem();
+    EXPECT_EQ(manager.CloseWnd(unbound, 7, item), kUnbound);
+    EXPECT_EQ(item, CallerItem());
+  }
+  manager.RemoveProcessor("P1");
+  RESULT_ITEM item = CallerItem();
+  EXPECT_EQ(manager.CloseWnd(display, 7, item), kUnbound);
   EXPECT_EQ(loaded.plugin.TakeCalls(), Calls{"7 P1"});
 }
 

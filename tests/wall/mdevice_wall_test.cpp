@@ -1,11 +1,15 @@
 // The multi-device wall: requests checked one by one, the level check when an input is held by another
 // user's window, displacement by the local operator, and closing when a device is deleted.
+#include <functional>
+
 #include "core/device_records.h"
+#include "core/scene_records.h"
 #include "devctrl/processor_messages.h"
 #include "open_close_fixture.h"
 #include "server/local_admin_user.h"
 #include "wall/mdevice_wall.h"
 #include "wall/wall_codes.h"
+#include "wall/wall_modes.h"
 
 namespace {
 
@@ -22,37 +26,6 @@ class MDeviceWallTest : public OpenCloseTest {
     std::vector<std::int32_t> handles;
     for (const auto& window : list.Windows()) handles.push_back(window->handle);
     return handles;
-  }
-  // Signal 25 (with two audio channels) reaches the multi-device "z" through the matrix (input 25, output 60),
-  // the "Morvane Zav5000" processor Z (input 1, output 2), its display of slot 2 and channel 3, which feeds
-  // the display cell (1, 0), and the processor's audio input 4.
-  static constexpr const char* kZav = "ZEMB_PROCESSOR.Z";
-  void ProcessorMDeviceGraph() {
-    auto device = std::make_shared<LORQ_DEVICE_RESOURCE>();
-    device->oid = Device('z');
-    device->name = "z";
-    device->type = restype::kMDevice;
-    Fake().Put(device);
-    auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2, 200, 100);
-    processor->display.push_back({"10.0.0.9", {1, 0}, 2, 3});
-    Fake().Put(processor);
-    auto signal = std::make_shared<SIGNAL_RESOURCE>();
-    signal->oid = Signal(25);
-    signal->name = "cam25";
-    signal->type = restype::kSignal;
-    signal->output = sigtype::kHdmi;
-    signal->AttachAudo = true;
-    signal->SoundChannels = 2;
-    Fake().Put(signal);
-    SPATH_ROAD road;
-    road.src = {Signal(25), restype::kSignal, -1, sigtype::kHdmi, ""};
-    road.routing.push_back({kMatrix, restype::kMatrix, 25, sigtype::kHdmi, 60, sigtype::kHdmi, ""});
-    road.routing.push_back({kZav, restype::kProcessor, 1, sigtype::kHdmi, 2, sigtype::kHdmi, ""});
-    road.routing.push_back({"Audio|" + std::string(kZav), 0, 4, sigtype::kAudio, 5, sigtype::kAudio, ""});
-    road.routing.push_back({std::string(kZav) + "|disp", restype::kBhProcDisplay, (2 << 16) | (3 << 8), sigtype::kHdmi,
-                            1, sigtype::kHdmi, ""});
-    road.dest = {Device('z'), restype::kMDevice, 1, sigtype::kHdmi, ""};
-    graph.AddInnerRoad(Signal(25), Device('z'), 1, road);
   }
   INNER_LORQ_WINDOW* MWindow(std::int32_t id) {
     for (const auto& window : Manager().MDeviceWall().WndMgr().Windows()) {
@@ -184,15 +157,48 @@ TEST_F(MDeviceWallTest, AWindowThroughAZav5ProcessorTakesItsDisplayCellAndTellsT
 }
 
 // While no plug-in serves the processor the window would show on, the window fails with the processor's
-// answer and gives back what it switched.
-TEST_F(MDeviceWallTest, AWindowOnAProcessorThatNoPlugInServesFails) {
+// answer and gives back what it switched; the operation that asked for it, on this wall, through an ordinary
+// wall's opening or a scene, is answered as failed.
+TEST_F(MDeviceWallTest, AWindowOnAProcessorThatNoPlugInServesFailsAndSoDoesTheOperationThatAskedForIt) {
   ProcessorMDeviceGraph();
-  Request({MRequest(25, 'z')}, admin);
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].status, kNoProcessorPlugin);
-  EXPECT_TRUE(MHandles().empty());
-  EXPECT_TRUE(MessageCodes().empty());
-  ExpectAllReleased("failed", false);
+  const auto wall = UnitWall();
+  MODE_RESOURCE scene;
+  scene.oid = "ZEMB_MODE.s";
+  scene.wallid = wall->GetWallId();
+  MODE_WINDOW sceneWindow;
+  sceneWindow.type = wndtype::kMDevice;
+  sceneWindow.spathroad = MRequest(25, 'z').spathroad;
+  scene.window = {sceneWindow};
+  const struct {
+    const char* operation;
+    std::function<RESULT_PAIR()> run;
+  } cases[] = {
+      {"the multi-device wall's request", [&] { return Request({MRequest(25, 'z')}, admin); }},
+      {"an ordinary wall's opening", [&] { return Open(*wall, {MRequest(25, 'z')}); }},
+      {"a scene", [&] {
+         results.clear();
+         WND_RESULT_LIST discard;
+         std::shared_lock engine(wall->Lock());
+         return ApplyWallMode(*wall, &admin, scene, results, discard);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    poster.taken.clear();
+    EXPECT_EQ(c.run(), wallcode::kPartly);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, kNoProcessorPlugin);
+    EXPECT_TRUE(MHandles().empty());
+    EXPECT_TRUE(MessageCodes().empty());
+    ExpectAllReleased("failed", false);
+  }
+  // Served, the same scene opens its window and is answered as applied.
+  processors.plugin = true;
+  results.clear();
+  WND_RESULT_LIST discard;
+  std::shared_lock engine(wall->Lock());
+  EXPECT_EQ(ApplyWallMode(*wall, &admin, scene, results, discard), wallcode::kOk);
+  EXPECT_EQ(MHandles().size(), 1u);
 }
 
 // Closing gives back what the window holds on its devices and sets its processor windows' state; the

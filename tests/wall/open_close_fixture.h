@@ -7,6 +7,7 @@
 #include "core/signal_records.h"
 #include "core/user_records.h"
 #include "wall/unit_port.h"
+#include "wall/wall_codes.h"
 #include "wall_fixture.h"
 
 class OpenCloseTest : public WallFixture {
@@ -103,6 +104,60 @@ class OpenCloseTest : public WallFixture {
     return AddWall(record);
   }
 
+  // ---- a processor shown per display ----
+  static constexpr const char* kZav = "ZEMB_PROCESSOR.Z";
+  static constexpr const char* kYav = "ZEMB_PROCESSOR.Y";
+
+  // A wall of one row over the "Morvane Zav5000" processor Z, whose two displays each feed one cell: signal 31
+  // reaches display 0 through the processor's input 1 and output 1, signal 32 display 1 through input 2 and
+  // output 2; from the processor's input 1, display 1 is reached through output 2. With withY, a third cell
+  // is fed by the display of a second processor of the model, Y, which Z's output 3 feeds: signal 31 reaches
+  // it through Z's input 1 and output 3.
+  std::shared_ptr<CWall> ZavWall(bool withY = false) {
+    auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2);
+    processor->display = {{"10.0.0.1", {0, 0}, 1, 1}, {"10.0.0.1", {1, 0}, 1, 2}};
+    Fake().Put(processor);
+    for (const PRO_DISPLAY_ITEM& output : processor->display) displays.push_back(MakeChannelNodeName(output, kZav));
+    auto record = MakeWallRecord("z", 1, withY ? 3 : 2);
+    record->pro.push_back({kZav, {0, 0}, {1, 0}, processor->display});
+    if (withY) {
+      auto second = MakeProcessor("Y", "Morvane Zav5000", 1, 1);
+      second->display = {{"10.0.0.2", {0, 0}, 1, 1}};
+      Fake().Put(second);
+      displays.push_back(MakeChannelNodeName(second->display[0], kYav));
+      record->pro.push_back({kYav, {2, 0}, {2, 0}, {{"10.0.0.2", {2, 0}, 1, 1}}});
+    }
+    PutSignal(31, signalType);
+    PutSignal(32, signalType);
+    graph.AddRoad(Signal(31), displays[0], ZavRoad(Signal(31), restype::kSignal, 1, 1, 0));
+    graph.AddRoad(Signal(32), displays[1], ZavRoad(Signal(32), restype::kSignal, 2, 2, 1));
+    graph.AddRoad(kZav, displays[1], ZavRoad(kZav, restype::kProcessor, 1, 2, 1));
+    if (withY) graph.AddRoad(kZav, displays[2], ZavRoad(kZav, restype::kProcessor, 1, 3, 2));
+    return AddWall(record);
+  }
+  // A road through Z's input and output to one of the displays of ZavWall.
+  SPATH_ROAD ZavRoad(const std::string& source, std::int32_t sourceType, std::int32_t input, std::int32_t output,
+                     std::size_t display) const {
+    SPATH_ROAD road;
+    road.src = {source, sourceType, -1, signalType, ""};
+    road.routing.push_back({kZav, restype::kProcessor, input, signalType, output, signalType, ""});
+    road.dest = {displays[display], restype::kBhProcDisplay, 0, signalType, ""};
+    return road;
+  }
+  RESULT_PAIR MoveTo(CWall& wall, std::int32_t id, WND_RECT rect) {
+    results.clear();
+    poster.taken.clear();
+    return wall.MoveWndsFromView(results, {{id, rect, {}}});
+  }
+  // The move of one window was undone; its result tells the failure it met.
+  void ExpectMoveUndoneAfter(RESULT_PAIR met) {
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].status, wallcode::Result(wallcode::kOperationRefused));
+    const bool told = std::any_of(results[0].items.begin(), results[0].items.end(),
+                                  [&](const RESULT_ITEM& item) { return item.result == met; });
+    EXPECT_TRUE(told) << "the failure met is reported with the window";
+  }
+
   // ---- the multi-device wall ----
   static std::string Device(char name) { return std::string("ZEMB_MDEVICE.") + name; }
 
@@ -127,6 +182,36 @@ class OpenCloseTest : public WallFixture {
         graph.AddInnerRoad(Signal(n), Device(name), 1, road);
       }
     }
+  }
+  // Signal 25 (with two audio channels) reaches the multi-device "z" through the matrix (input 25, output 60),
+  // the "Morvane Zav5000" processor Z (input 1, output 2), its display of slot 2 and channel 3, which feeds
+  // the display cell (1, 0), and the processor's audio input 4.
+  void ProcessorMDeviceGraph() {
+    auto device = std::make_shared<LORQ_DEVICE_RESOURCE>();
+    device->oid = Device('z');
+    device->name = "z";
+    device->type = restype::kMDevice;
+    Fake().Put(device);
+    auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2, 200, 100);
+    processor->display.push_back({"10.0.0.9", {1, 0}, 2, 3});
+    Fake().Put(processor);
+    auto signal = std::make_shared<SIGNAL_RESOURCE>();
+    signal->oid = Signal(25);
+    signal->name = "cam25";
+    signal->type = restype::kSignal;
+    signal->output = sigtype::kHdmi;
+    signal->AttachAudo = true;
+    signal->SoundChannels = 2;
+    Fake().Put(signal);
+    SPATH_ROAD road;
+    road.src = {Signal(25), restype::kSignal, -1, sigtype::kHdmi, ""};
+    road.routing.push_back({kMatrix, restype::kMatrix, 25, sigtype::kHdmi, 60, sigtype::kHdmi, ""});
+    road.routing.push_back({kZav, restype::kProcessor, 1, sigtype::kHdmi, 2, sigtype::kHdmi, ""});
+    road.routing.push_back({"Audio|" + std::string(kZav), 0, 4, sigtype::kAudio, 5, sigtype::kAudio, ""});
+    road.routing.push_back({std::string(kZav) + "|disp", restype::kBhProcDisplay, (2 << 16) | (3 << 8), sigtype::kHdmi,
+                            1, sigtype::kHdmi, ""});
+    road.dest = {Device('z'), restype::kMDevice, 1, sigtype::kHdmi, ""};
+    graph.AddInnerRoad(Signal(25), Device('z'), 1, road);
   }
   static INNER_CREATE_WND_PARAM MRequest(int signal, char device, std::int32_t index = 0) {
     INNER_CREATE_WND_PARAM request;
@@ -154,6 +239,19 @@ class OpenCloseTest : public WallFixture {
     return wall.WndMgr().Windows().empty() ? -1 : wall.WndMgr().Windows().front()->devhandle;
   }
   std::vector<std::int32_t> MessageCodes() { return poster.Codes(); }
+  // The windows' rectangles by id.
+  std::map<std::int32_t, WND_RECT> Places(CWall& wall) {
+    std::shared_lock list(wall.WndMgr());
+    std::map<std::int32_t, WND_RECT> places;
+    for (const auto& window : wall.WndMgr().Windows()) places[window->handle] = window->wndrect;
+    return places;
+  }
+  // The route uses that are not 0.
+  std::map<std::tuple<std::string, std::int32_t, std::int32_t>, int> Uses() const {
+    auto uses = graph.uses;
+    std::erase_if(uses, [](const auto& entry) { return entry.second == 0; });
+    return uses;
+  }
 
   // Everything switched and occupied is given back. Windows that end on their processors by their state
   // alone (the multi-device wall's) stay listed by the processor fake: processorWindows false leaves them.
@@ -169,6 +267,8 @@ class OpenCloseTest : public WallFixture {
     }
   }
 
+  std::vector<std::string> displays;         // of ZavWall
+  std::int32_t signalType = sigtype::kHdmi;  // of the signals and roads of ZavWall
   ScriptedRoutes graph;
   CallLog trace;
   WND_RESULT_LIST results;

@@ -359,6 +359,8 @@ class RecordingControllers : public IDeviceControllerMgr, public Recorder {
       for (const auto& [input, outputs] : inputs) {
         Note("switch " + device + " " + std::to_string(input) + "->" + PortsText(outputs));
         for (const std::int32_t output : outputs) switched.insert(device + " " + std::to_string(input) + ">" + std::to_string(output));
+        const auto inputDelay = inputDelays.find(device + " " + std::to_string(input));
+        if (inputDelay != inputDelays.end()) longest = std::max(longest, inputDelay->second);
       }
       const auto delay = delays.find(device);
       if (delay != delays.end()) longest = std::max(longest, delay->second);
@@ -373,7 +375,8 @@ class RecordingControllers : public IDeviceControllerMgr, public Recorder {
       }
     }
   }
-  std::map<std::string, std::int32_t> delays;
+  std::map<std::string, std::int32_t> delays;       // by device
+  std::map<std::string, std::int32_t> inputDelays;  // by "<device> <input>", when longer
   std::set<std::string> switched;
 };
 using NoControllers = RecordingControllers;

@@ -139,6 +139,23 @@ TEST_F(WallRoutesTest, TheUnitsPlaceTheWindowByTheWindowChannelTheirRoutesEndOn)
   EXPECT_EQ(cubeSdk.loops, (std::set<std::string>{"0,0:128<0", "0,1:128<0"}));
 }
 
+// A loop switch whose frame does not go out, {1, 0x30001}, leaves the next unit of the loop without the
+// signal: the window fails, is closed on its units and gives back its routes.
+TEST_F(WallRoutesTest, AWindowWhoseLoopSwitchIsNotSentFailsAndGivesBackItsRoutes) {
+  const auto wall = BuildInstallation();
+  cubeSdk.answers["SwitchLoop"] = {1, result_module::kUnitLibrary};
+  EXPECT_EQ(Open(*wall, {Request(1, {0, 0, 3840, 1080})}), wallcode::kPartly);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].status, (RESULT_PAIR{1, result_module::kUnitLibrary}));
+  EXPECT_TRUE(Roads(*wall).empty());
+  EXPECT_TRUE(UseCounts().empty());
+  EXPECT_TRUE(cubeSdk.openWnds.empty());
+
+  cubeSdk.answers.clear();
+  ASSERT_EQ(Open(*wall, {Request(1, {0, 0, 3840, 1080})}), wallcode::kOk);
+  EXPECT_EQ(Roads(*wall).size(), 2u);
+}
+
 TEST_F(WallRoutesTest, AWindowOverTheWholeWallTakesARouteToEveryUnit) {
   const auto wall = BuildInstallation();
   ASSERT_EQ(Open(*wall, {Request(2, {0, 0, 3840, 2160})}), wallcode::kOk);

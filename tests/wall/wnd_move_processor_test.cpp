@@ -10,39 +10,10 @@ namespace {
 
 class ProcessorMoveTest : public OpenCloseTest {
  protected:
-  static constexpr const char* kZav = "ZEMB_PROCESSOR.Z";
-
-  // A 1 x 2 wall of one "Morvane Zav5000" processor whose two displays each feed one cell: signal 31 reaches
-  // display 0 through the processor's input 1 and output 1, signal 32 display 1 through input 2 and output
-  // 2; from the processor's input 1, display 1 is reached through output 2.
-  std::shared_ptr<CWall> ZavWall() {
-    auto processor = MakeProcessor("Z", "Morvane Zav5000", 1, 2);
-    processor->display = {{"10.0.0.1", {0, 0}, 1, 1}, {"10.0.0.1", {1, 0}, 1, 2}};
-    Fake().Put(processor);
-    for (const PRO_DISPLAY_ITEM& output : processor->display) displays.push_back(MakeChannelNodeName(output, kZav));
-    auto record = MakeWallRecord("z", 1, 2);
-    record->pro.push_back({kZav, {0, 0}, {1, 0}, processor->display});
-    PutSignal(31, signalType);
-    PutSignal(32, signalType);
-    graph.AddRoad(Signal(31), displays[0], Road(Signal(31), restype::kSignal, 1, 1, 0));
-    graph.AddRoad(Signal(32), displays[1], Road(Signal(32), restype::kSignal, 2, 2, 1));
-    graph.AddRoad(kZav, displays[1], Road(kZav, restype::kProcessor, 1, 2, 1));
-    return AddWall(record);
-  }
-  SPATH_ROAD Road(const std::string& source, std::int32_t sourceType, std::int32_t input, std::int32_t output,
-                  std::size_t display) const {
-    SPATH_ROAD road;
-    road.src = {source, sourceType, -1, signalType, ""};
-    road.routing.push_back({kZav, restype::kProcessor, input, signalType, output, signalType, ""});
-    road.dest = {displays[display], restype::kBhProcDisplay, 0, signalType, ""};
-    return road;
-  }
   RESULT_PAIR Move(CWall& wall, std::int32_t id, WND_RECT rect) {
-    results.clear();
-    poster.taken.clear();
     processors.log.Clear();
     processors.updated.clear();
-    return wall.MoveWndsFromView(results, {{id, rect, {}}});
+    return MoveTo(wall, id, rect);
   }
   // The window commands the processor manager was given, without their rectangles.
   std::vector<std::string> WindowCalls() {
@@ -54,9 +25,6 @@ class ProcessorMoveTest : public OpenCloseTest {
     }
     return calls;
   }
-
-  std::vector<std::string> displays;
-  std::int32_t signalType = sigtype::kHdmi;  // of the signals and roads of ZavWall
 };
 
 TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThoseItKeeps) {
@@ -77,6 +45,26 @@ TEST_F(ProcessorMoveTest, AMoveAddressesTheDisplaysItsPlacesCoverAndUpdatesThose
   EXPECT_EQ(WindowCalls(), (std::vector<std::string>{"SetWndsState " + std::string(kZav) + ":" + std::to_string(DevId(*wall)),
                                                      "UpdateWnd " + displays[1] + wnd, "CloseWnd " + displays[0] + wnd}));
   EXPECT_EQ(processors.channels, (std::set<std::string>{std::string(kZav) + " 1>2"}));
+  ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
+  EXPECT_TRUE(graph.AllFree());
+}
+
+// A display that no plug-in serves does not show the window: the move fails and is undone, the window back on
+// its display with its routes, and the processor channel its new route took given back.
+TEST_F(ProcessorMoveTest, AMoveOntoADisplayThatNoPlugInServesFailsAndIsUndone) {
+  const auto wall = ZavWall();
+  processors.plugin = true;
+  ASSERT_EQ(Open(*wall, {Request(31, wndtype::kDsp, {0, 0, 100, 100})}), wallcode::kOk);
+  const std::int32_t id = results[0].handle;
+  const auto channels = processors.channels;
+  const auto uses = Uses();
+  processors.unserved = {displays[1]};
+  EXPECT_EQ(Move(*wall, id, {0, 0, 200, 100}), wallcode::Result(wallcode::kOperationRefused));
+  ExpectMoveUndoneAfter(kNoProcessorPlugin);
+  EXPECT_EQ(Places(*wall), (std::map<std::int32_t, WND_RECT>{{id, {0, 0, 100, 100}}}));
+  EXPECT_EQ(processors.channels, channels);
+  EXPECT_EQ(Uses(), uses);
+  EXPECT_TRUE(MessageCodes().empty());
   ASSERT_EQ(Close(*wall, {id}), wallcode::kOk);
   EXPECT_TRUE(graph.AllFree());
 }

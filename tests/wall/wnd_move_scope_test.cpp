@@ -352,27 +352,29 @@ TEST_F(MoveRoutesTest, ARandomSequenceOfMovesAndRollbacksGivesBackEveryUse) {
   EXPECT_TRUE(graph.AllFree());
 }
 
-// Code 1 is a unit's refusal only where the display-unit library answers a window position; from any other
-// call or module it says nothing against the window.
-TEST(ScopeOutcome, CodeOneFailsAWindowOnlyAsTheUnitLibrarysAnswerToAPosition) {
+// Code 1 fails a window only where the display-unit library answers a call that it refuses with it (a window's
+// position, a loop switch), whatever the item's name; from any other call or module it says nothing against
+// the window.
+TEST(ScopeOutcome, CodeOneFailsAWindowOnlyAsTheUnitLibrarysAnswerToACallItRefuses) {
   const struct {
-    const char* name;
+    const char* call;
+    bool refusable;
     RESULT_PAIR result;
     bool good;
   } cases[] = {
-      {"SetWndPosition", {1, result_module::kUnitLibrary}, false},
-      {"MoveLspWnd", {1, result_module::kUnitLibrary}, false},
-      {"SetWndPosition", {0, result_module::kUnitLibrary}, true},
-      {"SetSignal", {1, result_module::kUnitLibrary}, true},
-      {"SetWndPosition", {1, result_module::kServer}, true},
-      {"SetSignal", {2, result_module::kUnitLibrary}, false},
+      {"a position refused", true, {1, result_module::kUnitLibrary}, false},
+      {"a position placed", true, {0, result_module::kUnitLibrary}, true},
+      {"a position answered by another module", true, {1, result_module::kServer}, true},
+      {"a signal without reply", false, {1, result_module::kUnitLibrary}, true},
+      {"a signal failed", false, {2, result_module::kUnitLibrary}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.result.code));
+    SCOPED_TRACE(c.call);
     INNER_LORQ_WINDOW_SCOPED scope(std::make_unique<WND_OPRESULT_WINDOW_STATUSTREE>(), WindowWith({}));
     scope.status->status = {0, result_module::kServer};
-    RESULT_ITEM& item = scope.NewItem();
-    item.name = c.name;
+    RESULT_ITEM& item = c.refusable ? scope.NewRefusableItem() : scope.NewItem();
+    // The name the library gives its item plays no part.
+    item.name = c.refusable ? "SetSignal" : "SetWndPosition";
     item.result = c.result;
     EXPECT_EQ(IsScopeGood(scope), c.good);
     if (!c.good) {

@@ -17,18 +17,6 @@ class MoveTest : public OpenCloseTest {
     EXPECT_EQ(Open(wall, {UnitRequest(signal, cell / 2, cell % 2)}), wallcode::kOk);
     return results.at(0).handle;
   }
-  std::map<std::int32_t, WND_RECT> Places(CWall& wall) {
-    std::shared_lock list(wall.WndMgr());
-    std::map<std::int32_t, WND_RECT> places;
-    for (const auto& window : wall.WndMgr().Windows()) places[window->handle] = window->wndrect;
-    return places;
-  }
-  // The use counts that are not 0.
-  std::map<std::tuple<std::string, std::int32_t, std::int32_t>, int> Uses() const {
-    auto uses = graph.uses;
-    std::erase_if(uses, [](const auto& entry) { return entry.second == 0; });
-    return uses;
-  }
   RESULT_PAIR MoveAs(CWall& wall, std::vector<WND_MOVE_TARGET> moves, const INNER_ONLINE_USER_RESOURCE& user) {
     results.clear();
     poster.taken.clear();
@@ -135,6 +123,32 @@ TEST_F(MoveTest, AMatrixDelayIsWaitedAfterTheSwitchBeforeAnyWindowIsRepositioned
   ASSERT_NE(position, calls.end());
   EXPECT_LT(sleep, position);
   EXPECT_LT(std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("switch ", 0) == 0; }), sleep);
+}
+
+// Windows moved together switch the matrices one after the other, in the order of the request, and the
+// longest delay is waited once; undone, they switch back the same way.
+TEST_F(MoveTest, MovedWindowsSwitchTheMatricesInTurnForwardAndBack) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 3, 0);
+  const std::int32_t b = Opened(*wall, 1, 1);
+  controllers.delays[kMatrix] = 40;
+  controllers.inputDelays = {{std::string(kMatrix) + " 1", 90}};
+  controllers.log.Clear();
+  clock.slept.clear();
+  ASSERT_EQ(Move(*wall, {To(a, 2), To(b, 3)}), wallcode::kOk);
+  EXPECT_EQ(controllers.log.Calls(), (std::vector<std::string>{"release ZEMB_MATRIX.m 3->1", "release ZEMB_MATRIX.m 1->2",
+                                                               "switch ZEMB_MATRIX.m 3->11", "switch ZEMB_MATRIX.m 1->12"}));
+  EXPECT_EQ(clock.slept, (std::vector<std::int32_t>{90}));
+
+  cubeSdk.answers["SetWndPosition"] = {0x1007, result_module::kUnitLibrary};
+  controllers.log.Clear();
+  clock.slept.clear();
+  ASSERT_EQ(Move(*wall, {To(a, 0), To(b, 1)}), wallcode::Result(wallcode::kOperationRefused));
+  const auto calls = controllers.log.Calls();
+  const std::vector<std::string> back{"switch ZEMB_MATRIX.m 3->11", "switch ZEMB_MATRIX.m 1->12"};
+  ASSERT_GE(calls.size(), back.size());
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), back) << "switched back window by window";
+  EXPECT_EQ(clock.slept, (std::vector<std::int32_t>{90, 90}));
 }
 
 // The library refuses to place the windows: with a failure of its own, or as a unit's refusal of the

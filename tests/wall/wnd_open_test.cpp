@@ -35,11 +35,15 @@ TEST_F(OpenCloseTest, AUnitWindowOpensInTheFixedPhasesWithTheirPauses) {
   EXPECT_EQ(Handles(*wall), (std::vector<std::int32_t>{results[0].handle}));
 }
 
-TEST_F(OpenCloseTest, TheLongestControllerDelayIsSleptOnce) {
+// Each window asks the controllers to switch on its own, in the order of the requests, though a later one
+// comes on a lower matrix input; the longest delay of all is slept once.
+TEST_F(OpenCloseTest, EachWindowSwitchesTheMatricesInTurnAndTheLongestDelayIsSleptOnce) {
   const auto wall = UnitWall();
   controllers.delays = {{kMatrix, 70}, {"ZEMB_MATRIX.other", 90}};
-  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(2, 0, 1)}), wallcode::kOk);
-  EXPECT_EQ(clock.slept, (std::vector<std::int32_t>{70, 100}));
+  controllers.inputDelays = {{std::string(kMatrix) + " 1", 120}};
+  ASSERT_EQ(Open(*wall, {UnitRequest(3, 0, 0), UnitRequest(1, 0, 1)}), wallcode::kOk);
+  EXPECT_EQ(controllers.log.Calls(), (Calls{"switch ZEMB_MATRIX.m 3->1", "switch ZEMB_MATRIX.m 1->2"}));
+  EXPECT_EQ(clock.slept, (std::vector<std::int32_t>{120, 100}));
   // Controllers report no failures into the windows' results: the items are the library's and processors'.
   for (const auto& result : results) {
     for (const auto& item : result.items) EXPECT_NE(item.name, "switch");

@@ -1,4 +1,4 @@
-// A processor plug-in for the processor-manager tests: it serves two models, records every entry call as a
+// A processor plug-in for the processor-manager tests: it serves a few models, records every entry call as a
 // line of text, answers from a few settings, and posts the messages a test asks for through the host.
 #include <mutex>
 #include <utility>
@@ -16,6 +16,7 @@ struct STATE {
   std::vector<std::string> features;
   std::string channelCounts;
   std::int32_t batchAnswer = 0;
+  RESULT_PAIR entryAnswer{0x77, 0x10001};  // what window entries answer, so that tests see it pass
   PROCESSOR_SDK_HOST host;
 };
 
@@ -40,8 +41,20 @@ std::string Pairs(const PRO_TEXT_PAIR_LIST& pairs) {
   return text;
 }
 
+// "key=value;" for each parameter, "-" for none.
+std::string Params(const TEXT_MAP* params) {
+  if (!params) return "-";
+  std::string text;
+  for (const auto& [key, value] : *params) text += key + "=" + value + ";";
+  return text;
+}
+
 constexpr RESULT_PAIR kOk{0, 0x10001};
-constexpr RESULT_PAIR kEntryAnswer{0x77, 0x10001};  // what window entries answer, so that tests see it pass
+
+RESULT_PAIR EntryAnswer() {
+  std::lock_guard lock(State().mutex);
+  return State().entryAnswer;
+}
 
 RESULT_PAIR Uninit() {
   Record("1");
@@ -74,51 +87,47 @@ RESULT_PAIR GetFeatures(const std::string& name, const std::string& group, std::
 RESULT_PAIR OpenWnd(const std::string& name, const std::string& text, const PRO_RECT& rect, std::int32_t style,
                     std::int32_t kind, std::int32_t wnd, const TEXT_MAP& params, RESULT_ITEM& item) {
   Record("13 " + name + " [" + text + "] " + Rect(rect) + " " + std::to_string(style) + " " + std::to_string(kind) +
-         " " + std::to_string(wnd) + " " + std::to_string(params.size()));
-  item.result = kEntryAnswer;
-  return kEntryAnswer;
+         " " + std::to_string(wnd) + " " + Params(&params));
+  item.result = EntryAnswer();
+  return item.result;
 }
 RESULT_PAIR MoveWnd(const std::string& name, const std::string&, const PRO_RECT& rect, std::int32_t, std::int32_t,
                     std::int32_t wnd, const TEXT_MAP* params, RESULT_ITEM&) {
-  std::string text = params ? "" : "-";
-  if (params) {
-    for (const auto& [key, value] : *params) text += key + "=" + value + ";";
-  }
-  Record("14 " + name + " " + Rect(rect) + " " + std::to_string(wnd) + " " + text);
-  return kEntryAnswer;
+  Record("14 " + name + " " + Rect(rect) + " " + std::to_string(wnd) + " " + Params(params));
+  return EntryAnswer();
 }
 RESULT_PAIR UpdateWnd(const std::string& name, std::int32_t wnd, const PRO_RECT& rect, std::int32_t, std::int32_t,
-                      const TEXT_MAP*, RESULT_ITEM&) {
-  Record("15 " + name + " " + std::to_string(wnd) + " " + Rect(rect));
-  return kEntryAnswer;
+                      const TEXT_MAP* params, RESULT_ITEM&) {
+  Record("15 " + name + " " + std::to_string(wnd) + " " + Rect(rect) + " " + Params(params));
+  return EntryAnswer();
 }
 RESULT_PAIR CloseWnd(const std::string& name, std::int32_t wnd, RESULT_ITEM&) {
   Record("16 " + name + " " + std::to_string(wnd));
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR ClearWnds(const std::string& name) {
   Record("17 " + name);
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR SwitchChannel(const std::string& name, std::int32_t input, const PRO_OUTPUT_SET& outputs, RESULT_ITEM&) {
   std::string text = "18 " + name + " " + std::to_string(input) + ">";
   for (const std::int32_t output : outputs) text += std::to_string(output) + ",";
   Record(text);
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR SetWndFlag(const std::string& name, std::int32_t a, std::int32_t b, RESULT_ITEM&) {
   Record("19 " + name + " " + std::to_string(a) + " " + std::to_string(b));
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR SendUserMsg(const std::string& name, std::int32_t wnd, std::int32_t* style, std::int32_t kind,
                         const TEXT_MAP&, PRO_TEXT_PAIR_LIST& pairs, RESULT_ITEM&) {
   Record("20 " + name + " " + std::to_string(wnd) + " " + (style ? std::to_string(*style) : "-") + " " +
          std::to_string(kind) + " " + Pairs(pairs));
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR SetWndOption(const std::string& name, std::int32_t a, std::int32_t b, RESULT_ITEM&) {
   Record("23 " + name + " " + std::to_string(a) + " " + std::to_string(b));
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR GetChannelCounts(const std::string& name, const TEXT_MAP& params, PRO_TEXT_PAIR_LIST& pairs,
                              RESULT_ITEM&) {
@@ -132,19 +141,19 @@ RESULT_PAIR GetChannelCounts(const std::string& name, const TEXT_MAP& params, PR
 }
 RESULT_PAIR ShowAllWin(const std::string& name, std::int32_t wnd, const PRO_TEXT_PAIR& pair, RESULT_ITEM&) {
   Record("26 " + name + " " + std::to_string(wnd) + " " + Pairs({pair}));
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR SetWndsState(const std::string& name, std::int32_t wnd, std::int32_t state, RESULT_ITEM&) {
   Record("28 " + name + " " + std::to_string(wnd) + " " + std::to_string(state));
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR GetWndStatus(const std::string& name, const TEXT_MAP&, RESULT_ITEM&) {
   Record("29 " + name);
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 RESULT_PAIR SetDeviceValue(const std::string& name, const TEXT_MAP* value, RESULT_ITEM&) {
   Record("30 " + name + " " + std::to_string(value ? value->size() : 0));
-  return kEntryAnswer;
+  return EntryAnswer();
 }
 
 }  // namespace
@@ -176,6 +185,7 @@ __attribute__((visibility("default"))) bool GetProcessorSdkFuncs(PROCESSOR_SDK_F
   table->GetWndStatus = &GetWndStatus;
   table->SetDeviceValue = &SetDeviceValue;
   models->push_back("TestProcessor");
+  models->push_back("Morvane Zav5000");  // a processor the walls show per display
   models->push_back("Morvane Zav5500EP");
   models->push_back("ZAV-QTX5000");
   std::lock_guard lock(State().mutex);
@@ -195,6 +205,12 @@ __attribute__((visibility("default"))) void TestPluginConfigure(std::vector<std:
   State().features = std::move(features);
   State().channelCounts = std::move(channelCounts);
   State().batchAnswer = batchAnswer;
+}
+
+// What the window entries answer from now on (and OpenWnd writes into its item).
+__attribute__((visibility("default"))) void TestPluginSetEntryAnswer(RESULT_PAIR answer) {
+  std::lock_guard lock(State().mutex);
+  State().entryAnswer = answer;
 }
 
 // Posts a message of the kind named ("warn", "event", "close" or "plain") through the host, as a processor
