@@ -136,7 +136,19 @@ void MainRoadInstallation::HookUnitPauses(std::function<void(std::chrono::millis
 }
 
 bool MainRoadInstallation::Store() {
-  return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel, setup_.side, setup_.matrixPorts);
+  return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel, setup_.side, setup_.matrixPorts) &&
+         (!setup_.addRecords || setup_.addRecords(file_));
+}
+
+void MainRoadInstallation::ForgetRecords() {
+  {
+    std::lock_guard guard(poster_.mutex);
+    poster_.taken.clear();
+  }
+  units.ClearLog();
+  matrix.ClearLog();
+  clock.slept.clear();
+  clock.log.Clear();
 }
 
 // Straight into Resource.db, each record into the root group of its type, as the edit dialogs store them.
