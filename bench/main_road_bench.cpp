@@ -14,14 +14,15 @@
 //   part; "work_of_pauses" is all the rest (search, occupancy, devices and engine) over the pauses, the
 //   figure the road is held to; "faults" are the page faults of the process per open and close. The
 //   process keeps freed heap memory for the next operation as zemb does (platform::KeepFreedHeapMemory),
-//   so that an open and close does not fault in again what the one before gave back. The recording clock
+//   so that an open and close does not fault in again what the one before gave back, and what the test
+//   installation records (posted messages, the simulators' frames, the clock's pauses) is forgotten after
+//   each iteration, so that the faults are the road's and not the harness's growing. The recording clock
 //   and the unit-pause hook stay in the engine's part (a profile puts them under 0.1 % of the open and
 //   close); the simulators answer on threads of their own.
 // - BM_MainRoadOpenClose/real_layers beside BM_MainRoadOpenClose/recording_fakes: the same open and close
 //   through the real layers, and over the window engine's recording fakes of the devices and of the route
 //   graph; after the run the real layers' figure is printed as a multiple of the fakes'.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,14 +30,18 @@
 #include <numeric>
 #include <string>
 
+#include "bench/main_road_steps.h"
 #include "bench/ratio_reporter.h"
 #include "core/type_codes.h"
 #include "platform/heap_tuning.h"
-#include "tests/app/main_road_installation.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::LargeUnpausedRoad;
+using bench::OpenAndClose;
+using bench::PageFaultsSoFar;
+using bench::UnpausedRoad;
+using Clock = bench::RoadClock;
 
 // Calls that went through Timed, the bench's own work inside the timed road.
 long timedCalls = 0;
@@ -61,13 +66,6 @@ double TimedWrapperMs() {
   for (int i = 0; i < kCalls; ++i) Timed(inner, [] { benchmark::ClobberMemory(); });
   timedCalls -= kCalls;
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kCalls;
-}
-
-// The page faults of the process so far (the pages it touched for the first time).
-long PageFaultsSoFar() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The route finder's searches and its occupancy, timed apart.
@@ -185,36 +183,6 @@ class TimedDevices : public IDeviceControllerMgr, public ICubeSDKDll {
   ICubeSDKDll& cubeSdk_;
 };
 
-// A matrix model whose seeded script pauses neither between commands nor after switching.
-MAIN_ROAD_SETUP UnpausedRoad() {
-  MAIN_ROAD_SETUP setup;
-  setup.matrixModel = "EXTRON";
-  return setup;
-}
-
-// The same road on a 15 x 15 wall fed by a 256 x 256 matrix.
-MAIN_ROAD_SETUP LargeUnpausedRoad() {
-  MAIN_ROAD_SETUP setup = UnpausedRoad();
-  setup.side = 15;
-  setup.matrixPorts = 256;
-  return setup;
-}
-
-WND_RECT WholeWall(int side) { return MainRoadInstallation::Cells(0, 0, side, side); }
-
-// Opens signal 1 over the whole wall and closes it; false when either fails.
-bool OpenAndClose(MainRoadInstallation& road, int side = MainRoadInstallation::kSide, Clock::duration* opening = nullptr,
-                  Clock::duration* closing = nullptr) {
-  const auto start = Clock::now();
-  const WND_RESULT_LIST opened = road.Open(1, WholeWall(side));
-  const auto middle = Clock::now();
-  if (opened.size() != 1 || opened[0].status.Failed()) return false;
-  const WND_RESULT_LIST closed = road.Close(opened[0].handle);
-  if (opening) *opening += middle - start;
-  if (closing) *closing += Clock::now() - middle;
-  return closed.size() == 1 && !closed[0].status.Failed();
-}
-
 void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
   const int side = setup.side;
   MainRoadInstallation road(std::move(setup));
@@ -243,10 +211,10 @@ void BM_MainRoad(benchmark::State& state, MAIN_ROAD_SETUP setup) {
       state.SkipWithError("the window did not open and close");
       break;
     }
-    // Outside the timed open and close: the clock's notes are counted and forgotten, not piled up.
+    // Outside the timed open and close: the clock's pauses are counted, and what the installation recorded
+    // (messages, frames, pauses) is forgotten, so that its memory does not grow with the iterations.
     enginePauses += std::accumulate(road.clock.slept.begin(), road.clock.slept.end(), 0.0);
-    road.clock.slept.clear();
-    road.clock.log.Clear();
+    road.ForgetRecords();
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
   state.counters["faults"] = static_cast<double>(PageFaultsSoFar() - faultsBefore) / n;
@@ -310,9 +278,9 @@ void BM_MainRoadOpenClose(benchmark::State& state, bool fakes) {
       break;
     }
     state.PauseTiming();
-    road.clock.slept.clear();
+    road.ForgetRecords();
     for (Recorder* recorder : std::initializer_list<Recorder*>{&recording.cubeSdk, &recording.processors,
-                                                                &recording.controllers, &road.clock}) {
+                                                                &recording.controllers}) {
       recorder->log.Clear();
     }
     state.ResumeTiming();

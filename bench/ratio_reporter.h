@@ -16,6 +16,14 @@
 // Repetitions of each twin whose median the ratio takes.
 inline constexpr int kRatioRepetitions = 5;
 
+// The median of the values; 0 for none.
+inline double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter(std::string subject, std::string baseline, std::string label) : subject_(std::move(subject)) {
@@ -46,9 +54,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         twin.replace(at, subject.size(), suffix);
         const auto baseline = times_.find(twin);
         if (baseline == times_.end()) continue;
-        const double baselineMedian = Median(baseline->second);
+        const double baselineMedian = MedianOf(baseline->second);
         if (baselineMedian > 0) {
-          std::printf("%s: %s = %.2f (median of %zu)\n", name.c_str(), label.c_str(), Median(times) / baselineMedian,
+          std::printf("%s: %s = %.2f (median of %zu)\n", name.c_str(), label.c_str(), MedianOf(times) / baselineMedian,
                       times.size());
         }
       }
@@ -56,12 +64,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-  }
-
   struct Ratio {
     std::string subject, baseline, label;  // name parts, "/" included
   };

@@ -44,16 +44,13 @@ bool CCubeWallTable::Contains(std::string_view name) const {
   return walls_.find(name) != walls_.end();
 }
 
-std::vector<std::string> CCubeWallTable::Names() const {
-  std::lock_guard lock(lock_);
-  std::vector<std::string> names;
-  for (const auto& entry : walls_) names.push_back(entry.first);
-  return names;
-}
-
 void CCubeWallTable::ForEach(const std::function<void(CUBE_WALL&)>& visit) const {
   std::lock_guard lock(lock_);
-  for (const auto& entry : walls_) visit(*entry.second);
+  std::vector<const NameMap<CUBE_WALL_PTR>::value_type*> inOrder;
+  inOrder.reserve(walls_.size());
+  for (const auto& entry : walls_) inOrder.push_back(&entry);
+  std::sort(inOrder.begin(), inOrder.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto* entry : inOrder) visit(*entry->second);
 }
 
 void CCubeWallTable::Register(CUBE_WALL_PTR wall) {

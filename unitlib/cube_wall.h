@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "core/cube_records.h"
@@ -107,7 +108,6 @@ class CCubeWallTable {
 
   CUBE_WALL_PTR Find(std::string_view name) const;
   bool Contains(std::string_view name) const;
-  std::vector<std::string> Names() const;
   // Visits every wall in name order under the lock.
   void ForEach(const std::function<void(CUBE_WALL&)>& visit) const;
 
@@ -131,7 +131,16 @@ class CCubeWallTable {
   // The wall leaves the wall set of every unit; units left in no wall leave the map.
   void ReleaseUnitsOf(const std::string& wall);
 
+  // Hashed, so that the look-ups of every unit command cost the same however many walls and units the
+  // installation has.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  template <class Value>
+  using NameMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
   mutable std::recursive_mutex lock_;
-  std::map<std::string, CUBE_WALL_PTR, std::less<>> walls_;
-  std::map<std::string, UNIT_LOCATION, std::less<>> units_;
+  NameMap<CUBE_WALL_PTR> walls_;
+  NameMap<UNIT_LOCATION> units_;
 };

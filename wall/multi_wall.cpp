@@ -103,6 +103,7 @@ RESULT_PAIR CMultiWall::ClearWalls() {
   {
     std::lock_guard change(changeLock_);
     released = walls_.exchange(std::make_shared<const WallMap>());
+    deviceIndex_.Clear();
   }
   // The engines go, outside the change lock, when their last holder lets go.
   released.reset();
@@ -121,7 +122,25 @@ std::shared_ptr<CWall> CMultiWall::Publish(const std::string& oid, std::shared_p
   if (engine) walls->emplace_back(oid, std::move(engine));
   walls->insert(walls->end(), at, now->end());
   walls_.store(std::move(walls));
+  if (!engine) deviceIndex_.RemoveWall(oid);
   return left;
+}
+
+void CMultiWall::InitEngine(CWall& engine, const std::shared_ptr<const WALL_RESOURCE>& wall,
+                            const RecordLookup* records) {
+  engine.InitLocked(wall, records);
+  // An engine that a later change has taken out of the map keeps out of the index too.
+  if (GetWall(wall->oid).get() == &engine) deviceIndex_.SetWallDevices(wall->oid, engine.Layout().get());
+}
+
+template <class Visit>
+bool CMultiWall::AnyWallHolding(const std::string& device, Visit visit) const {
+  const auto walls = Walls();
+  // The index may name a wall an instant before its engine holds the device, or after: the engine decides.
+  return deviceIndex_.AnyWallHolding(device, [&](const std::string& oid) {
+    const auto found = LowerBound(*walls, oid);
+    return found != walls->end() && found->first == oid && visit(found->second);
+  });
 }
 
 bool CMultiWall::RefuseWall(const WALL_RESOURCE& wall) {
@@ -144,7 +163,7 @@ void CMultiWall::AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall, const
   std::unique_lock initialising(engine->Lock());
   std::shared_ptr<CWall> replaced = Publish(wall->oid, engine);
   replaced.reset();
-  engine->InitLocked(wall, records);
+  InitEngine(*engine, wall, records);
 }
 
 void CMultiWall::OnWallsAdded(const LORQ_RESOURCE_LIST& resources) {
@@ -167,7 +186,8 @@ void CMultiWall::OnWallsModified(const LORQ_RESOURCE_LIST& resources) {
     const auto wall = RecordCast<const WALL_RESOURCE>(resource);
     if (!wall || RefuseWall(*wall)) continue;
     if (const auto engine = GetWall(wall->oid)) {
-      engine->Init(wall);
+      std::unique_lock rebuilding(engine->Lock());
+      InitEngine(*engine, wall, nullptr);
     } else {
       AddWall(wall);
     }
@@ -189,21 +209,19 @@ void CMultiWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
 }
 
 void CMultiWall::CollectWallsByDevice(const std::string& device, std::vector<std::shared_ptr<CWall>>& out) const {
-  const auto walls = Walls();
-  for (const auto& [oid, engine] : *walls) {
+  AnyWallHolding(device, [&](const std::shared_ptr<CWall>& engine) {
     if (engine->GetDeviceResource(device)) out.push_back(engine);
-  }
+    return false;
+  });
 }
 
 std::string CMultiWall::GetDeviceModel(std::int32_t type, const std::string& device) const {
   std::string model;
-  const auto walls = Walls();
-  for (const auto& [oid, engine] : *walls) {
-    if (const auto record = engine->GetDeviceResource(device)) {
-      model = record->model;
-      break;
-    }
-  }
+  AnyWallHolding(device, [&](const std::shared_ptr<CWall>& engine) {
+    const auto record = engine->GetDeviceResource(device);
+    if (record) model = record->model;
+    return record != nullptr;
+  });
   if (model.empty()) {
     const auto stored = RecordCast<BASE_DEVICE_RESOURCE>(services_.resources->GetResource(type, device, true, false, true));
     if (stored) model = stored->model;
@@ -212,12 +230,9 @@ std::string CMultiWall::GetDeviceModel(std::int32_t type, const std::string& dev
 }
 
 bool CMultiWall::FindProcessorModelFlag(const std::string& device) const {
-  const auto walls = Walls();
-  for (const auto& [oid, engine] : *walls) {
-    bool flag = false;
-    if (engine->FindProcessorModelFlag(device, flag)) return flag;
-  }
-  return false;
+  bool flag = false;
+  AnyWallHolding(device, [&](const std::shared_ptr<CWall>& engine) { return engine->FindProcessorModelFlag(device, flag); });
+  return flag;
 }
 
 bool CMultiWall::IsDeviceFreeOfWalls(const std::string& device, const std::string& exceptWallOid) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The wall manager: the process-wide owner of the wall engines, one per wall resource, created, rebuilt and
 // dropped as the resource manager reports walls added, changed and deleted; and the questions that span
-// every wall (which walls hold a device, whether another wall uses it, what model it has).
+// every wall (which walls hold a device, whether another wall uses it, what model it has). Which walls hold
+// a device is indexed by the device's name, so that those questions cost the same however many walls the
+// store holds.
 //
 // The map of walls is published as an immutable snapshot: readers take a copy of the snapshot without a
 // lock, and a change builds a new map under a lock of its own that is held for nothing else. So window
@@ -21,6 +23,7 @@
 #include "core/result_pair.h"
 #include "core/singleton.h"
 #include "server/incompatible_apps.h"
+#include "wall/wall_device_index.h"
 #include "wall/wall_layout.h"
 #include "wall/wall_options.h"
 #include "wall/wall_services.h"
@@ -109,13 +112,20 @@ class CMultiWall : public CSingleton<CMultiWall> {
   // A wall whose record cannot make an engine: logged, and any engine of its OID cleared and dropped.
   bool RefuseWall(const WALL_RESOURCE& wall);
   // Replaces (engine given) or erases the entry of an OID; returns the engine that left the map, which the
-  // caller lets go after the change lock.
+  // caller lets go after the change lock. An erased wall leaves the device index.
   std::shared_ptr<CWall> Publish(const std::string& oid, std::shared_ptr<CWall> engine);
+  // (Re)builds the engine from the record and indexes its devices, under the engine's writer lock, which the
+  // caller holds.
+  void InitEngine(CWall& engine, const std::shared_ptr<const WALL_RESOURCE>& wall, const RecordLookup* records);
+  // Calls visit(engine) for the walls, in map order, whose layout holds the device, until it returns true.
+  template <class Visit>
+  bool AnyWallHolding(const std::string& device, Visit visit) const;
 
   WallServices services_;
   CWallOptions options_;
   std::mutex changeLock_;  // one change of the map at a time
   std::atomic<std::shared_ptr<const WallMap>> walls_;
+  WallDeviceIndex deviceIndex_;
   mutable std::mutex noClearLock_;
   NoCaseTextSet noClearWalls_;
   std::recursive_mutex wndOperationLock_;

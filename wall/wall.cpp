@@ -70,11 +70,6 @@ CWall::~CWall() {
   WriteLog(log);
 }
 
-void CWall::Init(std::shared_ptr<const WALL_RESOURCE> wall) {
-  std::unique_lock guard(lock_);
-  InitLocked(std::move(wall));
-}
-
 void CWall::InitLocked(std::shared_ptr<const WALL_RESOURCE> wall, const RecordLookup* records) {
   if (!wall) return;
   const WallServices& services = manager_.Services();

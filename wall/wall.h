@@ -1,13 +1,14 @@
 #pragma once
 // A wall engine: the server-side model of one video wall. It holds the wall's record and display-device
-// tables (as one layout that Init replaces whole), the list of windows open on the wall, and places
+// tables (as one layout that InitLocked replaces whole), the list of windows open on the wall, and places
 // windows on the wall's devices.
 //
-// Locks, in the order they are taken: the engine's lock (window operations hold it shared, Init as
+// Locks, in the order they are taken: the engine's lock (window operations hold it shared, InitLocked as
 // writer), the wall manager's window-operation lock, this wall's window list (writer for changes), the
 // other walls' window lists, the preview and multi-device walls' included (read, one at a time), the
 // signal-path finder's critical section, then the locks of the device layer, a window's own lock and the
-// identifier pools. The wall manager's map is never locked by a window operation: it reads a snapshot.
+// identifier pools. The wall manager's map is never locked by a window operation: it reads a snapshot; its
+// device index is locked last, for one look-up or change and nothing else.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -39,7 +40,7 @@ using WND_REQUEST_REFS = std::vector<INNER_CREATE_WND_PARAM*>;
 
 class CWall {
  public:
-  // An engine without a wall record or devices until Init.
+  // An engine without a wall record or devices until InitLocked.
   explicit CWall(CMultiWall& manager);
   // Frees the routes of the windows still open (no device command), empties the list and removes the
   // wall from the display-unit library, unless a newer engine has taken over the wall's OID.
@@ -50,10 +51,6 @@ class CWall {
   std::shared_mutex& Lock() { return lock_; }
   CMultiWall& Manager() const { return manager_; }
   CWallWndMgr& WndMgr() { return wndMgr_; }
-
-  // (Re)builds the engine from the record under the engine's writer lock: new device tables, the wall
-  // handed to the display-unit library again, and the wall cleared when its geometry or OID changed.
-  void Init(std::shared_ptr<const WALL_RESOURCE> wall);
 
   // The current record and tables; one snapshot serves a whole operation.
   std::shared_ptr<const WallLayout> Layout() const { return layout_.load(); }
@@ -154,8 +151,9 @@ class CWall {
 
  private:
   friend class CMultiWall;
-  // Init with the engine's writer lock already held; records, when given, serves the wall's units and
-  // processors, else they are read here.
+  // (Re)builds the engine from the record, the wall manager holding the engine's writer lock: new device
+  // tables, the wall handed to the display-unit library again, and the wall cleared when its geometry or OID
+  // changed. records, when given, serves the wall's units and processors, else they are read here.
   void InitLocked(std::shared_ptr<const WALL_RESOURCE> wall, const RecordLookup* records = nullptr);
   // Whether no window of the preview wall, the multi-device wall or another wall uses the device.
   bool IsDeviceFreeElsewhere(const std::string& device, const std::string& wallOid) const;

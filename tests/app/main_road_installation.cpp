@@ -152,7 +152,19 @@ void MainRoadInstallation::HookUnitPauses(std::function<void(std::chrono::millis
 }
 
 bool MainRoadInstallation::Store() {
-  return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel, setup_.side, setup_.matrixPorts);
+  return StoreRecords(file_, matrix.ControlString(), setup_.matrixModel, setup_.side, setup_.matrixPorts) &&
+         (!setup_.addRecords || setup_.addRecords(file_));
+}
+
+void MainRoadInstallation::ForgetRecords() {
+  {
+    std::lock_guard guard(poster_.mutex);
+    poster_.taken.clear();
+  }
+  units.ClearLog();
+  matrix.ClearLog();
+  clock.slept.clear();
+  clock.log.Clear();
 }
 
 bool MainRoadInstallation::StoreRecords(const std::string& file, const std::string& matrixControl,

@@ -59,6 +59,9 @@ struct MAIN_ROAD_SETUP {
   ICubeSDKDll* cubeSdk = nullptr;
   IProcessorMgr* processors = nullptr;
   IDeviceControllerMgr* controllers = nullptr;
+  // Records of the caller's own, added to the store after the installation's before the layers start (the
+  // benchmarks' stores of many other resources); when it fails the installation does not start.
+  std::function<bool(const std::string& store)> addRecords;
 };
 
 class MainRoadInstallation {
@@ -113,6 +116,10 @@ class MainRoadInstallation {
   SPATH_ROAD_LIST Roads() const;
   // Every output of the signal-path graph in use, "node:port" -> use count.
   static std::map<std::string, std::int32_t> UseCounts();
+
+  // Forgets the messages posted, the frames the simulators received and the pauses the clock noted, so that
+  // they do not pile up over a benchmark's iterations.
+  void ForgetRecords();
 
   // The unit library's pauses are skipped (or, with a hook, reported to it) until the installation ends.
   static void SkipUnitPauses();

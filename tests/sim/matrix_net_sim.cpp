@@ -115,6 +115,7 @@ std::uint16_t MatrixTcpSimulator::Port() const { return state_->port; }
 std::string MatrixTcpSimulator::ControlString() const { return "TCP://127.0.0.1:" + std::to_string(Port()); }
 
 const FrameLog& MatrixTcpSimulator::Log() const { return state_->log; }
+void MatrixTcpSimulator::ClearLog() { state_->log.Clear(); }
 
 std::size_t MatrixTcpSimulator::Connections() const {
   std::lock_guard lock(state_->countMutex);

@@ -22,6 +22,7 @@ class MatrixTcpSimulator {
   std::uint16_t Port() const;
   std::string ControlString() const;  // "TCP://127.0.0.1:<port>"
   const FrameLog& Log() const;        // one frame per read, tagged with its connection
+  void ClearLog();
   std::size_t Connections() const;    // accepted so far
   bool WaitForConnections(std::size_t count, std::chrono::milliseconds within) const;
 

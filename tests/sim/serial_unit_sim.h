@@ -55,6 +55,7 @@ class SerialUnitSimulator {
 
   const std::string& SlavePath() const { return linkPath_; }
   const FrameLog& Log() const { return log_; }
+  void ClearLog() { log_.Clear(); }
 
   void StopReading();
   void ResumeReading();

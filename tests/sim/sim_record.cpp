@@ -37,6 +37,12 @@ bool FrameLog::WaitForBytes(std::size_t count, std::chrono::milliseconds within)
   return changed_.wait_for(lock, within, [&] { return byteCount_ >= count; });
 }
 
+void FrameLog::Clear() {
+  std::lock_guard lock(mutex_);
+  frames_.clear();
+  byteCount_ = 0;
+}
+
 void FrameLog::Follow(std::function<void(const SIM_FRAME&)> follower) const {
   std::lock_guard lock(followerMutex_);
   follower_ = std::move(follower);

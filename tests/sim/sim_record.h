@@ -33,6 +33,8 @@ class FrameLog {
   // Hands every frame recorded from now on to the follower as well, on the thread that records it; an
   // empty one stops it. Following does not change what is recorded.
   void Follow(std::function<void(const SIM_FRAME&)> follower) const;
+  // Forgets every frame recorded so far, keeping the memory that held them (a benchmark's iterations).
+  void Clear();
 
  private:
   mutable std::mutex followerMutex_;

@@ -186,6 +186,82 @@ TEST_F(MultiWallTest, AnswersQuestionsAboutDevicesAcrossTheWalls) {
   EXPECT_FALSE(Manager().IsDeviceFreeOfWalls("M", "ZEMB_VWALL.b"));
 }
 
+// The walls that hold a device are looked up by the device's name: the look-ups follow every change of the
+// walls' devices that the observers report (walls added, changed, renamed, refused, deleted, added anew).
+TEST_F(MultiWallTest, DeviceLookUpsFollowTheWallsAsTheyChange) {
+  auto processor = MakeProcessor("p", "Morvane Wux");
+  processor->display = {{"ip", {0, 0}, 1, 1}};
+  Fake().Put(processor);
+  const auto withProcessor = [&](std::shared_ptr<WALL_RESOURCE> wall) {
+    wall->pro.push_back({processor->oid, {0, 0}, {0, 0}, processor->display});
+    return wall;
+  };
+  const auto notify = [&](const std::shared_ptr<WALL_RESOURCE>& wall, ResourceChange change) {
+    Fake().Put(wall);
+    resources.NotifyObservers({{restype::kWall, {wall}}}, change);
+  };
+  // The OIDs of the walls that hold the device, in map order.
+  const auto holders = [&](const std::string& device) {
+    std::vector<std::shared_ptr<CWall>> engines;
+    Manager().CollectWallsByDevice(device, engines);
+    std::vector<std::string> oids;
+    for (const auto& engine : engines) oids.push_back(engine->GetWallId());
+    return oids;
+  };
+  using Oids = std::vector<std::string>;
+  const std::string a = "ZEMB_VWALL.a", b = "ZEMB_VWALL.b", zero = "ZEMB_VWALL.0";
+  const std::string unit = "ZEMB_CUBE.a-0-0";
+
+  Manager();
+  notify(UnitWall("b"), ResourceChange::kAdd);
+  notify(withProcessor(UnitWall("a")), ResourceChange::kAdd);
+  EXPECT_EQ(holders(unit), Oids{a});
+  EXPECT_EQ(holders(processor->oid), Oids{a});
+  EXPECT_EQ(holders("ZEMB_CUBE.b-0-1"), Oids{b});
+  EXPECT_TRUE(Manager().FindProcessorModelFlag(processor->oid));
+
+  // Wall a changed: its unit a-0-1 replaced by a unit of another model, the processor handed to b and 0.
+  auto changed = UnitWall("a");
+  const auto moved = MakeUnit("moved", "OLED", {1, 0});
+  Fake().Put(moved);
+  changed->lsp.back() = {moved->oid, {1, 0}};
+  notify(changed, ResourceChange::kModify);
+  notify(withProcessor(UnitWall("b")), ResourceChange::kModify);
+  notify(withProcessor(UnitWall("0")), ResourceChange::kAdd);
+  EXPECT_EQ(holders("ZEMB_CUBE.a-0-1"), Oids{});
+  EXPECT_EQ(holders(moved->oid), Oids{a});
+  EXPECT_EQ(holders(processor->oid), (Oids{zero, b}));
+  EXPECT_EQ(Manager().GetDeviceModel(restype::kUnit, moved->oid), "OLED");
+
+  // A unit's model changed, its wall saved again under another name.
+  Fake().Put(MakeUnit("a-0-0", "CRT"));
+  auto renamed = std::make_shared<WALL_RESOURCE>(*changed);
+  renamed->name = "renamed";
+  notify(renamed, ResourceChange::kModify);
+  EXPECT_EQ(holders(unit), Oids{a});
+  EXPECT_EQ(Manager().GetDeviceModel(restype::kUnit, unit), "CRT");
+
+  // Refused, deleted, added anew with other units in place of an engine of the same OID.
+  auto refused = withProcessor(UnitWall("b"));
+  refused->row = 0;
+  notify(refused, ResourceChange::kModify);
+  EXPECT_EQ(holders(processor->oid), Oids{zero});
+  resources.NotifyObservers({{restype::kWall, {Fake().Get(restype::kWall, zero)}}}, ResourceChange::kDelete);
+  EXPECT_EQ(holders(processor->oid), Oids{});
+  EXPECT_FALSE(Manager().FindProcessorModelFlag(processor->oid));
+  notify(withProcessor(UnitWall("b")), ResourceChange::kModify);  // a refused wall comes back when it is fixed
+  EXPECT_EQ(holders(processor->oid), Oids{b});
+  auto other = MakeWallRecord("a", 1, 1);
+  const auto single = MakeUnit("single", "LED");
+  Fake().Put(single);
+  other->lsp.push_back({single->oid, {0, 0}});
+  notify(other, ResourceChange::kAdd);
+  EXPECT_EQ(holders(unit), Oids{});
+  EXPECT_EQ(holders(moved->oid), Oids{});
+  EXPECT_EQ(holders(single->oid), Oids{a});
+  EXPECT_EQ(Manager().GetDeviceModel(restype::kUnit, unit), "CRT") << "from the store";
+}
+
 TEST_F(MultiWallTest, ReadsTheWallsNeverClearedWithoutRegardToCase) {
   WriteOptionFile(R"(<item oid="DisableClearCubeWall"><wall><item>ZEMB_VWALL.Lobby</item></wall></item>)");
   Manager();
