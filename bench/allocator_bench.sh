@@ -4,7 +4,8 @@
 #             tuned it before (platform/heap_tuning.h)
 #   mimalloc  the heap the programs link (the tree given), tuned at start to keep its freed memory
 #   jemalloc  the glibc tree with libjemalloc.so.2 preloaded, told to keep its freed memory as the others do
-#             (MALLOC_CONF=dirty_decay_ms:-1,muzzy_decay_ms:-1)
+#             (MALLOC_CONF=dirty_decay_ms:-1,muzzy_decay_ms:-1); for the start the preload reaches the virtual
+#             display and the watcher too, whose work no figure counts
 # and prints a table of each area:
 # - road: bench_main_road_bench's 15 x 15 wall on a 256 x 256 matrix opened and closed (BM_MainRoad/wall_15x15);
 #   under callgrind the instructions of one open and close and the share of them spent in the allocator
