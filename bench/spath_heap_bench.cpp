@@ -13,14 +13,16 @@
 // 20 times, then times each further run. "flushed": as warmed, but before each timed run 64 MiB are written, which
 // pushes the operation's data out of the processor's caches. "churned": as warmed, but before each timed run the heap
 // is churned hard: 100,000 blocks of 16 bytes to 1 KiB allocated, and three in four freed again in a shuffled order
-// (the fourth stays until after the run), which also flushes the caches. "settled": as churned, but the heap sorts
-// every block the churn freed into its bins before the timed run (see HeapChurn::Settle); glibc leaves that sorting to
-// the first allocations that no cached block serves, and "settled" shows how much of "churned" is that sorting, which
-// whatever allocates first after a churn pays, rather than the operation's own work. "listed": as warmed, but before
-// each timed run a listing of 10,000 signal records is built and dropped, as the program's own listings churn the heap.
-// Every setting tunes the C library's heap at start as zemb does (platform::KeepFreedHeapMemory); with --untuned none
-// does, which shows what the setting is for: glibc trims freed memory and the next run faults it in again. The counter
-// "faults" is the mean number of page faults of one run (the pages it touched for the first time).
+// (the fourth stays until after the run), which also flushes the caches. "settled" (which tells something only of the
+// C library's heap, in a build with ZEMB_ALLOCATOR=system): as churned, but the heap sorts every block the churn freed
+// into its bins before the timed run (see HeapChurn::Settle); glibc leaves that sorting to the first allocations that
+// no cached block serves, and "settled" shows how much of "churned" is that sorting, which whatever allocates first
+// after a churn pays, rather than the operation's own work. "listed": as warmed, but before each timed run a listing
+// of 10,000 signal records is built and dropped, as the program's own listings churn the heap.
+// Every setting tunes the heap at start as zemb does (platform::KeepFreedHeapMemory); with --untuned none does,
+// which shows what the setting is for: the heap hands freed memory back to the system (glibc's at once, mimalloc
+// after 25 ms) and the next run faults it in again. The counter "faults" is the mean number of page faults of one run
+// (the pages it touched for the first time). bench/allocator_bench.sh runs it on each heap.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>

@@ -26,6 +26,26 @@ find_library(CRYPT_LIBRARY crypt REQUIRED)
 
 find_package(Iconv REQUIRED)
 
+# The heap of every program: mimalloc (libmimalloc-dev), which bench/allocator_bench.sh chose over the C
+# library's and jemalloc (the README gives the figures). Linked, it takes the place of malloc and operator new
+# for the whole process. "system" keeps the C library's, the benchmark's baseline; the sanitizers bring an
+# allocator of their own, and keep it.
+set(ZEMB_ALLOCATOR mimalloc CACHE STRING "The heap every program links: mimalloc, or system (the C library's)")
+set_property(CACHE ZEMB_ALLOCATOR PROPERTY STRINGS mimalloc system)
+if(NOT ZEMB_ALLOCATOR MATCHES "^(mimalloc|system)$")
+  message(FATAL_ERROR "ZEMB_ALLOCATOR is mimalloc or system, not ${ZEMB_ALLOCATOR}")
+endif()
+set(ZEMB_MIMALLOC OFF)
+if(ZEMB_ALLOCATOR STREQUAL "mimalloc" AND NOT ZEMB_SANITIZE)
+  set(ZEMB_MIMALLOC ON)
+endif()
+add_library(zemb_allocator INTERFACE)
+if(ZEMB_MIMALLOC)
+  find_library(MIMALLOC_LIBRARY mimalloc REQUIRED)
+  find_path(MIMALLOC_INCLUDE_DIR mimalloc.h REQUIRED)
+  target_link_libraries(zemb_allocator INTERFACE ${MIMALLOC_LIBRARY})
+endif()
+
 # The interface texts are Chinese; without a CJK font they show as boxes.
 find_file(ZEMB_CJK_FONT wqy-microhei.ttc PATHS /usr/share/fonts/truetype/wqy NO_DEFAULT_PATH)
 if(NOT ZEMB_CJK_FONT)

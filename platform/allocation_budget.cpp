@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -96,10 +97,11 @@ void BudgetedFree(void* block) {
 
 }  // namespace platform
 
-// The replacement operator new and delete: each forwards to the definition the program would have used
-// without it (the C++ library's, or a sanitizer's, found by dlsym), so that every allocation stays paired with
-// its release as before; the budget of the calling thread is charged on the way. Every form is replaced, so
-// that no release reaches a definition of another family.
+// The replacement operator new and delete: each forwards to the definition the program would have used without
+// it (the allocator's the program links, or a sanitizer's, found by dlsym), so that every allocation stays paired
+// with its release as before; the budget of the calling thread is charged on the way. Every form is replaced, so
+// that no release reaches a definition of another family. Every allocation of the process passes here: the way
+// through for a thread without a budget is kept to a few instructions.
 namespace platform::budget_internal {
 
 struct NEXT_ALLOCATORS {
@@ -131,7 +133,8 @@ T NextDefinition(const char* name) {
   return reinterpret_cast<T>(dlsym(RTLD_NEXT, name));
 }
 
-const NEXT_ALLOCATORS& Next() {
+// Looked up by the first allocation, which may come from any library's initialisers before main.
+[[gnu::noinline]] const NEXT_ALLOCATORS* LookUpNext() {
   static const NEXT_ALLOCATORS next = [] {
     NEXT_ALLOCATORS found{
         NextDefinition<void* (*)(std::size_t)>("_Znwm"),
@@ -152,17 +155,35 @@ const NEXT_ALLOCATORS& Next() {
     }
     return found;
   }();
-  return next;
+  return &next;
+}
+
+inline const NEXT_ALLOCATORS& Next() {
+  // Constant-initialised, so that reading it passes no guard.
+  static constinit std::atomic<const NEXT_ALLOCATORS*> looked{nullptr};
+  const NEXT_ALLOCATORS* next = looked.load(std::memory_order_acquire);
+  if (!next) [[unlikely]] {
+    next = LookUpNext();
+    looked.store(next, std::memory_order_release);
+  }
+  return *next;
 }
 
 template <class... Alignment>
-void* Allocate(std::size_t bytes, void* (*allocate)(std::size_t, Alignment...), Alignment... alignment) {
-  // Most threads carry no budget, and most allocations are theirs: nothing to check or charge.
-  if (!tBudget) return allocate(bytes, alignment...);
+[[gnu::noinline]] void* AllocateCharged(std::size_t bytes, void* (*allocate)(std::size_t, Alignment...),
+                                        Alignment... alignment) {
   if (!NewMayAllocate(bytes)) throw std::bad_alloc();
   void* block = allocate(bytes, alignment...);
   Charged(block);
   return block;
+}
+
+template <class... Alignment>
+[[gnu::always_inline]] inline void* Allocate(std::size_t bytes, void* (*allocate)(std::size_t, Alignment...),
+                                             Alignment... alignment) {
+  // Most threads carry no budget, and most allocations are theirs: nothing to check or charge.
+  if (!tBudget) [[likely]] return allocate(bytes, alignment...);
+  return AllocateCharged(bytes, allocate, alignment...);
 }
 
 template <class... Alignment>
@@ -175,9 +196,9 @@ void* AllocateOrNull(std::size_t bytes, void* (*allocate)(std::size_t, Alignment
 }
 
 template <class... Alignment>
-void Release(void* block, void (*release)(void*, Alignment...), Alignment... alignment) noexcept {
-  if (!block) return;
-  if (tBudget) Released(block);
+[[gnu::always_inline]] inline void Release(void* block, void (*release)(void*, Alignment...),
+                                           Alignment... alignment) noexcept {
+  if (tBudget && block) [[unlikely]] Released(block);
   release(block, alignment...);
 }
 

@@ -1,16 +1,30 @@
 #include "platform/heap_tuning.h"
 
+#ifdef ZEMB_MIMALLOC
+#include <mimalloc.h>
+#else
 #include <malloc.h>
+#endif
 
 namespace platform {
 
 bool KeepFreedHeapMemory() {
+#ifdef ZEMB_MIMALLOC
+  // The delays are read whenever memory falls free, and so hold for all of the heap. (The switch that turns
+  // handing back off altogether holds only for memory taken after it is set, not for what was taken before main.)
+  constexpr long kYearMs = 365L * 24 * 60 * 60 * 1000;
+  mi_option_set(mi_option_decommit_delay, kYearMs);          // pages of a segment in use
+  mi_option_set(mi_option_segment_decommit_delay, kYearMs);  // segments cached whole
+  return mi_option_get(mi_option_decommit_delay) == kYearMs &&
+         mi_option_get(mi_option_segment_decommit_delay) == kYearMs;
+#else
   constexpr int kKeptAtTop = 512 << 20;
   constexpr int kOwnMappingFrom = 32 << 20;  // the largest glibc takes
   // Setting either turns off glibc's sliding thresholds, which otherwise start at 128 KiB.
   const bool trim = mallopt(M_TRIM_THRESHOLD, kKeptAtTop) == 1;
   const bool mapping = mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
   return trim && mapping;
+#endif
 }
 
 }  // namespace platform

@@ -7,10 +7,12 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   libsqlite3-dev sqlite3 libpugixml-dev angelscript-dev qt6-base-dev libasio-dev
   uuid-dev libcrypt-dev
+  libmimalloc-dev  # the heap of every program (cmake/Dependencies.cmake says why)
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth libxtst-dev fonts-wqy-microhei
   x11-utils time  # bench/startup_bench.sh: xev watches for the main window, time reads the peak memory
+  libjemalloc2  # bench/allocator_bench.sh compares it with the heap the programs link
 )
 missing=()
 for p in "${packages[@]}"; do

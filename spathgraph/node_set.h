@@ -1,5 +1,5 @@
 #pragma once
-// A set of node pointers in one open-addressed array (linear probing), the first eight of them in the object
+// A set of node pointers in one open-addressed array (linear probing), the first four of them in the object
 // itself. A route search makes such sets for every sink, step and attempt (nodes on the path, dead, used,
 // banned): a heap node per element made them its most frequent allocation, and after heavy heap churn
 // elsewhere in the process those nodes lay scattered over the heap. It answers as
@@ -109,7 +109,7 @@ class SPathNodeSet {
   std::pair<const_iterator, bool> insert(value_type node) {
     value_type* slot = Lookup(node);
     if (*slot == node) return {const_iterator(slot, Slots() + capacity_), false};
-    if ((size_ + 1) * 4 > capacity_ * 3) {
+    if ((size_ + 1) * 2 > capacity_) {
       Reserve(size_ + 1);
       slot = Lookup(node);
     }
@@ -170,10 +170,12 @@ class SPathNodeSet {
   const value_type* Lookup(value_type node) const { return const_cast<SPathNodeSet*>(this)->Lookup(node); }
   // Puts a node known to be absent, with room known to be there.
   void Place(value_type node) { *Lookup(node) = node; }
-  // Room for count nodes at three quarters' load at most.
+  // Room for count nodes at half load at most. Most lookups are of nodes the set does not hold, and nodes of a
+  // size-class heap (mimalloc) lie in no regular sequence: at three quarters' load such a lookup probed about
+  // eight slots, and the full-wall route search took a tenth more instructions than at half load.
   void Reserve(std::size_t count) {
     std::size_t capacity = capacity_;
-    while (count * 4 > capacity * 3) capacity *= 2;
+    while (count * 2 > capacity) capacity *= 2;
     if (capacity == capacity_) return;
     const std::unique_ptr<value_type[]> old = std::move(heap_);
     const value_type* from = old ? old.get() : inline_;  // the inline slots are not used again meanwhile

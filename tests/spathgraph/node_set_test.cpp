@@ -37,7 +37,7 @@ void ExpectSame(const SPathNodeSet& set, const Reference& reference, std::uint32
 // 97 steps and at the end.
 TEST(NodeSet, AnswersAsTheStandardSet) {
   std::mt19937 random(11);
-  for (const std::uint32_t range : {5u, 12u, 40u, 300u}) {
+  for (const std::uint32_t range : {4u, 12u, 40u, 300u}) {
     SCOPED_TRACE("range " + std::to_string(range));
     SPathNodeSet set;
     Reference reference;
