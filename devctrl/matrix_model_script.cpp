@@ -49,8 +49,9 @@ void CMatrixModelScript::Work() {
 void CMatrixModelScript::StartBuild(std::string script) {
   {
     std::lock_guard lock(mutex_);
-    // A script that failed by itself fails again; one that ran out of time may have met a busy machine.
-    if (script == script_ && (buildsPending_ > 0 || built_.ok || !built_.timedOut)) return;
+    // A script that failed by itself fails again; one that ran out of time may have met a busy machine, and a
+    // process that could not be started may be there now.
+    if (script == script_ && (buildsPending_ > 0 || built_.ok || !built_.transient)) return;
     script_ = script;
     ++buildsPending_;
   }
@@ -70,7 +71,7 @@ void CMatrixModelScript::BuildNow(const std::string& script) {
   }
   {
     std::lock_guard lock(mutex_);
-    built_ = {build.Ok(), build.outcome == MATRIX_SCRIPT_OUTCOME::kTimedOut, build.failure, build.globals};
+    built_ = {build.Ok(), build.transient, build.failure, build.globals};
     --buildsPending_;
   }
   changed_.notify_all();

@@ -35,7 +35,7 @@ class CMatrixModelScript {
 
   struct BUILT {
     bool ok = false;
-    bool timedOut = false;
+    bool transient = false;  // see MATRIX_SCRIPT_BUILD
     std::string failure;  // why not, in a few words
     MATRIX_SCRIPT_GLOBALS globals;
   };

@@ -57,6 +57,7 @@ struct CMatrixScriptProcess::FRAME {
 struct CMatrixScriptProcess::FAILURE {
   MATRIX_SCRIPT_OUTCOME outcome = MATRIX_SCRIPT_OUTCOME::kEnded;
   std::string reason;
+  bool transient = false;
 };
 
 CMatrixScriptProcess::CMatrixScriptProcess(MATRIX_SCRIPT_LIMITS limits, std::filesystem::path program)
@@ -86,14 +87,17 @@ platform::ChildProcess* CMatrixScriptProcess::Process(FAILURE& failure) {
   auto process = std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(::getpid())});
   if (!process->Started()) {
     failure = {MATRIX_SCRIPT_OUTCOME::kEnded,
-               "the script process " + program_.string() + " could not be started: " + process->StartFailure()};
+               "the script process " + program_.string() + " could not be started: " + process->StartFailure(), true};
     return nullptr;
   }
   process_ = std::move(process);
   lock.unlock();
   FRAME hello;
   const std::string late = "the script process did not start within " + std::to_string(kStartBound.count()) + " s";
-  if (!ReadFrame(ProcessClock::now() + kStartBound, late, hello, failure)) return nullptr;
+  if (!ReadFrame(ProcessClock::now() + kStartBound, late, hello, failure)) {
+    failure.transient = true;
+    return nullptr;
+  }
   if (hello.kind != SCRIPT_FRAME::kHello || !DecodeHello(hello.payload)) {
     failure = EndProcess(kGarbage, late);
     return nullptr;
@@ -108,7 +112,7 @@ CMatrixScriptProcess::FAILURE CMatrixScriptProcess::EndProcess(int io, const std
     process_.reset();
   }
   switch (io) {
-    case static_cast<int>(ChildIo::kTimedOut): return {MATRIX_SCRIPT_OUTCOME::kTimedOut, late};
+    case static_cast<int>(ChildIo::kTimedOut): return {MATRIX_SCRIPT_OUTCOME::kTimedOut, late, true};
     case static_cast<int>(ChildIo::kEnded): return {MATRIX_SCRIPT_OUTCOME::kEnded, "the script process " + ending};
     case static_cast<int>(ChildIo::kCancelled): return {MATRIX_SCRIPT_OUTCOME::kEnded, "the script process was stopped"};
     case kGarbage: return {MATRIX_SCRIPT_OUTCOME::kEnded, "the script process answered garbage"};
@@ -161,6 +165,7 @@ MATRIX_SCRIPT_BUILD CMatrixScriptProcess::BuildInProcess(std::string_view script
     build.outcome = failure.outcome;
     build.failure = failure.reason;
     build.notes.push_back(MatrixScriptNotUsedNote(failure.reason));
+    build.transient = failure.transient;
     return build;
   };
   // A text beyond the length limit is not even sent.

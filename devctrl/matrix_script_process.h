@@ -31,6 +31,9 @@ struct MATRIX_SCRIPT_BUILD {
   std::string failure;             // why the script cannot be used, in a few words; empty when built
   std::vector<std::string> notes;  // what the build has to say in the debug output, in order
   MATRIX_SCRIPT_GLOBALS globals;
+  // The failure may not come again: the time ran out (on a busy machine, perhaps), or no process could be
+  // started.
+  bool transient = false;
   bool Ok() const { return outcome == MATRIX_SCRIPT_OUTCOME::kDone; }
 };
 

@@ -102,6 +102,35 @@ TEST(MatrixModelScripts, ASwitchWaitsForTheBuildUnderWay) {
   EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes("W"));
 }
 
+TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatRanOutOfTimeIs) {
+  ScopedHost host;
+  DebugCapture debug;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.runTime = 300ms;
+  const struct {
+    const char* model;
+    std::string script;
+    std::size_t builds;  // after the attach and three stores of the same text
+  } cases[] = {
+      {"Faulty", MakeCode("code = 'A' +;"), 1},
+      {"Crashing", "class " + std::string(100, 'C') + " {}" + MakeCode("code = 'A';"), 1},
+      {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"), 4},
+  };
+  for (const auto& c : cases) {
+    host.SetScript(c.model, c.script);
+    CDefaultController controller(options);
+    controller.Attach(ModelMatrix(1, c.model, "UDP://127.0.0.1:9"));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(controller.ScriptReady()) << c.model;
+      controller.SetScript(c.script);
+    }
+    EXPECT_FALSE(controller.ScriptReady()) << c.model;
+    EXPECT_EQ(Occurrences(debug.Text(), "The switch script of matrix model \"" + std::string(c.model) + "\" is not used"),
+              c.builds)
+        << debug.Text();
+  }
+}
+
 TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWorks) {
   ScopedHost host;
   host.SetScript("Flaky", MakeCode("code = 'A' +;"));

@@ -151,6 +151,7 @@ TEST(MatrixScriptProcess, AProgramThatCannotBeStartedFailsTheBuildWithTheReason)
   EXPECT_EQ(built.outcome, ScriptOutcome::kEnded);
   EXPECT_EQ(built.failure,
             "the script process /nonexistent/zemb_script_host could not be started: No such file or directory");
+  EXPECT_TRUE(built.transient);  // it may be there at the next try
 }
 
 }  // namespace
