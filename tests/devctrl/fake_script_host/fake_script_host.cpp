@@ -1,7 +1,6 @@
 // A script process that misbehaves as the script it is sent asks: it crashes, hangs, ignores SIGTERM, answers
 // garbage, a frame too long or half a frame, closes its link and lives on, or writes on standard output
 // before it answers. "ok:" builds, and what follows says how the runs go. Started as the real one is.
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,47 +12,29 @@
 
 #include "devctrl/matrix_script_messages.h"
 #include "platform/parent_link.h"
+#include "tests/helper_program.h"
 
 namespace {
 
 bool Send(const std::vector<std::uint8_t>& bytes) { return platform::WriteToParent(bytes); }
 
-[[noreturn]] void Hang() {
-  for (;;) pause();
-}
-
-// The descriptors the process has open, "0 1 2 3".
-std::string OpenDescriptors() {
-  std::string list;
-  DIR* folder = opendir("/proc/self/fd");
-  if (!folder) return "?";
-  const int own = dirfd(folder);
-  while (const dirent* entry = readdir(folder)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == ".." || name == std::to_string(own)) continue;
-    list += (list.empty() ? "" : " ") + name;
-  }
-  closedir(folder);
-  return list;
-}
-
 // Misbehaves when the mode asks for it; returns when it asks for nothing.
 void Misbehave(std::string_view mode) {
   if (mode == "crash") raise(SIGSEGV);
-  if (mode == "hang") Hang();
+  if (mode == "hang") helper_program::Hang();
   if (mode == "ignore-term") {
     signal(SIGTERM, SIG_IGN);
-    Hang();
+    helper_program::Hang();
   }
   if (mode == "exit") _exit(7);
   if (mode == "garbage") {
     Send(std::vector<std::uint8_t>(64, 0xFF));
-    Hang();
+    helper_program::Hang();
   }
   if (mode == "huge") {
     // kBuilt and kRan alike: a frame of almost 4 GiB.
     Send({0xF0, 0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(SCRIPT_FRAME::kBuilt), 1, 2, 3});
-    Hang();
+    helper_program::Hang();
   }
   if (mode == "half") {
     Send({100, 0, 0, 0, static_cast<std::uint8_t>(SCRIPT_FRAME::kRan), 1, 2, 3});
@@ -61,11 +42,11 @@ void Misbehave(std::string_view mode) {
   }
   if (mode == "close") {
     close(platform::kParentLinkFd);
-    Hang();
+    helper_program::Hang();
   }
   if (mode == "wrong") {
     Send(EncodeHello());
-    Hang();
+    helper_program::Hang();
   }
   if (mode == "print") {
     std::fputs("chatter on standard output\n", stdout);
@@ -101,8 +82,6 @@ int main(int argc, char** argv) {
         runMode = script.substr(3);
         reply.outcome = MATRIX_SCRIPT_OUTCOME::kDone;
         reply.globals.sp = "|";
-      } else if (script == "fds") {
-        reply.failure = OpenDescriptors();
       } else {
         Misbehave(script);
         reply.failure = "not built";
