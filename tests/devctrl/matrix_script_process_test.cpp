@@ -42,7 +42,7 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
     MATRIX_SCRIPT_OUTCOME outcome;
     const char* reason;
   } cases[] = {
-      {"crash", ScriptOutcome::kEnded, "the script process died with signal 11 (Segmentation fault)"},
+      {"crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)"},
       {"exit", ScriptOutcome::kEnded, "the script process exited with code 7"},
       {"hang", ScriptOutcome::kTimedOut, "compiling took longer than 500 ms"},
       {"ignore-term", ScriptOutcome::kTimedOut, "compiling took longer than 500 ms"},
@@ -50,7 +50,7 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
       {"huge", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"wrong", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"close", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)"},
-      {"ok:crash", ScriptOutcome::kEnded, "the script process died with signal 11 (Segmentation fault)"},
+      {"ok:crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)"},
       {"ok:hang", ScriptOutcome::kTimedOut, "make_code ran longer than 500 ms"},
       {"ok:garbage", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"ok:huge", ScriptOutcome::kEnded, "the script process answered garbage"},

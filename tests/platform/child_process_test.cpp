@@ -91,7 +91,7 @@ TEST(ChildProcess, AChildThatDiesEndsTheReadAndSaysHowItEnded) {
     const char* mode;
     const char* ending;
   } cases[] = {
-      {"crash", "died with signal 11 (Segmentation fault)"},
+      {"crash", "died with signal 4 (Illegal instruction)"},
       {"exit3", "exited with code 3"},
   };
   for (const auto& c : cases) {

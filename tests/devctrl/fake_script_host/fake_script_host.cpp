@@ -20,7 +20,7 @@ bool Send(const std::vector<std::uint8_t>& bytes) { return platform::WriteToPare
 
 // Misbehaves when the mode asks for it; returns when it asks for nothing.
 void Misbehave(std::string_view mode) {
-  if (mode == "crash") raise(SIGSEGV);
+  if (mode == "crash") __builtin_trap();  // SIGILL, which the sanitizers leave alone
   if (mode == "hang") helper_program::Hang();
   if (mode == "ignore-term") {
     signal(SIGTERM, SIG_IGN);
