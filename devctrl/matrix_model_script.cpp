@@ -20,7 +20,8 @@ CMatrixModelScript::~CMatrixModelScript() {
   changed_.notify_all();
   worker_.join();
   if (!model_.empty()) {
-    platform::ReportDeviceNotice({platform::DeviceKind::kMatrixModel, model_, "", platform::DeviceFault::kNoLongerDriven, ""});
+    platform::ReportDeviceNotice(
+        {platform::DeviceKind::kMatrixModel, model_, "", platform::DeviceFault::kNoLongerDriven, ""});
   }
 }
 

@@ -1,7 +1,5 @@
 #include "devctrl/matrix_script_process.h"
 
-#include <unistd.h>
-
 #include "platform/child_process.h"
 #include "platform/paths.h"
 
@@ -13,7 +11,7 @@ using platform::ChildIo;
 constexpr const char* kScriptHostName = "zemb_script_host";
 // Starting the process is no script's doing: a machine under load gets long to load it, a missing or broken
 // program fails at once.
-constexpr std::chrono::seconds kStartBound{30};
+constexpr std::chrono::seconds kStartBound{10};
 
 struct HOST_PROGRAM {
   std::mutex mutex;
@@ -84,7 +82,7 @@ platform::ChildProcess* CMatrixScriptProcess::Process(FAILURE& failure) {
     failure = {MATRIX_SCRIPT_OUTCOME::kEnded, "the script process was stopped"};
     return nullptr;
   }
-  auto process = std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(::getpid())});
+  auto process = std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(platform::ThisProcessId())});
   if (!process->Started()) {
     failure = {MATRIX_SCRIPT_OUTCOME::kEnded,
                "the script process " + program_.string() + " could not be started: " + process->StartFailure(), true};

@@ -71,6 +71,8 @@ std::string DescribeChildExit(int status) {
   return "ended with status " + std::to_string(status);
 }
 
+pid_t ThisProcessId() { return ::getpid(); }
+
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args) {
   int ends[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {

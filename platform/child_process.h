@@ -65,4 +65,7 @@ class ChildProcess {
 // How a child ended, from its wait status.
 std::string DescribeChildExit(int status);
 
+// The pid of this process, which a helper is given to tie itself to.
+pid_t ThisProcessId();
+
 }  // namespace platform
