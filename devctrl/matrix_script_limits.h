@@ -57,7 +57,9 @@ inline std::string MatrixScriptLengthRefusal(std::size_t bytes, const MATRIX_SCR
 }
 
 // The debug output's words for a script that is not used, for a reason other than the compiler's.
-inline std::string MatrixScriptNotUsedNote(const std::string& reason) { return "\nThe script is not used: " + reason + "\n"; }
+inline std::string MatrixScriptNotUsedNote(const std::string& reason) {
+  return "\nThe script is not used: " + reason + "\n";
+}
 
 // The script's globals as the runner uses them (after the defaults and the limits).
 struct MATRIX_SCRIPT_GLOBALS {

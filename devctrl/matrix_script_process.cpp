@@ -82,7 +82,8 @@ platform::ChildProcess* CMatrixScriptProcess::Process(FAILURE& failure) {
     failure = {MATRIX_SCRIPT_OUTCOME::kEnded, "the script process was stopped"};
     return nullptr;
   }
-  auto process = std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(platform::ThisProcessId())});
+  auto process =
+      std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(platform::ThisProcessId())});
   if (!process->Started()) {
     failure = {MATRIX_SCRIPT_OUTCOME::kEnded,
                "the script process " + program_.string() + " could not be started: " + process->StartFailure(), true};
@@ -184,7 +185,8 @@ MATRIX_SCRIPT_BUILD CMatrixScriptProcess::BuildInProcess(std::string_view script
     if (!ReadFrame(ProcessClock::now() + limits_.runTime, initialising, frame, failure)) return failed(failure);
   }
   SCRIPT_BUILD_REPLY reply;
-  if (frame.kind != SCRIPT_FRAME::kBuilt || !Decode(frame.payload, reply) || reply.outcome == MATRIX_SCRIPT_OUTCOME::kEnded) {
+  if (frame.kind != SCRIPT_FRAME::kBuilt || !Decode(frame.payload, reply) ||
+      reply.outcome == MATRIX_SCRIPT_OUTCOME::kEnded) {
     return failed(EndProcess(kGarbage, compiling));
   }
   MATRIX_SCRIPT_BUILD build;

@@ -536,7 +536,8 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
     DragSignalTo(feeders[j], Cell(0, column).Centre());
     ASSERT_TRUE(WaitForWindows(j + 2)) << feeders[j] << "\n" << ZembErrors();
     traffic = Traffic(5, 1);
-    EXPECT_EQ(traffic.matrix, std::to_string(MainRoadInstallation::kSignals + 1 + j) + "V" + std::to_string(column + 1) + ".")
+    const std::size_t input = MainRoadInstallation::kSignals + 1 + j;
+    EXPECT_EQ(traffic.matrix, std::to_string(input) + "V" + std::to_string(column + 1) + ".")
         << feeders[j];
   }
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});

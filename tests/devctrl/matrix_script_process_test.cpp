@@ -135,7 +135,8 @@ TEST(MatrixScriptProcess, ACancelFromAnotherThreadStopsTheBuildAndAllThatFollows
   CMatrixScriptProcess process(limits);
   MATRIX_SCRIPT_BUILD built;
   const std::size_t before = OwnChildren().size();
-  std::thread building([&] { built = process.Build("uint Forever() { while (true) {} return 0; } uint x = Forever();" + kGood); });
+  const std::string forever = "uint Forever() { while (true) {} return 0; } uint x = Forever();" + kGood;
+  std::thread building([&] { built = process.Build(forever); });
   // Once its process runs (or after a long while, when it never comes).
   for (int i = 0; i < 6000 && OwnChildren().size() == before; ++i) std::this_thread::sleep_for(10ms);
   process.Cancel();

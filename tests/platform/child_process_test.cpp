@@ -100,7 +100,9 @@ TEST(ChildProcess, AChildThatDiesEndsTheReadAndSaysHowItEnded) {
     EXPECT_EQ(child.Read({&byte, 1}, ChildProcess::Clock::now() + 120s), ChildIo::kEnded) << c.mode;
     // Writing to it raises no SIGPIPE.
     ChildIo written = ChildIo::kDone;
-    for (int i = 0; i < 100 && written == ChildIo::kDone; ++i) written = child.Write({&byte, 1}, ChildProcess::Clock::now() + 1s);
+    for (int i = 0; i < 100 && written == ChildIo::kDone; ++i) {
+      written = child.Write({&byte, 1}, ChildProcess::Clock::now() + 1s);
+    }
     EXPECT_EQ(written, ChildIo::kEnded) << c.mode;
     EXPECT_EQ(child.End(), c.ending) << c.mode;
   }
