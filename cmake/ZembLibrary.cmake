@@ -1,14 +1,17 @@
 include(${CMAKE_CURRENT_LIST_DIR}/LeanBuild.cmake)
 
 # One static library per folder: every .cpp of the folder (and of the extra folders given) is part of it,
-# so adding a file needs no edit here.
+# so adding a file needs no edit here; EXCLUDE names files of the folder that are not (a program's main).
 function(zemb_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   set(dirs ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_DIRS})
   set(sources)
   foreach(dir IN LISTS dirs)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(file IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -41,4 +44,13 @@ function(zemb_test_program name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEMB_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# A test or benchmark program whose code runs matrix scripts finds the script process where the build put it
+# (the program itself looks beside its executable).
+function(zemb_uses_script_host target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/script_host_program.cpp)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/script_host_program.cpp TARGET_DIRECTORY ${target}
+                              PROPERTIES COMPILE_DEFINITIONS "ZEMB_SCRIPT_HOST=\"$<TARGET_FILE:zemb_script_host>\"")
+  add_dependencies(${target} zemb_script_host)
 endfunction()

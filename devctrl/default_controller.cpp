@@ -103,7 +103,7 @@ RESULT_PAIR CDefaultController::Attach(const LORQ_RESOURCE_PTR& resource) {
   std::unique_lock lock(lock_);
   if (const auto script = FetchMatrixScript(device->model); script && !script->empty()) {
     model_ = device->model;
-    BuildScript(*script);
+    runner_->StartBuild(model_, *script);
   }
   const COMM_PORT_KIND kind = CommPortKindOf(device->ctrlstring);
   if (kind != COMM_PORT_KIND::kNone && (!mainPort_ || KindOf(*mainPort_) != kind)) mainPort_ = MakePort(device->ctrlstring);
@@ -124,14 +124,8 @@ RESULT_PAIR CDefaultController::Attach(const LORQ_RESOURCE_PTR& resource) {
 
 RESULT_PAIR CDefaultController::SetScript(const std::string& script) {
   std::unique_lock lock(lock_);
-  BuildScript(script);
+  runner_->StartBuild(model_, script);
   return kDone;
-}
-
-void CDefaultController::BuildScript(std::string_view script) {
-  if (runner_->Build(script)) return;
-  platform::DebugOutput("The switch script of matrix model \"" + model_ + "\" is not used (" +
-                        runner_->BuildFailure() + "); the matrix gets no commands until it is mended");
 }
 
 void CDefaultController::Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode) {

@@ -31,7 +31,8 @@ class CDefaultController : public CDeviceController {
   // stored; keeps or replaces the main port by the control string's prefix and opens it with the string;
   // rebuilds the extra port from the extra settings. 0; -1 for any other record (nothing changes).
   RESULT_PAIR Attach(const LORQ_RESOURCE_PTR& resource) override;
-  // Rebuilds the script runner with the script; the model stays. 0 whatever the build gave.
+  // Rebuilds the script runner with the script; the model stays. 0 whatever the build gave. The build (as
+  // an attach's) runs beside the caller; a switch waits for it.
   RESULT_PAIR SetScript(const std::string& script) override;
   RESULT_PAIR Reserved3(std::uint32_t) override;
   // Runs the script for the main port, then for the extra port. 0.
@@ -43,14 +44,15 @@ class CDefaultController : public CDeviceController {
   RESULT_PAIR Reserved9(std::uint32_t, std::uint32_t, std::uint32_t) override;
   RESULT_PAIR Reserved10(std::uint32_t, std::uint32_t) override;
 
+  // Waits for the script build the last attach or SetScript started: whether the matrix has a script to
+  // run.
+  bool ScriptReady() const { return runner_->HasScript(); }
   // The ports as chosen by the last attach (for inspection): null when none.
   const CCommBase* MainPort() const { return mainPort_.get(); }
   const CCommBase* ExtraPort() const { return extraPorts_.empty() ? nullptr : extraPorts_.front().get(); }
 
  private:
   std::unique_ptr<CCommBase> MakePort(const std::string& controlString) const;
-  // Builds the script; one that cannot be used is reported with the model's name.
-  void BuildScript(std::string_view script);
   void Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode);
 
   const DEFAULT_CONTROLLER_OPTIONS options_;

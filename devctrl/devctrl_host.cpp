@@ -2,12 +2,14 @@
 
 #include <mutex>
 
+#include "devctrl/matrix_model_script.h"
 #include "server/debug_log.h"
 
 namespace {
 
 std::shared_ptr<const DEVCTRL_HOST> Complete(DEVCTRL_HOST host) {
   if (!host.log) host.log = std::make_shared<CDebugLog>();
+  if (!host.scripts) host.scripts = std::make_shared<CMatrixModelScripts>();
   return std::make_shared<const DEVCTRL_HOST>(std::move(host));
 }
 

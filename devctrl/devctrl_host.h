@@ -1,7 +1,8 @@
 #pragma once
 // What the built-in device controller uses of the host program: its debug log, the offline-debug switch
-// and the keyed-text store that holds the matrix scripts. One set per process, filled by the plug-in's
-// init entry from the host's exports; tests set their own.
+// and the keyed-text store that holds the matrix scripts; and the matrix models' scripts, which the
+// controllers of one model share. One set per process, filled by the plug-in's init entry from the host's
+// exports; tests set their own.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/result_pair.h"
 
 class CDebugLog;
+class CMatrixModelScripts;
 
 // The host's keyed-text lookup (GetDataFromResDB): code 0 when found, text set.
 using FETCH_DATA_FN = std::function<RESULT_PAIR(const std::string& key, const std::string& name, std::string& text)>;
@@ -17,9 +19,10 @@ struct DEVCTRL_HOST {
   std::shared_ptr<CDebugLog> log;  // a log that discards everything when the host offers none
   std::function<bool()> isOffline;  // the option "@Develop-Offline-Debug"; absent means off
   FETCH_DATA_FN fetchData;          // absent means no script can be fetched
+  std::shared_ptr<CMatrixModelScripts> scripts;  // made when absent
 };
 
-// The present set; never null, log never null.
+// The present set; never null, log and scripts never null.
 std::shared_ptr<const DEVCTRL_HOST> DevCtrlHost();
 void SetDevCtrlHost(DEVCTRL_HOST host);
 // Replaces only the keyed-text lookup (the controller manager finds the host's GetDataFromResDB).

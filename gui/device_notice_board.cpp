@@ -12,6 +12,7 @@ UI_TEXT_PAIR KindWord(platform::DeviceKind kind) {
     case platform::DeviceKind::kWall: return {"拼接墙", "Wall"};
     case platform::DeviceKind::kMatrix: return {"矩阵", "Matrix"};
     case platform::DeviceKind::kScene: return {"场景", "Scene"};
+    case platform::DeviceKind::kMatrixModel: return {"矩阵型号", "Matrix model"};
   }
   return {"", ""};
 }
@@ -19,8 +20,9 @@ UI_TEXT_PAIR KindWord(platform::DeviceKind kind) {
 UI_TEXT_PAIR ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault) {
   switch (fault) {
     case platform::DeviceFault::kNone:
-      return kind == platform::DeviceKind::kScene ? UI_TEXT_PAIR{"已全部应用", "applied in full"}
-                                                   : UI_TEXT_PAIR{"已恢复正常", "works again"};
+      if (kind == platform::DeviceKind::kScene) return {"已全部应用", "applied in full"};
+      if (kind == platform::DeviceKind::kMatrixModel) return {"切换脚本可用", "the switch script works"};
+      return {"已恢复正常", "works again"};
     case platform::DeviceFault::kNoLongerDriven: break;  // Apply makes no line of it
     case platform::DeviceFault::kPortMissing: return {"串口不存在", "the serial port does not exist"};
     case platform::DeviceFault::kCannotOpen: return {"串口无法打开", "the serial port cannot be opened"};
@@ -28,6 +30,8 @@ UI_TEXT_PAIR ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault) {
     case platform::DeviceFault::kCannotConnect: return {"无法连接", "cannot connect"};
     case platform::DeviceFault::kWriteFailed: return {"发送失败", "sending failed"};
     case platform::DeviceFault::kNotApplied: return {"未能全部应用，有窗口未打开", "not applied in full: windows did not open"};
+    case platform::DeviceFault::kScriptNotUsed: return {"切换脚本不可用", "the switch script cannot be used"};
+    case platform::DeviceFault::kScriptFailed: return {"切换脚本运行失败", "the switch script failed"};
   }
   return {"", ""};
 }

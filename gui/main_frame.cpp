@@ -72,14 +72,15 @@ constexpr TOOL_BUTTON kToolButtons[] = {
 constexpr UI_TEXT_PAIR kSignalTab{"信号源", "Signal"}, kSceneTab{"场景", "Scene"}, kSchemeTab{"轮询", "Scheme"},
     kMatrixTab{"矩阵配置", "Matrix"};
 
-// The resource type of what a device notice names.
+// The resource type of what a device notice names; 0 for a matrix model, which is named by itself.
 std::int32_t NoticeRecordType(platform::DeviceKind kind) {
   switch (kind) {
     case platform::DeviceKind::kWall: return restype::kWall;
     case platform::DeviceKind::kMatrix: return restype::kMatrix;
     case platform::DeviceKind::kScene: return restype::kScene;
+    case platform::DeviceKind::kMatrixModel: return 0;
   }
-  return restype::kMatrix;
+  return 0;
 }
 
 }  // namespace
@@ -135,8 +136,9 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   problemNotice_->hide();
   statusBar()->addWidget(problemNotice_, 1);
   deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
-    const LORQ_RESOURCE_PTR record =
-        services_.views.resources->GetResource(NoticeRecordType(kind), oid);
+    const std::int32_t type = NoticeRecordType(kind);
+    if (type == 0) return oid;
+    const LORQ_RESOURCE_PTR record = services_.views.resources->GetResource(type, oid);
     return record ? record->name : std::string();
   }, this);
   statusBar()->addWidget(deviceNotices_, 1);

@@ -1,7 +1,7 @@
 #pragma once
 // Faults of the devices the program drives, for the operator: a matrix link that cannot connect or whose
-// write fails, a display unit's serial line that is missing, cannot be opened or hung up, and a scene whose
-// windows could not all be opened; the moment each works again, and the moment the program stops driving a
+// write fails, a display unit's serial line that is missing, cannot be opened or hung up, a scene whose
+// windows could not all be opened, and a matrix model whose switch script cannot be used or failed; the moment each works again, and the moment the program stops driving a
 // device that still had a fault. The device layers report what they see on their own threads; only changes
 // are passed on (a device that keeps failing the same way is told once), and the current faults are kept, so
 // that a listener installed later (the main window) hears of those reported before it existed.
@@ -10,7 +10,7 @@
 
 namespace platform {
 
-enum class DeviceKind { kWall, kMatrix, kScene };
+enum class DeviceKind { kWall, kMatrix, kScene, kMatrixModel };
 
 enum class DeviceFault {
   kNone,            // the device works (again): bytes passed on its link in full; a port that opens or a
@@ -23,11 +23,13 @@ enum class DeviceFault {
   kCannotConnect,   // the network peer takes no connection
   kWriteFailed,     // a write to the network peer failed
   kNotApplied,      // a scene was not applied in full: some of its windows did not open
+  kScriptNotUsed,   // a matrix model's switch script did not build: its matrices get no commands
+  kScriptFailed,    // a matrix model's switch script failed at a switch or release
 };
 
 struct DEVICE_NOTICE {
   DeviceKind kind = DeviceKind::kMatrix;
-  std::string oid;   // the wall's, the matrix's or the scene's
+  std::string oid;   // the wall's, the matrix's or the scene's; the model's name for a matrix model
   std::string port;  // "COM3", "TCP://10.0.0.5:4001"; empty for a scene
   DeviceFault fault = DeviceFault::kNone;
   std::string detail;  // the system's reason, when there is one

@@ -224,14 +224,18 @@ bool CZEMBMatrixScriptDlg::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-std::optional<std::string> CZEMBMatrixScriptDlg::BuildScript(int mode) const {
+std::string CZEMBMatrixScriptDlg::ScriptText(int mode) const {
   MATRIX_SCRIPT_FIELDS fields;
   fields.cmdDelay = ScriptDelayText(cmdDelay_);
   fields.switchDelay = ScriptDelayText(switchDelay_);
   fields.oneToOne = ScriptLines(oneToOne_->toPlainText());
   fields.oneToMore = ScriptLines(oneToMore_->toPlainText());
   const bool more = mode == 0 ? !TrimmedText(fields.oneToMore).empty() : mode == 2;
-  std::string script = BuildMatrixScriptText(fields, more);
+  return BuildMatrixScriptText(fields, more);
+}
+
+std::optional<std::string> CZEMBMatrixScriptDlg::BuildScript(int mode) const {
+  std::string script = ScriptText(mode);
   if (mode == 0 && !CheckScriptCompiles(script)) return std::nullopt;
   return script;
 }
@@ -266,17 +270,22 @@ void CZEMBMatrixScriptDlg::accept() {
     model_->setFocus();
     return;
   }
-  const std::optional<std::string> script = BuildScript(0);
-  if (!script) {
-    services_.notifier->ShowMessage(this,
-                                    Text({"脚本有错，请修改后再保存！", "The matrix protocol script is not correct!"}));
+  const std::string script = ScriptText(0);
+  if (const MATRIX_SCRIPT_TRIAL check = CompileScriptTrial(script);
+      check.outcome != MATRIX_SCRIPT_TRIAL::OUTCOME::kFinished) {
+    std::string message = Text({"脚本有错，请修改后再保存！", "The matrix protocol script is not correct!"});
+    // The compiler's own complaints are not shown; a check that ran out of time or whose process died says so.
+    if (check.outcome == MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut || check.outcome == MATRIX_SCRIPT_TRIAL::OUTCOME::kEnded) {
+      message += "\n" + ProcessFailureText(check);
+    }
+    services_.notifier->ShowMessage(this, message);
     return;
   }
   const std::string question = services_.language == kChineseLanguage
                                    ? "确定要保存矩阵[" + model + "]切换脚本？"
                                    : "Confirm save matrix [" + model + "] protocol script?";
   if (!services_.notifier->Confirm(this, question)) return;
-  if (services_.scripts->SetScripts({{model, *script}}).Failed()) {
+  if (services_.scripts->SetScripts({{model, script}}).Failed()) {
     services_.notifier->ShowMessage(this, Text({"切换脚本保存失败！", "Save matrix protocol script failed!"}));
     return;
   }
@@ -317,7 +326,7 @@ std::optional<std::uint32_t> CZEMBMatrixScriptDlg::ReadChannel(QLineEdit* edit) 
 }
 
 void CZEMBMatrixScriptDlg::TestOneToOne() {
-  const std::string script = *BuildScript(1);
+  const std::string script = ScriptText(1);
   const std::optional<std::uint32_t> input = ReadChannel(oneInput_);
   if (!input) return;
   const std::optional<std::uint32_t> output = ReadChannel(oneOutput_);
@@ -326,7 +335,7 @@ void CZEMBMatrixScriptDlg::TestOneToOne() {
 }
 
 void CZEMBMatrixScriptDlg::TestOneToMore() {
-  const std::string script = *BuildScript(2);
+  const std::string script = ScriptText(2);
   const std::optional<std::uint32_t> input = ReadChannel(moreInput_);
   if (!input) return;
   RunTest(script, *input, ParseTestOutputs(moreOutputs_->text().toStdString()));
@@ -339,5 +348,14 @@ void CZEMBMatrixScriptDlg::RunTest(const std::string& script, std::uint32_t inpu
   resultHex_->setPlainText(QString::fromStdString(MatrixCommandHex(trial.command)));
   if (trial.outcome == MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut) {
     services_.notifier->ShowMessage(this, Text({"脚本运行超时，已停止！", "The script ran too long and was stopped!"}));
+  } else if (trial.outcome == MATRIX_SCRIPT_TRIAL::OUTCOME::kEnded) {
+    services_.notifier->ShowMessage(this, ProcessFailureText(trial));
   }
+}
+
+std::string CZEMBMatrixScriptDlg::ProcessFailureText(const MATRIX_SCRIPT_TRIAL& trial) const {
+  const UI_TEXT_PAIR words = trial.outcome == MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut
+                                 ? UI_TEXT_PAIR{"脚本运行超时，已停止", "The script ran too long and was stopped"}
+                                 : UI_TEXT_PAIR{"脚本进程异常结束", "The script process ended abnormally"};
+  return std::string(Text(words)) + " (" + trial.reason + ")";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/dialogs/dialog_services.h"
+#include "gui/dialogs/matrix_script_trial.h"
 #include "gui/ui_text.h"
 
 class QLineEdit;
@@ -24,6 +25,8 @@ class CZEMBMatrixScriptDlg : public QDialog {
   // The script the fields make: for saving (mode 0: bMore when there is a one-to-more fragment, and it must
   // compile), for the one-to-one test (mode 1) or the one-to-more test (mode 2). nullopt: does not compile.
   std::optional<std::string> BuildScript(int mode) const;
+  // The same without the check.
+  std::string ScriptText(int mode) const;
 
   void accept() override;  // "保存脚本": stores the script; the dialog stays open
   void reject() override { done(2); }
@@ -49,6 +52,8 @@ class CZEMBMatrixScriptDlg : public QDialog {
   // The unsigned number in edit, or nullopt after a beep with the focus on edit.
   std::optional<std::uint32_t> ReadChannel(QLineEdit* edit);
   void RunTest(const std::string& script, std::uint32_t input, const std::vector<std::uint32_t>& outputs);
+  // What the operator is told of a trial whose script process ran out of time or died, with the reason.
+  std::string ProcessFailureText(const MATRIX_SCRIPT_TRIAL& trial) const;
   const char* Text(const UI_TEXT_PAIR& pair) const;
 
   const DIALOG_SERVICES services_;

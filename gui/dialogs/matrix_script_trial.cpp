@@ -1,25 +1,10 @@
 #include "gui/dialogs/matrix_script_trial.h"
 
-#include <angelscript.h>
-#include <angelscript/scriptarray.h>
-
-#include <memory>
-
 #include "core/code_page.h"
-#include "devctrl/matrix_script_bounds.h"
-
-using namespace AngelScript;
+#include "devctrl/matrix_script_messages.h"
+#include "devctrl/matrix_script_process.h"
 
 namespace {
-
-struct TRIAL_ARRAY_DELETER {
-  void operator()(CScriptArray* array) const { array->Release(); }
-};
-
-// AngelScript keeps data per thread until told; declared first, this lets it go after the engine.
-struct TRIAL_THREAD_RELEASE {
-  ~TRIAL_THREAD_RELEASE() { asThreadCleanup(); }
-};
 
 // The runner's bounds, with the trial's time for each run.
 MATRIX_SCRIPT_LIMITS TrialLimits(std::chrono::milliseconds limit) {
@@ -28,60 +13,53 @@ MATRIX_SCRIPT_LIMITS TrialLimits(std::chrono::milliseconds limit) {
   return limits;
 }
 
+MATRIX_SCRIPT_TRIAL::OUTCOME TrialOutcome(MATRIX_SCRIPT_OUTCOME outcome) {
+  switch (outcome) {
+    case MATRIX_SCRIPT_OUTCOME::kDone: return MATRIX_SCRIPT_TRIAL::OUTCOME::kFinished;
+    case MATRIX_SCRIPT_OUTCOME::kTimedOut: return MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut;
+    case MATRIX_SCRIPT_OUTCOME::kEnded: return MATRIX_SCRIPT_TRIAL::OUTCOME::kEnded;
+    default: return MATRIX_SCRIPT_TRIAL::OUTCOME::kFailed;
+  }
+}
+
+// Builds the script in the process; the trial so far.
+MATRIX_SCRIPT_TRIAL BuildTrial(CMatrixScriptProcess& process, std::string_view script, MATRIX_SCRIPT_GLOBALS& globals) {
+  MATRIX_SCRIPT_TRIAL trial;
+  std::string legacy;
+  if (!WideToOem(legacy, script)) {
+    trial.reason = "the script cannot be held in the legacy code page";
+    return trial;
+  }
+  const MATRIX_SCRIPT_BUILD built = process.Build(legacy);
+  trial.outcome = TrialOutcome(built.outcome);
+  trial.reason = built.failure;
+  globals = built.globals;
+  return trial;
+}
+
 }  // namespace
 
+MATRIX_SCRIPT_TRIAL CompileScriptTrial(std::string_view script) {
+  CMatrixScriptProcess process(TrialLimits(kMatrixScriptTrialLimit));
+  MATRIX_SCRIPT_GLOBALS globals;
+  return BuildTrial(process, script, globals);
+}
+
 bool CheckScriptCompiles(std::string_view script) {
-  std::string legacy;
-  if (!WideToOem(legacy, script)) return false;
-  const TRIAL_THREAD_RELEASE release;
-  CBoundedScriptEngine engine(TrialLimits(kMatrixScriptTrialLimit));
-  return engine.Build(legacy).Ok();
+  return CompileScriptTrial(script).outcome == MATRIX_SCRIPT_TRIAL::OUTCOME::kFinished;
 }
 
 MATRIX_SCRIPT_TRIAL RunScriptTest(std::string_view script, std::uint32_t input, const std::vector<std::uint32_t>& outputs,
                                   std::chrono::milliseconds limit) {
-  MATRIX_SCRIPT_TRIAL trial;
-  std::string legacy;
-  if (!WideToOem(legacy, script)) return trial;
-  const TRIAL_THREAD_RELEASE release;
-  CBoundedScriptEngine engine(TrialLimits(limit));
-  const CBoundedScriptEngine::CountingScope counting(engine);
-  const MATRIX_SCRIPT_RESULT built = engine.Build(legacy);
-  if (built.outcome == MATRIX_SCRIPT_OUTCOME::kTimedOut) trial.outcome = MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut;
-  if (!built.Ok()) return trial;
-  asIScriptModule* module = engine.Module();
-  asIScriptFunction* makeCode = module->GetFunctionByDecl(
-      "void make_code( const array<uint> &in, const array<array<uint>> &in, string &out code)");
-  asITypeInfo* inputsType = engine.Engine()->GetTypeInfoByDecl("array<uint>");
-  asITypeInfo* outputsType = engine.Engine()->GetTypeInfoByDecl("array<array<uint>>");
-  if (!makeCode || !inputsType || !outputsType) return trial;
-
-  const std::unique_ptr<CScriptArray, TRIAL_ARRAY_DELETER> inputs(CScriptArray::Create(inputsType, 1u));
-  const std::unique_ptr<CScriptArray, TRIAL_ARRAY_DELETER> outputArrays(CScriptArray::Create(outputsType, 1u));
-  if (!inputs || !outputArrays) return trial;
-  *static_cast<asUINT*>(inputs->At(0)) = input;
-  auto* inner = static_cast<CScriptArray*>(outputArrays->At(0));
-  inner->Resize(static_cast<asUINT>(outputs.size()));
-  for (asUINT i = 0; i < outputs.size(); ++i) *static_cast<asUINT*>(inner->At(i)) = outputs[i];
-
-  std::string code;
-  const MATRIX_SCRIPT_RESULT run = engine.Call(makeCode, [&](asIScriptContext& context) {
-    context.SetArgAddress(0, inputs.get());
-    context.SetArgAddress(1, outputArrays.get());
-    context.SetArgAddress(2, &code);
-  });
-  if (run.outcome == MATRIX_SCRIPT_OUTCOME::kTimedOut) trial.outcome = MATRIX_SCRIPT_TRIAL::OUTCOME::kTimedOut;
+  CMatrixScriptProcess process(TrialLimits(limit));
+  MATRIX_SCRIPT_GLOBALS globals;
+  MATRIX_SCRIPT_TRIAL trial = BuildTrial(process, script, globals);
+  if (trial.outcome != MATRIX_SCRIPT_TRIAL::OUTCOME::kFinished) return trial;
+  const MATRIX_SCRIPT_RUN run = process.Run(SCRIPT_ROUTES{{input, outputs}});
+  trial.outcome = TrialOutcome(run.outcome);
+  trial.reason = run.failure;
   if (!run.Ok()) return trial;
-
-  std::string separator;
-  const int index = module->GetGlobalVarIndexByName("sp");
-  int typeId = 0;
-  if (index >= 0 && module->GetGlobalVar(static_cast<asUINT>(index), nullptr, nullptr, &typeId) >= 0 &&
-      typeId == engine.Engine()->GetTypeIdByDecl("string")) {
-    separator = *static_cast<const std::string*>(module->GetAddressOfGlobalVar(static_cast<asUINT>(index)));
-  }
-  const std::size_t end = separator.empty() ? std::string::npos : code.find(separator);
-  trial.command = code.substr(0, end);
-  trial.outcome = MATRIX_SCRIPT_TRIAL::OUTCOME::kFinished;
+  const std::size_t end = globals.sp.empty() ? std::string::npos : run.code.find(globals.sp);
+  trial.command = run.code.substr(0, end);
   return trial;
 }

@@ -30,12 +30,17 @@
 #include <thread>
 #include <vector>
 
+#include "bad_matrix_scripts.h"
+#include "core/signal_records.h"
+#include "core/type_codes.h"
+#include "core/vocabularies.h"
 #include "main_road_installation.h"
 #include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
 #include "road_probe_link.h"
 #include "sim/matrix_net_sim.h"
 #include "sim/serial_unit_sim.h"
+#include "spath/wall_units.h"
 #include "test_support.h"
 #include "virtual_display.h"
 #include "x_pointer.h"
@@ -506,6 +511,97 @@ TEST_F(MainRoadPointer, ASceneRecalledFromTheSceneTreeSwitchesTheMatrixWindowByW
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   EXPECT_EQ(probe.Ask("notice"), "-") << "the scene is applied in full";
   Picture("scene_two_inputs");
+}
+
+// The store also holds matrices of models whose scripts crash the script compiler, hold it for seconds, run a
+// native string function for seconds or never end, and three signals whose roads pass through the matrices of
+// the models that fail at a switch into inputs 17 to 19 of the main matrix. The window comes up and the program
+// stays up; the log and the status line name each bad model with its reason; a drop switches the main matrix
+// with its script's bytes, also where the road first passes a matrix whose script fails (which gets nothing).
+TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTheGoodModelSwitches) {
+  const std::vector<bad_matrix_scripts::BAD_SCRIPT> bad = bad_matrix_scripts::BadScripts();
+  sim::MatrixUdpSimulator badLinks;
+  std::vector<std::string> feeders;  // the signals through the matrices that fail at a switch
+  {
+    const std::string file = (work / "Resource.db").string();
+    const auto provider = CResDB::CreateBuiltIn(&file);
+    ASSERT_TRUE(provider);
+    const auto& table = provider->Table();
+    auto* db = table.ResDBOpenConnection();
+    std::vector<std::string> cameras;
+    for (int n = 1; n <= MainRoadInstallation::kSignals; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
+    auto main = MakeCabledMatrix(MainRoadInstallation::MatrixOid(), "main", "Creator", matrix.ControlString(),
+                                 MainRoadInstallation::kSignals + 3, cameras);
+    const auto store = [&](const LORQ_RESOURCE_PTR& record) {
+      RESULT_PAIR result;
+      table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
+      EXPECT_FALSE(result.Failed()) << record->oid;
+    };
+    for (std::size_t i = 0; i < bad.size(); ++i) {
+      const std::string name = "bad" + std::to_string(i);
+      std::vector<std::string> input;
+      if (bad[i].atSwitch) {
+        auto signal = std::make_shared<SIGNAL_RESOURCE>();
+        signal->oid = "ZEMB_SIGNAL.via" + std::to_string(feeders.size());
+        signal->name = "via" + std::to_string(feeders.size());
+        signal->type = restype::kSignal;
+        signal->output = sigtype::kDrgb;
+        store(signal);
+        input.push_back(signal->oid);
+        main->inport[MainRoadInstallation::kSignals + feeders.size()].headwater = {
+            {"ZEMB_MATRIX." + name, restype::kMatrix, 1}};
+        feeders.push_back(signal->name);
+      }
+      store(MakeCabledMatrix("ZEMB_MATRIX." + name, name, bad[i].kind, badLinks.ControlString(), 1, input));
+      RESULT_PAIR result;
+      table.ResDBSetMatrixScript(db, bad[i].kind, bad[i].script, result);
+      EXPECT_FALSE(result.Failed()) << bad[i].kind;
+    }
+    RESULT_PAIR result;
+    std::string group;
+    table.ResDBModRes(db, main, result, group);
+    EXPECT_FALSE(result.Failed());
+    table.ResDBCloseConnection(db);
+    test_support::WriteBytes(work / "SERVERCONFIG.xml", "<?xml version=\"1.0\"?>\n<serverconfig><config>"
+                                                        "<item oid=\"DEBUG\" value=\"DEBUG_CONSOLE\"/>"
+                                                        "</config></serverconfig>\n");
+  }
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  Mark();
+
+  DragSignalTo("cam1", Cell(0, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  ROAD_TRAFFIC traffic = Traffic(4, 1);
+  EXPECT_EQ(traffic.matrix, "1V1.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
+
+  // Through a matrix whose script fails: that one gets nothing, the main matrix switches the feeder's input.
+  for (std::size_t j = 0; j < feeders.size(); ++j) {
+    const int column = static_cast<int>(j) + 1;
+    DragSignalTo(feeders[j], Cell(0, column).Centre());
+    ASSERT_TRUE(WaitForWindows(j + 2)) << feeders[j] << "\n" << ZembErrors();
+    traffic = Traffic(5, 1);
+    const std::size_t input = MainRoadInstallation::kSignals + 1 + j;
+    EXPECT_EQ(traffic.matrix, std::to_string(input) + "V" + std::to_string(column + 1) + ".")
+        << feeders[j];
+  }
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+
+  for (const auto& script : bad) {
+    const std::string named = "The switch script of matrix model \"" + script.kind + "\" " +
+                              (script.atSwitch ? "failed (" : "is not used (");
+    const std::string line = "zemb: 矩阵型号 " + script.kind + ": " + (script.atSwitch ? "切换脚本运行失败" : "切换脚本不可用") +
+                             " (";
+    EXPECT_TRUE(zemb_process::WaitUntil([&] {
+      const std::string errors = ZembErrors();
+      const std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, named);
+      return !reason.empty() && errors.find(line + reason) != std::string::npos;
+    })) << script.kind << "\n" << ZembErrors();
+    EXPECT_NE(probe.Ask("notice").find("矩阵型号 " + script.kind + ": "), std::string::npos) << script.kind;
+  }
+  Picture("bad_scripts");
+  EXPECT_EQ(badLinks.Log().Frames().size(), 0u) << "a matrix whose script failed got bytes";
+  EXPECT_EQ(probe.Ask("ready"), "yes");
 }
 
 }  // namespace

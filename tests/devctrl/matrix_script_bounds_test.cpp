@@ -7,7 +7,7 @@
 #include "core/device_records.h"
 #include "core/type_codes.h"
 #include "devctrl/default_controller.h"
-#include "devctrl/matrix_script_bounds.h"
+#include "devctrl/script_host/matrix_script_bounds.h"
 #include "devctrl/matrix_script_runner.h"
 #include "devctrl_fixtures.h"
 
@@ -285,6 +285,7 @@ TEST(BoundedScriptController, AScriptThatCannotBeUsedIsReportedWithTheMatrixMode
     matrix->model = c.model;
     matrix->ctrlstring = "UDP://127.0.0.1:9";
     controller.Attach(matrix);
+    EXPECT_FALSE(controller.ScriptReady());  // the build runs beside the attach: this waits for it
     EXPECT_NE(debug.Text().find("The switch script of matrix model \"" + std::string(c.model) + "\" is not used (" +
                                 c.reason + "); the matrix gets no commands until it is mended"),
               std::string::npos)

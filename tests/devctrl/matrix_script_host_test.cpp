@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devctrl/matrix_script_engine.h"
+#include "devctrl/script_host/matrix_script_engine.h"
 #include "devctrl/matrix_script_runner.h"
 #include "devctrl_fixtures.h"
 

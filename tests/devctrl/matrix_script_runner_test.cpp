@@ -14,7 +14,7 @@ using devctrl_test::ScopedHost;
 using Strings = std::vector<std::string>;
 
 // A script whose make_code returns body's code; globals come first.
-std::string Script(const std::string& globals, const std::string& body) {
+std::string RunnerScript(const std::string& globals, const std::string& body) {
   return globals + "\nvoid make_code(const array<uint> &in inputs, const array<array<uint>> &in outputs, "
                    "string &out code) {\n" + body + "\n}\n";
 }
@@ -61,7 +61,7 @@ class MatrixScriptRunnerTest : public ::testing::Test {
 };
 
 TEST_F(MatrixScriptRunnerTest, EachSeparatedCommandIsSentRepeatTimesWithAPauseAfterEachWrite) {
-  const auto elapsed = Switch(Script("string sp = '|'; int nRepeat = 2; int nCmdDelay = 50; int nSwitchDelay = 300;",
+  const auto elapsed = Switch(RunnerScript("string sp = '|'; int nRepeat = 2; int nCmdDelay = 50; int nSwitchDelay = 300;",
                                      "code = 'A|B|';"));
   ASSERT_TRUE(built_);
   EXPECT_EQ(port_.sent, (Strings{"A", "A", "B", "B"}));
@@ -72,7 +72,7 @@ TEST_F(MatrixScriptRunnerTest, EachSeparatedCommandIsSentRepeatTimesWithAPauseAf
 }
 
 TEST_F(MatrixScriptRunnerTest, TheCommandAfterTheLastSeparatorIsSentOnceWithoutAPause) {
-  const auto elapsed = Switch(Script("string sp = '|'; int nRepeat = 2; int nCmdDelay = 50;", "code = 'A|B';"));
+  const auto elapsed = Switch(RunnerScript("string sp = '|'; int nRepeat = 2; int nCmdDelay = 50;", "code = 'A|B';"));
   EXPECT_EQ(port_.sent, (Strings{"A", "A", "B"}));
   EXPECT_GE(port_.times[2] - port_.times[1], 50ms);
   EXPECT_GE(elapsed, 100ms);
@@ -80,41 +80,41 @@ TEST_F(MatrixScriptRunnerTest, TheCommandAfterTheLastSeparatorIsSentOnceWithoutA
 }
 
 TEST_F(MatrixScriptRunnerTest, RepeatsDefaultToOneAndZeroOrLessSendsOnceWithoutPauses) {
-  auto elapsed = Switch(Script("string sp = '|'; uint nCmdDelay = 30;", "code = 'A|B|';"));
+  auto elapsed = Switch(RunnerScript("string sp = '|'; uint nCmdDelay = 30;", "code = 'A|B|';"));
   EXPECT_EQ(port_.sent, (Strings{"A", "B"}));
   EXPECT_GE(elapsed, 60ms);
 
   port_.sent.clear();
-  elapsed = Switch(Script("string sp = '|'; int nRepeat = -3; int nCmdDelay = 10000;", "code = 'A|B|';"));
+  elapsed = Switch(RunnerScript("string sp = '|'; int nRepeat = -3; int nCmdDelay = 10000;", "code = 'A|B|';"));
   EXPECT_EQ(port_.sent, (Strings{"A", "B"}));
   EXPECT_LT(elapsed, 9s);  // a pause would take 10 s
 }
 
 TEST_F(MatrixScriptRunnerTest, AnEmptyCommandSendsNothingButKeepsItsPause) {
-  const auto elapsed = Switch(Script("string sp = '|'; int nCmdDelay = 60;", "code = '||A|';"));
+  const auto elapsed = Switch(RunnerScript("string sp = '|'; int nCmdDelay = 60;", "code = '||A|';"));
   EXPECT_EQ(port_.sent, (Strings{"A"}));
   EXPECT_GE(elapsed, 180ms);  // two empty commands and A, a pause after each
   EXPECT_EQ(host_.log->Text(), "\nswitch(ok): 41");
 }
 
 TEST_F(MatrixScriptRunnerTest, WithoutASeparatorTheWholeCodeGoesOnce) {
-  Switch(Script("string sp = ''; int nRepeat = 3; int nCmdDelay = 10;", "code = 'A|B|';"));
+  Switch(RunnerScript("string sp = ''; int nRepeat = 3; int nCmdDelay = 10;", "code = 'A|B|';"));
   EXPECT_EQ(port_.sent, (Strings{"A|B|"}));
   port_.sent.clear();
-  Switch(Script("", "code = 'A^-^B';"));
+  Switch(RunnerScript("", "code = 'A^-^B';"));
   EXPECT_EQ(port_.sent, (Strings{"A^-^B"}));
   EXPECT_EQ(delay_, 0u);  // no nSwitchDelay: 0 is reported
 }
 
 TEST_F(MatrixScriptRunnerTest, OfflineDebuggingWritesNothingAndLogsWhatItWouldHaveWritten) {
   host_.SetOffline(true);
-  Switch(Script("string sp = '|';", "code = 'A|B';"));
+  Switch(RunnerScript("string sp = '|';", "code = 'A|B';"));
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_EQ(host_.log->Text(), "\nswitch(ok): 41\nswitch(ok): 42");
 }
 
 TEST_F(MatrixScriptRunnerTest, AReleaseRunsTheScriptWithTheSwitchsArgumentsAndFailuresAreOnlyLogged) {
-  const std::string script = Script("string sp = '|';",
+  const std::string script = RunnerScript("string sp = '|';",
                                     "for (uint i = 0; i < inputs.length(); ++i)"
                                     "  for (uint j = 0; j < outputs[i].length(); ++j)"
                                     "    code += inputs[i] + '>' + outputs[i][j] + '|';");
@@ -132,7 +132,7 @@ TEST_F(MatrixScriptRunnerTest, AReleaseRunsTheScriptWithTheSwitchsArgumentsAndFa
 
 TEST_F(MatrixScriptRunnerTest, AScriptThatDoesNotBuildSendsNothingAndIsReported) {
   DebugCapture debug;
-  Switch(Script("string sp = '|';", "code = 'A|' +;"));
+  Switch(RunnerScript("string sp = '|';", "code = 'A|' +;"));
   EXPECT_FALSE(built_);
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_EQ(delay_, 77u);
@@ -149,7 +149,7 @@ TEST_F(MatrixScriptRunnerTest, AScriptThatLoopsForeverIsStoppedWithinItsRunTime)
   DebugCapture debug;
   MATRIX_SCRIPT_LIMITS limits;
   limits.runTime = 100ms;
-  const auto elapsed = Switch(Script("int nSwitchDelay = 5;", "code = 'A'; while (true) {}"), limits);
+  const auto elapsed = Switch(RunnerScript("int nSwitchDelay = 5;", "code = 'A'; while (true) {}"), limits);
   EXPECT_LT(elapsed, 30s);  // stopped at its run time, however busy the machine
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_EQ(delay_, 77u);
@@ -158,14 +158,14 @@ TEST_F(MatrixScriptRunnerTest, AScriptThatLoopsForeverIsStoppedWithinItsRunTime)
   // The runner serves the next call as before.
   runner_->MakeCode(port_, {{1, {2}}}, &delay_, MATRIX_MODE::kSwitch);
   EXPECT_TRUE(port_.sent.empty());
-  ASSERT_TRUE(runner_->Build(Script("", "code = 'B';")));
+  ASSERT_TRUE(runner_->Build(RunnerScript("", "code = 'B';")));
   runner_->MakeCode(port_, {{1, {2}}}, &delay_, MATRIX_MODE::kSwitch);
   EXPECT_EQ(port_.sent, (Strings{"B"}));
 }
 
 TEST_F(MatrixScriptRunnerTest, AScriptExceptionSendsNothingAndIsReportedWithItsPlace) {
   DebugCapture debug;
-  Switch(Script("", "code = 'A'; uint x = outputs[5][0];"));
+  Switch(RunnerScript("", "code = 'A'; uint x = outputs[5][0];"));
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_EQ(delay_, 77u);
   const std::string text = debug.Text();
@@ -178,7 +178,7 @@ TEST_F(MatrixScriptRunnerTest, AScriptExceptionSendsNothingAndIsReportedWithItsP
 
 TEST_F(MatrixScriptRunnerTest, GlobalsOfAnotherTypeCountAsAbsent) {
   DebugCapture debug;
-  Switch(Script("const int8 nCmdDelay = 100; const string nRepeat = '3'; const int sp = 5; double nSwitchDelay = 9;",
+  Switch(RunnerScript("const int8 nCmdDelay = 100; const string nRepeat = '3'; const int sp = 5; double nSwitchDelay = 9;",
                 "code = 'A5B';"));
   ASSERT_TRUE(built_);
   const auto globals = runner_->Globals();
@@ -195,7 +195,7 @@ TEST_F(MatrixScriptRunnerTest, AbsurdRepeatsAndDelaysAreClampedToTheLimits) {
   limits.maxRepeat = 3;
   limits.maxCmdDelayMs = 20;
   limits.maxSwitchDelayMs = 1000;
-  const auto elapsed = Switch(Script("string sp = '|'; int nRepeat = 1000000; uint nCmdDelay = 600000;"
+  const auto elapsed = Switch(RunnerScript("string sp = '|'; int nRepeat = 1000000; uint nCmdDelay = 600000;"
                                      " uint nSwitchDelay = 4000000000;",
                                      "code = 'A|';"),
                               limits);
@@ -203,7 +203,7 @@ TEST_F(MatrixScriptRunnerTest, AbsurdRepeatsAndDelaysAreClampedToTheLimits) {
   EXPECT_LT(elapsed, 30s);  // three pauses of 20 ms; unclamped, 30 minutes
   EXPECT_EQ(delay_, 1000u);
 
-  Switch(Script("int nSwitchDelay = -1; int nCmdDelay = -5;", "code = 'B';"), limits);
+  Switch(RunnerScript("int nSwitchDelay = -1; int nCmdDelay = -5;", "code = 'B';"), limits);
   EXPECT_EQ(delay_, 0u);
   EXPECT_EQ(runner_->Globals().cmdDelayMs, 0u);
 }
@@ -212,7 +212,7 @@ TEST_F(MatrixScriptRunnerTest, ACodeAboveTheSizeLimitIsNotSentAtAll) {
   DebugCapture debug;
   MATRIX_SCRIPT_LIMITS limits;
   limits.maxCodeBytes = 100;
-  Switch(Script("string sp = '|';", "for (int i = 0; i < 101; ++i) code += '|';"), limits);
+  Switch(RunnerScript("string sp = '|';", "for (int i = 0; i < 101; ++i) code += '|';"), limits);
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_EQ(delay_, 77u);
   EXPECT_NE(debug.Text().find("The script made 101 bytes"), std::string::npos);

@@ -1,62 +1,36 @@
-// Any text as a matrix script, within the bounds the script runner keeps: it is checked, compiled, its global
-// initialisers run and, when it has the runner's make_code, one switch is made. No text may crash the
-// program, hang it or take its memory; the text is passed as libFuzzer gives it, with its length and no
-// terminator, so a read past its end is seen.
-#include <angelscript.h>
-#include <angelscript/scriptarray.h>
-
+// Any text as a matrix script, run the way the program runs it: built in the script process and, when it
+// builds, switched once there. Whatever the text does to that process (crash the compiler, hold it, take its
+// memory, never end), this process goes on: the build or switch fails with its reason within the deadlines,
+// and the next text is built by a working process. The text is passed as libFuzzer gives it, with its length
+// and no terminator.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
-#include "devctrl/matrix_script_bounds.h"
-
-using namespace AngelScript;
+#include "devctrl/matrix_script_process.h"
 
 namespace {
 
-struct FUZZ_ARRAY_RELEASE {
-  void operator()(CScriptArray* array) const { array->Release(); }
-};
-
 MATRIX_SCRIPT_LIMITS FuzzLimits() {
   MATRIX_SCRIPT_LIMITS limits;
+  limits.buildTime = std::chrono::milliseconds(300);
   limits.runTime = std::chrono::milliseconds(200);
   return limits;
 }
 
-void SwitchOnce(CBoundedScriptEngine& engine) {
-  asIScriptFunction* makeCode = engine.Module()->GetFunctionByDecl(
-      "void make_code( const array<uint> &in, const array<array<uint>> &in, string &out code)");
-  asITypeInfo* inputsType = engine.Engine()->GetTypeInfoByDecl("array<uint>");
-  asITypeInfo* outputsType = engine.Engine()->GetTypeInfoByDecl("array<array<uint>>");
-  if (!makeCode || !inputsType || !outputsType) return;
-  const std::unique_ptr<CScriptArray, FUZZ_ARRAY_RELEASE> inputs(CScriptArray::Create(inputsType, 1u));
-  const std::unique_ptr<CScriptArray, FUZZ_ARRAY_RELEASE> outputs(CScriptArray::Create(outputsType, 1u));
-  if (!inputs || !outputs) return;
-  *static_cast<asUINT*>(inputs->At(0)) = 1;
-  auto* targets = static_cast<CScriptArray*>(outputs->At(0));
-  targets->Resize(2);
-  *static_cast<asUINT*>(targets->At(0)) = 2;
-  *static_cast<asUINT*>(targets->At(1)) = 3;
-  std::string code;
-  engine.Call(makeCode, [&](asIScriptContext& context) {
-    context.SetArgAddress(0, inputs.get());
-    context.SetArgAddress(1, outputs.get());
-    context.SetArgAddress(2, &code);
-  });
+// A failure always says why; a code always stays within its bound.
+void Check(bool held) {
+  if (!held) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  {
-    CBoundedScriptEngine engine(FuzzLimits());
-    const CBoundedScriptEngine::CountingScope counting(engine);
-    if (engine.Build(std::string_view(reinterpret_cast<const char*>(data), size)).Ok()) SwitchOnce(engine);
-  }
-  asThreadCleanup();
+  static CMatrixScriptProcess process(FuzzLimits(), ZEMB_SCRIPT_HOST);
+  const MATRIX_SCRIPT_BUILD built = process.Build(std::string_view(reinterpret_cast<const char*>(data), size));
+  Check(built.Ok() == built.failure.empty());
+  if (!built.Ok()) return 0;
+  const MATRIX_SCRIPT_RUN run = process.Run(SWITCH_ROUTES{{1, {2, 3}}});
+  Check(run.Ok() ? run.code.size() <= FuzzLimits().maxCodeBytes : !run.failure.empty() && run.code.empty());
   return 0;
 }

@@ -251,6 +251,31 @@ TEST_F(MatrixScriptDialogTest, TrialsAndTheStoreCheckKeepTheRunnersBounds) {
   EXPECT_TRUE(services.scripts.sets.empty());
 }
 
+// A fragment may close the frame's braces and declare what it likes, such as a class whose name crashes the
+// script compiler: the test and the check before storing end its script process, not the window, and say why.
+TEST_F(MatrixScriptDialogTest, AFragmentThatCrashesTheCompilerEndsItsProcessAndTheDialogSaysWhy) {
+  const std::string crash = "}}}}}\r\nclass " + std::string(100, 'C') + " { uint x; }\r\nvoid f() {{{{{";
+  const std::string said = "脚本进程异常结束 (the script process died with signal 6 (Aborted))";
+  const MATRIX_SCRIPT_TRIAL trial = RunScriptTest(GoldenScript(false, "0", "0", crash, ""), 1, {2});
+  EXPECT_EQ(trial.outcome, MATRIX_SCRIPT_TRIAL::OUTCOME::kEnded);
+  EXPECT_EQ(trial.reason, "the script process died with signal 6 (Aborted)");
+
+  SetCode(1032, crash);
+  Click(1035);
+  EXPECT_EQ(services.notifier.messages, std::vector<std::string>{said});
+  EXPECT_EQ(Control<QPlainTextEdit>(1009)->toPlainText(), "");
+  Control(1040)->setText("MX-16");
+  Click(1);
+  EXPECT_EQ(services.notifier.messages.back(), "脚本有错，请修改后再保存！\n" + said);
+  EXPECT_TRUE(services.scripts.sets.empty());
+  gui_test::SaveDialogPicture(*dialog, "matrix_script_dialog_crash");
+
+  // The next test runs in a process of its own, as always.
+  SetCode(1032, kOneToOne);
+  Click(1035);
+  EXPECT_EQ(Control<QPlainTextEdit>(1009)->toPlainText(), "41 02");
+}
+
 TEST_F(MatrixScriptDialogTest, DelayAndChannelFieldsTakeDigitsOnly) {
   for (int id : {1036, 1037, 1033, 1034, 1043}) {
     Control(id)->clear();

@@ -1,4 +1,4 @@
-#include "devctrl/matrix_script_engine.h"
+#include "devctrl/script_host/matrix_script_engine.h"
 
 #include <angelscript.h>
 #include <angelscript/scriptarray.h>

@@ -1,19 +1,18 @@
-#include "devctrl/matrix_script_bounds.h"
+#include "devctrl/script_host/matrix_script_bounds.h"
 
 #include <angelscript.h>
 
 #include <algorithm>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
-#include "devctrl/matrix_script_engine.h"
+#include "devctrl/script_host/matrix_script_engine.h"
 #include "platform/deep_stack.h"
 
 using namespace AngelScript;
 
 namespace {
-
-using BoundsClock = std::chrono::steady_clock;
 
 // The compiler recurses per nesting level of an expression or statement; a script within the text limit
 // stays far inside this.
@@ -36,17 +35,13 @@ struct SCRIPT_MESSAGES {
   bool collectInformation = false;
 };
 
-// What the line callback checks: the run's deadline, the budget and the objects the collector holds.
+// What the line callback checks: the budget and the objects the collector holds.
 struct RUN_WATCH {
-  BoundsClock::time_point deadline;
   const platform::AllocationBudget* budget = nullptr;
   asUINT maxObjects = 0;
   bool objectsExceeded = false;
 
-  void Start(std::chrono::milliseconds runTime) {
-    deadline = BoundsClock::now() + runTime;
-    objectsExceeded = false;
-  }
+  void Start() { objectsExceeded = false; }
 };
 
 void StopScriptBeyondBounds(asIScriptContext* context, void* param) {
@@ -54,7 +49,7 @@ void StopScriptBeyondBounds(asIScriptContext* context, void* param) {
   asUINT objects = 0;
   context->GetEngine()->GetGCStatistics(&objects);
   watch.objectsExceeded = watch.objectsExceeded || objects > watch.maxObjects;
-  if (BoundsClock::now() >= watch.deadline || watch.budget->Exceeded() || watch.objectsExceeded) context->Abort();
+  if (watch.budget->Exceeded() || watch.objectsExceeded) context->Abort();
 }
 
 }  // namespace
@@ -162,11 +157,12 @@ bool CBoundedScriptEngine::MakeEngine() {
   return true;
 }
 
-MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
+MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Compile(std::string_view text) {
   using enum MATRIX_SCRIPT_OUTCOME;
   const CountingScope counting(*this);
   auto& s = *state_;
   module_ = nullptr;
+  compiled_ = nullptr;
   budget_->ClearExceeded();
   if (std::string refusal = CheckMatrixScriptText(text, limits_); !refusal.empty()) {
     if (s.engine) s.engine->DiscardModule("");
@@ -205,9 +201,19 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
     }
     return {kNotCompiled, s.messages.text};
   }
+  compiled_ = module;
+  return {kDone, {}};
+}
 
+MATRIX_SCRIPT_RESULT CBoundedScriptEngine::InitialiseGlobals() {
+  using enum MATRIX_SCRIPT_OUTCOME;
+  if (!compiled_) return {kFailed, "no script was compiled"};
+  const CountingScope counting(*this);
+  auto& s = *state_;
+  asIScriptModule* module = std::exchange(compiled_, nullptr);
+  s.messages.text.clear();
   s.messages.collectInformation = true;
-  s.watch.Start(limits_.runTime);
+  s.watch.Start();
   int initialised = 0;
   {
     const platform::ScopedAllocationBudget enforced(budget_.get(), true);
@@ -223,9 +229,6 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Build(std::string_view text) {
     } else if (budget_->Exceeded()) {
       result = {kOutOfMemory, "the global variables' initialisers went beyond the memory limit of " +
                                   std::to_string(limits_.maxMemoryBytes) + " bytes"};
-    } else if (BoundsClock::now() >= s.watch.deadline) {
-      result = {kTimedOut, "the global variables' initialisers ran longer than " +
-                               std::to_string(limits_.runTime.count()) + " ms"};
     }
     module->Discard();
     return result;
@@ -248,7 +251,7 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Call(asIScriptFunction* function,
   }
   budget_->ClearExceeded();
   setArguments(*s.context);
-  s.watch.Start(limits_.runTime);
+  s.watch.Start();
   int executed = 0;
   {
     const platform::ScopedAllocationBudget enforced(budget_.get(), true);

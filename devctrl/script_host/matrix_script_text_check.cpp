@@ -1,9 +1,9 @@
-#include "devctrl/matrix_script_text_check.h"
+#include "devctrl/script_host/matrix_script_text_check.h"
 
 #include <cctype>
 #include <cstdint>
 
-#include "devctrl/matrix_script_bounds.h"
+#include "devctrl/matrix_script_limits.h"
 
 namespace {
 
@@ -61,10 +61,7 @@ std::string TooManyOperators(const MATRIX_SCRIPT_LIMITS& limits) {
 }  // namespace
 
 std::string CheckMatrixScriptText(std::string_view text, const MATRIX_SCRIPT_LIMITS& limits) {
-  if (text.size() > limits.maxTextBytes) {
-    return "the script is " + std::to_string(text.size()) + " bytes long, more than " +
-           std::to_string(limits.maxTextBytes);
-  }
+  if (std::string tooLong = MatrixScriptLengthRefusal(text.size(), limits); !tooLong.empty()) return tooLong;
   std::uint32_t brackets = 0;
   std::uint32_t parentheses = 0;  // ( [ only: a statement does not end inside them
   STATEMENT_COUNTS counts;

@@ -1,0 +1,72 @@
+// The matrix-script process, zemb_script_host: the program starts one per matrix model (and one for each test
+// of the script dialog), with its own pid as the only argument and the link on descriptor 3, and ends it.
+// Here the script engine compiles the script and runs it on each switch; whatever a script does to it (a
+// crash of the compiler, a run that never ends) ends no more than this process. It ends by itself when the
+// link closes, and is killed when the program's thread that started it ends.
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "devctrl/matrix_script_messages.h"
+#include "devctrl/script_host/script_session.h"
+#include "platform/parent_link.h"
+
+namespace {
+
+// Address space enough for the engine within its memory budget, the compiler's deep stack and the libraries.
+constexpr std::size_t kAddressSpaceBytes = std::size_t{1} << 30;
+
+enum HOST_EXIT { kLinkClosed = 0, kBadArguments = 2, kParentGone = 3, kBadRequest = 4 };
+
+bool Send(const std::vector<std::uint8_t>& frame) { return platform::WriteToParent(frame); }
+
+// The next request; false at the end of the link or for bytes that are no request.
+bool ReceiveRequest(SCRIPT_FRAME& kind, std::vector<std::uint8_t>& payload, bool& malformed) {
+  std::uint8_t header[kScriptFrameHeaderBytes];
+  if (!platform::ReadFromParent(header)) return false;
+  const auto decoded = DecodeScriptFrameHeader(std::span<const std::uint8_t, kScriptFrameHeaderBytes>(header),
+                                               kMaxScriptRequestBytes);
+  if (!decoded) {
+    malformed = true;
+    return false;
+  }
+  kind = decoded->kind;
+  payload.resize(decoded->length);
+  return platform::ReadFromParent(payload);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return kBadArguments;
+  const std::string_view parentText = argv[1];
+  pid_t parent = 0;
+  if (std::from_chars(parentText.data(), parentText.data() + parentText.size(), parent).ec != std::errc{}) {
+    return kBadArguments;
+  }
+  if (!platform::TieToParent(parent)) return kParentGone;
+  platform::CloseDescriptorsFrom(platform::kParentLinkFd + 1);
+  platform::LimitHelperResources(kAddressSpaceBytes);
+  if (!Send(EncodeHello())) return kLinkClosed;
+
+  CScriptSession session;
+  SCRIPT_FRAME kind{};
+  std::vector<std::uint8_t> payload;
+  bool malformed = false;
+  while (ReceiveRequest(kind, payload, malformed)) {
+    if (kind == SCRIPT_FRAME::kBuild) {
+      SCRIPT_BUILD_REQUEST request;
+      if (!Decode(payload, request)) return kBadRequest;
+      const SCRIPT_BUILD_REPLY reply = session.Build(request, [] { Send(EncodeCompiled()); });
+      if (!Send(Encode(reply))) return kLinkClosed;
+    } else if (kind == SCRIPT_FRAME::kRun) {
+      SCRIPT_RUN_REQUEST request;
+      if (!Decode(payload, request)) return kBadRequest;
+      if (!Send(Encode(session.Run(request)))) return kLinkClosed;
+    } else {
+      return kBadRequest;
+    }
+  }
+  return malformed ? kBadRequest : kLinkClosed;
+}
