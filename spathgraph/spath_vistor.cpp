@@ -60,8 +60,7 @@ CSPathDevicePtr CSPathVistor::CreateNode(const SPathDevice& description, bool re
 }
 
 CSPathDevicePtr CSPathVistor::FindDevice(std::string_view name) const {
-  const auto found = deviceIndex_.find(name);
-  return found == deviceIndex_.end() ? nullptr : *found->second;
+  return deviceIndex_.Find(name);
 }
 
 void CSPathVistor::RegisterDevice(const CSPathDevicePtr& node) {

@@ -9,7 +9,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
@@ -17,6 +16,7 @@
 #include "core/window_records.h"
 #include "spathgraph/descriptions.h"
 #include "spathgraph/multi_signal_watch.h"
+#include "spathgraph/node_index.h"
 #include "spathgraph/port_key.h"
 #include "spathgraph/road_refs.h"
 #include "spathgraph/rule_registry.h"
@@ -185,7 +185,7 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   DeviceMap devices_;
   // The nodes of devices_ by name through a hash, for the look-ups of every hop of every route; an entry
   // is made and dropped with its node's entry in devices_ (null entries have none).
-  std::unordered_map<std::string_view, const CSPathDevicePtr*> deviceIndex_;
+  SPathNodeIndex deviceIndex_;
   DeviceMap multiSignalDevices_;
   SPathMultiSignalWatch multiSignalWatch_;  // told whenever a node is registered, configured or removed
   // Enters node under its name, replacing the entry of that name with one keyed by the new node's name.
