@@ -16,6 +16,7 @@
 
 #include "core/device_records.h"
 #include "core/group_record.h"
+#include "core/shown_name.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
@@ -245,7 +246,7 @@ void CZEMBResourceListView::Reorder(bool shown) {
 QVariant CZEMBResourceListView::RowData(int row, int role) const {
   if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return {};
   const LORQ_RESOURCE& record = *items_[static_cast<std::size_t>(row)];
-  if (role == Qt::DisplayRole) return QString::fromStdString(record.name);
+  if (role == Qt::DisplayRole) return QString::fromStdString(ShownName(record.name));
   if (role == Qt::DecorationRole && services_.images) {
     // One shared icon per image and size.
     const QIcon icon = services_.images->Icon(ResourceIconIndex(&record), iconSize().width());
@@ -261,7 +262,7 @@ void CZEMBResourceListView::UpdateItemSize() {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
-    const auto nameAt = [this](std::size_t row) { return std::string_view(items_[row]->name); };
+    const auto nameAt = [this](std::size_t row) { return platform::CutToCodePoints(items_[row]->name, kShownNameChars); };
     for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, items_.size(), nameAt, kMeasuredNames)) {
       size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
     }
