@@ -9,6 +9,8 @@
 inline constexpr std::size_t kShownNameChars = 256;
 
 std::string ShownName(std::string_view name);
+// The part of name that ShownName shows, without the mark; the name itself when it is shown whole.
+std::string_view ShownPart(std::string_view name);
 // Whether text is what ShownName makes of name: a field that shows a name cut and is left as it was stands
 // for the whole name.
 bool IsShownName(std::string_view text, std::string_view name);

@@ -262,7 +262,7 @@ void CZEMBResourceListView::UpdateItemSize() {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
-    const auto nameAt = [this](std::size_t row) { return platform::CutToCodePoints(items_[row]->name, kShownNameChars); };
+    const auto nameAt = [this](std::size_t row) { return ShownPart(items_[row]->name); };
     for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, items_.size(), nameAt, kMeasuredNames)) {
       size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
     }
