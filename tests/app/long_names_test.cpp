@@ -29,13 +29,7 @@ std::string HugeName(const std::string& word) { return word + "名" + std::strin
 
 class LongNames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    work = temp.Path() / "work";
-    fs::create_directories(work);
-    fs::create_directories(temp.Path() / "data");
-    fs::create_directory(temp.Path() / "runtime");
-    fs::permissions(temp.Path() / "runtime", fs::perms::owner_all);
-  }
+  void SetUp() override { work = zemb_process::MakeRunFolders(temp.Path()); }
   void TearDown() override {
     if (pid_ > 0) zemb_process::StopProcess(pid_, 60s);
   }
@@ -55,11 +49,9 @@ class LongNames : public ::testing::Test {
     settings.insert(settings.end(),
                     {"XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_WORK_DIR=" + work.string(),
                      "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
-                     "ZEMB_COM239=" + (temp.Path() / "no-such-line").string(),
-                     std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + (temp.Path() / "probe").string(),
-                     std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
-                     zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
-    fs::create_directories(ZEMB_TEST_PICTURES);
+                     "ZEMB_COM239=" + (temp.Path() / "no-such-line").string()});
+    const std::vector<std::string> probeSettings = road_probe::ProbeSettings(temp.Path() / "probe");
+    settings.insert(settings.end(), probeSettings.begin(), probeSettings.end());
     pid_ = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), temp.Path() / "stderr.txt");
     if (pid_ <= 0 || !probe.Accept(120s)) return false;
     return zemb_process::WaitUntil([&] { return probe.Ask("ready") == "yes"; });
