@@ -1,5 +1,6 @@
 // The operator's window and the engine in one process.
 #include <QApplication>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -155,6 +156,8 @@ int RunApplication() {
     frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
+    // The store's quick check reads the whole file: it runs once the window is up, not in the start's way.
+    QTimer::singleShot(0, [] { CLORQDB::Instance().StartStoreCheck(); });
     exitCode = QApplication::exec();
   }
   SetDebugLog(nullptr);

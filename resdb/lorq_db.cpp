@@ -27,6 +27,10 @@ std::unique_ptr<CppSQLite3DB> CLORQDB::OpenPrivateConnection() {
   return resdb::OpenStoreConnection(path_, nullptr, check_);
 }
 
+void CLORQDB::StartStoreCheck() {
+  if (check_) check_->Start();
+}
+
 bool CLORQDB::StoreIsSound() { return !check_ || check_->MayWrite(); }
 
 resdb::OperationConnection CLORQDB::Connect(CppSQLite3DB* db) { return resdb::OperationConnection(db, pool_, path_); }

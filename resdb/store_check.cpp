@@ -14,14 +14,19 @@ constexpr int kBusyPauseMs = 10;
 }  // namespace
 
 StoreCheck::StoreCheck(std::string path, DamageListener onDamaged)
-    : path_(std::move(path)), onDamaged_(std::move(onDamaged)), thread_([this] { Run(); }) {}
+    : path_(std::move(path)), onDamaged_(std::move(onDamaged)) {}
 
 StoreCheck::~StoreCheck() {
   stopping_ = true;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+}
+
+void StoreCheck::Start() {
+  std::call_once(started_, [this] { thread_ = std::thread([this] { Run(); }); });
 }
 
 bool StoreCheck::MayWrite() {
+  Start();
   std::unique_lock lock(mutex_);
   decided_.wait(lock, [this] { return done_; });
   return sound_;

@@ -1,8 +1,9 @@
 #pragma once
-// SQLite's quick check of the store, run on a thread of its own beside the start: it reads every page and
-// row, which on a large store costs as much as a good part of the start. Until its verdict is in, a
-// statement that would change the store waits for it (the check is the write gate of every connection of
-// the store); a store that fails it is changed by none of them while the check lives.
+// SQLite's quick check of the store, run on a thread of its own: it reads every page and row, which on a
+// large store costs as much as a good part of the start, so the program starts it once its window is up.
+// Until its verdict is in, a statement that would change the store waits for it (the check is the write
+// gate of every connection of the store), and a wait starts the check if nothing has; a store that fails
+// it is changed by none of them while the check lives.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -19,15 +20,17 @@ class StoreCheck final : public IWriteGate {
   // What the check found wrong: SQLite's first complaint and how many more it made.
   using DamageListener = std::function<void(const std::string& finding)>;
 
-  // Starts the check of the file at path; onDamaged is called once, on the check's thread, when the store
-  // fails it, before MayWrite gives the verdict.
+  // The check of the file at path, not started yet; onDamaged is called once, on the check's thread, when
+  // the store fails it, before MayWrite gives the verdict.
   StoreCheck(std::string path, DamageListener onDamaged);
+  // Starts the check, once.
+  void Start();
   // Stops a check still running and waits for its thread.
   ~StoreCheck() override;
   StoreCheck(const StoreCheck&) = delete;
   StoreCheck& operator=(const StoreCheck&) = delete;
 
-  // Waits for the verdict: whether the store passed. A check that could not run (a file that is no store,
+  // Starts the check when nothing has and waits for the verdict: whether the store passed. A check that could not run (a file that is no store,
   // which opening it reports, or one kept busy beyond the busy time-out) is no finding of damage.
   bool MayWrite() override;
 
@@ -43,6 +46,7 @@ class StoreCheck final : public IWriteGate {
   bool done_ = false;
   bool sound_ = true;
   std::atomic<bool> stopping_{false};
-  std::thread thread_;  // last: started once every other member is made
+  std::once_flag started_;
+  std::thread thread_;
 };
 }  // namespace resdb
