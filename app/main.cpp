@@ -5,10 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/display_start.h"
 #include "app/engine_server.h"
@@ -55,6 +53,8 @@
 
 namespace {
 
+constexpr int kStoreCheckDelayMs = 1000;
+
 int RunApplication() {
   const std::string& workFolder = CurrentStartupConfig().workFolder;
   SetOptionFilePath(std::filesystem::path(workFolder) / kServerConfigFileName);
@@ -69,20 +69,17 @@ int RunApplication() {
   // The real device layer and route finder under the window engine; stand-ins for what is not built yet.
   const CEngineServer server;
   const ServerComponents& components = server.Components();
-  // The components start (reading the store and building from it) on a thread of their own, while this one
-  // makes what of the window needs none of them: its images (loading the fonts), its frame, commands and
-  // panes. The views read the store once they have started, through the connection the start read with.
-  const std::thread::id windowThread = std::this_thread::get_id();
-  std::future<ServerInitOutcome> starting = std::async(std::launch::async, [&components, windowThread] {
-    crash::EnsureCrashStackForThisThread();
-    const ServerInitOutcome started = ServerInit(components);
-    CLORQDB::Instance().HandConnectionTo(windowThread);
-    return started;
-  });
-  CResourceImageList images;
+  const ServerInitOutcome outcome = ServerInit(components);
+  // The operator window starts whatever the server reported; a failure is said where the operator sees it.
+  if (outcome.Failed()) {
+    char code[24];
+    std::snprintf(code, sizeof code, "0x%llx", static_cast<unsigned long long>(outcome.result.Value()));
+    platform::ReportProblem(outcome.failedStep + " could not start (" + code + ")");
+  }
 
   // The operator interface works on the engine through these; they outlive the frame.
   const StartupConfig& config = CurrentStartupConfig();
+  CResourceImageList images;
   CMessageBoxNotifier notifier;
   CThreadSleeper sleeper;
   CWallEngineService walls(CMultiWall::Instance());
@@ -119,12 +116,7 @@ int RunApplication() {
 
   int exitCode = 0;
   {
-    // The components stop only once they have started (a window that ends before would not wait for them).
-    const auto stop = [&components, &starting] {
-      if (starting.valid()) starting.wait();
-      ServerUninit(components);
-    };
-    CMainFrame frame(services, CLORQMsgBroadcaster::Instance(), stop, settings);
+    CMainFrame frame(services, CLORQMsgBroadcaster::Instance(), [&components] { ServerUninit(components); }, settings);
     PlugUnitAndSettingsDialogs(frame, dialogServices);
     frame.Dialogs().wallConfig = [&channels](QWidget* parent, const std::shared_ptr<const WALL_RESOURCE>& wall)
         -> std::optional<std::string> {
@@ -146,18 +138,12 @@ int RunApplication() {
     handlers.matrices = std::make_unique<CZEMBEditDevice>(channels);
     handlers.schemes = std::make_unique<CZEMBEditPlan>(dialogs);
     handlers.scenes = std::make_unique<CZEMBEditMode>(dialogs, [&frame] { return frame.WallView()->CurrentWallOid(); });
-    const ServerInitOutcome outcome = starting.get();
-    // The operator window starts whatever the server reported; a failure is said where the operator sees it.
-    if (outcome.Failed()) {
-      char code[24];
-      std::snprintf(code, sizeof code, "0x%llx", static_cast<unsigned long long>(outcome.result.Value()));
-      platform::ReportProblem(outcome.failedStep + " could not start (" + code + ")");
-    }
     frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
-    // The store's quick check reads the whole file: it runs once the window is up, not in the start's way.
-    QTimer::singleShot(0, [] { CLORQDB::Instance().StartStoreCheck(); });
+    // The store's quick check reads the whole file: it runs once the window is up and has settled, not in
+    // the start's way (a change asked for before starts it and waits for it).
+    QTimer::singleShot(kStoreCheckDelayMs, [] { CLORQDB::Instance().StartStoreCheck(); });
     exitCode = QApplication::exec();
   }
   SetDebugLog(nullptr);

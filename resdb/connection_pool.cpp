@@ -49,18 +49,6 @@ void ConnectionPool::Give(const std::string& path, std::unique_ptr<CppSQLite3DB>
   kept = {path, std::move(db)};
 }
 
-void ConnectionPool::HandOver(std::thread::id to) {
-  std::unique_ptr<CppSQLite3DB> replaced;
-  std::lock_guard lock(mutex_);
-  const auto found = kept_.find(std::this_thread::get_id());
-  if (found == kept_.end() || to == found->first) return;
-  Kept handed = std::move(found->second);
-  kept_.erase(found);
-  Kept& target = kept_[to];
-  replaced = std::move(target.db);
-  target = std::move(handed);
-}
-
 void ConnectionPool::SetWriteGate(std::shared_ptr<IWriteGate> gate) {
   std::lock_guard lock(mutex_);
   gate_ = std::move(gate);

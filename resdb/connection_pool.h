@@ -25,10 +25,6 @@ class ConnectionPool {
   std::unique_ptr<CppSQLite3DB> Take(const std::string& path);
   // Keeps db for the calling thread's next operation on path; a connection inside a transaction is closed.
   void Give(const std::string& path, std::unique_ptr<CppSQLite3DB> db);
-  // Gives the calling thread's kept connection on path, if any, to the thread to, for its next operation on
-  // the same path (a thread that has done its work hands its warm connection on). A connection to already
-  // kept goes.
-  void HandOver(std::thread::id to);
   // Closes every kept connection (the store's file changes).
   void Clear();
   // The write gate of the connections opened from now on.

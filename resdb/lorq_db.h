@@ -17,7 +17,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,9 +86,6 @@ class CLORQDB : public CSingleton<CLORQDB> {
   std::unique_ptr<CppSQLite3DB> OpenPrivateConnection();
   // The connection an operation given db runs on: db, or a private one of the calling thread's.
   resdb::OperationConnection Connect(CppSQLite3DB* db);
-  // The calling thread's private connection, kept for its next operation, serves the thread to next (a
-  // thread that ends its work hands its warm connection on).
-  void HandConnectionTo(std::thread::id to) { pool_.HandOver(to); }
 
   // ---- resources ----
   // The listings of the type's table (see CLORQResourceTable); {0x1000} when no connection can be opened.

@@ -63,6 +63,8 @@ std::string StoreCheck::Findings() {
       this);
   sqlite3_progress_handler(
       db, 1000, [](void* check) { return static_cast<StoreCheck*>(check)->stopping_.load() ? 1 : 0; }, this);
+  // The check reads each page about once: a small cache of its own does.
+  sqlite3_exec(db, "PRAGMA cache_size = -256;", nullptr, nullptr, nullptr);
   std::string first;
   int more = 0;
   sqlite3_stmt* stmt = nullptr;

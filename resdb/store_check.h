@@ -1,9 +1,9 @@
 #pragma once
 // SQLite's quick check of the store, run on a thread of its own: it reads every page and row, which on a
-// large store costs as much as a good part of the start, so the program starts it once its window is up.
-// Until its verdict is in, a statement that would change the store waits for it (the check is the write
-// gate of every connection of the store), and a wait starts the check if nothing has; a store that fails
-// it is changed by none of them while the check lives.
+// large store costs as much as a good part of the start, so the program starts it once its window is up
+// and has settled. Until its verdict is in, a statement that would change the store waits for it (the
+// check is the write gate of every connection of the store), and a wait starts the check if nothing has;
+// a store that fails it is changed by none of them while the check lives.
 #include <atomic>
 #include <condition_variable>
 #include <functional>

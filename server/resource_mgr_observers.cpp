@@ -3,8 +3,13 @@
 #include "core/device_records.h"
 #include "core/type_codes.h"
 #include "server/provider_calls.h"
-#include "server/replay_reader.h"
 #include "server/resource_mgr.h"
+
+namespace {
+// Every stored resource of a type, signals of every output kind included: observers build their whole
+// state from the replay.
+constexpr int kReplayOutputFlags = 0;
+}  // namespace
 
 CLORQResourceMgr::ObserverMap& CLORQResourceMgr::MapOf(ResourceChange change) {
   switch (change) {
@@ -63,10 +68,14 @@ void CLORQResourceMgr::ReplayStoredResources() {
     std::shared_lock guard(stateLock_);
     for (const auto& [type, observers] : addObservers) types.push_back(type);
   }
-  CReplayReader reader(std::move(all), types);
-  for (std::size_t i = 0; i < types.size(); ++i) {
+  for (std::int32_t type : types) {
+    LORQ_RESOURCE_LIST stored;
+    // Each listing runs on the provider's own connection for this thread, which stays open from one type
+    // to the next with its statements compiled, and holds no transaction once the listing returns, so
+    // that what the observers write does not wait for it.
+    for (const auto& provider : all) provider::ListByOutput(*provider, nullptr, type, kReplayOutputFlags, stored);
     std::map<std::int32_t, LORQ_RESOURCE_LIST> byType;
-    byType.emplace(types[i], reader.Take(i));  // a braced list would copy every record pointer
+    byType.emplace(type, std::move(stored));  // a braced list would copy every record pointer
     NotifyObservers(byType, ResourceChange::kAdd);
   }
 }
