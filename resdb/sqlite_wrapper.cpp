@@ -360,12 +360,24 @@ bool CppSQLite3DB::Open(const std::string& path, OpenMode mode) {
 }
 
 namespace {
+// Where SQLite keeps the schema: its rows change with every statement that changes the schema, which is asked
+// about as such, and also when a virtual table (pragma_table_info) is first declared on a connection, which
+// changes nothing in the file.
+bool IsSchemaTable(const char* table) {
+  if (!table) return false;
+  const std::string_view name(table);
+  return name == "sqlite_master" || name == "sqlite_schema" || name == "sqlite_temp_master" ||
+         name == "sqlite_temp_schema";
+}
+
 // SQLite's authorizer: the actions that change the main file ask the gate; temporary tables do not.
-int AskWriteGate(void* gate, int action, const char*, const char*, const char* database, const char*) {
+int AskWriteGate(void* gate, int action, const char* table, const char*, const char* database, const char*) {
   switch (action) {
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
+      if (IsSchemaTable(table)) return SQLITE_OK;
+      [[fallthrough]];
     case SQLITE_CREATE_INDEX:
     case SQLITE_CREATE_TABLE:
     case SQLITE_CREATE_TRIGGER:

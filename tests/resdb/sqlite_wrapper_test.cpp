@@ -301,7 +301,9 @@ TEST_F(SqliteWrapper, AWriteGateIsAskedForWhatChangesTheFileAndRefusesIt) {
     const char* sql;
     bool changesTheFile;
   };
-  for (const Case& c : std::vector<Case>{{"SELECT count(*) FROM t", false},
+  // The first use of a virtual table on the connection declares it, which SQLite does through its schema.
+  for (const Case& c : std::vector<Case>{{"SELECT name FROM pragma_table_info('t')", false},
+                                        {"SELECT count(*) FROM t", false},
                                         {"INSERT INTO t VALUES ('a', 1)", true},
                                         {"REPLACE INTO t VALUES ('a', 1)", true},
                                         {"UPDATE t SET N = 2", true},
