@@ -1,5 +1,6 @@
 // The operator's window and the engine in one process.
 #include <QApplication>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -51,6 +52,8 @@
 #include "wall/multi_wall.h"
 
 namespace {
+
+constexpr int kStoreCheckDelayMs = 1000;
 
 int RunApplication() {
   const std::string& workFolder = CurrentStartupConfig().workFolder;
@@ -138,6 +141,9 @@ int RunApplication() {
     frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
+    // The store's quick check reads the whole file: it runs once the window is up and has settled, not in
+    // the start's way (a change asked for before starts it and waits for it).
+    QTimer::singleShot(kStoreCheckDelayMs, [] { CLORQDB::Instance().StartStoreCheck(); });
     exitCode = QApplication::exec();
   }
   SetDebugLog(nullptr);

@@ -60,7 +60,7 @@ const CResourceImageList& Images() {
   return images;
 }
 
-void LayOutAndPaint(QListWidget& view) {
+void LayOutAndPaint(QListView& view) {
   view.doItemsLayout();
   view.viewport()->repaint();
 }
@@ -76,7 +76,7 @@ void BM_ShowSignals(benchmark::State& state, bool plain) {
   twin.setResizeMode(QListView::Adjust);
   twin.setIconSize(QSize(CResourceImageList::kImageSize, CResourceImageList::kImageSize));
   twin.setSpacing(2);
-  QListWidget& shown = plain ? twin : static_cast<QListWidget&>(list);
+  QListView& shown = plain ? static_cast<QListView&>(twin) : static_cast<QListView&>(list);
   shown.resize(kViewSize);
   shown.show();
   const LORQ_RESOURCE_LIST& records = Signals();
@@ -91,7 +91,7 @@ void BM_ShowSignals(benchmark::State& state, bool plain) {
     }
     LayOutAndPaint(shown);
   }
-  if (shown.count() != kSignals) state.SkipWithError("the list did not show every signal");
+  if (shown.model()->rowCount() != kSignals) state.SkipWithError("the list did not show every signal");
   state.SetItemsProcessed(state.iterations() * kSignals);
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/device_records.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "gui/channel_text.h"
@@ -184,5 +185,5 @@ void CZEMBHeadwaterDeviceEdit::BeginEdit(int row, int column, const QString&, co
   if (chosen.empty() || !chosen.front()) return;
   entry.oid = chosen.front()->oid;
   if (entry.type == restype::kUnit) entry.channel = 0;
-  list.SetCellText(row, column, QString::fromStdString(chosen.front()->name));
+  list.SetCellText(row, column, QString::fromStdString(ShownName(chosen.front()->name)));
 }

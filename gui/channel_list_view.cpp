@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/device_records.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "gui/channel_list_editors.h"
 #include "gui/channel_text.h"
@@ -227,7 +228,7 @@ void CZEMBInputChannelListView::ShowHeadwater(int row, const SPATH_INPUT_DYNAMIC
       entry.oid.empty() ? nullptr : Services().resources->GetResource(entry.type, entry.oid);
   if (source) {
     SetCellText(row, input_column::kConnectedType, QString::fromUtf8(ResourceTypeCaption(source->type, language)));
-    SetCellText(row, input_column::kConnectedDevice, QString::fromStdString(source->name));
+    SetCellText(row, input_column::kConnectedDevice, QString::fromStdString(ShownName(source->name)));
     if (entry.channel != -1) SetCellText(row, input_column::kConnectedChannel, QString::number(entry.channel));
   } else if (entry.type != 0) {
     SetCellText(row, input_column::kConnectedType, QString::fromUtf8(ResourceTypeCaption(entry.type, language)));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "gui/ui_text.h"
 #include "platform/text.h"
@@ -52,7 +53,7 @@ void CZEMBDeviceListView::SetDevices(const LORQ_RESOURCE_LIST& devices, std::uni
   for (const LORQ_RESOURCE_PTR& device : devices_) {
     const int row = rowCount();
     insertRow(row);
-    auto* item = new QTableWidgetItem(QString::fromStdString(device->name));
+    auto* item = new QTableWidgetItem(QString::fromStdString(ShownName(device->name)));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     setItem(row, 0, item);
   }

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/group_record.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "gui/device_notice_board.h"
 #include "gui/logo_view.h"
@@ -137,9 +138,9 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   statusBar()->addWidget(problemNotice_, 1);
   deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
     const std::int32_t type = NoticeRecordType(kind);
-    if (type == 0) return oid;
+    if (type == 0) return ShownName(oid);
     const LORQ_RESOURCE_PTR record = services_.views.resources->GetResource(type, oid);
-    return record ? record->name : std::string();
+    return record ? ShownName(record->name) : std::string();
   }, this);
   statusBar()->addWidget(deviceNotices_, 1);
   UpdateAdminCommands();

@@ -1,5 +1,6 @@
 #include "gui/resource_list_view.h"
 
+#include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QHelpEvent>
@@ -7,7 +8,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSignalBlocker>
 #include <QToolTip>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "core/device_records.h"
 #include "core/group_record.h"
+#include "core/shown_name.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
@@ -53,23 +54,39 @@ std::int32_t SignalTypeOf(const LORQ_RESOURCE& record) {
   return signal ? signal->output : 0;
 }
 
-// An item that shows the name and icon of its row's record, so that sorting reorders the list's records and
-// no item. Its own values serve only while it is in no list.
-class CRecordListItem : public QListWidgetItem {
- public:
-  static constexpr int kItemType = QListWidgetItem::UserType + 45;
-  CRecordListItem() : QListWidgetItem(nullptr, kItemType) {}
+}  // namespace
 
-  QVariant data(int role) const override {
-    if (role == Qt::DisplayRole || role == Qt::DecorationRole) {
-      if (const auto* view = static_cast<const CZEMBResourceListView*>(listWidget())) {
-        const int at = view->row(this);
-        if (at >= 0) return view->RowData(at, role);
-      }
-    }
-    return QListWidgetItem::data(role);
+// The view's rows: row i shows the view's record i, with nothing kept per row, so that a list of a million
+// records holds no million items and sorting reorders the records alone. The view tells it of each change.
+class CRecordListModel final : public QAbstractListModel {
+ public:
+  explicit CRecordListModel(const CZEMBResourceListView& view) : view_(view) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(view_.Items().size());
   }
+  QVariant data(const QModelIndex& index, int role) const override {
+    return index.isValid() ? view_.RowData(index.row(), role) : QVariant();
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
+  }
+
+  // Around a change of every row, of one row appended, of one row removed.
+  void BeginReset() { beginResetModel(); }
+  void EndReset() { endResetModel(); }
+  void BeginAppend(int row) { beginInsertRows(QModelIndex(), row, row); }
+  void EndAppend() { endInsertRows(); }
+  void BeginRemove(int row) { beginRemoveRows(QModelIndex(), row, row); }
+  void EndRemove() { endRemoveRows(); }
+  // What rows first to last show changed.
+  void Changed(int first, int last) { Q_EMIT dataChanged(index(first), index(last), {Qt::DisplayRole, Qt::DecorationRole}); }
+
+ private:
+  const CZEMBResourceListView& view_;
 };
+
+namespace {
 
 CZEMBResourceListView::SORT_FIELDS SortFieldsOf(const LORQ_RESOURCE& record, std::uint32_t place) {
   return {platform::LogicalSortKey(record.name), record.type, SignalTypeOf(record), place};
@@ -85,7 +102,9 @@ bool ChannelsCarryAny(const SPATH_OUTPUT_LIST& channels, const std::set<std::int
 }  // namespace
 
 CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool largeIcons, QWidget* parent)
-    : QListWidget(parent), services_(services), menuRunner_(RunListMenu) {
+    : QListView(parent), services_(services), model_(new CRecordListModel(*this)), menuRunner_(RunListMenu) {
+  model_->setParent(this);
+  setModel(model_);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setMovement(QListView::Static);
   setResizeMode(QListView::Adjust);
@@ -160,19 +179,12 @@ void CZEMBResourceListView::SetSortMode(SortMode mode) {
 }
 
 void CZEMBResourceListView::SortAndShow(bool namesAscending) {
-  LORQ_RESOURCE_LIST records = std::move(items_);
-  clear();
-  items_ = std::move(records);
+  // The rows change as a whole: the view starts afresh from them.
+  model_->BeginReset();
   fields_.clear();
   // Natural order by name is the order of the name keys (equal names keep their rows).
   if (!namesAscending || sortMode_ != kNameAscending) Reorder(false);
-  {
-    // Told of each row, the view would restart a timer for each; told of none, it starts afresh from the
-    // whole model, as it did after the clear.
-    const QSignalBlocker quiet(model());
-    for (std::size_t row = 0; row < items_.size(); ++row) addItem(new CRecordListItem());
-  }
-  reset();
+  model_->EndReset();
   UpdateItemSize();
 }
 
@@ -220,7 +232,7 @@ void CZEMBResourceListView::Reorder(bool shown) {
   int current = -1;
   if (shown) {
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) selected.push_back(static_cast<std::uint32_t>(index.row()));
-    current = currentRow();
+    current = currentIndex().row();
   }
   PermuteRows(items_, order);
   PermuteRows(fields_, order);
@@ -239,13 +251,13 @@ void CZEMBResourceListView::Reorder(bool shown) {
     selectionModel()->setCurrentIndex(model()->index(static_cast<int>(newRowOf[static_cast<std::size_t>(current)]), 0),
                                       QItemSelectionModel::NoUpdate);
   }
-  Q_EMIT model()->dataChanged(model()->index(0, 0), model()->index(count() - 1, 0), {Qt::DisplayRole, Qt::DecorationRole});
+  model_->Changed(0, static_cast<int>(items_.size()) - 1);
 }
 
 QVariant CZEMBResourceListView::RowData(int row, int role) const {
   if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return {};
   const LORQ_RESOURCE& record = *items_[static_cast<std::size_t>(row)];
-  if (role == Qt::DisplayRole) return QString::fromStdString(record.name);
+  if (role == Qt::DisplayRole) return QString::fromStdString(ShownName(record.name));
   if (role == Qt::DecorationRole && services_.images) {
     // One shared icon per image and size.
     const QIcon icon = services_.images->Icon(ResourceIconIndex(&record), iconSize().width());
@@ -257,13 +269,13 @@ QVariant CZEMBResourceListView::RowData(int row, int role) const {
 void CZEMBResourceListView::UpdateItemSize() {
   if (!uniformSizes_) return;
   QSize size;
-  if (count() > 0) {
+  if (!items_.empty()) {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     size = QSize(0, 0);
-    const auto nameAt = [this](std::size_t row) { return std::string_view(items_[row]->name); };
+    const auto nameAt = [this](std::size_t row) { return ShownPart(items_[row]->name); };
     for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, items_.size(), nameAt, kMeasuredNames)) {
-      size = size.expandedTo(uniformSizes_->WholeSize(option, indexFromItem(item(static_cast<int>(row)))));
+      size = size.expandedTo(uniformSizes_->WholeSize(option, model_->index(static_cast<int>(row))));
     }
     size.setWidth(std::min(size.width(), kMaxItemWidth));
   }
@@ -276,7 +288,7 @@ void CZEMBResourceListView::WidenFor(int row) {
   if (!uniformSizes_) return;
   QStyleOptionViewItem option;
   initViewItemOption(&option);
-  QSize size = uniformSizes_->WholeSize(option, indexFromItem(item(row)));
+  QSize size = uniformSizes_->WholeSize(option, model_->index(row));
   size.setWidth(std::min(size.width(), kMaxItemWidth));
   size = size.expandedTo(uniformSizes_->ItemSize());
   if (size == uniformSizes_->ItemSize()) return;
@@ -285,23 +297,23 @@ void CZEMBResourceListView::WidenFor(int row) {
 }
 
 QString CZEMBResourceListView::ElidedNameOf(int row) const {
-  const QListWidgetItem* shown = item(row);
-  if (!shown || !uniformSizes_ || !uniformSizes_->ItemSize().isValid()) return {};
+  const QModelIndex shown = model_->index(row);
+  if (!shown.isValid() || !uniformSizes_ || !uniformSizes_->ItemSize().isValid()) return {};
   QStyleOptionViewItem option;
   initViewItemOption(&option);
-  const bool whole = uniformSizes_->WholeSize(option, indexFromItem(shown)).width() <= uniformSizes_->ItemSize().width();
-  return whole ? QString() : shown->text();
+  const bool whole = uniformSizes_->WholeSize(option, shown).width() <= uniformSizes_->ItemSize().width();
+  return whole ? QString() : shown.data(Qt::DisplayRole).toString();
 }
 
 bool CZEMBResourceListView::viewportEvent(QEvent* event) {
-  if (event->type() != QEvent::ToolTip) return QListWidget::viewportEvent(event);
+  if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
   const auto* help = static_cast<QHelpEvent*>(event);
-  const QListWidgetItem* hovered = itemAt(help->pos());
-  const QString name = hovered ? ElidedNameOf(row(hovered)) : QString();
+  const QModelIndex hovered = indexAt(help->pos());
+  const QString name = hovered.isValid() ? ElidedNameOf(hovered.row()) : QString();
   if (name.isEmpty()) {
     QToolTip::hideText();
   } else {
-    QToolTip::showText(help->globalPos(), name, viewport(), visualItemRect(hovered));
+    QToolTip::showText(help->globalPos(), name, viewport(), visualRect(hovered));
   }
   return true;
 }
@@ -342,10 +354,12 @@ int CZEMBResourceListView::IndexOfOid(const std::string& oid) const {
 
 void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group) || !PassesFilter(message.resource)) return;
+  const int row = static_cast<int>(items_.size());
+  model_->BeginAppend(row);
   if (SortFieldsKept()) fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
   items_.push_back(message.resource);
-  addItem(new CRecordListItem());
-  WidenFor(count() - 1);
+  model_->EndAppend();
+  WidenFor(row);
 }
 
 void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
@@ -355,8 +369,7 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   const auto at = static_cast<std::size_t>(index);
   items_[at] = message.resource;
   if (SortFieldsKept()) fields_[at] = SortFieldsOf(*message.resource, fields_[at].place);
-  const QModelIndex changed = model()->index(index, 0);
-  Q_EMIT model()->dataChanged(changed, changed, {Qt::DisplayRole, Qt::DecorationRole});
+  model_->Changed(index, index);
   WidenFor(index);
 }
 
@@ -364,16 +377,22 @@ void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group)) return;
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
+  model_->BeginRemove(index);
   if (SortFieldsKept()) fields_.erase(fields_.begin() + index);
   items_.erase(items_.begin() + index);
-  delete takeItem(index);
+  model_->EndRemove();
 }
 
 bool CZEMBResourceListView::GetSelectedResources(LORQ_RESOURCE_LIST& out) const {
-  for (int row = 0; row < count() && row < static_cast<int>(items_.size()); ++row) {
-    if (item(row)->isSelected()) out.push_back(items_[static_cast<std::size_t>(row)]);
+  std::vector<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  const std::size_t before = out.size();
+  for (const int row : rows) {
+    if (row >= 0 && static_cast<std::size_t>(row) < items_.size()) out.push_back(items_[static_cast<std::size_t>(row)]);
   }
-  return !out.empty();
+  return out.size() > before;
 }
 
 bool CZEMBResourceListView::GetFirstSelectedResource(LORQ_RESOURCE_PTR& out) const {
@@ -458,8 +477,8 @@ void CZEMBResourceListView::ActivateRow(int row) {
 }
 
 void CZEMBResourceListView::mouseDoubleClickEvent(QMouseEvent* event) {
-  QListWidget::mouseDoubleClickEvent(event);
-  if (QListWidgetItem* clicked = itemAt(event->position().toPoint())) ActivateRow(row(clicked));
+  QListView::mouseDoubleClickEvent(event);
+  if (const QModelIndex clicked = indexAt(event->position().toPoint()); clicked.isValid()) ActivateRow(clicked.row());
 }
 
 std::unique_ptr<QMimeData> CZEMBResourceListView::SelectionDragData() {
@@ -475,7 +494,8 @@ void CZEMBResourceListView::startDrag(Qt::DropActions) {
   if (!data) return;
   auto* drag = new QDrag(this);
   drag->setMimeData(data.release());
-  if (QListWidgetItem* current = currentItem()) drag->setPixmap(current->icon().pixmap(iconSize()));
+  const QIcon icon = RowData(currentIndex().row(), Qt::DecorationRole).value<QIcon>();
+  if (!icon.isNull()) drag->setPixmap(icon.pixmap(iconSize()));
   drag->exec(Qt::CopyAction);
   remembered_.clear();
 }

@@ -4,8 +4,8 @@
 // activation to its edit handler, deletes through the resource manager, and follows the resource messages
 // so that it never reloads after an edit. In rows of small icons every item takes one size, wide enough for
 // the names up to a limit; a longer name is elided and shows whole as the item's tool tip. The items hold
-// nothing of their own: each shows the name and image of its row's record, so a new sort order reorders
-// the records and the items show their new rows. Each row's natural-order sort key is made once, by the
+// nothing of their own (the rows are a model over the records, with no item per row): each shows the name and
+// image of its row's record, so a new sort order reorders the records and the rows show them anew. Each row's natural-order sort key is made once, by the
 // first sort that has to move rows (records handed over in order, as the group tree gives them, need none).
 #include <cstdint>
 #include <functional>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <QListWidget>
+#include <QListView>
 #include <QString>
 
 #include "core/lorq_resource.h"
@@ -23,11 +23,12 @@
 #include "gui/view_services.h"
 #include "server/messages.h"
 
+class CRecordListModel;
 class CUniformItemDelegate;
 class QMenu;
 class QMimeData;
 
-class CZEMBResourceListView : public QListWidget {
+class CZEMBResourceListView : public QListView {
  public:
   // The context menus: 201 the signal list's (with add group and sorting), 202 the matrix list's.
   static constexpr int kSignalListMenu = 201;
@@ -134,6 +135,7 @@ class CZEMBResourceListView : public QListWidget {
   VIEW_SERVICES services_;
   int menuId_ = 0;
   std::int32_t resourceType_ = 0;
+  CRecordListModel* model_;          // its rows, owned as a child
   LORQ_RESOURCE_LIST items_;         // row i shows items_[i]
   std::vector<SORT_FIELDS> fields_;  // and sorts by fields_[i]; empty until a sort moves rows
   CUniformItemDelegate* uniformSizes_ = nullptr;  // the rows of small icons only

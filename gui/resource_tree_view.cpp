@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "core/group_record.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "gui/dialogs/group_dialog.h"
@@ -139,7 +140,7 @@ QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) const {
 QTreeWidgetItem* CZEMBResourceTreeView::MakeResourceItem(const LORQ_RESOURCE_PTR& record) {
   if (groupsOnly_ && !IsGroupRecord(record)) return nullptr;
   auto* item = new CRecordTreeItem(record);
-  item->setText(0, QString::fromStdString(record->name));
+  item->setText(0, QString::fromStdString(ShownName(record->name)));
   if (services_.images) item->setIcon(0, services_.images->Icon(ResourceIconIndex(record)));
   if (IsGroupRecord(record)) {
     if (GROUP_ENTRY* entry = FindEntry(record->oid)) {
@@ -385,7 +386,7 @@ void CZEMBResourceTreeView::DeleteSelection() {
   const LORQ_RESOURCE_PTR record = RecordOf(item);
   if (!record) return;
   const QString question = QString::fromUtf8(PickUiText(kConfirmTreeDelete, services_.language))
-                               .arg(QString::fromStdString(record->name));
+                               .arg(QString::fromStdString(ShownName(record->name)));
   if (!services_.notifier->Confirm(this, question.toStdString())) return;
   RESOURCE_OPRESULT_LIST results;
   if (services_.resources->DeleteResources({record}, results).code != 0) {

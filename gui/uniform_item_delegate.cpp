@@ -31,9 +31,13 @@ std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::siz
     if (found == others.end()) found = others.insert(c.unicode(), metrics.horizontalAdvance(c));
     return *found;
   };
-  std::vector<std::pair<int, std::size_t>> widths;
-  widths.reserve(textCount);
-  for (std::size_t i = 0; i < textCount; ++i) {
+  // The widest so far, at most count of them, the narrowest of them first (a heap): a list of a million
+  // names keeps sixteen widths, not a million.
+  using Width = std::pair<int, std::size_t>;
+  const auto wider = [](const Width& a, const Width& b) { return a.first > b.first; };
+  std::vector<Width> widest;
+  widest.reserve(std::min(count, textCount));
+  for (std::size_t i = 0; i < textCount && count > 0; ++i) {
     const std::string_view text = textAt(i);
     int width = 0;
     bool asciiOnly = true;
@@ -50,13 +54,18 @@ std::vector<std::size_t> LikelyWidestTexts(const QFontMetrics& metrics, std::siz
       width = 0;
       for (const QChar c : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))) width += advance(c);
     }
-    widths.emplace_back(width, i);
+    if (widest.size() < count) {
+      widest.emplace_back(width, i);
+      std::push_heap(widest.begin(), widest.end(), wider);
+    } else if (width > widest.front().first) {
+      std::pop_heap(widest.begin(), widest.end(), wider);
+      widest.back() = {width, i};
+      std::push_heap(widest.begin(), widest.end(), wider);
+    }
   }
-  count = std::min(count, widths.size());
-  std::partial_sort(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(count), widths.end(),
-                    [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<std::size_t> widest;
-  widest.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) widest.push_back(widths[i].second);
-  return widest;
+  std::sort_heap(widest.begin(), widest.end(), wider);
+  std::vector<std::size_t> positions;
+  positions.reserve(widest.size());
+  for (const Width& entry : widest) positions.push_back(entry.second);
+  return positions;
 }

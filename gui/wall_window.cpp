@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "core/window_records.h"
 #include "gui/resource_functions.h"
@@ -71,7 +72,7 @@ void CZEMBWnd::DrawWindow(QPainter& painter) {
       const int icon = ResourceIconIndex(signal_);
       if (icon >= 0 && view_.Services().images) painter.drawPixmap(2, 2, view_.Services().images->Image(icon));
       const QRect textArea = title.adjusted(kTextIndent, 0, 0, 0);
-      const QString name = QString::fromStdString(signal_->name);
+      const QString name = QString::fromStdString(ShownName(signal_->name));
       painter.setPen(Qt::black);
       painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                        painter.fontMetrics().elidedText(name, Qt::ElideRight, std::max(textArea.width(), 0)));

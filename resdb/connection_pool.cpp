@@ -3,7 +3,8 @@
 #include "platform/debug_output.h"
 
 namespace resdb {
-std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::string* error) {
+std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::string* error,
+                                                  std::shared_ptr<IWriteGate> gate) {
   if (path.empty()) {
     if (error) *error = "no file is set";
     return nullptr;
@@ -15,6 +16,7 @@ std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::
     if (error) *error = db->LastError();
     return nullptr;
   }
+  db->SetWriteGate(std::move(gate));
   return db;
 }
 
@@ -28,7 +30,12 @@ std::unique_ptr<CppSQLite3DB> ConnectionPool::Take(const std::string& path) {
       if (kept.path == path) return std::move(kept.db);
     }
   }
-  return OpenStoreConnection(path);
+  std::shared_ptr<IWriteGate> gate;
+  {
+    std::lock_guard lock(mutex_);
+    gate = gate_;
+  }
+  return OpenStoreConnection(path, nullptr, std::move(gate));
 }
 
 void ConnectionPool::Give(const std::string& path, std::unique_ptr<CppSQLite3DB> db) {
@@ -40,6 +47,11 @@ void ConnectionPool::Give(const std::string& path, std::unique_ptr<CppSQLite3DB>
   Kept& kept = kept_[std::this_thread::get_id()];
   replaced = std::move(kept.db);  // an inner operation's connection, when operations nest on a thread
   kept = {path, std::move(db)};
+}
+
+void ConnectionPool::SetWriteGate(std::shared_ptr<IWriteGate> gate) {
+  std::lock_guard lock(mutex_);
+  gate_ = std::move(gate);
 }
 
 void ConnectionPool::Clear() {

@@ -12,10 +12,12 @@
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
-// A new connection on path with the busy time-out, or null (with the reason in error, when given) when the
-// file cannot be opened. A missing file is not created: only first-start creation makes the store, and an
-// empty file made here would keep every later start from making it.
-std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::string* error = nullptr);
+// A new connection on path with the busy time-out and the write gate, when one is given, or null (with the
+// reason in error, when given) when the file cannot be opened. A missing file is not created: only
+// first-start creation makes the store, and an empty file made here would keep every later start from
+// making it.
+std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::string* error = nullptr,
+                                                  std::shared_ptr<IWriteGate> gate = nullptr);
 
 class ConnectionPool {
  public:
@@ -25,6 +27,8 @@ class ConnectionPool {
   void Give(const std::string& path, std::unique_ptr<CppSQLite3DB> db);
   // Closes every kept connection (the store's file changes).
   void Clear();
+  // The write gate of the connections opened from now on.
+  void SetWriteGate(std::shared_ptr<IWriteGate> gate);
 
  private:
   struct Kept {
@@ -33,5 +37,6 @@ class ConnectionPool {
   };
   std::mutex mutex_;
   std::map<std::thread::id, Kept> kept_;
+  std::shared_ptr<IWriteGate> gate_;
 };
 }  // namespace resdb

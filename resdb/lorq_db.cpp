@@ -23,12 +23,22 @@ std::unique_ptr<CppSQLite3DB> CLORQDB::OpenConnection() {
   return db;
 }
 
-std::unique_ptr<CppSQLite3DB> CLORQDB::OpenPrivateConnection() { return resdb::OpenStoreConnection(path_); }
+std::unique_ptr<CppSQLite3DB> CLORQDB::OpenPrivateConnection() {
+  return resdb::OpenStoreConnection(path_, nullptr, check_);
+}
+
+void CLORQDB::StartStoreCheck() {
+  if (check_) check_->Start();
+}
+
+bool CLORQDB::StoreIsSound() { return !check_ || check_->MayWrite(); }
 
 resdb::OperationConnection CLORQDB::Connect(CppSQLite3DB* db) { return resdb::OperationConnection(db, pool_, path_); }
 
 void CLORQDB::SetDatabasePath(std::string path) {
   pool_.Clear();
+  pool_.SetWriteGate(nullptr);
+  check_.reset();
   path_ = std::move(path);
 }
 

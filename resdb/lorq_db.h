@@ -30,6 +30,7 @@
 #include "resdb/resource_table.h"
 #include "resdb/signal_param_key.h"
 #include "resdb/sqlite_wrapper.h"
+#include "resdb/store_check.h"
 
 // Model names by resource-type code.
 using MODEL_LIST_MAP = std::map<std::int32_t, std::vector<std::string>>;
@@ -56,8 +57,15 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // an unchanged store is only read (and opens on read-only media). {0x1000}, reported as a problem, when
   // the file cannot be opened, is no resource database, or a needed write fails; a stored group that
   // clashes with a root group stays as it is. A store that others may read or write becomes its owner's
-  // alone.
+  // alone. Until the verdict of SQLite's quick check of the store is in no statement changes the store,
+  // and a store that fails it is reported damaged and not changed at all (its missing root rows are not
+  // written either). The check starts with StartStoreCheck, or when a change waits for it.
   RESULT_PAIR Open(const std::string& path);
+  // Starts the quick check of the opened store, on a thread of its own; nothing before a store is opened.
+  void StartStoreCheck();
+  // Whether the opened store passed the quick check, once its verdict is in (the check starts when it has
+  // not); true before a store is opened.
+  bool StoreIsSound();
   // The table object of a type code; a code without one gets the default table (type 0, no table name, no
   // root group), which stores nothing. Never null.
   CLORQResourceTable& GetTable(std::int32_t type);
@@ -163,6 +171,8 @@ class CLORQDB : public CSingleton<CLORQDB> {
   void TellIfUnwritable();
 
   std::string path_;
+  // The quick check of the opened store, which is the write gate of its connections.
+  std::shared_ptr<resdb::StoreCheck> check_;
   resdb::ConnectionPool pool_;
   std::map<std::int32_t, std::unique_ptr<CLORQResourceTable>> tables_;
   std::unique_ptr<CLORQResourceTable> defaultTable_;

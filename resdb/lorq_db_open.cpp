@@ -118,6 +118,12 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   std::string error;
   auto db = resdb::OpenStoreConnection(path, &error);
   if (!db) return CannotOpen(path, nullptr, error);
+  check_ = std::make_shared<resdb::StoreCheck>(path, [path](const std::string& finding) {
+    platform::ReportProblem("the resource store " + path + " is damaged: SQLite's quick check finds \"" + finding +
+                            "\"; what can be read of it is shown, and nothing is stored into it in this run");
+  });
+  db->SetWriteGate(check_);
+  pool_.SetWriteGate(check_);
 
   tables_[restype::kGroup] = CreateTable(restype::kGroup);
   CLORQResourceTable& groups = *tables_[restype::kGroup];
@@ -142,6 +148,7 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
     bool present = false;
     if (!RootIsSeeded(*db, *root, present, error)) return CannotOpen(path, db.get(), error);
     if (present) continue;
+    if (!check_->MayWrite()) break;  // a damaged store is read as it is
     const RESULT_PAIR seeded = groups.Replace(*db, "", root);
     if (IsClash(seeded)) {
       platform::DebugOutput("root group " + root->oid + " clashes with a stored group, which is kept");

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/text.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
@@ -54,16 +55,35 @@ constexpr TABLE_COLUMNS kReadColumns[] = {
      "MDEVICE_VIDEO_CLOSE MDEVICE_AUDIO_CLOSE"},
     {"INCHANNELPORT", "OID CHANNEL HEADWATER_OID HEADWATER_TYPE HEADWATER_CHANNEL OUTPUT DESC OUTPUTCOUNT"},
 };
+
+// The names SQLite gives the row number of a table that declares no column of that name.
+bool IsRowNumberName(std::string_view column) {
+  return platform::EqualsNoCase(column, "OID") || platform::EqualsNoCase(column, "ROWID") ||
+         platform::EqualsNoCase(column, "_ROWID_");
+}
 }  // namespace
 
 std::span<const TABLE_COLUMNS> ReadColumns() { return kReadColumns; }
 
 std::vector<std::string> MissingColumns(CppSQLite3DB& db) {
-  // Looked up in the schema SQLite holds in memory, one name at a time: no statement is compiled and no
-  // row is read, so that the check costs the start next to nothing.
+  // Looked up in the schema SQLite holds in memory, one name at a time, and no row is read, so that the
+  // check costs the start next to nothing.
   const auto has = [&](std::string_view table, const char* column) {
     return sqlite3_table_column_metadata(db.Handle(), "main", std::string(table).c_str(), column, nullptr, nullptr,
                                          nullptr, nullptr, nullptr) == SQLITE_OK;
+  };
+  // SQLite answers a name of the row number (OID, ROWID, _ROWID_) with the row number when the table
+  // declares no such column: only the table's declared columns tell whether it has one. A table whose
+  // columns cannot be listed is not said to lack it.
+  const auto declares = [&](std::string_view table, const std::string& column) {
+    try {
+      auto stmt = db.CompileStatement("SELECT 1 FROM pragma_table_info(?) WHERE name = ? COLLATE NOCASE;");
+      stmt.Bind(1, table);
+      stmt.Bind(2, column);
+      return !stmt.ExecQuery().Eof();
+    } catch (const CppSQLite3Exception&) {
+      return true;
+    }
   };
   std::vector<std::string> missing;
   if (!db.Handle()) return missing;
@@ -72,7 +92,9 @@ std::vector<std::string> MissingColumns(CppSQLite3DB& db) {
     for (std::string_view rest = read.columns; !rest.empty();) {
       const std::size_t blank = rest.find(' ');
       const std::string column(rest.substr(0, blank));
-      if (!has(read.table, column.c_str())) missing.push_back(std::string(read.table) + "." + column);
+      const bool present = has(read.table, column.c_str()) &&
+                           (!IsRowNumberName(column) || declares(read.table, column));
+      if (!present) missing.push_back(std::string(read.table) + "." + column);
       rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
     }
   }

@@ -18,7 +18,8 @@ struct TABLE_COLUMNS {
 std::span<const TABLE_COLUMNS> ReadColumns();
 
 // The read columns, as "TABLE.COLUMN" in the order of ReadColumns, that the store's tables lack (names
-// compared without case, as SQLite compares them). A table the store lacks altogether is not looked at: it
-// is missing as a whole. Reads only the tables' descriptions.
+// compared without case, as SQLite compares them; OID only when the table declares it, not as SQLite's name
+// of the row number). A table the store lacks altogether is not looked at: it is missing as a whole. Reads
+// only the tables' descriptions.
 std::vector<std::string> MissingColumns(CppSQLite3DB& db);
 }  // namespace resdb

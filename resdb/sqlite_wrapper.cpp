@@ -359,8 +359,57 @@ bool CppSQLite3DB::Open(const std::string& path, OpenMode mode) {
   return true;
 }
 
+namespace {
+// Where SQLite keeps the schema: its rows change with every statement that changes the schema, which is asked
+// about as such, and also when a virtual table (pragma_table_info) is first declared on a connection, which
+// changes nothing in the file.
+bool IsSchemaTable(const char* table) {
+  if (!table) return false;
+  const std::string_view name(table);
+  return name == "sqlite_master" || name == "sqlite_schema" || name == "sqlite_temp_master" ||
+         name == "sqlite_temp_schema";
+}
+
+// SQLite's authorizer: the actions that change the main file ask the gate; temporary tables do not.
+int AskWriteGate(void* gate, int action, const char* table, const char*, const char* database, const char*) {
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      if (IsSchemaTable(table)) return SQLITE_OK;
+      [[fallthrough]];
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+      if (database && std::string_view(database) == "temp") return SQLITE_OK;
+      return static_cast<IWriteGate*>(gate)->MayWrite() ? SQLITE_OK : SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+}  // namespace
+
+void CppSQLite3DB::SetWriteGate(std::shared_ptr<IWriteGate> gate) {
+  if (!db_) return;
+  sqlite3_set_authorizer(db_, gate ? AskWriteGate : nullptr, gate.get());
+  writeGate_ = std::move(gate);
+}
+
 bool CppSQLite3DB::Close() {
   if (!db_) return true;
+  // A close deferred for statements still alive must not leave them a gate that may be gone.
+  sqlite3_set_authorizer(db_, nullptr, nullptr);
+  writeGate_.reset();
   statements_.reset();  // statements still in use are finalized when they end
   cached_.clear();
   // close_v2 defers the close until statements still alive are finalized, so a handle never leaks.

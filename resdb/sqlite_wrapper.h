@@ -20,6 +20,13 @@ class StatementCache;
 struct StatementSlot;
 }
 
+// Decides whether a connection may compile statements that change its file; may wait until it knows.
+class IWriteGate {
+ public:
+  virtual ~IWriteGate() = default;
+  virtual bool MayWrite() = 0;
+};
+
 class CppSQLite3Query {
  public:
   CppSQLite3Query() = default;
@@ -157,6 +164,11 @@ class CppSQLite3DB {
   int CommitTransaction();
   int RollbackTransaction();
 
+  // From now on a statement that would change the file (not the connection's temporary tables) asks gate
+  // when it is compiled, and one the gate refuses does not compile (SQLite's authorizer): statements
+  // compiled before are not asked. The connection keeps the gate while it is open.
+  void SetWriteGate(std::shared_ptr<IWriteGate> gate);
+
   void SetBusyTimeout(int milliseconds);
   int BusyTimeout() const { return busyTimeoutMs_; }
   // Rows changed by the last completed statement.
@@ -177,4 +189,5 @@ class CppSQLite3DB {
   std::shared_ptr<resdb::StatementCache> statements_;  // those not in use; null while closed
   std::map<std::string, CppSQLite3Statement, std::less<>> cached_;
   CppSQLite3Statement uncompiled_;  // handed out for a text that does not compile
+  std::shared_ptr<IWriteGate> writeGate_;
 };

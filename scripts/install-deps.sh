@@ -13,6 +13,8 @@ packages=(
   xvfb xauth libxtst-dev fonts-wqy-microhei
   x11-utils time  # bench/startup_bench.sh: xev watches for the main window, time reads the peak memory
   libjemalloc2  # bench/allocator_bench.sh compares it with the heap the programs link
+  valgrind libc6-dbg  # the benchmarks' instruction counts (callgrind; the C library's symbols name its allocator);
+  # valgrind's headers let a benchmark count one step alone
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -23,6 +23,7 @@
 #include "gui/device_record_copy.h"
 #include "gui/dialogs/channel_dialog.h"
 #include "gui/dialogs/dialog_layout.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/resource_functions.h"
 #include "platform/text.h"
 
@@ -166,7 +167,7 @@ void CZEMBDeviceBaseDlg::InitFields() {
     isNew_ = true;
   }
   auto* device = RecordCast<LORQ_DEVICE_RESOURCE>(record_.get());
-  if (record_) name_->setText(Text(record_->name));
+  if (record_) ShowName(name_, record_->name);
 
   std::int32_t currentFormat = device ? device->output : 0;
   if (currentFormat == 0xFF) {
@@ -297,7 +298,7 @@ bool CZEMBDeviceBaseDlg::SaveDevice(bool store) {
     services_.notifier->ShowMessage(this, PickUiText(kSaveFailed, services_.language));
     return false;
   }
-  device->name = name_->text().toStdString();
+  device->name = NameIn(name_, device->name);
   device->type = type_;
   device->model = model_->currentText().toStdString();
   device->output = format;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/shown_name.h"
 #include "core/string_utils.h"
 
 NAME_GROUP_FIELDS MakeNameGroupFields(QWidget* dialog) {
@@ -58,4 +59,11 @@ std::string TrimmedText(std::string_view text) {
   while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
   return std::string(text);
+}
+
+void ShowName(QLineEdit* field, const std::string& name) { field->setText(QString::fromStdString(ShownName(name))); }
+
+std::string NameIn(const QLineEdit* field, const std::string& stored) {
+  std::string text = field->text().toStdString();
+  return IsShownName(text, stored) ? stored : text;
 }

@@ -34,3 +34,9 @@ inline QTableWidgetItem* ReadOnlyCell(const char* text) { return ReadOnlyCell(QS
 QPushButton* MakeDialogButton(QWidget* parent, const char* text, int id, bool isDefault = false);
 
 std::string TrimmedText(std::string_view text);
+
+// A stored name in a field, as the window shows names (cut when long: ShownName).
+void ShowName(QLineEdit* field, const std::string& name);
+// What a name field gives for the record whose stored name is stored: stored itself while the field still
+// shows it as ShowName put it (a long name is saved whole, not cut), else the field's text.
+std::string NameIn(const QLineEdit* field, const std::string& stored);

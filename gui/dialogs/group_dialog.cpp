@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/dialogs/edit_dialog_buttons.h"
 #include "core/vocabularies.h"
 #include "gui/resource_functions.h"
@@ -31,7 +33,7 @@ std::string GroupLabelText(const LORQ_RESOURCE_PTR& group, std::int32_t memberTy
       platform::EqualsNoCase(group->oid, GetTypeRootIdName(memberType))) {
     return ResourceTypeCaption(memberType, language);
   }
-  return group->name;
+  return ShownName(group->name);
 }
 
 CZEMBGroupDlg::CZEMBGroupDlg(const VIEW_SERVICES& services, const LORQ_RESOURCE_PTR& parentGroup,
@@ -67,7 +69,8 @@ void CZEMBGroupDlg::Build() {
   setWindowTitle("编辑资源组");
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
-  nameEdit_ = new QLineEdit(QString::fromStdString(group_->name), this);
+  nameEdit_ = new QLineEdit(this);
+  ShowName(nameEdit_, group_->name);
   nameEdit_->setObjectName("idc32793");
   form->addRow("组  名:", nameEdit_);
   auto* parentEdit = new QLineEdit(QString::fromStdString(GroupLabelText(parentGroup_, memberType_, services_.language)), this);
@@ -81,7 +84,7 @@ void CZEMBGroupDlg::Build() {
 }
 
 void CZEMBGroupDlg::Save() {
-  const std::string name = nameEdit_->text().toStdString();
+  const std::string name = NameIn(nameEdit_, group_->name);
   if (name.empty()) {
     services_.notifier->ShowMessage(this, kNameEmpty);
     return;

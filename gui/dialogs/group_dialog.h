@@ -40,6 +40,6 @@ class CZEMBGroupDlg : public QDialog {
   QLineEdit* nameEdit_ = nullptr;
 };
 
-// The text that names a resource's group in the edit dialogs: the group's name, or the type's caption for
-// the type's root group and for a group without OID or name.
+// The text that names a resource's group in the edit dialogs: the group's name as names are shown, or the
+// type's caption for the type's root group and for a group without OID or name.
 std::string GroupLabelText(const LORQ_RESOURCE_PTR& group, std::int32_t memberType, std::string_view language);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "gui/dialogs/delay_dialog.h"
 #include "gui/dialogs/dialog_parts.h"
@@ -45,8 +46,8 @@ CZEMBPlanDlg::CZEMBPlanDlg(QWidget* owner, const DIALOG_SERVICES& services, cons
   BuildControls();
   InitDelayControls(delayCount_, delayUnit_, 0, services_.language);
   LoadPlan(plan);
-  groupName_->setText(QString::fromStdString(group_->name));
-  name_->setText(QString::fromStdString(plan_->name));
+  ShowName(groupName_, group_->name);
+  ShowName(name_, plan_->name);
   FillSteps();
   if (executeMode_) {
     setWindowTitle(Text({"执行轮询", "Execute Scheme"}));
@@ -142,7 +143,7 @@ void CZEMBPlanDlg::FillSteps() {
       const LORQ_RESOURCE_PTR scene = services_.resources->GetResource(restype::kScene, step.target);
       if (!scene) continue;
       InsertStepRow(list_->rowCount(), i);
-      SetStepRowText(list_->rowCount() - 1, step, scene->name);
+      SetStepRowText(list_->rowCount() - 1, step, ShownName(scene->name));
     }
   }
 }
@@ -178,7 +179,7 @@ void CZEMBPlanDlg::AddScenes() {
   for (const LORQ_RESOURCE_PTR& scene : picked) {
     plan_->sequence.push_back({planaction::kApplyMode, 0, scene->oid});
     InsertStepRow(row, plan_->sequence.size() - 1);
-    SetStepRowText(row++, plan_->sequence.back(), scene->name);
+    SetStepRowText(row++, plan_->sequence.back(), ShownName(scene->name));
     if (*delay != 0) {
       plan_->sequence.push_back({planaction::kDelay, static_cast<std::int32_t>(*delay), ""});
       InsertStepRow(row, plan_->sequence.size() - 1);
@@ -218,7 +219,7 @@ void CZEMBPlanDlg::ChangeStep(int row) {
     const LORQ_RESOURCE_LIST picked = services_.picker->PickResources(this, restype::kScene, {}, false);
     if (picked.empty()) return;
     step.target = picked.front()->oid;
-    SetStepRowText(row, step, picked.front()->name);
+    SetStepRowText(row, step, ShownName(picked.front()->name));
   }
 }
 
@@ -231,7 +232,7 @@ void CZEMBPlanDlg::accept() {
 }
 
 void CZEMBPlanDlg::Save() {
-  const std::string name = name_->text().toStdString();
+  const std::string name = NameIn(name_, plan_->name);
   if (name.empty()) {
     services_.notifier->ShowMessage(this, EmptyNameText(services_.language));
     return;

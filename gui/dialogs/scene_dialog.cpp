@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "core/wall_records.h"
 #include "gui/dialogs/dialog_parts.h"
@@ -18,8 +19,8 @@ CZEMBModeDlg::CZEMBModeDlg(QWidget* owner, const DIALOG_SERVICES& services, cons
     : QDialog(owner), services_(services), group_(group ? group : std::make_shared<LORQ_RESOURCE>()) {
   BuildControls();
   LoadScene(scene, shownWallOid);
-  groupName_->setText(QString::fromStdString(group_->name));
-  name_->setText(QString::fromStdString(scene_->name));
+  ShowName(groupName_, group_->name);
+  ShowName(name_, scene_->name);
   CollectSources();
   FillWindows();
 }
@@ -113,7 +114,7 @@ void CZEMBModeDlg::FillWindows() {
     std::string sourceName;
     if (!window.spathroad.empty()) {
       const auto found = sources_.find(window.spathroad.front().src.oid);
-      if (found != sources_.end()) sourceName = found->second->name;
+      if (found != sources_.end()) sourceName = ShownName(found->second->name);
     }
     list_->setItem(row, 0, ReadOnlyCell(std::to_string(row + 1)));
     list_->setItem(row, 1, ReadOnlyCell(SceneWindowSourceText(window, sourceName)));
@@ -129,7 +130,7 @@ void CZEMBModeDlg::Refresh() {
 }
 
 void CZEMBModeDlg::accept() {
-  const std::string name = name_->text().toStdString();
+  const std::string name = NameIn(name_, scene_->name);
   if (name.empty()) {
     services_.notifier->ShowMessage(this, EmptyNameText(services_.language));
     return;

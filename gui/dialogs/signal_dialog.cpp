@@ -14,6 +14,7 @@
 #include <charconv>
 
 #include "core/type_codes.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/dialogs/edit_dialog_buttons.h"
 #include "core/vocabularies.h"
 #include "gui/dialogs/group_dialog.h"
@@ -71,7 +72,8 @@ void CZEMBSignalDlg::Build() {
   setWindowTitle("编辑信号源");
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
-  nameEdit_ = new QLineEdit(QString::fromStdString(signal_->name), this);
+  nameEdit_ = new QLineEdit(this);
+  ShowName(nameEdit_, signal_->name);
   nameEdit_->setObjectName("idc32793");
   form->addRow("名称", nameEdit_);
   auto* groupEdit = new QLineEdit(QString::fromStdString(GroupLabelText(group_, restype::kSignal, services_.language)), this);
@@ -168,7 +170,7 @@ bool CZEMBSignalDlg::MakeBatch(const std::string& name, LORQ_RESOURCE_LIST& batc
 }
 
 void CZEMBSignalDlg::Save() {
-  const std::string name = nameEdit_->text().toStdString();
+  const std::string name = NameIn(nameEdit_, signal_->name);
   if (name.empty()) {
     services_.notifier->ShowMessage(this, PickUiText(kSignalNameEmpty, services_.language));
     return;

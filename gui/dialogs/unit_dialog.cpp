@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/shown_name.h"
 #include "core/wall_records.h"
 #include "gui/dialogs/dialog_prompts.h"
 #include "gui/dialogs/number_text.h"
@@ -156,7 +157,7 @@ QString CUnitDialog::TargetUnitName() const {
 }
 
 QString CUnitDialog::WallName() const {
-  return QString::fromStdString(wall_->name.empty() ? wall_->oid : wall_->name);
+  return QString::fromStdString(ShownName(wall_->name.empty() ? wall_->oid : wall_->name));
 }
 
 void CUnitDialog::Message(const UI_TEXT_PAIR& pair) { Prompts().ShowMessage(this, Text(pair)); }

@@ -18,6 +18,7 @@
 #include "gui/dialogs/connection_string.h"
 #include "gui/dialogs/default_channels.h"
 #include "gui/dialogs/dialog_layout.h"
+#include "gui/dialogs/dialog_parts.h"
 #include "gui/dialogs/wall_units.h"
 #include "gui/resource_functions.h"
 
@@ -135,7 +136,7 @@ void CZEMBWallConfigDlg::InitFields() {
     wall_->row = kNewWallRows;
     wall_->column = kNewWallColumns;
   }
-  name_->setText(QString::fromStdString(wall_->name));
+  ShowName(name_, wall_->name);
 
   services_.cubes->EnumCubeModels(models_);
   for (std::size_t i = 0; i < models_.size(); ++i) {
@@ -179,7 +180,7 @@ bool CZEMBWallConfigDlg::ReadGridCount(QComboBox* field, std::uint32_t maximum, 
 }
 
 bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
-  const std::string name = name_->text().toStdString();
+  const std::string name = NameIn(name_, wall_->name);
   if (name.empty()) return Fail(kWallNameEmpty, name_);
   std::uint32_t rows = 0, columns = 0;
   if (!ReadGridCount(rows_, kMaxWallRows, rows)) return Fail(kRowsWrong, rows_);

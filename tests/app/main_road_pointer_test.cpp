@@ -79,11 +79,7 @@ class MainRoadPointer : public ::testing::Test {
   static constexpr int kSide = MainRoadInstallation::kSide;
 
   void SetUp() override {
-    work = temp.Path() / "work";
-    fs::create_directories(work);
-    fs::create_directories(temp.Path() / "data");
-    fs::create_directory(temp.Path() / "runtime");
-    fs::permissions(temp.Path() / "runtime", fs::perms::owner_all);
+    work = zemb_process::MakeRunFolders(temp.Path());
     const std::string file = (work / "Resource.db").string();
     ASSERT_EQ(resdb::CreateResourceDatabase(file, "583920").outcome, resdb::SchemaCreation::kCreated);
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
@@ -127,11 +123,9 @@ class MainRoadPointer : public ::testing::Test {
         settings.end(),
         {"XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_WORK_DIR=" + work.string(),
          "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
-         "ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath(),
-         std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + (temp.Path() / "probe").string(),
-         std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
-         zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
-    fs::create_directories(ZEMB_TEST_PICTURES);
+         "ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath()});
+    const std::vector<std::string> probeSettings = road_probe::ProbeSettings(temp.Path() / "probe");
+    settings.insert(settings.end(), probeSettings.begin(), probeSettings.end());
     pid_ = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), temp.Path() / "stderr.txt");
     if (pid_ <= 0 || !probe.Accept(120s)) return false;
     return zemb_process::WaitUntil([&] { return probe.Ask("ready") == "yes"; });

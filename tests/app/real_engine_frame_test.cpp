@@ -292,7 +292,7 @@ class RealEngineFrame : public ::testing::Test {
     list.clearSelection();
     for (int row = 0; row < static_cast<int>(list.Items().size()); ++row) {
       if (list.Items()[static_cast<std::size_t>(row)]->oid == oid) {
-        list.item(row)->setSelected(true);
+        list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select);
         return true;
       }
     }
@@ -451,9 +451,9 @@ TEST_F(RealEngineFrame, ARealisticInstallationShowsItsViewsFilled) {
   f.SceneTree()->ClickItem(f.SceneTree()->FindItem("ZEMB_GROUP.day"));
   QCoreApplication::processEvents();
 
-  EXPECT_EQ(f.SignalView()->List().count(), 6);
+  EXPECT_EQ(f.SignalView()->List().model()->rowCount(), 6);
   EXPECT_NE(groups.FindItem("ZEMB_GROUP.lobby"), nullptr) << "nested groups";
-  EXPECT_EQ(f.MatrixList()->count(), 1);
+  EXPECT_EQ(f.MatrixList()->model()->rowCount(), 1);
   EXPECT_NE(f.SceneTree()->FindItem("ZEMB_SCENE.应急指挥"), nullptr);
   SavePicture(f, "realistic_installation.png");
 }

@@ -16,8 +16,18 @@
 #include <vector>
 
 #include "x_pointer.h"
+#include "zemb_process.h"
 
 namespace road_probe {
+
+// The settings that preload the probe into zemb, tell it the socket to answer on and where to save its
+// pictures (the folder is made).
+inline std::vector<std::string> ProbeSettings(const std::filesystem::path& socket) {
+  std::filesystem::create_directories(ZEMB_TEST_PICTURES);
+  return {std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + socket.string(),
+          std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
+          zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+}
 
 struct SCREEN_POINT {
   int x = 0, y = 0;

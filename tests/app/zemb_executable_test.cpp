@@ -223,14 +223,36 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
     CppSQLite3DB db;
     ASSERT_TRUE(db.Open((work / "Resource.db").string()));
     ASSERT_EQ(db.ExecDML("ALTER TABLE ZEMB_VWALL DROP COLUMN [ROW]"), 0);
+    // SQLite reads OID as the row number when no column has that name.
+    ASSERT_EQ(db.ExecDML("ALTER TABLE SCENE_WINDOW RENAME COLUMN OID TO SCENE"), 0);
   }
-  const std::string stored = test_support::ReadBytes(work / "Resource.db");
+  std::string stored = test_support::ReadBytes(work / "Resource.db");
   run = StartAndSignal(SIGTERM);
   EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() +
-                         " is damaged: it has no column ZEMB_VWALL.ROW;"),
+                         " is damaged: it has no column ZEMB_VWALL.ROW, SCENE_WINDOW.OID;"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(test_support::ReadBytes(work / "Resource.db"), stored);
+  EXPECT_TRUE(test_support::ReadBytes(work / "Resource.db") == stored);
+
+  // A store that fails SQLite's quick check (its header counts free pages its free list lacks) and lacks a
+  // root group, which is not written into it: the window comes up and the damage is named, after the window
+  // when the check takes longer than the start.
+  fs::remove(work / "Resource.db");
+  ASSERT_EQ(resdb::CreateResourceDatabase(work / "Resource.db", "123456").outcome, resdb::SchemaCreation::kCreated);
+  {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open((work / "Resource.db").string()));
+    ASSERT_EQ(db.ExecDML("DELETE FROM ZEMB_GROUP WHERE OID = 'ZEMB_SCENE.ROOT.ID'"), 0);
+  }
+  stored = test_support::ReadBytes(work / "Resource.db");
+  stored.replace(36, 4, std::string("\0\0\0\x07", 4));
+  test_support::WriteBytes(work / "Resource.db", stored);
+  const std::string damaged = "zemb: the resource store " + (work / "Resource.db").string() +
+                              " is damaged: SQLite's quick check finds \"Main freelist: size is 0 but should be 7\"";
+  run = StartAndSignal(SIGTERM, {}, [&](const std::string& err) { return err.find(damaged) != std::string::npos; });
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+  EXPECT_NE(run.err.find(damaged), std::string::npos) << run.err;
+  EXPECT_TRUE(test_support::ReadBytes(work / "Resource.db") == stored) << "nothing is written into a damaged store";
 }
 
 // Devices that are down at the end: the program lets them go at its shut-down, which says nothing of their

@@ -115,4 +115,14 @@ bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)
   return true;
 }
 
+// The folders of a run under root: work, data and runtime (its owner's alone, as XDG_RUNTIME_DIR must be);
+// the work folder.
+inline std::filesystem::path MakeRunFolders(const std::filesystem::path& root) {
+  std::filesystem::create_directories(root / "work");
+  std::filesystem::create_directories(root / "data");
+  std::filesystem::create_directory(root / "runtime");
+  std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
+  return root / "work";
+}
+
 }  // namespace zemb_process

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/shown_name.h"
 #include "gui/dialogs/group_dialog.h"
 #include "gui/dialogs/signal_dialog.h"
 #include "main_frame_fixture.h"
@@ -238,6 +239,36 @@ TEST_F(SignalDialog, EditingASignalOfAnotherTypeKeepsItsType) {
   CZEMBSignalDlg gone(Services(), MakeSignal("ZEMB_SIGNAL.gone", "Gone"), nullptr);
   EXPECT_TRUE(gone.IsNew());
   EXPECT_NE(gone.Signal()->oid, "ZEMB_SIGNAL.gone");
+}
+
+// A stored name of megabytes is shown cut (a whole screenful at most) in the name and group fields; a save
+// that leaves the name field as it was keeps the stored name whole, one that changes it stores what was typed.
+TEST_F(SignalDialog, ALongNameIsShownCutAndSavedWholeUnlessItWasEdited) {
+  const std::string longName = "长" + std::string(4u << 20, 'n');
+  const std::string shown = "长" + std::string(kShownNameChars - 1, 'n') + "\u2026";
+  const auto group = MakeGroup("ZEMB_GROUP.g", longName, restype::kSignal);
+  auto stored = MakeSignal("ZEMB_SIGNAL.s", longName, sigtype::kHdmi);
+  resources.Add(stored, "ZEMB_GROUP.g");
+  CZEMBSignalDlg untouched(Services(), stored, group);
+  EXPECT_EQ(Text(untouched, "idc32793"), shown);
+  EXPECT_EQ(Text(untouched, "idc32790"), shown);
+  untouched.Save();
+  ASSERT_EQ(resources.modifyCalls.size(), 1u);
+  EXPECT_TRUE(resources.modifyCalls[0]->name == longName) << "the stored name is not cut by a save";
+
+  CZEMBSignalDlg typed(Services(), stored, group);
+  Type(typed, "idc32793", "Cam");
+  typed.Save();
+  ASSERT_EQ(resources.modifyCalls.size(), 2u);
+  EXPECT_EQ(resources.modifyCalls[1]->name, "Cam");
+
+  resources.Add(group, "ZEMB_SIGNAL.ROOT.ID");
+  CZEMBGroupDlg groupDialog(Services(), group, group, restype::kSignal);
+  EXPECT_EQ(Text(groupDialog, "idc32793"), shown);
+  EXPECT_EQ(Text(groupDialog, "idc32790"), shown);
+  groupDialog.Save();
+  ASSERT_EQ(resources.modifyCalls.size(), 3u);
+  EXPECT_TRUE(resources.modifyCalls[2]->name == longName);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ constexpr const char* kSignalRoot = "ZEMB_SIGNAL.ROOT.ID";
 // "name/OID" of each row: what the item shows and the record the row holds.
 std::vector<std::string> RowsOf(const CZEMBResourceListView& shown) {
   std::vector<std::string> rows;
-  for (int row = 0; row < shown.count(); ++row) {
-    rows.push_back(shown.item(row)->text().toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
+  for (int row = 0; row < RowCount(shown); ++row) {
+    rows.push_back(RowText(shown, row).toStdString() + "/" + shown.Items()[static_cast<std::size_t>(row)]->oid);
   }
   return rows;
 }
@@ -41,12 +41,12 @@ class ResourceListView : public ::testing::Test {
   }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (int row = 0; row < list->count(); ++row) names.push_back(list->item(row)->text().toStdString());
+    for (int row = 0; row < RowCount(*list); ++row) names.push_back(RowText(*list, row).toStdString());
     return names;
   }
   void SelectRows(std::initializer_list<int> rows) {
     list->clearSelection();
-    for (int row : rows) list->item(row)->setSelected(true);
+    for (int row : rows) SelectRow(*list, row);
   }
 
   QApplication& application = App();  // before any picture is made
@@ -94,7 +94,7 @@ TEST_F(ResourceListView, EqualNamesKeepTheirOrderAndRecordsMoveWithTheirRows) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"b", "cam1", "Cam01", "CAM1"}));
   EXPECT_EQ(oids(), (std::vector<std::string>{"ZEMB_SIGNAL.3", "ZEMB_SIGNAL.1", "ZEMB_SIGNAL.2", "ZEMB_SIGNAL.4"}));
   SelectRows({0, 2});
-  list->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+  SetCurrentRow(*list, 2, QItemSelectionModel::NoUpdate);
   list->OnCommand(cmd::kSortByNameDescending);
   EXPECT_EQ(Names(), (std::vector<std::string>{"cam1", "Cam01", "CAM1", "b"}));
   EXPECT_EQ(oids(), (std::vector<std::string>{"ZEMB_SIGNAL.1", "ZEMB_SIGNAL.2", "ZEMB_SIGNAL.4", "ZEMB_SIGNAL.3"}));
@@ -103,8 +103,8 @@ TEST_F(ResourceListView, EqualNamesKeepTheirOrderAndRecordsMoveWithTheirRows) {
   ASSERT_EQ(selected.size(), 2u) << "the selection follows its records";
   EXPECT_EQ(selected[0]->oid, "ZEMB_SIGNAL.2");
   EXPECT_EQ(selected[1]->oid, "ZEMB_SIGNAL.3");
-  EXPECT_EQ(list->currentRow(), 1) << "and so does the current item";
-  EXPECT_EQ(list->item(3)->icon().cacheKey(), images.Icon(ResourceIconIndex(list->Items()[3])).cacheKey());
+  EXPECT_EQ(list->currentIndex().row(), 1) << "and so does the current item";
+  EXPECT_EQ(RowIcon(*list, 3).cacheKey(), images.Icon(ResourceIconIndex(list->Items()[3])).cacheKey());
 }
 
 // A list handed its records in order makes no sort keys until a sort has to move rows; one that sorted
@@ -180,28 +180,28 @@ TEST_F(ResourceListView, ItemsShareOneSizeThatShowsNamesWholeUpToTheWidestItem) 
   list->resize(900, 300);
   list->show();
   list->doItemsLayout();
-  ASSERT_EQ(list->count(), 3);
+  ASSERT_EQ(RowCount(*list), 3);
   EXPECT_TRUE(list->uniformItemSizes());
-  const QSize size = list->visualItemRect(list->item(0)).size();
-  for (int row = 1; row < 3; ++row) EXPECT_EQ(list->visualItemRect(list->item(row)).size(), size);
+  const QSize size = RowRect(*list, 0).size();
+  for (int row = 1; row < 3; ++row) EXPECT_EQ(RowRect(*list, row).size(), size);
   EXPECT_EQ(size.width(), CZEMBResourceListView::kMaxItemWidth);
   ASSERT_EQ(Names()[1], longest) << "A, then the Latin name before the Chinese one";
   EXPECT_EQ(list->ElidedNameOf(0), QString()) << "short names show whole";
   EXPECT_EQ(list->ElidedNameOf(2), QString());
   EXPECT_EQ(list->ElidedNameOf(1), QString::fromStdString(longest));
-  QHelpEvent onLongest(QEvent::ToolTip, list->visualItemRect(list->item(1)).center(), QPoint(10, 10));
+  QHelpEvent onLongest(QEvent::ToolTip, RowRect(*list, 1).center(), QPoint(10, 10));
   QCoreApplication::sendEvent(list->viewport(), &onLongest);
   EXPECT_EQ(QToolTip::text(), QString::fromStdString(longest));
   QToolTip::hideText();
 
   list->SetResources({MakeSignal("ZEMB_SIGNAL.1", "A"), MakeSignal("ZEMB_SIGNAL.4", "B")});
   list->doItemsLayout();
-  const int narrow = list->visualItemRect(list->item(0)).width();
+  const int narrow = RowRect(*list, 0).width();
   EXPECT_LT(narrow, CZEMBResourceListView::kMaxItemWidth);
   list->OnResourceAdded(AsResourceMsg(ResourceMsg(msgcode::MESSAGE_ADD_RESOURCE, MakeSignal("ZEMB_SIGNAL.5", "Lobby camera 12"), kSignalRoot)));
   list->doItemsLayout();
-  EXPECT_GT(list->visualItemRect(list->item(0)).width(), narrow);
-  EXPECT_EQ(list->visualItemRect(list->item(0)).size(), list->visualItemRect(list->item(2)).size());
+  EXPECT_GT(RowRect(*list, 0).width(), narrow);
+  EXPECT_EQ(RowRect(*list, 0).size(), RowRect(*list, 2).size());
   EXPECT_EQ(list->ElidedNameOf(2), QString()) << "the added name shows whole";
 }
 
@@ -250,11 +250,11 @@ TEST_F(ResourceListView, LargeIconsTakeTheSizesTheStyleMeasures) {
       shown->doItemsLayout();
       shown->doItemsLayout();
     }
-    ASSERT_EQ(list->count(), 3);
-    ASSERT_EQ(measured.count(), 3);
+    ASSERT_EQ(RowCount(*list), 3);
+    ASSERT_EQ(RowCount(measured), 3);
     for (int row = 0; row < 3; ++row) {
-      EXPECT_EQ(list->item(row)->text(), measured.item(row)->text());
-      EXPECT_EQ(list->visualItemRect(list->item(row)), measured.visualItemRect(measured.item(row))) << row;
+      EXPECT_EQ(RowText(*list, row), RowText(measured, row));
+      EXPECT_EQ(RowRect(*list, row), RowRect(measured, row)) << row;
     }
   };
   expectSameSizes("as shown");
@@ -276,10 +276,10 @@ TEST_F(ResourceListView, RecordsOfOneKindShareOneIcon) {
   resources.Add(MakeSignal("ZEMB_SIGNAL.2", "B", sigtype::kHdmi), kSignalRoot);
   resources.Add(MakeSignal("ZEMB_SIGNAL.3", "C", sigtype::kVideo), kSignalRoot);
   MakeList();
-  ASSERT_EQ(list->count(), 3);
-  EXPECT_FALSE(list->item(0)->icon().isNull());
-  EXPECT_EQ(list->item(0)->icon().cacheKey(), list->item(1)->icon().cacheKey());
-  EXPECT_NE(list->item(0)->icon().cacheKey(), list->item(2)->icon().cacheKey());
+  ASSERT_EQ(RowCount(*list), 3);
+  EXPECT_FALSE(RowIcon(*list, 0).isNull());
+  EXPECT_EQ(RowIcon(*list, 0).cacheKey(), RowIcon(*list, 1).cacheKey());
+  EXPECT_NE(RowIcon(*list, 0).cacheKey(), RowIcon(*list, 2).cacheKey());
   EXPECT_EQ(images.Icon(3).cacheKey(), images.Icon(3).cacheKey());
   EXPECT_NE(images.Icon(3).cacheKey(), images.Icon(3, 32).cacheKey()) << "each size its own icon";
 }
@@ -316,7 +316,7 @@ TEST_F(ResourceListView, DraggingThreeSignalsCarriesThemInListOrderByteForByte) 
   MakeList();
   ASSERT_EQ(Names(), (std::vector<std::string>{"Cam1", "Cam3", "Cam4", "摄像机2"}));
   SelectRows({3, 0, 1});
-  list->setCurrentRow(3, QItemSelectionModel::NoUpdate);  // the drag starts on the last one
+  SetCurrentRow(*list, 3, QItemSelectionModel::NoUpdate);  // the drag starts on the last one
   const std::unique_ptr<QMimeData> data = list->SelectionDragData();
   ASSERT_NE(data, nullptr);
   const auto item = [](const char* oid, const char* name, const char* output) {

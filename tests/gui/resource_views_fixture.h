@@ -1,5 +1,8 @@
 #pragma once
 // Records in groups of a fake store, for the resource list and tree views.
+#include <QAbstractItemView>
+#include <QIcon>
+#include <QItemSelectionModel>
 #include <QMenu>
 
 #include <memory>
@@ -14,6 +17,22 @@
 #include "gui_fixtures.h"
 
 namespace gui_test {
+
+// A list view's rows as the tests read and pick them.
+inline int RowCount(const QAbstractItemView& view) { return view.model()->rowCount(); }
+inline QModelIndex RowIndex(const QAbstractItemView& view, int row) { return view.model()->index(row, 0); }
+inline QString RowText(const QAbstractItemView& view, int row) { return RowIndex(view, row).data().toString(); }
+inline QIcon RowIcon(const QAbstractItemView& view, int row) {
+  return RowIndex(view, row).data(Qt::DecorationRole).value<QIcon>();
+}
+inline QRect RowRect(const QAbstractItemView& view, int row) { return view.visualRect(RowIndex(view, row)); }
+inline void SelectRow(QAbstractItemView& view, int row) {
+  view.selectionModel()->select(RowIndex(view, row), QItemSelectionModel::Select);
+}
+inline void SetCurrentRow(QAbstractItemView& view, int row,
+                          QItemSelectionModel::SelectionFlags how = QItemSelectionModel::ClearAndSelect) {
+  view.selectionModel()->setCurrentIndex(RowIndex(view, row), how);
+}
 
 inline std::shared_ptr<GROUP_RESOURCE> MakeGroup(const std::string& oid, const std::string& name, std::int32_t leaf) {
   auto group = std::make_shared<GROUP_RESOURCE>();

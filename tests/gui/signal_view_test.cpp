@@ -17,7 +17,7 @@ constexpr const char* kSignalRootOid = "ZEMB_SIGNAL.ROOT.ID";
 
 std::vector<std::string> ListNames(const CZEMBResourceListView& list) {
   std::vector<std::string> names;
-  for (int row = 0; row < list.count(); ++row) names.push_back(list.item(row)->text().toStdString());
+  for (int row = 0; row < RowCount(list); ++row) names.push_back(RowText(list, row).toStdString());
   return names;
 }
 
@@ -44,7 +44,7 @@ TEST_F(SignalViewInFrame, ClickingAGroupShowsItsSignalsInTheChosenOrder) {
   view.Tree().ClickItem(view.Tree().FindItem("ZEMB_GROUP.cams"));
   EXPECT_EQ(view.List().CurrentGroup()->oid, "ZEMB_GROUP.cams");
   EXPECT_EQ(ListNames(view.List()), (std::vector<std::string>{"Cam10", "Cam2"}));
-  view.List().setCurrentRow(1);
+  SetCurrentRow(view.List(), 1);
   EXPECT_EQ(view.SelectedSignal()->oid, "ZEMB_SIGNAL.c2");
 }
 
@@ -85,7 +85,7 @@ TEST_F(SignalViewInFrame, ResourceMessagesFromAWorkerThreadReachTheRightViewAndR
     broadcaster.PostMsgList(messages);
   });
   worker.join();
-  ASSERT_TRUE(ProcessEventsUntil([&] { return f.MatrixList()->count() == 2 && f.SchemeTree()->FindItem("ZEMB_GROUP.plans"); }));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return RowCount(*f.MatrixList()) == 2 && f.SchemeTree()->FindItem("ZEMB_GROUP.plans"); }));
   EXPECT_EQ(ListNames(f.SignalView()->List()), (std::vector<std::string>{"Desk 1", "Desk 11", "PCs"}))
       << "the root group's additions, a rename in place and a deletion; Cam3 is in another group";
   EXPECT_NE(f.SignalView()->Tree().FindItem("ZEMB_GROUP.pcs"), nullptr) << "the new group shows in the tree";
@@ -108,8 +108,8 @@ TEST_F(ResourcePicker, ADoubleClickEndsThePickerWithTheClickedRecordAndSingleSel
   EXPECT_TRUE(picker.findChild<QWidget*>("idc1032")->isHidden());
   CZEMBResourceListView& list = picker.View().List();
   EXPECT_EQ(list.selectionMode(), QAbstractItemView::SingleSelection);
-  ASSERT_EQ(list.count(), 2);
-  list.setCurrentRow(1);
+  ASSERT_EQ(RowCount(list), 2);
+  SetCurrentRow(list, 1);
   list.ActivateRow(1);
   EXPECT_EQ(picker.result(), QDialog::Accepted);
   LORQ_RESOURCE_LIST chosen;

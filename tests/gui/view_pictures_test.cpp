@@ -70,7 +70,7 @@ TEST_F(ViewPictures, SignalViewMatrixListAndSceneTree) {
   view.Tree().ClickItem(view.Tree().FindItem("ZEMB_GROUP.cam"));
   view.Tree().setCurrentItem(view.Tree().topLevelItem(0));
   view.List().LoadGroup(view.Tree().RecordOf(view.Tree().topLevelItem(0)));
-  view.List().item(2)->setSelected(true);
+  SelectRow(view.List(), 2);
   const QImage signals = Render(view, "signal_view.png", {900, 260});
   const QRect listArea = view.List().geometry();
   EXPECT_TRUE(HasInk(signals, QRect(listArea.topLeft() + QPoint(4, 4), QSize(120, 16)))) << "the first signal";
@@ -79,7 +79,7 @@ TEST_F(ViewPictures, SignalViewMatrixListAndSceneTree) {
   CZEMBResourceListView matrices(Services(), true);
   matrices.Init(CZEMBResourceListView::kMatrixListMenu, restype::kMatrix, nullptr, nullptr);
   Render(matrices, "matrix_list.png", {500, 160});
-  EXPECT_EQ(matrices.count(), 3);
+  EXPECT_EQ(RowCount(matrices), 3);
 
   CZEMBResourceTreeView scenes(Services());
   scenes.Init(nullptr, restype::kScene, false);

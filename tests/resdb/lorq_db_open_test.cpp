@@ -249,6 +249,10 @@ TEST_F(LorqDbOpen, AStoreWithoutSomeOfTheColumnsItReadsIsReportedNamingThemAndLe
   Exec("ALTER TABLE ZEMB_VWALL DROP COLUMN [ROW];");
   Exec("ALTER TABLE zemb_vwall RENAME COLUMN [column] TO COLS;");
   Exec("ALTER TABLE SCENE_WINDOW RENAME COLUMN [Left] TO [left];");  // a name differing in case only is the same
+  Exec("ALTER TABLE ZEMB_UNIT RENAME COLUMN OID TO oid;");
+  // SQLite answers OID with the row number when no column has that name: the column is missing all the same.
+  Exec("ALTER TABLE ZEMB_SIGNAL RENAME COLUMN OID TO IDENT;");
+  Exec("ALTER TABLE OUTCHANNELPORT RENAME COLUMN OID TO DEVICE;");
   Exec("DROP TABLE SIGNALCIRCLELIST;");                                // a missing table is told as such
   raw.Close();
   const std::string before = test_support::ReadBytes(path);
@@ -258,8 +262,56 @@ TEST_F(LorqDbOpen, AStoreWithoutSomeOfTheColumnsItReadsIsReportedNamingThemAndLe
   ASSERT_EQ(problems.Problems().size(), 2u);
   EXPECT_NE(problems.Problems()[0].find("it has no table SIGNALCIRCLELIST"), std::string::npos) << problems.Problems()[0];
   EXPECT_EQ(problems.Problems()[1], "the resource store " + path +
-                                        " is damaged: it has no column ZEMB_VWALL.ROW, ZEMB_VWALL.COLUMN, "
-                                        "ZEMB_SIGNAL.NAME; the rows of those tables can be neither read nor stored whole");
+                                        " is damaged: it has no column OUTCHANNELPORT.OID, ZEMB_VWALL.ROW, "
+                                        "ZEMB_VWALL.COLUMN, ZEMB_SIGNAL.OID, ZEMB_SIGNAL.NAME; the rows of those "
+                                        "tables can be neither read nor stored whole");
   EXPECT_EQ(test_support::ReadBytes(path), before) << "nothing in the store is changed";
+}
+}  // namespace
+
+namespace {
+// Makes the file's header claim free pages its free list does not hold: a damage SQLite's quick check finds
+// and that reading the tables does not meet.
+void ClaimFreePages(const std::string& path, std::uint8_t pages) {
+  std::string bytes = test_support::ReadBytes(path);
+  ASSERT_GT(bytes.size(), 40u);
+  bytes.replace(36, 4, std::string("\0\0\0", 3) + static_cast<char>(pages));
+  test_support::WriteBytes(path, bytes);
+}
+
+// A store that fails SQLite's quick check opens and is read, is reported damaged with what SQLite found, and
+// nothing is written into it: neither its missing root rows nor what is stored through it.
+TEST_F(LorqDbOpen, AStoreThatFailsTheQuickCheckIsReportedAndReadButNotWritten) {
+  EXPECT_TRUE(store.StoreIsSound());
+  Exec("INSERT INTO ZEMB_SIGNAL (OID, NAME, GROUPID) VALUES ('ZEMB_SIGNAL.s1', 's1', 'ZEMB_SIGNAL.ROOT.ID');");
+  Exec("DELETE FROM ZEMB_GROUP WHERE OID = 'ZEMB_SCENE.ROOT.ID';");
+  raw.Close();
+  ClaimFreePages(path, 7);
+  const std::string before = test_support::ReadBytes(path);
+  test_support::ProblemCapture problems;
+  CLORQDB db;
+  EXPECT_EQ(db.Open(path), DbResult(resdb::kOk));
+  EXPECT_FALSE(db.StoreIsSound());
+  ASSERT_EQ(problems.Problems().size(), 1u);
+  EXPECT_EQ(problems.Problems()[0], "the resource store " + path +
+                                        " is damaged: SQLite's quick check finds \"Main freelist: size is 0 but "
+                                        "should be 7\"; what can be read of it is shown, and nothing is stored into "
+                                        "it in this run");
+  LORQ_RESOURCE_LIST signals;
+  EXPECT_EQ(db.ListAll(nullptr, "ZEMB_CLIENT.admin", restype::kSignal, false, signals), DbResult(resdb::kOk));
+  ASSERT_EQ(signals.size(), 1u);
+  EXPECT_EQ(signals[0]->name, "s1");
+  auto added = std::make_shared<LORQ_RESOURCE>("ZEMB_SIGNAL.s2", restype::kSignal, "s2");
+  RESULT_PAIR result;
+  db.AddRes(nullptr, "ZEMB_CLIENT.admin", "ZEMB_SIGNAL.ROOT.ID", added, result);
+  EXPECT_TRUE(result.Failed());
+  signals[0]->name = "renamed";
+  std::string group;
+  db.ModRes(nullptr, signals[0], result, group);
+  EXPECT_TRUE(result.Failed());
+  const auto transaction = db.OpenConnection();
+  ASSERT_TRUE(transaction);
+  EXPECT_NE(transaction->ExecDML("DELETE FROM ZEMB_SIGNAL"), 0);
+  EXPECT_TRUE(test_support::ReadBytes(path) == before) << "nothing in the store is changed";
 }
 }  // namespace

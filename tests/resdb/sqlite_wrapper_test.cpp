@@ -285,6 +285,49 @@ TEST_F(SqliteWrapper, CommitFailureIsReported) {
   EXPECT_EQ(db.CommitTransaction(), 0);
 }
 
+// The write gate is asked for what changes the file and only for that; what it refuses does not compile.
+TEST_F(SqliteWrapper, AWriteGateIsAskedForWhatChangesTheFileAndRefusesIt) {
+  struct CountingGate : IWriteGate {
+    bool MayWrite() override {
+      ++asked;
+      return allow;
+    }
+    int asked = 0;
+    bool allow = false;
+  };
+  auto gate = std::make_shared<CountingGate>();
+  db.SetWriteGate(gate);
+  struct Case {
+    const char* sql;
+    bool changesTheFile;
+  };
+  // The first use of a virtual table on the connection declares it, which SQLite does through its schema.
+  for (const Case& c : std::vector<Case>{{"SELECT name FROM pragma_table_info('t')", false},
+                                        {"SELECT count(*) FROM t", false},
+                                        {"INSERT INTO t VALUES ('a', 1)", true},
+                                        {"REPLACE INTO t VALUES ('a', 1)", true},
+                                        {"UPDATE t SET N = 2", true},
+                                        {"DELETE FROM t", true},
+                                        {"CREATE TABLE u (X)", true},
+                                        {"CREATE INDEX i ON t (N)", true},
+                                        {"ALTER TABLE t ADD COLUMN M", true},
+                                        {"DROP TABLE t", true},
+                                        {"CREATE TEMP TABLE scratch (X)", false},
+                                        {"INSERT INTO scratch VALUES (1)", false},
+                                        {"BEGIN TRANSACTION", false},
+                                        {"COMMIT TRANSACTION", false}}) {
+    SCOPED_TRACE(c.sql);
+    gate->asked = 0;
+    const int code = db.ExecDML(c.sql);
+    EXPECT_EQ(gate->asked > 0, c.changesTheFile);
+    EXPECT_EQ(code, c.changesTheFile ? SQLITE_AUTH : 0) << db.LastError();
+  }
+  EXPECT_EQ(Count(), 0);
+  gate->allow = true;
+  EXPECT_EQ(db.ExecDML("INSERT INTO t VALUES ('b', 2)"), 0) << db.LastError();
+  EXPECT_EQ(Count(), 1);
+}
+
 class TestStore : public CSQLiteManager {
  public:
   CppSQLite3DB& Db() { return db_; }

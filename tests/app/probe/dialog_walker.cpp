@@ -14,7 +14,6 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>

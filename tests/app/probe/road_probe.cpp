@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -121,24 +121,26 @@ class RoadProbe : public QObject {
     if (verb == "ready") {
       QMainWindow* window = MainWindow();
       QWidget* wall = WallView();
-      auto* list = window ? window->findChild<QListWidget*>("signalList") : nullptr;
+      auto* list = window ? window->findChild<QListView*>("signalList") : nullptr;
       const bool up = window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed() &&
                       wall && wall->isVisible() && list && list->isVisible();
       return up ? "yes" : "no";
     }
     if (verb == "item") {
-      auto* list = MainWindow() ? MainWindow()->findChild<QListWidget*>("signalList") : nullptr;
-      const QList<QListWidgetItem*> found = list ? list->findItems(QString::fromStdString(argument), Qt::MatchExactly)
-                                                 : QList<QListWidgetItem*>{};
+      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>("signalList") : nullptr;
+      const QModelIndexList found =
+          list ? list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, QString::fromStdString(argument), 1,
+                                      Qt::MatchExactly)
+               : QModelIndexList{};
       if (found.isEmpty()) return "none";
-      list->scrollToItem(found.front());
-      return Point(list->viewport()->mapToGlobal(list->visualItemRect(found.front()).center()));
+      list->scrollTo(found.front());
+      return Point(list->viewport()->mapToGlobal(list->visualRect(found.front()).center()));
     }
     if (verb == "listspace") {
-      auto* list = MainWindow() ? MainWindow()->findChild<QListWidget*>("signalList") : nullptr;
+      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>("signalList") : nullptr;
       if (!list) return "none";
       const QPoint corner = list->viewport()->rect().bottomRight() - QPoint(8, 8);
-      return list->itemAt(corner) ? "none" : Point(list->viewport()->mapToGlobal(corner));
+      return list->indexAt(corner).isValid() ? "none" : Point(list->viewport()->mapToGlobal(corner));
     }
     if (verb == "grid") return Grid();
     if (verb == "view") {
@@ -225,8 +227,9 @@ class RoadProbe : public QObject {
     std::string answer;
     if (auto* tree = window ? window->findChild<QTreeWidget*>(QString::fromStdString(object)) : nullptr) {
       for (QTreeWidgetItemIterator item(tree); *item; ++item) answer += (*item)->text(0).toStdString() + "|";
-    } else if (auto* list = window ? window->findChild<QListWidget*>(QString::fromStdString(object)) : nullptr) {
-      for (int row = 0; row < list->count(); ++row) answer += list->item(row)->text().toStdString() + "|";
+    } else if (auto* list = window ? window->findChild<QListView*>(QString::fromStdString(object)) : nullptr) {
+      const QAbstractItemModel* rows = list->model();
+      for (int row = 0; row < rows->rowCount(); ++row) answer += rows->index(row, 0).data().toString().toStdString() + "|";
     }
     return answer;
   }
