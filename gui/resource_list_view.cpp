@@ -114,6 +114,10 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
     setGridSize(QSize(96, 72));
     setWordWrap(true);
     setItemDelegate(new CRememberedSizeDelegate(this));
+    // Each word-wrapped name is laid out to be measured: the first rows, more than the pane shows, are
+    // measured at once and the rest in the event loop's next turns, so that the window does not wait for
+    // names out of sight.
+    setLayoutMode(QListView::Batched);
   } else {
     setViewMode(QListView::ListMode);
     setFlow(QListView::LeftToRight);
