@@ -155,6 +155,7 @@ const CSPathDevicePtr& CSPathVistor::FindOrCreateNode(SPathDevice& description, 
   // One look-up of the name for both.
   auto node = std::make_shared<CSPathDevice>(takeName ? std::move(description.name) : description.name,
                                              description.type, description.model, this, true);
+  multiSignalWatch_.GraphChanged();
   if (IsDecollatorKind(node->type)) EnterNode(multiSignalDevices_, node);
   auto hint = at;
   // A null entry (which the index lacks): no caller holds it as the last of a kind.
@@ -229,6 +230,7 @@ void CSPathVistor::Configure(CSPathDevice& node, const SPathDevice& description)
 
 void CSPathVistor::Configure(CSPathDevice& node, SPathDevice& description, bool takeOwnLists, bool newNode,
                              CSPathDevice* feederNode) {
+  multiSignalWatch_.GraphChanged();
   node.model = description.model;
   if (description.type == restype::kSignal) {
     ConfigureSignal(node, description);

@@ -118,8 +118,13 @@ std::int32_t CountAtRules(bool release, CSPathDevice& node, std::int32_t in, std
   std::int32_t answer = -1;
   if (node.inportRule) {
     CInportHeadwater source = InportHeadwater(upstream, generator);
-    answer = release ? node.inportRule->ReleaseRoute(in, inKind, out, outKind, source)
-                     : node.inportRule->OccupyRoute(in, inKind, out, outKind, source);
+    if (release) {
+      answer = node.inportRule->ReleaseRoute(in, inKind, out, outKind, source);
+    } else {
+      answer = node.inportRule->OccupyRoute(in, inKind, out, outKind, source);
+      // The rule may now serve several sources on an input of a multi-signal node that shares it.
+      if (CSPathVistor* graph = node.Owner()) graph->MultiSignalWatch().NoteRuleCounted(*node.inportRule);
+    }
   }
   if (inKind == sigtype::kIpVideo) {
     if (release) {
@@ -207,8 +212,10 @@ void OccupyHop(CSPathDevice& node, std::int32_t in, std::int32_t out, SPATH_CALL
   if (!link) return;
   ++link->useCount;
   link->ownerInput = in;
+  const bool decollator = IsDecollatorKind(node.type);
+  if (decollator && node.Owner()) node.Owner()->MultiSignalWatch().NoteOutputTaken(node);
   if (in == -1) return;
-  if (IsDecollatorKind(node.type)) {
+  if (decollator) {
     ++link->ownerCounts[in];
     node.connect(node.name, in, out, link->useCount, context);
   } else if (link->useCount < 4 || node.name.find(kAudioNamePrefix) != std::string::npos) {

@@ -85,6 +85,9 @@ class CSPathDevice final : public std::enable_shared_from_this<CSPathDevice> {
 };
 
 using CSPathDevicePtr = std::shared_ptr<CSPathDevice>;
+// Nodes by name. A key views the name of the node it maps to (an entry is re-keyed whenever its node
+// changes), so that tens of thousands of names are not held twice.
+using SPathDeviceMap = std::map<std::string_view, CSPathDevicePtr, std::less<>>;
 
 // The defaults every callback slot holds while a description gives none.
 namespace spath_defaults {

@@ -96,7 +96,9 @@ void spath_port::Occupy(std::int32_t input) const {
   if (!link) return;
   ++link->useCount;
   link->ownerInput = input;
-  if (IsDecollatorKind(node->type)) ++link->ownerCounts[input];
+  if (!IsDecollatorKind(node->type)) return;
+  ++link->ownerCounts[input];
+  if (CSPathVistor* graph = node->Owner()) graph->MultiSignalWatch().NoteOutputTaken(*node);
 }
 
 void spath_port::Release(std::int32_t input) const {

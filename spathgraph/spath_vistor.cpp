@@ -60,12 +60,12 @@ CSPathDevicePtr CSPathVistor::CreateNode(const SPathDevice& description, bool re
 }
 
 CSPathDevicePtr CSPathVistor::FindDevice(std::string_view name) const {
-  const auto found = deviceIndex_.find(name);
-  return found == deviceIndex_.end() ? nullptr : *found->second;
+  return deviceIndex_.Find(name);
 }
 
 void CSPathVistor::RegisterDevice(const CSPathDevicePtr& node) {
   if (!node) return;
+  multiSignalWatch_.GraphChanged();
   // The entry of the name goes before the node it views may.
   deviceIndex_.erase(node->name);
   const CSPathDevicePtr& entered = EnterNode(devices_, node);
@@ -86,6 +86,7 @@ const CSPathDevicePtr& CSPathVistor::EnterNode(DeviceMap& map, CSPathDevicePtr n
 RESULT_PAIR CSPathVistor::RemoveDevice(std::string_view name) {
   const auto found = devices_.find(name);
   if (found != devices_.end()) {
+    multiSignalWatch_.GraphChanged();
     found->second->disabled = true;
     // Ports that cached the node's outputs let go of them, and find a node of the same name added later.
     for (const auto& [port, link] : found->second->outputs) link->detached = true;
@@ -100,6 +101,7 @@ RESULT_PAIR CSPathVistor::RemoveDevice(std::string_view name) {
 }
 
 RESULT_PAIR CSPathVistor::ClearGraph() {
+  multiSignalWatch_.GraphChanged();
   deviceIndex_.clear();
   devices_.clear();
   multiSignalDevices_.clear();

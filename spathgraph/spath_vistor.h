@@ -9,13 +9,14 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
 #include "core/singleton.h"
 #include "core/window_records.h"
 #include "spathgraph/descriptions.h"
+#include "spathgraph/multi_signal_watch.h"
+#include "spathgraph/node_index.h"
 #include "spathgraph/port_key.h"
 #include "spathgraph/road_refs.h"
 #include "spathgraph/rule_registry.h"
@@ -36,9 +37,7 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
  public:
   // The host's resource lookup (type, OID, flag, out record); absent when the host does not export it.
   using ResourceLookup = std::function<RESULT_PAIR(std::int32_t, const std::string&, std::int32_t, LORQ_RESOURCE_PTR&)>;
-  // Nodes by name. A key views the name of the node it maps to (an entry is re-keyed whenever its node
-  // changes), so that tens of thousands of names are not held twice.
-  using DeviceMap = std::map<std::string_view, CSPathDevicePtr, std::less<>>;
+  using DeviceMap = SPathDeviceMap;
 
   CSPathVistor();
 
@@ -61,6 +60,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   const DeviceMap& Devices() const { return devices_; }
   // The decollator-kind nodes and every node with an input that carries several signals.
   const DeviceMap& MultiSignalDevices() const { return multiSignalDevices_; }
+  // What of the multi-signal nodes a request of one signal excludes, and the changes that can alter it.
+  SPathMultiSignalWatch& MultiSignalWatch() { return multiSignalWatch_; }
   const CSPathDevicePtr& IpVideoNode() const { return ipVideo_; }
   const CSPathDevicePtr& PreviewRoot() const { return previewRoot_; }
 
@@ -184,8 +185,9 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   DeviceMap devices_;
   // The nodes of devices_ by name through a hash, for the look-ups of every hop of every route; an entry
   // is made and dropped with its node's entry in devices_ (null entries have none).
-  std::unordered_map<std::string_view, const CSPathDevicePtr*> deviceIndex_;
+  SPathNodeIndex deviceIndex_;
   DeviceMap multiSignalDevices_;
+  SPathMultiSignalWatch multiSignalWatch_;  // told whenever a node is registered, configured or removed
   // Enters node under its name, replacing the entry of that name with one keyed by the new node's name.
   static const CSPathDevicePtr& EnterNode(DeviceMap& map, CSPathDevicePtr node);
   std::map<std::string, std::shared_ptr<CSPathDeviceRule>, std::less<>> deviceRules_;

@@ -1,19 +1,17 @@
 #include "spathgraph/stage_joining.h"
 
-#include "spathgraph/candidate_enumeration.h"
 #include "spathgraph/road_refs.h"
 #include "spathgraph/spath_device.h"
 #include "spathgraph/spath_vistor.h"
 
 void SeedMultiSignalExclusions(CSPathVistor& vistor, std::int32_t count, SPathNodeSet& dead, SPathNodePortSet& busy,
                                SPathNodePortSet& inputs) {
-  for (const auto& [name, node] : vistor.MultiSignalDevices()) {
-    if (!node || node->disabled) {
-      if (node) dead.insert(node.get());
-      continue;
-    }
-    ClassifyMultiSignalNode(*node, count, dead, busy, inputs);
+  // Every search of one source asks for one signal: those must not walk every multi-signal node of the graph.
+  if (count == 1) {
+    vistor.MultiSignalWatch().SeedOneSignal(vistor.MultiSignalDevices(), dead, busy, inputs);
+    return;
   }
+  for (const auto& [name, node] : vistor.MultiSignalDevices()) SeedMultiSignalNode(node, count, dead, busy, inputs);
 }
 
 bool BuildRouteEndIndex(const SPATH_ROAD_LIST& routes, SPATH_ROUTE_END_INDEX& sourceEnds,

@@ -23,7 +23,8 @@ using SPATH_ROUTE_END_INDEX = std::set<SPATH_ROUTE_END_KEY>;
 using SPATH_ROUTE_END_MAP = std::multimap<SPATH_ROUTE_END_KEY, std::size_t>;
 
 // For a request of count signals: a multi-signal device that is gone enters dead; the others mark what of
-// them cannot serve that many signals (whole nodes into dead, outputs into busy, inputs into inputs).
+// them cannot serve that many signals (whole nodes into dead, outputs into busy, inputs into inputs). The
+// sets hold nothing of those nodes yet.
 void SeedMultiSignalExclusions(CSPathVistor& vistor, std::int32_t count, SPathNodeSet& dead, SPathNodePortSet& busy,
                                SPathNodePortSet& inputs);
 
