@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -105,10 +106,23 @@ TEST(MatrixScriptProcess, ARunAfterTheProcessWasEndedBuildsTheScriptAgainInANewO
   EXPECT_EQ(none.report, "");
 }
 
+// Short only the time bounds a script is named for, two minutes elsewhere: a crash that a sanitizer takes
+// seconds to report on a busy machine must not meet the compiling bound first.
+MATRIX_SCRIPT_LIMITS BoundsFor(const bad_matrix_scripts::BAD_SCRIPT& bad) {
+  MATRIX_SCRIPT_LIMITS limits = ShortScriptBounds();
+  const auto named = [&](const char* reason) {
+    return std::any_of(bad.reasons.begin(), bad.reasons.end(),
+                       [&](const std::string& r) { return r.starts_with(reason); });
+  };
+  if (!named("compiling took longer")) limits.buildTime = 2min;
+  if (!named("the global variables' initialisers ran longer") && !named("make_code ran longer")) limits.runTime = 2min;
+  return limits;
+}
+
 TEST(MatrixScriptProcess, ScriptsThatCrashHoldOrNeverEndFailWithTheirReasonAndTheNextScriptBuilds) {
   const std::vector<pid_t> before = OwnChildren();
-  CMatrixScriptProcess process(ShortScriptBounds());
   for (const auto& bad : bad_matrix_scripts::BadScripts()) {
+    CMatrixScriptProcess process(BoundsFor(bad));
     ASSERT_LE(bad.script.size(), ShortScriptBounds().maxTextBytes) << bad.kind;
     const MATRIX_SCRIPT_BUILD built = process.Build(bad.script);
     if (bad.atSwitch) {
@@ -123,10 +137,9 @@ TEST(MatrixScriptProcess, ScriptsThatCrashHoldOrNeverEndFailWithTheirReasonAndTh
     }
     ASSERT_TRUE(process.Build(kGood).Ok()) << bad.kind;
     EXPECT_EQ(process.Run(SWITCH_ROUTES{{1, {2}}}).code, "G") << bad.kind;
+    process.Build("");  // ends nothing, and holds one process
+    EXPECT_LE(OwnChildren().size(), before.size() + 1) << bad.kind;
   }
-  process.Build("");  // ends nothing, and holds one process
-  const std::vector<pid_t> after = OwnChildren();
-  EXPECT_LE(after.size(), before.size() + 1);
 }
 
 TEST(MatrixScriptProcess, ACancelFromAnotherThreadStopsTheBuildAndAllThatFollows) {
