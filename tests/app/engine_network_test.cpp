@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -100,18 +101,28 @@ std::string DescribeNetSockets(const std::vector<NET_SOCKET_LINE>& sockets) {
   return text;
 }
 
-// A loopback port on which nothing listens: one the system gave out and took back.
-std::uint16_t RefusingLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+// A loopback port on which nothing listens, held by this process so that no test beside this one is given it.
+class RefusingLoopbackPort {
+ public:
+  RefusingLoopbackPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~RefusingLoopbackPort() { ::close(fd_); }
+  RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+  RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+};
 
 class EngineNetworkTest : public ::testing::Test {
  protected:
@@ -132,7 +143,8 @@ TEST_F(EngineNetworkTest, BrokenDevicesLeaveTheProgramRunningAndItsSocketsReachO
   sim::MatrixTcpSimulator matrix;
   sim::HestraServiceSimulator service;
   service.SetAnswer(sim::HestraServiceSimulator::ANSWER::kSilent);
-  const std::uint16_t refusing = RefusingLoopbackPort();
+  const RefusingLoopbackPort refusingPort;
+  const std::uint16_t refusing = refusingPort.Port();
   {
     stored_installation::StoredInstallation installation(work_);
     installation.AddUnitWall("hall", 2, 2, SerialUnitLink(251));

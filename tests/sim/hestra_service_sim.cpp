@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "sim/held_port.h"
 #include "sim/run_on.h"
 #include "unitproto/hestra_frames.h"
 
@@ -26,6 +27,7 @@ struct HestraServiceSimulator::STATE {
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
   asio::ip::tcp::acceptor acceptor{io};
+  asio::ip::tcp::socket holder{io};  // keeps the port while it refuses
   std::uint16_t port = 0;
   ANSWER answer = ANSWER::kStatus;
   std::int32_t status = 0;
@@ -143,6 +145,7 @@ HestraServiceSimulator::~HestraServiceSimulator() {
   RunOn(state_->io, [s = state_.get()] {
     asio::error_code ignored;
     s->acceptor.close(ignored);
+    s->holder.close(ignored);
     for (const auto& connection : s->connections) connection->socket.close(ignored);
     s->connections.clear();
   });
@@ -168,6 +171,7 @@ void HestraServiceSimulator::Refuse() {
   RunOn(state_->io, [s = state_.get()] {
     asio::error_code ignored;
     s->acceptor.close(ignored);
+    HoldPort(s->holder, s->port);
   });
 }
 

@@ -4,6 +4,7 @@
 #include <list>
 #include <thread>
 
+#include "sim/held_port.h"
 #include "sim/run_on.h"
 
 namespace sim {
@@ -17,6 +18,7 @@ struct MatrixTcpSimulator::STATE {
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
   asio::ip::tcp::acceptor acceptor{io};
+  asio::ip::tcp::socket holder{io};  // keeps the port while it refuses
   std::uint16_t port = 0;
   MODE mode = MODE::kAccept;
   struct CONNECTION {
@@ -80,6 +82,7 @@ struct MatrixTcpSimulator::STATE {
   void StopListening() {
     asio::error_code ignored;
     acceptor.close(ignored);
+    holder.close(ignored);
     fillers.clear();
   }
 
@@ -132,7 +135,9 @@ void MatrixTcpSimulator::SetMode(MODE mode) {
     if (s->mode == mode) return;
     s->StopListening();
     s->mode = mode;
-    if (mode == MODE::kAccept) {
+    if (mode == MODE::kRefuse) {
+      HoldPort(s->holder, s->port);
+    } else if (mode == MODE::kAccept) {
       s->Listen(asio::socket_base::max_listen_connections);
       s->Accept();
     } else if (mode == MODE::kNeverAccept) {

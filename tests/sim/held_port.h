@@ -1,0 +1,18 @@
+#pragma once
+// A loopback TCP port that refuses connections yet stays this process's: a socket bound to it that never
+// listens. A port that is merely closed can be handed to a listener of another test running beside this one,
+// whose program would then reach this test's simulator, or this test's program that one.
+#include <asio.hpp>
+#include <cstdint>
+
+namespace sim {
+
+inline void HoldPort(asio::ip::tcp::socket& holder, std::uint16_t port) {
+  asio::error_code ignored;
+  holder.close(ignored);
+  holder.open(asio::ip::tcp::v4(), ignored);
+  holder.set_option(asio::socket_base::reuse_address(true), ignored);
+  holder.bind({asio::ip::make_address("127.0.0.1"), port}, ignored);
+}
+
+}  // namespace sim
