@@ -106,6 +106,8 @@ TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatRanOu
   ScopedHost host;
   DebugCapture debug;
   DEFAULT_CONTROLLER_OPTIONS options;
+  // Only the endless initialiser meets a bound: the crash must not meet the compiling bound on a busy machine.
+  options.scriptLimits.buildTime = std::chrono::minutes(2);
   options.scriptLimits.runTime = 300ms;
   const struct {
     const char* model;
@@ -137,7 +139,8 @@ TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWo
   DebugCapture debug;
   test_support::DeviceNoticeCapture notices;
   DEFAULT_CONTROLLER_OPTIONS options;
-  options.scriptLimits.runTime = 300ms;
+  // Long enough for the switches that end, however busy the machine.
+  options.scriptLimits.runTime = 2000ms;
   const auto notice = [](DeviceFault fault, const std::string& detail) {
     return platform::DEVICE_NOTICE{DeviceKind::kMatrixModel, "Flaky", "", fault, detail};
   };
@@ -152,8 +155,8 @@ TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWo
     EXPECT_EQ(notices.Take(), std::vector{notice(DeviceFault::kNone, "")});
 
     controller.Switch({{9, {2}}}, 0, nullptr);
-    EXPECT_EQ(notices.Take(), std::vector{notice(DeviceFault::kScriptFailed, "make_code ran longer than 300 ms")});
-    EXPECT_NE(debug.Text().find("The switch script of matrix model \"Flaky\" failed (make_code ran longer than 300 ms)"),
+    EXPECT_EQ(notices.Take(), std::vector{notice(DeviceFault::kScriptFailed, "make_code ran longer than 2000 ms")});
+    EXPECT_NE(debug.Text().find("The switch script of matrix model \"Flaky\" failed (make_code ran longer than 2000 ms)"),
               std::string::npos)
         << debug.Text();
     EXPECT_NE(debug.Text().find("Probably it timed out."), std::string::npos);
