@@ -28,10 +28,15 @@ std::vector<pid_t> OwnChildren() {
   return children;
 }
 
-MATRIX_SCRIPT_LIMITS ShortScriptBounds() {
+// The bound a test is about: many times what a script that ends takes, even under the sanitizers on a busy
+// machine. The bounds it is not about are ample, so that only the tested one can trip.
+constexpr std::chrono::milliseconds kTestedBound = 2s;
+constexpr std::chrono::milliseconds kAmpleBound = 2min;
+
+MATRIX_SCRIPT_LIMITS ScriptBounds(std::chrono::milliseconds build, std::chrono::milliseconds run) {
   MATRIX_SCRIPT_LIMITS limits;
-  limits.buildTime = 500ms;
-  limits.runTime = 500ms;
+  limits.buildTime = build;
+  limits.runTime = run;
   return limits;
 }
 
@@ -45,20 +50,20 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
   } cases[] = {
       {"crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)"},
       {"exit", ScriptOutcome::kEnded, "the script process exited with code 7"},
-      {"hang", ScriptOutcome::kTimedOut, "compiling took longer than 500 ms"},
-      {"ignore-term", ScriptOutcome::kTimedOut, "compiling took longer than 500 ms"},
+      {"hang", ScriptOutcome::kTimedOut, "compiling took longer than 2000 ms"},
+      {"ignore-term", ScriptOutcome::kTimedOut, "compiling took longer than 2000 ms"},
       {"garbage", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"huge", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"wrong", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"close", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)"},
       {"ok:crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)"},
-      {"ok:hang", ScriptOutcome::kTimedOut, "make_code ran longer than 500 ms"},
+      {"ok:hang", ScriptOutcome::kTimedOut, "make_code ran longer than 2000 ms"},
       {"ok:garbage", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"ok:huge", ScriptOutcome::kEnded, "the script process answered garbage"},
       {"ok:half", ScriptOutcome::kEnded, "the script process exited with code 0"},
   };
   const std::vector<pid_t> before = OwnChildren();
-  CMatrixScriptProcess process(ShortScriptBounds(), ZEMB_FAKE_SCRIPT_HOST);
+  CMatrixScriptProcess process(ScriptBounds(kTestedBound, kTestedBound), ZEMB_FAKE_SCRIPT_HOST);
   for (const auto& c : cases) {
     const std::string_view script = c.script;
     const MATRIX_SCRIPT_BUILD built = process.Build(script);
@@ -89,7 +94,7 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
 }
 
 TEST(MatrixScriptProcess, ARunAfterTheProcessWasEndedBuildsTheScriptAgainInANewOne) {
-  CMatrixScriptProcess process(ShortScriptBounds());
+  CMatrixScriptProcess process(ScriptBounds(kAmpleBound, kTestedBound));
   ASSERT_TRUE(process.Build("uint calls = 0;" + bad_matrix_scripts::MakeCode(
                                                     "if (inputs[0] == 9) while (true) {} code = 'n' + (calls++);"))
                   .Ok());
@@ -106,24 +111,22 @@ TEST(MatrixScriptProcess, ARunAfterTheProcessWasEndedBuildsTheScriptAgainInANewO
   EXPECT_EQ(none.report, "");
 }
 
-// Short only the time bounds a script is named for, two minutes elsewhere: a crash that a sanitizer takes
-// seconds to report on a busy machine must not meet the compiling bound first.
+// Only the time bounds a script is named for are tested: a crash that a sanitizer takes seconds to report on
+// a busy machine must not meet the compiling bound first.
 MATRIX_SCRIPT_LIMITS BoundsFor(const bad_matrix_scripts::BAD_SCRIPT& bad) {
-  MATRIX_SCRIPT_LIMITS limits = ShortScriptBounds();
   const auto named = [&](const char* reason) {
     return std::any_of(bad.reasons.begin(), bad.reasons.end(),
                        [&](const std::string& r) { return r.starts_with(reason); });
   };
-  if (!named("compiling took longer")) limits.buildTime = 2min;
-  if (!named("the global variables' initialisers ran longer") && !named("make_code ran longer")) limits.runTime = 2min;
-  return limits;
+  const bool runs = named("the global variables' initialisers ran longer") || named("make_code ran longer");
+  return ScriptBounds(named("compiling took longer") ? kTestedBound : kAmpleBound, runs ? kTestedBound : kAmpleBound);
 }
 
 TEST(MatrixScriptProcess, ScriptsThatCrashHoldOrNeverEndFailWithTheirReasonAndTheNextScriptBuilds) {
   const std::vector<pid_t> before = OwnChildren();
   for (const auto& bad : bad_matrix_scripts::BadScripts()) {
     CMatrixScriptProcess process(BoundsFor(bad));
-    ASSERT_LE(bad.script.size(), ShortScriptBounds().maxTextBytes) << bad.kind;
+    ASSERT_LE(bad.script.size(), MATRIX_SCRIPT_LIMITS{}.maxTextBytes) << bad.kind;
     const MATRIX_SCRIPT_BUILD built = process.Build(bad.script);
     if (bad.atSwitch) {
       ASSERT_TRUE(built.Ok()) << bad.kind << ": " << built.failure;
@@ -160,7 +163,7 @@ TEST(MatrixScriptProcess, ACancelFromAnotherThreadStopsTheBuildAndAllThatFollows
 }
 
 TEST(MatrixScriptProcess, AProgramThatCannotBeStartedFailsTheBuildWithTheReason) {
-  CMatrixScriptProcess process(ShortScriptBounds(), "/nonexistent/zemb_script_host");
+  CMatrixScriptProcess process(ScriptBounds(kTestedBound, kTestedBound), "/nonexistent/zemb_script_host");
   const MATRIX_SCRIPT_BUILD built = process.Build(kGood);
   EXPECT_EQ(built.outcome, ScriptOutcome::kEnded);
   EXPECT_EQ(built.failure,
