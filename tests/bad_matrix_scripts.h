@@ -41,7 +41,7 @@ inline std::string ChainName(int i) {
   return name;
 }
 
-// Links of the form the piece makes of (name i, name i + 1), as many as fit in bytes, and the last name's
+// Links of the form link makes of (name i, name i + 1), as many as fit in bytes, and the last name's
 // own form; each is initialised from the one after it.
 template <typename Link, typename Last>
 std::string Chain(std::size_t bytes, Link link, Last last) {

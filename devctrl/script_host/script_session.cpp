@@ -25,7 +25,7 @@ struct SESSION_THREAD_RELEASE {
   ~SESSION_THREAD_RELEASE() { asThreadCleanup(); }
 };
 
-// The Part's words for a failed build, then the reason.
+// The words the log has always given a failed build, then the reason.
 std::string BuildFailureReport(const MATRIX_SCRIPT_RESULT& result) {
   switch (result.outcome) {
     case MATRIX_SCRIPT_OUTCOME::kNoSection: return "\nAddScriptSection() failed.\n";
