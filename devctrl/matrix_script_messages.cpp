@@ -1,5 +1,7 @@
 #include "devctrl/matrix_script_messages.h"
 
+#include <type_traits>
+
 namespace {
 
 class ScriptFrameWriter {
@@ -77,36 +79,46 @@ class ScriptFrameReader {
   bool ok_ = true;
 };
 
+// The limits a build carries, in their order on the wire: writer and reader walk this one list.
+template <class Limits, class Field>
+void EachLimit(Limits& limits, Field&& field) {
+  field(limits.maxRepeat);
+  field(limits.maxCmdDelayMs);
+  field(limits.maxSwitchDelayMs);
+  field(limits.maxCodeBytes);
+  field(limits.maxTextBytes);
+  field(limits.maxBracketNesting);
+  field(limits.maxTypeNesting);
+  field(limits.maxConditionals);
+  field(limits.maxOperators);
+  field(limits.maxControls);
+  field(limits.maxMemoryBytes);
+  field(limits.maxScriptObjects);
+  field(limits.maxCallDepth);
+}
+
+// A limit of eight bytes goes as U64, one of four as U32.
 void WriteLimits(ScriptFrameWriter& out, const MATRIX_SCRIPT_LIMITS& limits) {
-  out.U32(static_cast<std::uint32_t>(limits.maxRepeat));
-  out.U32(limits.maxCmdDelayMs);
-  out.U32(limits.maxSwitchDelayMs);
-  out.U64(limits.maxCodeBytes);
-  out.U64(limits.maxTextBytes);
-  out.U32(limits.maxBracketNesting);
-  out.U32(limits.maxTypeNesting);
-  out.U32(limits.maxConditionals);
-  out.U32(limits.maxOperators);
-  out.U32(limits.maxControls);
-  out.U64(limits.maxMemoryBytes);
-  out.U32(limits.maxScriptObjects);
-  out.U32(limits.maxCallDepth);
+  EachLimit(limits, [&out](const auto& value) {
+    using T = std::remove_cvref_t<decltype(value)>;
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8);
+    if constexpr (sizeof(T) == 8) {
+      out.U64(static_cast<std::uint64_t>(value));
+    } else {
+      out.U32(static_cast<std::uint32_t>(value));
+    }
+  });
 }
 
 void ReadLimits(ScriptFrameReader& in, MATRIX_SCRIPT_LIMITS& limits) {
-  limits.maxRepeat = static_cast<std::int32_t>(in.U32());
-  limits.maxCmdDelayMs = in.U32();
-  limits.maxSwitchDelayMs = in.U32();
-  limits.maxCodeBytes = in.U64();
-  limits.maxTextBytes = in.U64();
-  limits.maxBracketNesting = in.U32();
-  limits.maxTypeNesting = in.U32();
-  limits.maxConditionals = in.U32();
-  limits.maxOperators = in.U32();
-  limits.maxControls = in.U32();
-  limits.maxMemoryBytes = in.U64();
-  limits.maxScriptObjects = in.U32();
-  limits.maxCallDepth = in.U32();
+  EachLimit(limits, [&in](auto& value) {
+    using T = std::remove_cvref_t<decltype(value)>;
+    if constexpr (sizeof(T) == 8) {
+      value = static_cast<T>(in.U64());
+    } else {
+      value = static_cast<T>(in.U32());
+    }
+  });
 }
 
 }  // namespace
