@@ -61,12 +61,7 @@ void CMatrixModelScript::StartBuild(std::string script) {
 
 void CMatrixModelScript::BuildNow(const std::string& script) {
   const MATRIX_SCRIPT_BUILD build = process_.Build(script);
-  bool stopping = false;
-  {
-    std::lock_guard lock(mutex_);
-    stopping = stopping_;
-  }
-  if (!stopping) {
+  if (!Stopping()) {
     for (const std::string& note : build.notes) platform::DebugOutput(note);
     Tell(build.Ok() ? platform::DeviceFault::kNone : platform::DeviceFault::kScriptNotUsed, build.failure);
   }
@@ -76,6 +71,11 @@ void CMatrixModelScript::BuildNow(const std::string& script) {
     --buildsPending_;
   }
   changed_.notify_all();
+}
+
+bool CMatrixModelScript::Stopping() {
+  std::lock_guard lock(mutex_);
+  return stopping_;
 }
 
 void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) const {
@@ -101,13 +101,8 @@ MATRIX_SCRIPT_RUN CMatrixModelScript::Run(const SWITCH_ROUTES& routes) {
   std::future<MATRIX_SCRIPT_RUN> result = done.get_future();
   Post([&] {
     MATRIX_SCRIPT_RUN run = process_.Run(routes);
-    bool stopping = false;
-    {
-      std::lock_guard lock(mutex_);
-      stopping = stopping_;
-    }
     // A run without a script (its build failed) has nothing to say.
-    if (!stopping && (run.Ok() || !run.failure.empty())) {
+    if (!Stopping() && (run.Ok() || !run.failure.empty())) {
       Tell(run.Ok() ? platform::DeviceFault::kNone : platform::DeviceFault::kScriptFailed, run.failure);
     }
     done.set_value(std::move(run));

@@ -48,6 +48,7 @@ class CMatrixModelScript {
   void Post(std::function<void()> job);
   void Work();
   void BuildNow(const std::string& script);
+  bool Stopping();  // once the destructor began, what finishes is not reported
   // The debug output's line on a failure, and the model's notice (kNone: it works).
   void Tell(platform::DeviceFault fault, const std::string& reason) const;
 
