@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/device_notice.h"
+
 extern char** environ;
 
 namespace platform {
@@ -20,8 +22,6 @@ namespace {
 
 // How long a child whose link was closed gets to end by itself before it is killed.
 constexpr std::chrono::milliseconds kEndGrace{2000};
-
-std::string SystemText(int error) { return ::strerrordesc_np(error) ? ::strerrordesc_np(error) : "unknown error"; }
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -76,14 +76,14 @@ pid_t ThisProcessId() { return ::getpid(); }
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args) {
   int ends[2] = {-1, -1};
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
-    startFailure_ = SystemText(errno);
+    startFailure_ = ErrorText(errno);
     return;
   }
   link_ = ends[0];
   int childEnd = AboveThree(ends[1]);
   cancel_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (childEnd < 0 || cancel_ < 0) {
-    startFailure_ = SystemText(errno);
+    startFailure_ = ErrorText(errno);
     CloseFd(childEnd);
     CloseFd(link_);
     return;
@@ -110,7 +110,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
   const int spawned = ::posix_spawn(&pid, argStore.front().c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
   CloseFd(childEnd);
   if (spawned != 0) {
-    startFailure_ = SystemText(spawned);
+    startFailure_ = ErrorText(spawned);
     CloseFd(link_);
     return;
   }
