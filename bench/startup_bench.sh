@@ -117,8 +117,27 @@ start_once() {
     >>"$folder/runs.$way"
 }
 
+# The instructions of a callgrind dump $1 by where they ran: SQLite, zemb's own code (every function with a
+# source line outside the system's libraries, with what the compiler put inline of the C++ library), the C
+# and C++ libraries with the loader, the heap, and Qt with the other libraries; "sqlite own libc heap
+# others", in millions.
+split_of() {
+  callgrind_annotate --inclusive=no --auto=no --threshold=100 "$1" 2>/dev/null | awk '
+    /^ *[0-9,]+ \(/ && !/PROGRAM TOTALS/ {
+      n = $1; gsub(",", "", n)
+      where = "others"
+      if ($0 ~ /libsqlite3/) where = "sqlite"
+      else if ($0 ~ /libmimalloc|libjemalloc/) where = "heap"
+      else if ($0 ~ /libc\.so|ld-linux|libstdc\+\+|libm\.so|libgcc_s|%\) +\.\//) where = "libc"
+      else if ($0 ~ /\/zemb\]/ || ($0 ~ /%\) +\// && $0 !~ /\.so[.0-9]*\]/)) where = "own"
+      part[where] += n
+    }
+    END { printf "%.1f %.1f %.1f %.1f %.1f", part["sqlite"] / 1e6, part["own"] / 1e6, part["libc"] / 1e6,
+                 part["heap"] / 1e6, part["others"] / 1e6; print "" }'
+}
+
 # One start in the folders under $1, the way $2, under callgrind; prints the instructions executed until
-# the main window maps.
+# the main window maps, and writes their split (split_of) to $1/split.$2.
 count_instructions() {
   local folder=$1 way=$2 counts="$1/callgrind.out"
   drain
@@ -130,6 +149,7 @@ count_instructions() {
   if await_main_window 600 >/dev/null; then
     callgrind_control --dump "$pid" >/dev/null 2>&1 || true
     instructions=$(awk '/^summary:/ {print $2; exit}' "$counts.$pid.1" 2>/dev/null || true)
+    [[ -s $counts.$pid.1 ]] && split_of "$counts.$pid.1" >"$folder/split.$way"
   else
     echo "no main window of zemb under valgrind in $folder within ten minutes" >&2
   fi
@@ -195,3 +215,20 @@ for store in "${stores[@]}"; do
     "${counted[$store.autolaunch]}" "$(ratio "${counted[$store.autolaunch]}" "${counted[empty.autolaunch]}")" \
     "$(ratio "${counted[$store.autolaunch]}" "${counted[$store.no-bus]}")"
 done
+# What each store adds to the empty store's start, by where it ran: SQLite's share is what reading the stored
+# records costs the library alone.
+if [[ -s $root/empty/split.no-bus ]]; then
+  echo "added to the empty store's start (no-bus), millions of instructions: SQLite, zemb's own code, C/C++ libraries, heap, Qt and others"
+  read -r -a empty_split <"$root/empty/split.no-bus"
+  for store in "${stores[@]:1}"; do
+    [[ -s $root/$store/split.no-bus ]] || continue
+    read -r -a split <"$root/$store/split.no-bus"
+    printf '%-6s store: sqlite %+.1f, own %+.1f, libc %+.1f, heap %+.1f, others %+.1f (SQLite alone %s the empty start)\n' "$store" \
+      "$(awk -v a="${split[0]}" -v b="${empty_split[0]}" 'BEGIN {print a - b}')" \
+      "$(awk -v a="${split[1]}" -v b="${empty_split[1]}" 'BEGIN {print a - b}')" \
+      "$(awk -v a="${split[2]}" -v b="${empty_split[2]}" 'BEGIN {print a - b}')" \
+      "$(awk -v a="${split[3]}" -v b="${empty_split[3]}" 'BEGIN {print a - b}')" \
+      "$(awk -v a="${split[4]}" -v b="${empty_split[4]}" 'BEGIN {print a - b}')" \
+      "$(awk -v a="${split[0]}" -v b="${empty_split[0]}" -v e="${counted[empty.no-bus]}" 'BEGIN {if (e + 0 > 0) printf "%.2fx", (a - b) * 1e6 / e; else print "?"}')"
+  done
+fi
