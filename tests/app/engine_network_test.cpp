@@ -4,7 +4,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/held_port.h"
 #include "sim/hestra_service_sim.h"
 #include "sim/matrix_net_sim.h"
 #include "sim/serial_unit_sim.h"
@@ -101,29 +101,6 @@ std::string DescribeNetSockets(const std::vector<NET_SOCKET_LINE>& sockets) {
   return text;
 }
 
-// A loopback port on which nothing listens, held by this process so that no test beside this one is given it.
-class RefusingLoopbackPort {
- public:
-  RefusingLoopbackPort() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~RefusingLoopbackPort() { ::close(fd_); }
-  RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
-  RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
-  std::uint16_t Port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  std::uint16_t port_ = 0;
-};
-
 class EngineNetworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,8 +120,10 @@ TEST_F(EngineNetworkTest, BrokenDevicesLeaveTheProgramRunningAndItsSocketsReachO
   sim::MatrixTcpSimulator matrix;
   sim::HestraServiceSimulator service;
   service.SetAnswer(sim::HestraServiceSimulator::ANSWER::kSilent);
-  const RefusingLoopbackPort refusingPort;
-  const std::uint16_t refusing = refusingPort.Port();
+  asio::io_context io;
+  asio::ip::tcp::socket refusingPort(io);  // held, so that no test beside this one is given it
+  const std::uint16_t refusing = sim::HoldPort(refusingPort, 0);
+  ASSERT_NE(refusing, 0);
   {
     stored_installation::StoredInstallation installation(work_);
     installation.AddUnitWall("hall", 2, 2, SerialUnitLink(251));
