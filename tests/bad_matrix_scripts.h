@@ -8,6 +8,11 @@
 
 namespace bad_matrix_scripts {
 
+// How the program's reasons for its three time bounds begin.
+inline constexpr const char* kCompilingBound = "compiling took longer than";
+inline constexpr const char* kInitialisersBound = "the global variables' initialisers ran longer than";
+inline constexpr const char* kMakeCodeBound = "make_code ran longer than";
+
 struct BAD_SCRIPT {
   std::string kind;      // a few words, usable as a model name
   std::string script;
@@ -66,8 +71,7 @@ inline std::vector<BAD_SCRIPT> BadScripts() {
       [](int i) { return "enum " + ChainName(i) + "{" + ChainName(i) + "_=0}"; });
   // However fast the machine compiles a chain, its initialisers do not end.
   const std::string forever = "uint Forever() { while (true) {} return 0; } uint x = Forever();";
-  const std::vector<std::string> chainReasons{"compiling took longer than",
-                                              "the global variables' initialisers ran longer than"};
+  const std::vector<std::string> chainReasons{kCompilingBound, kInitialisersBound};
   // findFirst compares the 1 MiB needle at each place of the 2 MiB text: for seconds, in one native call.
   const std::string find = "string hay = mk(1 << 21); string needle = mk(1 << 20) + 'b'; ";
   return {
@@ -83,12 +87,12 @@ inline std::vector<BAD_SCRIPT> BadScripts() {
       {"Chain of enum values", enums + forever + MakeCode("code = 'A';"), chainReasons},
       {"Search in an initialiser", kMakeText + (find + "int x = hay.findFirst(needle);") +
                                        MakeCode("code = 'A';"),
-       {"the global variables' initialisers ran longer than"}},
+       {kInitialisersBound}},
       {"Endless initialiser", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"),
-       {"the global variables' initialisers ran longer than"}},
-      {"Search at a switch", kMakeText + MakeCode(find + "code = 'x' + hay.findFirst(needle);"), {"make_code ran longer than"},
+       {kInitialisersBound}},
+      {"Search at a switch", kMakeText + MakeCode(find + "code = 'x' + hay.findFirst(needle);"), {kMakeCodeBound},
        true},
-      {"Endless switch", MakeCode("code = 'A'; while (true) {}"), {"make_code ran longer than"}, true},
+      {"Endless switch", MakeCode("code = 'A'; while (true) {}"), {kMakeCodeBound}, true},
       {"Deep recursion", "uint Deeper(uint n) { return Deeper(n + 1) + 1; }" + MakeCode("code = 'A' + Deeper(0);"),
        {"The script ended with an exception."}, true},
   };

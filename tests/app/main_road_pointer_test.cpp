@@ -585,8 +585,8 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
     // The program's own time bounds hold here: where a sanitizer takes seconds to report a crash on a busy
     // machine, the script may be named for the bound it met first (the script process's tests give each
     // script only its own bound).
-    for (const char* deadline : {"compiling took longer than", "the global variables' initialisers ran longer than",
-                                 "make_code ran longer than"}) {
+    for (const char* deadline : {bad_matrix_scripts::kCompilingBound, bad_matrix_scripts::kInitialisersBound,
+                                 bad_matrix_scripts::kMakeCodeBound}) {
       script.reasons.emplace_back(deadline);
     }
     const std::string named = "The switch script of matrix model \"" + script.kind + "\" " +

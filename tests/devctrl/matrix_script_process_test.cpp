@@ -118,8 +118,9 @@ MATRIX_SCRIPT_LIMITS BoundsFor(const bad_matrix_scripts::BAD_SCRIPT& bad) {
     return std::any_of(bad.reasons.begin(), bad.reasons.end(),
                        [&](const std::string& r) { return r.starts_with(reason); });
   };
-  const bool runs = named("the global variables' initialisers ran longer") || named("make_code ran longer");
-  return ScriptBounds(named("compiling took longer") ? kTestedBound : kAmpleBound, runs ? kTestedBound : kAmpleBound);
+  const bool runs = named(bad_matrix_scripts::kInitialisersBound) || named(bad_matrix_scripts::kMakeCodeBound);
+  return ScriptBounds(named(bad_matrix_scripts::kCompilingBound) ? kTestedBound : kAmpleBound,
+                      runs ? kTestedBound : kAmpleBound);
 }
 
 TEST(MatrixScriptProcess, ScriptsThatCrashHoldOrNeverEndFailWithTheirReasonAndTheNextScriptBuilds) {
