@@ -219,16 +219,13 @@ done
 # records costs the library alone.
 if [[ -s $root/empty/split.no-bus ]]; then
   echo "added to the empty store's start (no-bus), millions of instructions: SQLite, zemb's own code, C/C++ libraries, heap, Qt and others"
-  read -r -a empty_split <"$root/empty/split.no-bus"
   for store in "${stores[@]:1}"; do
     [[ -s $root/$store/split.no-bus ]] || continue
-    read -r -a split <"$root/$store/split.no-bus"
-    printf '%-6s store: sqlite %+.1f, own %+.1f, libc %+.1f, heap %+.1f, others %+.1f (SQLite alone %s the empty start)\n' "$store" \
-      "$(awk -v a="${split[0]}" -v b="${empty_split[0]}" 'BEGIN {print a - b}')" \
-      "$(awk -v a="${split[1]}" -v b="${empty_split[1]}" 'BEGIN {print a - b}')" \
-      "$(awk -v a="${split[2]}" -v b="${empty_split[2]}" 'BEGIN {print a - b}')" \
-      "$(awk -v a="${split[3]}" -v b="${empty_split[3]}" 'BEGIN {print a - b}')" \
-      "$(awk -v a="${split[4]}" -v b="${empty_split[4]}" 'BEGIN {print a - b}')" \
-      "$(awk -v a="${split[0]}" -v b="${empty_split[0]}" -v e="${counted[empty.no-bus]}" 'BEGIN {if (e + 0 > 0) printf "%.2fx", (a - b) * 1e6 / e; else print "?"}')"
+    awk -v store="$store" -v empty="${counted[empty.no-bus]}" '
+      NR == FNR { split($0, e); next }
+      { printf "%-6s store: sqlite %+.1f, own %+.1f, libc %+.1f, heap %+.1f, others %+.1f (SQLite alone %s the empty start)\n",
+               store, $1 - e[1], $2 - e[2], $3 - e[3], $4 - e[4], $5 - e[5],
+               (empty + 0 > 0 ? sprintf("%.2fx", ($1 - e[1]) * 1e6 / empty) : "?") }' \
+      "$root/empty/split.no-bus" "$root/$store/split.no-bus"
   done
 fi
