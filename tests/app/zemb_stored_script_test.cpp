@@ -105,6 +105,7 @@ TEST(ZembStoredScripts, AScriptTheLegacyCodePageCannotHoldIsNamedOnTheStatusLine
   EXPECT_TRUE(zemb_process::WaitUntil(
       [&] { return test_support::ReadBytes(errFile).find("zemb: " + line + "\n") != std::string::npos; }))
       << test_support::ReadBytes(errFile);
+  EXPECT_EQ(probe.Ask("window script_not_in_code_page"), "saved");
   zemb_process::StopProcess(pid, 60s);
 }
 
