@@ -143,14 +143,16 @@ inline std::vector<std::pair<std::string, std::string>> SeedMatrixScripts() {
 
 inline std::string Hex(std::string_view bytes) { return MatrixCommandHex(bytes); }
 
-// A matrix of the model, named after it, on the link.
-inline LORQ_RESOURCE_PTR MatrixOfModel(const std::string& model, const std::string& control = "UDP://127.0.0.1:9") {
+// A matrix of the model, named after it, on the link, with those extra settings.
+inline LORQ_RESOURCE_PTR MatrixOfModel(const std::string& model, const std::string& control = "UDP://127.0.0.1:9",
+                                       TEXT_MAP extra = {}) {
   auto matrix = std::make_shared<MATRIX_RESOURCE>();
   matrix->oid = "ZEMB_MATRIX." + model;
   matrix->type = restype::kMatrix;
   matrix->name = model;
   matrix->model = model;
   matrix->ctrlstring = control;
+  matrix->extra = std::move(extra);
   return matrix;
 }
 

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 
+#include "bad_matrix_scripts.h"
 #include "devctrl/default_controller.h"
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_script_runner.h"
@@ -22,8 +23,7 @@ using devctrl_test::ScopedHost;
 using Strings = std::vector<std::string>;
 
 std::string PacedScript(const std::string& globals, const std::string& body) {
-  return globals + "\nvoid make_code(const array<uint> &in inputs, const array<array<uint>> &in outputs, "
-                   "string &out code) {\n" + body + "\n}\n";
+  return globals + bad_matrix_scripts::MakeCode(body);
 }
 
 // make_code appends the separator count times (the commands empty), then the tail.
