@@ -1,43 +1,37 @@
 #include "platform/stop_latch.h"
 
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <thread>
+#include <climits>
+#include <ctime>
 
 namespace platform {
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr auto kFlagLookEvery = std::chrono::milliseconds(10);
-static_assert(std::atomic<bool>::is_always_lock_free, "Set runs in signal handlers");
+
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free && sizeof(std::atomic<std::uint32_t>) == 4,
+              "the latch's word is a futex, set in signal handlers");
+
+std::uint32_t* FutexWord(std::atomic<std::uint32_t>& word) { return reinterpret_cast<std::uint32_t*>(&word); }
 }  // namespace
 
-StopLatch::StopLatch() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-
 void StopLatch::Set() noexcept {
-  set_.store(true);
-  if (wake_.get() < 0) return;
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = ::write(wake_.get(), &one, sizeof one);
+  set_.store(1);
+  ::syscall(SYS_futex, FutexWord(set_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 bool StopLatch::Pause(Clock::duration duration) const {
   const Clock::time_point end = Clock::now() + duration;
-  // The event is never read: once set it stays readable and ends every later pause too.
+  // A wait ends when woken, when its time is up, on a signal, or at once when the word is no longer 0; each
+  // goes round again to look.
   for (Clock::duration left = duration; !IsSet(); left = end - Clock::now()) {
     if (left <= Clock::duration::zero()) return true;
-    if (wake_.get() < 0) {
-      std::this_thread::sleep_for(std::min<Clock::duration>(left, kFlagLookEvery));
-      continue;
-    }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
     const timespec timeout{static_cast<time_t>(seconds.count()),
                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-    pollfd wake{wake_.get(), POLLIN, 0};
-    if (::ppoll(&wake, 1, &timeout, nullptr) > 0) return false;
+    ::syscall(SYS_futex, FutexWord(set_), FUTEX_WAIT_PRIVATE, 0, &timeout, nullptr, 0);
   }
   return false;
 }

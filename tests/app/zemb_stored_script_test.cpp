@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -62,6 +63,17 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
     ended = waitpid(pid, &status, WNOHANG) == pid;
     return ended || zemb_process::CatchesTerminationSignals(pid);
   });
+  // The scripts are built beside the window: their names come once each build is refused.
+  const auto named = [&](const std::string& err, const char* model) {
+    return err.find("The switch script of matrix model \"" + std::string(model) +
+                    "\" is not used (a statement of the script holds more than 64 operators)") != std::string::npos;
+  };
+  if (shown && !ended) {
+    zemb_process::WaitUntil([&] {
+      const std::string err = test_support::ReadBytes(errFile);
+      return std::all_of(std::begin(chains), std::end(chains), [&](const auto& chain) { return named(err, chain.model); });
+    });
+  }
   if (!ended) {
     kill(pid, shown ? SIGTERM : SIGKILL);
     if (!zemb_process::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
@@ -72,12 +84,7 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
   const std::string err = test_support::ReadBytes(errFile);
   ASSERT_TRUE(shown && !ended) << "zemb showed no window\n" << err;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
-  for (const auto& chain : chains) {
-    EXPECT_NE(err.find("The switch script of matrix model \"" + std::string(chain.model) +
-                       "\" is not used (a statement of the script holds more than 64 operators)"),
-              std::string::npos)
-        << chain.model << "\n" << err;
-  }
+  for (const auto& chain : chains) EXPECT_TRUE(named(err, chain.model)) << chain.model << "\n" << err;
 }
 
 TEST(ZembStoredScripts, AScriptTheLegacyCodePageCannotHoldIsNamedOnTheStatusLineAndStandardError) {
