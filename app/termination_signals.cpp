@@ -16,10 +16,14 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/stop_latch.h"
+
 namespace {
 
-// The signal handler only writes one byte into this pair; the window's thread reads it.
+// The signal handler only writes one byte into this pair; the window's thread reads it. It also sets the
+// program's stop latch, so that the pauses of a device operation the window's thread is in end at once.
 int g_signalPipe[2] = {-1, -1};
+platform::StopLatch* g_programStop = nullptr;
 
 // How long the loops of ended dialogs get to return before the window closes inside them anyway.
 constexpr std::chrono::milliseconds kDialogUnwindBound{1000};
@@ -29,6 +33,7 @@ void OnTerminationSignal(int) {
   const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+  g_programStop->Set();
   errno = savedErrno;
 }
 
@@ -69,6 +74,7 @@ void CloseOnTerminationSignal(QWidget& window) {
       ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
     return;  // the signals keep their default action
   }
+  g_programStop = &platform::ProgramStop();
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
     char buffer[16];

@@ -6,6 +6,10 @@
 
 #include "core/channel_records.h"
 
+// The most inputs, and the most outputs, a device is given: more than any matrix has. The device dialog
+// takes a larger count for a typing error; the matrix-script runner sizes its bounds by it.
+inline constexpr std::uint32_t kMaxDeviceChannels = 4096;
+
 // Drops kind 0 from the set and, when the set is then empty, puts in the default kind.
 void RepairChannelKinds(SPATH_BASE_CHANNEL& channel, std::int32_t defaultKind);
 

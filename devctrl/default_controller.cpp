@@ -8,6 +8,7 @@
 #include "devctrl/devctrl_host.h"
 #include "devctrl/hex_text.h"
 #include "devctrl/kelto_port.h"
+#include "devctrl/matrix_script_notice.h"
 #include "devctrl/udp_port.h"
 #include "platform/debug_output.h"
 
@@ -39,13 +40,19 @@ MatrixScriptMemo::Answer AskHostForScript(const std::string& model) {
   if (const RESULT_PAIR result = host->fetchData(kMatrixScriptKey, model, text); result.code != 0) {
     return {std::nullopt, "No matrix script for model \"" + model + "\" (" + HexText(result.Value()) + ")"};
   }
-  std::string narrow;
-  if (!WideToOem(narrow, text)) {
-    return {std::nullopt, "The matrix script of model \"" + model + "\" cannot be held in the legacy code page"};
-  }
-  return {std::move(narrow), {}};
+  // One that cannot be converted is told of here, once for the matrices that share the look-up.
+  return {MatrixScriptInCodePage(model, text), {}};
 }
 }  // namespace
+
+std::optional<std::string> MatrixScriptInCodePage(const std::string& model, const std::string& script) {
+  std::string narrow;
+  if (!WideToOem(narrow, script)) {
+    TellMatrixScript(model, platform::DeviceFault::kScriptNotUsed, "it cannot be held in the legacy code page");
+    return std::nullopt;
+  }
+  return narrow;
+}
 
 MatrixScriptMemo::MatrixScriptMemo() : outer_(activeScriptMemo) { activeScriptMemo = this; }
 

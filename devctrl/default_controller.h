@@ -66,6 +66,9 @@ class CDefaultController : public CDeviceController {
 // The script stored for model under "SCRIPT_MATRIX", in the legacy code page; nullopt when the host has no
 // store, nothing is stored or the text cannot be converted.
 std::optional<std::string> FetchMatrixScript(const std::string& model);
+// The model's script (as stored, UTF-8) in the legacy code page; nullopt when the code page cannot hold it,
+// which is told as the model's script not used (debug output, status line, standard error).
+std::optional<std::string> MatrixScriptInCodePage(const std::string& model, const std::string& script);
 
 // While one lives on a thread, FetchMatrixScript asks the host once for each model and answers again from
 // what it was told: the controllers made for one notification (thousands of matrices of a few models)
@@ -79,7 +82,8 @@ class MatrixScriptMemo {
 
   // The memo of this thread, or null.
   static MatrixScriptMemo* Active();
-  // What a look-up of a model gave: the script, or nullopt and why (logged again at each answer).
+  // What a look-up of a model gave: the script, or nullopt and why (logged again at each answer; a script
+  // the code page cannot hold is told of once, at the look-up).
   struct Answer {
     std::optional<std::string> script;
     std::string failure;

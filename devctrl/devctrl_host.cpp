@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "devctrl/matrix_model_script.h"
+#include "platform/stop_latch.h"
 #include "server/debug_log.h"
 
 namespace {
@@ -10,6 +11,10 @@ namespace {
 std::shared_ptr<const DEVCTRL_HOST> Complete(DEVCTRL_HOST host) {
   if (!host.log) host.log = std::make_shared<CDebugLog>();
   if (!host.scripts) host.scripts = std::make_shared<CMatrixModelScripts>();
+  // The program's latch lives as long as the program: held without an owner.
+  if (!host.stop) {
+    host.stop = std::shared_ptr<const platform::StopLatch>(std::shared_ptr<void>(), &platform::ProgramStop());
+  }
   return std::make_shared<const DEVCTRL_HOST>(std::move(host));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the built-in device controller uses of the host program: its debug log, the offline-debug switch
-// and the keyed-text store that holds the matrix scripts; and the matrix models' scripts, which the
-// controllers of one model share. One set per process, filled by the plug-in's init entry from the host's
+// What the built-in device controller uses of the host program: its debug log, the offline-debug switch,
+// the keyed-text store that holds the matrix scripts and the latch of its end; and the matrix models'
+// scripts, which the controllers of one model share. One set per process, filled by the plug-in's init entry from the host's
 // exports; tests set their own.
 #include <functional>
 #include <memory>
@@ -11,6 +11,9 @@
 
 class CDebugLog;
 class CMatrixModelScripts;
+namespace platform {
+class StopLatch;
+}
 
 // The host's keyed-text lookup (GetDataFromResDB): code 0 when found, text set.
 using FETCH_DATA_FN = std::function<RESULT_PAIR(const std::string& key, const std::string& name, std::string& text)>;
@@ -20,9 +23,12 @@ struct DEVCTRL_HOST {
   std::function<bool()> isOffline;  // the option "@Develop-Offline-Debug"; absent means off
   FETCH_DATA_FN fetchData;          // absent means no script can be fetched
   std::shared_ptr<CMatrixModelScripts> scripts;  // made when absent
+  // Set when the program is to end: the pauses between a matrix's commands end at it. The program's
+  // (platform::ProgramStop) when absent.
+  std::shared_ptr<const platform::StopLatch> stop;
 };
 
-// The present set; never null, log and scripts never null.
+// The present set; never null, log, scripts and stop never null.
 std::shared_ptr<const DEVCTRL_HOST> DevCtrlHost();
 void SetDevCtrlHost(DEVCTRL_HOST host);
 // Replaces only the keyed-text lookup (the controller manager finds the host's GetDataFromResDB).

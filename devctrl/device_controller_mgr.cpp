@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/code_page.h"
 #include "core/device_records.h"
 #include "core/resource_delegate.h"
 #include "core/type_codes.h"
@@ -210,13 +209,10 @@ void CDeviceControllerMgr::UpdateScripts(const KEYED_TEXT_LIST& scripts) {
   for (const auto& [model, script] : scripts) {
     // Controllers without a script report an empty model; a row without a model names none of them.
     if (model.empty()) continue;
-    std::string narrow;
-    if (!WideToOem(narrow, script)) {
-      platform::DebugOutput("The matrix script of model \"" + model + "\" cannot be held in the legacy code page");
-      continue;
-    }
+    const std::optional<std::string> narrow = MatrixScriptInCodePage(model, script);
+    if (!narrow) continue;
     for (const ControllerPtr& controller : controllers) {
-      if (platform::EqualsNoCase(controller->GetModel(), model)) controller->SetScript(narrow);
+      if (platform::EqualsNoCase(controller->GetModel(), model)) controller->SetScript(*narrow);
     }
   }
 }

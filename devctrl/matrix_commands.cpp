@@ -1,19 +1,63 @@
 #include "devctrl/matrix_commands.h"
 
-MATRIX_COMMANDS SplitMatrixCode(std::string_view code, std::string_view separator) {
-  MATRIX_COMMANDS commands;
-  if (separator.empty()) {
-    commands.trailing = code;
-    return commands;
-  }
-  for (;;) {
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// Hands each separated command (separated = true), then what trails the last separator, to take.
+template <typename Take>
+void CutMatrixCode(std::string_view code, std::string_view separator, Take take) {
+  while (!separator.empty()) {
     const auto at = code.find(separator);
     if (at == std::string_view::npos) break;
-    commands.separated.push_back(code.substr(0, at));
+    take(code.substr(0, at), true);
     code.remove_prefix(at + separator.size());
   }
-  commands.trailing = code;
+  take(code, false);
+}
+
+}  // namespace
+
+MATRIX_COMMANDS SplitMatrixCode(std::string_view code, std::string_view separator) {
+  MATRIX_COMMANDS commands;
+  CutMatrixCode(code, separator, [&](std::string_view piece, bool separated) {
+    if (separated) {
+      commands.separated.push_back(piece);
+    } else {
+      commands.trailing = piece;
+    }
+  });
   return commands;
+}
+
+MATRIX_COMMAND_COUNT CountMatrixCommands(std::string_view code, std::string_view separator) {
+  MATRIX_COMMAND_COUNT count;
+  CutMatrixCode(code, separator, [&](std::string_view piece, bool separated) {
+    if (separated) {
+      ++count.separated;
+    } else {
+      count.trailing = !piece.empty();
+    }
+  });
+  return count;
+}
+
+std::string MatrixPacingRefusal(std::string_view code, const MATRIX_SCRIPT_GLOBALS& globals) {
+  const MATRIX_COMMAND_COUNT commands = CountMatrixCommands(code, globals.sp);
+  if (commands.Total() > kMaxMatrixCommands) {
+    return "it made " + std::to_string(commands.Total()) + " commands, more than " + std::to_string(kMaxMatrixCommands);
+  }
+  // nRepeat of 0 or less sends each command once without a pause.
+  if (globals.repeat <= 0) return {};
+  const std::uint64_t perCommand = std::uint64_t(globals.repeat) * globals.cmdDelayMs;
+  const auto bound = static_cast<std::uint64_t>(kMaxSwitchPauses.count());
+  if (perCommand == 0 || commands.separated <= bound / perCommand) return {};
+  // The product fits unless the globals are absurd, which the program does not take from a script.
+  const std::uint64_t total = commands.separated <= std::numeric_limits<std::uint64_t>::max() / perCommand
+                                  ? commands.separated * perCommand
+                                  : std::numeric_limits<std::uint64_t>::max();
+  return "its pauses add up to " + std::to_string(total) + " ms, more than " + std::to_string(bound) + " ms";
 }
 
 std::string MatrixCommandHex(std::string_view command) {

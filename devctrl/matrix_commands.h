@@ -1,8 +1,14 @@
 #pragma once
-// How a matrix script's code is cut into the commands sent one by one.
+// How a matrix script's code is cut into the commands sent one by one, and the bounds on the commands and
+// pauses of one switch (or release), beyond which its code is not sent at all.
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/channel_counts.h"
+#include "devctrl/matrix_script_limits.h"
 
 struct MATRIX_COMMANDS {
   // The pieces before each occurrence of the separator, in order; an empty piece (two separators in a row)
@@ -15,6 +21,26 @@ struct MATRIX_COMMANDS {
 
 // The views point into code.
 MATRIX_COMMANDS SplitMatrixCode(std::string_view code, std::string_view separator);
+// How many commands SplitMatrixCode cuts from the code, counted without holding them.
+struct MATRIX_COMMAND_COUNT {
+  std::size_t separated = 0;  // each pauses after it
+  bool trailing = false;      // a command follows the last separator
+  std::size_t Total() const { return separated + (trailing ? 1 : 0); }
+};
+MATRIX_COMMAND_COUNT CountMatrixCommands(std::string_view code, std::string_view separator);
+
+// A switch routes each output of a matrix from one input: at most kMaxDeviceChannels (4096) input-output
+// pairs, for which every seeded script makes one command each (one-to-more scripts one for each input).
+// Four a pair leave room for protocols that select, connect and take in commands of their own.
+inline constexpr std::size_t kMaxMatrixCommands = 4 * std::size_t{kMaxDeviceChannels};
+// The pauses of one switch (nRepeat pauses of nCmdDelay after each separated command) add up to this at
+// most: the longest pause a script may ask after one command, so that every switch of one command stays
+// within it.
+inline constexpr std::chrono::milliseconds kMaxSwitchPauses{10000};
+
+// Why the code is not to be sent with these globals (more commands than kMaxMatrixCommands, pauses longer
+// than kMaxSwitchPauses in all), in a few words; empty when it may be.
+std::string MatrixPacingRefusal(std::string_view code, const MATRIX_SCRIPT_GLOBALS& globals);
 
 // A command as the log shows it: upper-case hexadecimal byte pairs separated by blanks ("41 0D").
 std::string MatrixCommandHex(std::string_view command);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 
+#include "devctrl/matrix_script_notice.h"
 #include "platform/debug_output.h"
 #include "platform/device_notice.h"
 #include "platform/text.h"
@@ -79,15 +80,7 @@ bool CMatrixModelScript::Stopping() {
 }
 
 void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) const {
-  if (model_.empty()) return;
-  const std::string named = "The switch script of matrix model \"" + model_ + "\" ";
-  if (fault == platform::DeviceFault::kScriptNotUsed) {
-    platform::DebugOutput(named + "is not used (" + reason + "); the matrix gets no commands until it is mended");
-  } else if (fault == platform::DeviceFault::kScriptFailed) {
-    platform::DebugOutput(named + "failed (" + reason + "); the matrix got no commands");
-  }
-  platform::ReportDeviceNotice({platform::DeviceKind::kMatrixModel, model_, "", fault,
-                                fault == platform::DeviceFault::kNone ? std::string() : reason});
+  TellMatrixScript(model_, fault, reason);
 }
 
 CMatrixModelScript::BUILT CMatrixModelScript::Built() {

@@ -1,13 +1,15 @@
 #include "devctrl/matrix_script_runner.h"
 
+#include <algorithm>
 #include <sstream>
-#include <thread>
 
 #include "devctrl/comm_base.h"
 #include "devctrl/devctrl_host.h"
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_model_script.h"
+#include "devctrl/matrix_script_notice.h"
 #include "platform/debug_output.h"
+#include "platform/stop_latch.h"
 #include "platform/text.h"
 #include "server/debug_log.h"
 
@@ -62,6 +64,13 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
     if (!run.report.empty()) platform::DebugOutput(run.report);
     return;
   }
+  // A code no matrix needs would hold the caller (the operator's window, for a drop) for as long as its
+  // pacing lasts: it fails as a run of the script that fails.
+  if (const std::string refusal = MatrixPacingRefusal(run.code, run.globals); !refusal.empty()) {
+    platform::DebugOutput("\nThe script's code is not sent: " + refusal + ".\n");
+    TellMatrixScript(script->Model(), platform::DeviceFault::kScriptFailed, refusal);
+    return;
+  }
   SendCode(run.code, run.globals, port, mode);
   if (delayMs) *delayMs = run.globals.switchDelayMs;
 }
@@ -79,19 +88,29 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
     const bool ok = offline || port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()});
     if (log) *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandHex(command);
   };
-  const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
+  // Sends the command nRepeat times with a pause after each write; false when a pause was cut short because
+  // the program is ending.
   const auto pause = std::chrono::milliseconds(globals.cmdDelayMs);
-  for (const auto command : commands.separated) {
+  const auto sendPaced = [&](std::string_view command) {
     std::int32_t left = globals.repeat;
     do {
       send(command);
       --left;
       if (pause.count() > 0) {
         if (left < 0) break;
-        std::this_thread::sleep_for(pause);
+        if (!host->stop->Pause(pause)) return false;
       }
     } while (left > 0);
+    return true;
+  };
+  const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
+  const auto cut = std::find_if_not(commands.separated.begin(), commands.separated.end(), sendPaced);
+  if (cut == commands.separated.end()) {
+    if (!commands.trailing.empty()) send(commands.trailing);
+  } else {
+    const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
+    platform::DebugOutput(std::string("\nThe program is ending: the ") + word + " stops after command " +
+                          std::to_string(cut - commands.separated.begin() + 1) + " of " + std::to_string(all) + ".\n");
   }
-  if (!commands.trailing.empty()) send(commands.trailing);
   if (log) host->log->LogStream(log);
 }

@@ -5,7 +5,9 @@
 // script process (matrix_model_script.h), shared by the runners of one model: one build and one set of the
 // script's globals for all of its matrices. Its bounds (matrix_script_limits.h) hold for compiling, the
 // global initialisers and each make_code; the globals are read only when declared with the expected type (a
-// 32-bit integer, signed or unsigned; sp a string) and are clamped to the limits.
+// 32-bit integer, signed or unsigned; sp a string) and are clamped to the limits. A code is sent only within
+// the bounds of one switch's commands and pauses (matrix_commands.h), and its pauses end when the program
+// is to end (DEVCTRL_HOST::stop): what was not sent by then is left.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,7 +44,8 @@ class CMatrixScriptRunner {
   // Runs make_code with the routes (inputs ascending; element i of the second array lists the outputs of
   // input i, ascending) once the build under way is done, and sends the code to port. When the script
   // finished normally, *delayMs (if given) receives nSwitchDelay. A script that fails, runs out of time or
-  // produces more than maxCodeBytes sends nothing and is reported to the debug output.
+  // produces more than maxCodeBytes, and a code beyond the bounds of one switch's commands and pauses, send
+  // nothing and are reported as a failed run (debug output; the model's notice when it is named).
   void MakeCode(CCommBase& port, const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode);
 
   bool HasScript() const;

@@ -3,11 +3,13 @@
 #include <angelscript.h>
 
 #include <algorithm>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <utility>
 
 #include "devctrl/script_host/matrix_script_engine.h"
+#include "devctrl/script_host/script_print.h"
 #include "platform/deep_stack.h"
 
 using namespace AngelScript;
@@ -55,6 +57,7 @@ void StopScriptBeyondBounds(asIScriptContext* context, void* param) {
 }  // namespace
 
 struct CBoundedScriptEngine::STATE {
+  CScriptPrint print{std::cout};  // the engine's Print, which it outlives
   std::unique_ptr<asIScriptEngine, ENGINE_RELEASE> engine;
   std::unique_ptr<asIScriptContext, CONTEXT_RELEASE> context;
   SCRIPT_MESSAGES messages;
@@ -151,6 +154,7 @@ bool CBoundedScriptEngine::MakeEngine() {
   s.engine->SetEngineProperty(asEP_MAX_STACK_SIZE, kScriptStackBytes);
   s.engine->SetEngineProperty(asEP_MAX_NESTED_CALLS, kNestedCalls);
   ConfigureMatrixScriptEngine(s.engine.get());
+  SetScriptPrint(*s.engine, &s.print);
   s.context.reset(s.engine->CreateContext());
   if (!s.context) return false;
   s.context->SetLineCallback(asFUNCTION(StopScriptBeyondBounds), &s.watch, asCALL_CDECL);
@@ -214,6 +218,7 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::InitialiseGlobals() {
   s.messages.text.clear();
   s.messages.collectInformation = true;
   s.watch.Start();
+  s.print.Start("build");
   int initialised = 0;
   {
     const platform::ScopedAllocationBudget enforced(budget_.get(), true);
@@ -252,6 +257,7 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Call(asIScriptFunction* function,
   budget_->ClearExceeded();
   setArguments(*s.context);
   s.watch.Start();
+  s.print.Start("run");
   int executed = 0;
   {
     const platform::ScopedAllocationBudget enforced(budget_.get(), true);

@@ -3,7 +3,8 @@
 // (matrix_script_text_check.h), compiling on a thread with a deep stack, a memory budget for everything the
 // script's engine holds and makes, a bound on the script objects the collector holds, and the engine's own
 // call-depth limits. A script that goes beyond one counts as a script that does not build, or as a run that
-// failed. Time is the program's to bound: it ends the process when a build or a run takes too long.
+// failed. Its Print output is cut beyond a bound of each build and run (script_print.h). Time is the
+// program's to bound: it ends the process when a build or a run takes too long.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "devctrl/script_host/script_print.h"
 #include "platform/clock.h"
 
 using namespace AngelScript;
@@ -63,7 +64,14 @@ std::string MatrixFormat(std::int64_t value, std::string_view options, std::uint
 
 namespace {
 
-void ScriptPrint(const std::string& text) { std::cout << text << std::flush; }
+void ScriptPrint(const std::string& text) {
+  asIScriptContext* context = asGetActiveContext();
+  if (CScriptPrint* print = context ? ScriptPrintOf(*context->GetEngine()) : nullptr) {
+    print->Write(text);
+  } else {
+    std::cout << text << std::flush;
+  }
+}
 
 std::uint32_t ScriptSystemTime() { return static_cast<std::uint32_t>(platform::MonotonicMs()); }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The vocabulary of matrix scripts: the string and array add-ons ("array<T>" is the default array type)
 // and the host functions Print, GetSystemTime, mem, memr, ord, chr and fmt. The script runner and the
-// script editor's test engine are set up by the same routine, so a script compiles alike in both.
+// script editor's test engine are set up by the same routine, so a script compiles alike in both. Print
+// writes to standard output within the bounds of the engine's CScriptPrint (script_print.h), whole when it
+// has none.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -36,8 +36,6 @@ enum DEVICE_CONTROL_ID {
 };
 
 constexpr std::uint32_t kNewDeviceChannels = 32;
-// More channels than any matrix has; a larger count is a typing error, not a device.
-constexpr std::uint32_t kMaxDeviceChannels = 4096;
 
 constexpr UI_TEXT_PAIR kNameEmpty{"名称不能为空！", "Name can't be empty!"};
 constexpr UI_TEXT_PAIR kFormatMissing{"请选择信号类型！", "Please select matrix format!"};

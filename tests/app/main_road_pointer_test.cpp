@@ -92,6 +92,11 @@ class MainRoadPointer : public ::testing::Test {
   static constexpr auto kSwitchDelay = 1000ms;
   static constexpr std::chrono::seconds kQuietPeriod{2};
   static void LengthenSwitchDelay(const std::string& file) {
+    EditCreatorScript(file, "const uint nSwitchDelay = 10;",
+                      "const uint nSwitchDelay = " + std::to_string(kSwitchDelay.count()) + ";");
+  }
+  // Puts replacement in place of the seeded line of the "Creator" script in the store.
+  static void EditCreatorScript(const std::string& file, const std::string& seeded, const std::string& replacement) {
     const auto provider = CResDB::CreateBuiltIn(&file);
     ASSERT_TRUE(provider);
     const auto& table = provider->Table();
@@ -99,16 +104,21 @@ class MainRoadPointer : public ::testing::Test {
     KEYED_TEXT_LIST scripts{{"Creator", ""}};
     table.ResDBGetMatrixScript(db, scripts);
     std::string& script = scripts.at(0).second;
-    const std::string seeded = "const uint nSwitchDelay = 10;";
     const std::size_t at = script.find(seeded);
     EXPECT_NE(at, std::string::npos) << script;
     if (at != std::string::npos) {
-      script.replace(at, seeded.size(), "const uint nSwitchDelay = " + std::to_string(kSwitchDelay.count()) + ";");
+      script.replace(at, seeded.size(), replacement);
       RESULT_PAIR result;
       table.ResDBSetMatrixScript(db, "Creator", script, result);
       EXPECT_FALSE(result.Failed());
     }
     table.ResDBCloseConnection(db);
+  }
+  // The debug output (a script's failures among it) goes to zemb's standard error.
+  void WriteDebugConsoleOption() const {
+    test_support::WriteBytes(work / "SERVERCONFIG.xml", "<?xml version=\"1.0\"?>\n<serverconfig><config>"
+                                                        "<item oid=\"DEBUG\" value=\"DEBUG_CONSOLE\"/>"
+                                                        "</config></serverconfig>\n");
   }
 
   void TearDown() override {
@@ -140,6 +150,17 @@ class MainRoadPointer : public ::testing::Test {
     ASSERT_TRUE(StartZemb(display)) << ZembErrors();
   }
   std::string ZembErrors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }
+  // Sends zemb the signal and waits (a generous while) for it to end: false, with zemb killed, when it does not.
+  bool SignalZembAndWait(int signal, int& status) {
+    kill(pid_, signal);
+    const bool ended = zemb_process::WaitForExit(pid_, status, 120s);
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    return ended;
+  }
 
   SCREEN_POINT Item(const std::string& name) { return probe.Point("item " + name); }
   void ClickOn(const std::string& request) {
@@ -556,10 +577,8 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
     table.ResDBModRes(db, main, result, group);
     EXPECT_FALSE(result.Failed());
     table.ResDBCloseConnection(db);
-    test_support::WriteBytes(work / "SERVERCONFIG.xml", "<?xml version=\"1.0\"?>\n<serverconfig><config>"
-                                                        "<item oid=\"DEBUG\" value=\"DEBUG_CONSOLE\"/>"
-                                                        "</config></serverconfig>\n");
   }
+  WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Mark();
 
@@ -603,6 +622,34 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
   Picture("bad_scripts");
   EXPECT_EQ(badLinks.Log().Frames().size(), 0u) << "a matrix whose script failed got bytes";
   EXPECT_EQ(probe.Ask("ready"), "yes");
+}
+
+// A termination signal while the matrix's pacing holds the operator's window in a switch (each command ten
+// times, 900 ms after each write: 9 s of pauses, within the bound of a switch) ends the program normally: the
+// pauses end at once and the rest of the switch is left.
+TEST_F(MainRoadPointer, ATerminationSignalDuringALongSwitchEndsTheProgramNormally) {
+  ASSERT_NO_FATAL_FAILURE(EditCreatorScript((work / "Resource.db").string(), "const uint nCmdDelay = 5;",
+                                            "const uint nCmdDelay = 900; const int nRepeat = 10;"));
+  WriteDebugConsoleOption();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  DragSignalTo("cam1", Cell(0, 0).Centre());
+  const auto matrixBytes = [&] {
+    std::string bytes;
+    for (const auto& frame : matrix.Log().Frames()) bytes.append(frame.bytes.begin(), frame.bytes.end());
+    return bytes;
+  };
+  // The first write is there: the switch is in its pauses.
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return !matrixBytes().empty(); })) << ZembErrors();
+  int status = 0;
+  ASSERT_TRUE(SignalZembAndWait(SIGTERM, status)) << ZembErrors();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
+  const std::string sent = matrixBytes();
+  std::string whole;
+  while (whole.size() < sent.size()) whole += "1V1.";
+  EXPECT_EQ(sent, whole) << "only whole commands were written";
+  EXPECT_LT(sent.size(), 10 * std::string("1V1.").size()) << "the switch was not cut short";
+  EXPECT_NE(ZembErrors().find("The program is ending: the switch stops after command 1 of 1."), std::string::npos)
+      << ZembErrors();
 }
 
 }  // namespace

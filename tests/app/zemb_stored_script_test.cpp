@@ -1,20 +1,25 @@
 // The built zemb started on a store whose matrix scripts are long chains of operators, which would take the
 // script compiler minutes: the window comes up as with any store, and the debug log names each script's
-// model with the bound it goes beyond.
+// model with the bound it goes beyond. A script the legacy code page cannot hold is named on the status line
+// and standard error as any script that is not used.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "road_probe_link.h"
 #include "stored_installation.h"
 #include "test_support.h"
+#include "virtual_display.h"
 #include "zemb_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // A matrix script whose make_code goes through f, which adds 1 count times ("+1" or " + 1").
 std::string ChainScript(const std::string& addition, int count) {
@@ -58,6 +63,17 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
     ended = waitpid(pid, &status, WNOHANG) == pid;
     return ended || zemb_process::CatchesTerminationSignals(pid);
   });
+  // The scripts are built beside the window: their names come once each build is refused.
+  const auto named = [&](const std::string& err, const char* model) {
+    return err.find("The switch script of matrix model \"" + std::string(model) +
+                    "\" is not used (a statement of the script holds more than 64 operators)") != std::string::npos;
+  };
+  if (shown && !ended) {
+    zemb_process::WaitUntil([&] {
+      const std::string err = test_support::ReadBytes(errFile);
+      return std::all_of(std::begin(chains), std::end(chains), [&](const auto& chain) { return named(err, chain.model); });
+    });
+  }
   if (!ended) {
     kill(pid, shown ? SIGTERM : SIGKILL);
     if (!zemb_process::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
@@ -68,12 +84,36 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
   const std::string err = test_support::ReadBytes(errFile);
   ASSERT_TRUE(shown && !ended) << "zemb showed no window\n" << err;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
-  for (const auto& chain : chains) {
-    EXPECT_NE(err.find("The switch script of matrix model \"" + std::string(chain.model) +
-                       "\" is not used (a statement of the script holds more than 64 operators)"),
-              std::string::npos)
-        << chain.model << "\n" << err;
+  for (const auto& chain : chains) EXPECT_TRUE(named(err, chain.model)) << chain.model << "\n" << err;
+}
+
+TEST(ZembStoredScripts, AScriptTheLegacyCodePageCannotHoldIsNamedOnTheStatusLineAndStandardError) {
+  test_support::TempFolder temp;
+  const fs::path work = zemb_process::MakeRunFolders(temp.Path());
+  {
+    stored_installation::StoredInstallation store(work);
+    store.AddMatrix("faces", "Faces", "UDP://127.0.0.1:9");
+    // A face in a comment: GBK has no bytes for it.
+    store.SetMatrixScript("Faces", "// \xF0\x9F\x98\x80\n" + ChainScript("+1", 1));
   }
+  road_probe::ProbeLink probe(temp.Path() / "probe");
+  std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
+                                       "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
+                                       "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string()};
+  const std::vector<std::string> probeSettings = road_probe::ProbeSettings(temp.Path() / "probe");
+  settings.insert(settings.end(), probeSettings.begin(), probeSettings.end());
+  const fs::path errFile = temp.Path() / "stderr";
+  const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
+  ASSERT_GT(pid, 0);
+  const bool probed = probe.Accept(120s);
+  const std::string line = "矩阵型号 Faces: 切换脚本不可用 (it cannot be held in the legacy code page)";
+  EXPECT_TRUE(probed && zemb_process::WaitUntil([&] { return probe.Ask("notice") == line; }))
+      << probe.Ask("notice") << "\n" << test_support::ReadBytes(errFile);
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] { return test_support::ReadBytes(errFile).find("zemb: " + line + "\n") != std::string::npos; }))
+      << test_support::ReadBytes(errFile);
+  EXPECT_EQ(probe.Ask("window script_not_in_code_page"), "saved");
+  zemb_process::StopProcess(pid, 60s);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
+using devctrl_test::MatrixOfModel;
 using devctrl_test::ScopedHost;
 using test_support::ScopedEnv;
 
@@ -29,17 +30,6 @@ std::string QueltScript() {
     if (model == "Quelt") return script;
   }
   return {};
-}
-
-LORQ_RESOURCE_PTR Matrix(const std::string& model, const std::string& control, TEXT_MAP extra = {}) {
-  auto matrix = std::make_shared<MATRIX_RESOURCE>();
-  matrix->oid = "ZEMB_MATRIX." + model;
-  matrix->type = restype::kMatrix;
-  matrix->name = model;
-  matrix->model = model;
-  matrix->ctrlstring = control;
-  matrix->extra = std::move(extra);
-  return matrix;
 }
 
 std::string ComEnv(int number) { return "ZEMB_COM" + std::to_string(number); }
@@ -55,7 +45,7 @@ TEST_F(DefaultControllerTest, ASerialMatrixReceivesExactlyTheScriptsBytesAt9600_
   sim::SerialUnitSimulator matrix;
   ScopedEnv com(ComEnv(41).c_str(), matrix.SlavePath());
   CDefaultController controller;
-  ASSERT_EQ(controller.Attach(Matrix("Quelt", "Kelto://0.0.0.0/COM=41&setting=9600,N,8,1")), RESULT_PAIR{});
+  ASSERT_EQ(controller.Attach(MatrixOfModel("Quelt", "Kelto://0.0.0.0/COM=41&setting=9600,N,8,1")), RESULT_PAIR{});
   EXPECT_EQ(controller.GetModel(), "Quelt");
 
   std::uint32_t delay = 0;
@@ -79,7 +69,7 @@ TEST_F(DefaultControllerTest, ASerialMatrixReceivesExactlyTheScriptsBytesAt9600_
 TEST_F(DefaultControllerTest, ATcpMatrixReceivesTheScriptsBytes) {
   sim::MatrixTcpSimulator matrix;
   CDefaultController controller;
-  controller.Attach(Matrix("Quelt", matrix.ControlString()));
+  controller.Attach(MatrixOfModel("Quelt", matrix.ControlString()));
   std::uint32_t delay = 0;
   controller.Switch(routes_, 0, &delay);
   EXPECT_EQ(delay, 50u);
@@ -94,7 +84,7 @@ TEST_F(DefaultControllerTest, AUdpMatrixReceivesOneDatagramPerCommandWithRepeats
                            "string &out code) { code = 'A|B|C'; }");
   sim::MatrixUdpSimulator matrix;
   CDefaultController controller;
-  controller.Attach(Matrix("Paced", matrix.ControlString()));
+  controller.Attach(MatrixOfModel("Paced", matrix.ControlString()));
   const auto start = Clock::now();
   controller.Switch(routes_, 0, nullptr);
   const auto elapsed = Clock::now() - start;
@@ -113,9 +103,9 @@ TEST_F(DefaultControllerTest, OfflineDebuggingWritesNothingOnAnyLink) {
   sim::MatrixUdpSimulator udp;
   host_.SetOffline(true);
   CDefaultController overSerial, overTcp, overUdp;
-  overSerial.Attach(Matrix("Quelt", "Kelto://0.0.0.0/COM=42&setting=9600"));
-  overTcp.Attach(Matrix("Quelt", tcp.ControlString()));
-  overUdp.Attach(Matrix("Quelt", udp.ControlString()));
+  overSerial.Attach(MatrixOfModel("Quelt", "Kelto://0.0.0.0/COM=42&setting=9600"));
+  overTcp.Attach(MatrixOfModel("Quelt", tcp.ControlString()));
+  overUdp.Attach(MatrixOfModel("Quelt", udp.ControlString()));
   for (auto* controller : {&overSerial, &overTcp, &overUdp}) {
     controller->Switch(routes_, 0, nullptr);
     controller->Release(routes_, 0);
@@ -138,7 +128,7 @@ TEST_F(DefaultControllerTest, TheExtraPortGetsTheCommandsAfterTheMainPort) {
   sim::MatrixTcpSimulator main;
   sim::MatrixUdpSimulator extra;
   CDefaultController controller;
-  controller.Attach(Matrix("Quelt", main.ControlString(),
+  controller.Attach(MatrixOfModel("Quelt", main.ControlString(),
                            {{"S.UIPAddr", "127.0.0.1"}, {"S.UNetPort", std::to_string(extra.Port())}}));
   ASSERT_NE(controller.ExtraPort(), nullptr);
   controller.Switch(routes_, 0, nullptr);
@@ -146,7 +136,7 @@ TEST_F(DefaultControllerTest, TheExtraPortGetsTheCommandsAfterTheMainPort) {
   ASSERT_TRUE(extra.Log().WaitForFrames(2, 5s));
   EXPECT_EQ(extra.Log().Bytes(), sim::Bytes("1*2!1*3!"));
 
-  controller.Attach(Matrix("Quelt", main.ControlString()));  // the extra settings are gone
+  controller.Attach(MatrixOfModel("Quelt", main.ControlString()));  // the extra settings are gone
   EXPECT_EQ(controller.ExtraPort(), nullptr);
 }
 
@@ -156,7 +146,7 @@ TEST_F(DefaultControllerTest, AMatrixAndAWallOnOneComNumberShareOnePort) {
   ASSERT_EQ(zuk2::OpenSerialPortByNumber(43, "9600"), 0);
   {
     CDefaultController controller;
-    controller.Attach(Matrix("Quelt", "Kelto://0.0.0.0/COM=43&setting=9600"));
+    controller.Attach(MatrixOfModel("Quelt", "Kelto://0.0.0.0/COM=43&setting=9600"));
     EXPECT_EQ(COpenPortTable::Instance().UserCount(43), 2u);
     controller.Switch({{4, {5}}}, 0, nullptr);
     EXPECT_EQ(zuk2::SendSerialPortByNumber(43, sim::Bytes("unit"), "9600"), zuk2::kSerialWriteOk);
@@ -172,7 +162,7 @@ TEST_F(DefaultControllerTest, ASerialMatrixMissingAtAttachIsOpenedOnTheNextSwitc
   sim::SerialUnitSimulator matrix;
   ScopedEnv missing(ComEnv(44).c_str(), "/nonexistent/tty");
   CDefaultController controller;
-  controller.Attach(Matrix("Quelt", "Kelto://0.0.0.0/COM=44&setting=9600"));
+  controller.Attach(MatrixOfModel("Quelt", "Kelto://0.0.0.0/COM=44&setting=9600"));
   controller.Switch(routes_, 0, nullptr);
   ScopedEnv found(ComEnv(44).c_str(), matrix.SlavePath());
   controller.Switch({{6, {7}}}, 0, nullptr);
@@ -183,7 +173,7 @@ TEST_F(DefaultControllerTest, ASerialMatrixMissingAtAttachIsOpenedOnTheNextSwitc
 TEST_F(DefaultControllerTest, WithoutAScriptNothingIsSentUntilOneIsSet) {
   sim::MatrixUdpSimulator matrix;
   CDefaultController controller;
-  controller.Attach(Matrix("Unscripted", matrix.ControlString()));
+  controller.Attach(MatrixOfModel("Unscripted", matrix.ControlString()));
   EXPECT_EQ(controller.GetModel(), "");
   std::uint32_t delay = 7;
   controller.Switch(routes_, 0, &delay);
@@ -203,21 +193,21 @@ TEST_F(DefaultControllerTest, OnlyDeviceRecordsAttachAndThePortFollowsTheControl
   EXPECT_EQ(controller.Attach(notADevice), RESULT_PAIR::FromValue(~std::uint64_t{0}));
   EXPECT_EQ(controller.Reserved8(0, 0, 0, 0), RESULT_PAIR::FromValue(~std::uint64_t{0}));
 
-  controller.Attach(Matrix("Quelt", "UDP://127.0.0.1:9"));
+  controller.Attach(MatrixOfModel("Quelt", "UDP://127.0.0.1:9"));
   const CCommBase* udp = controller.MainPort();
   ASSERT_NE(dynamic_cast<const CUDP*>(udp), nullptr);
-  controller.Attach(Matrix("Quelt", "udp://127.0.0.1:10"));
+  controller.Attach(MatrixOfModel("Quelt", "udp://127.0.0.1:10"));
   EXPECT_EQ(controller.MainPort(), udp);  // same kind: the port stays
-  controller.Attach(Matrix("Quelt", "somewhere else"));
+  controller.Attach(MatrixOfModel("Quelt", "somewhere else"));
   EXPECT_EQ(controller.MainPort(), udp);  // no known prefix: the port stays
-  controller.Attach(Matrix("Quelt", "Kelto://0.0.0.0/COM=45"));
+  controller.Attach(MatrixOfModel("Quelt", "Kelto://0.0.0.0/COM=45"));
   EXPECT_NE(dynamic_cast<const CKelto*>(controller.MainPort()), nullptr);
 }
 
 TEST_F(DefaultControllerTest, SwitchesFromTwoThreadsRunTheScriptOneAtATime) {
   sim::MatrixUdpSimulator matrix;
   CDefaultController controller;
-  controller.Attach(Matrix("Quelt", matrix.ControlString()));
+  controller.Attach(MatrixOfModel("Quelt", matrix.ControlString()));
   constexpr int kSwitches = 20;
   const auto work = [&] {
     for (int i = 0; i < kSwitches; ++i) controller.Switch(routes_, 0, nullptr);
@@ -236,7 +226,7 @@ TEST_F(DefaultControllerTest, ThePluginMakesAttachedControllers) {
   ASSERT_TRUE(DevCtrlInit());
   sim::MatrixUdpSimulator matrix;
   host_.SetScript("Quelt", QueltScript());
-  const LORQ_RESOURCE_PTR device = Matrix("Quelt", matrix.ControlString());
+  const LORQ_RESOURCE_PTR device = MatrixOfModel("Quelt", matrix.ControlString());
   std::unique_ptr<CDeviceController> controller(DevCtrlCreate(&device));
   ASSERT_NE(controller, nullptr);
   EXPECT_EQ(controller->GetModel(), "Quelt");

@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles of the device-control tests: a comm port that records what it is given, the host services
-// (scripts by model, the offline switch, a debug log that keeps its reports), a capture of the debug
-// output, and the matrix scripts the schema seeds.
+// (scripts by model, the offline switch, a debug log that keeps its reports, the program's end), a capture of
+// the debug output, the matrix scripts the schema seeds, and a matrix record of a model.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -13,10 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/device_records.h"
+#include "core/type_codes.h"
 #include "devctrl/comm_base.h"
 #include "devctrl/devctrl_host.h"
 #include "devctrl/matrix_commands.h"
 #include "platform/debug_output.h"
+#include "platform/stop_latch.h"
 #include "resources/schema_script.h"
 #include "server/debug_log.h"
 
@@ -66,6 +69,7 @@ class ScopedHost {
     DEVCTRL_HOST host;
     host.log = log;
     host.isOffline = [offline = offline] { return offline->load(); };
+    host.stop = stop;
     host.fetchData = [scripts = scripts](const std::string& key, const std::string& name, std::string& text) {
       std::lock_guard lock(scripts->mutex);
       const auto found = scripts->byModel.find(name);
@@ -92,6 +96,8 @@ class ScopedHost {
   std::shared_ptr<KeepingLog> log = std::make_shared<KeepingLog>();
   std::shared_ptr<std::atomic<bool>> offline = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<SCRIPTS> scripts = std::make_shared<SCRIPTS>();
+  // The program's end as the controllers see it.
+  std::shared_ptr<platform::StopLatch> stop = std::make_shared<platform::StopLatch>();
 };
 
 // Keeps what the program writes to its debug output while it lives.
@@ -136,5 +142,18 @@ inline std::vector<std::pair<std::string, std::string>> SeedMatrixScripts() {
 }
 
 inline std::string Hex(std::string_view bytes) { return MatrixCommandHex(bytes); }
+
+// A matrix of the model, named after it, on the link, with those extra settings.
+inline LORQ_RESOURCE_PTR MatrixOfModel(const std::string& model, const std::string& control = "UDP://127.0.0.1:9",
+                                       TEXT_MAP extra = {}) {
+  auto matrix = std::make_shared<MATRIX_RESOURCE>();
+  matrix->oid = "ZEMB_MATRIX." + model;
+  matrix->type = restype::kMatrix;
+  matrix->name = model;
+  matrix->model = model;
+  matrix->ctrlstring = control;
+  matrix->extra = std::move(extra);
+  return matrix;
+}
 
 }  // namespace devctrl_test

@@ -1,0 +1,31 @@
+#pragma once
+// The end of the program as a latch: once set it stays set, and every pause waiting on it ends at once, so
+// that pacing between device commands never keeps shut-down waiting. Set is safe in a signal handler;
+// pauses may wait on any thread. It holds no descriptor.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+class StopLatch {
+ public:
+  StopLatch() = default;
+  StopLatch(const StopLatch&) = delete;
+  StopLatch& operator=(const StopLatch&) = delete;
+
+  // Async-signal-safe.
+  void Set() noexcept;
+  bool IsSet() const noexcept { return set_.load() != 0; }
+  // Waits for the duration; false, at once, when the latch is set before the wait or while it lasts.
+  bool Pause(std::chrono::steady_clock::duration duration) const;
+
+ private:
+  // The futex word that pauses wait on: 0, then 1 for good.
+  mutable std::atomic<std::uint32_t> set_{0};
+};
+
+// The program's own: set when it is told to end.
+StopLatch& ProgramStop();
+
+}  // namespace platform
