@@ -118,7 +118,7 @@ class UnboundRoutes : public ISPathVistor {
   }
 };
 
-// Pauses for real.
+// Pauses for real, but not past the program's end: a switch delay of seconds never keeps shut-down waiting.
 class SteadyWallClock : public IWallClock {
  public:
   void Sleep(std::int32_t ms) override;
