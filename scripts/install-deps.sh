@@ -16,10 +16,15 @@ packages=(
   valgrind libc6-dbg  # the benchmarks' instruction counts (callgrind; the C library's symbols name its allocator);
   # valgrind's headers let a benchmark count one step alone
 )
+# One query for all of them (a query each costs a warm start seconds); a package dpkg does not know is
+# missing from its answer.
+declare -A installed=()
+while read -r name status; do
+  [[ "$status" != "install ok installed" ]] || installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
 
