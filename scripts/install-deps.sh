@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   libsqlite3-dev sqlite3 libpugixml-dev angelscript-dev qt6-base-dev libasio-dev
+  qt6-translations-l10n  # Qt's own buttons and dialogs in the interface's language
   uuid-dev libcrypt-dev
   libmimalloc-dev  # the heap of every program (cmake/Dependencies.cmake says why)
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -77,7 +77,7 @@ TEST_F(InstallDepsScript, AsksOnceForEveryPackageAndInstallsOnlyThoseMissing) {
   EXPECT_EQ(Read("out") + Read("err"), "") << "nothing to say when everything is there";
   const std::vector<std::string> queries = Calls("dpkg-query");
   ASSERT_EQ(queries.size(), 1u) << Read("calls");
-  for (const char* package : {"cmake", "qt6-base-dev", "valgrind", "libc6-dbg"}) {
+  for (const char* package : {"cmake", "qt6-base-dev", "qt6-translations-l10n", "valgrind", "libc6-dbg"}) {
     EXPECT_NE((queries[0] + " ").find(std::string(" ") + package + " "), std::string::npos) << package;
   }
   EXPECT_TRUE(Calls("apt-get").empty());
