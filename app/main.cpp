@@ -32,6 +32,7 @@
 #include "gui/main_frame.h"
 #include "gui/resource_images.h"
 #include "gui/standard_services.h"
+#include "gui/toolkit_translations.h"
 #include "gui/wall_view.h"
 #include "platform/heap_tuning.h"
 #include "platform/ini_file.h"
@@ -162,5 +163,6 @@ int main(int argc, char* argv[]) {
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
   if (!config.databaseError.empty()) platform::ReportProblem("Resource.db could not be created: " + config.databaseError);
   PublishStartupConfig(std::move(config));
+  InstallToolkitTranslations(*application, CurrentStartupConfig().uiLanguage);
   return RunApplication();
 }

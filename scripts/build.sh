@@ -31,14 +31,30 @@ fail() {
 }
 
 announce() { echo "Building in $build (the first build takes a while)" >&2; }
+# What a configure reads: the options above, the CMake files (by name, time and size) and the names of the
+# source tree's files (the folders CMake globs, new folders of tests), the build trees and git's own files
+# left out.
+configuration() {
+  printf '%s\n' "${flags[@]}"
+  find "$root" \( -path "$root/.git" -o -path "$root/build*" -o -path "$build" -o -name .cache \) -prune -o -type f \
+    \( \( -name CMakeLists.txt -o -name '*.cmake' \) -printf '%P %T@ %s\n' -o -printf '%P\n' \) | LC_ALL=C sort
+}
 # A new tree says so before it is configured, which takes a while by itself. A configured tree is configured
-# again (silently: it takes in new files and changed CMakeLists.txt) and says it builds only once ninja
-# starts on something: a tree that has what it is asked for is left as it is without a word. (A dry run
-# cannot tell: it stops at the check of the folders CMake globs, which it always lists.)
+# again (silently: it takes in new files and changed CMakeLists.txt) when what a configure reads changed
+# since this script last configured it, and says it builds only once ninja starts on something: a tree that
+# has what it is asked for is left as it is without a word. (A dry run cannot tell: it stops at the check of
+# the folders CMake globs, which it always lists.) Ninja itself runs CMake again when a file that CMake read
+# changes.
 configured=
 [[ -f "$build/build.ninja" ]] && configured=1
 [[ -n "$configured" ]] || announce
-cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
+stamp=$build/.configured-by-build.sh
+wanted=$(configuration | md5sum)
+if [[ -z "$configured" || ! -f "$stamp" || "$(<"$stamp")" != "$wanted" ]]; then
+  rm -f "$stamp"
+  cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
+  echo "$wanted" >"$stamp"
+fi
 cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1 | {
   quiet=$configured
   while IFS= read -r line; do

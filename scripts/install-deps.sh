@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config
   libsqlite3-dev sqlite3 libpugixml-dev angelscript-dev qt6-base-dev libasio-dev
+  qt6-translations-l10n  # Qt's own buttons and dialogs in the interface's language
   uuid-dev libcrypt-dev
   libmimalloc-dev  # the heap of every program (cmake/Dependencies.cmake says why)
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,10 +17,15 @@ packages=(
   valgrind libc6-dbg  # the benchmarks' instruction counts (callgrind; the C library's symbols name its allocator);
   # valgrind's headers let a benchmark count one step alone
 )
+# One query for all of them (a query each costs a warm start seconds); a package dpkg does not know is
+# missing from its answer.
+declare -A installed=()
+while read -r name status; do
+  [[ "$status" != "install ok installed" ]] || installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 ((${#missing[@]})) || exit 0
 

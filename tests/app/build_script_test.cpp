@@ -1,12 +1,15 @@
 // scripts/build.sh, the step of run.sh and test.sh that builds, over a stand-in for cmake that notes how it
 // is called and answers a build with what the case gives it: a tree that has what it is asked for is left as
 // it is without a word (ninja then reports at most the check of the folders CMake globs), a build that has
-// something to do says so and shows its progress, and one that fails says so and ends non-zero.
+// something to do says so and shows its progress, and one that fails says so and ends non-zero. A tree the
+// script configured is configured again only when what a configure reads changed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +25,10 @@ class BuildScript : public testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(temp.Path() / "bin");
+    // A configure makes the tree's build.ninja, as CMake's does, unless it fails.
     Stub("cmake",
          "echo \"cmake $*\" >>\"$STUB_LOG\"\n"
-         "[ \"$1\" = --build ] || exit 0\n"
+         "if [ \"$1\" = -S ]; then [ \"${STUB_CONFIGURE_STATUS:-0}\" = 0 ] || exit 1; : >\"$4/build.ninja\"; exit 0; fi\n"
          "printf '%s' \"$STUB_BUILD\"\n"
          "exit \"$STUB_STATUS\"\n");
     // The build runs as many jobs as nproc counts cores: so many here, whatever this machine has or lets the
@@ -37,10 +41,11 @@ class BuildScript : public testing::Test {
     test_support::WriteBytes(file, "#!/bin/sh\n" + body);
     fs::permissions(file, fs::perms::owner_all);
   }
-  // Runs build.sh on the tree with these targets, the build answering with output and status; build.sh's
-  // exit status.
-  int Run(const std::vector<std::string>& targets, const std::string& output, int status) {
-    std::vector<std::string> args = {"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/build.sh"};
+  // Runs build.sh of the source tree on the tree with these targets, the build answering with output and
+  // status, with more settings of the environment; build.sh's exit status.
+  int Run(const std::vector<std::string>& targets, const std::string& output, int status,
+          const fs::path& source = ZEMB_SOURCE_DIR, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"bash", (source / "scripts" / "build.sh").string()};
     args.insert(args.end(), targets.begin(), targets.end());
     const char* path = std::getenv("PATH");
     std::vector<std::string> settings = {"PATH=" + (temp.Path() / "bin").string() + ":" + (path ? path : ""),
@@ -48,6 +53,7 @@ class BuildScript : public testing::Test {
                                          "STUB_LOG=" + (temp.Path() / "calls").string(), "CI="};
     settings.push_back("STUB_BUILD=" + output);
     settings.push_back("STUB_STATUS=" + std::to_string(status));
+    settings.insert(settings.end(), more.begin(), more.end());
     fs::remove(temp.Path() / "calls");
     const pid_t pid = zemb_process::Spawn(args, zemb_process::EnvironmentWith(settings), temp.Path() / "err", -1,
                                           temp.Path() / "out");
@@ -94,6 +100,68 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
                          std::to_string(kCores) +
                          " --target zemb --target zemb_example\n")
         << c.what;
+  }
+}
+
+// A warm start does not configure again what nothing changed: the script notes what a configure read (its
+// options, the CMake files, the names of the source tree's files) and configures a built tree only when that
+// changed. A source tree of the test's own lets files come and go.
+TEST_F(BuildScript, ConfiguresAConfiguredTreeAgainOnlyWhenWhatAConfigureReadsChanged) {
+  const fs::path source = temp.Path() / "source";
+  for (const char* folder : {"scripts", "cmake", "core", "build-asan", ".git"}) fs::create_directories(source / folder);
+  fs::copy_file(fs::path(ZEMB_SOURCE_DIR) / "scripts" / "build.sh", source / "scripts" / "build.sh");
+  test_support::WriteBytes(source / "CMakeLists.txt", "add_subdirectory(core)\n");
+  test_support::WriteBytes(source / "cmake" / "Library.cmake", "# a function\n");
+  test_support::WriteBytes(source / "core" / "CMakeLists.txt", "zemb_library(core)\n");
+  test_support::WriteBytes(source / "core" / "text.cpp", "int a;\n");
+  const auto later = [](const fs::path& file) {
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+  };
+  // Configured before, by another hand.
+  fs::create_directories(tree);
+  test_support::WriteBytes(tree / "build.ninja", "");
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::string ci;  // CI's setting: its options differ
+    int configureStatus;
+    bool configures;
+  } steps[] = {
+      {"a tree that no run of the script configured", [] {}, "CI=", 0, true},
+      {"nothing changed", [] {}, "CI=", 0, false},
+      {"a source file's text changed (ninja's business)",
+       [&] { test_support::WriteBytes(source / "core" / "text.cpp", "int b;\n"); }, "CI=", 0, false},
+      {"a new source file", [&] { test_support::WriteBytes(source / "core" / "number.cpp", ""); }, "CI=", 0, true},
+      {"nothing changed since", [] {}, "CI=", 0, false},
+      {"a source file removed", [&] { fs::remove(source / "core" / "number.cpp"); }, "CI=", 0, true},
+      {"a new folder of sources", [&] { fs::create_directory(source / "tests"); test_support::WriteBytes(source / "tests" / "a_test.cpp", ""); },
+       "CI=", 0, true},
+      {"a CMakeLists.txt written", [&] { later(source / "core" / "CMakeLists.txt"); }, "CI=", 0, true},
+      {"a .cmake file written", [&] { later(source / "cmake" / "Library.cmake"); }, "CI=", 0, true},
+      {"files in a build tree, in git's folder and in an editor's cache", [&] {
+         test_support::WriteBytes(source / "build-asan" / "build.ninja", "");
+         test_support::WriteBytes(source / ".git" / "index", "");
+         fs::create_directory(source / ".cache");
+         test_support::WriteBytes(source / ".cache" / "index", "");
+       }, "CI=", 0, false},
+      {"other options (CI's)", [] {}, "CI=true", 0, true},
+      {"the same options again", [] {}, "CI=true", 0, false},
+      {"a configure that fails", [&] { test_support::WriteBytes(source / "core" / "more.cpp", ""); }, "CI=true", 1, true},
+      {"the next run after it", [] {}, "CI=true", 0, true},
+      {"and the one after that", [] {}, "CI=true", 0, false},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    const int expected = step.configureStatus == 0 ? 0 : 1;
+    EXPECT_EQ(Run({"zemb"}, "ninja: no work to do.\n", 0, source,
+                  {step.ci, "STUB_CONFIGURE_STATUS=" + std::to_string(step.configureStatus)}),
+              expected)
+        << step.what << "\n" << Read("err");
+    const std::string calls = Read("calls");
+    EXPECT_EQ(calls.find("cmake -S " + source.string() + " -B " + tree.string() + " -G Ninja") == 0, step.configures)
+        << step.what << "\n" << calls;
+    EXPECT_EQ(Read("err"), step.configureStatus == 0 ? "" : "\nbuild.sh: configuring " + tree.string() + " failed: see above\n")
+        << step.what;
   }
 }
 

@@ -3,8 +3,9 @@
 // extension, and a plug-in preloaded into zemb that only tells where things are on the screen. The main
 // window must show the example's wall, signals, scenes, plan and matrix; a caption loaded from the subtitle
 // dialog, a signal dragged onto the wall's last cell and a scene recalled must reach the simulated devices,
-// which the traffic log the script names shows, one line per frame; a stop request ends the program and its
-// devices.
+// which the traffic log the script names shows, one line per frame or matrix command; a stop request ends the
+// program and its devices. The matrix's reader is held until the commands of the drag and the scene are all
+// written, as behind a reader that lags: the log still has one line per command, with its text.
 //
 // What the drag must send, from the device rules: signal n of the example is on matrix input n, and unit
 // (row, column) on matrix output 4 row + column + 1, so the "Creator" matrix's script sends "<input>V<outputs>."
@@ -16,13 +17,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <asio.hpp>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "example_devices.h"
 #include "example_installation.h"
 #include "road_probe_link.h"
 #include "test_support.h"
@@ -45,6 +50,32 @@ std::string LineAfter(const std::string& output, const std::string& label) {
 }
 
 bool Lists(const std::string& texts, const std::string& name) { return texts.find(name + "|") != std::string::npos; }
+
+// The process of that name whose parent is parent; 0 when there is none.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string number = entry.path().filename().string();
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "<pid> (<name>) <state> <parent's pid> ...", read while the process lives.
+    std::ifstream stat(entry.path() / "stat");
+    pid_t pid = 0, ppid = 0;
+    std::string comm, state;
+    if (stat >> pid >> comm >> state >> ppid && ppid == parent && comm == "(" + name + ")") return pid;
+  }
+  return 0;
+}
+
+// The lines of a traffic log without their times, each checked to start with one ("12:04:31.250 ").
+std::vector<std::string> Untimed(const std::string& log) {
+  static const std::regex time("^[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3} ");
+  std::vector<std::string> lines;
+  std::istringstream text(log);
+  for (std::string line; std::getline(text, line);) {
+    EXPECT_TRUE(std::regex_search(line, time)) << line;
+    lines.push_back(line.substr(std::min<std::size_t>(line.size(), 13)));
+  }
+  return lines;
+}
 
 // The last of the caption's frames: padding only.
 const std::string kCaptionEnd = "FF 0E 1A 0D FF FF FF FF FF FF FF FF FF FF";
@@ -73,6 +104,7 @@ class ExampleInstallation : public testing::Test {
         "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
         "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
         std::string("LD_PRELOAD=") + ZEMB_ROAD_PROBE, "ZEMB_ROAD_PROBE=" + (temp.Path() / "probe").string(),
+        "ZEMB_EXAMPLE_HOLD_MATRIX=1",
         std::string("ZEMB_ROAD_PICTURES=") + ZEMB_TEST_PICTURES,
         zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
     fs::create_directories(ZEMB_TEST_PICTURES);
@@ -169,7 +201,6 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   const road_probe::SCREEN_RECT last = road_probe::Cell(probe, example::kSide, example::kSide - 1, example::kSide - 1);
   road_probe::Drag(*pointer, probe.Point("item " + cameras.signals[0]), last.Centre());
   ASSERT_TRUE(WaitForWindows(1)) << Errors();
-  EXPECT_TRUE(WaitForTraffic("matrix 31 56 31 36 2E")) << Traffic();
   EXPECT_TRUE(WaitForTraffic("COM3 D6 44 44 20 03 D6")) << Traffic();
   // The log has one line per frame the units received, each whole, in order.
   std::vector<std::string> unitFrames = {"D6 11 44 F2 01 D6", "FF 0E 1A 01 57 00 65 00 6C 00 63 00 6F 00",
@@ -191,6 +222,19 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   ASSERT_TRUE(WaitForWindows(4)) << Errors();
   EXPECT_TRUE(WaitForTraffic("COM3 D6 32 42 20 03 D6")) << Traffic();
   EXPECT_EQ(probe.Ask("notice"), "-") << "no device fault";
+
+  // The drag's and the scene's matrix commands, each written before its window's unit frame, wait behind
+  // the held reader; let go, it reads them all at once, and the log still has a line per command with its
+  // text: the drag's input 1 to output 16, then the scene's windows in its order.
+  EXPECT_TRUE(Logged("matrix").empty()) << Traffic();
+  const pid_t devices = ChildNamed(pid_, "zemb_example");
+  ASSERT_GT(devices, 0);
+  kill(devices, SIGUSR2);
+  const std::vector<std::string> commands = {R"(31 56 31 36 2E  "1V16.")", R"(31 56 31 2C 32 2C 35 2C 36 2E  "1V1,2,5,6.")",
+                                             R"(32 56 33 2E  "2V3.")", R"(33 56 34 2E  "3V4.")",
+                                             R"(35 56 37 2C 38 2E  "5V7,8.")"};
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Logged("matrix").size() >= commands.size(); })) << Traffic();
+  EXPECT_EQ(Logged("matrix"), commands) << Traffic();
   ClickOn("tab leftTabs 信号源");
   std::this_thread::sleep_for(500ms);  // the tab's repaint, for the picture only
   EXPECT_EQ(probe.Ask("window example_main_window"), "saved");
@@ -223,6 +267,61 @@ TEST(ExampleDevices, AFolderThatNoEarlierRunMadeIsRefusedAndKept) {
             "new or empty folder\n");
   EXPECT_EQ(test_support::ReadBytes(folder / "notes.txt"), "mine");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// A command's text beside its bytes in the log: printable ASCII as it is, a quote and a backslash escaped, line
+// ends and tabs as C writes them, every other byte in hexadecimal.
+TEST(ExampleDevices, ACommandsTextShowsBesideItsBytes) {
+  const struct {
+    std::string bytes;
+    std::string quoted;
+  } cases[] = {
+      {"1V16.", R"("1V16.")"},
+      {"", R"("")"},
+      {"say \"hi\" \\ bye", R"("say \"hi\" \\ bye")"},
+      {"PWR\r\n\tON", R"("PWR\r\n\tON")"},
+      {std::string("\x96\x00\x01\x7F\xFF ~", 7), R"("\x96\x00\x01\x7F\xFF ~")"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(example::QuotedBytes(bytes), c.quoted) << c.bytes;
+  }
+  const sim::SIM_FRAME frame{sim::Clock::now(), sim::Bytes("1V16."), 0};
+  EXPECT_EQ(Untimed(example::TrafficLine("matrix", frame, example::TRAFFIC_TEXT::kBytesAndText) + "\n"),
+            std::vector<std::string>{R"(matrix 31 56 31 36 2E  "1V16.")"});
+  EXPECT_EQ(Untimed(example::TrafficLine("COM3", {sim::Clock::now(), {0xD6, 0x44}, 0}) + "\n"),
+            std::vector<std::string>{"COM3 D6 44"});
+}
+
+// The example's matrix as zemb_example runs it: its reader held until every command is written, so that
+// they all wait in the connection and come in one read, one command written in two pieces, a command of
+// bytes that are not text, and bytes that end no command when the connection ends. The log has one line per
+// command with its text, in the order they were written, and the bytes that ended none last: nothing is lost.
+TEST(ExampleDevices, TheMatrixsCommandsAreLoggedOneByOneWithTheirTextAlsoAfterTheReaderWasHeld) {
+  test_support::TempFolder temp;
+  const fs::path trafficFile = temp.Path() / "traffic.log";
+  {
+    example::ExampleDevices devices(trafficFile);
+    ASSERT_TRUE(devices.Ok());
+    sim::MatrixTcpSimulator& matrix = devices.Matrix();
+    matrix.StopReading();
+    asio::io_context io;
+    asio::ip::tcp::socket program(io);
+    program.connect({asio::ip::make_address("127.0.0.1"), matrix.Port()});
+    for (const std::string piece : {"1V1,2,5,6.", "2V3.", "3V4.", "5V", "7,8.", "A\r\n\x01.", "6V9"}) {
+      asio::write(program, asio::buffer(piece));
+    }
+    // Every byte is in the connection before the reader reads one.
+    matrix.ResumeReading();
+    ASSERT_TRUE(matrix.Log().WaitForFrames(5, 60s));
+    program.close();
+    ASSERT_TRUE(matrix.Log().WaitForFrames(6, 60s));
+  }  // the log writes what waits for it before it goes
+  EXPECT_EQ(Untimed(test_support::ReadBytes(trafficFile)),
+            (std::vector<std::string>{R"(matrix 31 56 31 2C 32 2C 35 2C 36 2E  "1V1,2,5,6.")",
+                                      R"(matrix 32 56 33 2E  "2V3.")", R"(matrix 33 56 34 2E  "3V4.")",
+                                      R"(matrix 35 56 37 2C 38 2E  "5V7,8.")", R"(matrix 41 0D 0A 01 2E  "A\r\n\x01.")",
+                                      R"(matrix 36 56 39  "6V9")"}));
 }
 
 }  // namespace

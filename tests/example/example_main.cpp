@@ -4,22 +4,24 @@
 // writes every frame they receive into traffic.log there. Standard output gets the settings, one
 // "name=value" line each, and is then closed: ZEMB_COM<n> (the units' port, for the program's
 // environment), matrix (the matrix's address) and traffic (the log's path). The devices run until standard
-// input ends (the script that started it is gone) or SIGINT, SIGTERM or SIGHUP comes.
+// input ends (the script that started it is gone) or SIGINT, SIGTERM or SIGHUP comes. With
+// ZEMB_EXAMPLE_HOLD_MATRIX=1 in its environment the matrix's reader is held from the start until SIGUSR2
+// comes (what the program sends waits in the connection): a test lets commands pile up as behind a reader
+// that lags.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "example_devices.h"
 #include "example_installation.h"
-#include "sim/matrix_net_sim.h"
-#include "sim/lcd08_frame_finder.h"
-#include "traffic_log.h"
 
 namespace {
 
@@ -50,15 +52,20 @@ std::string MakeFolderAnew(const fs::path& work) {
   return {};
 }
 
-// Until standard input ends or a stop signal comes (the signals are blocked, so they wait on fd).
-void WaitForTheEnd(int signals) {
+// Until standard input ends or a stop signal comes (the signals are blocked, so they wait on fd); lets go
+// of the matrix's reader on the way.
+void WaitForTheEnd(int signals, sim::MatrixTcpSimulator& matrix) {
   pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
   while (true) {
     if (::poll(watched, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
     }
-    if (watched[1].revents != 0) return;
+    if (watched[1].revents != 0) {
+      signalfd_siginfo signal{};
+      if (::read(signals, &signal, sizeof signal) != sizeof signal || signal.ssi_signo != SIGUSR2) return;
+      matrix.ResumeReading();
+    }
     if (watched[0].revents != 0) {
       char buffer[256];
       const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
   // Blocked before the simulators start their threads, so that only the wait below takes them.
   sigset_t stop;
   sigemptyset(&stop);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR2}) sigaddset(&stop, signal);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   const int signals = ::signalfd(-1, &stop, SFD_CLOEXEC);
   ::signal(SIGPIPE, SIG_IGN);
@@ -89,28 +96,24 @@ int main(int argc, char** argv) {
   }
   const fs::path store = work / "Resource.db";
 
-  // Made before the simulators that write into it, so that it outlives them.
   const fs::path trafficFile = work / kTrafficName;
-  example::TrafficLog traffic(trafficFile);
-  if (signals < 0 || !traffic.Ok()) {
+  example::ExampleDevices devices(trafficFile);
+  if (signals < 0 || !devices.Ok()) {
     std::fprintf(stderr, "zemb_example: cannot write %s\n", trafficFile.c_str());
     return 1;
   }
-  sim::SerialUnitSimulator units{sim::Lcd08Frames()};
-  sim::MatrixTcpSimulator matrix;
-  const std::string port = "COM" + std::to_string(example::kUnitCom);
-  units.Log().Follow([&traffic, port](const sim::SIM_FRAME& frame) { traffic.Write(port, frame); });
-  matrix.Log().Follow([&traffic](const sim::SIM_FRAME& frame) { traffic.Write("matrix", frame); });
+  sim::MatrixTcpSimulator& matrix = devices.Matrix();
+  if (const char* hold = std::getenv("ZEMB_EXAMPLE_HOLD_MATRIX"); hold && std::string(hold) == "1") matrix.StopReading();
 
   const std::string error = example::MakeExampleStore(store, matrix.ControlString());
   if (!error.empty()) {
     std::fprintf(stderr, "zemb_example: %s\n", error.c_str());
     return 1;
   }
-  std::printf("ZEMB_%s=%s\nmatrix=127.0.0.1:%u\ntraffic=%s\n", port.c_str(), units.SlavePath().c_str(),
-              static_cast<unsigned>(matrix.Port()), trafficFile.c_str());
+  std::printf("ZEMB_%s=%s\nmatrix=127.0.0.1:%u\ntraffic=%s\n", devices.UnitPort().c_str(),
+              devices.Units().SlavePath().c_str(), static_cast<unsigned>(matrix.Port()), trafficFile.c_str());
   std::fclose(stdout);
 
-  WaitForTheEnd(signals);
+  WaitForTheEnd(signals, matrix);
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <asio.hpp>
 #include <list>
+#include <optional>
+#include <span>
 #include <thread>
 
 #include "sim/held_port.h"
@@ -21,10 +23,18 @@ struct MatrixTcpSimulator::STATE {
   asio::ip::tcp::socket holder{io};  // keeps the port while it refuses
   std::uint16_t port = 0;
   MODE mode = MODE::kAccept;
+  FrameFinder finder;
   struct CONNECTION {
+    CONNECTION(asio::ip::tcp::socket s, std::size_t i, const FrameFinder& finder)
+        : socket(std::move(s)), index(i), restTimer(socket.get_executor()) {
+      if (finder) cutter.emplace(finder);
+    }
     asio::ip::tcp::socket socket;
     std::size_t index;
     std::array<std::uint8_t, 8192> buffer{};
+    std::optional<FrameCutter> cutter;  // none: every read is one frame
+    asio::steady_timer restTimer;       // records the bytes no frame completed once the connection is quiet
+    Clock::time_point restTime;         // when the last of them came
   };
   std::list<std::shared_ptr<CONNECTION>> connections;
   bool reading = true;
@@ -53,7 +63,7 @@ struct MatrixTcpSimulator::STATE {
         index = accepted++;
       }
       countChanged.notify_all();
-      auto connection = std::make_shared<CONNECTION>(CONNECTION{std::move(socket), index, {}});
+      auto connection = std::make_shared<CONNECTION>(std::move(socket), index, finder);
       connections.push_back(connection);
       Read(connection);
       Accept();
@@ -68,15 +78,34 @@ struct MatrixTcpSimulator::STATE {
     connection->socket.async_read_some(asio::buffer(connection->buffer),
                                        [this, connection](const asio::error_code& ec, std::size_t n) {
                                          if (ec) {
+                                           RecordRest(*connection);
                                            connections.remove(connection);
                                            return;
                                          }
-                                         log.Add({Clock::now(),
-                                                  std::vector<std::uint8_t>(connection->buffer.begin(),
-                                                                            connection->buffer.begin() + n),
-                                                  connection->index});
+                                         Record(connection, n);
                                          Read(connection);
                                        });
+  }
+
+  void Record(const std::shared_ptr<CONNECTION>& connection, std::size_t n) {
+    const auto now = Clock::now();
+    const auto got = std::span(connection->buffer).first(n);
+    if (!connection->cutter) {
+      log.Add({now, {got.begin(), got.end()}, connection->index});
+      return;
+    }
+    for (auto& frame : connection->cutter->Add(got)) log.Add({now, std::move(frame), connection->index});
+    if (!connection->cutter->HasRest()) return;
+    connection->restTime = now;
+    connection->restTimer.expires_after(kRestWait);
+    connection->restTimer.async_wait([this, connection](const asio::error_code& ec) {
+      if (!ec) RecordRest(*connection);
+    });
+  }
+
+  void RecordRest(CONNECTION& connection) {
+    if (!connection.cutter || !connection.cutter->HasRest()) return;
+    log.Add({connection.restTime, connection.cutter->TakeRest(), connection.index});
   }
 
   void StopListening() {
@@ -97,7 +126,8 @@ struct MatrixTcpSimulator::STATE {
   }
 };
 
-MatrixTcpSimulator::MatrixTcpSimulator() : state_(std::make_unique<STATE>()) {
+MatrixTcpSimulator::MatrixTcpSimulator(FrameFinder finder) : state_(std::make_unique<STATE>()) {
+  state_->finder = std::move(finder);
   state_->Listen(asio::socket_base::max_listen_connections);
   state_->Accept();
   state_->thread = std::thread([s = state_.get()] { s->io.run(); });

@@ -1,12 +1,13 @@
 #pragma once
 // Matrix switchers on loopback sockets. The TCP simulator accepts connections and records what arrives on
-// each; it can stop reading, refuse connections (nothing listens), never accept them (the accept queue is kept full, so
-// a connect attempt waits until it times out) or reset every open connection. The UDP simulator records
-// each datagram.
+// each, one frame per read or cut into the matrix's commands; it can stop reading, refuse connections (nothing
+// listens), never accept them (the accept queue is kept full, so a connect attempt waits until it times out)
+// or reset every open connection. The UDP simulator records each datagram.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "sim/frame_cutter.h"
 #include "sim/sim_record.h"
 
 namespace sim {
@@ -14,14 +15,18 @@ namespace sim {
 class MatrixTcpSimulator {
  public:
   enum class MODE { kAccept, kRefuse, kNeverAccept };
-  MatrixTcpSimulator();  // accepting on 127.0.0.1, on a port the system chooses
+  // Accepting on 127.0.0.1, on a port the system chooses. Without a finder every read is one frame; with
+  // one, each connection's bytes are cut into its frames, however the reads bring them, and bytes that no
+  // frame completes are recorded as they are once the connection ends or has been quiet for kRestWait.
+  explicit MatrixTcpSimulator(FrameFinder finder = {});
+  static constexpr std::chrono::milliseconds kRestWait{1000};
   ~MatrixTcpSimulator();
   MatrixTcpSimulator(const MatrixTcpSimulator&) = delete;
   MatrixTcpSimulator& operator=(const MatrixTcpSimulator&) = delete;
 
   std::uint16_t Port() const;
   std::string ControlString() const;  // "TCP://127.0.0.1:<port>"
-  const FrameLog& Log() const;        // one frame per read, tagged with its connection
+  const FrameLog& Log() const;        // tagged with its connection
   void ClearLog();
   std::size_t Connections() const;    // accepted so far
   bool WaitForConnections(std::size_t count, std::chrono::milliseconds within) const;

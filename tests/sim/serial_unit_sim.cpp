@@ -6,33 +6,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 namespace sim {
-
-FrameFinder FixedLengthFrames(std::size_t length) {
-  return [length](std::span<const std::uint8_t> pending) {
-    return FRAME_CUT{0, pending.size() >= length ? length : 0};
-  };
-}
-
-std::vector<std::vector<std::uint8_t>> FrameCutter::Add(std::span<const std::uint8_t> bytes) {
-  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-  std::vector<std::vector<std::uint8_t>> frames;
-  for (;;) {
-    const FRAME_CUT cut = finder_(pending_);
-    const std::size_t skip = std::min(cut.skip, pending_.size());
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(skip));
-    if (cut.length == 0 && skip > 0) continue;
-    if (cut.length == 0 || cut.length > pending_.size()) break;
-    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(cut.length);
-    frames.emplace_back(pending_.begin(), end);
-    pending_.erase(pending_.begin(), end);
-  }
-  return frames;
-}
 
 SerialUnitSimulator::SerialUnitSimulator(FrameFinder finder) {
   if (finder) cutter_.emplace(std::move(finder));

@@ -10,40 +10,16 @@
 // would reach another test's line.
 #include <termios.h>
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/frame_cutter.h"
 #include "sim/sim_record.h"
 
 namespace sim {
-
-// Where the next frame starts in the bytes received and not yet cut: skip bytes of garbage, then a frame
-// of length bytes (0: wait for more).
-struct FRAME_CUT {
-  std::size_t skip = 0;
-  std::size_t length = 0;
-};
-using FrameFinder = std::function<FRAME_CUT(std::span<const std::uint8_t> pending)>;
-// Frames of a fixed length.
-FrameFinder FixedLengthFrames(std::size_t length);
-
-// Cuts a line's bytes into frames as they come, however the line delivers them: bytes the finder skips
-// are dropped, and a frame's start waits for the bytes that complete it.
-class FrameCutter {
- public:
-  explicit FrameCutter(FrameFinder finder) : finder_(std::move(finder)) {}
-  // The frames that the bytes complete, in order.
-  std::vector<std::vector<std::uint8_t>> Add(std::span<const std::uint8_t> bytes);
-  void Clear() { pending_.clear(); }
-
- private:
-  FrameFinder finder_;
-  std::vector<std::uint8_t> pending_;
-};
 
 class SerialUnitSimulator {
  public:
