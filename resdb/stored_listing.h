@@ -14,9 +14,8 @@
 
 namespace resdb {
 // Appends to out[type], for the table of each type, what its ListByOutput gives, all read in one read
-// transaction. Returns {0, 0x40001}, or the first failure: a type whose rows could not all be read keeps
-// those read before the failure, one whose child rows could not be read keeps none (a failure of the port
-// tables: no device).
+// transaction. Returns {0, 0x40001}, or the first failure; the records of a type whose rows or child rows
+// could not all be read are left out (a failure of the port tables leaves out every device).
 using TableOfType = std::function<CLORQResourceTable&(std::int32_t type)>;
 RESULT_PAIR ListStoredResources(CppSQLite3DB& db, std::span<const std::int32_t> types, const TableOfType& tableOf,
                                 int outputFlags, std::map<std::int32_t, LORQ_RESOURCE_LIST>& out);

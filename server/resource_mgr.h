@@ -170,6 +170,17 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   std::shared_ptr<CResDB> SelectProvider(const std::string& text) const;
   std::shared_ptr<CResDB> FindProviderByName(std::string_view name) const;
   std::shared_ptr<CResourceReplay> Replay() const;
+  // Makes the replay the one look-ups and deferrals find, while it lives.
+  class ReplayPublished {
+   public:
+    ReplayPublished(CLORQResourceMgr& manager, std::shared_ptr<CResourceReplay> replay);
+    ~ReplayPublished();
+    ReplayPublished(const ReplayPublished&) = delete;
+    ReplayPublished& operator=(const ReplayPublished&) = delete;
+
+   private:
+    CLORQResourceMgr& manager_;
+  };
   // A change is about to be stored: the replay's records may no longer be the store's, and what observers
   // put off until the replay's end runs now, before the change is handed on.
   void LeaveReplayForChange();

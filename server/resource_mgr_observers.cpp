@@ -75,22 +75,29 @@ void CLORQResourceMgr::ReplayStoredResources() {
   // Each listing runs on the provider's own connection for this thread, which stays open with its
   // statements compiled, and holds no transaction once the listing returns, so that what the observers
   // write does not wait for it.
-  std::map<std::int32_t, LORQ_RESOURCE_LIST> stored;
+  CResourceReplay::ListedByType stored;
   provider::ListStoredResources(*providers.main, nullptr, types, kReplayOutputFlags, stored);
-  const auto replay = std::make_shared<CResourceReplay>(stored);
-  // Look-ups go to the provider an OID selects: with further providers the records are not all the main one's.
-  if (!providers.extra.empty()) replay->StopLookUps();
   for (const auto& provider : providers.extra) {
     provider::ListStoredResources(*provider, nullptr, types, kReplayOutputFlags, stored);
   }
-  {
-    std::unique_lock guard(stateLock_);
-    replay_ = replay;
-  }
-  for (std::int32_t type : types) NotifyObservers(type, stored[type], ResourceChange::kAdd);
+  const auto replay = std::make_shared<CResourceReplay>(std::move(stored));
+  // Look-ups go to the provider an OID selects: with further providers the records are not all the main one's.
+  if (!providers.extra.empty()) replay->StopLookUps();
+  const ReplayPublished published(*this, replay);
+  for (std::int32_t type : types) NotifyObservers(type, replay->Listed(type), ResourceChange::kAdd);
   replay->RunDeferred();
-  std::unique_lock guard(stateLock_);
-  replay_.reset();
+}
+
+CLORQResourceMgr::ReplayPublished::ReplayPublished(CLORQResourceMgr& manager,
+                                                   std::shared_ptr<CResourceReplay> replay)
+    : manager_(manager) {
+  std::unique_lock guard(manager_.stateLock_);
+  manager_.replay_ = std::move(replay);
+}
+
+CLORQResourceMgr::ReplayPublished::~ReplayPublished() {
+  std::unique_lock guard(manager_.stateLock_);
+  manager_.replay_.reset();
 }
 
 bool CLORQResourceMgr::DeferUntilReplayed(std::function<void()> work) {

@@ -1,7 +1,9 @@
 #include "server/resource_replay.h"
 
-CResourceReplay::CResourceReplay(const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed)
-    : listed_(listed), thread_(std::this_thread::get_id()) {}
+CResourceReplay::CResourceReplay(ListedByType listed)
+    : listed_(std::move(listed)), thread_(std::this_thread::get_id()) {}
+
+const LORQ_RESOURCE_LIST& CResourceReplay::Listed(std::int32_t type) { return listed_[type]; }
 
 const CResourceReplay::ByOid* CResourceReplay::IndexOf(std::int32_t type) {
   if (const auto made = indexes_.find(type); made != indexes_.end()) return &made->second;
@@ -31,8 +33,10 @@ bool CResourceReplay::Defer(std::function<void()> work) {
 }
 
 void CResourceReplay::RunDeferred() {
+  // Work kept while earlier work runs would run too late: none is kept from here on. Work that stores a
+  // change comes back here and finds nothing left to run.
   deferring_ = false;
-  // Work kept while earlier work runs would run too late: none is kept from here on.
-  for (std::size_t i = 0; i < deferred_.size(); ++i) deferred_[i]();
+  const std::vector<std::function<void()>> work = std::move(deferred_);
   deferred_.clear();
+  for (const auto& step : work) step();
 }

@@ -17,10 +17,14 @@
 
 class CResourceReplay {
  public:
-  // listed: the records by type, which must outlive the replay; the calling thread is the replay's.
-  explicit CResourceReplay(const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed);
+  using ListedByType = std::map<std::int32_t, LORQ_RESOURCE_LIST>;
+  // listed: the records by type; the calling thread is the replay's.
+  explicit CResourceReplay(ListedByType listed);
   CResourceReplay(const CResourceReplay&) = delete;
   CResourceReplay& operator=(const CResourceReplay&) = delete;
+
+  // The records listed of a type (empty when none).
+  const LORQ_RESOURCE_LIST& Listed(std::int32_t type);
 
   bool OnReplayThread() const { return std::this_thread::get_id() == thread_; }
   // On the replay's thread, the record listed of the type whose OID matches without ASCII case, as the
@@ -44,7 +48,7 @@ class CResourceReplay {
   // share without case maps to null.
   const ByOid* IndexOf(std::int32_t type);
 
-  const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed_;
+  ListedByType listed_;
   const std::thread::id thread_;
   std::atomic<bool> lookUps_{true};
   std::unordered_map<std::int32_t, ByOid> indexes_;
