@@ -120,8 +120,8 @@ RESULT_PAIR CSPathFinder::FreeRoutes(const SPATH_ROAD_PTR_LIST& routes, SPATH_CA
 }
 
 void CSPathFinder::OnResourcesAdded(const LORQ_RESOURCE_LIST& resources) {
-  // The start hands the stored devices out type by type: they are built once every type has come, all at
-  // once, so that every cable finds the node it comes from, whatever the types of its two ends.
+  // The start hands the stored devices out type by type: they are built once every type has come, as one
+  // set, so that every cable finds the node it comes from, whatever the types of its two ends.
   CLORQResourceMgr* manager = resources_;
   if (manager && manager->DefersUntilReplayed()) {
     if (!replayBuildKept_) replayBuildKept_ = manager->DeferUntilReplayed([this] { BuildReplayed(); });
@@ -137,8 +137,16 @@ void CSPathFinder::BuildReplayed() {
   replayBuildKept_ = false;
   const LORQ_RESOURCE_LIST all = std::move(replayed_);
   replayed_.clear();
-  const SPathBuildContext context = BuildContext();
-  ApplyDescriptions(all, true, context);
+  // In a few devices at a time, as any many added at once: a cable to a device of a later step names its
+  // node until the last step is in, and is linked to it then.
+  CSPathVistor& graph = SPathGetVistor();
+  {
+    std::lock_guard guard(lock_);
+    graph.NoteNamedCables();
+  }
+  UpdateDevices(all, true);
+  std::lock_guard guard(lock_);
+  graph.LinkNamedCables();
 }
 
 void CSPathFinder::OnResourcesModified(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, false); }
@@ -161,8 +169,8 @@ void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added
     ApplyDescriptions(resources, added, context);
     return;
   }
-  // Many devices added at once go in a few at a time, so that their descriptions are never all held at
-  // once (the start's, which come at once, are built whole: BuildReplayed). Each device's nodes still come in one step; a
+  // Many devices added at once (the start's, every stored device: BuildReplayed) go in a few at a time, so
+  // that their descriptions are never all held at once. Each device's nodes still come in one step; a
   // cable from a device of a later step names its node until that node comes, as between two
   // notifications.
   constexpr std::size_t kDevicesPerStep = 64;

@@ -68,7 +68,7 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   // Creates the device rules from the option file and hands them to the graph.
   void LoadRules();
   void UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added);
-  // The devices the start handed out, built together.
+  // The devices the start handed out, built as one set: every cable between them is linked to its node.
   void BuildReplayed();
   // Builds the resources' descriptions and, under the lock, turns them into nodes.
   void ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resources, bool added, const SPathBuildContext& context);
