@@ -43,6 +43,10 @@ RESULT_PAIR ListAll(Db db, Text userOid, std::int32_t type, bool detail, LORQ_RE
 RESULT_PAIR ListByOutput(Db db, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out) {
   return Store().ListByOutput(db, type, outputFlags, out);
 }
+RESULT_PAIR ListStoredResources(Db db, const std::vector<std::int32_t>& types, int outputFlags,
+                                std::map<std::int32_t, LORQ_RESOURCE_LIST>& out) {
+  return Store().ListStoredResources(db, types, outputFlags, out);
+}
 RESULT_PAIR ListPage(Db db, Text userOid, std::int32_t type, Text anchorName, bool before, int limit, bool detail,
                      LORQ_RESOURCE_LIST& out) {
   return Store().ListPage(db, userOid, type, anchorName, before, limit, detail, out);
@@ -134,6 +138,7 @@ void FillBuiltInProvider(RESDB_PROVIDER_TABLE& t) {
   t.ResDBCloseConnection = CloseConnection;
   t.ResDBListAll = ListAll;
   t.ResDBListByOutput = ListByOutput;
+  t.ResDBListStoredResources = ListStoredResources;
   t.ResDBListPage = ListPage;
   t.ResDBListByGroup = ListByGroup;
   t.ResDBListByNames = ListByNames;

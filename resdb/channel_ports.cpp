@@ -395,7 +395,8 @@ struct PortRowBatch::Device {
   }
 };
 
-PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables) {
+PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables,
+                           Reading reading) {
   devices_.reserve(oids.size());
   order_.reserve(oids.size());
   for (const std::string* oid : oids) {
@@ -414,7 +415,7 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
   bool spanFound = false;
   const auto wayOf = [&](Table table, const char* name, SpanRows& rows) {
     if (!(tables & table)) return Way::kNone;
-    if (ScansPortTableWhole(db, name, devices_.size())) return Way::kWhole;
+    if (reading == Reading::kWholeTables || ScansPortTableWhole(db, name, devices_.size())) return Way::kWhole;
     if (!spanFound) span = SpanOf(oids);
     spanFound = true;
     if (!span) return Way::kByOid;

@@ -76,9 +76,13 @@ class DevicePortRows final : public PortRows {
 class PortRowBatch final : public PortRows {
  public:
   enum Table : unsigned { kInputRows = 1, kOutputRows = 2 };
+  // kChosen weighs the ways above against the tables' sizes; kWholeTables reads each table whole without
+  // asking, for a caller that knows its devices hold most of the rows (every stored device).
+  enum class Reading { kChosen, kWholeTables };
   static constexpr std::size_t kDevicesPerStatement = 512;
 
-  PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables);
+  PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string*>& oids, unsigned tables,
+               Reading reading = Reading::kChosen);
   ~PortRowBatch() override;
   PortRowBatch(const PortRowBatch&) = delete;
   PortRowBatch& operator=(const PortRowBatch&) = delete;

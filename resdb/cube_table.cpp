@@ -9,6 +9,7 @@
 #include "resdb/column_xml.h"
 #include "resdb/db_result.h"
 #include "resdb/key_set.h"
+#include "resdb/listed_child_rows.h"
 
 namespace {
 using resdb::DbResult;
@@ -217,6 +218,12 @@ void CCubeResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESO
   if (!unit) return;
   ports.InChannels(unit->oid, unit->inport);
   ports.UnitOutChannels(unit->oid, unit->outport, unit->signalchannel, unit->wndchannel);
+}
+
+void CCubeResourceTable::AskListedChildRows(std::span<const LORQ_RESOURCE_PTR> records,
+                                            resdb::ListedChildRows& listed) {
+  CLORQDeviceResourceTable::AskListedChildRows(records, listed);
+  listed.OfferUnits(records);
 }
 
 unsigned CCubeResourceTable::PortTables(bool detail) const {

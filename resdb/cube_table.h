@@ -21,6 +21,8 @@ class CCubeResourceTable : public CLORQDeviceResourceTable {
   RESULT_PAIR ListByOids(CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) override;
 
   static void ReadCubeRow(const CppSQLite3Query& query, BASE_CUBE_RESOURCE& record);
+  // A listing of several tables holds every unit: the walls' unit rows take their OIDs from it.
+  void AskListedChildRows(std::span<const LORQ_RESOURCE_PTR> records, resdb::ListedChildRows& listed) override;
 
  protected:
   // A full record reads its inputs and its three output lists; the brief one is the unit's columns

@@ -5,6 +5,7 @@
 #include "resdb/channel_ports.h"
 #include "resdb/column_xml.h"
 #include "resdb/db_result.h"
+#include "resdb/listed_child_rows.h"
 #include "resdb/port_counts.h"
 
 namespace {
@@ -55,6 +56,20 @@ void CLORQDeviceResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail,
 // The port rows of a whole listing are read together: the batch divides its statements itself, and reads a
 // table whole when the devices are many.
 std::size_t CLORQDeviceResourceTable::ChildRowBatch() const { return std::numeric_limits<std::size_t>::max(); }
+
+void CLORQDeviceResourceTable::AskListedChildRows(std::span<const LORQ_RESOURCE_PTR> records,
+                                                  resdb::ListedChildRows& listed) {
+  listed.AskPorts(records, PortTables(true));
+}
+
+void CLORQDeviceResourceTable::ReadListedChildRows(CppSQLite3DB&, std::span<const LORQ_RESOURCE_PTR> records,
+                                                   resdb::ListedChildRows& listed) {
+  resdb::PortRows* ports = listed.Ports();
+  if (!ports || PortTables(true) == 0) return;
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    if (record) AddPorts(*ports, true, *record);
+  }
+}
 
 void CLORQDeviceResourceTable::FullRow(CppSQLite3DB&, const CppSQLite3Query&, LORQ_RESOURCE_PTR& out) { out.reset(); }
 

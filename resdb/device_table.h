@@ -20,6 +20,10 @@ class CLORQDeviceResourceTable : public CLORQResourceTable {
   void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) final;
   // Every column: "SELECT * FROM " T.
   void BriefSelect(std::string& out) const override;
+  // In a listing of several tables the ports of every device come from one reading of each port table.
+  void AskListedChildRows(std::span<const LORQ_RESOURCE_PTR> records, resdb::ListedChildRows& listed) override;
+  void ReadListedChildRows(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records,
+                           resdb::ListedChildRows& listed) override;
 
   // The leading columns and EXTRA.
   static void ReadDeviceRow(const CppSQLite3Query& query, LORQ_DEVICE_RESOURCE& record);

@@ -18,6 +18,7 @@ RESULT_PAIR CDVRResourceTable::ListPage(CppSQLite3DB&, const std::string&, const
   return kNothing;
 }
 RESULT_PAIR CDVRResourceTable::ListByOutput(CppSQLite3DB&, int, LORQ_RESOURCE_LIST&) { return kNothing; }
+RESULT_PAIR CDVRResourceTable::ListRowsByOutput(CppSQLite3DB&, int, LORQ_RESOURCE_LIST&) { return kNothing; }
 RESULT_PAIR CDVRResourceTable::ListAll(CppSQLite3DB&, const std::string&, bool, LORQ_RESOURCE_LIST&) {
   return kNothing;
 }

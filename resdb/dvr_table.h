@@ -9,6 +9,7 @@ class CDVRResourceTable : public CLORQResourceTable {
   RESULT_PAIR ListPage(CppSQLite3DB&, const std::string&, const std::string&, bool, int, bool,
                        LORQ_RESOURCE_LIST&) override;
   RESULT_PAIR ListByOutput(CppSQLite3DB&, int, LORQ_RESOURCE_LIST&) override;
+  RESULT_PAIR ListRowsByOutput(CppSQLite3DB&, int, LORQ_RESOURCE_LIST&) override;
   RESULT_PAIR ListAll(CppSQLite3DB&, const std::string&, bool, LORQ_RESOURCE_LIST&) override;
   RESULT_PAIR ListByNames(CppSQLite3DB&, bool, LORQ_RESOURCE_LIST&, LORQ_RESOURCE_LIST&) override;
   RESULT_PAIR ListByOids(CppSQLite3DB&, bool, LORQ_RESOURCE_LIST&, LORQ_RESOURCE_LIST&) override;

@@ -92,6 +92,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
   RESULT_PAIR ListAll(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, bool detail,
                       LORQ_RESOURCE_LIST& out);
   RESULT_PAIR ListByOutput(CppSQLite3DB* db, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out);
+  // ListByOutput of every type of the list at once, into out by type (resdb::ListStoredResources): each
+  // table's rows read once, the port tables once for all devices.
+  RESULT_PAIR ListStoredResources(CppSQLite3DB* db, const std::vector<std::int32_t>& types, int outputFlags,
+                                  std::map<std::int32_t, LORQ_RESOURCE_LIST>& out);
   RESULT_PAIR ListPage(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, const std::string& anchorName,
                        bool before, int limit, bool detail, LORQ_RESOURCE_LIST& out);
   RESULT_PAIR ListByNames(CppSQLite3DB* db, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut,

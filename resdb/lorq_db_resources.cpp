@@ -3,6 +3,7 @@
 #include "resdb/change_notice.h"
 #include "resdb/lorq_db.h"
 #include "resdb/operation_connection.h"
+#include "resdb/stored_listing.h"
 #include "resdb/user_right_table.h"
 
 using namespace resdb;
@@ -22,6 +23,14 @@ RESULT_PAIR CLORQDB::ListByOutput(CppSQLite3DB* given, std::int32_t type, int ou
   auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return GetTable(type).ListByOutput(*db, outputFlags, out);
+}
+
+RESULT_PAIR CLORQDB::ListStoredResources(CppSQLite3DB* given, const std::vector<std::int32_t>& types, int outputFlags,
+                                         std::map<std::int32_t, LORQ_RESOURCE_LIST>& out) {
+  auto db = Connect(given);
+  if (!db) return DbResult(kCannotOpen);
+  const auto tableOf = [this](std::int32_t type) -> CLORQResourceTable& { return GetTable(type); };
+  return resdb::ListStoredResources(*db, types, tableOf, outputFlags, out);
 }
 
 RESULT_PAIR CLORQDB::ListPage(CppSQLite3DB* given, const std::string& userOid, std::int32_t type,

@@ -57,7 +57,8 @@ void TakeBoardRow(const CppSQLite3Query& q, int first, BASE_PROCESSOR_RESOURCE& 
 // The boards of many processors, each processor's rows in stored order as its own statement reads them:
 // the table read whole when the processors are many for its rows, else with one statement for each
 // kProcessorsPerStatement of them. Records that share an OID (without ASCII case) each take its rows.
-void ReadBoardsOfMany(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records) {
+// wholeTable: the records are every stored processor, whose boards are the table.
+void ReadBoardsOfMany(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records, bool wholeTable) {
   constexpr std::size_t kProcessorsPerStatement = 512;
   std::unordered_map<std::string_view, std::vector<BASE_PROCESSOR_RESOURCE*>, resdb::KeyHash, resdb::KeyEqual>
       byOid;
@@ -78,7 +79,7 @@ void ReadBoardsOfMany(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> recor
   };
   constexpr char kColumns[] = "SELECT OID, IP, SLOT, CHANNEL, X, Y, BORAD_TYPE FROM BHPROCESSOR_SIGBORADS";
   if (oids.empty()) return;
-  if (resdb::ScansPortTableWhole(db, "BHPROCESSOR_SIGBORADS", oids.size())) {
+  if (wholeTable || resdb::ScansPortTableWhole(db, "BHPROCESSOR_SIGBORADS", oids.size())) {
     auto stmt = db.CompileStatement(std::string(kColumns) + " ORDER BY rowid;");
     readRows(stmt);
     return;
@@ -142,7 +143,13 @@ void CProcessorResourceTable::ReadRowPart(CppSQLite3DB&, CppSQLite3Query& query,
 void CProcessorResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail,
                                               std::span<const LORQ_RESOURCE_PTR> records) {
   CLORQDeviceResourceTable::ReadChildRowsOf(db, detail, records);
-  ReadBoardsOfMany(db, records);
+  ReadBoardsOfMany(db, records, false);
+}
+
+void CProcessorResourceTable::ReadListedChildRows(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records,
+                                                  resdb::ListedChildRows& listed) {
+  CLORQDeviceResourceTable::ReadListedChildRows(db, records, listed);
+  ReadBoardsOfMany(db, records, true);
 }
 
 void CProcessorResourceTable::AddPorts(resdb::PortRows& ports, bool detail, LORQ_RESOURCE& record) {

@@ -24,6 +24,9 @@ class CProcessorResourceTable : public CLORQDeviceResourceTable {
   static void WriteBoards(CppSQLite3DB& db, const std::string& oid, const char* boardType,
                           const std::vector<PRO_DISPLAY_ITEM>& items);
   static void WriteCollect(CppSQLite3DB& db, const std::string& oid, const std::vector<std::string>& items);
+  // A listing of several tables holds every processor: the board table is read whole.
+  void ReadListedChildRows(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records,
+                           resdb::ListedChildRows& listed) override;
 
  protected:
   // A full record reads its inputs and its "NORMAL" outputs; the brief one carries every column and the

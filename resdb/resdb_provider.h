@@ -5,6 +5,7 @@
 // of the same layout. A caller tests an entry for null before calling it. Connections come from
 // ResDBOpenConnection; a null connection asks an entry to use a private one of its own.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,12 +83,17 @@ struct RESDB_PROVIDER_TABLE {
   RESULT_PAIR (*ResDBListByOidsEx)(Db, std::int32_t type, bool detail, int flagA, int flagB,
                                    LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) = nullptr;
   RESULT_PAIR (*ResDBReserved40)() = nullptr;                                              // 40
+  // Beyond the 41 entries a store module's table has (null there): ResDBListByOutput of several types at
+  // once, into out by type, each stored row read once (CLORQDB::ListStoredResources).
+  RESULT_PAIR (*ResDBListStoredResources)(Db, const std::vector<std::int32_t>& types, int outputFlags,
+                                          std::map<std::int32_t, LORQ_RESOURCE_LIST>& out) = nullptr;
 
   // The module the entries live in; null for the built-in provider. Freed with the table.
   std::unique_ptr<platform::DynamicLibrary> module;
 };
 
-// Fills every entry of the built-in provider over the database object (ResDBListByOidsEx stays null).
+// Fills every entry of the built-in provider over the database object (ResDBListByOidsEx stays null), and
+// ResDBListStoredResources.
 void FillBuiltInProvider(RESDB_PROVIDER_TABLE& table);
 
 // True when every text of the context (a std::set<std::string>) is among the values of the candidate's

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <unordered_set>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "resdb/db_result.h"
 #include "resdb/key_set.h"
 #include "resdb/name_order.h"
+#include "resdb/read_snapshot.h"
 #include "resdb/sql_text.h"
 #include "resdb/sqlite_savepoint.h"
 #include "resdb/user_right_table.h"
@@ -49,23 +51,6 @@ RESULT_PAIR ReadFailure(const char* where, const std::exception& e) {
   }
   return DbResult(resdb::kFailed);
 }
-
-// A read transaction for the reads of one listing on a connection outside any transaction: SQLite ends
-// the implicit one when the listing's statement has given its last row.
-class ReadSnapshot {
- public:
-  ReadSnapshot(CppSQLite3DB& db, bool wanted)
-      : db_(db), began_(wanted && !db.InTransaction() && db.BeginTransaction() == 0) {}
-  ~ReadSnapshot() {
-    if (began_) db_.CommitTransaction();  // nothing was written: the end of a read cannot fail to keep anything
-  }
-  ReadSnapshot(const ReadSnapshot&) = delete;
-  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
-
- private:
-  CppSQLite3DB& db_;
-  const bool began_;
-};
 }  // namespace
 
 CLORQResourceTable::CLORQResourceTable(std::int32_t type)
@@ -121,13 +106,16 @@ RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& d
 }
 
 RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
-                                         LORQ_RESOURCE_LIST& out, NameKeys* names) {
-  const std::size_t batch = ChildRowBatch();
+                                         LORQ_RESOURCE_LIST& out, NameKeys* names, ChildRowReading childRows) {
+  const std::size_t batch =
+      childRows == ChildRowReading::kRead ? ChildRowBatch() : std::numeric_limits<std::size_t>::max();
   // Child rows read after the listing's last row still belong to its snapshot.
-  const ReadSnapshot snapshot(db, batch > 1);
+  const resdb::ReadSnapshot snapshot(db, batch > 1);
   std::size_t whole = out.size();  // out[0, whole) are read with their child rows
   const auto readChildRows = [&] {
-    ReadChildRowsOf(db, detail, std::span<const LORQ_RESOURCE_PTR>(out).subspan(whole));
+    if (childRows == ChildRowReading::kRead) {
+      ReadChildRowsOf(db, detail, std::span<const LORQ_RESOURCE_PTR>(out).subspan(whole));
+    }
     whole = out.size();
   };
   try {
@@ -237,16 +225,17 @@ CppSQLite3Statement CLORQResourceTable::CompileListing(CppSQLite3DB& db, bool de
 }
 
 RESULT_PAIR CLORQResourceTable::RunListing(CppSQLite3DB& db, bool detail, const Filter& filter,
-                                           const std::string& tail, int limit, LORQ_RESOURCE_LIST& out) {
+                                           const std::string& tail, int limit, LORQ_RESOURCE_LIST& out,
+                                           ChildRowReading childRows) {
   auto stmt = CompileListing(db, detail, filter, tail, limit);
   auto query = stmt.ExecQuery();
-  return ReadRows(query, db, detail, out);
+  return ReadRows(query, db, detail, out, nullptr, childRows);
 }
 
 // The rows in the statement's own order, then put in natural order by keys made once per row.
 RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter,
-                                                  LORQ_RESOURCE_LIST& out) {
-  if (!resdb::NamesSortInProgram(db)) return RunListing(db, detail, filter, kOrderByName, -1, out);
+                                                  LORQ_RESOURCE_LIST& out, ChildRowReading childRows) {
+  if (!resdb::NamesSortInProgram(db)) return RunListing(db, detail, filter, kOrderByName, -1, out, childRows);
   const std::size_t start = out.size();
   NameKeys names;
   RESULT_PAIR result = DbResult(resdb::kOk);
@@ -254,10 +243,10 @@ RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail,
     auto stmt = CompileListing(db, detail, filter, ";", -1);
     auto query = stmt.ExecQuery();
     names.column = query.FieldIndex("NAME");
-    result = ReadRows(query, db, detail, out, &names);
+    result = ReadRows(query, db, detail, out, &names, childRows);
   } catch (const NameNotOrdered&) {
     out.resize(start);
-    return RunListing(db, detail, filter, kOrderByName, -1, out);
+    return RunListing(db, detail, filter, kOrderByName, -1, out, childRows);
   }
   names.keys.Truncate(out.size() - start);  // a failure keeps only the records read whole
   if (names.keys.InOrder()) return result;
@@ -308,22 +297,43 @@ RESULT_PAIR CLORQResourceTable::ListPage(CppSQLite3DB& db, const std::string& us
   }
 }
 
+CLORQResourceTable::Filter CLORQResourceTable::OutputFilter(int outputFlags) const {
+  Filter filter;
+  if (type_ != restype::kSignal) return filter;
+  std::vector<std::string> outputs;
+  if (outputFlags & 0x1) outputs.push_back("APP");
+  if (outputFlags & 0x2) outputs.push_back("QUNDA");
+  if (outputFlags & 0x4) outputs.push_back("IPVIDEO");
+  if (!outputs.empty()) {
+    filter.conditions.push_back("OUTPUT IN (" + resdb::Placeholders(outputs.size()) + ")");
+    filter.texts = std::move(outputs);
+  }
+  return filter;
+}
+
 RESULT_PAIR CLORQResourceTable::ListByOutput(CppSQLite3DB& db, int outputFlags, LORQ_RESOURCE_LIST& out) {
   try {
-    Filter filter;
-    if (type_ == restype::kSignal) {
-      std::vector<std::string> outputs;
-      if (outputFlags & 0x1) outputs.push_back("APP");
-      if (outputFlags & 0x2) outputs.push_back("QUNDA");
-      if (outputFlags & 0x4) outputs.push_back("IPVIDEO");
-      if (!outputs.empty()) {
-        filter.conditions.push_back("OUTPUT IN (" + resdb::Placeholders(outputs.size()) + ")");
-        filter.texts = std::move(outputs);
-      }
-    }
-    return RunNaturalListing(db, true, filter, out);
+    return RunNaturalListing(db, true, OutputFilter(outputFlags), out);
   } catch (const std::exception& e) {
     return ReadFailure("ListByOutput", e);
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ListRowsByOutput(CppSQLite3DB& db, int outputFlags, LORQ_RESOURCE_LIST& out) {
+  try {
+    return RunNaturalListing(db, true, OutputFilter(outputFlags), out, ChildRowReading::kLeft);
+  } catch (const std::exception& e) {
+    return ReadFailure("ListRowsByOutput", e);
+  }
+}
+
+void CLORQResourceTable::AskListedChildRows(std::span<const LORQ_RESOURCE_PTR>, resdb::ListedChildRows&) {}
+
+void CLORQResourceTable::ReadListedChildRows(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records,
+                                             resdb::ListedChildRows&) {
+  const std::size_t batch = std::max<std::size_t>(1, ChildRowBatch());
+  for (std::size_t first = 0; first < records.size(); first += batch) {
+    ReadChildRowsOf(db, true, records.subspan(first, std::min(batch, records.size() - first)));
   }
 }
 

@@ -16,6 +16,10 @@
 #include "resdb/name_order.h"
 #include "resdb/sqlite_wrapper.h"
 
+namespace resdb {
+class ListedChildRows;
+}
+
 inline constexpr char kAdminOid[] = "ZEMB_CLIENT.admin";
 
 class CLORQResourceTable {
@@ -46,6 +50,13 @@ class CLORQResourceTable {
   // Full records; for signals only those of the output kinds flagged (0x1 APP, 0x2 QUNDA, 0x4 IPVIDEO;
   // no flag lists every signal), every row for the other types. No rights.
   virtual RESULT_PAIR ListByOutput(CppSQLite3DB& db, int outputFlags, LORQ_RESOURCE_LIST& out);
+  // ListByOutput in the steps of a listing of several tables at once (resdb::ListStoredResources): the
+  // rows without their child rows; then what the table wants read for all its records together with the
+  // other tables' (AskListedChildRows); then, once the listing has read that, the records' child rows.
+  virtual RESULT_PAIR ListRowsByOutput(CppSQLite3DB& db, int outputFlags, LORQ_RESOURCE_LIST& out);
+  virtual void AskListedChildRows(std::span<const LORQ_RESOURCE_PTR> records, resdb::ListedChildRows& listed);
+  virtual void ReadListedChildRows(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records,
+                                   resdb::ListedChildRows& listed);
   virtual RESULT_PAIR ListAll(CppSQLite3DB& db, const std::string& userOid, bool detail, LORQ_RESOURCE_LIST& out);
   // inOut holds records whose name (OID) is looked for; the rows found go to out and inOut keeps only the
   // records that matched no row. Any number of keys.
@@ -142,19 +153,24 @@ class CLORQResourceTable {
     int column = 0;
     resdb::NameOrderKeys keys;
   };
+  // Whether a listing reads its records' child rows itself, or leaves them to a listing of several tables.
+  enum class ChildRowReading { kRead, kLeft };
   RESULT_PAIR ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& out,
-                       NameKeys* names);
+                       NameKeys* names, ChildRowReading childRows = ChildRowReading::kRead);
   CppSQLite3Statement CompileListing(CppSQLite3DB& db, bool detail, const Filter& filter, const std::string& tail,
                                      int limit) const;
   // Every row the filter passes, in natural order of the names, as " ORDER BY NAME COLLATE StrCmpLogical"
   // gives them.
-  RESULT_PAIR RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter, LORQ_RESOURCE_LIST& out);
+  RESULT_PAIR RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter, LORQ_RESOURCE_LIST& out,
+                                ChildRowReading childRows = ChildRowReading::kRead);
+  // The filter of ListByOutput.
+  Filter OutputFilter(int outputFlags) const;
   // Restricts rows to those granted to the user (for groups also through the group grants).
   void AddRightsCondition(Filter& filter, const std::string& userOid) const;
   static void AddGroupCondition(Filter& filter, const std::string& groupOid, bool takesUngrouped);
   // Runs prefix + filter + tail, binding the filter's texts and then limit when it is not negative.
   RESULT_PAIR RunListing(CppSQLite3DB& db, bool detail, const Filter& filter, const std::string& tail, int limit,
-                         LORQ_RESOURCE_LIST& out);
+                         LORQ_RESOURCE_LIST& out, ChildRowReading childRows = ChildRowReading::kRead);
   // Up to limit rows just after (or before) the anchor name in natural order, appended in natural order.
   RESULT_PAIR RunPage(CppSQLite3DB& db, bool detail, Filter filter, const std::string& anchorName, bool before,
                       int limit, LORQ_RESOURCE_LIST& out);

@@ -37,7 +37,11 @@ class WallsByOid {
 // the rows of walls not asked for passed over here.
 class WallRowsRead {
  public:
-  WallRowsRead(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls) : walls_(walls) {
+  WallRowsRead(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, bool everyWall) : walls_(walls) {
+    if (everyWall) {
+      wholeTables_ = true;
+      return;
+    }
     const auto stored = db.ExecQuery("SELECT count(*) FROM ZEMB_VWALL;");
     wholeTables_ = !stored.Eof() && static_cast<std::int64_t>(walls.size()) * 4 >= stored.GetInt64Field(0);
   }
@@ -69,7 +73,7 @@ std::unordered_set<std::string, KeyHash, KeyEqual> StoredUnitOids(CppSQLite3DB& 
   return oids;
 }
 
-void ReadUnits(CppSQLite3DB& db, const WallRowsRead& read, const WallsByOid& byOid) {
+void ReadUnits(CppSQLite3DB& db, const WallRowsRead& read, const WallsByOid& byOid, const KeySet* unitOids) {
   // A wall's unit rows mostly follow one another: while the wall's OID reads the same, so do its walls.
   std::string lastOid;
   const std::vector<WALL_RESOURCE*>* owners = nullptr;
@@ -83,10 +87,14 @@ void ReadUnits(CppSQLite3DB& db, const WallRowsRead& read, const WallsByOid& byO
     for (WALL_RESOURCE* wall : *owners) wall->lsp.push_back(unit);
   };
   if (read.WholeTables()) {
-    const auto stored = StoredUnitOids(db);
+    std::unordered_set<std::string, KeyHash, KeyEqual> storedHere;
+    if (!unitOids) storedHere = StoredUnitOids(db);
+    const auto stored = [&](std::string_view oid) {
+      return unitOids ? unitOids->contains(oid) : storedHere.contains(oid);
+    };
     auto q = db.ExecQuery("SELECT OID, CUBE_ID, X, Y FROM VWALL_UNIT_INFO ORDER BY rowid;");
     for (; !q.Eof(); q.NextRow()) {
-      if (!q.FieldIsNull(0) && !q.FieldIsNull(1) && stored.contains(q.GetTextView(1))) take(q);
+      if (!q.FieldIsNull(0) && !q.FieldIsNull(1) && stored(q.GetTextView(1))) take(q);
     }
     return;
   }
@@ -142,11 +150,11 @@ void ReadBoards(CppSQLite3DB& db, const WallRowsRead& read, const WallsByOid& by
 }
 }  // namespace
 
-void ReadWallChildRows(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls) {
+void ReadWallChildRows(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, const KnownWallRows& known) {
   if (walls.empty()) return;
   const WallsByOid byOid(walls);
-  const WallRowsRead read(db, walls);
-  ReadUnits(db, read, byOid);
+  const WallRowsRead read(db, walls, known.everyWall);
+  ReadUnits(db, read, byOid, known.unitOids);
   ReadProcessors(db, read, byOid);
   ReadBoards(db, read, byOid);
 }

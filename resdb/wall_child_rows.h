@@ -7,10 +7,18 @@
 #include <span>
 
 #include "core/wall_records.h"
+#include "resdb/key_set.h"
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
-// Appends to each wall's lsp and pro; walls names the records of at most kWallsPerStatement walls.
-void ReadWallChildRows(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls);
+// What the caller has read of the store already: that the walls are every stored wall (the child tables are
+// then read whole without asking how many walls there are), and the OIDs of every stored unit.
+struct KnownWallRows {
+  bool everyWall = false;
+  const KeySet* unitOids = nullptr;
+};
+// Appends to each wall's lsp and pro; walls names the records of at most kWallsPerStatement walls, unless
+// they are every stored wall.
+void ReadWallChildRows(CppSQLite3DB& db, std::span<WALL_RESOURCE* const> walls, const KnownWallRows& known = {});
 inline constexpr std::size_t kWallsPerStatement = 500;
 }  // namespace resdb

@@ -2,6 +2,7 @@
 
 #include "core/type_codes.h"
 #include "resdb/db_result.h"
+#include "resdb/listed_child_rows.h"
 #include "resdb/wall_child_rows.h"
 
 namespace {
@@ -76,6 +77,16 @@ void CWallResourceTable::ReadChildRowsOf(CppSQLite3DB& db, bool detail, std::spa
 }
 
 std::size_t CWallResourceTable::ChildRowBatch() const { return resdb::kWallsPerStatement; }
+
+void CWallResourceTable::ReadListedChildRows(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records,
+                                             resdb::ListedChildRows& listed) {
+  std::vector<WALL_RESOURCE*> walls;
+  walls.reserve(records.size());
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    if (auto* wall = RecordCast<WALL_RESOURCE>(record.get())) walls.push_back(wall);
+  }
+  resdb::ReadWallChildRows(db, walls, {.everyWall = true, .unitOids = listed.UnitOids()});
+}
 
 void CWallResourceTable::ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) {
   auto wall = ReadWallRow(query);

@@ -20,6 +20,9 @@ class CWallResourceTable : public CLORQResourceTable {
   void ReadRecord(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
   void ReadBrief(CppSQLite3DB& db, CppSQLite3Query& query, LORQ_RESOURCE_PTR& out) override;
   void BriefSelect(std::string& out) const override;
+  // A listing of several tables holds every wall, and every unit when it lists units.
+  void ReadListedChildRows(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> records,
+                           resdb::ListedChildRows& listed) override;
 
   static void ReadWallUnits(CppSQLite3DB& db, const std::string& wallOid, std::vector<WALL_LSP_ITEM>& lsp);
   static void ReadWallProcessors(CppSQLite3DB& db, const std::string& wallOid, std::vector<WALL_PRO_ITEM>& pro);

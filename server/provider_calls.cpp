@@ -34,6 +34,19 @@ std::optional<RESULT_PAIR> ListByOutput(const CResDB& db, Connection connection,
   return entry(connection, type, outputFlags, out);
 }
 
+std::optional<RESULT_PAIR> ListStoredResources(const CResDB& db, Connection connection,
+                                               const std::vector<std::int32_t>& types, int outputFlags,
+                                               std::map<std::int32_t, LORQ_RESOURCE_LIST>& out) {
+  if (auto entry = ENTRY(db, ResDBListStoredResources)) return entry(connection, types, outputFlags, out);
+  if (!ENTRY(db, ResDBListByOutput)) return std::nullopt;
+  std::optional<RESULT_PAIR> first;
+  for (const std::int32_t type : types) {
+    const auto result = ListByOutput(db, connection, type, outputFlags, out[type]);
+    if (!first || (first->Succeeded() && result->Failed())) first = result;
+  }
+  return first;
+}
+
 std::optional<RESULT_PAIR> ListByGroup(const CResDB& db, const std::string& userOid, const std::string& groupOid,
                                        bool full, std::int32_t& memberType, LORQ_RESOURCE_LIST& members,
                                        LORQ_RESOURCE_LIST& groups) {

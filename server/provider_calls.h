@@ -2,6 +2,7 @@
 // The resource manager's calls of a provider's entries, one function each. A provider without the entry
 // is skipped: the functions then return nullopt (or false, null, 0) and touch nothing.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,12 @@ std::optional<RESULT_PAIR> ListAll(const CResDB& db, const std::string& userOid,
                                    LORQ_RESOURCE_LIST& out);
 std::optional<RESULT_PAIR> ListByOutput(const CResDB& db, Connection connection, std::int32_t type, int outputFlags,
                                         LORQ_RESOURCE_LIST& out);
+// ListByOutput of several types into out by type: through the provider's entry that reads them all at
+// once when it has one, else type by type; the first failure of the calls made, or nullopt when the
+// provider lists nothing by output.
+std::optional<RESULT_PAIR> ListStoredResources(const CResDB& db, Connection connection,
+                                               const std::vector<std::int32_t>& types, int outputFlags,
+                                               std::map<std::int32_t, LORQ_RESOURCE_LIST>& out);
 std::optional<RESULT_PAIR> ListByGroup(const CResDB& db, const std::string& userOid, const std::string& groupOid,
                                        bool full, std::int32_t& memberType, LORQ_RESOURCE_LIST& members,
                                        LORQ_RESOURCE_LIST& groups);

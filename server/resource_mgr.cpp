@@ -98,13 +98,18 @@ LORQ_RESOURCE_PTR CLORQResourceMgr::GetResource(std::int32_t type, const std::st
 LORQ_RESOURCE_PTR CLORQResourceMgr::GetResourceFrom(const std::string& oid, std::int32_t type, bool full, bool flag1,
                                                     bool flag2) const {
   const std::shared_ptr<CResDB> provider = SelectProvider(oid);
-  return provider ? provider->GetResource(type, full, flag1, flag2, oid) : nullptr;
+  if (!provider) return nullptr;
+  if (full) {
+    if (LORQ_RESOURCE_PTR listed = ReplayedResource(type, oid)) return listed;
+  }
+  return provider->GetResource(type, full, flag1, flag2, oid);
 }
 
 RESULT_PAIR CLORQResourceMgr::LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) const {
   found = nullptr;
   const std::shared_ptr<CResDB> provider = SelectProvider(oid);
   if (!provider) return resmgr::Result(resmgr::kNoProvider);
+  if ((found = ReplayedResource(type, oid))) return resmgr::Result(0);
   const RESULT_PAIR result = provider->LookUp(type, true, false, true, oid, found);
   if (found) return resmgr::Result(0);
   return result.Failed() ? result : resmgr::Result(resmgr::kNotFound);

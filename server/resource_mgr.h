@@ -53,6 +53,8 @@ inline constexpr const char* kLocalAdminOid = "ZEMB_CLIENT.admin";
 inline constexpr const char* kIncompatibleAppsOption = "IncompatibleApplications";
 inline constexpr const char* kInternalServerMarker = "INTERLORQ.";
 
+class CResourceReplay;
+
 class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
  public:
   using ProviderFactory = std::function<std::shared_ptr<CResDB>()>;
@@ -136,8 +138,19 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   void AddDeleteObserver(std::int32_t type, ObserverPtr observer);
   // Hands each type's resources, in ascending type order, to that type's observers in registration order.
   void NotifyObservers(const std::map<std::int32_t, LORQ_RESOURCE_LIST>& byType, ResourceChange change) const;
+  void NotifyObservers(std::int32_t type, const LORQ_RESOURCE_LIST& resources, ResourceChange change) const;
   // Hands every stored resource of each type that has add observers to them, as additions; no messages.
+  // Every type is listed before the first is handed out; while they are handed out, on this thread, a
+  // look-up of a full record of a listed type takes the record listed (ReplayedResource), until a change
+  // is stored.
   void ReplayStoredResources();
+  // During that hand-out, on its thread: keeps work to run once every type has been handed out (before a
+  // change stored meanwhile is handed on, if one is) and answers true; false, keeping nothing, otherwise.
+  bool DeferUntilReplayed(std::function<void()> work);
+  // Whether DeferUntilReplayed would keep work now.
+  bool DefersUntilReplayed() const;
+  // During that hand-out, on its thread: the full record of the type and OID that it listed, or null.
+  LORQ_RESOURCE_PTR ReplayedResource(std::int32_t type, const std::string& oid) const;
   // Registers the manager's own observers of external resource servers.
   void RegisterServerObservers();
   void OnServersAdded(const LORQ_RESOURCE_LIST& servers);
@@ -156,6 +169,21 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   // The further provider whose name begins text (without case), else the main one.
   std::shared_ptr<CResDB> SelectProvider(const std::string& text) const;
   std::shared_ptr<CResDB> FindProviderByName(std::string_view name) const;
+  std::shared_ptr<CResourceReplay> Replay() const;
+  // Makes the replay the one look-ups and deferrals find, while it lives.
+  class ReplayPublished {
+   public:
+    ReplayPublished(CLORQResourceMgr& manager, std::shared_ptr<CResourceReplay> replay);
+    ~ReplayPublished();
+    ReplayPublished(const ReplayPublished&) = delete;
+    ReplayPublished& operator=(const ReplayPublished&) = delete;
+
+   private:
+    CLORQResourceMgr& manager_;
+  };
+  // A change is about to be stored: the replay's records may no longer be the store's, and what observers
+  // put off until the replay's end runs now, before the change is handed on.
+  void LeaveReplayForChange();
   void AddObserver(ObserverMap& map, std::int32_t type, ObserverPtr observer);
   ObserverMap& MapOf(ResourceChange change);
   const ObserverMap& MapOf(ResourceChange change) const;
@@ -171,6 +199,7 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   NoCaseTextSet incompatibleIndex;
   ObserverMap addObservers, modifyObservers, deleteObservers;
   IMatrixScriptListener* scriptListener_ = nullptr;
+  std::shared_ptr<CResourceReplay> replay_;  // while the start hands out the stored resources
 
   // One batch of changes at a time in the store, so that two threads' batches do not fight over it.
   std::mutex writeLock_;

@@ -225,6 +225,7 @@ RESULT_PAIR CLORQResourceMgr::AddResources(const std::string& userOid, const std
                                            const LORQ_RESOURCE_LIST& resources, RESOURCE_OPRESULT_LIST& results,
                                            VMSG_LIST& messages) {
   if (resources.empty()) return resmgr::Result(0);
+  LeaveReplayForChange();
   const std::size_t first = results.size();
   const std::shared_ptr<CResDB> provider = SelectProvider(groupOid);
   std::vector<BatchEntry> entries;
@@ -245,6 +246,7 @@ RESULT_PAIR CLORQResourceMgr::AddResources(const std::string& userOid, const std
 RESULT_PAIR CLORQResourceMgr::ModifyResources(RESOURCE_OPRESULT_LIST& results, std::int32_t type,
                                               const LORQ_RESOURCE_LIST& resources, VMSG_LIST& messages, bool notify) {
   if (resources.empty()) return resmgr::Result(0);
+  LeaveReplayForChange();
   const std::size_t first = results.size();
   const std::shared_ptr<CResDB> provider =
       type == restype::kResourceServer || !resources.front() ? MainProvider() : SelectProvider(resources.front()->oid);
@@ -272,6 +274,7 @@ RESULT_PAIR CLORQResourceMgr::ModifyResource(const LORQ_RESOURCE_PTR& resource, 
 RESULT_PAIR CLORQResourceMgr::DeleteResources(const std::string& userOid, const LORQ_RESOURCE_LIST& resources,
                                               RESOURCE_OPRESULT_LIST& results, VMSG_LIST& messages) {
   if (resources.empty()) return resmgr::Result(0);
+  LeaveReplayForChange();
   const std::size_t first = results.size();
   const LORQ_RESOURCE_PTR& lead = resources.front();
   const std::shared_ptr<CResDB> provider =
@@ -295,6 +298,7 @@ RESULT_PAIR CLORQResourceMgr::DeleteResources(const std::string& userOid, const 
 
 RESULT_PAIR CLORQResourceMgr::StoreChanges(const std::string& userOid, const RESOURCE_CHANGE_LIST& changes,
                                            RESOURCE_OPRESULT_LIST& results) {
+  LeaveReplayForChange();
   const std::size_t first = results.size();
   struct Step {
     const RESOURCE_CHANGE& change;

@@ -4,6 +4,7 @@
 #include "core/type_codes.h"
 #include "server/provider_calls.h"
 #include "server/resource_mgr.h"
+#include "server/resource_replay.h"
 
 namespace {
 // Every stored resource of a type, signals of every output kind included: observers build their whole
@@ -45,39 +46,85 @@ void CLORQResourceMgr::AddDeleteObserver(std::int32_t type, ObserverPtr observer
 
 void CLORQResourceMgr::NotifyObservers(const std::map<std::int32_t, LORQ_RESOURCE_LIST>& byType,
                                        ResourceChange change) const {
-  for (const auto& [type, resources] : byType) {
-    ObserverList observers;
-    {
-      std::shared_lock guard(stateLock_);
-      const ObserverMap& map = MapOf(change);
-      const auto found = map.find(type);
-      if (found != map.end()) observers = found->second;
-    }
-    // Observers run without the manager's lock: they take their own locks and may call back.
-    for (const auto& observer : observers) observer->Invoke(resources);
+  for (const auto& [type, resources] : byType) NotifyObservers(type, resources, change);
+}
+
+void CLORQResourceMgr::NotifyObservers(std::int32_t type, const LORQ_RESOURCE_LIST& resources,
+                                       ResourceChange change) const {
+  ObserverList observers;
+  {
+    std::shared_lock guard(stateLock_);
+    const ObserverMap& map = MapOf(change);
+    const auto found = map.find(type);
+    if (found != map.end()) observers = found->second;
   }
+  // Observers run without the manager's lock: they take their own locks and may call back.
+  for (const auto& observer : observers) observer->Invoke(resources);
 }
 
 void CLORQResourceMgr::ReplayStoredResources() {
   const ProviderSet providers = Providers();
   if (!providers.main) return;
-  std::vector<std::shared_ptr<CResDB>> all{providers.main};
-  all.insert(all.end(), providers.extra.begin(), providers.extra.end());
   std::vector<std::int32_t> types;
   {
     std::shared_lock guard(stateLock_);
     for (const auto& [type, observers] : addObservers) types.push_back(type);
   }
-  for (std::int32_t type : types) {
-    LORQ_RESOURCE_LIST stored;
-    // Each listing runs on the provider's own connection for this thread, which stays open from one type
-    // to the next with its statements compiled, and holds no transaction once the listing returns, so
-    // that what the observers write does not wait for it.
-    for (const auto& provider : all) provider::ListByOutput(*provider, nullptr, type, kReplayOutputFlags, stored);
-    std::map<std::int32_t, LORQ_RESOURCE_LIST> byType;
-    byType.emplace(type, std::move(stored));  // a braced list would copy every record pointer
-    NotifyObservers(byType, ResourceChange::kAdd);
+  // Every type is listed before the first is handed out, each stored row once: the observers of one type
+  // find the records of another (a wall engine its units) among those listed instead of reading them again.
+  // Each listing runs on the provider's own connection for this thread, which stays open with its
+  // statements compiled, and holds no transaction once the listing returns, so that what the observers
+  // write does not wait for it.
+  CResourceReplay::ListedByType stored;
+  provider::ListStoredResources(*providers.main, nullptr, types, kReplayOutputFlags, stored);
+  for (const auto& provider : providers.extra) {
+    provider::ListStoredResources(*provider, nullptr, types, kReplayOutputFlags, stored);
   }
+  const auto replay = std::make_shared<CResourceReplay>(std::move(stored));
+  // Look-ups go to the provider an OID selects: with further providers the records are not all the main one's.
+  if (!providers.extra.empty()) replay->StopLookUps();
+  const ReplayPublished published(*this, replay);
+  for (std::int32_t type : types) NotifyObservers(type, replay->Listed(type), ResourceChange::kAdd);
+  replay->RunDeferred();
+}
+
+CLORQResourceMgr::ReplayPublished::ReplayPublished(CLORQResourceMgr& manager,
+                                                   std::shared_ptr<CResourceReplay> replay)
+    : manager_(manager) {
+  std::unique_lock guard(manager_.stateLock_);
+  manager_.replay_ = std::move(replay);
+}
+
+CLORQResourceMgr::ReplayPublished::~ReplayPublished() {
+  std::unique_lock guard(manager_.stateLock_);
+  manager_.replay_.reset();
+}
+
+bool CLORQResourceMgr::DeferUntilReplayed(std::function<void()> work) {
+  const std::shared_ptr<CResourceReplay> replay = Replay();
+  return replay && replay->Defer(std::move(work));
+}
+
+bool CLORQResourceMgr::DefersUntilReplayed() const {
+  const std::shared_ptr<CResourceReplay> replay = Replay();
+  return replay && replay->Defers();
+}
+
+LORQ_RESOURCE_PTR CLORQResourceMgr::ReplayedResource(std::int32_t type, const std::string& oid) const {
+  const std::shared_ptr<CResourceReplay> replay = Replay();
+  return replay ? replay->Find(type, oid) : nullptr;
+}
+
+std::shared_ptr<CResourceReplay> CLORQResourceMgr::Replay() const {
+  std::shared_lock guard(stateLock_);
+  return replay_;
+}
+
+void CLORQResourceMgr::LeaveReplayForChange() {
+  const std::shared_ptr<CResourceReplay> replay = Replay();
+  if (!replay) return;
+  replay->StopLookUps();
+  if (replay->OnReplayThread()) replay->RunDeferred();
 }
 
 void CLORQResourceMgr::RegisterServerObservers() {

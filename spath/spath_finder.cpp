@@ -119,7 +119,35 @@ RESULT_PAIR CSPathFinder::FreeRoutes(const SPATH_ROAD_PTR_LIST& routes, SPATH_CA
   return SPathGetVistor().SetRoutesInUse3(routes, context, true);
 }
 
-void CSPathFinder::OnResourcesAdded(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, true); }
+void CSPathFinder::OnResourcesAdded(const LORQ_RESOURCE_LIST& resources) {
+  // The start hands the stored devices out type by type: they are built once every type has come, as one
+  // set, so that every cable finds the node it comes from, whatever the types of its two ends.
+  CLORQResourceMgr* manager = resources_;
+  if (manager && manager->DefersUntilReplayed()) {
+    if (!replayBuildKept_) replayBuildKept_ = manager->DeferUntilReplayed([this] { BuildReplayed(); });
+    if (replayBuildKept_) {
+      replayed_.insert(replayed_.end(), resources.begin(), resources.end());
+      return;
+    }
+  }
+  UpdateDevices(resources, true);
+}
+
+void CSPathFinder::BuildReplayed() {
+  replayBuildKept_ = false;
+  const LORQ_RESOURCE_LIST all = std::move(replayed_);
+  replayed_.clear();
+  // In a few devices at a time, as any many added at once: a cable to a device of a later step names its
+  // node until the last step is in, and is linked to it then.
+  CSPathVistor& graph = SPathGetVistor();
+  {
+    std::lock_guard guard(lock_);
+    graph.NoteNamedCables();
+  }
+  UpdateDevices(all, true);
+  std::lock_guard guard(lock_);
+  graph.LinkNamedCables();
+}
 
 void CSPathFinder::OnResourcesModified(const LORQ_RESOURCE_LIST& resources) { UpdateDevices(resources, false); }
 
@@ -141,7 +169,7 @@ void CSPathFinder::UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added
     ApplyDescriptions(resources, added, context);
     return;
   }
-  // Added devices (the start replays every stored one in one notification) go in a few at a time, so
+  // Many devices added at once (the start's, every stored device: BuildReplayed) go in a few at a time, so
   // that their descriptions are never all held at once. Each device's nodes still come in one step; a
   // cable from a device of a later step names its node until that node comes, as between two
   // notifications.

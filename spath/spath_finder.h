@@ -68,6 +68,8 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   // Creates the device rules from the option file and hands them to the graph.
   void LoadRules();
   void UpdateDevices(const LORQ_RESOURCE_LIST& resources, bool added);
+  // The devices the start handed out, built as one set: every cable between them is linked to its node.
+  void BuildReplayed();
   // Builds the resources' descriptions and, under the lock, turns them into nodes.
   void ApplyDescriptions(std::span<const LORQ_RESOURCE_PTR> resources, bool added, const SPathBuildContext& context);
   // Whether no two of the resources share an OID.
@@ -99,4 +101,8 @@ class CSPathFinder : public CSingleton<CSPathFinder> {
   // the graph holds the names already, this is only for removal.
   using BUILT_NODES = std::map<std::string, std::string, std::less<>>;
   BUILT_NODES builtNodes_;
+  // On the start's thread while it hands the stored resources out: the devices it has handed out, and
+  // whether their build is kept for its end.
+  LORQ_RESOURCE_LIST replayed_;
+  bool replayBuildKept_ = false;
 };

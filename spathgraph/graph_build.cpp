@@ -57,8 +57,10 @@ struct LastUpstream {
   CSPathDevicePtr node;
 };
 
-void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node, bool audioOrEp,
+// Whether a cable named a node not built yet.
+bool AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node, bool audioOrEp,
                 SPathPortSet& sources, LastUpstream& last) {
+  bool named = false;
   const CSPathVistor& graph = node.Owner() ? *node.Owner() : CSPathVistor::Instance();
   for (const SPATH_HEADWATER& connection : connections) {
     if (!IsCable(connection)) continue;
@@ -78,6 +80,7 @@ void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDev
           sources.insert(spath_port(twinPort, twinNode));
         } else {
           sources.insert(spath_port(twin, twinPort, restype::kMatrix));
+          named = true;
         }
         continue;
       }
@@ -90,8 +93,10 @@ void AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDev
       sources.insert(spath_port(port, last.node));
     } else {
       sources.insert(spath_port(connection.oid, port, connection.type));
+      named = true;
     }
   }
+  return named;
 }
 
 // Output links made together in one heap block, handed out in order; no owner for fewer than two.
@@ -322,12 +327,14 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
       }
     }
     if (!repeated) link.sources.reserve(record.headwater.size() + (description.feeder ? 1 : 0));
-    AddSources(record.headwater, node, audioOrEp, link.sources, lastUpstream);
+    bool named = AddSources(record.headwater, node, audioOrEp, link.sources, lastUpstream);
     if (feeder) {
       link.sources.insert(spath_port(number, feeder));
     } else if (description.feeder) {  // as a cable to a node not built yet
       link.sources.insert(spath_port(description.feeder->name, number, description.feeder->type));
+      named = true;
     }
+    if (named && namedCables_) namedCables_->emplace_back(node.weak_from_this(), number);
     if (kinds.qunda) link.sources.insert(spath_port::Wildcard(1, sigtype::kQunda));
     if (kinds.app) link.sources.insert(spath_port::Wildcard(2, sigtype::kApp));
     if (link.sources.empty() && ipVideoAllowed && kinds.ipVideo) {
@@ -422,6 +429,32 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
     node.outputs.erase(found);
   }
   for (std::int32_t port : lostIpVideo) RemoveIpVideoSource(spath_port(port, self));
+}
+
+void CSPathVistor::NoteNamedCables() {
+  if (!namedCables_) namedCables_.emplace();
+}
+
+void CSPathVistor::LinkNamedCables() {
+  if (!namedCables_) return;
+  for (const auto& [noted, port] : *namedCables_) {
+    const CSPathDevicePtr node = noted.lock();
+    inport_link_channel* link = node && !node->disabled ? node->FindInLink(port) : nullptr;
+    if (!link) continue;
+    // A port that names its node becomes the node's own port, which shares the node's name; the order of
+    // the sources stays, as the name does.
+    SPathPortSet linked;
+    linked.reserve(link->sources.size());
+    for (const spath_port& source : link->sources) {
+      const bool named = !source.Name().empty() && source.MatchMode() == 0 && source.GetType() != restype::kSignal;
+      const CSPathDevicePtr upstream = named ? FindDevice(source.Name()) : nullptr;
+      const bool linkable =
+          upstream && upstream->name == source.Name() && &source.Name() != upstream->SharedName().get();
+      linked.insert(linkable ? spath_port(source.Port(), upstream) : source);
+    }
+    link->sources = std::move(linked);
+  }
+  namedCables_.reset();
 }
 
 void AddConnectionSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDevice& node,

@@ -6,9 +6,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/lorq_resource.h"
 #include "core/result_pair.h"
@@ -77,6 +80,11 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   // description's name as well.
   void UpdateDevices(const SPATH_DESCRIPTION_LIST& descriptions, bool takeOwnLists);
   void Configure(CSPathDevice& node, const SPathDevice& description);
+  // For a build in several batches (the start's, of every stored device): from NoteNamedCables on, the
+  // inputs whose cables name a node not built yet are noted; LinkNamedCables, once the last batch is in,
+  // links each such cable to its node (one whose node never came keeps its name) and stops noting.
+  void NoteNamedCables();
+  void LinkNamedCables();
   // Takes source off the IP-video node's input 1 (or, without input 1, off the first input that has it).
   void RemoveIpVideoSource(const spath_port& source);
 
@@ -192,6 +200,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   static const CSPathDevicePtr& EnterNode(DeviceMap& map, CSPathDevicePtr node);
   std::map<std::string, std::shared_ptr<CSPathDeviceRule>, std::less<>> deviceRules_;
   SPathSearchCounters counters_;
+  // The nodes and input ports of cables to nodes not built yet, while a build notes them.
+  std::optional<std::vector<std::pair<std::weak_ptr<CSPathDevice>, std::int32_t>>> namedCables_;
   mutable std::map<std::string, SIGNAL_INFO, std::less<>> signalInfo_;  // while a SignalInfoScope lives
   mutable int signalInfoScopes_ = 0;
 };

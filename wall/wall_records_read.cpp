@@ -17,16 +17,17 @@
 
 namespace {
 
-// The records of one type read at once, for look-ups by OID (matched without case, as the store matches
-// OIDs; where two records match, the first read). The walls look their records up in the order they asked
-// for them, which is mostly the order the read gives them in: those are taken one after the other, and the
-// records are put in a table by OID only for a look-up out of that order.
+// The records of one type the walls asked for, for look-ups by OID (matched without case, as the store
+// matches OIDs; where two records match, the first). The walls look their records up in the order they
+// asked for them, which is mostly the order the records come in: those are taken one after the other, and
+// the records are put in a table by OID only for a look-up out of that order.
 class RecordsRead {
  public:
-  void Take(std::int32_t type, LORQ_RESOURCE_LIST found, const LORQ_RESOURCE_LIST& requests) {
+  // found: the records, in the order of the OIDs asked for (requested) where they came that way.
+  void Take(std::int32_t type, LORQ_RESOURCE_LIST found, const std::vector<std::string_view>& requested) {
     std::erase_if(found, [type](const LORQ_RESOURCE_PTR& record) { return !record || record->type != type; });
     records_ = std::move(found);
-    inRequestOrder_ = InRequestOrder(requests);
+    inRequestOrder_ = InRequestOrder(requested);
   }
 
   LORQ_RESOURCE_PTR Find(const std::string& oid) {
@@ -42,10 +43,10 @@ class RecordsRead {
  private:
   // Whether each request got a record with exactly its OID, in request order, and no two records match
   // without case (the table would give the first of them for both).
-  bool InRequestOrder(const LORQ_RESOURCE_LIST& requests) const {
-    if (records_.size() != requests.size()) return false;
+  bool InRequestOrder(const std::vector<std::string_view>& requested) const {
+    if (records_.size() != requested.size()) return false;
     for (std::size_t i = 0; i < records_.size(); ++i) {
-      if (records_[i]->oid != requests[i]->oid) return false;
+      if (records_[i]->oid != requested[i]) return false;
     }
     const resdb::KeyHash hash{true};
     std::vector<std::size_t> hashes;
@@ -56,7 +57,7 @@ class RecordsRead {
   }
 
   using RecordsByOid = std::unordered_map<std::string_view, LORQ_RESOURCE_PTR, resdb::KeyHash, resdb::KeyEqual>;
-  LORQ_RESOURCE_LIST records_;  // in the order read
+  LORQ_RESOURCE_LIST records_;  // in the order taken
   bool inRequestOrder_ = false;
   std::size_t next_ = 0;                // the record the next look-up in request order takes
   std::optional<RecordsByOid> byOid_;  // keys view the records' own OIDs
@@ -69,14 +70,42 @@ struct ReadRecords {
   }
 };
 
-void ReadAtOnce(CLORQResourceMgr& resources, std::int32_t type, bool full, const LORQ_RESOURCE_LIST& requests,
+// The record a wall engine keeps of a unit the start has listed: a wall never reads a unit's ports, so it
+// keeps what a read without the port rows gives, not the listed record with its ports.
+LORQ_RESOURCE_PTR UnitWithoutPorts(const LORQ_RESOURCE_PTR& listed) {
+  const auto* unit = RecordCast<BASE_CUBE_RESOURCE>(listed.get());
+  return unit ? std::make_shared<BASE_CUBE_RESOURCE>(*unit) : nullptr;
+}
+
+// The records of the OIDs (of one type): during the start those it has listed for every component, the
+// others read at once (full, or without the child rows that full records read).
+void ReadAtOnce(CLORQResourceMgr& resources, std::int32_t type, bool full, const std::vector<const std::string*>& oids,
                 RecordsRead& read) {
-  if (requests.empty()) return;
-  LORQ_RESOURCE_LIST found;
-  RESOURCE_OPRESULT_LIST results;
-  resources.QueryResources(requests, type, full, found, results);
-  results.clear();  // the records are this function's alone from here on
-  read.Take(type, std::move(found), requests);
+  if (oids.empty()) return;
+  LORQ_RESOURCE_LIST found, requests;
+  std::vector<std::string_view> requested, readRequested;
+  found.reserve(oids.size());
+  requested.reserve(oids.size());
+  for (const std::string* oid : oids) {
+    LORQ_RESOURCE_PTR listed = resources.ReplayedResource(type, *oid);
+    if (listed && !full) listed = UnitWithoutPorts(listed);
+    if (listed) {
+      found.push_back(std::move(listed));
+      requested.push_back(*oid);
+    } else {
+      requests.push_back(std::make_shared<LORQ_RESOURCE>(*oid, type, ""));
+      readRequested.push_back(*oid);
+    }
+  }
+  if (!requests.empty()) {
+    LORQ_RESOURCE_LIST fromStore;
+    RESOURCE_OPRESULT_LIST results;
+    resources.QueryResources(requests, type, full, fromStore, results);
+    results.clear();  // the records are this function's alone from here on
+    found.insert(found.end(), std::make_move_iterator(fromStore.begin()), std::make_move_iterator(fromStore.end()));
+    requested.insert(requested.end(), readRequested.begin(), readRequested.end());
+  }
+  read.Take(type, std::move(found), requested);
 }
 
 }  // namespace
@@ -88,21 +117,10 @@ RecordLookup ReadWallRecordsAtOnce(const WALL_RESOURCE& wall, CLORQResourceMgr& 
 
 RecordLookup ReadWallRecordsAtOnce(std::span<const WALL_RESOURCE* const> walls, CLORQResourceMgr& resources) {
   auto read = std::make_shared<ReadRecords>();
-  LORQ_RESOURCE_LIST units, processors;
-  std::size_t unitCount = 0, processorCount = 0;
+  std::vector<const std::string*> units, processors;
   for (const WALL_RESOURCE* wall : walls) {
-    unitCount += wall->lsp.size();
-    processorCount += wall->pro.size();
-  }
-  units.reserve(unitCount);
-  processors.reserve(processorCount);
-  for (const WALL_RESOURCE* wall : walls) {
-    for (const WALL_LSP_ITEM& item : wall->lsp) {
-      units.push_back(std::make_shared<LORQ_RESOURCE>(item.oid, restype::kUnit, ""));
-    }
-    for (const WALL_PRO_ITEM& item : wall->pro) {
-      processors.push_back(std::make_shared<LORQ_RESOURCE>(item.oid, restype::kProcessor, ""));
-    }
+    for (const WALL_LSP_ITEM& item : wall->lsp) units.push_back(&item.oid);
+    for (const WALL_PRO_ITEM& item : wall->pro) processors.push_back(&item.oid);
   }
   // A wall engine uses its units' places, sizes, models and names, never their ports: their rows are
   // read without the port rows. Processors come whole, with their boards.

@@ -1,8 +1,9 @@
 #pragma once
 // The records a wall's layout looks up (its units and processors), read with one query per type instead
 // of one read per record: a wall of 40 units costs one statement, not a hundred and twenty, and the walls
-// of one notification share their statements. Units come without their port lists, which no wall engine
-// uses.
+// of one notification share their statements; during the start, the records it has listed for every
+// component serve instead (CLORQResourceMgr::ReplayedResource). Units come without their port lists, which
+// no wall engine uses.
 #include <span>
 
 #include "wall/wall_layout.h"

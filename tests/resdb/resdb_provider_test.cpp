@@ -220,6 +220,7 @@ TEST_F(ResDBProvider, BuiltInTableFillsEveryEntryButTheFlaggedOidQuery) {
       !!T().ResDBDelCustomData,  !!T().ResDBSetSignalParam,  !!T().ResDBGetSignalParam,  !!T().ResDBDelParamFile,
       !!T().ResDBListParamFiles, !!T().ResDBGetUserRight,    !!T().ResDBSetUserRight,    !!T().ResDBReserved40};
   EXPECT_EQ(std::count(filled.begin(), filled.end(), true), 40);
+  EXPECT_TRUE(T().ResDBListStoredResources);  // beyond the 41 entries
   EXPECT_EQ(T().ResDBGetName(), nullptr);
   EXPECT_EQ(T().ResDBReserved3(), 0);
   EXPECT_EQ(T().ResDBReserved40(), (RESULT_PAIR{0, 0}));

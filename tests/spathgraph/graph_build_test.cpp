@@ -41,6 +41,46 @@ class GraphBuild : public GraphTest {
   }
 };
 
+// A build in several batches links every cable to its node once the last batch is in: a cable to a node
+// of a later batch, which named it until then, becomes that node's own port; one whose node never came
+// keeps its name.
+TEST_F(GraphBuild, ABuildInSeveralBatchesLinksEveryCableOnceTheLastIsIn) {
+  const auto fedBy = [](const std::string& name, const std::string& feeder) {
+    return Batch(Device(name, restype::kMatrix,
+                        {In(1, {1}, {{feeder, restype::kMatrix, 1}, {"ZEMB_SIGNAL.s", restype::kSignal, -1}})},
+                        {Out(1, {1})}));
+  };
+  const auto sharesItsNodesName = [&](const std::string& name, const std::string& feeder) {
+    for (const spath_port& source : graph.FindDevice(name)->FindInLink(1)->sources) {
+      if (source.Name() != feeder) continue;
+      const auto node = graph.FindDevice(feeder);
+      return node && &source.Name() == node->SharedName().get();
+    }
+    ADD_FAILURE() << name << " has no cable from " << feeder;
+    return false;
+  };
+  graph.NoteNamedCables();
+  graph.UpdateDevices(fedBy("ZEMB_MATRIX.a", "ZEMB_MATRIX.b"), true);
+  graph.UpdateDevices(fedBy("ZEMB_MATRIX.c", "ZEMB_MATRIX.gone"), true);
+  graph.UpdateDevices(fedBy("ZEMB_MATRIX.b", "ZEMB_MATRIX.a"), true);
+  EXPECT_FALSE(sharesItsNodesName("ZEMB_MATRIX.a", "ZEMB_MATRIX.b"));  // named until the build ends
+  EXPECT_TRUE(sharesItsNodesName("ZEMB_MATRIX.b", "ZEMB_MATRIX.a"));
+  graph.LinkNamedCables();
+  EXPECT_TRUE(sharesItsNodesName("ZEMB_MATRIX.a", "ZEMB_MATRIX.b"));
+  EXPECT_EQ(SourcesOf(*graph.FindDevice("ZEMB_MATRIX.a"), 1),
+            (std::vector<std::string>{"ZEMB_MATRIX.b:1", "ZEMB_SIGNAL.s:-1"}));
+  EXPECT_EQ(SourcesOf(*graph.FindDevice("ZEMB_MATRIX.c"), 1),
+            (std::vector<std::string>{"ZEMB_MATRIX.gone:1", "ZEMB_SIGNAL.s:-1"}));
+
+  // Without noting, nothing is kept to link: a cable named while no build notes stays named.
+  graph.UpdateDevices(fedBy("ZEMB_MATRIX.d", "ZEMB_MATRIX.e"), true);
+  graph.UpdateDevices(fedBy("ZEMB_MATRIX.e", "ZEMB_MATRIX.d"), true);
+  graph.LinkNamedCables();
+  EXPECT_FALSE(sharesItsNodesName("ZEMB_MATRIX.d", "ZEMB_MATRIX.e"));
+  const spath_port& named = *graph.FindDevice("ZEMB_MATRIX.d")->FindInLink(1)->sources.begin();
+  EXPECT_EQ(named.Device(), graph.FindDevice("ZEMB_MATRIX.e"));  // found by its name when used
+}
+
 // The start's one pass over a batch (find or create every node, then configure each) builds what the two
 // passes build: a cable to a node later in the batch comes from that node, a name given twice is one node
 // that the later description configures.
