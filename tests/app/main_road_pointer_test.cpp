@@ -247,6 +247,14 @@ class MainRoadPointer : public ::testing::Test {
     const SCREEN_POINT at = Item(signal);
     pointer->Click(at.x, at.y, 1);
   }
+  // Opens the scene tab and double-clicks the scene's item in the tree.
+  void RecallScene(const std::string& name) {
+    ClickOn("tab leftTabs 场景");
+    const std::string item = "treeitem sceneTree " + name;
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(item) != "none"; }));
+    const SCREEN_POINT at = probe.Point(item);
+    pointer->DoubleClick(at.x, at.y, 1);
+  }
   // Right-clicks the wall view at the point and chooses the command in the menu that comes up.
   void ChooseFromWallMenu(SCREEN_POINT at, int command) {
     pointer->Click(at.x, at.y, 3);
@@ -490,11 +498,7 @@ TEST_F(MainRoadPointer, ASceneRecalledFromTheSceneTreeSwitchesTheMatrixWindowByW
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Mark();
 
-  ClickOn("tab leftTabs 场景");
-  const std::string item = "treeitem sceneTree " + scene->name;
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(item) != "none"; }));
-  const SCREEN_POINT at = probe.Point(item);
-  pointer->DoubleClick(at.x, at.y, 1);
+  ASSERT_NO_FATAL_FAILURE(RecallScene(scene->name));
   ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
   const std::string matrixCommands = "11V1,2,5,6.4V16.";
   const ROAD_TRAFFIC traffic = Traffic(matrixCommands.size(), 2);
@@ -515,48 +519,30 @@ TEST_F(MainRoadPointer, ASceneRecalledFromTheSceneTreeSwitchesTheMatrixWindowByW
 TEST_F(MainRoadPointer, ASceneAndADragReachASignalOfAGroupNoViewHasShown) {
   constexpr int kFillers = 400;
   const std::string file = (work / "Resource.db").string();
-  {
-    const auto provider = CResDB::CreateBuiltIn(&file);
-    ASSERT_TRUE(provider);
-    const auto& table = provider->Table();
-    auto* db = table.ResDBOpenConnection();
-    const auto store = [&](const std::string& group, const LORQ_RESOURCE_PTR& record) {
-      RESULT_PAIR result;
-      table.ResDBAddRes(db, kLocalAdminOid, group, record, result);
-      EXPECT_FALSE(result.Failed()) << record->oid;
-    };
-    auto group = std::make_shared<GROUP_RESOURCE>();
-    group->oid = "ZEMB_GROUP.far";
-    group->name = "远端信号";
-    group->type = restype::kGroup;
-    group->leaf = restype::kSignal;
-    store(GetTypeRootIdName(restype::kSignal), group);
-    for (int n = 1; n <= kFillers; ++n) {
-      auto filler = std::make_shared<SIGNAL_RESOURCE>();
-      filler->oid = "ZEMB_SIGNAL.filler" + std::to_string(n);
-      filler->name = "a-filler " + std::to_string(n);
-      filler->type = restype::kSignal;
-      filler->output = sigtype::kDrgb;
-      store(group->oid, filler);
-    }
-    RESULT_PAIR result;
-    std::string from;
-    table.ResDBMovRes(db, group->oid, std::make_shared<LORQ_RESOURCE>(MainRoadInstallation::Signal(9), restype::kSignal, "cam9"),
-                      result, from);
-    EXPECT_FALSE(result.Failed());
-    table.ResDBCloseConnection(db);
+  auto group = std::make_shared<GROUP_RESOURCE>();
+  group->oid = "ZEMB_GROUP.far";
+  group->name = "远端信号";
+  group->type = restype::kGroup;
+  group->leaf = restype::kSignal;
+  LORQ_RESOURCE_LIST fillers;
+  for (int n = 1; n <= kFillers; ++n) {
+    auto filler = std::make_shared<SIGNAL_RESOURCE>();
+    filler->oid = "ZEMB_SIGNAL.filler" + std::to_string(n);
+    filler->name = "a-filler " + std::to_string(n);
+    filler->type = restype::kSignal;
+    filler->output = sigtype::kDrgb;
+    fillers.push_back(filler);
   }
+  ASSERT_TRUE(MainRoadInstallation::StoreIntoGroup(file, GetTypeRootIdName(restype::kSignal), {group}));
+  ASSERT_TRUE(MainRoadInstallation::StoreIntoGroup(file, group->oid, fillers));
+  ASSERT_TRUE(MainRoadInstallation::MoveSignalIntoGroup(file, 9, group->oid));
   using Window = MainRoadInstallation::SCENE_WINDOW;
   const auto scene = MainRoadInstallation::Scene("far", {Window{9, MainRoadInstallation::Cells(3, 3, 1, 1)}});
   ASSERT_TRUE(MainRoadInstallation::StoreScene(file, *scene));
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Mark();
 
-  ClickOn("tab leftTabs 场景");
-  const std::string sceneItem = "treeitem sceneTree " + scene->name;
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(sceneItem) != "none"; }));
-  const SCREEN_POINT at = probe.Point(sceneItem);
-  pointer->DoubleClick(at.x, at.y, 1);
+  ASSERT_NO_FATAL_FAILURE(RecallScene(scene->name));
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
   ROAD_TRAFFIC traffic = Traffic(5, 1);
   EXPECT_EQ(traffic.matrix, "9V16.");
