@@ -266,8 +266,12 @@ int CZEMBResourceListView::RowsPerFetch() const {
 void CZEMBResourceListView::ShowRowsNow(int count) {
   if (count <= model_->ShownRows()) return;
   model_->ShowRows(count);
-  // The cursor's and the selection's moves look for the new rows where the layout put them.
+  // The cursor's and the selection's moves look for the new rows where the layout put them: all of them now,
+  // also in a list that lays its items out a batch at a time.
+  const LayoutMode mode = layoutMode();
+  setLayoutMode(SinglePass);
   executeDelayedItemsLayout();
+  setLayoutMode(mode);
 }
 
 // Rows handed over here are laid out with the others in this pass: handed over in a resize that the

@@ -320,6 +320,21 @@ TEST_F(ViewsFilledAsShown, ChangeNoticesBeforeAListShowsShowEachRecordOnce) {
   EXPECT_EQ(resources.groupQueries, std::vector<std::string>{kMatrixRoot});
 }
 
+// The matrix list lays its items out a hundred at a time, in the event loop's turns: End still reaches its
+// last record at once.
+TEST_F(ViewsFilledAsShown, EndReachesTheLastRecordOfAListLaidOutInBatches) {
+  store.AddRecords(restype::kMatrix, kMatrixRoot, "矩阵", 1000);
+  CZEMBResourceListView list(ViewServices(), true);
+  list.Init(CZEMBResourceListView::kMatrixListMenu, restype::kMatrix, nullptr, nullptr);
+  list.resize(500, 200);
+  list.show();
+  ProcessPendingEvents();
+  ASSERT_LT(list.ShownRows(), 1000);
+  QTest::keyClick(&list, Qt::Key_End);
+  ASSERT_TRUE(list.currentIndex().isValid());
+  EXPECT_EQ(list.Items()[static_cast<std::size_t>(list.currentIndex().row())]->name, "矩阵 1000");
+}
+
 // A list of 1,000 signals in a small view: its view has only the first rows, and what the operator does
 // with the keys, the sorting and the notices reaches the others.
 class LongSignalList : public ViewsFilledAsShown {
