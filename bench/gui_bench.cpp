@@ -2,9 +2,10 @@
 // "<benchmark>/list" and "<benchmark>/plain"), on the offscreen platform; each list figure is printed as a
 // multiple of its twin (bench/ratio_reporter.h). What each does:
 // - ShowSignals: the signal list (rows of small icons) is given 50,000 signal records in its own order, as
-//   the group tree hands them over, then laid out and painted once. Its twin fills a plain QListWidget of
-//   the same mode, flow, wrapping, icon size, spacing and size with the same 50,000 names (converted from
-//   the records' text the same way) and the same shared icon, then lays it out and paints it the same way.
+//   the group tree hands them over, then laid out and painted once (its view has the rows it shows, twice
+//   over; the rest come as it scrolls). Its twin fills a plain QListWidget of the same mode, flow, wrapping,
+//   icon size, spacing and size with the same 50,000 names (converted from the records' text the same way)
+//   and the same shared icon, then lays it out and paints it the same way.
 // - SortSignals: the list sorts its 50,000 items by name descending, then ascending again (the natural-order
 //   key of each item was made once beforehand, by the first sort that moved its rows: one such pair of sorts
 //   runs before the timing). Its twin sorts 50,000 entries of the same keys, made once beforehand by the
@@ -91,7 +92,9 @@ void BM_ShowSignals(benchmark::State& state, bool plain) {
     }
     LayOutAndPaint(shown);
   }
-  if (shown.model()->rowCount() != kSignals) state.SkipWithError("the list did not show every signal");
+  const bool whole = plain ? twin.count() == kSignals
+                           : list.Items().size() == kSignals && list.ShownRows() == list.RowsPerFetch();
+  if (!whole) state.SkipWithError("the list did not take every signal, or its view not the rows it shows");
   state.SetItemsProcessed(state.iterations() * kSignals);
 }
 

@@ -286,11 +286,14 @@ void CMainFrame::showEvent(QShowEvent* event) {
   SetSplitterProportions();
 }
 
+// The signal view shows in either layout from the start; the panes of the tab pages not chosen read the
+// store when the operator first opens them.
 void CMainFrame::InitResourceViews(RESOURCE_VIEW_HANDLERS handlers) {
   signalView_->Init(restype::kSignal, nullptr);
-  sceneTree_->Init(std::move(handlers.scenes), restype::kScene, false);
-  schemeTree_->Init(std::move(handlers.schemes), restype::kScheme, false);
-  matrixList_->Init(CZEMBResourceListView::kMatrixListMenu, restype::kMatrix, std::move(handlers.matrices), nullptr);
+  sceneTree_->Init(std::move(handlers.scenes), restype::kScene, false, ViewFilling::kWhenShown);
+  schemeTree_->Init(std::move(handlers.schemes), restype::kScheme, false, ViewFilling::kWhenShown);
+  matrixList_->Init(CZEMBResourceListView::kMatrixListMenu, restype::kMatrix, std::move(handlers.matrices), nullptr,
+                    nullptr, ViewFilling::kWhenShown);
   wallView_->Init(signalView_);
 }
 

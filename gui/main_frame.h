@@ -101,7 +101,8 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
              const MAIN_FRAME_SETTINGS& settings = {});
   ~CMainFrame() override;
 
-  // Fills the resource views from the store and shows the first stored wall; once, before the frame shows.
+  // Fills the resource views from the store (each pane when it first shows) and shows the first stored wall;
+  // once, before the frame shows.
   void InitResourceViews(RESOURCE_VIEW_HANDLERS handlers = {});
   // The dialogs of the commands; set them before the operator can use the commands.
   MAIN_FRAME_DIALOGS& Dialogs() { return dialogs_; }

@@ -57,33 +57,75 @@ std::int32_t SignalTypeOf(const LORQ_RESOURCE& record) {
 }  // namespace
 
 // The view's rows: row i shows the view's record i, with nothing kept per row, so that a list of a million
-// records holds no million items and sorting reorders the records alone. The view tells it of each change.
+// records holds no million items and sorting reorders the records alone. It hands the view the first records'
+// rows, and more as the view asks for them (when it scrolls to the last row it has, or the view's operations
+// reach past it). The view tells it of each change.
 class CRecordListModel final : public QAbstractListModel {
  public:
   explicit CRecordListModel(const CZEMBResourceListView& view) : view_(view) {}
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(view_.Items().size());
-  }
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
   QVariant data(const QModelIndex& index, int role) const override {
     return index.isValid() ? view_.RowData(index.row(), role) : QVariant();
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
   }
+  bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && rows_ < Records(); }
+  void fetchMore(const QModelIndex& parent) override {
+    if (!parent.isValid()) ShowRows(rows_ + view_.RowsPerFetch());
+  }
 
-  // Around a change of every row, of one row appended, of one row removed.
+  int ShownRows() const { return rows_; }
+  // Hands the view rows up to count (at most every record); the rows it has stay.
+  void ShowRows(int count) {
+    count = std::min(count, Records());
+    if (count <= rows_) return;
+    beginInsertRows(QModelIndex(), rows_, count - 1);
+    rows_ = count;
+    endInsertRows();
+  }
+  // An index of any record's row, handed to the view or not: for measuring what the row will show.
+  QModelIndex MeasuringIndex(int row) const { return createIndex(row, 0); }
+
+  // Around a change of every record, after which the view has the first rows rows.
   void BeginReset() { beginResetModel(); }
-  void EndReset() { endResetModel(); }
-  void BeginAppend(int row) { beginInsertRows(QModelIndex(), row, row); }
-  void EndAppend() { endInsertRows(); }
-  void BeginRemove(int row) { beginRemoveRows(QModelIndex(), row, row); }
-  void EndRemove() { endRemoveRows(); }
-  // What rows first to last show changed.
-  void Changed(int first, int last) { Q_EMIT dataChanged(index(first), index(last), {Qt::DisplayRole, Qt::DecorationRole}); }
+  void EndReset(int rows) {
+    rows_ = std::min(rows, Records());
+    endResetModel();
+  }
+  // Around a record appended: the view gets its row when it has every row before it.
+  void BeginAppend() {
+    appending_ = rows_ == Records();
+    if (appending_) beginInsertRows(QModelIndex(), rows_, rows_);
+  }
+  void EndAppend() {
+    if (!appending_) return;
+    ++rows_;
+    endInsertRows();
+  }
+  // Around the record of row removed: its row goes when the view has it.
+  void BeginRemove(int row) {
+    removing_ = row < rows_;
+    if (removing_) beginRemoveRows(QModelIndex(), row, row);
+  }
+  void EndRemove() {
+    if (!removing_) return;
+    --rows_;
+    endRemoveRows();
+  }
+  // What rows first to last show changed (of those the view has).
+  void Changed(int first, int last) {
+    last = std::min(last, rows_ - 1);
+    if (first <= last) Q_EMIT dataChanged(index(first), index(last), {Qt::DisplayRole, Qt::DecorationRole});
+  }
 
  private:
+  int Records() const { return static_cast<int>(view_.Items().size()); }
+
   const CZEMBResourceListView& view_;
+  int rows_ = 0;
+  bool appending_ = false, removing_ = false;
 };
 
 namespace {
@@ -138,7 +180,8 @@ CZEMBResourceListView::CZEMBResourceListView(const VIEW_SERVICES& services, bool
 CZEMBResourceListView::~CZEMBResourceListView() = default;
 
 void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
-                                 const std::set<std::int32_t>* filter, LORQ_RESOURCE_LIST* rootRecords) {
+                                 const std::set<std::int32_t>* filter, LORQ_RESOURCE_LIST* rootRecords,
+                                 ViewFilling filling) {
   menuId_ = menuId;
   resourceType_ = type;
   if (filter) signalTypeFilter_ = *filter;
@@ -150,12 +193,25 @@ void CZEMBResourceListView::Init(int menuId, std::int32_t type, std::unique_ptr<
   if (rootRecords) {
     currentGroup_ = root;
     SetGroupTreeRecords(std::move(*rootRecords));
+  } else if (filling == ViewFilling::kWhenShown) {
+    currentGroup_ = root;
+    loadPending_ = true;
   } else {
     LoadGroup(root);
   }
 }
 
+void CZEMBResourceListView::Load() {
+  if (loadPending_) LoadGroup(currentGroup_);
+}
+
+void CZEMBResourceListView::showEvent(QShowEvent* event) {
+  Load();
+  QListView::showEvent(event);
+}
+
 void CZEMBResourceListView::LoadGroup(const LORQ_RESOURCE_PTR& group) {
+  loadPending_ = false;
   currentGroup_ = group;
   LORQ_RESOURCE_LIST members, groups;
   if (group) services_.resources->EnumResourcesByGroup(group->oid, members, groups);
@@ -163,12 +219,14 @@ void CZEMBResourceListView::LoadGroup(const LORQ_RESOURCE_PTR& group) {
 }
 
 void CZEMBResourceListView::SetResources(LORQ_RESOURCE_LIST records) {
+  loadPending_ = false;
   std::erase_if(records, [this](const LORQ_RESOURCE_PTR& record) { return !record || !PassesFilter(record); });
   items_ = std::move(records);
   SortAndShow();
 }
 
 void CZEMBResourceListView::SetGroupTreeRecords(LORQ_RESOURCE_LIST records) {
+  loadPending_ = false;
   std::erase_if(records, [this](const LORQ_RESOURCE_PTR& record) { return !record || !PassesFilter(record); });
   const bool oneType = std::all_of(records.begin(), records.end(), [&](const LORQ_RESOURCE_PTR& record) {
     return record->type == records.front()->type;
@@ -188,8 +246,66 @@ void CZEMBResourceListView::SortAndShow(bool namesAscending) {
   fields_.clear();
   // Natural order by name is the order of the name keys (equal names keep their rows).
   if (!namesAscending || sortMode_ != kNameAscending) Reorder(false);
-  model_->EndReset();
+  model_->EndReset(RowsPerFetch());
   UpdateItemSize();
+  model_->ShowRows(RowsPerFetch());
+}
+
+int CZEMBResourceListView::ShownRows() const { return model_->ShownRows(); }
+
+int CZEMBResourceListView::RowsPerFetch() const {
+  QSize item = viewMode() == IconMode ? gridSize() : (uniformSizes_ ? uniformSizes_->ItemSize() : QSize());
+  if (item.isEmpty()) return kRowsFetchedAtLeast;
+  item += QSize(2 * spacing(), 2 * spacing());
+  const QSize area = viewport()->size();
+  const int columns = area.width() / item.width() + 1;
+  const int lines = area.height() / item.height() + 1;
+  return std::max(kRowsFetchedAtLeast, 2 * columns * lines);
+}
+
+void CZEMBResourceListView::ShowRowsNow(int count) {
+  if (count <= model_->ShownRows()) return;
+  model_->ShowRows(count);
+  // The cursor's and the selection's moves look for the new rows where the layout put them: all of them now,
+  // also in a list that lays its items out a batch at a time.
+  const LayoutMode mode = layoutMode();
+  setLayoutMode(SinglePass);
+  executeDelayedItemsLayout();
+  setLayoutMode(mode);
+}
+
+// Rows handed over here are laid out with the others in this pass: handed over in a resize that the
+// layout's own scroll bars caused, they would lose the layout they ask for to the pass under way.
+void CZEMBResourceListView::doItemsLayout() {
+  model_->ShowRows(RowsPerFetch());
+  QListView::doItemsLayout();
+}
+
+void CZEMBResourceListView::selectAll() {
+  ShowRowsNow(static_cast<int>(items_.size()));
+  QListView::selectAll();
+}
+
+void CZEMBResourceListView::keyboardSearch(const QString& search) {
+  ShowRowsNow(static_cast<int>(items_.size()));
+  QListView::keyboardSearch(search);
+}
+
+QModelIndex CZEMBResourceListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  switch (action) {
+    case MoveEnd: ShowRowsNow(static_cast<int>(items_.size())); break;
+    case MoveDown:
+    case MoveRight:
+    case MoveNext:
+    case MovePageDown:
+      // A step within a fetch of the last row the view has: the rows after it come first.
+      if (currentIndex().row() + RowsPerFetch() / 2 >= model_->ShownRows()) {
+        ShowRowsNow(model_->ShownRows() + RowsPerFetch());
+      }
+      break;
+    default: break;
+  }
+  return QListView::moveCursor(action, modifiers);
 }
 
 namespace {
@@ -242,9 +358,14 @@ void CZEMBResourceListView::Reorder(bool shown) {
   PermuteRows(fields_, order);
   for (std::uint32_t row = 0; row < fields_.size(); ++row) fields_[row].place = row;
   if (!shown || items_.empty()) return;
-  // The items stay; what they show moved, and the selection follows the records.
+  // The items stay; what they show moved, and the selection follows the records (the view gets the rows
+  // they moved to).
   std::vector<std::uint32_t> newRowOf(order.size());
   for (std::uint32_t row = 0; row < order.size(); ++row) newRowOf[order[row]] = row;
+  std::uint32_t lastFollowed = 0;
+  for (const std::uint32_t row : selected) lastFollowed = std::max(lastFollowed, newRowOf[row] + 1);
+  if (current >= 0) lastFollowed = std::max(lastFollowed, newRowOf[static_cast<std::size_t>(current)] + 1);
+  model_->ShowRows(static_cast<int>(lastFollowed));
   QItemSelection selection;
   for (const std::uint32_t row : selected) {
     const QModelIndex index = model()->index(static_cast<int>(newRowOf[row]), 0);
@@ -279,7 +400,7 @@ void CZEMBResourceListView::UpdateItemSize() {
     size = QSize(0, 0);
     const auto nameAt = [this](std::size_t row) { return ShownPart(items_[row]->name); };
     for (const std::size_t row : LikelyWidestTexts(option.fontMetrics, items_.size(), nameAt, kMeasuredNames)) {
-      size = size.expandedTo(uniformSizes_->WholeSize(option, model_->index(static_cast<int>(row))));
+      size = size.expandedTo(uniformSizes_->WholeSize(option, model_->MeasuringIndex(static_cast<int>(row))));
     }
     size.setWidth(std::min(size.width(), kMaxItemWidth));
   }
@@ -292,7 +413,7 @@ void CZEMBResourceListView::WidenFor(int row) {
   if (!uniformSizes_) return;
   QStyleOptionViewItem option;
   initViewItemOption(&option);
-  QSize size = uniformSizes_->WholeSize(option, model_->index(row));
+  QSize size = uniformSizes_->WholeSize(option, model_->MeasuringIndex(row));
   size.setWidth(std::min(size.width(), kMaxItemWidth));
   size = size.expandedTo(uniformSizes_->ItemSize());
   if (size == uniformSizes_->ItemSize()) return;
@@ -357,9 +478,16 @@ int CZEMBResourceListView::IndexOfOid(const std::string& oid) const {
 }
 
 void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
-  if (!message.resource || !IsCurrentGroup(message.group) || !PassesFilter(message.resource)) return;
+  if (!message.resource || !IsCurrentGroup(message.group)) return;
+  Load();
+  // A record the list read already (its load came after the addition) is taken in place.
+  if (IndexOfOid(message.resource->oid) >= 0) {
+    OnResourceModified(message);
+    return;
+  }
+  if (!PassesFilter(message.resource)) return;
   const int row = static_cast<int>(items_.size());
-  model_->BeginAppend(row);
+  model_->BeginAppend();
   if (SortFieldsKept()) fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
   items_.push_back(message.resource);
   model_->EndAppend();
@@ -368,6 +496,7 @@ void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
 
 void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group)) return;
+  Load();
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   const auto at = static_cast<std::size_t>(index);
@@ -379,6 +508,7 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
 
 void CZEMBResourceListView::OnResourceDeleted(const MSG_RESOURCE& message) {
   if (!message.resource || !IsCurrentGroup(message.group)) return;
+  Load();
   const int index = IndexOfOid(message.resource->oid);
   if (index < 0) return;
   model_->BeginRemove(index);

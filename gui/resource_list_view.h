@@ -5,8 +5,11 @@
 // so that it never reloads after an edit. In rows of small icons every item takes one size, wide enough for
 // the names up to a limit; a longer name is elided and shows whole as the item's tool tip. The items hold
 // nothing of their own (the rows are a model over the records, with no item per row): each shows the name and
-// image of its row's record, so a new sort order reorders the records and the rows show them anew. Each row's natural-order sort key is made once, by the
-// first sort that has to move rows (records handed over in order, as the group tree gives them, need none).
+// image of its row's record, so a new sort order reorders the records and the rows show them anew. Each row's
+// natural-order sort key is made once, by the first sort that has to move rows (records handed over in order,
+// as the group tree gives them, need none). The model hands the view the rows as it needs them: enough to fill
+// it twice over, more as it scrolls to its end, and all before an operation that reaches past them (select
+// all, the End key, a search by the keys typed).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "core/lorq_resource.h"
 #include "core/type_codes.h"
 #include "gui/edit_resource.h"
+#include "gui/view_filling.h"
 #include "gui/view_services.h"
 #include "server/messages.h"
 
@@ -54,6 +58,8 @@ class CZEMBResourceListView : public QListView {
   }
   // The widest item of the rows of small icons, in pixels: longer names are elided.
   static constexpr int kMaxItemWidth = 280;
+  // The fewest rows the model hands the view at a time.
+  static constexpr int kRowsFetchedAtLeast = 128;
 
   // largeIcons: the matrix list's big icons; else small icons in rows.
   CZEMBResourceListView(const VIEW_SERVICES& services, bool largeIcons, QWidget* parent = nullptr);
@@ -61,9 +67,11 @@ class CZEMBResourceListView : public QListView {
 
   // menuId 0: no context menu. filter: signal-type codes a record must carry; null or empty for all. Shows
   // the records of the type's root group: rootRecords when given (read already, in a group tree's order;
-  // taken, left empty), else read from the store.
+  // taken, left empty), else read from the store as filling says: at once, or when the list first shows or
+  // a resource message for the group first comes (which then acts as it would on a list filled at once).
   void Init(int menuId, std::int32_t type, std::unique_ptr<IZEMBEditResource> handler,
-            const std::set<std::int32_t>* filter, LORQ_RESOURCE_LIST* rootRecords = nullptr);
+            const std::set<std::int32_t>* filter, LORQ_RESOURCE_LIST* rootRecords = nullptr,
+            ViewFilling filling = ViewFilling::kAtOnce);
   std::int32_t ResourceType() const { return resourceType_; }
   IZEMBEditResource* Handler() const { return handler_.get(); }
 
@@ -78,7 +86,14 @@ class CZEMBResourceListView : public QListView {
   void SetGroupTreeRecords(LORQ_RESOURCE_LIST records);
   void SetSortMode(SortMode mode);
   SortMode GetSortMode() const { return sortMode_; }
+  // Every record of the list in its order, those of rows not handed to the view yet included; none while
+  // the load waits for the list to show.
   const LORQ_RESOURCE_LIST& Items() const { return items_; }
+  bool LoadPending() const { return loadPending_; }
+  // The rows the view has been handed (the records Items() holds from the first on).
+  int ShownRows() const;
+  // How many rows the model hands the view at a time: two views full, at least kRowsFetchedAtLeast.
+  int RowsPerFetch() const;
 
   // One resource message each, for a record of the current group (others change nothing).
   void OnResourceAdded(const MSG_RESOURCE& message);
@@ -103,13 +118,25 @@ class CZEMBResourceListView : public QListView {
   // The data a drag of the selected records carries; null when no signal is selected (nothing to drag).
   std::unique_ptr<QMimeData> SelectionDragData();
 
+  // Every row, those not handed to the view yet first.
+  void selectAll() override;
+  void keyboardSearch(const QString& search) override;
+  // With the rows that fill the view as it stands.
+  void doItemsLayout() override;
+
  protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  void showEvent(QShowEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
+  // Reads the current group's records when the load waits for them.
+  void Load();
+  // Hands the view rows up to count (at most every record), laid out at once.
+  void ShowRowsNow(int count);
   // Sorts items_ (unless in order already, or known to be in name order: namesAscending) and shows them.
   void SortAndShow(bool namesAscending = false);
   // Puts the rows in the sort order (unless they are in it); shown: the items show them already, so the
@@ -142,6 +169,7 @@ class CZEMBResourceListView : public QListView {
   LORQ_RESOURCE_PTR currentGroup_;
   std::unique_ptr<IZEMBEditResource> handler_;
   SortMode sortMode_ = kNameAscending;
+  bool loadPending_ = false;
   LORQ_RESOURCE_LIST remembered_;  // the records of the drag in progress
   std::set<std::int32_t> signalTypeFilter_;
   MenuRunner menuRunner_;

@@ -73,7 +73,8 @@ CZEMBResourceTreeView::CZEMBResourceTreeView(const VIEW_SERVICES& services, QWid
 
 CZEMBResourceTreeView::~CZEMBResourceTreeView() = default;
 
-void CZEMBResourceTreeView::Init(std::unique_ptr<IZEMBEditResource> handler, std::int32_t type, bool groupsOnly) {
+void CZEMBResourceTreeView::Init(std::unique_ptr<IZEMBEditResource> handler, std::int32_t type, bool groupsOnly,
+                                 ViewFilling filling) {
   resourceType_ = type;
   groupsOnly_ = groupsOnly;
   if (handler.get() != handler_.get()) handler_ = std::move(handler);
@@ -88,9 +89,23 @@ void CZEMBResourceTreeView::Init(std::unique_ptr<IZEMBEditResource> handler, std
   groupCache_[rootGroup_->oid].group = rootGroup_;
   QTreeWidgetItem* rootItem = MakeResourceItem(rootGroup_);
   addTopLevelItem(rootItem);
-  LoadGroupChildren(rootGroup_, rootItem, nullptr);
+  fillPending_ = true;
+  if (filling == ViewFilling::kAtOnce) Fill();
   setCurrentItem(rootItem);
   rootItem->setExpanded(true);
+}
+
+void CZEMBResourceTreeView::Fill() {
+  if (!fillPending_) return;
+  fillPending_ = false;
+  if (const GROUP_ENTRY* root = FindEntry(rootGroup_->oid); root && root->item) {
+    LoadGroupChildren(rootGroup_, root->item, nullptr);
+  }
+}
+
+void CZEMBResourceTreeView::showEvent(QShowEvent* event) {
+  Fill();
+  QTreeWidget::showEvent(event);
 }
 
 CZEMBResourceTreeView::GROUP_ENTRY* CZEMBResourceTreeView::FindEntry(const std::string& groupOid) {
@@ -108,12 +123,14 @@ CZEMBResourceTreeView::GROUP_ENTRY* CZEMBResourceTreeView::EntryOfItem(const QTr
   return IsGroupRecord(record) ? FindEntry(record->oid) : nullptr;
 }
 
-bool CZEMBResourceTreeView::IsLoaded(const std::string& groupOid) const {
+bool CZEMBResourceTreeView::IsLoaded(const std::string& groupOid) {
+  Fill();
   const GROUP_ENTRY* entry = FindEntry(groupOid);
   return entry && !entry->children.empty();
 }
 
-LORQ_RESOURCE_LIST CZEMBResourceTreeView::GroupRecords(const std::string& groupOid) const {
+LORQ_RESOURCE_LIST CZEMBResourceTreeView::GroupRecords(const std::string& groupOid) {
+  Fill();
   LORQ_RESOURCE_LIST records;
   if (const GROUP_ENTRY* entry = FindEntry(groupOid)) {
     records.reserve(entry->children.size());
@@ -129,8 +146,9 @@ LORQ_RESOURCE_PTR CZEMBResourceTreeView::RecordOf(const QTreeWidgetItem* item) c
   return static_cast<const CRecordTreeItem*>(item)->Record();
 }
 
-QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) const {
-  for (QTreeWidgetItemIterator it(const_cast<CZEMBResourceTreeView*>(this)); *it; ++it) {
+QTreeWidgetItem* CZEMBResourceTreeView::FindItem(const std::string& oid) {
+  Fill();
+  for (QTreeWidgetItemIterator it(this); *it; ++it) {
     const LORQ_RESOURCE_PTR record = RecordOf(*it);
     if (record && platform::EqualsNoCase(record->oid, oid)) return *it;
   }
@@ -248,6 +266,7 @@ LORQ_RESOURCE_PTR CZEMBResourceTreeView::GroupOfSelection(bool fromParent) const
 
 void CZEMBResourceTreeView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!message.resource) return;
+  Fill();
   GROUP_ENTRY* entry = FindEntry(message.group);
   if (!entry) return;
   const LORQ_RESOURCE_LIST updates{message.resource};
@@ -256,6 +275,7 @@ void CZEMBResourceTreeView::OnResourceAdded(const MSG_RESOURCE& message) {
 
 void CZEMBResourceTreeView::OnResourceModified(const MSG_RESOURCE& message) {
   if (!message.resource) return;
+  Fill();
   if (IsGroupRecord(message.resource)) {
     if (GROUP_ENTRY* own = FindEntry(message.resource->oid)) own->group = message.resource;
   }
@@ -271,6 +291,7 @@ void CZEMBResourceTreeView::OnResourceModified(const MSG_RESOURCE& message) {
 
 void CZEMBResourceTreeView::OnResourceDeleted(const MSG_RESOURCE& message) {
   if (!message.resource) return;
+  Fill();
   if (GROUP_ENTRY* entry = FindEntry(message.group)) {
     const auto same = std::find_if(entry->children.begin(), entry->children.end(),
                                    [&](const LORQ_RESOURCE_PTR& child) {
@@ -320,6 +341,7 @@ void CZEMBResourceTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CZEMBResourceTreeView::ClickItem(QTreeWidgetItem* item) {
   if (!item) return;
+  Fill();
   const LORQ_RESOURCE_PTR record = RecordOf(item);
   if (!record) {
     delete item;

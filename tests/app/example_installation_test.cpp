@@ -174,13 +174,21 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   const fs::path unitPath = unitLine.substr(0, comma);
   EXPECT_TRUE(fs::exists(unitPath)) << output;
 
-  // The main window shows the example: its signal groups, scenes, plan and matrix.
+  // The main window shows the example: its signal groups and matrix, and in the tabs not chosen at the start
+  // (which read the store when first opened) its scenes and plan.
   const std::string groups = probe.Ask("texts signalGroupTree");
   for (const auto& group : example::SignalGroups()) EXPECT_TRUE(Lists(groups, group.name)) << groups;
-  const std::string scenes = probe.Ask("texts sceneTree");
-  for (const std::string& scene : example::SceneNames()) EXPECT_TRUE(Lists(scenes, scene)) << scenes;
-  EXPECT_TRUE(Lists(probe.Ask("texts schemeTree"), example::kPlanName));
   EXPECT_EQ(probe.Ask("texts matrixList"), std::string(example::kMatrixName) + "|");
+  ClickOn("tab leftTabs 场景");
+  std::string scenes;
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Lists(scenes = probe.Ask("texts sceneTree"), example::SceneNames().back()); }))
+      << scenes;
+  for (const std::string& scene : example::SceneNames()) EXPECT_TRUE(Lists(scenes, scene)) << scenes;
+  ClickOn("tab bottomTabs 轮询");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Lists(probe.Ask("texts schemeTree"), example::kPlanName); }))
+      << probe.Ask("texts schemeTree");
+  ClickOn("tab leftTabs 信号源");
+  ClickOn("tab bottomTabs 矩阵配置");
 
   // The subtitle dialog from the tool bar loads its caption ("Welcome!") into the units with "加载", and
   // Escape closes it.
@@ -194,6 +202,7 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   // The first group's signals, and one of them dragged onto the wall's last cell: the matrix switches its
   // input 1 to output 16, and the unit at row 4, column 4 places the window.
   const example::EXAMPLE_GROUP& cameras = example::SignalGroups().front();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("treeitem signalGroupTree " + cameras.name) != "none"; }));
   ClickOn("treeitem signalGroupTree " + cameras.name);
   std::string signals;
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return Lists(signals = probe.Ask("texts signalList"), cameras.signals[5]); }))

@@ -26,8 +26,9 @@ namespace {
 
 constexpr const char* kRoadPort = "COM47";
 
-// Straight into Resource.db, each record into the root group of its type, as the edit dialogs store them.
-bool StoreIntoRoots(const std::string& file, const LORQ_RESOURCE_LIST& records) {
+// Straight into Resource.db, each record into the group (empty: the root group of its type), as the edit
+// dialogs store them.
+bool StoreInto(const std::string& file, const std::string& group, const LORQ_RESOURCE_LIST& records) {
   const auto provider = CResDB::CreateBuiltIn(&file);
   if (!provider) return false;
   const auto& table = provider->Table();
@@ -35,14 +36,30 @@ bool StoreIntoRoots(const std::string& file, const LORQ_RESOURCE_LIST& records) 
   bool stored = true;
   for (const auto& record : records) {
     RESULT_PAIR result;
-    table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
+    table.ResDBAddRes(db, kLocalAdminOid, group.empty() ? GetTypeRootIdName(record->type) : group, record, result);
     stored = stored && !result.Failed();
   }
-  table.ResDBCloseConnection(db);
-  return stored;
+  return table.ResDBCloseConnection(db).Succeeded() && stored;
 }
+bool StoreIntoRoots(const std::string& file, const LORQ_RESOURCE_LIST& records) { return StoreInto(file, "", records); }
 
 }  // namespace
+
+bool MainRoadInstallation::StoreIntoGroup(const std::string& file, const std::string& group,
+                                          const LORQ_RESOURCE_LIST& records) {
+  return StoreInto(file, group, records);
+}
+
+bool MainRoadInstallation::MoveSignalIntoGroup(const std::string& file, int signal, const std::string& group) {
+  const auto provider = CResDB::CreateBuiltIn(&file);
+  if (!provider) return false;
+  const auto& table = provider->Table();
+  auto* db = table.ResDBOpenConnection();
+  RESULT_PAIR result;
+  std::string from;
+  table.ResDBMovRes(db, group, std::make_shared<LORQ_RESOURCE>(Signal(signal), restype::kSignal, ""), result, from);
+  return table.ResDBCloseConnection(db).Succeeded() && !result.Failed();
+}
 
 std::string MainRoadInstallation::Signal(int n) { return "ZEMB_SIGNAL.cam" + std::to_string(n); }
 std::string MainRoadInstallation::MatrixOid() { return "ZEMB_MATRIX.main"; }

@@ -102,6 +102,10 @@ class MainRoadInstallation {
   static std::shared_ptr<MODE_RESOURCE> Scene(const std::string& name, const std::vector<SCENE_WINDOW>& windows);
   // Stores the scene into the Resource.db at file, as the scene dialog stores it.
   static bool StoreScene(const std::string& file, const MODE_RESOURCE& scene);
+  // Stores the records into the group of the Resource.db at file, as the edit dialogs store them.
+  static bool StoreIntoGroup(const std::string& file, const std::string& group, const LORQ_RESOURCE_LIST& records);
+  // Moves signal n into the group.
+  static bool MoveSignalIntoGroup(const std::string& file, int signal, const std::string& group);
 
   CMultiWall& Walls() { return *walls_; }
   // Whether every layer started and the wall engine stands.

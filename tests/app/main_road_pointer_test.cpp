@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bad_matrix_scripts.h"
+#include "core/group_record.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
@@ -266,6 +267,14 @@ class MainRoadPointer : public ::testing::Test {
   void ClickItem(const std::string& signal) {
     const SCREEN_POINT at = Item(signal);
     pointer->Click(at.x, at.y, 1);
+  }
+  // Opens the scene tab and double-clicks the scene's item in the tree.
+  void RecallScene(const std::string& name) {
+    ClickOn("tab leftTabs 场景");
+    const std::string item = "treeitem sceneTree " + name;
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(item) != "none"; }));
+    const SCREEN_POINT at = probe.Point(item);
+    pointer->DoubleClick(at.x, at.y, 1);
   }
   // Right-clicks the wall view at the point and chooses the command in the menu that comes up.
   void ChooseFromWallMenu(SCREEN_POINT at, int command) {
@@ -510,11 +519,7 @@ TEST_F(MainRoadPointer, ASceneRecalledFromTheSceneTreeSwitchesTheMatrixWindowByW
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Mark();
 
-  ClickOn("tab leftTabs 场景");
-  const std::string item = "treeitem sceneTree " + scene->name;
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(item) != "none"; }));
-  const SCREEN_POINT at = probe.Point(item);
-  pointer->DoubleClick(at.x, at.y, 1);
+  ASSERT_NO_FATAL_FAILURE(RecallScene(scene->name));
   ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
   const std::string matrixCommands = "11V1,2,5,6.4V16.";
   const ROAD_TRAFFIC traffic = Traffic(matrixCommands.size(), 2);
@@ -526,6 +531,70 @@ TEST_F(MainRoadPointer, ASceneRecalledFromTheSceneTreeSwitchesTheMatrixWindowByW
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   EXPECT_EQ(probe.Ask("notice"), "-") << "the scene is applied in full";
   Picture("scene_two_inputs");
+}
+
+// Signal 9 lies in a group that no view has shown before the gestures, behind 400 signals of that group
+// whose names sort before its own, and a scene shows it. The scene, recalled from the scene tree (whose tab
+// is opened for the first time), switches signal 9's input; then the group is opened in the signal tree, its
+// list scrolled with the wheel until signal 9's item comes, and the item dragged onto a cell.
+TEST_F(MainRoadPointer, ASceneAndADragReachASignalOfAGroupNoViewHasShown) {
+  constexpr int kFillers = 400;
+  const std::string file = (work / "Resource.db").string();
+  auto group = std::make_shared<GROUP_RESOURCE>();
+  group->oid = "ZEMB_GROUP.far";
+  group->name = "远端信号";
+  group->type = restype::kGroup;
+  group->leaf = restype::kSignal;
+  LORQ_RESOURCE_LIST fillers;
+  for (int n = 1; n <= kFillers; ++n) {
+    auto filler = std::make_shared<SIGNAL_RESOURCE>();
+    filler->oid = "ZEMB_SIGNAL.filler" + std::to_string(n);
+    filler->name = "a-filler " + std::to_string(n);
+    filler->type = restype::kSignal;
+    filler->output = sigtype::kDrgb;
+    fillers.push_back(filler);
+  }
+  ASSERT_TRUE(MainRoadInstallation::StoreIntoGroup(file, GetTypeRootIdName(restype::kSignal), {group}));
+  ASSERT_TRUE(MainRoadInstallation::StoreIntoGroup(file, group->oid, fillers));
+  ASSERT_TRUE(MainRoadInstallation::MoveSignalIntoGroup(file, 9, group->oid));
+  using Window = MainRoadInstallation::SCENE_WINDOW;
+  const auto scene = MainRoadInstallation::Scene("far", {Window{9, MainRoadInstallation::Cells(3, 3, 1, 1)}});
+  ASSERT_TRUE(MainRoadInstallation::StoreScene(file, *scene));
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  Mark();
+
+  ASSERT_NO_FATAL_FAILURE(RecallScene(scene->name));
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  ROAD_TRAFFIC traffic = Traffic(5, 1);
+  EXPECT_EQ(traffic.matrix, "9V16.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 44 44 20 03 D6"});
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+
+  ClickOn("tab leftTabs 信号源");
+  const std::string groupItem = "treeitem signalGroupTree 远端信号";
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask(groupItem) != "none"; }));
+  ClickOn(groupItem);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("shown a-filler 1") != "none"; }));
+  const std::vector<int> rows = Numbers(probe.Ask("listrows"));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_LT(rows[0], kFillers) << "the list has not had signal 9's row before the wheel turns";
+  const std::vector<int> list = Numbers(probe.Ask("listview"));
+  ASSERT_EQ(list.size(), 4u);
+  std::string shown = "none";
+  for (int turns = 0; turns < 2000 && (shown = probe.Ask("shown cam9")) == "none"; ++turns) {
+    pointer->Click(list[0] + list[2] / 2, list[1] + list[3] / 2, 5);
+  }
+  ASSERT_NE(shown, "none") << "the wheel did not bring signal 9's item into the list's view";
+  Picture("far_signal_scrolled_to");
+  const std::vector<int> item = Numbers(shown);
+  ASSERT_EQ(item.size(), 2u);
+  road_probe::Drag(*pointer, {item[0], item[1]}, Cell(0, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  traffic = Traffic(4, 1);
+  EXPECT_EQ(traffic.matrix, "9V1.");
+  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+  Picture("far_signal_dragged");
 }
 
 // The store also holds matrices of models whose scripts crash the script compiler, hold it for seconds, run a

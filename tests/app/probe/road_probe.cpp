@@ -92,8 +92,12 @@ class RoadProbe : public QObject {
 
   // Requests:
   //   ready                 "yes" once the main window is up and exposed with its wall view and signal list
-  //   item <name>           the screen point of the signal list's item of that text ("none")
+  //   item <name>           the screen point of the signal list's item of that text, scrolled to as the
+  //                         operator scrolls on until it comes ("none")
+  //   shown <name>          the same, only where the item lies in the list's view as it stands ("none")
   //   listspace             a screen point of the signal list where no item is ("none")
+  //   listview              the signal list's view on the screen: "x y width height" ("none")
+  //   listrows              how many of its group's records the signal list has handed its view ("none")
   //   grid                  the wall's cells on the screen: "x y width height" of the part of the wall view
   //                         that is not its background ("none")
   //   view                  the wall view on the screen: "x y width height" ("none")
@@ -105,7 +109,8 @@ class RoadProbe : public QObject {
   //   picture <name>        saves the screen as road_<n>_<name>.png: "saved" or "not saved"
   //   window <name>         saves the main window's part of the screen as <name>.png: "saved" or "not saved"
   //   texts <object>        the texts of the items of the tree or list of that object name, tree items in
-  //                         their order with their children after them, each followed by "|"
+  //                         their order with their children after them, a list's rows it has, each
+  //                         followed by "|"
   //   treeitem <object> <text>  the screen point of the tree's item of that text, scrolled to; "none" when
   //                         there is none or it lies in a closed branch
   //   tab <object> <caption>    the screen point of the tab of that caption of the tab widget ("none")
@@ -126,14 +131,25 @@ class RoadProbe : public QObject {
                       wall && wall->isVisible() && list && list->isVisible();
       return up ? "yes" : "no";
     }
-    if (verb == "item") {
+    if (verb == "item" || verb == "shown") {
       auto* list = MainWindow() ? MainWindow()->findChild<QListView*>("signalList") : nullptr;
-      const QModelIndexList found =
-          list ? list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, QString::fromStdString(argument), 1,
-                                      Qt::MatchExactly)
-               : QModelIndexList{};
-      if (found.isEmpty()) return "none";
-      list->scrollTo(found.front());
+      if (!list) return "none";
+      QAbstractItemModel* rows = list->model();
+      const auto find = [&] {
+        return rows->match(rows->index(0, 0), Qt::DisplayRole, QString::fromStdString(argument), 1, Qt::MatchExactly);
+      };
+      QModelIndexList found = find();
+      if (verb == "shown") {
+        if (found.isEmpty() || !list->viewport()->rect().contains(list->visualRect(found.front()))) return "none";
+      } else {
+        // The rows the list has not had yet come as the operator scrolls on.
+        while (found.isEmpty() && rows->canFetchMore(QModelIndex())) {
+          rows->fetchMore(QModelIndex());
+          found = find();
+        }
+        if (found.isEmpty()) return "none";
+        list->scrollTo(found.front());
+      }
       return Point(list->viewport()->mapToGlobal(list->visualRect(found.front()).center()));
     }
     if (verb == "listspace") {
@@ -141,6 +157,12 @@ class RoadProbe : public QObject {
       if (!list) return "none";
       const QPoint corner = list->viewport()->rect().bottomRight() - QPoint(8, 8);
       return list->indexAt(corner).isValid() ? "none" : Point(list->viewport()->mapToGlobal(corner));
+    }
+    if (verb == "listview" || verb == "listrows") {
+      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>("signalList") : nullptr;
+      if (!list) return "none";
+      if (verb == "listrows") return std::to_string(list->model()->rowCount());
+      return Rect(QRect(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size()));
     }
     if (verb == "grid") return Grid();
     if (verb == "view") {
