@@ -11,10 +11,11 @@
 # daemon when it is installed). Starts of the stores and ways take turns, so that all see the same load.
 # Prints the medians of each store and way, their ratios to the empty store, and the cost of the autolaunch.
 # With INSTRUCTIONS=1 each store is also started once each way under valgrind's callgrind, which counts the
-# instructions until the main window maps: figures that hold on a busy machine. It reports; it never fails a
-# build.
+# instructions until the main window maps: figures that hold on a busy machine. With SIGNALS=N a store of N
+# signals and nothing else (the empty store with N signal rows added) is started too, as "signals". It
+# reports; it never fails a build.
 #
-#   bench/startup_bench.sh [build folder, default build] [starts of each, default 7] [sizes, default "1000 10000 50000"]
+#   bench/startup_bench.sh [build folder, default build] [starts of each, default 7] [sizes, default "1000 10000 50000"; "" for none]
 #
 # Needs the targets zemb and bench_resdb_bench built in the build folder, Xvfb, xev (x11-utils),
 # /usr/bin/time, and for INSTRUCTIONS=1 valgrind.
@@ -22,14 +23,15 @@ set -euo pipefail
 
 build=${1:-build}
 starts=${2:-7}
-sizes=(${3:-1000 10000 50000})
+sizes=(${3-1000 10000 50000})
 zemb="$build/app/zemb"
 filler="$build/bench/bench_resdb_bench"
 tools=("$zemb" "$filler" /usr/bin/time "$(command -v Xvfb || true)" "$(command -v xev || true)")
+[[ -z ${SIGNALS:-} ]] || tools+=("$(command -v sqlite3 || true)")
 [[ -z ${INSTRUCTIONS:-} ]] || tools+=("$(command -v valgrind || true)" "$(command -v callgrind_control || true)")
 for tool in "${tools[@]}"; do
   [[ -n $tool && -x $tool ]] || {
-    echo "missing ${tool:-Xvfb, xev or valgrind} (build zemb and bench_resdb_bench; install xvfb, x11-utils, valgrind)" >&2
+    echo "missing ${tool:-Xvfb, xev, sqlite3 or valgrind} (build zemb and bench_resdb_bench; install xvfb, x11-utils, valgrind)" >&2
     exit 1
   }
 done
@@ -141,6 +143,13 @@ for size in "${sizes[@]}"; do
   "$filler" --fill_store="$root/$size/work/Resource.db" --resources="$size"
   stores+=("$size")
 done
+if [[ -n ${SIGNALS:-} ]]; then
+  cp -a "$root/empty" "$root/signals"
+  sqlite3 "$root/signals/work/Resource.db" "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n
+    WHERE i + 1 < $SIGNALS) INSERT INTO ZEMB_SIGNAL (OID, NAME, OUTPUT, MODEL) SELECT 'ZEMB_SIGNAL.' || i,
+    'Signal ' || i, 'HDMI', 'model' FROM n;"
+  stores+=(signals)
+fi
 
 for ((i = 0; i < starts; i++)); do
   for store in "${stores[@]}"; do
