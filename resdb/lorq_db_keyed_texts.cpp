@@ -1,6 +1,8 @@
 // Texts kept under a key: the matrix scripts by model (MATRIX_SCRIPT) and custom data by OID
 // (CUSTOM_PIXELDATA).
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/text.h"
@@ -16,21 +18,25 @@ namespace {
 // A LIKE chain stays far below SQLite's expression-depth limit.
 constexpr std::size_t kLikeTermsPerStatement = 200;
 
-// The keys of inOut, each once (foldCase: compared as the NOCASE column does).
-std::vector<std::string> DistinctKeys(const KEYED_TEXT_LIST& inOut, bool foldCase) {
-  std::vector<std::string> keys;
-  std::set<std::string> seen;
+// The keys of inOut, each once (foldCase: compared as the NOCASE column does), viewed where inOut holds them:
+// a key may be a model of megabytes.
+std::vector<std::string_view> DistinctKeys(const KEYED_TEXT_LIST& inOut, bool foldCase) {
+  const auto before = [foldCase](std::string_view a, std::string_view b) {
+    return foldCase ? platform::CompareNoCase(a, b) < 0 : a < b;
+  };
+  std::vector<std::string_view> keys;
+  std::set<std::string_view, decltype(before)> seen(before);
   for (const auto& entry : inOut) {
-    if (seen.insert(foldCase ? platform::ToLowerAscii(entry.first) : entry.first).second) keys.push_back(entry.first);
+    if (seen.insert(entry.first).second) keys.push_back(entry.first);
   }
   return keys;
 }
 
 // Runs "<select> (?, ?, ...) ORDER BY rowid;" per batch of keys and appends (column 0, column 1) of each row
 // whose key is not NULL; the text of a NULL column 1 reads as empty.
-void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector<std::string>& keys,
+void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector<std::string_view>& keys,
                   KEYED_TEXT_LIST& found) {
-  ForEachBatch(keys, kMaxBoundValues, [&](std::span<const std::string> batch) {
+  ForEachBatch(keys, kMaxBoundValues, [&](std::span<const std::string_view> batch) {
     auto stmt = db.CompileStatement(select + Placeholders(batch.size()) + ") ORDER BY rowid;");
     for (std::size_t i = 0; i < batch.size(); ++i) stmt.Bind(static_cast<int>(i + 1), batch[i]);
     for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
@@ -40,9 +46,9 @@ void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector
 }
 
 // Custom data whose OID holds one of the texts; every row once.
-void SelectBySubstrings(CppSQLite3DB& db, const std::vector<std::string>& texts, KEYED_TEXT_LIST& found) {
+void SelectBySubstrings(CppSQLite3DB& db, const std::vector<std::string_view>& texts, KEYED_TEXT_LIST& found) {
   std::set<std::string> seen;
-  ForEachBatch(texts, kLikeTermsPerStatement, [&](std::span<const std::string> batch) {
+  ForEachBatch(texts, kLikeTermsPerStatement, [&](std::span<const std::string_view> batch) {
     std::string sql = "SELECT OID, DATA FROM CUSTOM_PIXELDATA WHERE ";
     for (std::size_t i = 0; i < batch.size(); ++i) sql += i ? " OR OID LIKE ? ESCAPE '\\'" : "OID LIKE ? ESCAPE '\\'";
     auto stmt = db.CompileStatement(sql + " ORDER BY rowid;");
