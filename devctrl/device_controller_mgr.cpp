@@ -6,6 +6,7 @@
 #include "core/code_page.h"
 #include "core/device_records.h"
 #include "core/resource_delegate.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "devctrl/default_controller.h"
 #include "devctrl/error_controller.h"
@@ -139,7 +140,8 @@ void CDeviceControllerMgr::OnResourcesModified(const LORQ_RESOURCE_LIST& resourc
   for (const LORQ_RESOURCE_PTR& record : resources) {
     if (!record) continue;
     const auto device = RecordCast<BASE_DEVICE_RESOURCE>(record);
-    const std::string model = device ? device->model : std::string();
+    static const std::string kNoModel;
+    const std::string& model = device ? device->model : kNoModel;
     if (IsEpModel(model)) {
       if (platform::EqualsNoCase(model, kEpProcessorModel)) {
         Processors().AddProcessor(model, record->oid, device->ctrlstring);
@@ -212,7 +214,7 @@ void CDeviceControllerMgr::UpdateScripts(const KEYED_TEXT_LIST& scripts) {
     if (model.empty()) continue;
     std::string narrow;
     if (!WideToOem(narrow, script)) {
-      platform::DebugOutput("The matrix script of model \"" + model + "\" cannot be held in the legacy code page");
+      platform::DebugOutput("The matrix script of model \"" + ShownName(model) + "\" cannot be held in the legacy code page");
       continue;
     }
     for (const ControllerPtr& controller : controllers) {

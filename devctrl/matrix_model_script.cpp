@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 
+#include "core/shown_name.h"
 #include "platform/debug_output.h"
 #include "platform/device_notice.h"
 #include "platform/text.h"
@@ -78,9 +79,12 @@ bool CMatrixModelScript::Stopping() {
   return stopping_;
 }
 
-void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) const {
+void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) {
   if (model_.empty()) return;
-  const std::string named = "The switch script of matrix model \"" + model_ + "\" ";
+  const bool working = fault == platform::DeviceFault::kNone;
+  if (working && toldWorking_) return;
+  toldWorking_ = working;
+  const std::string named = "The switch script of matrix model \"" + ShownName(model_) + "\" ";
   if (fault == platform::DeviceFault::kScriptNotUsed) {
     platform::DebugOutput(named + "is not used (" + reason + "); the matrix gets no commands until it is mended");
   } else if (fault == platform::DeviceFault::kScriptFailed) {
