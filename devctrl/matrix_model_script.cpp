@@ -20,7 +20,8 @@ CMatrixModelScript::~CMatrixModelScript() {
   process_.Cancel();
   changed_.notify_all();
   worker_.join();
-  if (!model_.empty()) {
+  // Only a fault it told is withdrawn.
+  if (told_ != platform::DeviceFault::kNone && told_ != platform::DeviceFault::kNoLongerDriven) {
     platform::ReportDeviceNotice(
         {platform::DeviceKind::kMatrixModel, model_, "", platform::DeviceFault::kNoLongerDriven, ""});
   }
@@ -81,9 +82,8 @@ bool CMatrixModelScript::Stopping() {
 
 void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) {
   if (model_.empty()) return;
-  const bool working = fault == platform::DeviceFault::kNone;
-  if (working && toldWorking_) return;
-  toldWorking_ = working;
+  if (fault == platform::DeviceFault::kNone && told_ == fault) return;
+  told_ = fault;
   const std::string named = "The switch script of matrix model \"" + ShownName(model_) + "\" ";
   if (fault == platform::DeviceFault::kScriptNotUsed) {
     platform::DebugOutput(named + "is not used (" + reason + "); the matrix gets no commands until it is mended");

@@ -55,7 +55,8 @@ class CMatrixModelScript {
 
   const std::string model_;
   CMatrixScriptProcess process_;  // used on the worker thread only (but for Cancel)
-  bool toldWorking_ = false;      // the last notice told: on the worker thread only
+  // What the last notice told (kNoLongerDriven: none was told), on the worker thread only.
+  platform::DeviceFault told_ = platform::DeviceFault::kNoLongerDriven;
 
   std::mutex mutex_;
   std::condition_variable changed_;
