@@ -1,5 +1,6 @@
 // Texts kept under a key: the matrix scripts by model (MATRIX_SCRIPT) and custom data by OID
 // (CUSTOM_PIXELDATA).
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ using namespace resdb;
 namespace {
 // A LIKE chain stays far below SQLite's expression-depth limit.
 constexpr std::size_t kLikeTermsPerStatement = 200;
+// A model longer than this is looked for while the script table is read, not through its index.
+constexpr std::size_t kLongModelBytes = 64 * 1024;
 
 // The keys of inOut, each once (foldCase: compared as the NOCASE column does), viewed where inOut holds them:
 // a key may be a model of megabytes.
@@ -43,6 +46,20 @@ void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector
       if (!q.FieldIsNull(0)) found.emplace_back(q.GetStringField(0), q.GetStringField(1));
     }
   });
+}
+
+// The scripts of the models, matched while the table is read in rowid order, as "SELECT MODEL, SCRIPT FROM
+// MATRIX_SCRIPT WHERE MODEL IN (...) ORDER BY rowid" finds them: for a model of megabytes, whose key SQLite's
+// index would read and compare more than once, and copy to bind it. The keys are at most one batch.
+void SelectScriptsOfLongModels(CppSQLite3DB& db, const std::vector<std::string_view>& models, KEYED_TEXT_LIST& found) {
+  constexpr int kTextClass = 3;
+  auto stmt = db.CompileStatement("SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT ORDER BY rowid;");
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (q.FieldDataType(0) != kTextClass) continue;
+    const std::string_view model = q.GetTextView(0);
+    const auto asked = [&](std::string_view key) { return platform::EqualsNoCase(model, key); };
+    if (std::any_of(models.begin(), models.end(), asked)) found.emplace_back(std::string(model), q.GetStringField(1));
+  }
 }
 
 // Custom data whose OID holds one of the texts; every row once.
@@ -81,7 +98,14 @@ RESULT_PAIR CLORQDB::GetMatrixScript(CppSQLite3DB* given, KEYED_TEXT_LIST& inOut
   auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return ReplaceByFound(inOut, [&](KEYED_TEXT_LIST& found) {
-    SelectByKeys(*db, "SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT WHERE MODEL IN (", DistinctKeys(inOut, true), found);
+    const std::vector<std::string_view> models = DistinctKeys(inOut, true);
+    const bool someLong = std::any_of(models.begin(), models.end(),
+                                      [](std::string_view model) { return model.size() > kLongModelBytes; });
+    if (someLong && models.size() <= kMaxBoundValues) {
+      SelectScriptsOfLongModels(*db, models, found);
+    } else {
+      SelectByKeys(*db, "SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT WHERE MODEL IN (", models, found);
+    }
   });
 }
 
