@@ -107,6 +107,17 @@ class LongNames : public ::testing::Test {
     return zemb_process::WaitUntil([&] { return probe.Ask("ready") == "yes"; });
   }
 
+  // The status line once it names the wall whose line is missing and the matrix that refuses, each cut.
+  std::string AwaitNoticeOfWallAndMatrix() {
+    std::string notice;
+    EXPECT_TRUE(zemb_process::WaitUntil([&] {
+      notice = probe.Ask("notice");
+      return notice.find(ShownName(wall) + " (COM239)") != std::string::npos &&
+             notice.find(ShownName(matrixName) + " (") != std::string::npos;
+    })) << notice.substr(0, 2000);
+    return notice;
+  }
+
   test_support::TempFolder temp;
   fs::path work;
   zemb_process::VirtualDisplay display{temp.Path()};
@@ -124,13 +135,7 @@ TEST_F(LongNames, NamesOfMegabytesAreShownCutAndStoredWhole) {
   EXPECT_EQ(probe.Ask("texts signalList"), ShownName(signal) + "|");
   EXPECT_NE(probe.Ask("texts signalGroupTree").find("|" + ShownName(group) + "|"), std::string::npos);
   EXPECT_EQ(probe.Ask("texts matrixList"), ShownName(matrixName) + "|");
-  // The status line names the wall whose line is missing and the matrix that refuses, each cut.
-  std::string notice;
-  EXPECT_TRUE(zemb_process::WaitUntil([&] {
-    notice = probe.Ask("notice");
-    return notice.find(ShownName(wall) + " (COM239)") != std::string::npos &&
-           notice.find(ShownName(matrixName) + " (") != std::string::npos;
-  })) << notice.substr(0, 2000);
+  const std::string notice = AwaitNoticeOfWallAndMatrix();
   EXPECT_LT(notice.size(), 4000u);
   EXPECT_EQ(probe.Ask("window long_names"), "saved");
   zemb_process::StopProcess(pid_, 60s);
@@ -150,12 +155,7 @@ TEST_F(LongNames, TheDebugLogOnTheConsoleNamesThemCutAndAModelOfMegabytesIsKeptW
 
   ASSERT_TRUE(Start()) << test_support::ReadBytes(temp.Path() / "stderr.txt").substr(0, 4000);
   EXPECT_EQ(probe.Ask("texts matrixList"), ShownName(matrixName) + "|");
-  std::string notice;
-  EXPECT_TRUE(zemb_process::WaitUntil([&] {
-    notice = probe.Ask("notice");
-    return notice.find(ShownName(wall) + " (COM239)") != std::string::npos &&
-           notice.find(ShownName(matrixName) + " (") != std::string::npos;
-  })) << notice.substr(0, 2000);
+  AwaitNoticeOfWallAndMatrix();
   zemb_process::StopProcess(pid_, 60s);
   pid_ = -1;
   const std::string told = test_support::ReadBytes(temp.Path() / "stderr.txt");
