@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/shared_text.h"
 
 // One end of a road: the signal source (src) or the unit, processor display or audio output (dest).
 struct SPATH_ROAD_END {
@@ -14,7 +15,7 @@ struct SPATH_ROAD_END {
   std::int32_t type = 0;           // resource-type code; 0 when the end is absent
   std::int32_t channel = -1;       // -1 = none
   std::int32_t channeloutput = 0;  // signal-type code
-  std::string model;
+  SharedText model;
 
   friend bool operator==(const SPATH_ROAD_END&, const SPATH_ROAD_END&) = default;
 };
@@ -27,7 +28,7 @@ struct SPATH_ROUTING {
   std::int32_t inportoutput = 0;  // signal-type code of the input
   std::int32_t outport = -1;
   std::int32_t outportoutput = 0;  // signal-type code of the output
-  std::string model;
+  SharedText model;
 
   friend bool operator==(const SPATH_ROUTING&, const SPATH_ROUTING&) = default;
 };

@@ -5,11 +5,18 @@
 
 namespace {
 
+// A road's model, kept as it was when the element has no model attribute.
+void ReadModel(const XML_ARCHIVE& archive, SharedText& model) {
+  std::string text = model;
+  XmlReadTextAttr(archive, MakeXmlField(xmlkey::model, text));
+  model = std::move(text);
+}
+
 void WriteRoadEnd(const XML_ARCHIVE& archive, const SPATH_ROAD_END& end) {
   XmlAppendAttribute(archive.node, xmlkey::type, ResTypeToName(end.type));
   XmlAppendTextChild(archive.node, xmlkey::channeloutput, SignalTypeToText(end.channeloutput));
   XmlWriteTextAttr(archive, MakeXmlField(xmlkey::oid, end.oid));
-  XmlWriteTextAttr(archive, MakeXmlField(xmlkey::model, end.model));
+  XmlWriteTextAttr(archive, MakeXmlField(xmlkey::model, end.model.str()));
   XmlWriteUInt(archive, MakeXmlField(xmlkey::channel, end.channel));
 }
 
@@ -17,7 +24,7 @@ void ReadRoadEnd(const XML_ARCHIVE& archive, SPATH_ROAD_END& end) {
   end.type = ResTypeFromName(archive.node.attribute(xmlkey::type).value());
   end.channeloutput = SignalTypeFromText(XmlElementTextView(XmlGetOrAddChild(archive.node, xmlkey::channeloutput)));
   XmlReadTextAttr(archive, MakeXmlField(xmlkey::oid, end.oid));
-  XmlReadTextAttr(archive, MakeXmlField(xmlkey::model, end.model));
+  ReadModel(archive, end.model);
   XmlReadUInt(archive, MakeXmlField(xmlkey::channel, end.channel));
 }
 
@@ -26,7 +33,7 @@ void WriteRouting(const XML_ARCHIVE& archive, const SPATH_ROUTING& step) {
   XmlAppendTextChild(archive.node, xmlkey::inportoutput, SignalTypeToText(step.inportoutput));
   XmlAppendTextChild(archive.node, xmlkey::outportoutput, SignalTypeToText(step.outportoutput));
   XmlWriteTextAttr(archive, MakeXmlField(xmlkey::oid, step.oid));
-  XmlWriteTextAttr(archive, MakeXmlField(xmlkey::model, step.model));
+  XmlWriteTextAttr(archive, MakeXmlField(xmlkey::model, step.model.str()));
   XmlWriteUInt(archive, MakeXmlField(xmlkey::inport, step.inport));
   XmlWriteUInt(archive, MakeXmlField(xmlkey::outport, step.outport));
 }
@@ -36,7 +43,7 @@ void ReadRouting(const XML_ARCHIVE& archive, SPATH_ROUTING& step) {
   step.inportoutput = SignalTypeFromText(XmlElementTextView(XmlGetOrAddChild(archive.node, xmlkey::inportoutput)));
   step.outportoutput = SignalTypeFromText(XmlElementTextView(XmlGetOrAddChild(archive.node, xmlkey::outportoutput)));
   XmlReadTextAttr(archive, MakeXmlField(xmlkey::oid, step.oid));
-  XmlReadTextAttr(archive, MakeXmlField(xmlkey::model, step.model));
+  ReadModel(archive, step.model);
   XmlReadUInt(archive, MakeXmlField(xmlkey::inport, step.inport));
   XmlReadUInt(archive, MakeXmlField(xmlkey::outport, step.outport));
 }

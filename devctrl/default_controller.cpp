@@ -4,6 +4,7 @@
 
 #include "core/code_page.h"
 #include "core/device_records.h"
+#include "core/shown_name.h"
 #include "devctrl/control_string.h"
 #include "devctrl/devctrl_host.h"
 #include "devctrl/hex_text.h"
@@ -38,7 +39,7 @@ MatrixScriptMemo::Answer AskHostForScript(const std::string& model) {
   std::string text;
   // Found is code 0, whatever the module that answered.
   if (const RESULT_PAIR result = host->fetchData(kMatrixScriptKey, model, text); result.code != 0) {
-    return {std::nullopt, "No matrix script for model \"" + model + "\" (" + HexText(result.Value()) + ")"};
+    return {std::nullopt, "No matrix script for model \"" + ShownName(model) + "\" (" + HexText(result.Value()) + ")"};
   }
   // One that cannot be converted is told of here, once for the matrices that share the look-up.
   return {MatrixScriptInCodePage(model, text), {}};
@@ -91,7 +92,7 @@ CDefaultController::~CDefaultController() = default;
 
 std::string CDefaultController::GetModel() {
   std::shared_lock lock(lock_);
-  return model_;
+  return runner_->Model();
 }
 
 std::unique_ptr<CCommBase> CDefaultController::MakePort(const std::string& controlString) const {
@@ -109,8 +110,7 @@ RESULT_PAIR CDefaultController::Attach(const LORQ_RESOURCE_PTR& resource) {
   if (!device) return kRefused;
   std::unique_lock lock(lock_);
   if (const auto script = FetchMatrixScript(device->model); script && !script->empty()) {
-    model_ = device->model;
-    runner_->StartBuild(model_, *script);
+    runner_->StartBuild(device->model, *script);
   }
   const COMM_PORT_KIND kind = CommPortKindOf(device->ctrlstring);
   if (kind != COMM_PORT_KIND::kNone && (!mainPort_ || KindOf(*mainPort_) != kind)) mainPort_ = MakePort(device->ctrlstring);
@@ -131,7 +131,7 @@ RESULT_PAIR CDefaultController::Attach(const LORQ_RESOURCE_PTR& resource) {
 
 RESULT_PAIR CDefaultController::SetScript(const std::string& script) {
   std::unique_lock lock(lock_);
-  runner_->StartBuild(model_, script);
+  runner_->StartRebuild(script);
   return kDone;
 }
 

@@ -7,7 +7,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 #include "devctrl/comm_base.h"
@@ -57,7 +57,6 @@ class CDefaultController : public CDeviceController {
 
   const DEFAULT_CONTROLLER_OPTIONS options_;
   std::shared_mutex lock_;
-  std::string model_;
   std::unique_ptr<CCommBase> mainPort_;
   std::vector<std::shared_ptr<CCommBase>> extraPorts_;  // at most one
   std::unique_ptr<CMatrixScriptRunner> runner_;
@@ -94,7 +93,8 @@ class MatrixScriptMemo {
 
  private:
   MatrixScriptMemo* const outer_;
-  std::unordered_map<std::string, Answer> answers_;
+  // Ordered: a look-up compares a model only as far as it differs, where a hash reads it whole each time.
+  std::map<std::string, Answer> answers_;
 };
 
 // The built-in plug-in. Init takes the host's debug log and offline switch (or stand-ins that discard and

@@ -138,7 +138,8 @@ void CDeviceControllerMgr::OnResourcesModified(const LORQ_RESOURCE_LIST& resourc
   for (const LORQ_RESOURCE_PTR& record : resources) {
     if (!record) continue;
     const auto device = RecordCast<BASE_DEVICE_RESOURCE>(record);
-    const std::string model = device ? device->model : std::string();
+    static const std::string kNoModel;
+    const std::string& model = device ? device->model : kNoModel;
     if (IsEpModel(model)) {
       if (platform::EqualsNoCase(model, kEpProcessorModel)) {
         Processors().AddProcessor(model, record->oid, device->ctrlstring);

@@ -20,7 +20,8 @@ CMatrixModelScript::~CMatrixModelScript() {
   process_.Cancel();
   changed_.notify_all();
   worker_.join();
-  if (!model_.empty()) {
+  // Only a fault it told is withdrawn.
+  if (told_ != platform::DeviceFault::kNone && told_ != platform::DeviceFault::kNoLongerDriven) {
     platform::ReportDeviceNotice(
         {platform::DeviceKind::kMatrixModel, model_, "", platform::DeviceFault::kNoLongerDriven, ""});
   }
@@ -79,7 +80,10 @@ bool CMatrixModelScript::Stopping() {
   return stopping_;
 }
 
-void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) const {
+void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) {
+  if (model_.empty()) return;
+  if (fault == platform::DeviceFault::kNone && told_ == fault) return;
+  told_ = fault;
   TellMatrixScript(model_, fault, reason);
 }
 

@@ -49,11 +49,14 @@ class CMatrixModelScript {
   void Work();
   void BuildNow(const std::string& script);
   bool Stopping();  // once the destructor began, what finishes is not reported
-  // The debug output's line on a failure, and the model's notice (kNone: it works).
-  void Tell(platform::DeviceFault fault, const std::string& reason) const;
+  // The debug output's line on a failure, and the model's notice (kNone: it works). A success after a
+  // success is told once: every switch succeeds, and the model may hold megabytes.
+  void Tell(platform::DeviceFault fault, const std::string& reason);
 
   const std::string model_;
   CMatrixScriptProcess process_;  // used on the worker thread only (but for Cancel)
+  // What the last notice told (kNoLongerDriven: none was told), on the worker thread only.
+  platform::DeviceFault told_ = platform::DeviceFault::kNoLongerDriven;
 
   std::mutex mutex_;
   std::condition_variable changed_;

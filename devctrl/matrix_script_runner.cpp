@@ -32,9 +32,23 @@ void CMatrixScriptRunner::StartBuild(const std::string& model, std::string_view 
   modelScript->StartBuild(std::string(script));
 }
 
+void CMatrixScriptRunner::StartRebuild(std::string_view script) {
+  std::shared_ptr<CMatrixModelScript> modelScript;
+  {
+    std::lock_guard lock(mutex_);
+    if (!script_) script_ = DevCtrlHost()->scripts->For({}, limits_);
+    modelScript = script_;
+  }
+  modelScript->StartBuild(std::string(script));
+}
+
+std::string CMatrixScriptRunner::Model() const {
+  const auto script = Script();
+  return script ? script->Model() : std::string();
+}
+
 bool CMatrixScriptRunner::Build(std::string_view script) {
-  const std::shared_ptr<CMatrixModelScript> present = Script();
-  StartBuild(present ? present->Model() : std::string(), script);
+  StartRebuild(script);
   return HasScript();
 }
 

@@ -33,6 +33,10 @@ class CMatrixScriptRunner {
   // now runs the model's script, which the runners of that model share. A runner that never named a model
   // has a script of its own.
   void StartBuild(const std::string& model, std::string_view script);
+  // The same for the runner's present model (shared with its runners, not copied: a model may hold megabytes).
+  void StartRebuild(std::string_view script);
+  // The runner's present model; empty while it never named one.
+  std::string Model() const;
   // Builds the script as StartBuild does for the runner's present model, and waits for the build. False,
   // with the reason in the debug output and in BuildFailure, when it does not build, goes beyond a limit, or
   // has no "void make_code(const array<uint> &in, const array<array<uint>> &in, string &out code)"; the

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/shown_name.h"
 #include "gui/ui_text.h"
 
 namespace {
@@ -66,7 +67,7 @@ std::string CDeviceNoticeBoard::Apply(const platform::DEVICE_NOTICE& notice) {
   std::string name = nameOf_ ? nameOf_(notice.kind, notice.oid) : std::string();
   // A device that works again just as the store closes (at shut-down) is still named as its fault was.
   if (name.empty() && shown != lines_.end()) name = shown->second.name;
-  if (name.empty()) name = notice.oid;
+  if (name.empty()) name = ShownName(notice.oid);
   std::string line = DeviceNoticeLine(notice, name, language_);
   if (notice.fault == platform::DeviceFault::kNone) {
     if (shown != lines_.end()) lines_.erase(shown);

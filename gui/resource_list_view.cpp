@@ -130,8 +130,10 @@ class CRecordListModel final : public QAbstractListModel {
 
 namespace {
 
-CZEMBResourceListView::SORT_FIELDS SortFieldsOf(const LORQ_RESOURCE& record, std::uint32_t place) {
-  return {platform::LogicalSortKey(record.name), record.type, SignalTypeOf(record), place};
+CZEMBResourceListView::SORT_FIELDS SortFieldsOf(const LORQ_RESOURCE_PTR& record, std::uint32_t place) {
+  CZEMBResourceListView::SORT_FIELDS fields{{}, true, record, record->type, SignalTypeOf(*record), place};
+  fields.nameKeyWhole = platform::AppendLogicalKeyPrefix(fields.nameKey, record->name);
+  return fields;
 }
 
 bool ChannelsCarryAny(const SPATH_OUTPUT_LIST& channels, const std::set<std::int32_t>& filter) {
@@ -319,6 +321,17 @@ void PermuteRows(std::vector<Item>& items, const std::vector<std::uint32_t>& ord
 }
 }  // namespace
 
+bool CZEMBResourceListView::SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b) {
+  if (mode == kByType) {
+    if (a.type != b.type) return a.type < b.type;
+    if (a.type == restype::kSignal && a.signalType != b.signalType) return a.signalType < b.signalType;
+  }
+  const int names = platform::CompareLogicalKeyed({a.nameKey, a.nameKeyWhole, a.record->name},
+                                                  {b.nameKey, b.nameKeyWhole, b.record->name});
+  if (names != 0) return mode == kNameDescending ? names > 0 : names < 0;
+  return a.place < b.place;
+}
+
 bool CZEMBResourceListView::InSortOrder() const {
   const SortMode mode = sortMode_;
   if (SortFieldsKept()) {
@@ -326,9 +339,9 @@ bool CZEMBResourceListView::InSortOrder() const {
                           [mode](const SORT_FIELDS& a, const SORT_FIELDS& b) { return SortsBefore(mode, a, b); });
   }
   if (items_.empty()) return true;
-  SORT_FIELDS previous = SortFieldsOf(*items_.front(), 0);
+  SORT_FIELDS previous = SortFieldsOf(items_.front(), 0);
   for (std::uint32_t row = 1; row < items_.size(); ++row) {
-    SORT_FIELDS next = SortFieldsOf(*items_[row], row);
+    SORT_FIELDS next = SortFieldsOf(items_[row], row);
     if (SortsBefore(mode, next, previous)) return false;
     previous = std::move(next);
   }
@@ -340,7 +353,7 @@ void CZEMBResourceListView::Reorder(bool shown) {
   if (!SortFieldsKept()) {
     // Places by row: the rows' places rise with their rows, whatever sorts and changes came before.
     fields_.reserve(items_.size());
-    for (std::uint32_t row = 0; row < items_.size(); ++row) fields_.push_back(SortFieldsOf(*items_[row], row));
+    for (std::uint32_t row = 0; row < items_.size(); ++row) fields_.push_back(SortFieldsOf(items_[row], row));
   }
   std::vector<std::uint32_t> order(fields_.size());
   std::iota(order.begin(), order.end(), 0u);
@@ -488,7 +501,7 @@ void CZEMBResourceListView::OnResourceAdded(const MSG_RESOURCE& message) {
   if (!PassesFilter(message.resource)) return;
   const int row = static_cast<int>(items_.size());
   model_->BeginAppend();
-  if (SortFieldsKept()) fields_.push_back(SortFieldsOf(*message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
+  if (SortFieldsKept()) fields_.push_back(SortFieldsOf(message.resource, fields_.empty() ? 0 : fields_.back().place + 1));
   items_.push_back(message.resource);
   model_->EndAppend();
   WidenFor(row);
@@ -501,7 +514,7 @@ void CZEMBResourceListView::OnResourceModified(const MSG_RESOURCE& message) {
   if (index < 0) return;
   const auto at = static_cast<std::size_t>(index);
   items_[at] = message.resource;
-  if (SortFieldsKept()) fields_[at] = SortFieldsOf(*message.resource, fields_[at].place);
+  if (SortFieldsKept()) fields_[at] = SortFieldsOf(message.resource, fields_[at].place);
   model_->Changed(index, index);
   WidenFor(index);
 }

@@ -40,22 +40,18 @@ class CZEMBResourceListView : public QListView {
   enum SortMode { kNameAscending = 0, kNameDescending = 1, kByType = 2 };
   // Runs a popup at a screen position and returns the command chosen, 0 for none.
   using MenuRunner = std::function<int(QMenu& menu, const QPoint& globalPosition)>;
-  // What the sort orders look at, made once per item: the name's natural-order key, the record's type and
-  // signal kind, and the item's place before the sort (which keeps equal names where they were).
+  // What the sort orders look at, made once per item: the natural-order key of the name's first bytes (the
+  // record's name decides where two keys cannot), the record's type and signal kind, and the item's place
+  // before the sort (which keeps equal names where they were).
   struct SORT_FIELDS {
     std::string nameKey;
+    bool nameKeyWhole = true;
+    LORQ_RESOURCE_PTR record;
     std::int32_t type = 0;
     std::int32_t signalType = 0;
     std::uint32_t place = 0;
   };
-  static bool SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b) {
-    if (mode == kByType) {
-      if (a.type != b.type) return a.type < b.type;
-      if (a.type == restype::kSignal && a.signalType != b.signalType) return a.signalType < b.signalType;
-    }
-    if (const int names = a.nameKey.compare(b.nameKey); names != 0) return mode == kNameDescending ? names > 0 : names < 0;
-    return a.place < b.place;
-  }
+  static bool SortsBefore(SortMode mode, const SORT_FIELDS& a, const SORT_FIELDS& b);
   // The widest item of the rows of small icons, in pixels: longer names are elided.
   static constexpr int kMaxItemWidth = 280;
   // The fewest rows the model hands the view at a time.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 
@@ -13,7 +14,9 @@ using DeviceKey = std::tuple<DeviceKind, std::string, std::string>;
 
 struct DeviceNotices {
   std::mutex mutex;
-  std::map<DeviceKey, DEVICE_NOTICE> faults;
+  // Looked up by views of a notice's texts: an OID or model may hold megabytes, and most notices change
+  // nothing.
+  std::map<DeviceKey, DEVICE_NOTICE, std::less<>> faults;
   DeviceNoticeListener listener;
 };
 
@@ -27,14 +30,16 @@ DeviceNotices& TheDeviceNotices() {
 void ReportDeviceNotice(const DEVICE_NOTICE& notice) {
   DeviceNotices& notices = TheDeviceNotices();
   std::lock_guard lock(notices.mutex);
-  const DeviceKey key{notice.kind, notice.oid, notice.port};
-  const auto known = notices.faults.find(key);
+  const auto known = notices.faults.find(
+      std::tuple<DeviceKind, std::string_view, std::string_view>{notice.kind, notice.oid, notice.port});
   if (notice.fault == DeviceFault::kNone || notice.fault == DeviceFault::kNoLongerDriven) {
     if (known == notices.faults.end()) return;
     notices.faults.erase(known);
+  } else if (known == notices.faults.end()) {
+    notices.faults.emplace(DeviceKey{notice.kind, notice.oid, notice.port}, notice);
   } else {
-    if (known != notices.faults.end() && known->second == notice) return;
-    notices.faults[key] = notice;
+    if (known->second == notice) return;
+    known->second = notice;
   }
   if (notices.listener) notices.listener(notice);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -156,9 +157,24 @@ bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b
 
 std::size_t FindNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
   if (from > haystack.size() || needle.size() > haystack.size() - from) return std::string_view::npos;
+  if (needle.empty()) return from;
   const std::size_t last = haystack.size() - needle.size();
-  for (std::size_t pos = from; pos <= last; ++pos) {
-    if (CompareNoCase(haystack.substr(pos, needle.size()), needle) == 0) return pos;
+  // The places of the needle's first letter in either case are found by the library's byte search, so that a
+  // text of megabytes without the needle costs a pass at memory speed. Each case keeps its next place.
+  const char lower = FoldAscii(needle.front());
+  const char upper = lower >= 'a' && lower <= 'z' ? static_cast<char>(lower - 'a' + 'A') : lower;
+  const auto nextOf = [&](char c, std::size_t pos) {
+    const void* found = std::memchr(haystack.data() + pos, c, last + 1 - pos);
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - haystack.data()) : std::string_view::npos;
+  };
+  std::size_t nextLower = nextOf(lower, from);
+  std::size_t nextUpper = upper == lower ? std::string_view::npos : nextOf(upper, from);
+  while (nextLower != std::string_view::npos || nextUpper != std::string_view::npos) {
+    const std::size_t pos = std::min(nextLower, nextUpper);
+    if (CompareNoCase(haystack.substr(pos + 1, needle.size() - 1), needle.substr(1)) == 0) return pos;
+    if (pos == last) break;
+    if (pos == nextLower) nextLower = nextOf(lower, pos + 1);
+    if (pos == nextUpper) nextUpper = nextOf(upper, pos + 1);
   }
   return std::string_view::npos;
 }
@@ -232,6 +248,31 @@ void AppendLogicalSortKey(std::string& key, std::string_view text) {
     key.append(text.substr(i, length));
     i = end;
   }
+}
+
+bool AppendLogicalKeyPrefix(std::string& key, std::string_view text) {
+  if (text.size() <= kLogicalKeyPrefixBytes) {
+    AppendLogicalSortKey(key, text);
+    return true;
+  }
+  // A digit run keys by its whole length: a cut inside one would key another number.
+  std::size_t cut = kLogicalKeyPrefixBytes;
+  if (IsDigit(text[cut])) {
+    while (cut > 0 && IsDigit(text[cut - 1])) --cut;
+  }
+  AppendLogicalSortKey(key, text.substr(0, cut));
+  return false;
+}
+
+int CompareLogicalKeyed(const LOGICAL_KEYED_TEXT& a, const LOGICAL_KEYED_TEXT& b) {
+  const std::size_t shared = std::min(a.key.size(), b.key.size());
+  if (const int c = a.key.substr(0, shared).compare(b.key.substr(0, shared)); c != 0) return c < 0 ? -1 : 1;
+  // One key is a prefix of the other. A whole key that is shorter, or as long as a cut one, comes first: the
+  // cut text's whole key goes on beyond it.
+  if (a.whole && b.whole) return a.key.size() == b.key.size() ? 0 : (a.key.size() < b.key.size() ? -1 : 1);
+  if (a.whole && a.key.size() <= b.key.size()) return -1;
+  if (b.whole && b.key.size() <= a.key.size()) return 1;
+  return CompareLogical(a.text, b.text);
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

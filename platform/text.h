@@ -30,6 +30,20 @@ std::string LogicalSortKey(std::string_view text);
 // The same key appended to key, for keys that share one buffer.
 void AppendLogicalSortKey(std::string& key, std::string_view text);
 
+// Keys of texts of any length, so that a name of megabytes costs an order what its first characters cost:
+// AppendLogicalKeyPrefix appends the key of at most kLogicalKeyPrefixBytes of the text, ended where a whole
+// key's part ends (never inside a digit run), which is a prefix of LogicalSortKey(text); it returns whether
+// that is the whole key. CompareLogicalKeyed orders two texts by such keys as CompareLogical orders them, and
+// reads the texts themselves only when the keys cannot tell (both cut, the one a prefix of the other).
+inline constexpr std::size_t kLogicalKeyPrefixBytes = 1024;
+bool AppendLogicalKeyPrefix(std::string& key, std::string_view text);
+struct LOGICAL_KEYED_TEXT {
+  std::string_view key;  // as AppendLogicalKeyPrefix made it
+  bool whole = true;     // what it returned
+  std::string_view text;
+};
+int CompareLogicalKeyed(const LOGICAL_KEYED_TEXT& a, const LOGICAL_KEYED_TEXT& b);
+
 // UTF-8 <-> UTF-16. Invalid input (bad or truncated sequences, overlong forms, surrogates encoded in UTF-8,
 // lone surrogates in UTF-16) becomes U+FFFD, one per maximal bad subsequence of UTF-8 (the Unicode standard's
 // practice) and one per lone surrogate; conversion never fails.

@@ -1,6 +1,9 @@
 // Texts kept under a key: the matrix scripts by model (MATRIX_SCRIPT) and custom data by OID
 // (CUSTOM_PIXELDATA).
+#include <algorithm>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/text.h"
@@ -15,22 +18,28 @@ using namespace resdb;
 namespace {
 // A LIKE chain stays far below SQLite's expression-depth limit.
 constexpr std::size_t kLikeTermsPerStatement = 200;
+// A model longer than this is looked for while the script table is read, not through its index.
+constexpr std::size_t kLongModelBytes = 64 * 1024;
 
-// The keys of inOut, each once (foldCase: compared as the NOCASE column does).
-std::vector<std::string> DistinctKeys(const KEYED_TEXT_LIST& inOut, bool foldCase) {
-  std::vector<std::string> keys;
-  std::set<std::string> seen;
+// The keys of inOut, each once (foldCase: compared as the NOCASE column does), viewed where inOut holds them:
+// a key may be a model of megabytes.
+std::vector<std::string_view> DistinctKeys(const KEYED_TEXT_LIST& inOut, bool foldCase) {
+  const auto before = [foldCase](std::string_view a, std::string_view b) {
+    return foldCase ? platform::CompareNoCase(a, b) < 0 : a < b;
+  };
+  std::vector<std::string_view> keys;
+  std::set<std::string_view, decltype(before)> seen(before);
   for (const auto& entry : inOut) {
-    if (seen.insert(foldCase ? platform::ToLowerAscii(entry.first) : entry.first).second) keys.push_back(entry.first);
+    if (seen.insert(entry.first).second) keys.push_back(entry.first);
   }
   return keys;
 }
 
 // Runs "<select> (?, ?, ...) ORDER BY rowid;" per batch of keys and appends (column 0, column 1) of each row
 // whose key is not NULL; the text of a NULL column 1 reads as empty.
-void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector<std::string>& keys,
+void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector<std::string_view>& keys,
                   KEYED_TEXT_LIST& found) {
-  ForEachBatch(keys, kMaxBoundValues, [&](std::span<const std::string> batch) {
+  ForEachBatch(keys, kMaxBoundValues, [&](std::span<const std::string_view> batch) {
     auto stmt = db.CompileStatement(select + Placeholders(batch.size()) + ") ORDER BY rowid;");
     for (std::size_t i = 0; i < batch.size(); ++i) stmt.Bind(static_cast<int>(i + 1), batch[i]);
     for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
@@ -39,10 +48,24 @@ void SelectByKeys(CppSQLite3DB& db, const std::string& select, const std::vector
   });
 }
 
+// The scripts of the models, matched while the table is read in rowid order, as "SELECT MODEL, SCRIPT FROM
+// MATRIX_SCRIPT WHERE MODEL IN (...) ORDER BY rowid" finds them: for a model of megabytes, whose key SQLite's
+// index would read and compare more than once, and copy to bind it. The keys are at most one batch.
+void SelectScriptsOfLongModels(CppSQLite3DB& db, const std::vector<std::string_view>& models, KEYED_TEXT_LIST& found) {
+  constexpr int kTextClass = 3;
+  auto stmt = db.CompileStatement("SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT ORDER BY rowid;");
+  for (auto q = stmt.ExecQuery(); !q.Eof(); q.NextRow()) {
+    if (q.FieldDataType(0) != kTextClass) continue;
+    const std::string_view model = q.GetTextView(0);
+    const auto asked = [&](std::string_view key) { return platform::EqualsNoCase(model, key); };
+    if (std::any_of(models.begin(), models.end(), asked)) found.emplace_back(std::string(model), q.GetStringField(1));
+  }
+}
+
 // Custom data whose OID holds one of the texts; every row once.
-void SelectBySubstrings(CppSQLite3DB& db, const std::vector<std::string>& texts, KEYED_TEXT_LIST& found) {
+void SelectBySubstrings(CppSQLite3DB& db, const std::vector<std::string_view>& texts, KEYED_TEXT_LIST& found) {
   std::set<std::string> seen;
-  ForEachBatch(texts, kLikeTermsPerStatement, [&](std::span<const std::string> batch) {
+  ForEachBatch(texts, kLikeTermsPerStatement, [&](std::span<const std::string_view> batch) {
     std::string sql = "SELECT OID, DATA FROM CUSTOM_PIXELDATA WHERE ";
     for (std::size_t i = 0; i < batch.size(); ++i) sql += i ? " OR OID LIKE ? ESCAPE '\\'" : "OID LIKE ? ESCAPE '\\'";
     auto stmt = db.CompileStatement(sql + " ORDER BY rowid;");
@@ -75,7 +98,14 @@ RESULT_PAIR CLORQDB::GetMatrixScript(CppSQLite3DB* given, KEYED_TEXT_LIST& inOut
   auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   return ReplaceByFound(inOut, [&](KEYED_TEXT_LIST& found) {
-    SelectByKeys(*db, "SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT WHERE MODEL IN (", DistinctKeys(inOut, true), found);
+    const std::vector<std::string_view> models = DistinctKeys(inOut, true);
+    const bool someLong = std::any_of(models.begin(), models.end(),
+                                      [](std::string_view model) { return model.size() > kLongModelBytes; });
+    if (someLong && models.size() <= kMaxBoundValues) {
+      SelectScriptsOfLongModels(*db, models, found);
+    } else {
+      SelectByKeys(*db, "SELECT MODEL, SCRIPT FROM MATRIX_SCRIPT WHERE MODEL IN (", models, found);
+    }
   });
 }
 

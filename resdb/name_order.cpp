@@ -33,10 +33,10 @@ bool NameOrderKeys::Add(const CppSQLite3Query& query, int column) {
     case kTextClass: {
       key.rank = 1;
       const std::string_view bytes = query.GetTextView(column);
-      platform::AppendLogicalSortKey(text_, bytes);
+      key.whole = platform::AppendLogicalKeyPrefix(text_, bytes);
       key.logical = static_cast<std::uint32_t>(text_.size() - key.offset);
       key.bytes = static_cast<std::uint32_t>(bytes.size());
-      text_.append(bytes);
+      if (key.whole) text_.append(bytes);
       break;
     }
     case kBlobClass: {
@@ -59,21 +59,34 @@ void NameOrderKeys::Truncate(std::size_t count) {
   keys_.resize(count);
 }
 
-bool NameOrderKeys::Precedes(const Key& x, const Key& y) const {
-  if (x.rank != y.rank) return x.rank < y.rank;
-  if (const int c = Logical(x).compare(Logical(y)); c != 0) return c < 0;
-  return Bytes(x) < Bytes(y);
+std::string_view NameOrderKeys::Bytes(std::size_t position, const TextAt& textAt) const {
+  const Key& key = keys_[position];
+  if (!key.whole) return textAt(position);
+  return std::string_view(text_).substr(key.offset + key.logical, key.bytes);
 }
 
-bool NameOrderKeys::InOrder() const {
-  return std::is_sorted(keys_.begin(), keys_.end(), [this](const Key& x, const Key& y) { return Precedes(x, y); });
+bool NameOrderKeys::Precedes(std::size_t x, std::size_t y, const TextAt& textAt) const {
+  const Key& a = keys_[x];
+  const Key& b = keys_[y];
+  if (a.rank != b.rank) return a.rank < b.rank;
+  const std::string_view textA = Bytes(x, textAt);
+  const std::string_view textB = Bytes(y, textAt);
+  const int c = platform::CompareLogicalKeyed({Logical(a), a.whole, textA}, {Logical(b), b.whole, textB});
+  if (c != 0) return c < 0;
+  return textA < textB;
 }
 
-std::vector<std::size_t> NameOrderKeys::Order() const {
+bool NameOrderKeys::InOrder(const TextAt& textAt) const {
+  for (std::size_t i = 1; i < keys_.size(); ++i) {
+    if (Precedes(i, i - 1, textAt)) return false;
+  }
+  return true;
+}
+
+std::vector<std::size_t> NameOrderKeys::Order(const TextAt& textAt) const {
   std::vector<std::size_t> order(keys_.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return Precedes(keys_[a], keys_[b]); });
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return Precedes(a, b, textAt); });
   return order;
 }
 }  // namespace resdb

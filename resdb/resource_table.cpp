@@ -249,8 +249,10 @@ RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail,
     return RunListing(db, detail, filter, kOrderByName, -1, out, childRows);
   }
   names.keys.Truncate(out.size() - start);  // a failure keeps only the records read whole
-  if (names.keys.InOrder()) return result;
-  const std::vector<std::size_t> order = names.keys.Order();
+  // The records' names are their rows' name columns.
+  const auto nameAt = [&](std::size_t position) { return std::string_view(out[start + position]->name); };
+  if (names.keys.InOrder(nameAt)) return result;
+  const std::vector<std::size_t> order = names.keys.Order(nameAt);
   LORQ_RESOURCE_LIST sorted;
   sorted.reserve(order.size());
   for (const std::size_t i : order) sorted.push_back(std::move(out[start + i]));

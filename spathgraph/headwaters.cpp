@@ -32,10 +32,10 @@ const std::string* CInportHeadwater::GetModel() {
   if (model_) return model_;
   if (type_ == restype::kSignal) {
     CSPathVistor::Instance().GetSignalModel(name_, ownText_);
-    model_ = &ownText_;
+    model_ = &ownText_.str();
     return model_;
   }
-  if (const auto node = GetNode()) model_ = &node->model;
+  if (const auto node = GetNode()) model_ = &node->model.str();
   return model_;
 }
 

@@ -43,7 +43,7 @@ class CInportHeadwater : public ISPathHeadwater {
   std::int32_t inPort_;
   std::int32_t outPortSignalType_;
   std::int32_t inPortSignalType_;
-  std::string ownText_;  // a signal's model, looked up here
+  SharedText ownText_;  // a signal's model, looked up here
   IGenSPathHeadwater* generator_;
 };
 

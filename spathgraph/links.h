@@ -18,6 +18,7 @@
 
 #include "core/type_codes.h"
 #include "core/number_set.h"
+#include "core/shared_text.h"
 #include "spathgraph/port_map.h"
 #include "spathgraph/sparse_port_map.h"
 
@@ -63,14 +64,14 @@ class spath_port {
   std::int32_t GetType() const;
   // A signal port's own name and model; otherwise the node's (empty while unresolved).
   const std::string& GetName() const;
-  const std::string& GetModel() const;
+  const SharedText& GetModel() const;
   // Whether the signal named target matches this port. A wildcard that matches takes the target's name,
   // so call it on a copy, never on an element of a link's source set.
   bool Matches(const std::string& target);
   // Whether a wildcard of match mode 1 to 3 takes a signal of that kind.
   static bool WildcardTakes(std::int32_t matchMode, std::int32_t kind);
   // Makes this (wildcard) port stand for the named signal, whose kind and model the caller looked up.
-  void BindSignal(const std::string& signal, std::int32_t kind, const std::string& model);
+  void BindSignal(const std::string& signal, std::int32_t kind, const SharedText& model);
 
   std::int32_t MatchMode() const { return matchMode_; }
   const std::string& Name() const { return name_ ? *name_ : EmptyName(); }
@@ -83,7 +84,7 @@ class spath_port {
   static const std::string& EmptyName();
   // The signal's kind and model asked of the host (both kept as they were when it has none).
   bool LookUpSignal(const std::string& signal) const;
-  void KeepModel(const std::string& model) const;
+  void KeepModel(const SharedText& model) const;
 
   std::int32_t matchMode_ = 0;
   mutable std::int32_t type_ = 0;        // 0: not yet known
@@ -92,7 +93,7 @@ class spath_port {
   mutable std::weak_ptr<CSPathDevice> device_;
   // Null for no name. A node's ports share the node's own name rather than each holding a copy.
   std::shared_ptr<const std::string> name_;
-  mutable std::shared_ptr<const std::string> model_;  // once looked up; null for none
+  mutable SharedText model_;  // once looked up
   mutable std::shared_ptr<dynamic_outport_link> link_;
 };
 

@@ -102,7 +102,7 @@ RESULT_PAIR CompleteAtSource(const SearchState& state, spath_port& port, const C
   } else {
     // A search's temporary source is no signal the host knows.
     if (kind == 0 && (!node || node->realDevice)) {
-      std::string model;
+      SharedText model;
       if (!state.vistor->GetSignalInfo(port.GetName(), kind, model)) return Code(spath_search::kNoSignal);
       road.src.channeloutput = kind;
       road.src.model = model;

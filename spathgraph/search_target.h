@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/shared_text.h"
 #include "spathgraph/search_sets.h"
 
 class CSPathDevice;
@@ -49,7 +50,7 @@ class SPathSignalTarget : public SPathSearchTarget {
   struct Facts {
     bool found = false;
     std::int32_t kind = 0;
-    std::string model;
+    SharedText model;
   };
   mutable std::optional<Facts> facts_;
 };

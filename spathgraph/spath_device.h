@@ -62,7 +62,7 @@ class CSPathDevice final : public std::enable_shared_from_this<CSPathDevice> {
   const bool realDevice;                    // made from a resource's description
   const std::string& name;
   const std::int32_t type;
-  std::string model;
+  SharedText model;  // shared with the hops of every route through the node
   bool disabled = false;  // removed from the graph
   bool hasEpInput = false;
   bool hasIpVideoInput = false;

@@ -129,29 +129,24 @@ const std::string& spath_port::GetName() const {
   return LockDevice() ? Name() : EmptyName();
 }
 
-const std::string& spath_port::GetModel() const {
+const SharedText& spath_port::GetModel() const {
   if (type_ != restype::kSignal) {
+    static const SharedText none;
     const auto node = LockDevice();
-    if (!node) return EmptyName();
+    if (!node) return none;
     KeepModel(node->model);
   }
-  return model_ ? *model_ : EmptyName();
+  return model_;
 }
 
 bool spath_port::LookUpSignal(const std::string& signal) const {
-  std::string model = model_ ? *model_ : std::string();
+  SharedText model = model_;
   const bool found = CSPathVistor::Instance().GetSignalInfo(signal, signalType_, model);
   KeepModel(model);
   return found;
 }
 
-void spath_port::KeepModel(const std::string& model) const {
-  if (model.empty()) {
-    model_.reset();
-  } else if (!model_ || *model_ != model) {
-    model_ = std::make_shared<const std::string>(model);
-  }
-}
+void spath_port::KeepModel(const SharedText& model) const { model_ = model; }
 
 bool spath_port::Matches(const std::string& target) {
   switch (matchMode_) {
@@ -186,7 +181,7 @@ bool spath_port::WildcardTakes(std::int32_t matchMode, std::int32_t kind) {
   }
 }
 
-void spath_port::BindSignal(const std::string& signal, std::int32_t kind, const std::string& model) {
+void spath_port::BindSignal(const std::string& signal, std::int32_t kind, const SharedText& model) {
   name_ = signal.empty() ? nullptr : std::make_shared<const std::string>(signal);
   signalType_ = kind;
   KeepModel(model);

@@ -135,7 +135,7 @@ void CSPathVistor::RemoveIpVideoSource(const spath_port& source) {
   }
 }
 
-bool CSPathVistor::GetSignalInfo(const std::string& name, std::int32_t& kind, std::string& model) const {
+bool CSPathVistor::GetSignalInfo(const std::string& name, std::int32_t& kind, SharedText& model) const {
   if (!lookup_) return false;
   SIGNAL_INFO* known = nullptr;
   if (signalInfoScopes_ > 0) {
@@ -158,7 +158,7 @@ bool CSPathVistor::GetSignalInfo(const std::string& name, std::int32_t& kind, st
   return true;
 }
 
-bool CSPathVistor::GetSignalModel(const std::string& name, std::string& model) const {
+bool CSPathVistor::GetSignalModel(const std::string& name, SharedText& model) const {
   std::int32_t kind = 0;
   return GetSignalInfo(name, kind, model);
 }

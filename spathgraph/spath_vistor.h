@@ -95,8 +95,8 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   // ---- host look-ups ----
   // A signal record by name: its kind and model. False (outputs unchanged) without the host lookup or
   // when no signal record comes back.
-  bool GetSignalInfo(const std::string& name, std::int32_t& kind, std::string& model) const;
-  bool GetSignalModel(const std::string& name, std::string& model) const;
+  bool GetSignalInfo(const std::string& name, std::int32_t& kind, SharedText& model) const;
+  bool GetSignalModel(const std::string& name, SharedText& model) const;
   // The signal record with its details; null when the host has none.
   std::shared_ptr<BASE_SIGNAL_RESOURCE> LookUpSignalRecord(const std::string& name) const;
   // The processor line that carries audio: "Morvane Zav5400" or "Morvane Zav5000", without case.
@@ -164,7 +164,7 @@ class CSPathVistor : public CSingleton<CSPathVistor>, public ISPathRuleRegistry 
   struct SIGNAL_INFO {
     bool found = false;
     std::int32_t kind = 0;
-    std::string model;
+    SharedText model;
   };
 
   CSPathDevicePtr CreateNode(const SPathDevice& description, bool realDevice);

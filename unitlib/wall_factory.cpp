@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/shown_name.h"
 #include "platform/debug_output.h"
 #include "unitlib/connect_url.h"
 #include "unitlib/cube_library.h"
@@ -128,7 +129,7 @@ bool CreateWallConnections(CCubeLibrary& library, const WallTransportFactory& tr
       continue;
     }
     if (!built.unit) {
-      platform::DebugOutput("display-unit library: wall " + name + ": unit " + entry.name + " at " +
+      platform::DebugOutput("display-unit library: wall " + ShownName(name) + ": unit " + ShownName(entry.name) + " at " +
                             FormatCubePosition(entry.row, entry.column) + " left out: " + built.refusal + "\n");
       continue;
     }

@@ -6,6 +6,7 @@
 #include "core/device_records.h"
 #include "core/option_file.h"
 #include "core/resource_delegate.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "core/window_results.h"
 #include "core/wall_records.h"
@@ -146,7 +147,7 @@ bool CMultiWall::AnyWallHolding(const std::string& device, Visit visit) const {
 bool CMultiWall::RefuseWall(const WALL_RESOURCE& wall) {
   const std::string problem = WallGeometryProblem(wall);
   if (problem.empty()) return false;
-  LogLine("\nwall name=" + wall.name + " (" + wall.oid + ") refused: " + problem);
+  LogLine("\nwall name=" + ShownName(wall.name) + " (" + ShownName(wall.oid) + ") refused: " + problem);
   // As for any other change of geometry, the wall is cleared on its devices and the view told first.
   if (const auto engine = GetWall(wall.oid)) {
     std::shared_lock engineLock(engine->Lock());

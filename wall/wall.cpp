@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/shown_name.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "platform/clock.h"
@@ -60,7 +61,7 @@ CWall::~CWall() {
   const auto wall = WallResource();
   auto log = std::make_unique<std::ostringstream>();
   *log << '\n';
-  if (wall) *log << "\nwall name=" << wall->name;
+  if (wall) *log << "\nwall name=" << ShownName(wall->name);
   *log << " cube sdk delete wall";
   const LogTimer timer;
   const std::string oid = wall ? wall->oid : std::string();
@@ -77,14 +78,15 @@ void CWall::InitLocked(std::shared_ptr<const WALL_RESOURCE> wall, const RecordLo
   const bool changed = GeometryOrIdentityChanged(old.get(), *wall);
 
   auto log = std::make_unique<std::ostringstream>();
-  *log << "\nwall name=" << wall->name << " init";
+  const std::string shownName = ShownName(wall->name);
+  *log << "\nwall name=" << shownName << " init";
   LogTimer timer;
   const auto layout =
       BuildWallLayout(wall, records ? *records : ReadWallRecordsAtOnce(*wall, *services.resources));
   layout_.store(layout);
   timer.WriteElapsed(*log);
 
-  *log << "\nwall name=" << wall->name << " cube sdk create wall";
+  *log << "\nwall name=" << shownName << " cube sdk create wall";
   timer = LogTimer();
   const CUBE_CELL sync{static_cast<std::uint8_t>(wall->syncStartIndex.y), static_cast<std::uint8_t>(wall->syncStartIndex.x)};
   services.cubeSdk->AddCubeWall(layout->units, wall->oid, wall->row, wall->column, sync);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "gui/dialogs/dialog_services.h"
 #include "gui/dialogs/scene_apply.h"
@@ -96,12 +97,12 @@ void CPlanRunner::ApplySceneStep(const PLAN_STEP& step) {
   if (result.Failed() && result != kLookUpNotStored) {
     char answer[40];
     std::snprintf(answer, sizeof answer, "{0x%X, 0x%X}", result.code, result.module);
-    notifier_.DebugOutput("\nPlan \"" + plan_->name + "\": scene " + step.target + " could not be read, the store answered " +
+    notifier_.DebugOutput("\nPlan \"" + ShownName(plan_->name) + "\": scene " + ShownName(step.target) + " could not be read, the store answered " +
                           answer + "; skipped.\n");
     return;
   }
   if (!scene) {
-    notifier_.DebugOutput("\nPlan \"" + plan_->name + "\": scene " + step.target + " is not stored; skipped.\n");
+    notifier_.DebugOutput("\nPlan \"" + ShownName(plan_->name) + "\": scene " + ShownName(step.target) + " is not stored; skipped.\n");
     return;
   }
   ApplySceneAndReport(scenes_, notifier_, *scene);

@@ -3,17 +3,18 @@
 #include <cstdio>
 
 #include "core/scene_records.h"
+#include "core/shown_name.h"
 #include "platform/device_notice.h"
 
 void ApplySceneAndReport(ISceneService& scenes, INotifier& notifier, const MODE_RESOURCE& scene) {
   const std::optional<RESULT_PAIR> result = scenes.ApplyScene(scene);
   if (!result) {
-    notifier.DebugOutput("\nScene \"" + scene.name + "\": its wall " + scene.wallid + " is not loaded.\n");
+    notifier.DebugOutput("\nScene \"" + ShownName(scene.name) + "\": its wall " + ShownName(scene.wallid) + " is not loaded.\n");
     return;
   }
   platform::DEVICE_NOTICE notice{platform::DeviceKind::kScene, scene.oid, "", platform::DeviceFault::kNone, ""};
   if (result->Failed()) {
-    notifier.DebugOutput("\nApplying scene \"" + scene.name + "\" failed with {" + std::to_string(result->code) + ", " +
+    notifier.DebugOutput("\nApplying scene \"" + ShownName(scene.name) + "\" failed with {" + std::to_string(result->code) + ", " +
                          std::to_string(result->module) + "}.\n");
     char code[32];
     std::snprintf(code, sizeof code, "0x%X:0x%X", static_cast<unsigned>(result->module), static_cast<unsigned>(result->code));

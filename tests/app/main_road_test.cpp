@@ -44,7 +44,7 @@ std::string MainRoadHex(const std::vector<std::uint8_t>& bytes) {
 
 std::string MainRoadEnd(const SPATH_ROAD_END& end) {
   return end.oid + " " + std::to_string(end.type) + " " + std::to_string(end.channel) + " " +
-         std::to_string(end.channeloutput) + " " + end.model;
+         std::to_string(end.channeloutput) + " " + end.model.str();
 }
 
 // Roads as text, so that a difference shows.
@@ -55,7 +55,7 @@ std::vector<std::string> MainRoadTexts(const SPATH_ROAD_LIST& roads) {
     for (const SPATH_ROUTING& hop : road.routing) {
       text += " [" + hop.oid + " " + std::to_string(hop.type) + " " + std::to_string(hop.inport) + "/" +
               std::to_string(hop.inportoutput) + ">" + std::to_string(hop.outport) + "/" +
-              std::to_string(hop.outportoutput) + " " + hop.model + "]";
+              std::to_string(hop.outportoutput) + " " + hop.model.str() + "]";
     }
     texts.push_back(text + " {" + MainRoadEnd(road.dest) + "}");
   }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/device_records.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "devctrl/default_controller.h"
 #include "devctrl/device_controller_mgr.h"
@@ -261,6 +262,26 @@ TEST_F(ControllerMgr, TheBuiltInControllersUseTheRegisteredLookupAndLogItsFailur
   EXPECT_NE(capture.Text().find("No matrix script for model \"Unknown\" (0x1000100002006)"), std::string::npos)
       << capture.Text();
   EXPECT_EQ(capture.Text().find("\"Quelt\""), std::string::npos) << capture.Text();
+}
+
+// Models of a megabyte: one without a script and one whose script does not build are named in the debug
+// output cut as the screen cuts names; no line grows with them, and the controllers keep the models whole.
+TEST_F(ControllerMgr, ModelsOfAMegabyteAreNamedCutInTheDebugOutput) {
+  const std::string unknown = "Unknown" + std::string(1 << 20, 'u'), broken = "Broken" + std::string(1 << 20, 'b');
+  {
+    std::lock_guard lock(scriptsMutex);
+    scripts[broken] = "this is no script";
+  }
+  ASSERT_EQ(manager->Init(), kDone);
+  DebugCapture capture;
+  Notify(ResourceChange::kAdd, Device(restype::kMatrix, "M1", unknown));
+  Notify(ResourceChange::kAdd, Device(restype::kMatrix, "M2", broken));
+  EXPECT_FALSE(dynamic_cast<CDefaultController&>(*manager->FindController("M2")).ScriptReady());
+  EXPECT_EQ(manager->FindController("M2")->GetModel(), broken);
+  const std::string text = capture.Text();
+  EXPECT_NE(text.find("No matrix script for model \"" + ShownName(unknown) + "\" ("), std::string::npos);
+  EXPECT_NE(text.find("The switch script of matrix model \"" + ShownName(broken) + "\" is not used ("), std::string::npos);
+  EXPECT_LT(text.size(), 4096u) << text.substr(0, 400);
 }
 
 TEST_F(ControllerMgr, OneNotificationLooksUpEachModelOnceAndTheNextAsksAgain) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/device_records.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "dialog_fixtures.h"
 #include "gui/device_notice_board.h"
@@ -183,6 +184,30 @@ TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARe
       EXPECT_TRUE(board.Lines().empty());
     }
   }
+}
+
+// Names, models and OIDs of a megabyte: the status bar and standard error name each device cut as the screen
+// cuts names, and no line grows with them.
+TEST_F(DeviceNoticeBoardTest, NamesOfAMegabyteAreToldCut) {
+  const std::string longText = "x" + std::string(1 << 20, 'y');
+  resources.records["ZEMB_MATRIX.main"]->name = "主矩阵" + longText;
+  const std::vector<DEVICE_NOTICE> notices = {
+      refused,
+      {DeviceKind::kMatrixModel, "model" + longText, "", DeviceFault::kScriptNotUsed, "compiling failed"},
+      {DeviceKind::kWall, "ZEMB_VWALL." + longText, "COM4", DeviceFault::kHungUp, ""}};
+  testing::internal::CaptureStderr();
+  CMainFrame& f = MakeFrame();
+  for (const DEVICE_NOTICE& notice : notices) platform::ReportDeviceNotice(notice);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).size() == 3; }));
+  for (const DEVICE_NOTICE& notice : notices) {
+    platform::ReportDeviceNotice({notice.kind, notice.oid, notice.port, DeviceFault::kNoLongerDriven, ""});
+  }
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
+  const std::vector<std::string> told = ToldOnStandardError();
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "矩阵 " + ShownName("主矩阵" + longText) + " (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
+                      "矩阵型号 " + ShownName("model" + longText) + ": 切换脚本不可用 (compiling failed)",
+                      "拼接墙 " + ShownName("ZEMB_VWALL." + longText) + " (COM4): 串口线路已断开"}));
 }
 
 }  // namespace

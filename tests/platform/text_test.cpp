@@ -144,6 +144,44 @@ TEST(TextLogical, NamesSharingTheirStartCompareByTheWholeRun) {
   }
 }
 
+// Keys of at most the first kilobyte of names of any length: texts around the cut (digit runs across it,
+// starts shared beyond it, a whole key against a cut one) order as the texts themselves do.
+TEST(TextLogical, KeysOfTheFirstKilobyteOrderTextsOfAnyLength) {
+  const std::size_t cut = platform::kLogicalKeyPrefixBytes;
+  const std::string head = Repeat("a", cut - 3);
+  std::vector<std::string> texts;
+  for (const std::string& tail : {std::string(), std::string("b"), std::string("B"), std::string("12"),
+                                  std::string("012"), std::string("9"), std::string("100000"), std::string("0x"),
+                                  std::string("zz"), std::string("b1"), Repeat("7", 2000), Repeat("x", 40000)}) {
+    texts.push_back(head + tail);
+    texts.push_back(head + "5" + tail);
+    texts.push_back(head + "55" + tail);
+    texts.push_back(head.substr(0, head.size() - 1) + tail);
+    texts.push_back(Repeat("9", cut + 1) + tail);
+  }
+  texts.push_back(Repeat("1", 5000));
+  texts.push_back("0" + Repeat("1", 5000));
+  struct Keyed {
+    std::string key;
+    bool whole;
+  };
+  std::vector<Keyed> keys;
+  for (const std::string& text : texts) {
+    Keyed keyed;
+    keyed.whole = platform::AppendLogicalKeyPrefix(keyed.key, text);
+    EXPECT_EQ(keyed.whole, text.size() <= cut);
+    EXPECT_LE(keyed.key.size(), cut + 10);
+    EXPECT_TRUE(platform::LogicalSortKey(text).starts_with(keyed.key)) << text.substr(0, 40);
+    keys.push_back(std::move(keyed));
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      const int keyed = platform::CompareLogicalKeyed({keys[i].key, keys[i].whole, texts[i]}, {keys[j].key, keys[j].whole, texts[j]});
+      EXPECT_EQ(Sign(keyed), Sign(CompareLogical(texts[i], texts[j]))) << i << " / " << j;
+    }
+  }
+}
+
 TEST(TextNoCase, CompareFoldsAsciiOnly) {
   struct Case {
     std::string a, b;
@@ -179,6 +217,16 @@ TEST(TextNoCase, FindReturnsFirstCaseBlindMatch) {
   for (const auto& c : cases) {
     EXPECT_EQ(platform::FindNoCase(c.haystack, c.needle, c.from), c.expected) << c.haystack << " / " << c.needle;
   }
+}
+
+// A model of megabytes: the needle's first letter in both cases all over the text, the match at its very end.
+TEST(TextNoCase, FindInATextOfMegabytes) {
+  const std::string text = Repeat("mMorvanE ", 1 << 17) + "MORVANE Zav5000";
+  EXPECT_EQ(platform::FindNoCase(text, "morvane zav"), text.size() - 15);
+  EXPECT_EQ(platform::FindNoCase(text, "Morvane Zav5000", text.size() - 15), text.size() - 15);
+  EXPECT_EQ(platform::FindNoCase(text, "morvane yuvo"), std::string_view::npos);
+  EXPECT_EQ(platform::FindNoCase(text, "5000"), text.size() - 4);
+  EXPECT_EQ(platform::FindNoCase(text, "e m"), 7u);
 }
 
 TEST(TextUtf, ValidTextRoundTrips) {

@@ -122,6 +122,21 @@ TEST_F(AuxStore, MatrixScriptsByQuotedModelsAndThousandsOfNames) {
   EXPECT_EQ(result, DbResult(resdb::kOk));
 }
 
+// Models longer than the ones the index is asked for: found, in other case too, as the indexed statement
+// finds them (a blob row never matches a text), with the stored model's own spelling.
+TEST_F(AuxStore, ScriptsOfModelsOfMegabytesAreFoundAsTheIndexFindsThem) {
+  const std::string longModel = "Long" + std::string(1 << 20, 'm');
+  RESULT_PAIR result;
+  store.SetMatrixScript(nullptr, longModel, "long script", result);
+  store.SetMatrixScript(nullptr, longModel + "2", "other long script", result);
+  store.SetMatrixScript(nullptr, "Short", "short script", result);
+  Exec("INSERT INTO MATRIX_SCRIPT (MODEL, SCRIPT) VALUES (x'4c4f4e47', 'blob script'), (NULL, 'no model')");
+  const std::string upper = "LONG" + std::string(1 << 20, 'M');
+  KEYED_TEXT_LIST inOut{{upper, ""}, {"short", ""}, {"Long", ""}, {longModel + "3", ""}, {"absent", ""}};
+  EXPECT_EQ(store.GetMatrixScript(nullptr, inOut), DbResult(resdb::kOk));
+  EXPECT_EQ(inOut, (KEYED_TEXT_LIST{{longModel, "long script"}, {"Short", "short script"}}));
+}
+
 TEST_F(AuxStore, CustomDataExactAndBySubstring) {
   RESULT_PAIR result;
   for (const char* oid : {"ZEMB_UNIT.a%b", "ZEMB_UNIT.axb", "ZEMB_UNIT.it's", "OTHER.zz"}) {

@@ -134,6 +134,30 @@ TEST_F(NaturalNameOrder, RowsStoredInOrderOrNearlySoComeAsTheCollatingStatementG
   }
 }
 
+// Names longer than the part the program keys: starts shared beyond it, digit runs across it, names that
+// differ only far on, in case or leading zeros. They come as the collating statement gives them.
+TEST_F(NaturalNameOrder, LongNamesComeAsTheCollatingStatementGivesThem) {
+  const std::string start(1020, 'n');
+  const std::vector<std::string> names = {
+      start + "12" + std::string(3000, 'x') + "b", start + "12" + std::string(3000, 'x') + "a",
+      start + "012" + std::string(3000, 'x') + "A", start + "9", start + std::string(4000, '7'),
+      start + std::string(4000, '7') + "1", start + std::string(3999, '7') + "8", start + "abc",
+      start.substr(0, 1000) + "Z", start + std::string(5000, 'N'), start + std::string(5000, 'n'), "short",
+      start + std::string(3000, 'y') + "10", start + std::string(3000, 'y') + "9", start + std::string(3000, 'y') + "B",
+      start + std::string(3000, 'y') + "a"};
+  int i = 0;
+  for (const std::string& name : names) {
+    auto stmt = db.CompileStatement("INSERT INTO ZEMB_UNIT (OID, NAME) VALUES (?, ?)");
+    stmt.Bind(1, "u" + std::to_string((++i * 7) % 17));
+    stmt.Bind(2, name);
+    stmt.ExecDML();
+  }
+  const auto units = resdb::CreateResourceTable(restype::kUnit);
+  LORQ_RESOURCE_LIST out;
+  ASSERT_EQ(units->ListAll(db, kAdminOid, false, out), DbResult(0));
+  EXPECT_EQ(Oids(out), Strings("SELECT OID FROM ZEMB_UNIT ORDER BY NAME COLLATE StrCmpLogical"));
+}
+
 TEST_F(NaturalNameOrder, ANumberAmongTheNamesLeavesTheOrderToSqlite) {
   AddUnits();
   Exec("INSERT INTO ZEMB_UNIT (OID, NAME) VALUES ('blob', x'41'), ('blob2', x'00ff')");

@@ -147,7 +147,7 @@ std::string DumpDescriptions(const SPATH_DESCRIPTION_LIST& batch) {
 std::string DumpGraph(const CSPathVistor& graph) {
   std::ostringstream out;
   for (const auto& [name, node] : graph.Devices()) {
-    out << name << "  " << ResTypeToName(node->type) << "  \"" << node->model << "\"";
+    out << name << "  " << ResTypeToName(node->type) << "  \"" << node->model.str() << "\"";
     if (node->inportRule) out << "  rule " << RuleClassName(*node->inportRule);
     out << "\n";
     for (const auto& [port, link] : node->inputs) {

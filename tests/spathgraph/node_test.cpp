@@ -134,7 +134,7 @@ TEST_F(Node, ProcessorLineAndAudioProcessors) {
   graph.SetResourceLookup(nullptr);
   EXPECT_FALSE(graph.IsAudioProcessor("ZEMB_PROCESSOR.audio"));
   std::int32_t kind = 9;
-  std::string model = "kept";
+  SharedText model = "kept";
   EXPECT_FALSE(graph.GetSignalInfo("ZEMB_SIGNAL.s", kind, model));
   EXPECT_EQ(kind, 9);
   EXPECT_EQ(model, "kept");

@@ -26,7 +26,7 @@ TEST(SignalInfoScope, ASignalIsLookedUpOncePerRequest) {
     return RESULT_PAIR{0, result_module::kServer};
   });
   std::int32_t kind = 0;
-  std::string model;
+  SharedText model;
   {
     const CSPathVistor::SignalInfoScope request(graph);
     for (int sink = 0; sink < 3; ++sink) {

@@ -1,6 +1,7 @@
 // A wall engine's initialisation, re-initialisation and end.
 #include <algorithm>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "wall/wall_records_read.h"
@@ -290,6 +291,34 @@ TEST_F(WallInitTest, InitLogsTheWallsTwoTimedSteps) {
   EXPECT_NE(init, std::string::npos) << all;
   EXPECT_NE(create, std::string::npos) << all;
   EXPECT_LT(init, create);
+}
+
+// A wall named with a megabyte: its init, its refusal and its end name it in the log as the screen does, cut
+// to its first characters, and no line of the log grows with the name.
+TEST_F(WallInitTest, TheLogNamesAWallOfAMegabyteCut) {
+  auto log = std::make_shared<RecordingDebugLog>();
+  SetDebugLog(log);
+  const std::string name = "hall" + std::string(1 << 20, 'x');
+  auto record = UnitWall();
+  record->name = name;
+  auto wall = AddWall(record);
+  auto refused = MakeWallRecord("r", 0, 2);
+  refused->name = name;
+  Manager().OnWallsModified({refused});
+  Manager().OnWallsDeleted({record});
+  wall.reset();
+  const std::string all = log->All();
+  for (const std::string step : {" init elapsed", " cube sdk create wall elapsed", " (ZEMB_VWALL.r) refused: ",
+                                 " cube sdk delete wall elapsed"}) {
+    EXPECT_NE(all.find("\nwall name=" + ShownName(name) + step), std::string::npos) << step;
+  }
+  std::size_t longest = 0;
+  for (std::size_t start = 0; start < all.size();) {
+    const std::size_t end = std::min(all.find('\n', start), all.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  EXPECT_LT(longest, 400u);
 }
 
 }  // namespace
