@@ -36,40 +36,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$root/display" 2>"$root/xvfb.log" &
-xvfb=$!
-for ((i = 0; i < 500; i++)); do
-  [[ -s $root/display ]] && break
-  sleep 0.01
-done
-display=":$(tr -d '[:space:]' <"$root/display")"
-[[ $display != ":" ]] || { echo "Xvfb did not start" >&2; exit 1; }
-coproc WATCH { exec stdbuf -oL xev -display "$display" -root -event substructure; }
-watcher=$WATCH_PID
-sleep 0.2
-
-drain() {
-  local line
-  while read -r -t 0.05 -u "${WATCH[0]}" line; do :; done
-}
-
-# Waits (at most $1 seconds between events) for the map of a top-level window that is not a pop-up; prints
-# the time it was seen.
-await_main_window() {
-  local line mapped=0
-  while read -r -t "$1" -u "${WATCH[0]}" line; do
-    if [[ $line == MapNotify* ]]; then
-      mapped=1
-      local at=$EPOCHREALTIME
-    elif ((mapped)) && [[ $line == *"override NO"* ]]; then
-      echo "$at"
-      return 0
-    elif ((mapped)) && [[ $line == *"override YES"* ]]; then
-      mapped=0
-    fi
-  done
-  return 1
-}
+source "$(dirname "$0")/window_watch.sh"
+start_watched_display "$root"
 
 # The work and data folders of store $1 ("ordinary" or "long"), the debug log $2 ("off" or "console").
 make_folders() {

@@ -21,7 +21,8 @@ CMatrixModelScript::~CMatrixModelScript() {
   changed_.notify_all();
   worker_.join();
   // Only a fault it told is withdrawn.
-  if (told_ != platform::DeviceFault::kNone && told_ != platform::DeviceFault::kNoLongerDriven) {
+  if (const platform::DeviceFault told = told_; told != platform::DeviceFault::kNone &&
+                                                 told != platform::DeviceFault::kNoLongerDriven) {
     platform::ReportDeviceNotice(
         {platform::DeviceKind::kMatrixModel, model_, "", platform::DeviceFault::kNoLongerDriven, ""});
   }
@@ -82,8 +83,7 @@ bool CMatrixModelScript::Stopping() {
 
 void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason) {
   if (model_.empty()) return;
-  if (fault == platform::DeviceFault::kNone && told_ == fault) return;
-  told_ = fault;
+  if (told_.exchange(fault) == fault && fault == platform::DeviceFault::kNone) return;
   TellMatrixScript(model_, fault, reason);
 }
 

@@ -5,6 +5,7 @@
 // after the builds asked for before it. A build or run that fails is named in the debug output with the model
 // and the reason, and a named model's fault is on the status line (platform/device_notice.h) until a later
 // build or run of it succeeds.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,6 +44,8 @@ class CMatrixModelScript {
   BUILT Built();
   // Waits for the builds started so far, then runs make_code on the routes. The run's globals are the build's.
   MATRIX_SCRIPT_RUN Run(const SWITCH_ROUTES& routes);
+  // From any thread: a run's code was not sent, for that reason (told as a failed switch, until one works).
+  void TellCodeRefused(const std::string& reason) { Tell(platform::DeviceFault::kScriptFailed, reason); }
 
  private:
   void Post(std::function<void()> job);
@@ -55,8 +58,8 @@ class CMatrixModelScript {
 
   const std::string model_;
   CMatrixScriptProcess process_;  // used on the worker thread only (but for Cancel)
-  // What the last notice told (kNoLongerDriven: none was told), on the worker thread only.
-  platform::DeviceFault told_ = platform::DeviceFault::kNoLongerDriven;
+  // What the last notice told (kNoLongerDriven: none was told).
+  std::atomic<platform::DeviceFault> told_{platform::DeviceFault::kNoLongerDriven};
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -7,7 +7,6 @@
 #include "devctrl/devctrl_host.h"
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_model_script.h"
-#include "devctrl/matrix_script_notice.h"
 #include "platform/debug_output.h"
 #include "platform/stop_latch.h"
 #include "platform/text.h"
@@ -82,7 +81,7 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
   // pacing lasts: it fails as a run of the script that fails.
   if (const std::string refusal = MatrixPacingRefusal(run.code, run.globals); !refusal.empty()) {
     platform::DebugOutput("\nThe script's code is not sent: " + refusal + ".\n");
-    TellMatrixScript(script->Model(), platform::DeviceFault::kScriptFailed, refusal);
+    script->TellCodeRefused(refusal);
     return;
   }
   SendCode(run.code, run.globals, port, mode);
