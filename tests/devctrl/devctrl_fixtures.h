@@ -146,6 +146,12 @@ inline std::vector<std::pair<std::string, std::string>> SeedMatrixScripts() {
 
 inline std::string Hex(std::string_view bytes) { return MatrixCommandHex(bytes); }
 
+// A matrix script that counts its calls in a global and puts its name before the count.
+inline std::string CountingScript(const std::string& name) {
+  return "uint calls = 0;\nvoid make_code(const array<uint> &in inputs, const array<array<uint>> &in outputs, "
+         "string &out code) { code = '" + name + "' + (calls++); }\n";
+}
+
 // The processes this process has started that are running or not yet reaped.
 inline std::vector<pid_t> OwnChildren() {
   std::vector<pid_t> children;

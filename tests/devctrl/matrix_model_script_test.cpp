@@ -192,10 +192,7 @@ platform::DEVICE_NOTICE ModelNotice(const std::string& model, DeviceFault fault,
   return {DeviceKind::kMatrixModel, model, "", fault, detail};
 }
 
-// A script that counts its calls in a global and puts its name before the count.
-std::string Counter(const std::string& name) {
-  return "uint calls = 0;" + MakeCode("code = '" + name + "' + (calls++);");
-}
+using devctrl_test::CountingScript;
 
 // The datagrams the simulator received, as texts.
 std::vector<std::string> Datagrams(const sim::MatrixUdpSimulator& matrix) {
@@ -225,7 +222,7 @@ TEST(MatrixModelScripts, ASwitchAfterTheProcessWasEndedBuildsTheScriptAgainInANe
 
 TEST(MatrixModelScripts, AProcessKilledWhileItWaitsCostsNoSwitch) {
   ScopedHost host;
-  host.SetScript("Idle", Counter("i"));
+  host.SetScript("Idle", CountingScript("i"));
   DebugCapture debug;
   test_support::DeviceNoticeCapture notices;
   sim::MatrixUdpSimulator matrix;
@@ -338,7 +335,7 @@ TEST(MatrixModelScripts, ManyModelsShareAFewProcessesAndThreadsAndEachSwitchesWi
   std::vector<std::string> expected;
   for (int i = 0; i < kModels; ++i) {
     const std::string model = "Model " + std::to_string(i);
-    host.SetScript(model, Counter(std::to_string(i) + ":"));
+    host.SetScript(model, CountingScript(std::to_string(i) + ":"));
     controllers.push_back(std::make_unique<CDefaultController>());
     controllers.back()->Attach(ModelMatrix(i, model, matrix.ControlString()));
   }
@@ -388,7 +385,7 @@ TEST(MatrixModelScripts, AnIdleProcessIsEndedAndTheNextSwitchStartsAnother) {
   MATRIX_SCRIPT_POOL_OPTIONS pool;
   pool.idleEnd = 50ms;
   ScopedHost host(pool);
-  host.SetScript("Resting", Counter("r"));
+  host.SetScript("Resting", CountingScript("r"));
   sim::MatrixUdpSimulator matrix;
   const auto before = devctrl_test::OwnChildren();
   CDefaultController controller;

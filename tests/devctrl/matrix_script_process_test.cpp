@@ -152,24 +152,21 @@ TEST(MatrixScriptProcess, AnAnswerTooManyEndsTheProcessBeforeItIsUsedAgain) {
   EXPECT_EQ(process.Run(kModel, SWITCH_ROUTES{{1, {2}}}).code, "A|B");
 }
 
-// A script that counts its calls in a global and puts its name before the count.
-std::string Counter(const std::string& name) {
-  return "uint calls = 0;" + bad_matrix_scripts::MakeCode("code = '" + name + "' + (calls++);");
-}
+using devctrl_test::CountingScript;
 
 TEST(MatrixScriptProcess, EachModelHasAnEngineOfItsOwnAndTheOneUsedLongestAgoMakesRoom) {
   CMatrixScriptProcess process(MatrixScriptHostProgram(), 2);
   const MATRIX_SCRIPT_LIMITS limits = ScriptBounds(kAmpleBound, kAmpleBound);
   const std::vector<pid_t> before = OwnChildren();
-  ASSERT_TRUE(process.Build(1, Counter("a"), limits).Ok());
-  ASSERT_TRUE(process.Build(2, Counter("b"), limits).Ok());
+  ASSERT_TRUE(process.Build(1, CountingScript("a"), limits).Ok());
+  ASSERT_TRUE(process.Build(2, CountingScript("b"), limits).Ok());
   EXPECT_EQ(process.Run(1, SWITCH_ROUTES{{1, {2}}}).code, "a0");
   EXPECT_EQ(process.Run(2, SWITCH_ROUTES{{1, {2}}}).code, "b0");
   EXPECT_EQ(process.Run(1, SWITCH_ROUTES{{1, {2}}}).code, "a1");
   EXPECT_EQ(OwnChildren().size(), before.size() + 1) << "one process for both";
 
   // Full: the third model's build makes room by letting the second go, used longest ago.
-  const MATRIX_SCRIPT_BUILD third = process.Build(3, Counter("c"), limits);
+  const MATRIX_SCRIPT_BUILD third = process.Build(3, CountingScript("c"), limits);
   ASSERT_TRUE(third.Ok()) << third.failure;
   EXPECT_TRUE(process.Holds(1));
   EXPECT_FALSE(process.Holds(2));
@@ -183,7 +180,7 @@ TEST(MatrixScriptProcess, EachModelHasAnEngineOfItsOwnAndTheOneUsedLongestAgoMak
   EXPECT_FALSE(process.Holds(1));
   process.Forget(3);
   EXPECT_FALSE(process.Holds(3));
-  ASSERT_TRUE(process.Build(2, Counter("b"), limits).Ok());
+  ASSERT_TRUE(process.Build(2, CountingScript("b"), limits).Ok());
   EXPECT_EQ(process.Run(2, SWITCH_ROUTES{{1, {2}}}).code, "b0") << "its globals start anew";
   EXPECT_EQ(OwnChildren().size(), before.size() + 1);
 }
@@ -193,8 +190,8 @@ TEST(MatrixScriptProcess, AProcessKilledWhileItWaitsIsSeenBeforeItIsUsed) {
   CMatrixScriptProcess process;
   const MATRIX_SCRIPT_LIMITS limits = ScriptBounds(kAmpleBound, kAmpleBound);
   const std::vector<pid_t> before = OwnChildren();
-  ASSERT_TRUE(process.Build(1, Counter("a"), limits).Ok());
-  ASSERT_TRUE(process.Build(2, Counter("b"), limits).Ok());
+  ASSERT_TRUE(process.Build(1, CountingScript("a"), limits).Ok());
+  ASSERT_TRUE(process.Build(2, CountingScript("b"), limits).Ok());
   const pid_t child = NewChild(before);
   ASSERT_GT(child, 0);
   ASSERT_EQ(::kill(child, SIGKILL), 0);
@@ -208,7 +205,7 @@ TEST(MatrixScriptProcess, AProcessKilledWhileItWaitsIsSeenBeforeItIsUsed) {
             std::string::npos)
       << debug.Text();
   EXPECT_EQ(OwnChildren(), before) << "reaped";
-  ASSERT_TRUE(process.Build(1, Counter("a"), limits).Ok());
+  ASSERT_TRUE(process.Build(1, CountingScript("a"), limits).Ok());
   EXPECT_EQ(process.Run(1, SWITCH_ROUTES{{1, {2}}}).code, "a0");
 }
 
