@@ -192,12 +192,23 @@ std::shared_ptr<CMatrixModelScript> CMatrixModelScripts::For(const std::string& 
                                                                const MATRIX_SCRIPT_LIMITS& limits) {
   if (model.empty()) return std::make_shared<CMatrixModelScript>(model, limits, pool_.Lane());
   std::lock_guard lock(mutex_);
-  std::erase_if(scripts_, [](const std::weak_ptr<CMatrixModelScript>& script) { return script.expired(); });
-  for (const auto& held : scripts_) {
-    const std::shared_ptr<CMatrixModelScript> script = held.lock();
-    if (script && platform::EqualsNoCase(script->Model(), model) && script->Limits() == limits) return script;
+  const std::string key = platform::ToLowerAscii(model);
+  const auto [first, last] = scripts_.equal_range(key);
+  for (auto held = first; held != last;) {
+    const std::shared_ptr<CMatrixModelScript> script = held->second.lock();
+    if (!script) {
+      held = scripts_.erase(held);
+      continue;
+    }
+    if (script->Limits() == limits) return script;
+    ++held;
+  }
+  // The scripts of models that no runner holds any more go once there are as many as live ones.
+  if (scripts_.size() >= 2 * swept_) {
+    std::erase_if(scripts_, [](const auto& held) { return held.second.expired(); });
+    swept_ = std::max<std::size_t>(scripts_.size(), 64);
   }
   auto script = std::make_shared<CMatrixModelScript>(model, limits, pool_.Lane());
-  scripts_.push_back(script);
+  scripts_.emplace(key, script);
   return script;
 }

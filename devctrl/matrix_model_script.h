@@ -11,6 +11,7 @@
 // more such failures in a row not before a pause that doubles each time.
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,5 +90,6 @@ class CMatrixModelScripts {
  private:
   CMatrixScriptPool pool_;
   std::mutex mutex_;
-  std::vector<std::weak_ptr<CMatrixModelScript>> scripts_;
+  std::multimap<std::string, std::weak_ptr<CMatrixModelScript>> scripts_;  // by the model in lower case
+  std::size_t swept_ = 64;  // entries after the last sweep of those no runner holds
 };

@@ -4,11 +4,50 @@
 #include <atomic>
 #include <system_error>
 
-CMatrixScriptLane::CMatrixScriptLane(const MATRIX_SCRIPT_POOL_OPTIONS& options)
+bool CScriptBackgroundTurn::TryTake(Clock::time_point& until) {
+  std::lock_guard lock(mutex_);
+  if (taken_) {
+    until = Clock::time_point::max();
+    return false;
+  }
+  if (Clock::now() < next_) {
+    until = next_;
+    return false;
+  }
+  taken_ = true;
+  return true;
+}
+
+void CScriptBackgroundTurn::Give(Clock::duration took) {
+  {
+    std::lock_guard lock(mutex_);
+    taken_ = false;
+    next_ = Clock::now() + took * pause_;
+  }
+  std::lock_guard lock(lanesMutex_);
+  for (CMatrixScriptLane* lane : lanes_) lane->Wake();
+}
+
+void CScriptBackgroundTurn::Add(CMatrixScriptLane* lane) {
+  std::lock_guard lock(lanesMutex_);
+  lanes_.push_back(lane);
+}
+
+void CScriptBackgroundTurn::Remove(CMatrixScriptLane* lane) {
+  std::lock_guard lock(lanesMutex_);
+  std::erase(lanes_, lane);
+}
+
+CMatrixScriptLane::CMatrixScriptLane(const MATRIX_SCRIPT_POOL_OPTIONS& options,
+                                     std::shared_ptr<CScriptBackgroundTurn> background)
     : options_(options),
-      process_(options.program.empty() ? MatrixScriptHostProgram() : options.program, options.enginesPerProcess) {}
+      background_(std::move(background)),
+      process_(options.program.empty() ? MatrixScriptHostProgram() : options.program, options.enginesPerProcess) {
+  background_->Add(this);
+}
 
 CMatrixScriptLane::~CMatrixScriptLane() {
+  background_->Remove(this);
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -44,16 +83,20 @@ std::string CMatrixScriptLane::EnsureThread() {
 
 void CMatrixScriptLane::Post(SCRIPT_MODEL model, bool urgent, WORK work) {
   std::string unavailable;
+  bool news = false;  // the thread may do something it would not have done
   {
     std::lock_guard lock(mutex_);
     unavailable = EnsureThread();
-    if (unavailable.empty()) jobs_.push_back({model, urgent, std::move(work)});
+    if (unavailable.empty()) {
+      news = urgent || jobs_.empty();
+      jobs_.push_back({model, urgent, std::move(work)});
+    }
   }
   if (!unavailable.empty()) {
     work(nullptr, unavailable);
     return;
   }
-  changed_.notify_all();
+  if (news) changed_.notify_all();
 }
 
 void CMatrixScriptLane::Leave(SCRIPT_MODEL model) {
@@ -68,6 +111,16 @@ void CMatrixScriptLane::Leave(SCRIPT_MODEL model) {
   changed_.notify_all();
 }
 
+void CMatrixScriptLane::Wake() {
+  // Under the lock, so that a lane about to wait does not miss it.
+  { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
+}
+
+bool CMatrixScriptLane::HasUrgent() const {
+  return std::any_of(jobs_.begin(), jobs_.end(), [](const JOB& job) { return job.urgent; });
+}
+
 CMatrixScriptLane::JOB CMatrixScriptLane::Next() {
   auto chosen = jobs_.begin();
   const auto urgent = std::find_if(jobs_.begin(), jobs_.end(), [](const JOB& job) { return job.urgent; });
@@ -80,36 +133,55 @@ CMatrixScriptLane::JOB CMatrixScriptLane::Next() {
 }
 
 void CMatrixScriptLane::Serve() {
+  auto lastWork = std::chrono::steady_clock::now();
   for (;;) {
     JOB job;
     std::vector<SCRIPT_MODEL> leaving;
     bool idle = false;
+    bool placed = false;  // holds the turn for work no one waits for
     {
       std::unique_lock lock(mutex_);
-      const auto since = std::chrono::steady_clock::now();
-      const auto ready = [&] { return stopping_ || !jobs_.empty() || !leaving_.empty(); };
-      if (!process_.Running()) {
-        changed_.wait(lock, ready);
-      } else {
-        idle = !changed_.wait_until(lock, since + options_.idleEnd, ready);
+      for (;;) {
+        if (stopping_) return;
+        if (!leaving_.empty()) break;
+        if (!jobs_.empty()) {
+          if (HasUrgent()) break;
+          auto until = CScriptBackgroundTurn::Clock::time_point::max();
+          if ((placed = background_->TryTake(until))) break;
+          if (until == CScriptBackgroundTurn::Clock::time_point::max()) {
+            changed_.wait(lock);
+          } else {
+            changed_.wait_until(lock, until);
+          }
+          continue;
+        }
+        if (!process_.Running()) {
+          changed_.wait(lock);
+        } else if (changed_.wait_until(lock, lastWork + options_.idleEnd) == std::cv_status::timeout) {
+          idle = jobs_.empty() && leaving_.empty() && !stopping_;
+          if (idle) break;
+        }
       }
-      if (stopping_) return;
       leaving.swap(leaving_);
-      if (!idle && !jobs_.empty()) {
+      if (!jobs_.empty() && (placed || HasUrgent())) {
         job = Next();
         serving_ = job.model;
       }
     }
     if (idle) process_.End();
     for (const SCRIPT_MODEL model : leaving) process_.Forget(model);
-    if (!job.work) continue;
-    job.work(&process_, {});
-    job.work = nullptr;  // what it holds goes before anyone hears that it ended
-    {
-      std::lock_guard lock(mutex_);
-      serving_.reset();
+    const auto began = std::chrono::steady_clock::now();
+    if (job.work) {
+      job.work(&process_, {});
+      job.work = nullptr;  // what it holds goes before anyone hears that it ended
+      {
+        std::lock_guard lock(mutex_);
+        serving_.reset();
+      }
+      changed_.notify_all();
+      lastWork = std::chrono::steady_clock::now();
     }
-    changed_.notify_all();
+    if (placed) background_->Give(std::chrono::steady_clock::now() - began);
   }
 }
 
@@ -117,13 +189,14 @@ CMatrixScriptPool::CMatrixScriptPool(MATRIX_SCRIPT_POOL_OPTIONS options) : optio
   if (options_.lanes == 0) {
     options_.lanes = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxScriptLanes);
   }
+  background_ = std::make_shared<CScriptBackgroundTurn>(options_.backgroundPause);
 }
 
 std::shared_ptr<CMatrixScriptLane> CMatrixScriptPool::Lane() {
   std::lock_guard lock(mutex_);
   std::erase_if(lanes_, [](const std::weak_ptr<CMatrixScriptLane>& lane) { return lane.expired(); });
   if (lanes_.size() < options_.lanes) {
-    auto lane = std::make_shared<CMatrixScriptLane>(options_);
+    auto lane = std::make_shared<CMatrixScriptLane>(options_, background_);
     lanes_.push_back(lane);
     return lane;
   }
@@ -133,7 +206,7 @@ std::shared_ptr<CMatrixScriptLane> CMatrixScriptPool::Lane() {
     if (lane && (!fewest || lane->Models() < fewest->Models())) fewest = std::move(lane);
   }
   if (!fewest) {
-    fewest = std::make_shared<CMatrixScriptLane>(options_);
+    fewest = std::make_shared<CMatrixScriptLane>(options_, background_);
     lanes_.push_back(fewest);
   }
   return fewest;

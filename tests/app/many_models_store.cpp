@@ -64,7 +64,9 @@ std::shared_ptr<MODE_RESOURCE> WholeWallScene(const std::string& wallOid) {
 
 std::string ModelMark(int model) { return std::to_string(model) + ";"; }
 
-std::string MakeStore(const std::filesystem::path& file, int models, int matrixCom, int unitCom) {
+std::string SerialLink(int com) { return "Kelto://0.0.0.0/COM=" + std::to_string(com) + "&SETTING=9600"; }
+
+std::string MakeStore(const std::filesystem::path& file, int models, const std::string& matrixLink, int unitCom) {
   const std::string path = file.string();
   if (resdb::CreateResourceDatabase(path, "583920").outcome != resdb::SchemaCreation::kCreated) {
     return "the store " + path + " cannot be created";
@@ -76,8 +78,7 @@ std::string MakeStore(const std::filesystem::path& file, int models, int matrixC
   signal->type = restype::kSignal;
   signal->output = sigtype::kDrgb;
   records.push_back(signal);
-  const std::string link = "Kelto://0.0.0.0/COM=" + std::to_string(matrixCom) + "&SETTING=9600";
-  for (int number = 1; number <= models; ++number) records.push_back(ChainMatrix(number, link));
+  for (int number = 1; number <= models; ++number) records.push_back(ChainMatrix(number, matrixLink));
   StoredWall wall = MakeStoredWall(kWallName, "COM" + std::to_string(unitCom), "T-707", 1, 1);
   std::int32_t output = 1;
   ApplyDefaultChannels(wall.units, models > 0 ? MatrixOid(models) : std::string(), output);

@@ -55,7 +55,7 @@ TEST(ZembManyModels, AThousandModelsUnderTheCommonDescriptorLimitComeUpSwitchEac
   test_support::TempFolder temp;
   const fs::path work = zemb_process::MakeRunFolders(temp.Path());
   const fs::path data = temp.Path() / "data";
-  ASSERT_EQ(many_models::MakeStore(work / "Resource.db", kModels, kMatrixCom, kUnitCom), "");
+  ASSERT_EQ(many_models::MakeStore(work / "Resource.db", kModels, many_models::SerialLink(kMatrixCom), kUnitCom), "");
   sim::SerialUnitSimulator matrices;
   sim::SerialUnitSimulator units;
   const fs::path walk = temp.Path() / "walk.txt", report = temp.Path() / "report.txt", errFile = temp.Path() / "stderr";

@@ -1,10 +1,11 @@
 // The built zemb started on a store whose matrix scripts are long chains of operators, which would take the
 // script compiler minutes: the window comes up as with any store, and the debug log names each script's
-// model with the bound it goes beyond.
+// model with the bound it goes beyond (the scripts are built beside the window, at a bounded pace).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -51,12 +52,22 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
   const fs::path errFile = temp.Path() / "stderr";
   const pid_t pid = zemb_process::SpawnZemb(work, data, {}, errFile);
   ASSERT_GT(pid, 0);
+  const auto named = [&](const std::string& err, const char* model) {
+    return err.find("The switch script of matrix model \"" + std::string(model) +
+                    "\" is not used (a statement of the script holds more than 64 operators)") != std::string::npos;
+  };
   // zemb catches the termination signals once its window is up.
   int status = 0;
   bool ended = false;
   const bool shown = zemb_process::WaitUntil([&] {
     ended = waitpid(pid, &status, WNOHANG) == pid;
     return ended || zemb_process::CatchesTerminationSignals(pid);
+  });
+  zemb_process::WaitUntil([&] {
+    const std::string err = test_support::ReadBytes(errFile);
+    ended = ended || waitpid(pid, &status, WNOHANG) == pid;
+    return ended ||
+           std::all_of(std::begin(chains), std::end(chains), [&](const auto& c) { return named(err, c.model); });
   });
   if (!ended) {
     kill(pid, shown ? SIGTERM : SIGKILL);
@@ -68,12 +79,7 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
   const std::string err = test_support::ReadBytes(errFile);
   ASSERT_TRUE(shown && !ended) << "zemb showed no window\n" << err;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
-  for (const auto& chain : chains) {
-    EXPECT_NE(err.find("The switch script of matrix model \"" + std::string(chain.model) +
-                       "\" is not used (a statement of the script holds more than 64 operators)"),
-              std::string::npos)
-        << chain.model << "\n" << err;
-  }
+  for (const auto& chain : chains) EXPECT_TRUE(named(err, chain.model)) << chain.model << "\n" << err;
 }
 
 }  // namespace
