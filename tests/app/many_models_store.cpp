@@ -8,9 +8,8 @@
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
-#include "resdb/resdb_provider.h"
+#include "placed_records.h"
 #include "resdb/schema.h"
-#include "server/resource_mgr.h"
 #include "spath/wall_units.h"
 #include "spathgraph/port_records.h"
 
@@ -71,42 +70,28 @@ std::string MakeStore(const std::filesystem::path& file, int models, const std::
   if (resdb::CreateResourceDatabase(path, "583920").outcome != resdb::SchemaCreation::kCreated) {
     return "the store " + path + " cannot be created";
   }
-  std::vector<LORQ_RESOURCE_PTR> records;
+  std::vector<placed_records::PLACED_RECORD> records;
+  const auto place = [&records](const LORQ_RESOURCE_PTR& record) {
+    records.emplace_back(GetTypeRootIdName(record->type), record);
+  };
   auto signal = std::make_shared<SIGNAL_RESOURCE>();
   signal->oid = kSignalOid;
   signal->name = "cam1";
   signal->type = restype::kSignal;
   signal->output = sigtype::kDrgb;
-  records.push_back(signal);
-  for (int number = 1; number <= models; ++number) records.push_back(ChainMatrix(number, matrixLink));
+  place(signal);
+  std::vector<placed_records::MODEL_SCRIPT> scripts;
+  for (int number = 1; number <= models; ++number) {
+    place(ChainMatrix(number, matrixLink));
+    scripts.emplace_back(ModelName(number), Script(number));
+  }
   StoredWall wall = MakeStoredWall(kWallName, "COM" + std::to_string(unitCom), "T-707", 1, 1);
   std::int32_t output = 1;
   ApplyDefaultChannels(wall.units, models > 0 ? MatrixOid(models) : std::string(), output);
-  records.insert(records.end(), wall.units.begin(), wall.units.end());
-  records.push_back(wall.wall);
-  records.push_back(WholeWallScene(wall.wall->oid));
-
-  const auto provider = CResDB::CreateBuiltIn(&path);
-  if (!provider) return "the store " + path + " cannot be opened";
-  const RESDB_PROVIDER_TABLE& table = provider->Table();
-  RESDB_PROVIDER_TABLE::Db db = table.ResDBOpenConnection();
-  if (!db) return "the store " + path + " gives no connection";
-  std::string error;
-  for (const auto& record : records) {
-    RESULT_PAIR result;
-    table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
-    if (result.Failed()) {
-      error = "storing " + record->oid + " failed with code " + std::to_string(result.code);
-      break;
-    }
-  }
-  for (int number = 1; number <= models && error.empty(); ++number) {
-    RESULT_PAIR result;
-    table.ResDBSetMatrixScript(db, ModelName(number), Script(number), result);
-    if (result.Failed()) error = "storing the script of " + ModelName(number) + " failed";
-  }
-  if (table.ResDBCloseConnection(db).Failed() && error.empty()) error = "the store " + path + " cannot be written";
-  return error;
+  for (const auto& unit : wall.units) place(unit);
+  place(wall.wall);
+  place(WholeWallScene(wall.wall->oid));
+  return placed_records::StoreAll(file, records, scripts);
 }
 
 }  // namespace many_models
