@@ -34,10 +34,10 @@ void CMatrixModelScript::StartBuild(std::string script) {
     script_ = script;
     ++buildsPending_;
   }
-  lane_->Post(number_, false,
-              [this, script = std::move(script)](CMatrixScriptProcess* process, const std::string& unavailable) {
-                BuildNow(process, unavailable, script);
-              });
+  lane_->Post(number_, [this, script = std::move(script)](CMatrixScriptProcess* process,
+                                                           const std::string& unavailable) {
+    BuildNow(process, unavailable, script);
+  });
 }
 
 namespace {
@@ -137,7 +137,7 @@ CMatrixModelScript::BUILT CMatrixModelScript::Built() {
     if (buildsPending_ == 0) return built_;
   }
   // Someone waits: the builds go before the other models' work.
-  lane_->Post(number_, true, [](CMatrixScriptProcess*, const std::string&) {});
+  lane_->Post(number_, [](CMatrixScriptProcess*, const std::string&) {}, limits_.runTime);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return buildsPending_ == 0; });
   return built_;
@@ -146,9 +146,12 @@ CMatrixModelScript::BUILT CMatrixModelScript::Built() {
 MATRIX_SCRIPT_RUN CMatrixModelScript::Run(const SWITCH_ROUTES& routes) {
   std::promise<MATRIX_SCRIPT_RUN> done;
   std::future<MATRIX_SCRIPT_RUN> result = done.get_future();
-  lane_->Post(number_, true, [&](CMatrixScriptProcess* process, const std::string& unavailable) {
-    done.set_value(RunNow(process, unavailable, routes));
-  });
+  lane_->Post(
+      number_,
+      [&](CMatrixScriptProcess* process, const std::string& unavailable) {
+        done.set_value(RunNow(process, unavailable, routes));
+      },
+      limits_.runTime);
   return result.get();
 }
 

@@ -81,15 +81,19 @@ std::string CMatrixScriptLane::EnsureThread() {
   return {};
 }
 
-void CMatrixScriptLane::Post(SCRIPT_MODEL model, bool urgent, WORK work) {
+void CMatrixScriptLane::Post(SCRIPT_MODEL model, WORK work, std::optional<std::chrono::milliseconds> waitsForStart) {
+  const auto now = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> startBy;
+  if (waitsForStart) startBy = now + *waitsForStart;
   std::string unavailable;
   bool news = false;  // the thread may do something it would not have done
   {
     std::lock_guard lock(mutex_);
     unavailable = EnsureThread();
     if (unavailable.empty()) {
-      news = urgent || jobs_.empty();
-      jobs_.push_back({model, urgent, std::move(work)});
+      news = startBy || jobs_.empty();
+      jobs_.push_back({model, startBy, now, std::move(work)});
+      if (startBy) process_.HurryStart(*startBy);
     }
   }
   if (!unavailable.empty()) {
@@ -118,12 +122,20 @@ void CMatrixScriptLane::Wake() {
 }
 
 bool CMatrixScriptLane::HasUrgent() const {
-  return std::any_of(jobs_.begin(), jobs_.end(), [](const JOB& job) { return job.urgent; });
+  return std::any_of(jobs_.begin(), jobs_.end(), [](const JOB& job) { return job.Urgent(); });
+}
+
+void CMatrixScriptLane::HurryStarts(const JOB* serving) {
+  std::optional<std::chrono::steady_clock::time_point> by;
+  for (const JOB& job : jobs_) {
+    if (job.startBy && (!by || *job.startBy < *by)) by = job.startBy;
+  }
+  process_.SetHurry(by, serving && serving->Urgent() ? std::optional(serving->posted) : std::nullopt);
 }
 
 CMatrixScriptLane::JOB CMatrixScriptLane::Next() {
   auto chosen = jobs_.begin();
-  const auto urgent = std::find_if(jobs_.begin(), jobs_.end(), [](const JOB& job) { return job.urgent; });
+  const auto urgent = std::find_if(jobs_.begin(), jobs_.end(), [](const JOB& job) { return job.Urgent(); });
   if (urgent != jobs_.end()) {
     chosen = std::find_if(jobs_.begin(), jobs_.end(), [&](const JOB& job) { return job.model == urgent->model; });
   }
@@ -166,6 +178,7 @@ void CMatrixScriptLane::Serve() {
       if (!jobs_.empty() && (placed || HasUrgent())) {
         job = Next();
         serving_ = job.model;
+        HurryStarts(&job);
       }
     }
     if (idle) process_.End();
@@ -177,6 +190,7 @@ void CMatrixScriptLane::Serve() {
       {
         std::lock_guard lock(mutex_);
         serving_.reset();
+        HurryStarts(nullptr);
       }
       changed_.notify_all();
       lastWork = std::chrono::steady_clock::now();

@@ -82,9 +82,11 @@ class CMatrixScriptLane {
 
   // A new model, with its number.
   SCRIPT_MODEL Join();
-  // Queues work for the model: after its earlier work; urgent work (someone waits) before the other models'
-  // work that is not urgent. Without a thread (none could be started) the work is told so at once.
-  void Post(SCRIPT_MODEL model, bool urgent, WORK work);
+  // Queues work for the model: after its earlier work; work someone waits for (who waits at most
+  // waitsForStart for a process to start) before the other models' work that no one waits for. A start for
+  // other work under way or to come ends by then, and when one ends so the waiting work starts none of its
+  // own. Without a thread (none could be started) the work is told so at once.
+  void Post(SCRIPT_MODEL model, WORK work, std::optional<std::chrono::milliseconds> waitsForStart = std::nullopt);
   // The model goes: its queued work is dropped, its work under way stopped (and waited for), its engine let go.
   void Leave(SCRIPT_MODEL model);
   // Looks again whether it may work: the turn came free.
@@ -93,13 +95,19 @@ class CMatrixScriptLane {
  private:
   struct JOB {
     SCRIPT_MODEL model;
-    bool urgent;
+    std::optional<std::chrono::steady_clock::time_point> startBy;  // someone waits for it; a start ends by then
+    std::chrono::steady_clock::time_point posted;
     WORK work;
+    bool Urgent() const { return startBy.has_value(); }
   };
   void Serve();
   // The next job: the first of the model of the first urgent one, else the first. Under mutex_.
   JOB Next();
   bool HasUrgent() const;  // under mutex_
+  // Under mutex_: a start for any work but the urgent job served ends by the time the first waiting one
+  // allows; the served one's own start has its own bound, but fails at once when one was cut short while it
+  // waited.
+  void HurryStarts(const JOB* serving);
   // The thread, started when there is none; the reason when none could be.
   std::string EnsureThread();
 

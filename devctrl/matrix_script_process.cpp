@@ -20,6 +20,8 @@ constexpr std::chrono::milliseconds kLeastCheck{10};
 constexpr std::chrono::milliseconds kWriteBound{2000};
 // A hello is a few bytes.
 constexpr std::size_t kHelloBytes = 64;
+// A start looks this often whether it is to be hurried.
+constexpr std::chrono::milliseconds kHurryCheck{20};
 
 struct HOST_PROGRAM {
   std::mutex mutex;
@@ -34,6 +36,11 @@ std::string Milliseconds(std::chrono::nanoseconds time) {
   return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(time).count()) + " ms";
 }
 
+// When a start is to end, at the latest, by a hurry.
+ProcessClock::time_point Hurried(const std::atomic<ProcessClock::rep>& hurryBy) {
+  return ProcessClock::time_point(ProcessClock::duration(hurryBy.load()));
+}
+
 // The first line of a report, without the line ends around it.
 std::string FirstLine(std::string_view report) {
   const std::size_t start = report.find_first_not_of('\n');
@@ -43,6 +50,7 @@ std::string FirstLine(std::string_view report) {
 
 constexpr const char* kStopped = "the script process was stopped";
 constexpr const char* kGarbage = "the script process answered garbage";
+constexpr const char* kHurried = "the script process did not start within the time a switch waits for it";
 
 }  // namespace
 
@@ -80,6 +88,7 @@ struct CMatrixScriptProcess::BOUND {
   std::optional<std::chrono::nanoseconds> startedAt;  // the process's processor time then
   std::string late;   // the reason when the script used up its time, or when the clock's passed without one
   std::string phase;  // what did not end when the clock's passed first
+  const std::atomic<ProcessClock::rep>* hurryBy = nullptr;  // a start's: an earlier end asked for
 };
 
 CMatrixScriptProcess::CMatrixScriptProcess(std::filesystem::path program, std::size_t maxEngines)
@@ -97,6 +106,19 @@ void CMatrixScriptProcess::Cancel() {
   std::lock_guard lock(processMutex_);
   cancelled_ = true;
   if (process_) process_->Cancel();
+}
+
+void CMatrixScriptProcess::HurryStart(ProcessClock::time_point by) {
+  const ProcessClock::rep wanted = by.time_since_epoch().count();
+  ProcessClock::rep held = hurryBy_.load();
+  while (wanted < held && !hurryBy_.compare_exchange_weak(held, wanted)) {
+  }
+}
+
+void CMatrixScriptProcess::SetHurry(std::optional<ProcessClock::time_point> by,
+                                    std::optional<ProcessClock::time_point> waitingSince) {
+  hurryBy_ = by.value_or(ProcessClock::time_point::max()).time_since_epoch().count();
+  waitingSince_ = waitingSince;
 }
 
 void CMatrixScriptProcess::Interrupt(SCRIPT_MODEL model) {
@@ -143,6 +165,13 @@ platform::ChildProcess* CMatrixScriptProcess::Process(std::chrono::milliseconds 
       return nullptr;
     }
   }
+  const auto now = ProcessClock::now();
+  const bool noTimeLeft = now >= Hurried(hurryBy_);
+  if (noTimeLeft) cutShort_ = now;
+  if (noTimeLeft || (cutShort_ && waitingSince_ && *cutShort_ >= *waitingSince_)) {
+    failure = {MATRIX_SCRIPT_OUTCOME::kTimedOut, kHurried, true};
+    return nullptr;
+  }
   auto process =
       std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(platform::ThisProcessId())});
   // Whatever keeps a process from starting is no script's doing.
@@ -164,6 +193,7 @@ platform::ChildProcess* CMatrixScriptProcess::Process(std::chrono::milliseconds 
   hello.wall = startBound;
   hello.wallDeadline = ProcessClock::now() + startBound;
   hello.late = "the script process did not start within " + Milliseconds(startBound);
+  hello.hurryBy = &hurryBy_;
   FRAME frame;
   if (!ReadFrame(hello, kHelloBytes, frame, failure)) {
     failure.transient = true;
@@ -241,10 +271,18 @@ bool CMatrixScriptProcess::Receive(std::span<std::uint8_t> bytes, const BOUND& b
       const auto left = std::max<std::chrono::nanoseconds>(bound.processor - *used, kLeastCheck);
       until = std::min(until, ProcessClock::now() + left);
     }
+    // A hurry may be asked for while it waits: it looks again now and then.
+    if (bound.hurryBy) until = std::min({until, Hurried(*bound.hurryBy), ProcessClock::now() + kHurryCheck});
     const ChildIo io = process_->ReadInto(rest, until);
     if (io == ChildIo::kDone) return true;
     if (io != ChildIo::kTimedOut) {
       failure = EndedBy(static_cast<int>(io), bound);
+      return false;
+    }
+    if (bound.hurryBy && ProcessClock::now() >= Hurried(*bound.hurryBy)) {
+      cutShort_ = ProcessClock::now();
+      failure = Ended(kHurried, true);
+      failure.outcome = MATRIX_SCRIPT_OUTCOME::kTimedOut;
       return false;
     }
     if (ProcessClock::now() < bound.wallDeadline) continue;

@@ -8,6 +8,7 @@
 // starts a new process. A failure the script did not cause (the process was killed or stopped from outside,
 // could not be started, answered garbage, or the machine was too busy to give it its time) is said to be
 // transient. Not for two threads at once, but for Interrupt and Cancel.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -90,6 +91,14 @@ class CMatrixScriptProcess {
   void Interrupt(SCRIPT_MODEL model);
   // From any thread: what runs now fails at once, and so does all that follows.
   void Cancel();
+  // From any thread: a start under way or to come (a process that has not said hello yet) ends by that time
+  // at the latest, failing what waits for it: a switch waits behind it.
+  void HurryStart(std::chrono::steady_clock::time_point by);
+  // Between exchanges, in place of the time set before: starts end by then (none: by their own bounds). A
+  // start for work that waits since waitingSince fails at once when a start was cut short since then, so
+  // that a switch does not wait for a hello twice.
+  void SetHurry(std::optional<std::chrono::steady_clock::time_point> by,
+                std::optional<std::chrono::steady_clock::time_point> waitingSince);
 
  private:
   struct FRAME;
@@ -129,6 +138,10 @@ class CMatrixScriptProcess {
   std::optional<SCRIPT_MODEL> exchangeFor_;  // whose exchange is under way
   std::optional<SCRIPT_MODEL> interrupted_;  // the model whose exchanges fail
   bool processInterrupted_ = false;          // the process's link was cancelled
+  using TimeCount = std::chrono::steady_clock::rep;
+  std::atomic<TimeCount> hurryBy_{std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
+  std::optional<std::chrono::steady_clock::time_point> cutShort_;      // when a start last was, by a hurry
+  std::optional<std::chrono::steady_clock::time_point> waitingSince_;  // of the work served
   std::uint32_t sequence_ = 0;
   std::uint64_t uses_ = 0;
   std::map<SCRIPT_MODEL, HELD> held_;  // the engines of the running process

@@ -2,10 +2,12 @@
 // the attach that asks for them; a switch waits for the build under way. A model whose script fails is named
 // with the reason in the debug output and on the status line, until its script works.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "bad_matrix_scripts.h"
@@ -265,6 +267,31 @@ TEST(MatrixModelScripts, AProcessKilledDuringItsBuildIsBuiltAgainAtTheNextSwitch
   EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Killed", DeviceFault::kNone, "")});
 }
 
+TEST(MatrixModelScripts, AProcessStoppedDuringItsBuildIsEndedByTheClockAndBuiltAgainAtTheNextSwitch) {
+  ScopedHost host;
+  host.SetScript("Stopped", "uint Wait() { uint start = GetSystemTime(); while (GetSystemTime() - start < 500) {} "
+                            "return 0; } uint waited = Wait();" + MakeCode("code = 'S';"));
+  test_support::DeviceNoticeCapture notices;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.runTime = 3s;  // a stopped process uses no processor time: only the clock ends it
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController controller(options);
+  controller.Attach(ModelMatrix(1, "Stopped", matrix.ControlString()));
+  const pid_t child = devctrl_test::NewChild(before);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::kill(child, SIGSTOP), 0);
+  EXPECT_FALSE(controller.ScriptReady());
+  const auto told = notices.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].fault, DeviceFault::kScriptNotUsed);
+  EXPECT_TRUE(told[0].detail.ends_with("(tried again at a later switch)")) << told[0].detail;
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(1, 60s));
+  EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes("S"));
+  EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Stopped", DeviceFault::kNone, "")});
+}
+
 TEST(MatrixModelScripts, AScriptProcessThatCouldNotBeStartedIsUsedAtTheNextSwitchOnceItIsThere) {
   test_support::TempFolder temp;
   const std::filesystem::path program = temp.Path() / "zemb_script_host";
@@ -316,6 +343,37 @@ TEST(MatrixModelScripts, ASwitchWaitsForAHelloNoLongerThanForARun) {
   EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Mute", DeviceFault::kScriptNotUsed,
                                                     "the script process did not start within 1000 ms (tried again at "
                                                     "a later switch)")});
+  EXPECT_TRUE(matrix.Log().Frames().empty());
+}
+
+TEST(MatrixModelScripts, AStartForAnotherModelIsCutShortForASwitchThatWaitsBehindIt) {
+  test_support::TempFolder temp;
+  // A process that never says hello: the build of another model waits for it when the switch comes.
+  const std::filesystem::path program = temp.Path() / "script_host_silent";
+  std::filesystem::create_symlink(ZEMB_FAKE_SCRIPT_HOST, program);
+  MATRIX_SCRIPT_POOL_OPTIONS pool = PoolOf(program);
+  pool.lanes = 1;
+  ScopedHost host(pool);
+  host.SetScript("Background", MakeCode("code = 'B';"));
+  host.SetScript("Waiting", MakeCode("code = 'W';"));
+  test_support::DeviceNoticeCapture notices;
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController background;  // a run may take 1000 ms; a start no switch waits for, 10 s
+  background.Attach(ModelMatrix(1, "Background", "UDP://127.0.0.1:9"));
+  ASSERT_GT(devctrl_test::NewChild(before), 0);
+  CDefaultController waiting;
+  waiting.Attach(ModelMatrix(2, "Waiting", matrix.ControlString()));
+  waiting.Switch({{1, {2}}}, 0, nullptr);
+  // The start under way ended when the switch had waited a run's time, and the switch started no other.
+  const std::string hurried =
+      "the script process did not start within the time a switch waits for it (tried again at a later switch)";
+  std::set<std::pair<std::string, std::string>> told;
+  for (const auto& notice : notices.Take()) {
+    EXPECT_EQ(notice.fault, DeviceFault::kScriptNotUsed) << notice.detail;
+    told.emplace(notice.oid, notice.detail);
+  }
+  EXPECT_EQ(told, (std::set<std::pair<std::string, std::string>>{{"Background", hurried}, {"Waiting", hurried}}));
   EXPECT_TRUE(matrix.Log().Frames().empty());
 }
 
