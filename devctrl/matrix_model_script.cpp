@@ -42,6 +42,11 @@ void CMatrixModelScript::StartBuild(std::string script) {
 
 namespace {
 
+// How long a switch waits for a process to say hello: as long as a run may hold it on the clock.
+std::chrono::milliseconds SwitchStartWait(const MATRIX_SCRIPT_LIMITS& limits) {
+  return limits.runTime * std::max<std::uint32_t>(limits.wallFactor, 1);
+}
+
 // A build or run that found no process to work in.
 MATRIX_SCRIPT_BUILD Unavailable(const std::string& reason) {
   MATRIX_SCRIPT_BUILD build;
@@ -137,7 +142,7 @@ CMatrixModelScript::BUILT CMatrixModelScript::Built() {
     if (buildsPending_ == 0) return built_;
   }
   // Someone waits: the builds go before the other models' work.
-  lane_->Post(number_, [](CMatrixScriptProcess*, const std::string&) {}, limits_.runTime);
+  lane_->Post(number_, [](CMatrixScriptProcess*, const std::string&) {}, SwitchStartWait(limits_));
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return buildsPending_ == 0; });
   return built_;
@@ -151,7 +156,7 @@ MATRIX_SCRIPT_RUN CMatrixModelScript::Run(const SWITCH_ROUTES& routes) {
       [&](CMatrixScriptProcess* process, const std::string& unavailable) {
         done.set_value(RunNow(process, unavailable, routes));
       },
-      limits_.runTime);
+      SwitchStartWait(limits_));
   return result.get();
 }
 
@@ -175,8 +180,7 @@ MATRIX_SCRIPT_RUN CMatrixModelScript::RunNow(CMatrixScriptProcess* process, cons
     return NotRun(MATRIX_SCRIPT_OUTCOME::kEnded, unavailable, true);
   }
   if (!built.ok || !process->Holds(number_)) {
-    // A switch waits for the process's hello no longer than for a run.
-    const MATRIX_SCRIPT_BUILD rebuilt = process->Build(number_, script, limits_, limits_.runTime);
+    const MATRIX_SCRIPT_BUILD rebuilt = process->Build(number_, script, limits_, SwitchStartWait(limits_));
     Record(rebuilt, script);
     if (!rebuilt.Ok()) return NotRun(rebuilt.outcome, rebuilt.failure, rebuilt.transient);
   }

@@ -333,7 +333,7 @@ TEST(MatrixModelScripts, ASwitchWaitsForAHelloNoLongerThanForARun) {
   test_support::DeviceNoticeCapture notices;
   sim::MatrixUdpSimulator matrix;
   const auto before = devctrl_test::OwnChildren();
-  CDefaultController controller;  // a run may take 1000 ms
+  CDefaultController controller;  // a run may take 1000 ms of processor time, 2000 ms on the clock
   controller.Attach(ModelMatrix(1, "Mute", matrix.ControlString()));
   ASSERT_TRUE(controller.ScriptReady());
   ASSERT_TRUE(devctrl_test::KillAndWait(devctrl_test::NewChild(before)));
@@ -341,7 +341,7 @@ TEST(MatrixModelScripts, ASwitchWaitsForAHelloNoLongerThanForARun) {
   std::filesystem::create_symlink(ZEMB_FAKE_SCRIPT_HOST, program);
   controller.Switch({{1, {2}}}, 0, nullptr);
   EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Mute", DeviceFault::kScriptNotUsed,
-                                                    "the script process did not start within 1000 ms (tried again at "
+                                                    "the script process did not start within 2000 ms (tried again at "
                                                     "a later switch)")});
   EXPECT_TRUE(matrix.Log().Frames().empty());
 }
@@ -359,7 +359,7 @@ TEST(MatrixModelScripts, AStartForAnotherModelIsCutShortForASwitchThatWaitsBehin
   test_support::DeviceNoticeCapture notices;
   sim::MatrixUdpSimulator matrix;
   const auto before = devctrl_test::OwnChildren();
-  CDefaultController background;  // a run may take 1000 ms; a start no switch waits for, 10 s
+  CDefaultController background;  // a switch waits 2000 ms for a hello; a start no one waits for, 10 s
   background.Attach(ModelMatrix(1, "Background", "UDP://127.0.0.1:9"));
   ASSERT_GT(devctrl_test::NewChild(before), 0);
   CDefaultController waiting;
