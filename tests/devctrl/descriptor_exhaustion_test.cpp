@@ -24,6 +24,15 @@ using platform::DEVICE_NOTICE;
 using platform::DeviceFault;
 using platform::DeviceKind;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+// The sanitizers' check of a virtual call opens a pipe to see whether memory can be read, and reports a fault
+// when it cannot.
+constexpr const char* kNeedsDescriptors = "the sanitizers need descriptors of their own to check a call";
+
 // While it lives, the process may open no more descriptors: its soft limit is the lowest free number.
 class NoDescriptorsLeft {
  public:
@@ -44,20 +53,20 @@ class NoDescriptorsLeft {
 };
 
 TEST(DescriptorExhaustion, ATcpMatrixAndAScriptProcessFailWithTheReasonAndWorkOnceDescriptorsAreFree) {
+  if (kSanitized) GTEST_SKIP() << kNeedsDescriptors;
   const std::string script = bad_matrix_scripts::MakeCode("code = 'S';");
   test_support::DeviceNoticeCapture notices;
   sim::MatrixTcpSimulator matrix;
   TCP_TIMING timing;
   timing.connect = 60s;
-  std::optional<CTCP> link;
+  // Made as an attach makes it.
+  CTCP link(timing);
+  link.SetDeviceOid("ZEMB_MATRIX.starved");
   CMatrixScriptProcess process;
   MATRIX_SCRIPT_BUILD built;
   {
     const NoDescriptorsLeft none;
-    // As an attach makes it.
-    link.emplace(timing);
-    link->SetDeviceOid("ZEMB_MATRIX.starved");
-    EXPECT_FALSE(link->Open(matrix.ControlString()));
+    EXPECT_FALSE(link.Open(matrix.ControlString()));
     built = process.Build(1, script, MATRIX_SCRIPT_LIMITS{});
   }
   const std::string port = "TCP://127.0.0.1:" + std::to_string(matrix.Port());
@@ -68,12 +77,13 @@ TEST(DescriptorExhaustion, ATcpMatrixAndAScriptProcessFailWithTheReasonAndWorkOn
   EXPECT_TRUE(built.transient);
 
   const std::string command = "1V1.";
-  EXPECT_TRUE(link->Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()}));
+  EXPECT_TRUE(link.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()}));
   ASSERT_TRUE(matrix.Log().WaitForBytes(4, 60s));
   EXPECT_TRUE(process.Build(1, script, MATRIX_SCRIPT_LIMITS{}).Ok());
 }
 
 TEST(DescriptorExhaustion, AThousandUdpMatricesTakeNoDescriptorOfTheirOwn) {
+  if (kSanitized) GTEST_SKIP() << kNeedsDescriptors;
   sim::MatrixUdpSimulator matrix;
   const std::string command = "1V1.";
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
