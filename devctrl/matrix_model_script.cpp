@@ -141,8 +141,8 @@ CMatrixModelScript::BUILT CMatrixModelScript::Built() {
     std::lock_guard lock(mutex_);
     if (buildsPending_ == 0) return built_;
   }
-  // Someone waits: the builds go before the other models' work.
-  lane_->Post(number_, [](CMatrixScriptProcess*, const std::string&) {}, SwitchStartWait(limits_));
+  // Someone waits: the builds go before the other models' work. No switch waits: a start has its usual time.
+  lane_->Post(number_, [](CMatrixScriptProcess*, const std::string&) {}, kScriptProcessStartBound);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return buildsPending_ == 0; });
   return built_;
