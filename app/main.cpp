@@ -34,6 +34,7 @@
 #include "gui/standard_services.h"
 #include "gui/toolkit_translations.h"
 #include "gui/wall_view.h"
+#include "platform/descriptor_limit.h"
 #include "platform/heap_tuning.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -156,6 +157,7 @@ int RunApplication() {
 int main(int argc, char* argv[]) {
   // Before any thread: the start's listings and the operations after it keep the heap they grew.
   platform::KeepFreedHeapMemory();
+  platform::RaiseDescriptorLimit();
   KeepHostInterfaceExported();
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
   const std::unique_ptr<QApplication> application = OpenApplicationOnDisplay(argc, argv);

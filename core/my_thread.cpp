@@ -3,10 +3,10 @@
 #include <condition_variable>
 #include <exception>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "platform/debug_output.h"
+#include "platform/thread_start.h"
 
 namespace {
 constexpr std::chrono::milliseconds kPoll{50};
@@ -80,12 +80,7 @@ void CMyThread::Start() {
   auto control = std::make_shared<Control>();
   std::lock_guard lock(lock_);
   control->wake = std::exchange(pendingWake_, false);
-  try {
-    thread_ = std::thread(&CMyThread::Run, this, control);
-    current_ = control;
-  } catch (const std::system_error& e) {
-    platform::DebugOutput(std::string("worker thread cannot start: ") + e.what());
-  }
+  if (platform::StartThread(thread_, [this, control] { Run(this, control); }, "a worker thread")) current_ = control;
 }
 
 void CMyThread::Stop() {

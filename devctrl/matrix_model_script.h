@@ -1,43 +1,46 @@
 #pragma once
-// The switch script of one matrix model, shared by every matrix of that model: built once, in a script process
-// of its own (matrix_script_process.h), on a thread of its own beside whoever asked for it, so that no one
-// waits for a build but a switch that needs it; every switch and release of the model's matrices runs there
-// after the builds asked for before it. A build or run that fails is named in the debug output with the model
-// and the reason, and a named model's fault is on the status line (platform/device_notice.h) until a later
-// build or run of it succeeds.
+// The switch script of one matrix model, shared by every matrix of that model. It is built on a lane of the
+// script processes (matrix_script_pool.h) beside whoever asked for it, so that no one waits for a build but a
+// switch that needs it; every switch and release of the model's matrices runs there after the builds asked
+// for before it. When the lane's process no longer holds the model's engine (the process died or was ended,
+// or let the engine go to make room for another model's), the switch builds the script again first: its
+// global variables start anew. A build or run that fails is named in the debug output with the model and the
+// reason, and a named model's fault is on the status line (platform/device_notice.h) until a later build or
+// run of it succeeds. A script that failed to build by itself is not built again until its text changes; a
+// failure it did not cause (see MATRIX_SCRIPT_BUILD::transient) is tried again at the next switch, and after
+// more such failures in a row not before a pause that doubles each time.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <deque>
-#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "devctrl/matrix_script_process.h"
+#include "devctrl/matrix_script_pool.h"
 #include "platform/device_notice.h"
 
 class CMatrixModelScript {
  public:
   // model may be empty: a script of no named model, reported without a name.
-  CMatrixModelScript(std::string model, MATRIX_SCRIPT_LIMITS limits);
-  // Stops what runs (it fails at once) and ends the script process.
+  CMatrixModelScript(std::string model, MATRIX_SCRIPT_LIMITS limits, std::shared_ptr<CMatrixScriptLane> lane);
+  // Stops what runs for it (it fails at once) and lets its engine go.
   ~CMatrixModelScript();
   CMatrixModelScript(const CMatrixModelScript&) = delete;
   CMatrixModelScript& operator=(const CMatrixModelScript&) = delete;
 
   const std::string& Model() const { return model_; }
-  const MATRIX_SCRIPT_LIMITS& Limits() const { return process_.Limits(); }
+  const MATRIX_SCRIPT_LIMITS& Limits() const { return limits_; }
 
   // Starts building the script (narrow text) and returns; nothing is started when the script is the one
-  // built or being built already, unless its build failed.
+  // built or being built already, unless its build failed by no fault of its own and may be tried again.
   void StartBuild(std::string script);
 
   struct BUILT {
     bool ok = false;
     bool transient = false;  // see MATRIX_SCRIPT_BUILD
-    std::string failure;  // why not, in a few words
+    std::string failure;     // why not, in a few words
     MATRIX_SCRIPT_GLOBALS globals;
   };
   // Waits for the builds started so far: the last one's outcome.
@@ -48,37 +51,51 @@ class CMatrixModelScript {
   void TellCodeRefused(const std::string& reason) { Tell(platform::DeviceFault::kScriptFailed, reason); }
 
  private:
-  void Post(std::function<void()> job);
-  void Work();
-  void BuildNow(const std::string& script);
+  using Clock = std::chrono::steady_clock;
+
+  // On the lane's thread.
+  void BuildNow(CMatrixScriptProcess* process, const std::string& unavailable, const std::string& script);
+  MATRIX_SCRIPT_RUN RunNow(CMatrixScriptProcess* process, const std::string& unavailable, const SWITCH_ROUTES& routes);
+  // Tells of the build and keeps its outcome.
+  void Record(const MATRIX_SCRIPT_BUILD& build, const std::string& script);
+  // Counts a failure the script did not cause (or clears the count, after any other outcome).
+  void CountSetback(bool ok, bool transient, const std::string& reason);
   bool Stopping();  // once the destructor began, what finishes is not reported
   // The debug output's line on a failure, and the model's notice (kNone: it works). A success after a
   // success is told once: every switch succeeds, and the model may hold megabytes.
-  void Tell(platform::DeviceFault fault, const std::string& reason);
+  void Tell(platform::DeviceFault fault, const std::string& reason, bool transient = false);
 
   const std::string model_;
-  CMatrixScriptProcess process_;  // used on the worker thread only (but for Cancel)
+  const MATRIX_SCRIPT_LIMITS limits_;
+  const std::shared_ptr<CMatrixScriptLane> lane_;
+  const SCRIPT_MODEL number_;
   // What the last notice told (kNoLongerDriven: none was told).
   std::atomic<platform::DeviceFault> told_{platform::DeviceFault::kNoLongerDriven};
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
-  std::string script_;    // the last script asked for
+  std::string script_;       // the last script asked for
+  std::string builtScript_;  // the script of the last build made
   int buildsPending_ = 0;
   BUILT built_;
-  std::thread worker_;  // last: starts once the rest is ready
+  int setbacks_ = 0;            // failures in a row that the script did not cause
+  std::string setbackReason_;  // the last one's
+  Clock::time_point retryAt_;  // not tried again before, after such a failure
 };
 
 // The scripts of the matrix models, one for each model (named without regard to case) and set of limits
-// while a runner holds it.
+// while a runner holds it, on the lanes of one pool.
 class CMatrixModelScripts {
  public:
+  explicit CMatrixModelScripts(MATRIX_SCRIPT_POOL_OPTIONS options = {});
+
   // The model's script, made when no runner holds one; a script of its own for an empty model.
   std::shared_ptr<CMatrixModelScript> For(const std::string& model, const MATRIX_SCRIPT_LIMITS& limits);
 
  private:
+  CMatrixScriptPool pool_;
   std::mutex mutex_;
-  std::vector<std::weak_ptr<CMatrixModelScript>> scripts_;
+  std::multimap<std::string, std::weak_ptr<CMatrixModelScript>> scripts_;  // by the model in lower case
+  std::size_t swept_ = 64;  // entries after the last sweep of those no runner holds
 };

@@ -9,9 +9,13 @@
 #include <string>
 
 struct MATRIX_SCRIPT_LIMITS {
-  // Compiling may take this long; the global initialisers then get runTime.
+  // Compiling may take this long; the global initialisers then get runTime. Both count the processor time
+  // the script process spends on the request: a script that uses it up fails by itself. On a machine too
+  // busy to give it that time (or with the process stopped) a bound ends after wallFactor times its length
+  // all the same, and the failure is the machine's, not the script's.
   std::chrono::milliseconds buildTime{2000};
   std::chrono::milliseconds runTime{1000};  // a run (the global initialisers, one make_code) is aborted after this
+  std::uint32_t wallFactor = 2;
   std::int32_t maxRepeat = 10;
   std::uint32_t maxCmdDelayMs = 10000;
   std::uint32_t maxSwitchDelayMs = 10000;

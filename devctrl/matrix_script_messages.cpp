@@ -128,8 +128,8 @@ std::optional<SCRIPT_FRAME_HEADER> DecodeScriptFrameHeader(std::span<const std::
   const std::uint32_t length = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
                                std::uint32_t{bytes[3]} << 24;
   const std::uint8_t kind = bytes[4];
-  if (kind < static_cast<std::uint8_t>(SCRIPT_FRAME::kHello) || kind > static_cast<std::uint8_t>(SCRIPT_FRAME::kRan) ||
-      length > maxLength) {
+  if (kind < static_cast<std::uint8_t>(SCRIPT_FRAME::kHello) ||
+      kind > static_cast<std::uint8_t>(SCRIPT_FRAME::kForget) || length > maxLength) {
     return std::nullopt;
   }
   return SCRIPT_FRAME_HEADER{static_cast<SCRIPT_FRAME>(kind), length};
@@ -141,10 +141,16 @@ std::vector<std::uint8_t> EncodeHello() {
   return out.Finish();
 }
 
-std::vector<std::uint8_t> EncodeCompiled() { return ScriptFrameWriter(SCRIPT_FRAME::kCompiled).Finish(); }
+std::vector<std::uint8_t> EncodeCompiled(std::uint32_t sequence) {
+  ScriptFrameWriter out(SCRIPT_FRAME::kCompiled);
+  out.U32(sequence);
+  return out.Finish();
+}
 
 std::vector<std::uint8_t> Encode(const SCRIPT_BUILD_REQUEST& request) {
   ScriptFrameWriter out(SCRIPT_FRAME::kBuild);
+  out.U32(request.sequence);
+  out.U32(request.model);
   WriteLimits(out, request.limits);
   out.Text(request.script);
   return out.Finish();
@@ -152,6 +158,7 @@ std::vector<std::uint8_t> Encode(const SCRIPT_BUILD_REQUEST& request) {
 
 std::vector<std::uint8_t> Encode(const SCRIPT_BUILD_REPLY& reply) {
   ScriptFrameWriter out(SCRIPT_FRAME::kBuilt);
+  out.U32(reply.sequence);
   out.U8(static_cast<std::uint8_t>(reply.outcome));
   out.Text(reply.failure);
   out.U32(static_cast<std::uint32_t>(reply.notes.size()));
@@ -165,6 +172,8 @@ std::vector<std::uint8_t> Encode(const SCRIPT_BUILD_REPLY& reply) {
 
 std::vector<std::uint8_t> Encode(const SCRIPT_RUN_REQUEST& request) {
   ScriptFrameWriter out(SCRIPT_FRAME::kRun);
+  out.U32(request.sequence);
+  out.U32(request.model);
   out.U32(static_cast<std::uint32_t>(request.routes.size()));
   for (const auto& [input, outputs] : request.routes) {
     out.U32(input);
@@ -176,9 +185,16 @@ std::vector<std::uint8_t> Encode(const SCRIPT_RUN_REQUEST& request) {
 
 std::vector<std::uint8_t> Encode(const SCRIPT_RUN_REPLY& reply) {
   ScriptFrameWriter out(SCRIPT_FRAME::kRan);
+  out.U32(reply.sequence);
   out.U8(static_cast<std::uint8_t>(reply.outcome));
   out.Text(reply.code);
   out.Text(reply.report);
+  return out.Finish();
+}
+
+std::vector<std::uint8_t> Encode(const SCRIPT_FORGET_REQUEST& request) {
+  ScriptFrameWriter out(SCRIPT_FRAME::kForget);
+  out.U32(request.model);
   return out.Finish();
 }
 
@@ -187,8 +203,16 @@ bool DecodeHello(std::span<const std::uint8_t> payload) {
   return in.U32() == kScriptProtocolVersion && in.Done();
 }
 
+bool DecodeCompiled(std::span<const std::uint8_t> payload, std::uint32_t& sequence) {
+  ScriptFrameReader in(payload);
+  sequence = in.U32();
+  return in.Done();
+}
+
 bool Decode(std::span<const std::uint8_t> payload, SCRIPT_BUILD_REQUEST& request) {
   ScriptFrameReader in(payload);
+  request.sequence = in.U32();
+  request.model = in.U32();
   ReadLimits(in, request.limits);
   request.script = in.Text(payload.size());
   return in.Done();
@@ -196,6 +220,7 @@ bool Decode(std::span<const std::uint8_t> payload, SCRIPT_BUILD_REQUEST& request
 
 bool Decode(std::span<const std::uint8_t> payload, SCRIPT_BUILD_REPLY& reply) {
   ScriptFrameReader in(payload);
+  reply.sequence = in.U32();
   reply.outcome = in.Outcome();
   reply.failure = in.Text(kScriptReplyTextBytes);
   const std::uint32_t notes = in.U32();
@@ -211,6 +236,8 @@ bool Decode(std::span<const std::uint8_t> payload, SCRIPT_BUILD_REPLY& reply) {
 
 bool Decode(std::span<const std::uint8_t> payload, SCRIPT_RUN_REQUEST& request) {
   ScriptFrameReader in(payload);
+  request.sequence = in.U32();
+  request.model = in.U32();
   request.routes.clear();
   const std::uint32_t inputs = in.U32();
   // Each input takes at least eight bytes: a count beyond what is there is no count.
@@ -228,10 +255,54 @@ bool Decode(std::span<const std::uint8_t> payload, SCRIPT_RUN_REQUEST& request) 
 
 bool Decode(std::span<const std::uint8_t> payload, SCRIPT_RUN_REPLY& reply) {
   ScriptFrameReader in(payload);
+  reply.sequence = in.U32();
   reply.outcome = in.Outcome();
   reply.code = in.Text(payload.size());
   reply.report = in.Text(kScriptReplyTextBytes);
   return in.Done();
+}
+
+bool Decode(std::span<const std::uint8_t> payload, SCRIPT_FORGET_REQUEST& request) {
+  ScriptFrameReader in(payload);
+  request.model = in.U32();
+  return in.Done();
+}
+
+namespace {
+
+template <typename Value, typename Limit>
+std::string Beyond(Value value, Limit limit, const char* what) {
+  return std::to_string(value) + " " + what + ", more than " + std::to_string(limit);
+}
+
+}  // namespace
+
+std::string ImpossibleInReply(const SCRIPT_BUILD_REPLY& reply, const MATRIX_SCRIPT_LIMITS& limits) {
+  using enum MATRIX_SCRIPT_OUTCOME;
+  // Only the program says a process ended.
+  if (reply.outcome == kEnded) return "an outcome only the program gives";
+  if ((reply.outcome == kDone) != reply.failure.empty()) return "an outcome that its reason contradicts";
+  if (reply.outcome != kDone) return {};
+  const MATRIX_SCRIPT_GLOBALS& globals = reply.globals;
+  if (globals.repeat > limits.maxRepeat) return Beyond(globals.repeat, limits.maxRepeat, "repetitions");
+  if (globals.cmdDelayMs > limits.maxCmdDelayMs) return Beyond(globals.cmdDelayMs, limits.maxCmdDelayMs, "ms of pause");
+  if (globals.switchDelayMs > limits.maxSwitchDelayMs) {
+    return Beyond(globals.switchDelayMs, limits.maxSwitchDelayMs, "ms of switch delay");
+  }
+  if (globals.sp.size() > limits.maxCodeBytes) {
+    return Beyond(globals.sp.size(), limits.maxCodeBytes, "bytes of separator");
+  }
+  return {};
+}
+
+std::string ImpossibleInReply(const SCRIPT_RUN_REPLY& reply, const MATRIX_SCRIPT_LIMITS& limits) {
+  using enum MATRIX_SCRIPT_OUTCOME;
+  if (reply.outcome == kEnded) return "an outcome only the program gives";
+  if (reply.code.size() > limits.maxCodeBytes) return Beyond(reply.code.size(), limits.maxCodeBytes, "bytes of code");
+  if (reply.outcome == kDone) return reply.report.empty() ? std::string() : "a report of a run that finished";
+  if (!reply.code.empty()) return "code from a run that failed";
+  if (reply.report.empty()) return "a failed run without a report";
+  return {};
 }
 
 std::size_t MaxScriptReplyBytes(const MATRIX_SCRIPT_LIMITS& limits) {

@@ -6,6 +6,8 @@
 
 #include "platform/device_notice.h"
 
-// fault is kScriptNotUsed, kScriptFailed or kNone (it works); reason says why, in a few words. A script of no
-// named model (an empty one) is not told of.
-void TellMatrixScript(const std::string& model, platform::DeviceFault fault, const std::string& reason);
+// fault is kScriptNotUsed, kScriptFailed or kNone (it works); reason says why, in a few words; transient: a
+// failure the script did not cause, tried again at a later switch. A script of no named model (an empty one)
+// is not told of.
+void TellMatrixScript(const std::string& model, platform::DeviceFault fault, const std::string& reason,
+                      bool transient = false);

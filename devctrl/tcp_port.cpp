@@ -36,11 +36,11 @@ bool RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket, Done done, Cl
 
 }  // namespace
 
-CTCP::CTCP(TCP_TIMING timing) : timing_(timing), state_(std::make_unique<SOCKET_STATE>()) {}
+CTCP::CTCP(TCP_TIMING timing) : timing_(timing) {}
 
 CTCP::~CTCP() { Disconnect(); }
 
-bool CTCP::IsConnected() const { return state_->socket.is_open(); }
+bool CTCP::IsConnected() const { return state_ && state_->socket.is_open(); }
 
 bool CTCP::Open(const std::string& controlString) {
   const NET_PEER peer = ParseNetPeer(controlString);
@@ -56,6 +56,14 @@ bool CTCP::Open(const std::string& controlString) {
 
 bool CTCP::Connect() {
   if (DevCtrlIsOffline() || peerAddress_ == 0 || peerPort_ == 0) return false;
+  // The socket's event queue is made with the first connection: it takes descriptors, which may run out.
+  if (!state_) {
+    try {
+      state_ = std::make_unique<SOCKET_STATE>();
+    } catch (const std::system_error& error) {
+      return ConnectFailed(error.code());
+    }
+  }
   auto& s = *state_;
   asio::error_code ec;
   s.socket.open(asio::ip::tcp::v4(), ec);
@@ -90,6 +98,7 @@ bool CTCP::ConnectFailed(const asio::error_code& error) {
 }
 
 void CTCP::Disconnect() {
+  if (!state_) return;
   auto& socket = state_->socket;
   if (!socket.is_open()) return;
   asio::error_code ignored;

@@ -1,6 +1,7 @@
 #pragma once
-// The default controller's UDP port ("UDP://192.168.1.20:4001"): one datagram per send.
-#include <memory>
+// The default controller's UDP port ("UDP://192.168.1.20:4001"): one datagram per send. The datagrams of all
+// UDP ports go out through one socket of the process, made when first needed: a port holds only its peer.
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -10,15 +11,16 @@ class CUDP : public CCommBase {
  public:
   CUDP();
   ~CUDP() override;
-  // Closes a held socket, opens a new one and takes the peer from the string. True.
+  // Takes the peer from the string. True.
   bool Open(const std::string& controlString) override;
-  // One datagram to the peer; true when every byte went in it.
+  // One datagram to the peer; true when every byte went in it. A socket that cannot be made (no descriptor
+  // left) fails the send with the reason.
   bool Send(std::span<const std::uint8_t> bytes) override;
   const std::string& GetAddress() const override { return host_; }
 
  private:
-  struct SOCKET_STATE;
-  std::unique_ptr<SOCKET_STATE> state_;
+  std::uint32_t peerAddress_ = 0;  // host byte order
+  std::uint16_t peerPort_ = 0;
   std::string host_;
   std::string portText_;  // "UDP://address:port"
 };

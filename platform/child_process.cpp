@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,7 +124,8 @@ ChildProcess::~ChildProcess() {
     ::shutdown(link_, SHUT_WR);
     const auto deadline = Clock::now() + kEndGrace;
     std::uint8_t scratch[512];
-    for (;;) {
+    // The grace holds however much the child writes meanwhile.
+    while (Clock::now() < deadline) {
       const ssize_t got = ::recv(link_, scratch, sizeof scratch, MSG_DONTWAIT);
       if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) break;
       if (got < 0 && errno == EAGAIN && Wait(POLLIN, deadline) != ChildIo::kDone) break;
@@ -168,6 +170,10 @@ ChildIo ChildProcess::Write(std::span<const std::uint8_t> bytes, Clock::time_poi
 }
 
 ChildIo ChildProcess::Read(std::span<std::uint8_t> bytes, Clock::time_point deadline) {
+  return ReadInto(bytes, deadline);
+}
+
+ChildIo ChildProcess::ReadInto(std::span<std::uint8_t>& bytes, Clock::time_point deadline) {
   while (!bytes.empty()) {
     if (link_ < 0) return ChildIo::kEnded;
     const ssize_t got = ::recv(link_, bytes.data(), bytes.size(), MSG_DONTWAIT);
@@ -186,6 +192,27 @@ ChildIo ChildProcess::Read(std::span<std::uint8_t> bytes, Clock::time_point dead
   return ChildIo::kDone;
 }
 
+bool ChildProcess::Silent() const {
+  if (link_ < 0) return false;
+  pollfd fd{link_, POLLIN, 0};
+  while (::poll(&fd, 1, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return fd.revents == 0;
+}
+
+bool ChildProcess::HasBytes() const {
+  std::uint8_t byte = 0;
+  return link_ >= 0 && ::recv(link_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+std::optional<std::chrono::nanoseconds> ChildProcess::ProcessorTime() const {
+  clockid_t clock{};
+  timespec used{};
+  if (pid_ <= 0 || ::clock_getcpuclockid(pid_, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return std::nullopt;
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
 std::string ChildProcess::End() {
   if (pid_ > 0) {
     // Not yet reaped, the pid is still this child's, whatever it did: the signal cannot reach another process.
@@ -194,10 +221,25 @@ std::string ChildProcess::End() {
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     ending_ = DescribeChildExit(status);
+    status_ = status;
     pid_ = -1;
   }
   CloseFd(link_);
   return ending_;
+}
+
+bool ChildProcess::DiedOfFault() const {
+  if (!WIFSIGNALED(status_)) return false;
+  switch (WTERMSIG(status_)) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGILL:
+    case SIGFPE:
+    case SIGABRT:
+    case SIGTRAP:
+    case SIGSYS: return true;
+    default: return false;
+  }
 }
 
 void ChildProcess::Cancel() {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ class ChildProcess {
   // Starts program with the arguments after its name. Check Started.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args);
   // Closes the link; a child that has not ended within a short while (it ends when its link closes) is
-  // killed. Reaped in either case.
+  // killed, however much it still writes. Reaped in either case.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -45,10 +46,22 @@ class ChildProcess {
   // Writes all the bytes, or reads exactly as many as the span holds.
   ChildIo Write(std::span<const std::uint8_t> bytes, Clock::time_point deadline);
   ChildIo Read(std::span<std::uint8_t> bytes, Clock::time_point deadline);
+  // As Read, but what came stays read: rest is left as what is still to come.
+  ChildIo ReadInto(std::span<std::uint8_t>& rest, Clock::time_point deadline);
+  // Whether nothing waits to be read on the link: no bytes, and no end (a child that died or closed it).
+  bool Silent() const;
+  // Whether what waits on the link is bytes (rather than its end).
+  bool HasBytes() const;
+  // The processor time the child has used so far, its threads together; nullopt when it cannot be read.
+  std::optional<std::chrono::nanoseconds> ProcessorTime() const;
 
   // Kills the child (SIGKILL) unless it has ended already, reaps it, and says how it ended: "exited with
   // code 3", "died with signal 11 (Segmentation fault)". Once ended, reads and writes answer kEnded.
   std::string End();
+  // Once ended: whether the child died of a signal that a fault of its own raises (a bad memory access, an
+  // abort, an illegal instruction, a trap, an arithmetic error, a bad system call), rather than being
+  // killed, stopped for good or exiting.
+  bool DiedOfFault() const;
   // From any thread: the read or write under way, and every later one, answers kCancelled.
   void Cancel();
 
@@ -60,6 +73,7 @@ class ChildProcess {
   int cancel_ = -1;  // an eventfd that Cancel makes readable
   std::string startFailure_;
   std::string ending_;  // how the child ended, once reaped
+  int status_ = 0;      // its wait status, once reaped
 };
 
 // How a child ended, from its wait status.

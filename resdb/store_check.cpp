@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/debug_output.h"
+#include "platform/thread_start.h"
 
 namespace resdb {
 namespace {
@@ -22,7 +23,15 @@ StoreCheck::~StoreCheck() {
 }
 
 void StoreCheck::Start() {
-  std::call_once(started_, [this] { thread_ = std::thread([this] { Run(); }); });
+  std::call_once(started_, [this] {
+    if (platform::StartThread(thread_, [this] { Run(); }, "the quick check of the store")) return;
+    // A check that cannot run finds no damage.
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    decided_.notify_all();
+  });
 }
 
 bool StoreCheck::MayWrite() {

@@ -1,6 +1,7 @@
 #include "server/net_server.h"
 
 #include <charconv>
+#include <system_error>
 
 #include "platform/debug_output.h"
 #include "server/net_buffers.h"
@@ -44,8 +45,15 @@ CNetServer::~CNetServer() { Stop(); }
 
 RESULT_PAIR CNetServer::Listen(const std::string& address, int port, std::ostream& log) {
   log << "\nlisten(cmd) ip=" << address << ":" << std::to_string(port);
-  auto listener = MakeRef<CServerListen>(TaskHandler(), clients_);
-  RESULT_PAIR result = listener->Context()->Listen(listener.get(), port, address.c_str());
+  ref_ptr<CServerListen> listener;
+  RESULT_PAIR result;
+  // The first socket of the program makes the sockets' event queue, which takes descriptors.
+  try {
+    listener = MakeRef<CServerListen>(TaskHandler(), clients_);
+    result = listener->Context()->Listen(listener.get(), port, address.c_str());
+  } catch (const std::system_error& error) {
+    result = SocketSystemError(error.code());
+  }
   if (result.Failed()) {
     char digits[17];
     auto end = std::to_chars(digits, digits + sizeof digits, result.Value(), 16).ptr;

@@ -15,6 +15,9 @@ namespace {
 using asio::ip::tcp;
 
 constexpr std::uint32_t kReceiveChunk = 4096;
+
+// The socket layer has no thread to complete operations on.
+RESULT_PAIR NoWorkers() { return SocketSystemError(std::make_error_code(std::errc::resource_unavailable_try_again)); }
 constexpr int kPostedAccepts = 10;
 
 RESULT_PAIR Ok() { return SocketResult(socket_code::kOk); }
@@ -298,8 +301,7 @@ RESULT_PAIR CSocketContext::Listen(IAsyncSocket* owner, int port, const char* ad
   if (!error) acceptor.bind(*endpoint, error);
   if (!error) acceptor.listen(tcp::acceptor::max_listen_connections, error);
   if (error) return SocketSystemError(error);
-
-  CSocketLayer::Get().EnsureRunning();
+  if (!CSocketLayer::Get().EnsureRunning()) return NoWorkers();
   SetOwner(owner);
   {
     std::lock_guard lock(handleLock_);
@@ -371,7 +373,7 @@ RESULT_PAIR CSocketContext::Connect(IAsyncIO* owner, const std::string& address,
   RESULT_PAIR failure;
   auto endpoint = MakeEndpoint(address.c_str(), port, failure);
   if (!endpoint) return failure;
-  CSocketLayer::Get().EnsureRunning();
+  if (!CSocketLayer::Get().EnsureRunning()) return NoWorkers();
   SetOwner(owner);
   auto record = std::make_unique<CONNECT_OPERATION>(owner, this, *endpoint);
   return PostConnect(record);

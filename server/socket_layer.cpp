@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "platform/thread_start.h"
 
 CSocketLayer& CSocketLayer::Get() {
   static CSocketLayer layer;
@@ -21,24 +22,31 @@ CSocketLayer::~CSocketLayer() {
   // records and with them the objects they keep alive.
 }
 
-void CSocketLayer::EnsureRunning() {
+bool CSocketLayer::EnsureRunning() {
   std::lock_guard lock(threadsLock_);
-  if (!threads_.empty()) return;
+  if (!threads_.empty()) return true;
   for (unsigned i = 0; i < kWorkerThreads; ++i) {
-    threads_.emplace_back([this] {
-      // A callback that throws must not end the process; the worker goes on with the next completion.
-      for (;;) {
-        try {
-          context_.run();
-          return;
-        } catch (const std::exception& error) {
-          platform::DebugOutput(std::string("socket completion failed: ") + error.what() + "\n");
-        } catch (...) {
-          platform::DebugOutput("socket completion failed\n");
-        }
-      }
-    });
+    std::thread worker;
+    const bool started = platform::StartThread(
+        worker,
+        [this] {
+          // A callback that throws must not end the process; the worker goes on with the next completion.
+          for (;;) {
+            try {
+              context_.run();
+              return;
+            } catch (const std::exception& error) {
+              platform::DebugOutput(std::string("socket completion failed: ") + error.what() + "\n");
+            } catch (...) {
+              platform::DebugOutput("socket completion failed\n");
+            }
+          }
+        },
+        "a worker of the socket layer");
+    if (!started) break;
+    threads_.push_back(std::move(worker));
   }
+  return !threads_.empty();
 }
 
 bool CSocketLayer::IsRunning() const {

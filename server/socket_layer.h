@@ -37,8 +37,8 @@ class CSocketLayer {
   CSocketLayer& operator=(const CSocketLayer&) = delete;
 
   asio::io_context& Context() { return context_; }
-  // Starts the worker threads once.
-  void EnsureRunning();
+  // Starts the worker threads once; false when the system gave none (which is reported).
+  bool EnsureRunning();
   bool IsRunning() const;
 
  private:

@@ -3,6 +3,7 @@
 #include <array>
 #include <asio.hpp>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "platform/debug_output.h"
@@ -65,7 +66,14 @@ std::unique_ptr<CHestraConnection> CHestraConnection::Connect(const std::string&
   asio::error_code ec;
   const asio::ip::address_v4 address = asio::ip::make_address_v4(host, ec);
   if (ec || port == 0) return nullptr;
-  auto state = std::make_unique<SOCKET_STATE>();
+  std::unique_ptr<SOCKET_STATE> state;
+  // The socket's event queue takes descriptors of its own, which may run out: no connection then.
+  try {
+    state = std::make_unique<SOCKET_STATE>();
+  } catch (const std::system_error& error) {
+    platform::DebugOutput("\ncontroller service: no socket for " + host + ": " + error.code().message() + "\n");
+    return nullptr;
+  }
   state->socket.open(asio::ip::tcp::v4(), ec);
   if (ec) return nullptr;
   std::optional<asio::error_code> result;

@@ -1,5 +1,7 @@
 #include "unitlib/screen_protect_worker.h"
 
+#include "platform/thread_start.h"
+
 namespace {
 
 constexpr const char* kAntiAging = "LCD_ANTIAGING";
@@ -12,7 +14,9 @@ constexpr std::int32_t kOsdWorkMode = 1;
 
 CScreenProtectWorker::CScreenProtectWorker(std::shared_ptr<IScreenProtectHost> host, CUBE_WALL& wall,
                                            AUTO_SCREEN_PROTECT plan, std::chrono::milliseconds second)
-    : host_(std::move(host)), wall_(wall), plan_(std::move(plan)), second_(second), thread_([this] { Work(); }) {}
+    : host_(std::move(host)), wall_(wall), plan_(std::move(plan)), second_(second) {
+  platform::StartThread(thread_, [this] { Work(); }, "the screen protection of a wall");
+}
 
 CScreenProtectWorker::~CScreenProtectWorker() { Stop(); }
 

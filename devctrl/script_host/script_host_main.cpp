@@ -1,10 +1,13 @@
-// The matrix-script process, zemb_script_host: the program starts one per matrix model (and one for each test
-// of the script dialog), with its own pid as the only argument and the link on descriptor 3, and ends it.
-// Here the script engine compiles the script and runs it on each switch; whatever a script does to it (a
-// crash of the compiler, a run that never ends) ends no more than this process. It ends by itself when the
-// link closes, and is killed when the program's thread that started it ends.
+// The matrix-script process, zemb_script_host: the program starts a few (about one per processor) and one for
+// each test of the script dialog, with its own pid as the only argument and the link on descriptor 3, and
+// ends them. Here the script engines compile the scripts of the models the program sends, one engine for
+// each model, and run them on each switch; whatever a script does to the process (a crash of the compiler, a
+// run that never ends) ends no more than this process. It ends by itself when the link closes, and is
+// killed when the program's thread that started it ends.
 #include <charconv>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -50,7 +53,8 @@ int main(int argc, char** argv) {
   platform::LimitHelperResources(kAddressSpaceBytes);
   if (!Send(EncodeHello())) return kLinkClosed;
 
-  CScriptSession session;
+  // The engine of each model whose last build worked: the program knows which it sent and which built.
+  std::map<SCRIPT_MODEL, std::unique_ptr<CScriptSession>> sessions;
   SCRIPT_FRAME kind{};
   std::vector<std::uint8_t> payload;
   bool malformed = false;
@@ -58,12 +62,24 @@ int main(int argc, char** argv) {
     if (kind == SCRIPT_FRAME::kBuild) {
       SCRIPT_BUILD_REQUEST request;
       if (!Decode(payload, request)) return kBadRequest;
-      const SCRIPT_BUILD_REPLY reply = session.Build(request, [] { Send(EncodeCompiled()); });
+      std::unique_ptr<CScriptSession>& session = sessions[request.model];
+      if (!session) session = std::make_unique<CScriptSession>();
+      SCRIPT_BUILD_REPLY reply =
+          session->Build(request, [sequence = request.sequence] { Send(EncodeCompiled(sequence)); });
+      reply.sequence = request.sequence;
+      if (reply.outcome != MATRIX_SCRIPT_OUTCOME::kDone) sessions.erase(request.model);
       if (!Send(Encode(reply))) return kLinkClosed;
     } else if (kind == SCRIPT_FRAME::kRun) {
       SCRIPT_RUN_REQUEST request;
       if (!Decode(payload, request)) return kBadRequest;
-      if (!Send(Encode(session.Run(request)))) return kLinkClosed;
+      const auto found = sessions.find(request.model);
+      SCRIPT_RUN_REPLY reply = found == sessions.end() ? CScriptSession::NotBuilt() : found->second->Run(request);
+      reply.sequence = request.sequence;
+      if (!Send(Encode(reply))) return kLinkClosed;
+    } else if (kind == SCRIPT_FRAME::kForget) {
+      SCRIPT_FORGET_REQUEST request;
+      if (!Decode(payload, request)) return kBadRequest;
+      sessions.erase(request.model);
     } else {
       return kBadRequest;
     }

@@ -173,12 +173,14 @@ MATRIX_SCRIPT_GLOBALS CScriptSession::ReadGlobals(std::vector<std::string>& note
   return globals;
 }
 
+SCRIPT_RUN_REPLY CScriptSession::NotBuilt() {
+  SCRIPT_RUN_REPLY reply;
+  reply.report = "\nThe script has not been built.\n";
+  return reply;
+}
+
 SCRIPT_RUN_REPLY CScriptSession::Run(const SCRIPT_RUN_REQUEST& request) {
-  if (!entry_) {
-    SCRIPT_RUN_REPLY reply;
-    reply.report = "\nThe script has not been built.\n";
-    return reply;
-  }
+  if (!entry_) return NotBuilt();
   const SESSION_THREAD_RELEASE release;
   return CountedWork<SCRIPT_RUN_REPLY>(*engine_, [&] { return RunCounted(request.routes); });
 }

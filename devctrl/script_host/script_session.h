@@ -1,7 +1,8 @@
 #pragma once
-// The work of the script process: one bounded engine that builds the script it is sent (compiling it, running
-// its global initialisers, reading its globals and finding its make_code) and runs make_code on the routes
-// of each switch. The texts it answers with are the ones the script runner writes to the debug output.
+// The work of the script process for one model: one bounded engine that builds the script it is sent
+// (compiling it, running its global initialisers, reading its globals and finding its make_code) and runs
+// make_code on the routes of each switch. The texts it answers with are the ones the script runner writes to
+// the debug output.
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,8 @@ class CScriptSession {
   SCRIPT_BUILD_REPLY Build(const SCRIPT_BUILD_REQUEST& request, const std::function<void()>& onCompiled);
   // Runs make_code of the last successful build; kFailed when there is none.
   SCRIPT_RUN_REPLY Run(const SCRIPT_RUN_REQUEST& request);
+  // The answer to a run of a model that has no build.
+  static SCRIPT_RUN_REPLY NotBuilt();
 
  private:
   struct SCRIPT_ENTRY;

@@ -22,15 +22,19 @@ MATRIX_SCRIPT_TRIAL::OUTCOME TrialOutcome(MATRIX_SCRIPT_OUTCOME outcome) {
   }
 }
 
+// The one script a trial's process holds.
+constexpr SCRIPT_MODEL kTrialScript = 1;
+
 // Builds the script in the process; the trial so far.
-MATRIX_SCRIPT_TRIAL BuildTrial(CMatrixScriptProcess& process, std::string_view script, MATRIX_SCRIPT_GLOBALS& globals) {
+MATRIX_SCRIPT_TRIAL BuildTrial(CMatrixScriptProcess& process, std::string_view script,
+                               const MATRIX_SCRIPT_LIMITS& limits, MATRIX_SCRIPT_GLOBALS& globals) {
   MATRIX_SCRIPT_TRIAL trial;
   std::string legacy;
   if (!WideToOem(legacy, script)) {
     trial.reason = "the script cannot be held in the legacy code page";
     return trial;
   }
-  const MATRIX_SCRIPT_BUILD built = process.Build(legacy);
+  const MATRIX_SCRIPT_BUILD built = process.Build(kTrialScript, legacy, limits);
   trial.outcome = TrialOutcome(built.outcome);
   trial.reason = built.failure;
   globals = built.globals;
@@ -40,9 +44,9 @@ MATRIX_SCRIPT_TRIAL BuildTrial(CMatrixScriptProcess& process, std::string_view s
 }  // namespace
 
 MATRIX_SCRIPT_TRIAL CompileScriptTrial(std::string_view script) {
-  CMatrixScriptProcess process(TrialLimits(kMatrixScriptTrialLimit));
+  CMatrixScriptProcess process;
   MATRIX_SCRIPT_GLOBALS globals;
-  return BuildTrial(process, script, globals);
+  return BuildTrial(process, script, TrialLimits(kMatrixScriptTrialLimit), globals);
 }
 
 bool CheckScriptCompiles(std::string_view script) {
@@ -51,11 +55,11 @@ bool CheckScriptCompiles(std::string_view script) {
 
 MATRIX_SCRIPT_TRIAL RunScriptTest(std::string_view script, std::uint32_t input, const std::vector<std::uint32_t>& outputs,
                                   std::chrono::milliseconds limit) {
-  CMatrixScriptProcess process(TrialLimits(limit));
+  CMatrixScriptProcess process;
   MATRIX_SCRIPT_GLOBALS globals;
-  MATRIX_SCRIPT_TRIAL trial = BuildTrial(process, script, globals);
+  MATRIX_SCRIPT_TRIAL trial = BuildTrial(process, script, TrialLimits(limit), globals);
   if (trial.outcome != MATRIX_SCRIPT_TRIAL::OUTCOME::kFinished) return trial;
-  const MATRIX_SCRIPT_RUN run = process.Run(SCRIPT_ROUTES{{input, outputs}});
+  const MATRIX_SCRIPT_RUN run = process.Run(kTrialScript, SCRIPT_ROUTES{{input, outputs}});
   trial.outcome = TrialOutcome(run.outcome);
   trial.reason = run.failure;
   if (!run.Ok()) return trial;

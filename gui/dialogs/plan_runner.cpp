@@ -1,12 +1,12 @@
 #include "gui/dialogs/plan_runner.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "gui/dialogs/dialog_services.h"
 #include "gui/dialogs/scene_apply.h"
+#include "platform/thread_start.h"
 
 namespace {
 
@@ -35,13 +35,7 @@ bool CPlanRunner::SetRunning(bool run) {
   run_ = run;
   changed_.notify_all();
   if (!run || thread_.joinable()) return true;
-  try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error& error) {
-    notifier_.DebugOutput(std::string("\nThe plan's runner could not start: ") + error.what() + "\n");
-    return false;
-  }
-  return true;
+  return platform::StartThread(thread_, [this] { Run(); }, "the plan's runner");
 }
 
 bool CPlanRunner::IsRunning() const {

@@ -1,7 +1,8 @@
 // The built zemb started on a store whose matrix scripts are long chains of operators, which would take the
 // script compiler minutes: the window comes up as with any store, and the debug log names each script's
-// model with the bound it goes beyond. A script the legacy code page cannot hold is named on the status line
-// and standard error as any script that is not used.
+// model with the bound it goes beyond (the scripts are built beside the window, at a bounded pace). A script
+// the legacy code page cannot hold is named on the status line and standard error as any script that is not
+// used.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -56,6 +57,10 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
   const fs::path errFile = temp.Path() / "stderr";
   const pid_t pid = zemb_process::SpawnZemb(work, data, {}, errFile);
   ASSERT_GT(pid, 0);
+  const auto named = [&](const std::string& err, const char* model) {
+    return err.find("The switch script of matrix model \"" + std::string(model) +
+                    "\" is not used (a statement of the script holds more than 64 operators)") != std::string::npos;
+  };
   // zemb catches the termination signals once its window is up.
   int status = 0;
   bool ended = false;
@@ -63,17 +68,12 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
     ended = waitpid(pid, &status, WNOHANG) == pid;
     return ended || zemb_process::CatchesTerminationSignals(pid);
   });
-  // The scripts are built beside the window: their names come once each build is refused.
-  const auto named = [&](const std::string& err, const char* model) {
-    return err.find("The switch script of matrix model \"" + std::string(model) +
-                    "\" is not used (a statement of the script holds more than 64 operators)") != std::string::npos;
-  };
-  if (shown && !ended) {
-    zemb_process::WaitUntil([&] {
-      const std::string err = test_support::ReadBytes(errFile);
-      return std::all_of(std::begin(chains), std::end(chains), [&](const auto& chain) { return named(err, chain.model); });
-    });
-  }
+  zemb_process::WaitUntil([&] {
+    const std::string err = test_support::ReadBytes(errFile);
+    ended = ended || waitpid(pid, &status, WNOHANG) == pid;
+    return ended ||
+           std::all_of(std::begin(chains), std::end(chains), [&](const auto& c) { return named(err, c.model); });
+  });
   if (!ended) {
     kill(pid, shown ? SIGTERM : SIGKILL);
     if (!zemb_process::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {

@@ -1,15 +1,22 @@
 #pragma once
 // Test doubles of the device-control tests: a comm port that records what it is given, the host services
 // (scripts by model, the offline switch, a debug log that keeps its reports, the program's end), a capture of
-// the debug output, the matrix scripts the schema seeds, and a matrix record of a model.
+// the debug output, the matrix scripts the schema seeds, a matrix record of a model, and the script processes
+// a test starts.
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/types.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,6 +25,7 @@
 #include "devctrl/comm_base.h"
 #include "devctrl/devctrl_host.h"
 #include "devctrl/matrix_commands.h"
+#include "devctrl/matrix_model_script.h"
 #include "platform/debug_output.h"
 #include "platform/stop_latch.h"
 #include "resources/schema_script.h"
@@ -62,11 +70,13 @@ class KeepingLog : public CDebugLog {
   std::string text;
 };
 
-// Installs host services for the test and puts the stand-ins back afterwards.
+// Installs host services for the test and puts the stand-ins back afterwards; the matrix models' scripts run
+// in script processes of a pool with the options given.
 class ScopedHost {
  public:
-  ScopedHost() {
+  explicit ScopedHost(MATRIX_SCRIPT_POOL_OPTIONS pool = {}) {
     DEVCTRL_HOST host;
+    host.scripts = std::make_shared<CMatrixModelScripts>(std::move(pool));
     host.log = log;
     host.isOffline = [offline = offline] { return offline->load(); };
     host.stop = stop;
@@ -154,6 +164,61 @@ inline LORQ_RESOURCE_PTR MatrixOfModel(const std::string& model, const std::stri
   matrix->ctrlstring = control;
   matrix->extra = std::move(extra);
   return matrix;
+}
+
+// A matrix script that counts its calls in a global and puts its name before the count.
+inline std::string CountingScript(const std::string& name) {
+  return "uint calls = 0;\nvoid make_code(const array<uint> &in inputs, const array<array<uint>> &in outputs, "
+         "string &out code) { code = '" + name + "' + (calls++); }\n";
+}
+
+// The processes this process has started that are running or not yet reaped.
+inline std::vector<pid_t> OwnChildren() {
+  std::vector<pid_t> children;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t pid = 0; list >> pid;) children.push_back(pid);
+  }
+  return children;
+}
+
+// The child started since before was taken; -1 when none came within a generous while.
+inline pid_t NewChild(const std::vector<pid_t>& before) {
+  const auto giveUp = Clock::now() + std::chrono::minutes(2);
+  while (Clock::now() < giveUp) {
+    for (const pid_t pid : OwnChildren()) {
+      if (std::find(before.begin(), before.end(), pid) == before.end()) return pid;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
+// Kills the process and waits until it is dead (a zombie, or gone); false when it did not die within a
+// generous while.
+inline bool KillAndWait(pid_t pid) {
+  if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
+  const auto giveUp = Clock::now() + std::chrono::minutes(2);
+  while (Clock::now() < giveUp) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && text.compare(close + 2, 1, "Z") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Waits a generous while for the condition; false when it never held.
+template <typename Condition>
+bool Eventually(Condition condition) {
+  const auto giveUp = Clock::now() + std::chrono::minutes(2);
+  while (!condition()) {
+    if (Clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 }  // namespace devctrl_test

@@ -2,9 +2,12 @@
 // the attach that asks for them; a switch waits for the build under way. A model whose script fails is named
 // with the reason in the debug output and on the status line, until its script works.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "bad_matrix_scripts.h"
@@ -102,23 +105,40 @@ TEST(MatrixModelScripts, ASwitchWaitsForTheBuildUnderWay) {
   EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes("W"));
 }
 
-TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatRanOutOfTimeIs) {
-  ScopedHost host;
-  DebugCapture debug;
+// A pool whose processes are of that program, trying again after failures the script did not cause at once
+// the first time and then after firstPause.
+MATRIX_SCRIPT_POOL_OPTIONS PoolOf(std::filesystem::path program, std::chrono::milliseconds firstPause = 0ms) {
+  MATRIX_SCRIPT_POOL_OPTIONS options;
+  options.program = std::move(program);
+  options.retryFirst = firstPause;
+  return options;
+}
+
+TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatFailedForAnotherReasonIs) {
   DEFAULT_CONTROLLER_OPTIONS options;
-  // Only the endless initialiser meets a bound: the crash must not meet the compiling bound on a busy machine.
+  // Only the endless initialiser meets a bound, by using up its processor time: the crash must not meet the
+  // compiling bound on a busy machine.
   options.scriptLimits.buildTime = std::chrono::minutes(2);
   options.scriptLimits.runTime = 300ms;
+  options.scriptLimits.wallFactor = 1000;
+  const std::string good = MakeCode("code = 'A';");
   const struct {
     const char* model;
     std::string script;
+    MATRIX_SCRIPT_POOL_OPTIONS pool;
     std::size_t builds;  // after the attach and three stores of the same text
   } cases[] = {
-      {"Faulty", MakeCode("code = 'A' +;"), 1},
-      {"Crashing", "class " + std::string(100, 'C') + " {}" + MakeCode("code = 'A';"), 1},
-      {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"), 4},
+      {"Faulty", MakeCode("code = 'A' +;"), {}, 1},
+      {"Crashing", "class " + std::string(100, 'C') + " {}" + good, {}, 1},
+      {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + good, {}, 1},
+      // The script process could not be started: tried again each time, and only once after the first
+      // failure when the pause after it is long.
+      {"Unstarted", good, PoolOf("/nonexistent/zemb_script_host"), 4},
+      {"Paused", good, PoolOf("/nonexistent/zemb_script_host", std::chrono::hours(1)), 2},
   };
   for (const auto& c : cases) {
+    ScopedHost host(c.pool);
+    DebugCapture debug;
     host.SetScript(c.model, c.script);
     CDefaultController controller(options);
     controller.Attach(ModelMatrix(1, c.model, "UDP://127.0.0.1:9"));
@@ -139,8 +159,9 @@ TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWo
   DebugCapture debug;
   test_support::DeviceNoticeCapture notices;
   DEFAULT_CONTROLLER_OPTIONS options;
-  // Long enough for the switches that end, however busy the machine.
+  // Long enough for the switches that end, however busy the machine; the one that does not end uses it up.
   options.scriptLimits.runTime = 2000ms;
+  options.scriptLimits.wallFactor = 1000;
   const auto notice = [](DeviceFault fault, const std::string& detail) {
     return platform::DEVICE_NOTICE{DeviceKind::kMatrixModel, "Flaky", "", fault, detail};
   };
@@ -167,6 +188,271 @@ TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWo
   }
   // The model's matrices are gone: so is its line, without a word of working.
   EXPECT_EQ(notices.Take(), std::vector{notice(DeviceFault::kNoLongerDriven, "")});
+}
+
+platform::DEVICE_NOTICE ModelNotice(const std::string& model, DeviceFault fault, const std::string& detail) {
+  return {DeviceKind::kMatrixModel, model, "", fault, detail};
+}
+
+using devctrl_test::CountingScript;
+
+// The datagrams the simulator received, as texts.
+std::vector<std::string> Datagrams(const sim::MatrixUdpSimulator& matrix) {
+  std::vector<std::string> datagrams;
+  for (const auto& frame : matrix.Log().Frames()) datagrams.emplace_back(frame.bytes.begin(), frame.bytes.end());
+  return datagrams;
+}
+
+TEST(MatrixModelScripts, ASwitchAfterTheProcessWasEndedBuildsTheScriptAgainInANewOne) {
+  ScopedHost host;
+  host.SetScript("Counting",
+                 "uint calls = 0;" + MakeCode("if (inputs[0] == 9) while (true) {} code = 'n' + (calls++);"));
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.runTime = 300ms;
+  options.scriptLimits.wallFactor = 1000;
+  sim::MatrixUdpSimulator matrix;
+  CDefaultController controller(options);
+  controller.Attach(ModelMatrix(1, "Counting", matrix.ControlString()));
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  controller.Switch({{9, {2}}}, 0, nullptr);  // runs out of its time: its process is ended
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(3, 60s));
+  // The globals start again with the new process.
+  EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"n0", "n1", "n0"}));
+}
+
+TEST(MatrixModelScripts, AProcessKilledWhileItWaitsCostsNoSwitch) {
+  ScopedHost host;
+  host.SetScript("Idle", CountingScript("i"));
+  DebugCapture debug;
+  test_support::DeviceNoticeCapture notices;
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController controller;
+  controller.Attach(ModelMatrix(1, "Idle", matrix.ControlString()));
+  ASSERT_TRUE(controller.ScriptReady());
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(devctrl_test::KillAndWait(devctrl_test::NewChild(before)));
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(2, 60s));
+  EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"i0", "i0"}));
+  EXPECT_NE(debug.Text().find("The script process ended while it waited (the script process died with signal 9 "
+                              "(Killed))"),
+            std::string::npos)
+      << debug.Text();
+  EXPECT_EQ(notices.Take(), std::vector<platform::DEVICE_NOTICE>{}) << "nothing failed";
+}
+
+TEST(MatrixModelScripts, AProcessKilledDuringItsBuildIsBuiltAgainAtTheNextSwitch) {
+  ScopedHost host;
+  // The build takes two seconds of its initialiser: long enough to be killed in.
+  host.SetScript("Killed", "uint Wait() { uint start = GetSystemTime(); while (GetSystemTime() - start < 2000) {} "
+                           "return 0; } uint waited = Wait();" + MakeCode("code = 'K';"));
+  test_support::DeviceNoticeCapture notices;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.runTime = std::chrono::minutes(2);
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController controller(options);
+  controller.Attach(ModelMatrix(1, "Killed", matrix.ControlString()));
+  ASSERT_TRUE(devctrl_test::KillAndWait(devctrl_test::NewChild(before)));
+  EXPECT_FALSE(controller.ScriptReady());
+  EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Killed", DeviceFault::kScriptNotUsed,
+                                                    "the script process died with signal 9 (Killed) (tried again at a "
+                                                    "later switch)")});
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(1, 60s));
+  EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes("K"));
+  EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Killed", DeviceFault::kNone, "")});
+}
+
+TEST(MatrixModelScripts, AProcessStoppedDuringItsBuildIsEndedByTheClockAndBuiltAgainAtTheNextSwitch) {
+  ScopedHost host;
+  host.SetScript("Stopped", "uint Wait() { uint start = GetSystemTime(); while (GetSystemTime() - start < 500) {} "
+                            "return 0; } uint waited = Wait();" + MakeCode("code = 'S';"));
+  test_support::DeviceNoticeCapture notices;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.runTime = 3s;  // a stopped process uses no processor time: only the clock ends it
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController controller(options);
+  controller.Attach(ModelMatrix(1, "Stopped", matrix.ControlString()));
+  const pid_t child = devctrl_test::NewChild(before);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::kill(child, SIGSTOP), 0);
+  EXPECT_FALSE(controller.ScriptReady());
+  const auto told = notices.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].fault, DeviceFault::kScriptNotUsed);
+  EXPECT_TRUE(told[0].detail.ends_with("(tried again at a later switch)")) << told[0].detail;
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(1, 60s));
+  EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes("S"));
+  EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Stopped", DeviceFault::kNone, "")});
+}
+
+TEST(MatrixModelScripts, AScriptProcessThatCouldNotBeStartedIsUsedAtTheNextSwitchOnceItIsThere) {
+  test_support::TempFolder temp;
+  const std::filesystem::path program = temp.Path() / "zemb_script_host";
+  ScopedHost host(PoolOf(program, std::chrono::hours(1)));
+  host.SetScript("Later", MakeCode("code = 'L';"));
+  sim::MatrixUdpSimulator matrix;
+  CDefaultController controller;
+  controller.Attach(ModelMatrix(1, "Later", matrix.ControlString()));
+  EXPECT_FALSE(controller.ScriptReady());
+  std::filesystem::create_symlink(MatrixScriptHostProgram(), program);
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(1, 60s));
+  EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes("L"));
+}
+
+TEST(MatrixModelScripts, AScriptProcessThatKeepsFailingIsNotStartedForEverySwitch) {
+  ScopedHost host(PoolOf("/nonexistent/zemb_script_host", std::chrono::hours(1)));
+  host.SetScript("Failing", MakeCode("code = 'F';"));
+  DebugCapture debug;
+  CDefaultController controller;
+  controller.Attach(ModelMatrix(1, "Failing", "UDP://127.0.0.1:9"));
+  for (int i = 0; i < 5; ++i) controller.Switch({{1, {2}}}, 0, nullptr);
+  // The attach's build, and one more at the first switch; the others wait for the pause.
+  EXPECT_EQ(Occurrences(debug.Text(), "The switch script of matrix model \"Failing\" is not used for now"), 2u)
+      << debug.Text();
+  EXPECT_EQ(Occurrences(debug.Text(), "The script could not be run: the script process /nonexistent/zemb_script_host "
+                                      "could not be started"),
+            5u)
+      << debug.Text();
+}
+
+TEST(MatrixModelScripts, ASwitchWaitsForAHelloNoLongerThanForARun) {
+  test_support::TempFolder temp;
+  // The real script process first; once it is killed, one that never says hello in its place.
+  const std::filesystem::path program = temp.Path() / "script_host_silent";
+  std::filesystem::create_symlink(MatrixScriptHostProgram(), program);
+  ScopedHost host(PoolOf(program));
+  host.SetScript("Mute", MakeCode("code = 'M';"));
+  test_support::DeviceNoticeCapture notices;
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController controller;  // a run may take 1000 ms of processor time, 2000 ms on the clock
+  controller.Attach(ModelMatrix(1, "Mute", matrix.ControlString()));
+  ASSERT_TRUE(controller.ScriptReady());
+  ASSERT_TRUE(devctrl_test::KillAndWait(devctrl_test::NewChild(before)));
+  std::filesystem::remove(program);
+  std::filesystem::create_symlink(ZEMB_FAKE_SCRIPT_HOST, program);
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Mute", DeviceFault::kScriptNotUsed,
+                                                    "the script process did not start within 2000 ms (tried again at "
+                                                    "a later switch)")});
+  EXPECT_TRUE(matrix.Log().Frames().empty());
+}
+
+TEST(MatrixModelScripts, AStartForAnotherModelIsCutShortForASwitchThatWaitsBehindIt) {
+  test_support::TempFolder temp;
+  // A process that never says hello: the build of another model waits for it when the switch comes.
+  const std::filesystem::path program = temp.Path() / "script_host_silent";
+  std::filesystem::create_symlink(ZEMB_FAKE_SCRIPT_HOST, program);
+  MATRIX_SCRIPT_POOL_OPTIONS pool = PoolOf(program);
+  pool.lanes = 1;
+  ScopedHost host(pool);
+  host.SetScript("Background", MakeCode("code = 'B';"));
+  host.SetScript("Waiting", MakeCode("code = 'W';"));
+  test_support::DeviceNoticeCapture notices;
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController background;  // a switch waits 2000 ms for a hello; a start no one waits for, 10 s
+  background.Attach(ModelMatrix(1, "Background", "UDP://127.0.0.1:9"));
+  ASSERT_GT(devctrl_test::NewChild(before), 0);
+  CDefaultController waiting;
+  waiting.Attach(ModelMatrix(2, "Waiting", matrix.ControlString()));
+  waiting.Switch({{1, {2}}}, 0, nullptr);
+  // The start under way ended when the switch had waited a run's time, and the switch started no other.
+  const std::string hurried =
+      "the script process did not start within the time a switch waits for it (tried again at a later switch)";
+  std::set<std::pair<std::string, std::string>> told;
+  for (const auto& notice : notices.Take()) {
+    EXPECT_EQ(notice.fault, DeviceFault::kScriptNotUsed) << notice.detail;
+    told.emplace(notice.oid, notice.detail);
+  }
+  EXPECT_EQ(told, (std::set<std::pair<std::string, std::string>>{{"Background", hurried}, {"Waiting", hurried}}));
+  EXPECT_TRUE(matrix.Log().Frames().empty());
+}
+
+TEST(MatrixModelScripts, ManyModelsShareAFewProcessesAndThreadsAndEachSwitchesWithItsOwnScript) {
+  MATRIX_SCRIPT_POOL_OPTIONS pool;
+  pool.lanes = 2;
+  pool.enginesPerProcess = 3;
+  ScopedHost host(pool);
+  sim::MatrixUdpSimulator matrix;
+  const auto threads = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator());
+  };
+  const auto children = devctrl_test::OwnChildren().size();
+  const auto threadsBefore = threads();
+  constexpr int kModels = 40;
+  std::vector<std::unique_ptr<CDefaultController>> controllers;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kModels; ++i) {
+    const std::string model = "Model " + std::to_string(i);
+    host.SetScript(model, CountingScript(std::to_string(i) + ":"));
+    controllers.push_back(std::make_unique<CDefaultController>());
+    controllers.back()->Attach(ModelMatrix(i, model, matrix.ControlString()));
+  }
+  // Twice round: the engines that made room for others' are built again, their globals anew.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < kModels; ++i) {
+      controllers[static_cast<std::size_t>(i)]->Switch({{1, {2}}}, 0, nullptr);
+      expected.push_back(std::to_string(i) + ":0");
+    }
+  }
+  ASSERT_TRUE(matrix.Log().WaitForFrames(expected.size(), 60s));
+  EXPECT_EQ(Datagrams(matrix), expected);
+  EXPECT_LE(devctrl_test::OwnChildren().size(), children + 2);
+  EXPECT_LE(threads(), threadsBefore + 2);
+}
+
+TEST(MatrixModelScripts, ASwitchIsServedBeforeTheBuildsOfOtherModelsAskedBeforeIt) {
+  MATRIX_SCRIPT_POOL_OPTIONS pool;
+  pool.lanes = 1;
+  ScopedHost host(pool);
+  DebugCapture debug;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.runTime = std::chrono::minutes(2);
+  // Each slow build takes 300 ms of its initialiser and then fails, which the debug output tells.
+  constexpr int kSlow = 5;
+  std::vector<std::unique_ptr<CDefaultController>> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    const std::string model = "Slow " + std::to_string(i);
+    host.SetScript(model, "uint Wait() { uint start = GetSystemTime(); while (GetSystemTime() - start < 300) {} "
+                          "return 0; } uint waited = Wait();");
+    slow.push_back(std::make_unique<CDefaultController>(options));
+    slow.back()->Attach(ModelMatrix(i, model, "UDP://127.0.0.1:9"));
+  }
+  host.SetScript("Quick", MakeCode("code = 'Q';"));
+  sim::MatrixUdpSimulator matrix;
+  CDefaultController quick(options);
+  quick.Attach(ModelMatrix(9, "Quick", matrix.ControlString()));
+  quick.Switch({{1, {2}}}, 0, nullptr);
+  // At most the build under way when the switch came went first.
+  EXPECT_LE(Occurrences(debug.Text(), "it has no make_code"), 1u) << debug.Text();
+  ASSERT_TRUE(matrix.Log().WaitForFrames(1, 60s));
+  for (const auto& controller : slow) EXPECT_FALSE(controller->ScriptReady());
+  EXPECT_EQ(Occurrences(debug.Text(), "it has no make_code"), static_cast<std::size_t>(kSlow));
+}
+
+TEST(MatrixModelScripts, AnIdleProcessIsEndedAndTheNextSwitchStartsAnother) {
+  MATRIX_SCRIPT_POOL_OPTIONS pool;
+  pool.idleEnd = 50ms;
+  ScopedHost host(pool);
+  host.SetScript("Resting", CountingScript("r"));
+  sim::MatrixUdpSimulator matrix;
+  const auto before = devctrl_test::OwnChildren();
+  CDefaultController controller;
+  controller.Attach(ModelMatrix(1, "Resting", matrix.ControlString()));
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  EXPECT_TRUE(devctrl_test::Eventually([&] { return devctrl_test::OwnChildren() == before; }));
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(2, 60s));
+  EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"r0", "r0"}));
 }
 
 }  // namespace

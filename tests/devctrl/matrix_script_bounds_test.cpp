@@ -277,6 +277,8 @@ TEST(BoundedScriptController, AScriptThatCannotBeUsedIsReportedWithTheMatrixMode
     DebugCapture debug;
     DEFAULT_CONTROLLER_OPTIONS options;
     options.scriptLimits.runTime = c.runTime;
+    // Only the script's own processor time ends it, however busy the machine.
+    options.scriptLimits.wallFactor = 1000;
     CDefaultController controller(options);
     auto matrix = std::make_shared<MATRIX_RESOURCE>();
     matrix->oid = "ZEMB_MATRIX.m";

@@ -13,6 +13,8 @@ std::span<const std::uint8_t> Payload(const std::vector<std::uint8_t>& frame) {
 // Every limit differs from its default and from the others, so that one read into the wrong field shows.
 TEST(MatrixScriptMessages, ABuildRequestCarriesEveryLimitAndTheScriptWhole) {
   SCRIPT_BUILD_REQUEST sent;
+  sent.sequence = 0xA1B2C3D4;
+  sent.model = 0x0F0E0D0C;
   // The times are the program's and are not sent: they stay at their defaults on both sides.
   sent.limits.maxRepeat = -3;
   sent.limits.maxCmdDelayMs = 11;
@@ -32,6 +34,8 @@ TEST(MatrixScriptMessages, ABuildRequestCarriesEveryLimitAndTheScriptWhole) {
   const std::vector<std::uint8_t> frame = Encode(sent);
   SCRIPT_BUILD_REQUEST received;
   ASSERT_TRUE(Decode(Payload(frame), received));
+  EXPECT_EQ(received.sequence, sent.sequence);
+  EXPECT_EQ(received.model, sent.model);
   EXPECT_EQ(received.limits, sent.limits);
   EXPECT_EQ(received.script, sent.script);
 

@@ -8,6 +8,7 @@
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
+#include "placed_records.h"
 #include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
 #include "server/resource_mgr.h"
@@ -27,7 +28,7 @@ constexpr int kUnitWidth = 1920, kUnitHeight = 1080;
 constexpr std::int32_t kPlanDelayMs = 10000;
 
 // A record and the group it is stored in.
-using PLACED_RECORD = std::pair<std::string, LORQ_RESOURCE_PTR>;
+using placed_records::PLACED_RECORD;
 
 std::string SignalOid(std::size_t index) { return "ZEMB_SIGNAL.example" + std::to_string(index + 1); }
 std::string SceneOid(std::size_t index) { return "ZEMB_SCENE.example" + std::to_string(index + 1); }
@@ -108,27 +109,6 @@ std::vector<PLACED_RECORD> Records(const std::string& matrixControl) {
   return records;
 }
 
-// Adds the records in one transaction; what went wrong, or empty.
-std::string StoreAll(const fs::path& file, const std::vector<PLACED_RECORD>& records) {
-  const std::string path = file.string();
-  const auto provider = CResDB::CreateBuiltIn(&path);
-  if (!provider) return "the store " + path + " cannot be opened";
-  const RESDB_PROVIDER_TABLE& table = provider->Table();
-  RESDB_PROVIDER_TABLE::Db db = table.ResDBOpenConnection();
-  if (!db) return "the store " + path + " gives no connection";
-  std::string error;
-  for (const auto& [group, record] : records) {
-    RESULT_PAIR result;
-    table.ResDBAddRes(db, kLocalAdminOid, group, record, result);
-    if (result.Failed()) {
-      error = "storing " + record->oid + " failed with code " + std::to_string(result.code);
-      break;
-    }
-  }
-  if (table.ResDBCloseConnection(db).Failed() && error.empty()) error = "the store " + path + " cannot be written";
-  return error;
-}
-
 }  // namespace
 
 const std::vector<EXAMPLE_GROUP>& SignalGroups() {
@@ -148,7 +128,7 @@ std::string MakeExampleStore(const fs::path& file, const std::string& matrixCont
   if (fs::exists(file, ec)) return file.string() + " is there already";
   const resdb::SchemaCreationResult created = resdb::CreateResourceDatabase(file, kDefaultAdminPassword);
   if (created.outcome != resdb::SchemaCreation::kCreated) return "the store cannot be created: " + created.error;
-  std::string error = StoreAll(file, Records(matrixControl));
+  std::string error = placed_records::StoreAll(file, Records(matrixControl));
   if (!error.empty()) fs::remove(file, ec);
   return error;
 }

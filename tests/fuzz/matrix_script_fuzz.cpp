@@ -26,11 +26,13 @@ void Check(bool held) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static CMatrixScriptProcess process(FuzzLimits(), ZEMB_SCRIPT_HOST);
-  const MATRIX_SCRIPT_BUILD built = process.Build(std::string_view(reinterpret_cast<const char*>(data), size));
+  static CMatrixScriptProcess process(ZEMB_SCRIPT_HOST);
+  constexpr SCRIPT_MODEL kModel = 1;
+  const MATRIX_SCRIPT_BUILD built =
+      process.Build(kModel, std::string_view(reinterpret_cast<const char*>(data), size), FuzzLimits());
   Check(built.Ok() == built.failure.empty());
   if (!built.Ok()) return 0;
-  const MATRIX_SCRIPT_RUN run = process.Run(SWITCH_ROUTES{{1, {2, 3}}});
+  const MATRIX_SCRIPT_RUN run = process.Run(kModel, SWITCH_ROUTES{{1, {2, 3}}});
   Check(run.Ok() ? run.code.size() <= FuzzLimits().maxCodeBytes : !run.failure.empty() && run.code.empty());
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,13 @@ bool IsOwnChild(pid_t pid) {
   return parent == getpid();
 }
 
+// Whether something came on the child's link within a generous while.
+bool WaitUntilLoud(const ChildProcess& child) {
+  const auto giveUp = std::chrono::steady_clock::now() + 120s;
+  while (child.Silent() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(10ms);
+  return !child.Silent();
+}
+
 TEST(ChildProcess, BytesGoBothWaysAndTheChildGetsNoOtherDescriptorOfThisProcess) {
   std::signal(SIGPIPE, SIG_DFL);  // a write to a dead child must not raise it
   // Open without close-on-exec, as a serial port or a library's file may be.
@@ -79,6 +87,7 @@ TEST(ChildProcess, BytesGoBothWaysAndTheChildGetsNoOtherDescriptorOfThisProcess)
 
   const pid_t pid = echo.Pid();
   EXPECT_EQ(echo.End(), "died with signal 9 (Killed)");
+  EXPECT_FALSE(echo.DiedOfFault()) << "killed from outside";
   EXPECT_FALSE(IsOwnChild(pid)) << "reaped";
   // Once ended, the link answers at once.
   std::uint8_t byte = 1;
@@ -90,9 +99,10 @@ TEST(ChildProcess, AChildThatDiesEndsTheReadAndSaysHowItEnded) {
   const struct {
     const char* mode;
     const char* ending;
+    bool fault;
   } cases[] = {
-      {"crash", "died with signal 4 (Illegal instruction)"},
-      {"exit3", "exited with code 3"},
+      {"crash", "died with signal 4 (Illegal instruction)", true},
+      {"exit3", "exited with code 3", false},
   };
   for (const auto& c : cases) {
     ChildProcess child = Fixture(c.mode);
@@ -105,6 +115,7 @@ TEST(ChildProcess, AChildThatDiesEndsTheReadAndSaysHowItEnded) {
     }
     EXPECT_EQ(written, ChildIo::kEnded) << c.mode;
     EXPECT_EQ(child.End(), c.ending) << c.mode;
+    EXPECT_EQ(child.DiedOfFault(), c.fault) << c.mode;
   }
 }
 
@@ -119,6 +130,51 @@ TEST(ChildProcess, AChildThatHangsMeetsTheDeadlineAndEvenADeafOneIsEnded) {
   const pid_t pid = deaf.Pid();
   EXPECT_EQ(deaf.End(), "died with signal 9 (Killed)");
   EXPECT_FALSE(IsOwnChild(pid));
+}
+
+TEST(ChildProcess, TheEndGraceHoldsWhileTheChildKeepsWriting) {
+  pid_t pid = -1;
+  std::atomic<bool> ended = false;
+  std::thread ending([&] {
+    {
+      ChildProcess chatter = Fixture("chatter");
+      std::uint8_t byte = 1;
+      ASSERT_EQ(chatter.Read({&byte, 1}, ChildProcess::Clock::now() + 60s), ChildIo::kDone);
+      pid = chatter.Pid();
+    }
+    ended = true;
+  });
+  // Without its deadline the close would read for as long as the child writes: for ever.
+  const auto giveUp = std::chrono::steady_clock::now() + 120s;
+  while (!ended && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(ended) << "the child was still being read";
+  if (!ended && pid > 0) ::kill(pid, SIGKILL);
+  ending.join();
+  EXPECT_FALSE(IsOwnChild(pid)) << "killed and reaped";
+}
+
+TEST(ChildProcess, ASilentChildHasNothingOnItsLinkAndItsProcessorTimeCounts) {
+  ChildProcess spinning = Fixture("spin");
+  ASSERT_EQ(ReadLine(spinning), "spinning");
+  EXPECT_TRUE(spinning.Silent());
+  const auto before = spinning.ProcessorTime();
+  ASSERT_TRUE(before.has_value());
+  // However busy the machine, a spinning child's processor time grows.
+  const auto giveUp = std::chrono::steady_clock::now() + 120s;
+  while (spinning.ProcessorTime().value_or(0ns) <= *before + 10ms && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_GT(spinning.ProcessorTime().value_or(0ns), *before + 10ms);
+  spinning.End();
+
+  // A child that died, or that wrote what nobody asked for, is no longer silent.
+  ChildProcess exiting = Fixture("exit3");
+  EXPECT_TRUE(WaitUntilLoud(exiting));
+  EXPECT_FALSE(exiting.HasBytes()) << "only the end waits";
+  ChildProcess writing = Fixture("fds");
+  EXPECT_TRUE(WaitUntilLoud(writing));
+  EXPECT_TRUE(writing.HasBytes());
+  writing.End();
 }
 
 TEST(ChildProcess, ACancelFromAnotherThreadEndsTheWaitAndEveryLaterOne) {

@@ -215,7 +215,8 @@ struct MatrixUdpSimulator::STATE {
 
   void Receive() {
     socket.async_receive_from(asio::buffer(buffer), sender, [this](const asio::error_code& ec, std::size_t n) {
-      if (ec == asio::error::operation_aborted) return;
+      // A datagram taken before the socket closed comes after the close: no more reading then.
+      if (ec == asio::error::operation_aborted || !socket.is_open()) return;
       if (!ec) log.Add({Clock::now(), std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n)});
       Receive();
     });

@@ -28,6 +28,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -309,10 +311,11 @@ void StartWalk() {
 }
 Q_COREAPP_STARTUP_FUNCTION(StartWalk)
 
-// From the program's first moment, before Qt says anything.
+// From the program's first moment, before Qt says anything; only in zemb, not in the processes it starts (its
+// script processes inherit the preload), which would empty the report.
 __attribute__((constructor)) void OpenWalkReport() {
   const char* path = std::getenv("ZEMB_WALK_REPORT");
-  if (!path) return;
+  if (!path || std::string_view(program_invocation_short_name) != "zemb") return;
   report = std::fopen(path, "w");
   previousHandler = qInstallMessageHandler(RecordQtMessage);
 }

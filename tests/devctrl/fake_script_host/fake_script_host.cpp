@@ -1,11 +1,15 @@
-// A script process that misbehaves as the script it is sent asks: it crashes, hangs, ignores SIGTERM, answers
-// garbage, a frame too long or half a frame, closes its link and lives on, or writes on standard output
-// before it answers. "ok:" builds, and what follows says how the runs go. Started as the real one is.
+// A script process that misbehaves as the script it is sent asks: it crashes, hangs, spins, stops itself,
+// ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn, an answer twice,
+// values beyond the limits, closes its link and lives on, or writes on standard output before it answers.
+// "ok:" builds, and what follows says how that model's runs go. Started as the real one is; started under a
+// name that ends in "_silent" it never says hello.
 #include <signal.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +26,11 @@ bool Send(const std::vector<std::uint8_t>& bytes) { return platform::WriteToPare
 void Misbehave(std::string_view mode) {
   if (mode == "crash") __builtin_trap();  // SIGILL, which the sanitizers leave alone
   if (mode == "hang") helper_program::Hang();
+  if (mode == "spin") {
+    for (;;) asm volatile("" ::: "memory");
+  }
+  if (mode == "stop") raise(SIGSTOP);
+  if (mode == "killed") raise(SIGKILL);
   if (mode == "ignore-term") {
     signal(SIGTERM, SIG_IGN);
     helper_program::Hang();
@@ -55,6 +64,33 @@ void Misbehave(std::string_view mode) {
   }
 }
 
+// A build that worked, with one of its globals beyond the limits when the mode names it.
+SCRIPT_BUILD_REPLY Built(std::string_view beyond) {
+  SCRIPT_BUILD_REPLY reply;
+  reply.outcome = MATRIX_SCRIPT_OUTCOME::kDone;
+  reply.globals.sp = "|";
+  if (beyond == "repeat") reply.globals.repeat = std::numeric_limits<std::int32_t>::max();
+  if (beyond == "pause") reply.globals.cmdDelayMs = std::numeric_limits<std::uint32_t>::max();
+  if (beyond == "delay") reply.globals.switchDelayMs = 10001;
+  if (beyond == "separator") reply.globals.sp = std::string(2 << 20, '|');
+  if (beyond == "failure") reply.failure = "built, and yet not";
+  return reply;
+}
+
+SCRIPT_RUN_REPLY Ran(std::uint32_t sequence, std::string_view mode) {
+  SCRIPT_RUN_REPLY reply;
+  reply.sequence = sequence;
+  reply.outcome = MATRIX_SCRIPT_OUTCOME::kDone;
+  reply.code = "A|B";
+  if (mode == "long-code") reply.code = std::string((1 << 20) + 1, 'L');
+  if (mode == "ended") reply.outcome = MATRIX_SCRIPT_OUTCOME::kEnded;
+  if (mode == "failed-code") {
+    reply.outcome = MATRIX_SCRIPT_OUTCOME::kException;
+    reply.report = "The script ended with an exception.\n";
+  }
+  return reply;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,8 +99,9 @@ int main(int argc, char** argv) {
   std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), parent);
   if (!platform::TieToParent(parent)) return 3;
   platform::CloseDescriptorsFrom(platform::kParentLinkFd + 1);
+  if (std::string_view(argv[0]).ends_with("_silent")) helper_program::Hang();
   Send(EncodeHello());
-  std::string runMode;
+  std::map<SCRIPT_MODEL, std::string> runModes;
   for (;;) {
     std::uint8_t header[kScriptFrameHeaderBytes];
     if (!platform::ReadFromParent(header)) return 0;
@@ -79,21 +116,34 @@ int main(int argc, char** argv) {
       const std::string_view script = request.script;
       SCRIPT_BUILD_REPLY reply;
       if (script.starts_with("ok:")) {
-        runMode = script.substr(3);
-        reply.outcome = MATRIX_SCRIPT_OUTCOME::kDone;
-        reply.globals.sp = "|";
+        runModes[request.model] = script.substr(3);
+        reply = Built({});
+      } else if (script.starts_with("beyond:")) {
+        reply = Built(script.substr(7));
       } else {
         Misbehave(script);
         reply.failure = "not built";
       }
-      Send(EncodeCompiled());
+      reply.sequence = request.sequence;
+      Send(EncodeCompiled(request.sequence));
       Send(Encode(reply));
     } else if (frame->kind == SCRIPT_FRAME::kRun) {
-      Misbehave(runMode);
-      SCRIPT_RUN_REPLY reply;
-      reply.outcome = MATRIX_SCRIPT_OUTCOME::kDone;
-      reply.code = "A|B";
-      Send(Encode(reply));
+      SCRIPT_RUN_REQUEST request;
+      if (!Decode(payload, request)) return 4;
+      const std::string& mode = runModes[request.model];
+      Misbehave(mode);
+      std::vector<std::uint8_t> answer = Encode(Ran(request.sequence, mode));
+      // An answer to an earlier request first; or the answer twice, in one write so that both are there at once.
+      if (mode == "stale") answer = Encode(Ran(request.sequence - 1, mode));
+      if (mode == "twice" || mode == "stale") {
+        const std::vector<std::uint8_t> again = Encode(Ran(request.sequence, mode));
+        answer.insert(answer.end(), again.begin(), again.end());
+      }
+      Send(answer);
+    } else if (frame->kind == SCRIPT_FRAME::kForget) {
+      SCRIPT_FORGET_REQUEST request;
+      if (!Decode(payload, request)) return 4;
+      runModes.erase(request.model);
     } else {
       return 4;
     }

@@ -1,0 +1,119 @@
+// The built zemb on an installation of a thousand matrices, each of a matrix model of its own, started under
+// the common limit of 1,024 open descriptors (soft and hard): the window comes up, the scene that switches
+// every matrix once gets every model's bytes onto the matrices' line, and a termination signal ends it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "many_models_store.h"
+#include "sim/serial_unit_sim.h"
+#include "test_support.h"
+#include "zemb_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kModels = 1000;
+constexpr int kMatrixCom = 61;
+constexpr int kUnitCom = 62;
+constexpr rlim_t kDescriptorLimit = 1024;
+
+// Starts zemb as zemb_process::Spawn does, with its descriptors limited (soft and hard) as "ulimit -n" limits
+// them. The pid, or -1.
+pid_t SpawnWithDescriptorLimit(const std::vector<std::string>& env, const fs::path& errFile, rlim_t limit) {
+  std::string program = ZEMB_EXE;
+  std::vector<std::string> envStore = env;
+  std::vector<char*> argv{program.data(), nullptr}, envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (err < 0 || out < 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only what is safe after a fork in a process with threads.
+    const rlimit limited{limit, limit};
+    if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::setrlimit(RLIMIT_NOFILE, &limited) != 0) ::_exit(126);
+    ::close_range(3, ~0U, 0);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(err);
+  ::close(out);
+  return pid;
+}
+
+TEST(ZembManyModels, AThousandModelsUnderTheCommonDescriptorLimitComeUpSwitchEachAndEnd) {
+  test_support::TempFolder temp;
+  const fs::path work = zemb_process::MakeRunFolders(temp.Path());
+  const fs::path data = temp.Path() / "data";
+  ASSERT_EQ(many_models::MakeStore(work / "Resource.db", kModels, many_models::SerialLink(kMatrixCom), kUnitCom), "");
+  sim::SerialUnitSimulator matrices;
+  sim::SerialUnitSimulator units;
+  const fs::path walk = temp.Path() / "walk.txt", report = temp.Path() / "report.txt", errFile = temp.Path() / "stderr";
+  test_support::WriteBytes(walk, std::string("tab leftTabs 场景\ndclick sceneTree ") + many_models::kSceneName + "\n");
+  const std::vector<std::string> settings = {
+      "QT_QPA_PLATFORM=offscreen",
+      "ZEMB_WORK_DIR=" + work.string(),
+      "ZEMB_DATA_DIR=" + data.string(),
+      "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(),
+      "ZEMB_COM" + std::to_string(kMatrixCom) + "=" + matrices.SlavePath(),
+      "ZEMB_COM" + std::to_string(kUnitCom) + "=" + units.SlavePath(),
+      std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER,
+      "ZEMB_WALK_SCRIPT=" + walk.string(),
+      "ZEMB_WALK_REPORT=" + report.string(),
+      zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+  const pid_t pid = SpawnWithDescriptorLimit(zemb_process::EnvironmentWith(settings), errFile, kDescriptorLimit);
+  ASSERT_GT(pid, 0);
+
+  // Every model's mark on the matrices' line, in the chain's order or not.
+  const auto missing = [&] {
+    const std::vector<std::uint8_t> bytes = matrices.Log().Bytes();
+    const std::string line(bytes.begin(), bytes.end());
+    std::vector<int> absent;
+    for (int model = 1; model <= kModels; ++model) {
+      if (line.find(";" + many_models::ModelMark(model)) == std::string::npos &&
+          !line.starts_with(many_models::ModelMark(model))) {
+        absent.push_back(model);
+      }
+    }
+    return absent;
+  };
+  int status = 0;
+  bool ended = false;
+  const bool shown = zemb_process::WaitUntil([&] {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    return ended || zemb_process::CatchesTerminationSignals(pid);
+  });
+  const bool switched = shown && !ended && zemb_process::WaitUntil([&] {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    return ended || missing().empty();
+  }, std::chrono::minutes(10));
+  if (!ended) {
+    kill(pid, shown ? SIGTERM : SIGKILL);
+    ended = zemb_process::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+  }
+  const std::string err = test_support::ReadBytes(errFile), walked = test_support::ReadBytes(report);
+  ASSERT_TRUE(shown) << "zemb showed no window\n" << err;
+  const std::vector<int> absent = missing();
+  EXPECT_TRUE(switched && absent.empty()) << absent.size() << " models were not switched, the first "
+                                          << (absent.empty() ? 0 : absent.front()) << "\n" << walked << err;
+  EXPECT_TRUE(ended) << "the termination signal did not end zemb";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+  EXPECT_EQ(walked.find("failed: "), std::string::npos) << walked;
+  EXPECT_NE(walked.find("step: dclick sceneTree"), std::string::npos) << walked;
+}
+
+}  // namespace

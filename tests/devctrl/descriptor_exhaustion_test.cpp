@@ -1,0 +1,106 @@
+// When the process has no descriptor left, what needs one fails with the system's reason, told where the
+// operator sees it, and nothing throws: a TCP matrix's connection, a matrix model's script process; and
+// once descriptors are free again, both work. A matrix on UDP needs none of its own.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "bad_matrix_scripts.h"
+#include "devctrl/matrix_script_process.h"
+#include "devctrl/tcp_port.h"
+#include "devctrl/udp_port.h"
+#include "devctrl_fixtures.h"
+#include "sim/matrix_net_sim.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::DEVICE_NOTICE;
+using platform::DeviceFault;
+using platform::DeviceKind;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+// The sanitizers' check of a virtual call opens a pipe to see whether memory can be read, and reports a fault
+// when it cannot.
+constexpr const char* kNeedsDescriptors = "the sanitizers need descriptors of their own to check a call";
+
+// While it lives, the process may open no more descriptors: its soft limit is the lowest free number.
+class NoDescriptorsLeft {
+ public:
+  NoDescriptorsLeft() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit limited = saved_;
+    limited.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ::setrlimit(RLIMIT_NOFILE, &limited);
+  }
+  ~NoDescriptorsLeft() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
+  NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(DescriptorExhaustion, ATcpMatrixAndAScriptProcessFailWithTheReasonAndWorkOnceDescriptorsAreFree) {
+  if (kSanitized) GTEST_SKIP() << kNeedsDescriptors;
+  const std::string script = bad_matrix_scripts::MakeCode("code = 'S';");
+  test_support::DeviceNoticeCapture notices;
+  sim::MatrixTcpSimulator matrix;
+  TCP_TIMING timing;
+  timing.connect = 60s;
+  // Made as an attach makes it.
+  CTCP link(timing);
+  link.SetDeviceOid("ZEMB_MATRIX.starved");
+  CMatrixScriptProcess process;
+  MATRIX_SCRIPT_BUILD built;
+  {
+    const NoDescriptorsLeft none;
+    EXPECT_FALSE(link.Open(matrix.ControlString()));
+    built = process.Build(1, script, MATRIX_SCRIPT_LIMITS{});
+  }
+  const std::string port = "TCP://127.0.0.1:" + std::to_string(matrix.Port());
+  EXPECT_EQ(notices.Take(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.starved", port,
+                                                         DeviceFault::kCannotConnect, "Too many open files"}}));
+  EXPECT_EQ(built.failure, "the script process " + MatrixScriptHostProgram().string() +
+                               " could not be started: Too many open files");
+  EXPECT_TRUE(built.transient);
+
+  const std::string command = "1V1.";
+  EXPECT_TRUE(link.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()}));
+  ASSERT_TRUE(matrix.Log().WaitForBytes(4, 60s));
+  EXPECT_TRUE(process.Build(1, script, MATRIX_SCRIPT_LIMITS{}).Ok());
+}
+
+TEST(DescriptorExhaustion, AThousandUdpMatricesTakeNoDescriptorOfTheirOwn) {
+  if (kSanitized) GTEST_SKIP() << kNeedsDescriptors;
+  sim::MatrixUdpSimulator matrix;
+  const std::string command = "1V1.";
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
+  CUDP first;
+  ASSERT_TRUE(first.Open(matrix.ControlString()));
+  ASSERT_TRUE(first.Send(bytes));  // the process's UDP socket is there
+  std::vector<std::unique_ptr<CUDP>> links;
+  std::size_t sent = 0;
+  {
+    const NoDescriptorsLeft none;
+    for (int i = 0; i < 1000; ++i) {
+      links.push_back(std::make_unique<CUDP>());
+      links.back()->Open(matrix.ControlString());
+      sent += links.back()->Send(bytes) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(sent, links.size());
+}
+
+}  // namespace
