@@ -27,6 +27,7 @@
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_model_script.h"
 #include "platform/debug_output.h"
+#include "platform/device_notice.h"
 #include "platform/stop_latch.h"
 #include "resources/schema_script.h"
 #include "server/debug_log.h"
@@ -152,6 +153,12 @@ inline std::vector<std::pair<std::string, std::string>> SeedMatrixScripts() {
 }
 
 inline std::string Hex(std::string_view bytes) { return MatrixCommandHex(bytes); }
+
+// The notice of a matrix model's script.
+inline platform::DEVICE_NOTICE ModelNotice(const std::string& model, platform::DeviceFault fault,
+                                           const std::string& detail) {
+  return {platform::DeviceKind::kMatrixModel, model, "", fault, detail};
+}
 
 // A matrix of the model, named after it, on the link, with those extra settings.
 inline LORQ_RESOURCE_PTR MatrixOfModel(const std::string& model, const std::string& control = "UDP://127.0.0.1:9",

@@ -190,9 +190,7 @@ TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWo
   EXPECT_EQ(notices.Take(), std::vector{notice(DeviceFault::kNoLongerDriven, "")});
 }
 
-platform::DEVICE_NOTICE ModelNotice(const std::string& model, DeviceFault fault, const std::string& detail) {
-  return {DeviceKind::kMatrixModel, model, "", fault, detail};
-}
+using devctrl_test::ModelNotice;
 
 using devctrl_test::CountingScript;
 

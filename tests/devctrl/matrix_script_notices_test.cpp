@@ -25,9 +25,7 @@ using platform::DeviceFault;
 const std::string kFaceScript = "// \xF0\x9F\x98\x80\n" + MakeCode("code = 'A';");
 constexpr const char* kNotInCodePage = "it cannot be held in the legacy code page";
 
-platform::DEVICE_NOTICE ModelNotice(const std::string& model, DeviceFault fault, const std::string& detail) {
-  return {platform::DeviceKind::kMatrixModel, model, "", fault, detail};
-}
+using devctrl_test::ModelNotice;
 
 TEST(MatrixScriptNotices, AStoredScriptTheCodePageCannotHoldIsNamedAsNotUsedUntilItsScriptWorks) {
   ScopedHost host;
