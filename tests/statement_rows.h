@@ -42,6 +42,17 @@ class StatementRows {
   // without case.
   std::int64_t RowsOf(std::string_view table) const { return Sum(table, &Counts::rows); }
   std::int64_t StatementsOf(std::string_view table) const { return Sum(table, &Counts::runs); }
+  // The statements that ran and the rows they gave, by the table each reads ("" for none).
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> ByTable() const {
+    std::lock_guard lock(Mutex());
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> tables;
+    for (const auto& [sql, counts] : counts_) {
+      auto& table = tables[TableOf(sql)];
+      table.first += counts.runs;
+      table.second += counts.rows;
+    }
+    return tables;
+  }
   // Every statement text that ran, with its runs and rows, for a failure's message.
   std::string Report() const {
     std::lock_guard lock(Mutex());
