@@ -11,12 +11,26 @@ namespace platform {
 namespace {
 
 using DeviceKey = std::tuple<DeviceKind, std::string, std::string>;
+using DeviceKeyView = std::tuple<DeviceKind, std::string_view, std::string_view>;
+
+// Compares keys and views of keys alike, as views: one tuple type on both sides.
+struct DeviceKeyLess {
+  using is_transparent = void;
+  template <typename Left, typename Right>
+  bool operator()(const Left& left, const Right& right) const {
+    return View(left) < View(right);
+  }
+  template <typename Key>
+  static DeviceKeyView View(const Key& key) {
+    return {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+  }
+};
 
 struct DeviceNotices {
   std::mutex mutex;
   // Looked up by views of a notice's texts: an OID or model may hold megabytes, and most notices change
   // nothing.
-  std::map<DeviceKey, DEVICE_NOTICE, std::less<>> faults;
+  std::map<DeviceKey, DEVICE_NOTICE, DeviceKeyLess> faults;
   DeviceNoticeListener listener;
 };
 
@@ -31,7 +45,7 @@ void ReportDeviceNotice(const DEVICE_NOTICE& notice) {
   DeviceNotices& notices = TheDeviceNotices();
   std::lock_guard lock(notices.mutex);
   const auto known = notices.faults.find(
-      std::tuple<DeviceKind, std::string_view, std::string_view>{notice.kind, notice.oid, notice.port});
+      DeviceKeyView{notice.kind, notice.oid, notice.port});
   if (notice.fault == DeviceFault::kNone || notice.fault == DeviceFault::kNoLongerDriven) {
     if (known == notices.faults.end()) return;
     notices.faults.erase(known);
