@@ -106,7 +106,7 @@ done
 
 # The value of the counter $2 in the benchmark JSON $1 (its first benchmark).
 counter() { grep -m1 -o "\"$2\": [-0-9.e+]*" "$1" | awk '{print $2}'; }
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source "$(dirname "$0")/figures.sh"
 
 # Times and faults in rounds, the heaps taking turns.
 for ((round = 0; round < rounds; round++)); do
@@ -145,7 +145,6 @@ cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 echo "machine: ${cpu:-unknown CPU}, $(nproc) cores, $(awk '/^MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo)," \
   "load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; times are medians of $rounds rounds"
 per_mega() { awk -v a="$1" -v n="$2" 'BEGIN {printf "%.2f M", a / n / 1e6}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "?"}'; }
 
 echo
 echo "road: one open and close of the 15 x 15 wall (instructions under callgrind; faults and work natively)"

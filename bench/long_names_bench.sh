@@ -27,17 +27,8 @@ for tool in "$zemb" "$maker" "$(command -v Xvfb || true)" "$(command -v xev || t
   }
 done
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zemb-long-names-XXXXXX")
-xvfb="" watcher=""
-cleanup() {
-  [[ -n $watcher ]] && kill "$watcher" 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-  [[ -n ${KEEP:-} ]] || rm -rf "$root"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/window_watch.sh"
-start_watched_display "$root"
+watched_scratch long-names
 
 # The work and data folders of store $1 ("ordinary" or "long"), the debug log $2 ("off" or "console").
 make_folders() {
@@ -75,10 +66,8 @@ start_once() {
     "$(awk '{ if (length($0) > n) n = length($0) } END { print n + 0 }' "$folder/stderr")" >>"$folder/runs"
 }
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "?"}'; }
+source "$(dirname "$0")/figures.sh"
 median_of() { cut -d' ' -f"$2" "$root/$1/runs" | median; }
-load() { cut -d' ' -f1-3 /proc/loadavg; }
 
 runs=()
 for store in ordinary long; do

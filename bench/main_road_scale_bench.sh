@@ -24,8 +24,7 @@ command -v valgrind >/dev/null || { echo "missing valgrind (apt-get install valg
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/zemb-road-scale-XXXXXX")
 trap 'rm -rf "$root"' EXIT
-load() { cut -d' ' -f1-3 /proc/loadavg; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "?"}'; }
+source "$(dirname "$0")/figures.sh"
 filter() { local IFS='|'; echo "^$1/(${sizes[*]})/"; }
 
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)

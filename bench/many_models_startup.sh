@@ -87,9 +87,8 @@ start_once() {
     >>"$folder/runs"
 }
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+source "$(dirname "$0")/figures.sh"
 median_of() { cut -d' ' -f"$2" "$root/$1/runs" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "?"}'; }
 
 for ((run = 0; run < starts; run++)); do
   for store in "${stores[@]}"; do start_once "$store"; done

@@ -23,18 +23,10 @@ done
 [[ -x $repo/build/app/zemb && -x $repo/build/tests/example/zemb_example ]] ||
   { echo "build the tree first: bash $repo/scripts/run.sh --example" >&2; exit 1; }
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zemb-run-start-XXXXXX")
-xvfb="" watcher="" script=""
-cleanup() {
-  [[ -n $script ]] && kill -TERM "$script" 2>/dev/null && wait "$script" 2>/dev/null || true
-  [[ -n $watcher ]] && kill "$watcher" 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
-
+script=""
+cleanup_also() { [[ -n $script ]] && kill -TERM "$script" 2>/dev/null && wait "$script" 2>/dev/null || true; }
 source "$(dirname "$0")/window_watch.sh"
-start_watched_display "$root"
+watched_scratch run-start
 mkdir -p "$root/data" "$root/work"
 export DISPLAY=$display DBUS_SESSION_BUS_ADDRESS=disabled: ZEMB_DATA_DIR=$root/data ZEMB_WORK_DIR=$root/work
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)

@@ -21,16 +21,8 @@ for tool in "$zemb" "$filler" "$counter" "$(command -v Xvfb || true)" "$(command
   [[ -n $tool && -e $tool ]] || { echo "missing ${tool:-Xvfb, xev or sqlite3}" >&2; exit 1; }
 done
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zemb-start-rows-XXXXXX")
-xvfb="" watcher=""
-cleanup() {
-  [[ -n $watcher ]] && kill "$watcher" 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-  [[ -n ${KEEP:-} ]] || rm -rf "$root"
-}
-trap cleanup EXIT
 source "$(dirname "$0")/window_watch.sh"
-start_watched_display "$root"
+watched_scratch start-rows
 
 # One start to the main window, ended there; counts into $1 when the counter is preloaded ($2 = counted).
 start_once() {

@@ -36,17 +36,8 @@ for tool in "${tools[@]}"; do
   }
 done
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/zemb-startup-XXXXXX")
-xvfb="" watcher=""
-cleanup() {
-  [[ -n $watcher ]] && kill "$watcher" 2>/dev/null || true
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
-  [[ -n ${KEEP:-} ]] || rm -rf "$root"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/window_watch.sh"
-start_watched_display "$root"
+watched_scratch startup
 
 # The environment of a start the way $1 names: "no-bus" tells the D-Bus library that there is no session
 # bus, "autolaunch" leaves it to find none and launch one.
@@ -127,8 +118,7 @@ count_instructions() {
   echo "${instructions:-?}"
 }
 
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a + 0 > 0 && b + 0 > 0) printf "%.2fx", a / b; else print "?"}'; }
+source "$(dirname "$0")/figures.sh"
 # The median of column $2 of the runs of store $1 the way $3.
 median_of() { cut -d' ' -f"$2" "$root/$1/runs.$3" | median; }
 

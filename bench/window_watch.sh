@@ -3,7 +3,9 @@
 # window. start_watched_display <scratch folder> sets display, and xvfb and watcher (their processes, for
 # the caller's clean-up); drain forgets what the watcher printed so far; await_main_window <seconds> waits
 # (at most that long between events) for the map of a top-level window that is not a pop-up and prints the
-# time it was seen.
+# time it was seen. watched_scratch <name> makes the scratch folder root and starts the display in it, and at
+# the script's exit ends them (and runs cleanup_also first, when the script defines it), keeping the folder
+# when KEEP is set.
 
 start_watched_display() {
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$1/display" 2>"$1/xvfb.log" &
@@ -39,4 +41,18 @@ await_main_window() {
     fi
   done
   return 1
+}
+
+watched_scratch() {
+  root=$(mktemp -d "${TMPDIR:-/tmp}/zemb-$1-XXXXXX")
+  xvfb="" watcher=""
+  trap end_watched_scratch EXIT
+  start_watched_display "$root"
+}
+
+end_watched_scratch() {
+  if declare -F cleanup_also >/dev/null; then cleanup_also; fi
+  [[ -n $watcher ]] && kill "$watcher" 2>/dev/null || true
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+  [[ -n ${KEEP:-} ]] || rm -rf "$root"
 }
