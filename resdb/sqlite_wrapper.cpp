@@ -51,19 +51,9 @@ CppSQLite3Query::~CppSQLite3Query() {
   }
 }
 
-void CppSQLite3Query::CheckStatement() const {
-  if (!stmt_) ThrowWrapperError("Null Virtual Machine pointer");
-}
+void CppSQLite3Query::ThrowNoStatement() { ThrowWrapperError("Null Virtual Machine pointer"); }
 
-void CppSQLite3Query::CheckIndex(int index) const {
-  CheckStatement();
-  if (index < 0 || index > columns_ - 1) ThrowWrapperError("Invalid field index requested");
-}
-
-bool CppSQLite3Query::Eof() const {
-  CheckStatement();
-  return eof_;
-}
+void CppSQLite3Query::ThrowBadIndex() { ThrowWrapperError("Invalid field index requested"); }
 
 void CppSQLite3Query::NextRow() {
   CheckStatement();
@@ -80,53 +70,9 @@ void CppSQLite3Query::NextRow() {
   }
 }
 
-int CppSQLite3Query::NumFields() const {
-  CheckStatement();
-  return columns_;
-}
-
-int CppSQLite3Query::FieldDataType(int index) const {
-  CheckIndex(index);
-  return sqlite3_column_type(stmt_, index);
-}
-
-// A column's value with one call through SQLite's statement interface, whose checks cost more than
-// reading the value: sqlite3_column_text and sqlite3_column_bytes (or _type and _int) would pass them
-// twice. Connections are opened without SQLite's mutex and used by one thread at a time, so the value is
-// read as safely as through those calls, which read the same value.
-sqlite3_value* CppSQLite3Query::Column(int index) const { return sqlite3_column_value(stmt_, index); }
-
-int CppSQLite3Query::FieldDataType(int index, std::int64_t& integer) const {
-  CheckIndex(index);
-  sqlite3_value* value = Column(index);
-  const int type = sqlite3_value_type(value);
-  if (type == SQLITE_INTEGER) integer = sqlite3_value_int64(value);
-  return type;
-}
-
 std::string CppSQLite3Query::GetStringField(int index, std::string_view nullValue) const {
   const std::string_view text = GetTextView(index, nullValue);
   return std::string(text);
-}
-
-std::string_view CppSQLite3Query::GetTextView(int index, std::string_view nullValue) const {
-  if (!stmt_ || index < 0 || index >= columns_ || eof_) return nullValue;
-  sqlite3_value* value = Column(index);
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));  // NULL gives no text
-  if (!text) return nullValue;
-  return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
-}
-
-int CppSQLite3Query::GetIntField(int index, int nullValue) const {
-  CheckIndex(index);
-  sqlite3_value* value = Column(index);
-  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int(value);
-}
-
-std::int64_t CppSQLite3Query::GetInt64Field(int index, std::int64_t nullValue) const {
-  CheckIndex(index);
-  sqlite3_value* value = Column(index);
-  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int64(value);
 }
 
 double CppSQLite3Query::GetFloatField(int index, double nullValue) const {

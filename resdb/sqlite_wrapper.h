@@ -9,11 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "resdb/sqlite_exception.h"
+#include <sqlite3.h>
 
-struct sqlite3;
-struct sqlite3_stmt;
-struct sqlite3_value;
+#include "resdb/sqlite_exception.h"
 
 namespace resdb {
 class StatementCache;
@@ -38,9 +36,15 @@ class CppSQLite3Query {
   ~CppSQLite3Query();
 
   bool HasStatement() const { return stmt_ != nullptr; }
-  bool Eof() const;
+  bool Eof() const {
+    CheckStatement();
+    return eof_;
+  }
   void NextRow();
-  int NumFields() const;
+  int NumFields() const {
+    CheckStatement();
+    return columns_;
+  }
   // SQLite's storage class of the column in the current row (1 integer, 2 float, 3 text, 4 blob, 5 NULL).
   int FieldDataType(int index) const;
   // The same, and in integer the column's number when the class is integer (1); integer is left as it is
@@ -59,9 +63,22 @@ class CppSQLite3Query {
   void Finalize();
 
  private:
-  void CheckStatement() const;
-  void CheckIndex(int index) const;
-  sqlite3_value* Column(int index) const;
+  // The column reads run for every column of every row a listing reads: they are inline (also where the
+  // compiler would rather call them), with only the throwing part of their checks out of line.
+  void CheckStatement() const {
+    if (!stmt_) ThrowNoStatement();
+  }
+  void CheckIndex(int index) const {
+    CheckStatement();
+    if (index < 0 || index >= columns_) ThrowBadIndex();
+  }
+  [[noreturn]] static void ThrowNoStatement();
+  [[noreturn]] static void ThrowBadIndex();
+  // A column's value with one call through SQLite's statement interface, whose checks cost more than
+  // reading the value: sqlite3_column_text and sqlite3_column_bytes (or _type and _int) would pass them
+  // twice. Connections are opened without SQLite's mutex and used by one thread at a time, so the value is
+  // read as safely as through those calls, which read the same value.
+  sqlite3_value* Column(int index) const { return sqlite3_column_value(stmt_, index); }
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
@@ -69,6 +86,40 @@ class CppSQLite3Query {
   int columns_ = 0;
   bool owns_ = false;
 };
+
+[[gnu::always_inline]] inline int CppSQLite3Query::FieldDataType(int index) const {
+  CheckIndex(index);
+  return sqlite3_value_type(Column(index));
+}
+
+[[gnu::always_inline]] inline int CppSQLite3Query::FieldDataType(int index, std::int64_t& integer) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_INTEGER) integer = sqlite3_value_int64(value);
+  return type;
+}
+
+[[gnu::always_inline]] inline std::string_view CppSQLite3Query::GetTextView(int index,
+                                                                           std::string_view nullValue) const {
+  if (!stmt_ || index < 0 || index >= columns_ || eof_) return nullValue;
+  sqlite3_value* value = Column(index);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));  // NULL gives no text
+  if (!text) return nullValue;
+  return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+}
+
+[[gnu::always_inline]] inline int CppSQLite3Query::GetIntField(int index, int nullValue) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int(value);
+}
+
+[[gnu::always_inline]] inline std::int64_t CppSQLite3Query::GetInt64Field(int index, std::int64_t nullValue) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  return sqlite3_value_type(value) == SQLITE_NULL ? nullValue : sqlite3_value_int64(value);
+}
 
 class CppSQLite3Statement {
  public:
