@@ -302,6 +302,10 @@ bool CppSQLite3DB::Open(const std::string& path, OpenMode mode) {
   statements_ = std::make_shared<resdb::StatementCache>();
   RegisterLogicalCollation(db_);
   SetBusyTimeout(busyTimeoutMs_);
+  // Pages are read through a map of the file: a start that lists every table would otherwise copy each page
+  // in with a system call and keep a copy per connection. Where the file cannot be mapped, SQLite reads it
+  // as before, so the outcome is not checked.
+  sqlite3_exec(db_, "PRAGMA mmap_size = 268435456;", nullptr, nullptr, nullptr);
   return true;
 }
 

@@ -328,6 +328,31 @@ TEST_F(SqliteWrapper, AWriteGateIsAskedForWhatChangesTheFileAndRefusesIt) {
   EXPECT_EQ(Count(), 1);
 }
 
+// Connections read the file through a map: each sees what another wrote, also where the file grew past what
+// it had mapped or shrank under it.
+TEST_F(SqliteWrapper, MappedConnectionsSeeEachOthersWrites) {
+  CppSQLite3DB other;
+  ASSERT_TRUE(other.Open(folder.File("w.db")));
+  EXPECT_GT(other.ExecQuery("PRAGMA mmap_size").GetInt64Field(0), 0);
+  EXPECT_EQ(Count(), 0);
+  const std::string padding(3000, 'x');
+  ASSERT_EQ(other.ExecDML("BEGIN"), 0);
+  for (int i = 0; i < 2000; ++i) {
+    auto insert = other.CompileStatement("INSERT INTO t VALUES (?, ?)");
+    insert.Bind(1, std::to_string(i) + padding);
+    insert.Bind(2, i);
+    insert.ExecDML();
+  }
+  ASSERT_EQ(other.ExecDML("COMMIT"), 0) << other.LastError();
+  EXPECT_EQ(Count(), 2000);
+  EXPECT_EQ(db.ExecQuery("SELECT sum(N), sum(length(NAME)) FROM t").GetInt64Field(0), 1999 * 2000 / 2);
+  ASSERT_EQ(other.ExecDML("DELETE FROM t WHERE N > 0"), 0);
+  ASSERT_EQ(other.ExecDML("VACUUM"), 0) << other.LastError();
+  EXPECT_EQ(Names("SELECT NAME FROM t"), std::vector<std::string>{"0" + padding});
+  ASSERT_EQ(db.ExecDML("INSERT INTO t VALUES ('z', 7)"), 0) << db.LastError();
+  EXPECT_EQ(other.ExecQuery("SELECT N FROM t WHERE NAME = 'z'").GetIntField(0), 7);
+}
+
 class TestStore : public CSQLiteManager {
  public:
   CppSQLite3DB& Db() { return db_; }
