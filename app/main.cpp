@@ -155,8 +155,10 @@ int RunApplication() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // Before any thread: the start's listings and the operations after it keep the heap they grew.
+  // Before any thread: the start's listings and the operations after it keep the heap they grew, and texts of
+  // megabytes are faulted in by the large page.
   platform::KeepFreedHeapMemory();
+  platform::MapHeapInLargePages();
   platform::RaiseDescriptorLimit();
   KeepHostInterfaceExported();
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);

@@ -175,6 +175,7 @@ int StoreMain(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (const int stored = StoreMain(argc, argv); stored >= 0) return stored;
   platform::KeepFreedHeapMemory();
+  platform::MapHeapInLargePages();
   Register("open_close", false);
   Register("scene", true);
   RatioReporter reporter("long", "ordinary", "names of 16 MiB / ordinary names");

@@ -192,7 +192,7 @@ std::shared_ptr<CMatrixModelScript> CMatrixModelScripts::For(const std::string& 
                                                                const MATRIX_SCRIPT_LIMITS& limits) {
   if (model.empty()) return std::make_shared<CMatrixModelScript>(model, limits, pool_.Lane());
   std::lock_guard lock(mutex_);
-  const std::string key = platform::ToLowerAscii(model);
+  std::string key = platform::ToLowerAscii(model);
   const auto [first, last] = scripts_.equal_range(key);
   for (auto held = first; held != last;) {
     const std::shared_ptr<CMatrixModelScript> script = held->second.lock();
@@ -209,6 +209,6 @@ std::shared_ptr<CMatrixModelScript> CMatrixModelScripts::For(const std::string& 
     swept_ = std::max<std::size_t>(scripts_.size(), 64);
   }
   auto script = std::make_shared<CMatrixModelScript>(model, limits, pool_.Lane());
-  scripts_.emplace(key, script);
+  scripts_.emplace(std::move(key), script);
   return script;
 }

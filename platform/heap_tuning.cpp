@@ -27,4 +27,13 @@ bool KeepFreedHeapMemory() {
 #endif
 }
 
+bool MapHeapInLargePages() {
+#ifdef ZEMB_MIMALLOC
+  mi_option_enable(mi_option_large_os_pages);
+  return mi_option_is_enabled(mi_option_large_os_pages);
+#else
+  return false;
+#endif
+}
+
 }  // namespace platform

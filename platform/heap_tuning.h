@@ -11,4 +11,11 @@ namespace platform {
 // returned, and faulted in again, at every free). Call before the first threads start. False when the
 // allocator refused a setting (a sanitizer's takes none).
 bool KeepFreedHeapMemory();
+// Has mimalloc map the memory it takes from the system in large (2 MiB) pages where the system grants them
+// (transparent huge pages on request), so that a block of megabytes (a name or script of that size read whole,
+// or a copy of it) is faulted in by a few faults instead of one per 4 KiB page; in a virtual machine each
+// fault costs tens of microseconds. Resident memory grows by what the large pages round up (about 6 MiB at
+// an ordinary start). Call before the first threads start. False in a build on the C library's heap, whose
+// large pages are set from the environment only, or when the allocator refused the setting.
+bool MapHeapInLargePages();
 }  // namespace platform

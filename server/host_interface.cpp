@@ -1,6 +1,7 @@
 #include "server/host_interface.h"
 
 #include <new>
+#include <utility>
 
 #include "core/sys_opt_mgr.h"
 #include "core/vocabularies.h"
@@ -27,9 +28,11 @@ RESULT_PAIR GetSysOptValue(const std::string& key, std::string& value) {
 }
 
 RESULT_PAIR GetDataFromResDB(const std::string& key, const std::string& name, std::string& text) {
-  KEYED_TEXT_LIST rows{{name, ""}};
+  // Built in place: a list initialiser would copy the name (a model of megabytes) twice.
+  KEYED_TEXT_LIST rows;
+  rows.emplace_back(name, std::string());
   const RESULT_PAIR result = CLORQResourceMgr::Instance().GetResData(key, rows);
-  if (result.Succeeded() && !rows.empty()) text = rows.front().second;
+  if (result.Succeeded() && !rows.empty()) text = std::move(rows.front().second);
   return result;
 }
 

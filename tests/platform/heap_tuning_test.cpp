@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +48,28 @@ TEST(HeapTuning, MemoryFreedByOneOperationServesTheNextAfterAPauseWithoutFaults)
     if (run >= 2) later += faults;  // the first runs after the first still settle where the blocks go
   }
   EXPECT_LT(later, first / 50);
+}
+
+// Whether the system grants large pages to a process that asks for them.
+bool SystemGrantsLargePages() {
+  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(file, modes);
+  return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+}
+
+// A name of 16 MiB read whole and copied once: one fault per 4 KiB page would be 8192 faults. (After the test
+// above: the setting holds for the rest of the process.)
+TEST(HeapTuning, TextsOfMegabytesAreFaultedInByTheLargePage) {
+  if (!SystemGrantsLargePages()) GTEST_SKIP() << "the system grants no large pages";
+  if (!platform::MapHeapInLargePages()) GTEST_SKIP() << "a heap that takes no large pages (the C library's or a sanitizer's)";
+  constexpr std::size_t kBytes = std::size_t{16} << 20;
+  const long before = PageFaultsSoFar();
+  const std::string name(kBytes, 'x');
+  const std::string copy = name;
+  const long faults = PageFaultsSoFar() - before;
+  ASSERT_EQ(copy.size(), kBytes);
+  EXPECT_LT(faults, 2 * static_cast<long>(kBytes / 4096) / 8);
 }
 
 }  // namespace
