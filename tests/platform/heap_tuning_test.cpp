@@ -50,18 +50,27 @@ TEST(HeapTuning, MemoryFreedByOneOperationServesTheNextAfterAPauseWithoutFaults)
   EXPECT_LT(later, first / 50);
 }
 
-// Whether the system grants large pages to a process that asks for them.
-bool SystemGrantsLargePages() {
-  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+// The mode the system has chosen among those its file `name` under transparent_hugepage offers.
+std::string LargePageMode(const char* name) {
+  std::ifstream file(std::string("/sys/kernel/mm/transparent_hugepage/") + name);
   std::string modes;
   std::getline(file, modes);
-  return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+  const auto open = modes.find('['), close = modes.find(']');
+  return open == std::string::npos || close < open ? std::string() : modes.substr(open + 1, close - open - 1);
+}
+
+// Whether the system grants large pages to a process that asks for them, and makes room for one when it has
+// none free instead of falling back to small pages.
+bool SystemGrantsLargePages() {
+  const std::string enabled = LargePageMode("enabled"), defrag = LargePageMode("defrag");
+  return (enabled == "always" || enabled == "madvise") &&
+         (defrag == "always" || defrag == "madvise" || defrag == "defer+madvise");
 }
 
 // A name of 16 MiB read whole and copied once: one fault per 4 KiB page would be 8192 faults. (After the test
 // above: the setting holds for the rest of the process.)
 TEST(HeapTuning, TextsOfMegabytesAreFaultedInByTheLargePage) {
-  if (!SystemGrantsLargePages()) GTEST_SKIP() << "the system grants no large pages";
+  if (!SystemGrantsLargePages()) GTEST_SKIP() << "the system grants no large pages on request";
   if (!platform::MapHeapInLargePages()) GTEST_SKIP() << "a heap that takes no large pages (the C library's or a sanitizer's)";
   constexpr std::size_t kBytes = std::size_t{16} << 20;
   const long before = PageFaultsSoFar();
