@@ -12,6 +12,10 @@ namespace bad_matrix_scripts {
 inline constexpr const char* kCompilingBound = "compiling took longer than";
 inline constexpr const char* kInitialisersBound = "the global variables' initialisers ran longer than";
 inline constexpr const char* kMakeCodeBound = "make_code ran longer than";
+// The same bounds met on a machine too busy to give the script its processor time: the clock's backstop.
+inline constexpr const char* kCompilingLate = "compiling did not end within";
+inline constexpr const char* kInitialisersLate = "the global variables' initialisers did not end within";
+inline constexpr const char* kMakeCodeLate = "make_code did not end within";
 
 struct BAD_SCRIPT {
   std::string kind;      // a few words, usable as a model name

@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bad_matrix_scripts.h"
@@ -585,6 +586,23 @@ TEST_F(MainRoadPointer, ASceneAndADragReachASignalOfAGroupNoViewHasShown) {
     pointer->Click(list[0] + list[2] / 2, list[1] + list[3] / 2, 5);
   }
   ASSERT_NE(shown, "none") << "the wheel did not bring signal 9's item into the list's view";
+  // Turns of the wheel still queued on a busy machine move the list on after the item first shows: it is
+  // taken where it has come to rest, turned back a notch at a time if they took it out of view.
+  const auto rested = [&] {
+    std::string now = probe.Ask("shown cam9");
+    EXPECT_TRUE(zemb_process::WaitUntil([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const std::string later = probe.Ask("shown cam9");
+      return std::exchange(now, later) == later;
+    }));
+    return now;
+  };
+  shown = rested();
+  for (int back = 0; back < 100 && shown == "none"; ++back) {
+    pointer->Click(list[0] + list[2] / 2, list[1] + list[3] / 2, 4);
+    shown = rested();
+  }
+  ASSERT_NE(shown, "none") << "signal 9's item left the list's view and the wheel did not bring it back";
   Picture("far_signal_scrolled_to");
   const std::vector<int> item = Numbers(shown);
   ASSERT_EQ(item.size(), 2u);
@@ -671,10 +689,12 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
 
   for (bad_matrix_scripts::BAD_SCRIPT script : bad) {
     // The program's own time bounds hold here: where a sanitizer takes seconds to report a crash on a busy
-    // machine, the script may be named for the bound it met first (the script process's tests give each
-    // script only its own bound).
+    // machine, the script may be named for the bound it met first, or for the clock's backstop where the
+    // machine did not give it its processor time (the script process's tests give each script only its own
+    // bound).
     for (const char* deadline : {bad_matrix_scripts::kCompilingBound, bad_matrix_scripts::kInitialisersBound,
-                                 bad_matrix_scripts::kMakeCodeBound}) {
+                                 bad_matrix_scripts::kMakeCodeBound, bad_matrix_scripts::kCompilingLate,
+                                 bad_matrix_scripts::kInitialisersLate, bad_matrix_scripts::kMakeCodeLate}) {
       script.reasons.emplace_back(deadline);
     }
     const std::string named = "The switch script of matrix model \"" + script.kind + "\" " +
