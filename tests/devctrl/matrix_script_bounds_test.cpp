@@ -149,9 +149,11 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
     std::string script;
     const char* failure;  // part of BuildFailure
     std::chrono::milliseconds runTime = kAmpleRun;
+    // Or this, where a busy machine did not give the script its processor time: the clock's backstop.
+    const char* late = nullptr;
   } cases[] = {
       {"an initialiser that never ends", Script("uint Forever() { while (true) {} return 0; } uint x = Forever();"),
-       "ran longer than 300 ms", kShortRun},
+       "ran longer than 300 ms", kShortRun, "initialisers did not end within"},
       {"an initialiser that doubles a text", Script("string Grow() { string t = 'x'; for (uint i = 0; i < 28; ++i) "
                                                     "t += t; return t; } string big = Grow();"),
        "memory limit"},
@@ -180,7 +182,9 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
     CMatrixScriptRunner runner(RunsOf(c.runTime));
     DebugCapture debug;
     EXPECT_FALSE(BuildAndSwitch(runner, c.script)) << c.name;
-    EXPECT_NE(runner.BuildFailure().find(c.failure), std::string::npos) << c.name << ": " << runner.BuildFailure();
+    const std::string& failure = runner.BuildFailure();
+    EXPECT_TRUE(failure.find(c.failure) != std::string::npos || (c.late && failure.find(c.late) != std::string::npos))
+        << c.name << ": " << failure;
     EXPECT_FALSE(runner.HasScript()) << c.name;
     EXPECT_NE(debug.Text().find(runner.BuildFailure()), std::string::npos) << c.name;
     EXPECT_TRUE(port_.sent.empty()) << c.name;
