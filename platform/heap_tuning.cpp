@@ -2,11 +2,37 @@
 
 #ifdef ZEMB_MIMALLOC
 #include <mimalloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
 #else
 #include <malloc.h>
 #endif
 
 namespace platform {
+namespace {
+
+#ifdef ZEMB_MIMALLOC
+// The heap's first segment was mapped before main, without the advice the setting gives later segments: the
+// mapping that holds a block of it gets the advice now, for the pages not yet faulted in. (The block is kept.)
+void AdviseLargePagesForTheMappingOf(const void* block) {
+  std::ifstream maps("/proc/self/maps");
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  std::uintptr_t from = 0, to = 0;
+  char dash = 0;
+  std::string rest;
+  while (maps >> std::hex >> from >> dash >> to && std::getline(maps, rest)) {
+    if (at >= from && at < to) {
+      madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+      return;
+    }
+  }
+}
+#endif
+
+}  // namespace
 
 bool KeepFreedHeapMemory() {
 #ifdef ZEMB_MIMALLOC
@@ -30,6 +56,7 @@ bool KeepFreedHeapMemory() {
 bool MapHeapInLargePages() {
 #ifdef ZEMB_MIMALLOC
   mi_option_enable(mi_option_large_os_pages);
+  AdviseLargePagesForTheMappingOf(mi_malloc(1));
   return mi_option_is_enabled(mi_option_large_os_pages);
 #else
   return false;

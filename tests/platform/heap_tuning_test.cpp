@@ -2,8 +2,10 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "platform/heap_tuning.h"
 
 namespace {
+
+// Taken before main, from the heap's first segment, which the allocator mapped before any setting.
+const std::string kTakenBeforeMain(4000, 'b');
 
 long PageFaultsSoFar() {
   rusage usage{};
@@ -79,6 +84,27 @@ TEST(HeapTuning, TextsOfMegabytesAreFaultedInByTheLargePage) {
   const long faults = PageFaultsSoFar() - before;
   ASSERT_EQ(copy.size(), kBytes);
   EXPECT_LT(faults, 2 * static_cast<long>(kBytes / 4096) / 8);
+}
+
+// The start's own records come from the segment the heap made before main: its mapping is advised too.
+TEST(HeapTuning, TheSegmentMadeBeforeMainIsAdvisedLargePagesToo) {
+  if (!SystemGrantsLargePages()) GTEST_SKIP() << "the system grants no large pages on request";
+  if (!platform::MapHeapInLargePages()) GTEST_SKIP() << "a heap that takes no large pages (the C library's or a sanitizer's)";
+  const auto at = reinterpret_cast<std::uintptr_t>(kTakenBeforeMain.data());
+  std::ifstream smaps("/proc/self/smaps");
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t from = 0, to = 0;
+    char dash = 0;
+    std::istringstream range(line);
+    if (range >> std::hex >> from >> dash >> to && dash == '-') {
+      inside = at >= from && at < to;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      EXPECT_NE(line.find(" hg"), std::string::npos) << line;
+      return;
+    }
+  }
+  ADD_FAILURE() << "no mapping holds a block taken before main";
 }
 
 }  // namespace
