@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "platform/debug_output.h"
@@ -524,6 +525,25 @@ void CLORQResourceTable::WriteChildRows(const std::function<void()>& write) {
     write();
   } catch (const CppSQLite3Exception& e) {
     throw ChildRowFailure(e.Message());
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ReadShownName(CppSQLite3DB& db, const std::string& oid, bool& found,
+                                              std::string& out) {
+  found = false;
+  if (tableName_.empty()) return DbResult(resdb::kOk);
+  try {
+    // One character past what is shown tells ShownName that the name goes on.
+    auto stmt = db.CompileStatement("SELECT substr(NAME, 1, " + std::to_string(kShownNameChars + 1) + ") FROM " +
+                                    tableName_ + " WHERE OID = ?;");
+    stmt.Bind(1, oid);
+    auto row = stmt.ExecQuery();
+    if (row.Eof()) return DbResult(resdb::kOk);
+    out = ShownName(row.GetStringField(0));
+    found = true;
+    return DbResult(resdb::kOk);
+  } catch (const std::exception& e) {
+    return ReadFailure("ReadShownName", e);
   }
 }
 
