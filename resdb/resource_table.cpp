@@ -20,6 +20,7 @@
 #include "resdb/read_snapshot.h"
 #include "resdb/sql_text.h"
 #include "resdb/sqlite_savepoint.h"
+#include "resdb/text_prefix.h"
 #include "resdb/user_right_table.h"
 
 namespace {
@@ -532,14 +533,25 @@ RESULT_PAIR CLORQResourceTable::ReadShownName(CppSQLite3DB& db, const std::strin
                                               std::string& out) {
   found = false;
   if (tableName_.empty()) return DbResult(resdb::kOk);
+  // One character past what is shown tells ShownName that the name goes on.
+  constexpr std::size_t kChars = kShownNameChars + 1;
   try {
-    // One character past what is shown tells ShownName that the name goes on.
-    auto stmt = db.CompileStatement("SELECT substr(NAME, 1, " + std::to_string(kShownNameChars + 1) + ") FROM " +
-                                    tableName_ + " WHERE OID = ?;");
+    // typeof() leaves the text unread; a text of a UTF-8 store is read as far as the shown part reaches.
+    auto stmt = db.CompileStatement("SELECT " + tableName_ + ".rowid, typeof(NAME) = 'text' AND store.encoding = "
+                                    "'UTF-8' FROM " + tableName_ + ", pragma_encoding AS store WHERE OID = ?;");
     stmt.Bind(1, oid);
     auto row = stmt.ExecQuery();
     if (row.Eof()) return DbResult(resdb::kOk);
-    out = ShownName(row.GetStringField(0));
+    const std::int64_t rowid = row.GetInt64Field(0);
+    std::string prefix;
+    if (row.GetIntField(1) == 0 || !resdb::ReadTextPrefix(db.Handle(), tableName_, "NAME", rowid, kChars * 4, prefix)) {
+      auto whole = db.CompileStatement("SELECT substr(NAME, 1, " + std::to_string(kChars) + ") FROM " + tableName_ +
+                                       " WHERE OID = ?;");
+      whole.Bind(1, oid);
+      auto named = whole.ExecQuery();
+      if (!named.Eof()) prefix = named.GetStringField(0);
+    }
+    out = ShownName(prefix);
     found = true;
     return DbResult(resdb::kOk);
   } catch (const std::exception& e) {

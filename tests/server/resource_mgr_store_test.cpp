@@ -176,10 +176,14 @@ TEST_F(ResourceMgrStore, ShownNameReadsOnlyTheShownPartOfOneName) {
   ASSERT_TRUE(manager->AddResources(kLocalAdminOid, "ZEMB_MATRIX.ROOT.ID", {matrix}, results, messages).Succeeded());
 
   test_support::StatementRows reads;
+  sqlite3_int64 used = 0, largest = 0;
+  sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &used, &largest, 1);
   EXPECT_EQ(manager->ShownResourceName(restype::kWall, wall->oid), ShownName(longName));
   // OIDs match without case, as every other look-up's do.
   EXPECT_EQ(manager->ShownResourceName(restype::kMatrix, "zemb_matrix.M"), ShownName(matrix->name));
   EXPECT_EQ(manager->ShownResourceName(restype::kMatrix, "ZEMB_MATRIX.gone"), "");
+  sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &used, &largest, 0);
+  EXPECT_LT(largest, 1 << 18) << "SQLite held a whole name";  // the names are of 1 MiB
   auto tables = reads.ByTable();
   tables.erase("");  // a connection's own settings
   EXPECT_EQ(tables.size(), 2u) << reads.Report();
