@@ -71,6 +71,10 @@ RESULT_PAIR CResourceManagerService::LookUpResource(std::int32_t type, const std
   return manager_.LookUpResource(type, oid, found);
 }
 
+std::string CResourceManagerService::ShownResourceName(std::int32_t type, const std::string& oid) {
+  return manager_.ShownResourceName(type, oid);
+}
+
 LORQ_RESOURCE_LIST CResourceManagerService::EnumAllResources(std::int32_t type) {
   LORQ_RESOURCE_LIST records;
   manager_.EnumAllResources(type, true, records);
@@ -87,6 +91,12 @@ LORQ_RESOURCE_PTR CResourceManagerService::FirstResource(std::int32_t type) {
     if (LORQ_RESOURCE_PTR whole = manager_.GetResource(type, record->oid)) return whole;
   }
   return nullptr;
+}
+
+std::string CResourceManagerService::FirstResourceOid(std::int32_t type) {
+  LORQ_RESOURCE_LIST records;
+  manager_.EnumAllResources(type, false, records);
+  return records.empty() ? std::string() : records.front()->oid;
 }
 
 RESULT_PAIR CResourceManagerService::EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,

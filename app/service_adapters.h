@@ -32,8 +32,10 @@ class CResourceManagerService : public IResourceService, public IResourceEditor 
   explicit CResourceManagerService(CLORQResourceMgr& manager) : manager_(manager) {}
   LORQ_RESOURCE_PTR GetResource(std::int32_t type, const std::string& oid) override;
   RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) override;
+  std::string ShownResourceName(std::int32_t type, const std::string& oid) override;
   LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) override;
   LORQ_RESOURCE_PTR FirstResource(std::int32_t type) override;
+  std::string FirstResourceOid(std::int32_t type) override;
   RESULT_PAIR EnumResourcesByGroup(const std::string& groupOid, LORQ_RESOURCE_LIST& members,
                                    LORQ_RESOURCE_LIST& groups) override;
   RESULT_PAIR AddResources(const std::string& groupOid, const LORQ_RESOURCE_LIST& records,

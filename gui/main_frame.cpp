@@ -139,8 +139,7 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
     const std::int32_t type = NoticeRecordType(kind);
     if (type == 0) return ShownName(oid);
-    const LORQ_RESOURCE_PTR record = services_.views.resources->GetResource(type, oid);
-    return record ? ShownName(record->name) : std::string();
+    return services_.views.resources->ShownResourceName(type, oid);
   }, this);
   statusBar()->addWidget(deviceNotices_, 1);
   UpdateAdminCommands();

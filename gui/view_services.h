@@ -12,6 +12,7 @@
 #include "core/cube_records.h"
 #include "core/lorq_resource.h"
 #include "core/result_item.h"
+#include "core/shown_name.h"
 #include "core/window_results.h"
 #include "server/resource_opresult.h"
 
@@ -65,12 +66,23 @@ class IResourceService {
     found = GetResource(type, oid);
     return found ? RESULT_PAIR{0, result_module::kServer} : kLookUpNotStored;
   }
+  // The stored record's name as the screen shows it (ShownName); empty when not stored. Reads no more of
+  // the name than is shown where the store can.
+  virtual std::string ShownResourceName(std::int32_t type, const std::string& oid) {
+    const LORQ_RESOURCE_PTR record = GetResource(type, oid);
+    return record ? ShownName(record->name) : std::string();
+  }
   // Every stored record of the type.
   virtual LORQ_RESOURCE_LIST EnumAllResources(std::int32_t type) = 0;
   // The first record of EnumAllResources with its details; null when none is stored.
   virtual LORQ_RESOURCE_PTR FirstResource(std::int32_t type) {
     const LORQ_RESOURCE_LIST all = EnumAllResources(type);
     return all.empty() ? nullptr : all.front();
+  }
+  // The OID of that first record, for a caller that holds the record already; empty when none is stored.
+  virtual std::string FirstResourceOid(std::int32_t type) {
+    const LORQ_RESOURCE_PTR first = FirstResource(type);
+    return first ? first->oid : std::string();
   }
   // The group's records of its member type in members, its sub-groups (and any resource servers filed in
   // it) in groups.

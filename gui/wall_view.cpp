@@ -51,7 +51,11 @@ CZEMBView::~CZEMBView() {
 
 void CZEMBView::Init(ISelectedSignalSource* signalSource) {
   signalSource_ = signalSource;
-  if (auto wall = RecordCast<WALL_RESOURCE>(services_.resources->FirstResource(restype::kWall))) wall_ = std::move(wall);
+  // The engine of the first wall holds its record, read whole at start: the store need not give it again.
+  std::shared_ptr<const WALL_RESOURCE> wall =
+      services_.walls->GetWallRecord(services_.resources->FirstResourceOid(restype::kWall));
+  if (!wall) wall = RecordCast<WALL_RESOURCE>(services_.resources->FirstResource(restype::kWall));
+  if (wall) wall_ = std::move(wall);
   LayoutAll();
   update();
 }

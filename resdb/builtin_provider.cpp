@@ -47,6 +47,9 @@ RESULT_PAIR ListStoredResources(Db db, const std::vector<std::int32_t>& types, i
                                 std::map<std::int32_t, LORQ_RESOURCE_LIST>& out) {
   return Store().ListStoredResources(db, types, outputFlags, out);
 }
+RESULT_PAIR ReadShownName(Db db, std::int32_t type, Text oid, bool& found, std::string& out) {
+  return Store().ReadShownName(db, type, oid, found, out);
+}
 RESULT_PAIR ListPage(Db db, Text userOid, std::int32_t type, Text anchorName, bool before, int limit, bool detail,
                      LORQ_RESOURCE_LIST& out) {
   return Store().ListPage(db, userOid, type, anchorName, before, limit, detail, out);
@@ -139,6 +142,7 @@ void FillBuiltInProvider(RESDB_PROVIDER_TABLE& t) {
   t.ResDBListAll = ListAll;
   t.ResDBListByOutput = ListByOutput;
   t.ResDBListStoredResources = ListStoredResources;
+  t.ResDBReadShownName = ReadShownName;
   t.ResDBListPage = ListPage;
   t.ResDBListByGroup = ListByGroup;
   t.ResDBListByNames = ListByNames;

@@ -107,6 +107,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // member type.
   RESULT_PAIR ListByGroup(CppSQLite3DB* db, const std::string& userOid, const std::string& groupOid, bool detail,
                           std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut);
+  // The name of the type's record as the screen shows it, read no further than that (see
+  // CLORQResourceTable::ReadShownName); found tells whether the store holds the record.
+  RESULT_PAIR ReadShownName(CppSQLite3DB* db, std::int32_t type, const std::string& oid, bool& found,
+                            std::string& out);
   // The member type of a group; 0 when unknown or without a connection.
   std::int32_t GetGroupLeaf(CppSQLite3DB* db, const std::string& groupOid);
   RESULT_PAIR Search(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, int mode, bool detail,

@@ -55,6 +55,14 @@ RESULT_PAIR CLORQDB::ListByOids(CppSQLite3DB* given, std::int32_t type, bool det
   return GetTable(type).ListByOids(*db, detail, inOut, out);
 }
 
+RESULT_PAIR CLORQDB::ReadShownName(CppSQLite3DB* given, std::int32_t type, const std::string& oid, bool& found,
+                                   std::string& out) {
+  found = false;
+  auto db = Connect(given);
+  if (!db) return DbResult(kCannotOpen);
+  return GetTable(type).ReadShownName(*db, oid, found, out);
+}
+
 RESULT_PAIR CLORQDB::ListByGroup(CppSQLite3DB* given, const std::string& userOid, const std::string& groupOid,
                                  bool detail, std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out,
                                  LORQ_RESOURCE_LIST& groupsOut) {

@@ -87,6 +87,9 @@ struct RESDB_PROVIDER_TABLE {
   // once, into out by type, each stored row read once (CLORQDB::ListStoredResources).
   RESULT_PAIR (*ResDBListStoredResources)(Db, const std::vector<std::int32_t>& types, int outputFlags,
                                           std::map<std::int32_t, LORQ_RESOURCE_LIST>& out) = nullptr;
+  // Also beyond them: the record's name as the screen shows it, read no further than that; found tells
+  // whether the store holds the record (CLORQDB::ReadShownName).
+  RESULT_PAIR (*ResDBReadShownName)(Db, std::int32_t type, Text oid, bool& found, std::string& out) = nullptr;
 
   // The module the entries live in; null for the built-in provider. Freed with the table.
   std::unique_ptr<platform::DynamicLibrary> module;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "platform/debug_output.h"
@@ -19,6 +20,7 @@
 #include "resdb/read_snapshot.h"
 #include "resdb/sql_text.h"
 #include "resdb/sqlite_savepoint.h"
+#include "resdb/text_prefix.h"
 #include "resdb/user_right_table.h"
 
 namespace {
@@ -524,6 +526,36 @@ void CLORQResourceTable::WriteChildRows(const std::function<void()>& write) {
     write();
   } catch (const CppSQLite3Exception& e) {
     throw ChildRowFailure(e.Message());
+  }
+}
+
+RESULT_PAIR CLORQResourceTable::ReadShownName(CppSQLite3DB& db, const std::string& oid, bool& found,
+                                              std::string& out) {
+  found = false;
+  if (tableName_.empty()) return DbResult(resdb::kOk);
+  // One character past what is shown tells ShownName that the name goes on.
+  constexpr std::size_t kChars = kShownNameChars + 1;
+  try {
+    // typeof() leaves the text unread; a text of a UTF-8 store is read as far as the shown part reaches.
+    auto stmt = db.CompileStatement("SELECT " + tableName_ + ".rowid, typeof(NAME) = 'text' AND store.encoding = "
+                                    "'UTF-8' FROM " + tableName_ + ", pragma_encoding AS store WHERE OID = ?;");
+    stmt.Bind(1, oid);
+    auto row = stmt.ExecQuery();
+    if (row.Eof()) return DbResult(resdb::kOk);
+    const std::int64_t rowid = row.GetInt64Field(0);
+    std::string prefix;
+    if (row.GetIntField(1) == 0 || !resdb::ReadTextPrefix(db.Handle(), tableName_, "NAME", rowid, kChars * 4, prefix)) {
+      auto whole = db.CompileStatement("SELECT substr(NAME, 1, " + std::to_string(kChars) + ") FROM " + tableName_ +
+                                       " WHERE OID = ?;");
+      whole.Bind(1, oid);
+      auto named = whole.ExecQuery();
+      if (!named.Eof()) prefix = named.GetStringField(0);
+    }
+    out = ShownName(prefix);
+    found = true;
+    return DbResult(resdb::kOk);
+  } catch (const std::exception& e) {
+    return ReadFailure("ReadShownName", e);
   }
 }
 

@@ -102,6 +102,9 @@ class CLORQResourceTable {
   virtual RESULT_PAIR ListAllGroups(CppSQLite3DB& db, const std::string& userOid, bool detail,
                                     LORQ_RESOURCE_LIST& out);
 
+  // The row's name as the screen shows it (ShownName), read no further than the part shown: a name of
+  // megabytes costs a notice no more than its first characters. found: whether a row has this OID.
+  RESULT_PAIR ReadShownName(CppSQLite3DB& db, const std::string& oid, bool& found, std::string& out);
   // The resource's group: its GROUPID, or the root-group OID when it has no row or a NULL GROUPID.
   void GetGroupId(CppSQLite3DB& db, const std::string& oid, std::string& groupOut);
   // Oid and name from columns 0 and 1 of the current row.

@@ -47,6 +47,13 @@ std::optional<RESULT_PAIR> ListStoredResources(const CResDB& db, Connection conn
   return first;
 }
 
+std::optional<RESULT_PAIR> ReadShownName(const CResDB& db, std::int32_t type, const std::string& oid, bool& found,
+                                         std::string& out) {
+  auto entry = ENTRY(db, ResDBReadShownName);
+  if (!entry) return std::nullopt;
+  return entry(nullptr, type, oid, found, out);
+}
+
 std::optional<RESULT_PAIR> ListByGroup(const CResDB& db, const std::string& userOid, const std::string& groupOid,
                                        bool full, std::int32_t& memberType, LORQ_RESOURCE_LIST& members,
                                        LORQ_RESOURCE_LIST& groups) {

@@ -33,6 +33,8 @@ std::optional<RESULT_PAIR> ListByOutput(const CResDB& db, Connection connection,
 std::optional<RESULT_PAIR> ListStoredResources(const CResDB& db, Connection connection,
                                                const std::vector<std::int32_t>& types, int outputFlags,
                                                std::map<std::int32_t, LORQ_RESOURCE_LIST>& out);
+std::optional<RESULT_PAIR> ReadShownName(const CResDB& db, std::int32_t type, const std::string& oid, bool& found,
+                                         std::string& out);
 std::optional<RESULT_PAIR> ListByGroup(const CResDB& db, const std::string& userOid, const std::string& groupOid,
                                        bool full, std::int32_t& memberType, LORQ_RESOURCE_LIST& members,
                                        LORQ_RESOURCE_LIST& groups);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/option_file.h"
+#include "core/shown_name.h"
 #include "core/type_codes.h"
 #include "platform/text.h"
 #include "server/local_addresses.h"
@@ -113,6 +114,18 @@ RESULT_PAIR CLORQResourceMgr::LookUpResource(std::int32_t type, const std::strin
   const RESULT_PAIR result = provider->LookUp(type, true, false, true, oid, found);
   if (found) return resmgr::Result(0);
   return result.Failed() ? result : resmgr::Result(resmgr::kNotFound);
+}
+
+std::string CLORQResourceMgr::ShownResourceName(std::int32_t type, const std::string& oid) const {
+  const std::shared_ptr<CResDB> provider = SelectProvider(oid);
+  if (!provider) return {};
+  bool found = false;
+  std::string name;
+  if (const auto result = provider::ReadShownName(*provider, type, oid, found, name)) {
+    return result->Succeeded() && found ? name : std::string();
+  }
+  const LORQ_RESOURCE_PTR brief = provider->GetResource(type, false, false, true, oid);
+  return brief ? ShownName(brief->name) : std::string();
 }
 
 RESULT_PAIR CLORQResourceMgr::QueryResources(const LORQ_RESOURCE_LIST& requests, std::int32_t type, bool full,

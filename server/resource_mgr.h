@@ -89,6 +89,9 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   // The full record with the reason when there is none: {0x2006} when the store does not hold it, {0x1000}
   // without a provider (before the start or after the shut-down), else the store's own failure.
   RESULT_PAIR LookUpResource(std::int32_t type, const std::string& oid, LORQ_RESOURCE_PTR& found) const;
+  // The record's name as the screen shows it (ShownName), read no further than that where the provider can;
+  // empty when the store holds no such record or cannot read it.
+  std::string ShownResourceName(std::int32_t type, const std::string& oid) const;
   // Looks up each request by OID or else by name; one result item per request, in request order.
   RESULT_PAIR QueryResources(const LORQ_RESOURCE_LIST& requests, std::int32_t type, bool full,
                              LORQ_RESOURCE_LIST& out, RESOURCE_OPRESULT_LIST& results) const;

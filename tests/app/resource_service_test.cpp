@@ -41,6 +41,7 @@ std::vector<std::string> UnitOidsOf(const WALL_RESOURCE& wall) {
 // first (natural order of the names, not the order stored), with all its units.
 TEST_F(ResourceServiceOnStore, TheFirstRecordIsTheWholeFirstRecordOfTheListing) {
   EXPECT_EQ(service.FirstResource(restype::kWall), nullptr) << "no wall stored";
+  EXPECT_EQ(service.FirstResourceOid(restype::kWall), "");
   StoreWall("Wall 10", "COM3", 2, 3);
   StoreWall("wall 9", "COM4", 1, 2);
   StoreWall("Wall 2", "COM5", 3, 2);
@@ -57,6 +58,7 @@ TEST_F(ResourceServiceOnStore, TheFirstRecordIsTheWholeFirstRecordOfTheListing) 
   EXPECT_EQ(UnitOidsOf(*first), UnitOidsOf(*listed));
   EXPECT_EQ(first->lsp.size(), 6u);
   EXPECT_EQ(first->pro.size(), listed->pro.size());
+  EXPECT_EQ(service.FirstResourceOid(restype::kWall), listed->oid);
 }
 
 }  // namespace

@@ -118,6 +118,23 @@ TEST_F(WallViewMessages, AnOpenForAnotherWallIsNotShownWhenTheViewSwitchesToIt) 
   EXPECT_NE(view->Children()[0]->geometry(), before);
 }
 
+// The engine of the first wall holds its record, read whole at start; the store gives it only when no
+// engine runs that wall.
+TEST_F(WallViewMessages, TheFirstWallIsTheRecordItsEngineHoldsElseTheStoredOne) {
+  const auto stored = MakeWall(2, 2);
+  const auto running = MakeWall(4, 4);
+  resources.walls = {stored};
+  walls.engines[running->oid] = running;
+  view = std::make_unique<CZEMBView>(services);
+  view->Init(&selection);
+  EXPECT_EQ(view->CurrentWall(), running);
+
+  walls.engines.clear();
+  view = std::make_unique<CZEMBView>(services);
+  view->Init(&selection);
+  EXPECT_EQ(view->CurrentWall(), stored);
+}
+
 TEST_F(WallViewMessages, MessagesStillQueuedWhenTheViewGoesAreReleased) {
   ShowView(MakeWall(4, 4));
   std::thread worker([&] {

@@ -4,10 +4,12 @@
 #include <atomic>
 #include <thread>
 
+#include "core/shown_name.h"
 #include "resdb/lorq_db.h"
 #include "resdb/schema.h"
 #include "resource_mgr_fixture.h"
 #include "server/resource_mgr_step.h"
+#include "statement_rows.h"
 
 namespace {
 
@@ -156,6 +158,45 @@ TEST_F(ResourceMgrStore, LookUpSaysWhyItFoundNothing) {
 namespace {
 // A set of changes is one transaction: a failure keeps nothing and announces nothing, and the results say
 // which record failed; a set that is stored is announced change by change, in order.
+// A device notice names its wall or matrix as the screen does, and repeats while a matrix keeps refusing its
+// connection: the look-up reads that one name up to what is shown, not the record with its model and ports.
+TEST_F(ResourceMgrStore, ShownNameReadsOnlyTheShownPartOfOneName) {
+  auto manager = MakeManager();
+  const std::string longName = std::string(1 << 20, 'n') + "end";
+  auto wall = MakeWall("w");
+  wall->name = longName;
+  auto matrix = std::make_shared<MATRIX_RESOURCE>();
+  matrix->oid = "ZEMB_MATRIX.m";
+  matrix->type = restype::kMatrix;
+  matrix->name = "矩阵" + longName;
+  matrix->model = std::string(1 << 20, 'M');
+  RESOURCE_OPRESULT_LIST results;
+  VMSG_LIST messages;
+  ASSERT_TRUE(manager->AddResources(kLocalAdminOid, kWallRoot, {wall}, results, messages).Succeeded());
+  ASSERT_TRUE(manager->AddResources(kLocalAdminOid, "ZEMB_MATRIX.ROOT.ID", {matrix}, results, messages).Succeeded());
+
+  test_support::StatementRows reads;
+  sqlite3_int64 used = 0, largest = 0;
+  sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &used, &largest, 1);
+  EXPECT_EQ(manager->ShownResourceName(restype::kWall, wall->oid), ShownName(longName));
+  // OIDs match without case, as every other look-up's do.
+  EXPECT_EQ(manager->ShownResourceName(restype::kMatrix, "zemb_matrix.M"), ShownName(matrix->name));
+  EXPECT_EQ(manager->ShownResourceName(restype::kMatrix, "ZEMB_MATRIX.gone"), "");
+  sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &used, &largest, 0);
+  EXPECT_LT(largest, 1 << 18) << "SQLite held a whole name";  // the names are of 1 MiB
+  auto tables = reads.ByTable();
+  tables.erase("");  // a connection's own settings
+  EXPECT_EQ(tables.size(), 2u) << reads.Report();
+  EXPECT_EQ(reads.RowsOf("ZEMB_VWALL"), 1) << reads.Report();
+  EXPECT_EQ(reads.RowsOf("ZEMB_MATRIX"), 1) << reads.Report();
+
+  // A short name is shown whole.
+  EXPECT_EQ(manager->ShownResourceName(restype::kWall, MakeWall("short")->oid), "");
+  auto shortWall = MakeWall("short");
+  ASSERT_TRUE(manager->AddResources(kLocalAdminOid, kWallRoot, {shortWall}, results, messages).Succeeded());
+  EXPECT_EQ(manager->ShownResourceName(restype::kWall, shortWall->oid), "short");
+}
+
 TEST_F(ResourceMgrStore, ChangesAreStoredTogetherAndAnnouncedAfterTheCommit) {
   auto manager = MakeManager();
   ASSERT_TRUE(AddSignals(*manager, {MakeSignal("old", sigtype::kVideo), MakeSignal("taken", sigtype::kVideo)}).Succeeded());
