@@ -16,7 +16,7 @@ namespace {
 
 #ifdef ZEMB_MIMALLOC
 // The heap's first segment was mapped before main, without the advice the setting gives later segments: the
-// mapping that holds a block of it gets the advice now, for the pages not yet faulted in. (The block is kept.)
+// mapping that holds a block of it gets the advice now, for the pages not yet faulted in.
 void AdviseLargePagesForTheMappingOf(const void* block) {
   std::ifstream maps("/proc/self/maps");
   const auto at = reinterpret_cast<std::uintptr_t>(block);
@@ -56,7 +56,9 @@ bool KeepFreedHeapMemory() {
 bool MapHeapInLargePages() {
 #ifdef ZEMB_MIMALLOC
   mi_option_enable(mi_option_large_os_pages);
-  AdviseLargePagesForTheMappingOf(mi_malloc(1));
+  void* block = mi_malloc(1);
+  AdviseLargePagesForTheMappingOf(block);
+  mi_free(block);
   return mi_option_is_enabled(mi_option_large_os_pages);
 #else
   return false;
