@@ -114,7 +114,7 @@ count_instructions() {
   fi
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || true
-  rm -f "$counts".*
+  [[ -n ${KEEP:-} ]] || rm -f "$counts".*
   echo "${instructions:-?}"
 }
 
