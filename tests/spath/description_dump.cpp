@@ -152,6 +152,7 @@ std::string DumpGraph(const CSPathVistor& graph) {
     out << "\n";
     for (const auto& [port, link] : node->inputs) {
       out << "  in " << Port(port) << " " << Kinds(link.signalTypes);
+      if (link.portFlag) out << " flagged";
       if (!link.sources.empty()) {
         out << " <-";
         for (const spath_port& source : link.sources) {
@@ -163,6 +164,7 @@ std::string DumpGraph(const CSPathVistor& graph) {
     }
     for (const auto& [port, link] : node->outputs) {
       out << "  out " << Port(port) << " " << Kinds(link->signalTypes);
+      if (link->portFlag) out << " flagged";
       if (!link->inputs.empty()) out << " from " << Numbers(link->inputs);
       out << "\n";
     }
