@@ -44,7 +44,7 @@ class ProcessorCoreBuilder {
   const ProcessorCoreRequest& request_;
   const PROCESSOR_RESOURCE& record_;
   SPATH_DESCRIPTION_LIST& batch_;
-  std::unique_ptr<SPathProcessorDescription> processor_;
+  std::unique_ptr<SPathProcessorDescription> processor_;  // its parts share its model
 };
 
 bool ProcessorCoreBuilder::SplitterNumberFits(const SPATH_INPUT_DYNAMIC& input) const {
@@ -57,7 +57,7 @@ bool ProcessorCoreBuilder::SplitterNumberFits(const SPATH_INPUT_DYNAMIC& input) 
 void ProcessorCoreBuilder::AddSplitter(const SPATH_INPUT_DYNAMIC& input, const std::string& name,
                                        const NumberSet& kinds, SPathCountCallback capacity,
                                        std::shared_ptr<CInportRule> rule) {
-  auto splitter = std::make_unique<MySPathDevice<SPathDistributor>>(record_.model, name);
+  auto splitter = std::make_unique<MySPathDevice<SPathDistributor>>(processor_->model, name);
   splitter->outputCapacity = capacity;
   splitter->rule = std::move(rule);
   splitter->ownInputs.push_back(input);
@@ -75,7 +75,7 @@ void ProcessorCoreBuilder::AddAudioTwin() {
   SPATH_INPUT_LIST& inputs = processor_->ownInputs;
   SPATH_OUTPUT_LIST& outputs = processor_->ownOutputs;
   if (FindFirstAudioChannel(inputs.begin(), inputs.end()) == inputs.end()) return;
-  auto twin = std::make_unique<MySPathDevice<SPathMatrix>>(record_.model, MakeAudioNodeName(record_.oid));
+  auto twin = std::make_unique<MySPathDevice<SPathMatrix>>(processor_->model, MakeAudioNodeName(record_.oid));
   twin->connect = SwitchToProcessorTableOnFirstUse;
   twin->disconnect = SwitchToProcessorTable;
   const auto audioPort = [](std::int32_t number) { return kAudioPortBase | (number & 0xFF); };
@@ -108,7 +108,7 @@ void ProcessorCoreBuilder::AddAudioTwin() {
 DisplayDescription& ProcessorCoreBuilder::AddDisplay(const RPO_DISPLAY_RESOURCE& strategy,
                                                      const SPathSwitchDevice& upstream,
                                                      SPATH_OUTPUT_LIST& upstreamOutputs) {
-  auto display = std::make_unique<DisplayDescription>(record_.model, restype::kBhProcDisplay, strategy.name);
+  auto display = std::make_unique<DisplayDescription>(processor_->model, restype::kBhProcDisplay, strategy.name);
   std::uint32_t channels = static_cast<std::uint32_t>(strategy.count);
   if (request_.maxChannels) channels = std::min(channels, *request_.maxChannels);
   for (std::uint32_t b = 1; b <= channels && b <= 0xFF; ++b) {
@@ -192,7 +192,7 @@ void BuildProcessorDecollators(const PROCESSOR_RESOURCE& record, SPathProcessorD
     std::uint32_t counter = 1;
     for (const auto& [group, members] : groups) {
       auto decollator = std::make_unique<MySPathDevice<SPathNDecollator>>(
-          "", restype::kBhProcNDecollator, std::to_string(slot) + "-" + std::to_string(group) + "|" + record.oid);
+          SharedText(), restype::kBhProcNDecollator, std::to_string(slot) + "-" + std::to_string(group) + "|" + record.oid);
       for (const SPATH_INPUT_DYNAMIC* member : members) decollator->ownInputs.push_back(*member);
       decollator->ownOutputs.push_back(NewOutput(slot, {sigtype::kVideo}));
       const std::uint32_t o = counter & 0xFF;

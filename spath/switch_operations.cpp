@@ -106,20 +106,44 @@ std::int32_t FixedCapacityTwo(const std::string&, std::int32_t) { return 2; }
 
 std::int32_t FixedCapacityFour(const std::string&, std::int32_t) { return 4; }
 
-std::int32_t UnitSignalCapability(const std::string& name, std::int32_t port) {
+namespace {
+
+// The routes an interface input of the unit may take, by the port's low byte; unit is not read offline.
+std::int32_t InterfaceCapability(const std::string& unit, bool offline, std::int32_t port) {
   const auto channel = static_cast<std::uint8_t>(port & 0xFF);
-  if (IsOffLineDebugEnabled()) return channel == 11 ? 2 : 1;
-  return SPathCubeLibrary().GetCubeResolutionInfo(std::string(SkipBarPrefix(name)), 1, channel);
+  if (offline) return channel == 11 ? 2 : 1;
+  return SPathCubeLibrary().GetCubeResolutionInfo(unit, 1, channel);
 }
 
-bool UnitInputCheck(const std::string& name, std::int32_t channel, bool flag) {
-  return flag && UnitSignalCapability(name, channel) > 1;
+}  // namespace
+
+std::int32_t UnitSignalCapability(const std::string& name, std::int32_t port) {
+  const bool offline = IsOffLineDebugEnabled();
+  return InterfaceCapability(offline ? std::string() : std::string(SkipBarPrefix(name)), offline, port);
 }
 
-bool UnitLoopOutputCheck(const std::string& name, std::int32_t channel, bool flag) {
-  if (flag) return false;
-  if ((channel & 0x100) == 0) return true;
-  const auto lowByte = static_cast<std::uint8_t>(channel & 0xFF);
-  if (IsOffLineDebugEnabled()) return lowByte != 2;
-  return SPathCubeLibrary().GetCubeResolutionInfo(std::string(SkipBarPrefix(name)), 0, lowByte) > 1;
+NumberSet UnitInputCheck(const std::string& name, const NumberSet& channels, bool flag) {
+  NumberSet flagged;
+  if (!flag || channels.empty()) return flagged;
+  // One unit for all the channels: its name is made and the mode read once, not once per channel.
+  const bool offline = IsOffLineDebugEnabled();
+  const std::string unit = offline ? std::string() : std::string(SkipBarPrefix(name));
+  for (const std::int32_t channel : channels) {
+    if (InterfaceCapability(unit, offline, channel) > 1) flagged.insert(channel);
+  }
+  return flagged;
+}
+
+NumberSet UnitLoopOutputCheck(const std::string& name, const NumberSet& channels, bool flag) {
+  NumberSet flagged;
+  if (flag || channels.empty()) return flagged;
+  const bool offline = IsOffLineDebugEnabled();
+  const std::string unit = offline ? std::string() : std::string(SkipBarPrefix(name));
+  for (const std::int32_t channel : channels) {
+    const auto lowByte = static_cast<std::uint8_t>(channel & 0xFF);
+    bool more = (channel & 0x100) == 0;
+    if (!more) more = offline ? lowByte != 2 : SPathCubeLibrary().GetCubeResolutionInfo(unit, 0, lowByte) > 1;
+    if (more) flagged.insert(channel);
+  }
+  return flagged;
 }

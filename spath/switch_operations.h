@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/number_set.h"
+
 struct SPATH_CALLBACK_CONTEXT;
 
 // Connect and disconnect operations: (name, input, output, use count, context). Without a context, or
@@ -48,8 +50,8 @@ std::int32_t FixedCapacityFour(const std::string& name, std::int32_t port);  // 
 // How many routes a window may take through a unit-interface input: the display-unit library's answer for
 // the unit (the name after the first "|") and the port's low byte. Offline: 2 for channel 11, else 1.
 std::int32_t UnitSignalCapability(const std::string& name, std::int32_t port);
-// Interface inputs (flag set) that carry more than one route.
-bool UnitInputCheck(const std::string& name, std::int32_t channel, bool flag);
-// Loop outputs (flag clear): true for channels without bit 0x100, else whether the library reports more
-// than one route for the channel's low byte (offline: whether the low byte is not 2).
-bool UnitLoopOutputCheck(const std::string& name, std::int32_t channel, bool flag);
+// Of a unit's interface inputs (flag set), those that carry more than one route.
+NumberSet UnitInputCheck(const std::string& name, const NumberSet& channels, bool flag);
+// Of a unit's loop outputs (flag clear): those without bit 0x100, and those whose low byte the library
+// reports more than one route for (offline: whose low byte is not 2).
+NumberSet UnitLoopOutputCheck(const std::string& name, const NumberSet& channels, bool flag);

@@ -146,16 +146,16 @@ void UnitBuilder::AddInterfaceInput(SPATH_INPUT_LIST& inputs, const SPATH_INPUT_
 
 void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
   const std::string& oid = unit_.oid;
-  auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>("", kInterfacePrefix + oid);
+  auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>(SharedText(), kInterfacePrefix + oid);
   unitInterface->connect = SwitchToInterfaceTableOnFirstUse;
   unitInterface->disconnect = SwitchToInterfaceTable;
   unitInterface->capability = UnitSignalCapability;
   unitInterface->inputCheck = UnitInputCheck;
-  auto loop = std::make_unique<MySPathDevice<SPathCubeLoop>>("", kLoopPrefix + oid);
+  auto loop = std::make_unique<MySPathDevice<SPathCubeLoop>>(SharedText(), kLoopPrefix + oid);
   loop->connect = SwitchToLoopTableOnFirstUse;
   loop->disconnect = SwitchToLoopTable;
   loop->outputCheck = UnitLoopOutputCheck;
-  auto unitWindow = std::make_unique<MySPathDevice<SPathCubeWnd>>("", oid);
+  auto unitWindow = std::make_unique<MySPathDevice<SPathCubeWnd>>(SharedText(), oid);
 
   std::map<std::int32_t, std::vector<const SPATH_INPUT_DYNAMIC*>> groups;
   std::vector<const SPATH_INPUT_DYNAMIC*> plain;
@@ -177,7 +177,7 @@ void UnitBuilder::Build(SPATH_DESCRIPTION_LIST& batch) {
 
   for (const auto& [number, members] : groups) {
     const std::int32_t port = InnerPort(base_, number);
-    auto decollator = std::make_unique<MySPathDevice<SPathNDecollator>>("", restype::kUnitNDecollator,
+    auto decollator = std::make_unique<MySPathDevice<SPathNDecollator>>(SharedText(), restype::kUnitNDecollator,
                                                                         std::to_string(number) + "|" + oid);
     decollator->connect = SwitchToUnitTable;
     decollator->disconnect = SwitchToUnitTable;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/channel_records.h"
+#include "core/number_set.h"
+#include "core/shared_text.h"
 #include "core/type_codes.h"
 
 class CInportRule;
@@ -27,22 +29,23 @@ using SPathInputCallback = void (*)(const std::string& name, std::int32_t input,
                                     SPATH_CALLBACK_CONTEXT* context);
 // How many routes a port may carry (distributor outputs, unit-interface inputs).
 using SPathCountCallback = std::int32_t (*)(const std::string& name, std::int32_t port);
-// A per-port truth value asked once when the node is built (unit-interface inputs, unit-loop outputs).
-using SPathPortFlagCallback = bool (*)(const std::string& name, std::int32_t port, bool isInput);
+// Per-port truth values asked once when the node is built (unit-interface inputs, unit-loop outputs), for
+// all its ports in one call: the ports of the set that are flagged.
+using SPathPortFlagCallback = NumberSet (*)(const std::string& name, const NumberSet& ports, bool isInput);
 // Kept with distributor nodes, never asked.
 using SPathDistributorCallback = std::int32_t (*)(std::int32_t);
 
 struct SPathDevice {
   std::string name;  // the node name: the resource's OID or a derived name
   std::int32_t type = 0;
-  std::string model;
+  SharedText model;  // its node shares it: a stored model may hold megabytes
   // A description of the same batch whose node feeds each input of a switching device at the input's own
   // number, as a cable would (a unit's loop is fed by its interface, its window by its loop): no copy of
   // its name per input, and no look-up of it per node when the batch is built. Null: none.
   const SPathDevice* feeder = nullptr;
 
   SPathDevice() = default;
-  SPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText)
+  SPathDevice(std::string nodeName, std::int32_t nodeType, SharedText modelText)
       : name(std::move(nodeName)), type(nodeType), model(std::move(modelText)) {}
   virtual ~SPathDevice() = default;
   SPathDevice(const SPathDevice&) = delete;
@@ -55,7 +58,7 @@ struct SPathDevice {
 
 struct SPathSignal : SPathDevice {
   std::int32_t output = 0;  // the signal's kind
-  SPathSignal(std::string nodeName, std::string modelText, std::int32_t kind)
+  SPathSignal(std::string nodeName, SharedText modelText, std::int32_t kind)
       : SPathDevice(std::move(nodeName), restype::kSignal, std::move(modelText)), output(kind) {}
 };
 
@@ -97,13 +100,13 @@ struct SPathDistributor : SPathSwitchDevice {
 };
 struct SPathCubeInterface : SPathSwitchDevice {
   SPathCountCallback capability = nullptr;     // routes a window may take through an input
-  SPathPortFlagCallback inputCheck = nullptr;  // asked once per input channel
+  SPathPortFlagCallback inputCheck = nullptr;  // asked once for the input channels
   using SPathSwitchDevice::SPathSwitchDevice;
 
   const SPathCubeInterface* AsCubeInterface() const final { return this; }
 };
 struct SPathCubeLoop : SPathSwitchDevice {
-  SPathPortFlagCallback outputCheck = nullptr;  // asked once per output channel
+  SPathPortFlagCallback outputCheck = nullptr;  // asked once for the output channels
   using SPathSwitchDevice::SPathSwitchDevice;
 
   const SPathCubeLoop* AsCubeLoop() const final { return this; }
@@ -143,11 +146,11 @@ struct MySPathDevice : T {
   SPATH_INPUT_LIST ownInputs;
   SPATH_OUTPUT_LIST ownOutputs;
 
-  MySPathDevice(std::string modelText, std::string nodeName)
+  MySPathDevice(SharedText modelText, std::string nodeName)
       : MySPathDevice(std::move(modelText), kDescriptionKind<T>, std::move(nodeName)) {
     static_assert(kDescriptionKind<T> != 0, "this description class takes its kind as an argument");
   }
-  MySPathDevice(std::string modelText, std::int32_t nodeType, std::string nodeName)
+  MySPathDevice(SharedText modelText, std::int32_t nodeType, std::string nodeName)
       : T(std::move(nodeName), nodeType, std::move(modelText)) {
     this->inputs = &ownInputs;
     this->outputs = &ownOutputs;

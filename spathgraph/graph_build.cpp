@@ -99,6 +99,16 @@ bool AddSources(const std::vector<SPATH_HEADWATER>& connections, const CSPathDev
   return named;
 }
 
+// Gives each port its flag from one question for all of them: the answer is the device's, not the port's.
+template <typename PortLinks, typename FlagOf>
+void AskPortFlags(SPathPortFlagCallback ask, const std::string& name, bool isInput, PortLinks& ports, FlagOf flagOf) {
+  NumberSet numbers;
+  numbers.reserve(ports.size());
+  for (const auto& [port, link] : ports) numbers.insert(port);
+  const NumberSet flagged = ask(name, numbers, isInput);
+  for (auto& [port, link] : ports) flagOf(link) = flagged.contains(port);
+}
+
 // Output links made together in one heap block, handed out in order; no owner for fewer than two.
 struct OutLinkBlock {
   std::shared_ptr<void> owner;
@@ -280,7 +290,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     updateMultiSignalMap();
     return;
   }
-  const std::shared_ptr<CInportRule> rule = node.inportRule;
+  const std::shared_ptr<CInportRule>& rule = node.inportRule;  // the inputs leave it as it is
   const bool ipVideoAllowed = !rule || rule->IsEnabled();
 
   // The inputs described; those the node had besides go afterwards. A node without inputs yet (every new
@@ -289,11 +299,11 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   NumberSet configured;
   if (fresh) node.inputs.reserve(description.inputs->size());
 
-  SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
+  SPathPortFlagCallback portFlag = nullptr;
   if (node.type == restype::kUnitInterface) {
     if (const auto* unitInterface = description.AsCubeInterface()) {
       node.outputCount = unitInterface->capability ? unitInterface->capability : spath_defaults::OneOutput;
-      if (unitInterface->inputCheck) portFlag = unitInterface->inputCheck;
+      portFlag = unitInterface->inputCheck;
     } else {
       node.outputCount = spath_defaults::OneOutput;
     }
@@ -318,7 +328,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     if (repeated) {
       link.signalTypes.insert(record.support.begin(), record.support.end());
     } else {
-      link.portFlag = portFlag(node.name, number, true);
+      link.portFlag = false;  // asked below
       if (!owned) link.signalTypes = record.support;  // else moved in once the record has been read
       link.sources.clear();
       if (rule) {
@@ -350,13 +360,17 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
   if (!fresh && node.inputs.size() != configured.size()) {
     node.inputs.erase_if([&](std::int32_t port) { return !configured.contains(port); });
   }
+  // The node has exactly the inputs described now.
+  if (portFlag) AskPortFlags(portFlag, node.name, true, node.inputs, [](inport_link_channel& link) -> bool& {
+    return link.portFlag;
+  });
   updateMultiSignalMap();
 }
 
 void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice& description,
                                     SPATH_OUTPUT_LIST* owned) {
   const bool preview = node.type == restype::kPreview;
-  const CSPathDevicePtr collector = preview ? previewRoot_ : ipVideo_;
+  const CSPathDevicePtr& collector = preview ? previewRoot_ : ipVideo_;
   std::int32_t collectorPort = 1;
 
   const SPATH_OUTPUT_LIST* records = description.outputs;
@@ -379,11 +393,9 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
   for (const auto& [port, link] : node.outputs) goneOutputs.try_emplace(port, Carries(link->signalTypes, sigtype::kIpVideo));
   if (node.outputs.empty()) node.outputs.reserve(records->size());
 
-  SPathPortFlagCallback portFlag = spath_defaults::NoFlag;
+  SPathPortFlagCallback portFlag = nullptr;
   if (node.type == restype::kUnitLoop) {
-    if (const auto* loop = description.AsCubeLoop(); loop && loop->outputCheck) {
-      portFlag = loop->outputCheck;
-    }
+    if (const auto* loop = description.AsCubeLoop()) portFlag = loop->outputCheck;
   }
 
   const CSPathDevicePtr self = node.shared_from_this();
@@ -408,7 +420,7 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
       }
       goneOutputs.erase(old);
     }
-    link->portFlag = portFlag(node.name, number, false);
+    link->portFlag = false;  // asked below
     if (collector && collector.get() != &node && Carries(record.support, sigtype::kIpVideo)) {
       inport_link_channel& collected = collector->inputs[collectorPort];
       if (collected.signalTypes.empty()) collected.signalTypes = record.support;
@@ -429,6 +441,11 @@ void CSPathVistor::ConfigureOutputs(CSPathDevice& node, const SPathSwitchDevice&
     node.outputs.erase(found);
   }
   for (std::int32_t port : lostIpVideo) RemoveIpVideoSource(spath_port(port, self));
+  // The node has exactly the outputs described now.
+  if (portFlag) {
+    AskPortFlags(portFlag, node.name, false, node.outputs,
+                 [](const std::shared_ptr<dynamic_outport_link>& link) -> bool& { return link->portFlag; });
+  }
 }
 
 void CSPathVistor::NoteNamedCables() {

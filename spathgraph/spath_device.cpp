@@ -7,7 +7,6 @@ namespace spath_defaults {
 void Switch(const std::string&, std::int32_t, std::int32_t, std::int32_t, SPATH_CALLBACK_CONTEXT*) {}
 void Input(const std::string&, std::int32_t, std::int32_t, SPATH_CALLBACK_CONTEXT*) {}
 std::int32_t OneOutput(const std::string&, std::int32_t) { return 1; }
-bool NoFlag(const std::string&, std::int32_t, bool) { return false; }
 std::int32_t Distributor(std::int32_t) { return 2; }
 }  // namespace spath_defaults
 
@@ -23,7 +22,7 @@ std::string_view CSPathDevice::ShortKey() const {
   return bar == std::string_view::npos ? std::string_view(name) : std::string_view(name).substr(bar + 1);
 }
 
-CSPathDevice::CSPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText, CSPathVistor* graph,
+CSPathDevice::CSPathDevice(std::string nodeName, std::int32_t nodeType, SharedText modelText, CSPathVistor* graph,
                            bool isRealDevice)
     : sharedName_(std::make_shared<const std::string>(std::move(nodeName))),
       realDevice(isRealDevice),

@@ -18,7 +18,7 @@ class CSPathVistor;
 
 class CSPathDevice final : public std::enable_shared_from_this<CSPathDevice> {
  public:
-  CSPathDevice(std::string nodeName, std::int32_t nodeType, std::string modelText, CSPathVistor* graph,
+  CSPathDevice(std::string nodeName, std::int32_t nodeType, SharedText modelText, CSPathVistor* graph,
                bool isRealDevice);
   ~CSPathDevice() = default;
   CSPathDevice(const CSPathDevice&) = delete;
@@ -94,7 +94,6 @@ namespace spath_defaults {
 void Switch(const std::string&, std::int32_t, std::int32_t, std::int32_t, SPATH_CALLBACK_CONTEXT*);
 void Input(const std::string&, std::int32_t, std::int32_t, SPATH_CALLBACK_CONTEXT*);
 std::int32_t OneOutput(const std::string&, std::int32_t);
-bool NoFlag(const std::string&, std::int32_t, bool);
 std::int32_t Distributor(std::int32_t);
 }  // namespace spath_defaults
 

@@ -131,7 +131,7 @@ void DumpOperations(std::ostream& out, const SPathSwitchDevice& device) {
 std::string DumpDescriptions(const SPATH_DESCRIPTION_LIST& batch) {
   std::ostringstream out;
   for (const auto& description : batch) {
-    out << description->name << "  " << ResTypeToName(description->type) << "  \"" << description->model << "\"  "
+    out << description->name << "  " << ResTypeToName(description->type) << "  \"" << description->model.str() << "\"  "
         << Demangled(typeid(*description)) << "\n";
     if (const auto* signal = dynamic_cast<const SPathSignal*>(description.get())) {
       out << "  output " << SignalTypeToText(signal->output) << "\n";

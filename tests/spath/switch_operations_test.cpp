@@ -138,14 +138,14 @@ TEST_F(CheckOperations, CapacitiesComeFromTheDeviceLayer) {
   EXPECT_EQ(devices.asked, "ZEMB_PROCESSOR.p:3");
   EXPECT_EQ(UnitSignalCapability("INTERFACE|ZEMB_UNIT.u", 0x0201010B), 2);
   EXPECT_EQ(devices.asked, "ZEMB_UNIT.u:1:11");
-  EXPECT_TRUE(UnitInputCheck("INTERFACE|ZEMB_UNIT.u", 0x10B, true));
-  EXPECT_FALSE(UnitInputCheck("INTERFACE|ZEMB_UNIT.u", 0x10B, false));
-  EXPECT_FALSE(UnitInputCheck("INTERFACE|ZEMB_UNIT.u", 0x105, true));
-  EXPECT_TRUE(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", 0x05, false));  // a window channel
-  EXPECT_TRUE(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", 0x10B, false));
+  // All the channels of a node in one call: the library is asked for each, the unit named once.
+  EXPECT_EQ(UnitInputCheck("INTERFACE|ZEMB_UNIT.u", {0x105, 0x10B, 0x20B}, true), (NumberSet{0x10B, 0x20B}));
+  EXPECT_EQ(devices.asked, "ZEMB_UNIT.u:1:11");
+  EXPECT_EQ(UnitInputCheck("INTERFACE|ZEMB_UNIT.u", {0x10B}, false), NumberSet{});
+  // Window channels (no bit 0x100) are flagged without asking.
+  EXPECT_EQ(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", {0x05, 0x102, 0x10B}, false), (NumberSet{0x05, 0x10B}));
   EXPECT_EQ(devices.asked, "ZEMB_UNIT.u:0:11");
-  EXPECT_FALSE(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", 0x102, false));
-  EXPECT_FALSE(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", 0x10B, true));
+  EXPECT_EQ(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", {0x05, 0x10B}, true), NumberSet{});
 }
 
 TEST_F(CheckOperations, OfflineTheUnitsAnswerWithoutTheLibrary) {
@@ -153,8 +153,8 @@ TEST_F(CheckOperations, OfflineTheUnitsAnswerWithoutTheLibrary) {
   SetSPathCubeLibrary(&devices);
   EXPECT_EQ(UnitSignalCapability("INTERFACE|ZEMB_UNIT.u", 0x10B), 2);
   EXPECT_EQ(UnitSignalCapability("INTERFACE|ZEMB_UNIT.u", 0x10C), 1);
-  EXPECT_TRUE(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", 0x103, false));
-  EXPECT_FALSE(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", 0x102, false));
+  EXPECT_EQ(UnitInputCheck("INTERFACE|ZEMB_UNIT.u", {0x10B, 0x10C}, true), NumberSet{0x10B});
+  EXPECT_EQ(UnitLoopOutputCheck("LOOP|ZEMB_UNIT.u", {0x102, 0x103}, false), NumberSet{0x103});
   EXPECT_TRUE(devices.asked.empty());
 }
 

@@ -480,13 +480,88 @@ TEST_F(GraphBuild, CallbacksComeFromTheDescriptionOrStay) {
   auto unitInterface = std::make_unique<MySPathDevice<SPathCubeInterface>>("", "INTERFACE|u");
   unitInterface->ownInputs = {In(0x105, {7})};
   unitInterface->capability = [](const std::string&, std::int32_t) { return 2; };
-  unitInterface->inputCheck = [](const std::string&, std::int32_t, bool isInput) { return isInput; };
+  unitInterface->inputCheck = [](const std::string&, const NumberSet& ports, bool isInput) {
+    return isInput ? ports : NumberSet{};
+  };
   const auto interfaceNode = Add(std::move(unitInterface));
   EXPECT_EQ(interfaceNode->outputCount(interfaceNode->name, 0x105), 2);
   EXPECT_TRUE(interfaceNode->FindInLink(0x105)->portFlag);
   Add(Device<SPathSwitchDevice>("INTERFACE|u", restype::kUnitInterface, {In(0x105, {7})}, {}));
   EXPECT_EQ(interfaceNode->outputCount(interfaceNode->name, 0x105), 1);
   EXPECT_FALSE(interfaceNode->FindInLink(0x105)->portFlag);
+}
+
+// A node's port flags come from one question for all its ports, as they came from one per port: every port
+// described is asked once however many records name it, in a build as at start and on a change, and a port
+// asked again without its flag loses it.
+TEST_F(GraphBuild, PortFlagsAreAskedForAllThePortsOfANodeAtOnce) {
+  static std::vector<std::pair<NumberSet, bool>> asked;
+  asked.clear();
+  // Odd ports carry several routes.
+  const SPathPortFlagCallback oddPorts = [](const std::string&, const NumberSet& ports, bool isInput) {
+    asked.emplace_back(ports, isInput);
+    NumberSet odd;
+    for (const std::int32_t port : ports) {
+      if (port % 2 != 0) odd.insert(port);
+    }
+    return odd;
+  };
+  const auto describe = [&](const std::string& name, const SPATH_OUTPUT_LIST& outputs) {
+    auto loop = Device<SPathCubeLoop>(name, restype::kUnitLoop, {In(0x101, {1}), In(0x101, {3}), In(0x102, {1})},
+                                      outputs);
+    loop->outputCheck = oddPorts;
+    auto unitInterface =
+        Device<SPathCubeInterface>("INTERFACE|" + name, restype::kUnitInterface,
+                                   {In(0x103, {1}), In(0x102, {1}), In(0x103, {7})}, {Out(0x101, {1})});
+    unitInterface->inputCheck = oddPorts;
+    return Batch(std::move(unitInterface), std::move(loop));
+  };
+  const auto expectFlags = [&](const std::string& name, const std::vector<std::int32_t>& outputs) {
+    const auto loop = graph.FindDevice(name);
+    const auto unitInterface = graph.FindDevice("INTERFACE|" + name);
+    ASSERT_TRUE(loop && unitInterface);
+    EXPECT_TRUE(unitInterface->FindInLink(0x103)->portFlag);
+    EXPECT_FALSE(unitInterface->FindInLink(0x102)->portFlag);
+    EXPECT_FALSE(loop->FindInLink(0x101)->portFlag) << "a loop's inputs are not asked";
+    ASSERT_EQ(loop->outputs.size(), outputs.size());
+    for (const std::int32_t port : outputs) EXPECT_EQ(loop->GetOutLink(port)->portFlag, port % 2 != 0) << port;
+  };
+  const std::vector<std::pair<NumberSet, bool>> once = {{{0x102, 0x103}, true}, {{0x05, 0x104, 0x105}, false}};
+
+  graph.UpdateDevices(describe("LOOP|u", {Out(0x105, {1}), Out(0x104, {1}), Out(0x05, {1}), Out(0x105, {3})}), true);
+  expectFlags("LOOP|u", {0x05, 0x104, 0x105});
+  EXPECT_EQ(asked, once);
+
+  asked.clear();
+  graph.AddDevices(describe("LOOP|v", {Out(0x105, {1}), Out(0x104, {1}), Out(0x05, {1})}));
+  expectFlags("LOOP|v", {0x05, 0x104, 0x105});
+  EXPECT_EQ(asked, once);
+
+  // A change: output 0x105 becomes 0x106, which is asked and not flagged.
+  asked.clear();
+  graph.AddDevices(describe("LOOP|v", {Out(0x106, {1}), Out(0x104, {1}), Out(0x05, {1})}));
+  expectFlags("LOOP|v", {0x05, 0x104, 0x106});
+  EXPECT_EQ(asked, (std::vector<std::pair<NumberSet, bool>>{{{0x102, 0x103}, true}, {{0x05, 0x104, 0x106}, false}}));
+}
+
+// A node shares its description's model rather than copying it: a stored model may hold megabytes.
+TEST_F(GraphBuild, ANodeSharesItsDescriptionsModel) {
+  for (const bool update : {false, true}) {
+    const std::string name = update ? "ZEMB_MATRIX.updated" : "ZEMB_MATRIX.added";
+    auto description = Device(name, restype::kMatrix, {In(1, {1})}, {Out(1, {1})});
+    description->model = std::string(1000, 'm');
+    const SharedText model = description->model;
+    SPATH_DESCRIPTION_LIST batch = Batch(std::move(description));
+    if (update) {
+      graph.UpdateDevices(batch, true);
+    } else {
+      graph.AddDevices(batch, true);
+    }
+    batch.clear();
+    const auto node = graph.FindDevice(name);
+    ASSERT_TRUE(node) << name;
+    EXPECT_EQ(&node->model.str(), &model.str()) << name;
+  }
 }
 
 TEST_F(GraphBuild, ReconfiguringWithoutInputsKeepsThePortsAndClearsTheFlags) {
