@@ -192,7 +192,8 @@ void BuildProcessorDecollators(const PROCESSOR_RESOURCE& record, SPathProcessorD
     std::uint32_t counter = 1;
     for (const auto& [group, members] : groups) {
       auto decollator = std::make_unique<MySPathDevice<SPathNDecollator>>(
-          SharedText(), restype::kBhProcNDecollator, std::to_string(slot) + "-" + std::to_string(group) + "|" + record.oid);
+          SharedText(), restype::kBhProcNDecollator,
+          std::to_string(slot) + "-" + std::to_string(group) + "|" + record.oid);
       for (const SPATH_INPUT_DYNAMIC* member : members) decollator->ownInputs.push_back(*member);
       decollator->ownOutputs.push_back(NewOutput(slot, {sigtype::kVideo}));
       const std::uint32_t o = counter & 0xFF;

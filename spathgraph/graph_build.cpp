@@ -328,7 +328,7 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     if (repeated) {
       link.signalTypes.insert(record.support.begin(), record.support.end());
     } else {
-      link.portFlag = false;  // asked below
+      link.portFlag = false;  // asked below, once every record is in
       if (!owned) link.signalTypes = record.support;  // else moved in once the record has been read
       link.sources.clear();
       if (rule) {
@@ -361,9 +361,10 @@ void CSPathVistor::ConfigureInputs(CSPathDevice& node, const SPathSwitchDevice& 
     node.inputs.erase_if([&](std::int32_t port) { return !configured.contains(port); });
   }
   // The node has exactly the inputs described now.
-  if (portFlag) AskPortFlags(portFlag, node.name, true, node.inputs, [](inport_link_channel& link) -> bool& {
-    return link.portFlag;
-  });
+  if (portFlag) {
+    AskPortFlags(portFlag, node.name, true, node.inputs,
+                 [](inport_link_channel& link) -> bool& { return link.portFlag; });
+  }
   updateMultiSignalMap();
 }
 

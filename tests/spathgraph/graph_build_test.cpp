@@ -507,8 +507,8 @@ TEST_F(GraphBuild, PortFlagsAreAskedForAllThePortsOfANodeAtOnce) {
     return odd;
   };
   const auto describe = [&](const std::string& name, const SPATH_OUTPUT_LIST& outputs) {
-    auto loop = Device<SPathCubeLoop>(name, restype::kUnitLoop, {In(0x101, {1}), In(0x101, {3}), In(0x102, {1})},
-                                      outputs);
+    auto loop =
+        Device<SPathCubeLoop>(name, restype::kUnitLoop, {In(0x101, {1}), In(0x101, {3}), In(0x102, {1})}, outputs);
     loop->outputCheck = oddPorts;
     auto unitInterface =
         Device<SPathCubeInterface>("INTERFACE|" + name, restype::kUnitInterface,
