@@ -8,7 +8,6 @@ class InstallationStore : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    LORQ_RESOURCE_LIST records;
     std::vector<SPATH_HEADWATER> signals;
     for (int i = 1; i <= 16; ++i) {
       records.push_back(StoredSignal("cam" + std::to_string(i), sigtype::kDrgb));
@@ -27,9 +26,23 @@ class InstallationStore : public StoreTest {
     Add(records);
   }
 
+  LORQ_RESOURCE_LIST records;
   StoredWall matrixWall;
   StoredWall ringWall;
 };
+
+// The graph the start builds from the whole set at once is the graph the same records give one device at a
+// time, each told to the finder as an edit is: every node, port, source, kind and flag.
+TEST_F(InstallationStore, TheGraphBuiltAtOnceIsTheGraphBuiltDeviceByDevice) {
+  Start();
+  const std::string atOnce = DumpGraph(graph);
+  for (const LORQ_RESOURCE_PTR& record : records) {
+    if (record->type == restype::kSignal) continue;  // no node of their own
+    finder.OnResourcesModified({record});
+  }
+  EXPECT_EQ(DumpGraph(graph), atOnce);
+  EXPECT_NE(atOnce.find("flagged"), std::string::npos);
+}
 
 TEST_F(InstallationStore, BuildsWithoutErrors) {
   DebugCapture debug;
