@@ -60,11 +60,12 @@ struct RowTexts {
 // Appends the source the current row names, when it is of a known type, made in its place in the list;
 // false when the row names none.
 bool AddSourceOfRow(const CppSQLite3Query& q, RowTexts& texts, std::vector<SPATH_HEADWATER>& sources) {
-  if (q.FieldIsNull(kSourceOid)) return false;
+  const std::optional<std::string_view> oid = q.GetTextUnlessNull(kSourceOid);
+  if (!oid) return false;
   const std::int32_t sourceType = texts.sourceTypes.Of(q.GetTextView(kSourceType));
   if (sourceType == restype::kNotSupported) return false;
   SPATH_HEADWATER& source = sources.emplace_back();
-  source.oid.assign(q.GetTextView(kSourceOid));
+  source.oid.assign(*oid);
   source.type = sourceType;
   source.channel = q.GetIntField(kSourceChannel, 0);
   return true;
@@ -442,14 +443,6 @@ PortRowBatch::PortRowBatch(CppSQLite3DB& db, const std::vector<const std::string
 void PortRowBatch::RememberLengths(const Device& device) {
   inputLength_ = device.inputs.size();
   outputLengths_ = {device.outputs.size(), device.signalChannels.size(), device.windowChannels.size()};
-}
-
-void PortRowBatch::ReserveInputs(SPATH_INPUT_LIST& inputs) const {
-  if (inputs.empty()) inputs.reserve(inputLength_);
-}
-
-void PortRowBatch::ReserveOutputs(SPATH_OUTPUT_LIST& list, std::size_t kind) const {
-  if (list.empty()) list.reserve(outputLengths_[kind]);
 }
 
 void PortRowBatch::TrimLists() {

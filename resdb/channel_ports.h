@@ -115,8 +115,13 @@ class PortRowBatch final : public PortRows {
   // as many records as the previous device's list of its kind holds, so that it does not grow record by
   // record; lists left with room to spare are trimmed when the batch is read.
   void RememberLengths(const Device& device);
-  void ReserveInputs(SPATH_INPUT_LIST& inputs) const;
-  void ReserveOutputs(SPATH_OUTPUT_LIST& list, std::size_t kind) const;
+  // Every row asks; only a device's first row of a list reserves.
+  void ReserveInputs(SPATH_INPUT_LIST& inputs) const {
+    if (inputs.empty()) inputs.reserve(inputLength_);
+  }
+  void ReserveOutputs(SPATH_OUTPUT_LIST& list, std::size_t kind) const {
+    if (list.empty()) list.reserve(outputLengths_[kind]);
+  }
   void TrimLists();
   std::size_t inputLength_ = 0;
   std::array<std::size_t, 3> outputLengths_{};

@@ -21,7 +21,7 @@ void CSignalResourceTable::ReadSignalFields(const CppSQLite3Query& query, BASE_S
   record.type = restype::kSignal;
   ReadOidAndName(query, record);
   record.output = SignalTypeFromText(query.GetTextView(2));
-  record.model = query.GetStringField(3);
+  record.model.assign(query.GetTextView(3));
   record.AttachAudo = TextToBool(query.GetTextView(6));
   record.SoundChannels = query.GetIntField(7);
 }

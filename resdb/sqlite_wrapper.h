@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ class CppSQLite3Query {
   std::string GetStringField(int index, std::string_view nullValue = {}) const;
   // The same without a copy, for text that is only parsed: valid until the cursor moves or ends.
   std::string_view GetTextView(int index, std::string_view nullValue = {}) const;
+  // The column as text as GetTextView reads it, or nothing when it is NULL: one read of the column where
+  // FieldIsNull and GetTextView would read it twice.
+  std::optional<std::string_view> GetTextUnlessNull(int index) const;
   int GetIntField(int index, int nullValue = 0) const;
   std::int64_t GetInt64Field(int index, std::int64_t nullValue = 0) const;
   double GetFloatField(int index, double nullValue = 0) const;
@@ -106,6 +110,15 @@ class CppSQLite3Query {
   sqlite3_value* value = Column(index);
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));  // NULL gives no text
   if (!text) return nullValue;
+  return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+}
+
+[[gnu::always_inline]] inline std::optional<std::string_view> CppSQLite3Query::GetTextUnlessNull(int index) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  if (sqlite3_value_type(value) == SQLITE_NULL) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  if (!text) return std::string_view();
   return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 

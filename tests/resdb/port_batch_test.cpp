@@ -237,7 +237,9 @@ TEST_F(PortBatch, ATableReadWholeGivesEveryDeviceWhatItsOwnStatementsRead) {
        "('ZEMB_MDEVICE.d6', NULL, 'ZEMB_SIGNAL.n', 'ZEMB_SIGNAL', 'VIDEO/', 'none'), "
        "('ZEMB_MDEVICE.d6', 2, NULL, NULL, 'DP/', 'six two'), "
        "('ZEMB_MDEVICE.d8', '-1', NULL, NULL, 'DP/', 'text none'), ('ZEMB_MDEVICE.d9', -1.0, NULL, NULL, 'DP/', 'real none'), "
-       "('ZEMB_MDEVICE.d10', 4294967299, NULL, NULL, 'DP/', 'wide'), ('ZEMB_MDEVICE.d11', 4294967295, NULL, NULL, 'DP/', 'wide none');");
+       "('ZEMB_MDEVICE.d10', 4294967299, NULL, NULL, 'DP/', 'wide'), ('ZEMB_MDEVICE.d11', 4294967295, NULL, NULL, 'DP/', 'wide none'), "
+       "('ZEMB_MDEVICE.d5', 3, '', 'ZEMB_SIGNAL', 'DP/', 'empty source'), "
+       "('ZEMB_MDEVICE.d5', 4, NULL, 'ZEMB_SIGNAL', 'DP/', 'no source');");
   Exec("WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
        "INSERT INTO INCHANNELPORT (OID, CHANNEL, OUTPUT, DESC) SELECT 'ZEMB_MDEVICE.d' || i, 1, 'VIDEO/', i FROM n;");
 
@@ -265,11 +267,14 @@ TEST_F(PortBatch, ATableReadWholeGivesEveryDeviceWhatItsOwnStatementsRead) {
   EXPECT_EQ(d1[0].desc, "one");
   EXPECT_EQ(d1[1].desc, "two");
   const auto& d5 = byOid.at("ZEMB_MDEVICE.d5")->inport;
-  ASSERT_EQ(d5.size(), 1u);
+  ASSERT_EQ(d5.size(), 3u);
   EXPECT_EQ(d5[0].headwater, (std::vector<SPATH_HEADWATER>{{"ZEMB_SIGNAL.z", restype::kSignal, -1},
                                                            {"ZEMB_SIGNAL.a", restype::kSignal, -1}}));
   EXPECT_EQ(d5[0].support, NumberSet{sigtype::kVideo});
   EXPECT_EQ(d5[0].desc, "a");
+  // An empty source OID is a source; a NULL one is none.
+  EXPECT_EQ(d5[1].headwater, (std::vector<SPATH_HEADWATER>{{"", restype::kSignal, -1}}));
+  EXPECT_TRUE(d5[2].headwater.empty());
   EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d4")->inport.size(), 1u);
   EXPECT_EQ(byOid.at("ZEMB_MDEVICE.d6")->inport.size(), 2u);
 }
