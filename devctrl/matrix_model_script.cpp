@@ -5,9 +5,8 @@
 
 #include "devctrl/matrix_script_notice.h"
 #include "platform/debug_output.h"
-#include "platform/text.h"
 
-CMatrixModelScript::CMatrixModelScript(std::string model, MATRIX_SCRIPT_LIMITS limits,
+CMatrixModelScript::CMatrixModelScript(std::shared_ptr<const std::string> model, MATRIX_SCRIPT_LIMITS limits,
                                        std::shared_ptr<CMatrixScriptLane> lane)
     : model_(std::move(model)), limits_(limits), lane_(std::move(lane)), number_(lane_->Join()) {}
 
@@ -22,7 +21,7 @@ CMatrixModelScript::~CMatrixModelScript() {
   if (const platform::DeviceFault told = told_; told != platform::DeviceFault::kNone &&
                                                  told != platform::DeviceFault::kNoLongerDriven) {
     platform::ReportDeviceNotice(
-        {platform::DeviceKind::kMatrixModel, model_, "", platform::DeviceFault::kNoLongerDriven, ""});
+        {platform::DeviceKind::kMatrixModel, *model_, "", platform::DeviceFault::kNoLongerDriven, ""});
   }
 }
 
@@ -124,9 +123,9 @@ bool CMatrixModelScript::Stopping() {
 }
 
 void CMatrixModelScript::Tell(platform::DeviceFault fault, const std::string& reason, bool transient) {
-  if (model_.empty()) return;
+  if (model_->empty()) return;
   if (told_.exchange(fault) == fault && fault == platform::DeviceFault::kNone) return;
-  TellMatrixScript(model_, fault, reason, transient);
+  TellMatrixScript(*model_, fault, reason, transient);
 }
 
 CMatrixModelScript::BUILT CMatrixModelScript::Built() {
@@ -190,12 +189,13 @@ CMatrixModelScripts::CMatrixModelScripts(MATRIX_SCRIPT_POOL_OPTIONS options) : p
 
 std::shared_ptr<CMatrixModelScript> CMatrixModelScripts::For(const std::string& model,
                                                                const MATRIX_SCRIPT_LIMITS& limits) {
-  if (model.empty()) return std::make_shared<CMatrixModelScript>(model, limits, pool_.Lane());
+  if (model.empty()) {
+    return std::make_shared<CMatrixModelScript>(std::make_shared<const std::string>(), limits, pool_.Lane());
+  }
   std::lock_guard lock(mutex_);
-  std::string key = platform::ToLowerAscii(model);
-  const auto [first, last] = scripts_.equal_range(key);
+  const auto [first, last] = scripts_.equal_range(model);
   for (auto held = first; held != last;) {
-    const std::shared_ptr<CMatrixModelScript> script = held->second.lock();
+    const std::shared_ptr<CMatrixModelScript> script = held->second.script.lock();
     if (!script) {
       held = scripts_.erase(held);
       continue;
@@ -205,10 +205,12 @@ std::shared_ptr<CMatrixModelScript> CMatrixModelScripts::For(const std::string& 
   }
   // The scripts of models that no runner holds any more go once there are as many as live ones.
   if (scripts_.size() >= 2 * swept_) {
-    std::erase_if(scripts_, [](const auto& held) { return held.second.expired(); });
+    std::erase_if(scripts_, [](const auto& held) { return held.second.script.expired(); });
     swept_ = std::max<std::size_t>(scripts_.size(), 64);
   }
-  auto script = std::make_shared<CMatrixModelScript>(model, limits, pool_.Lane());
-  scripts_.emplace(std::move(key), script);
+  auto shared = std::make_shared<const std::string>(model);
+  auto script = std::make_shared<CMatrixModelScript>(shared, limits, pool_.Lane());
+  const std::string_view key = *shared;
+  scripts_.emplace(key, HELD{std::move(shared), script});
   return script;
 }

@@ -16,21 +16,25 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devctrl/matrix_script_pool.h"
 #include "platform/device_notice.h"
+#include "server/incompatible_apps.h"
 
 class CMatrixModelScript {
  public:
-  // model may be empty: a script of no named model, reported without a name.
-  CMatrixModelScript(std::string model, MATRIX_SCRIPT_LIMITS limits, std::shared_ptr<CMatrixScriptLane> lane);
+  // model may be empty: a script of no named model, reported without a name. The model is shared, not
+  // copied: it may hold megabytes.
+  CMatrixModelScript(std::shared_ptr<const std::string> model, MATRIX_SCRIPT_LIMITS limits,
+                     std::shared_ptr<CMatrixScriptLane> lane);
   // Stops what runs for it (it fails at once) and lets its engine go.
   ~CMatrixModelScript();
   CMatrixModelScript(const CMatrixModelScript&) = delete;
   CMatrixModelScript& operator=(const CMatrixModelScript&) = delete;
 
-  const std::string& Model() const { return model_; }
+  const std::string& Model() const { return *model_; }
   const MATRIX_SCRIPT_LIMITS& Limits() const { return limits_; }
 
   // Starts building the script (narrow text) and returns; nothing is started when the script is the one
@@ -65,7 +69,7 @@ class CMatrixModelScript {
   // success is told once: every switch succeeds, and the model may hold megabytes.
   void Tell(platform::DeviceFault fault, const std::string& reason, bool transient = false);
 
-  const std::string model_;
+  const std::shared_ptr<const std::string> model_;
   const MATRIX_SCRIPT_LIMITS limits_;
   const std::shared_ptr<CMatrixScriptLane> lane_;
   const SCRIPT_MODEL number_;
@@ -94,8 +98,14 @@ class CMatrixModelScripts {
   std::shared_ptr<CMatrixModelScript> For(const std::string& model, const MATRIX_SCRIPT_LIMITS& limits);
 
  private:
+  // The key views the model it holds: a model is held once, however long, and compared in place.
+  struct HELD {
+    std::shared_ptr<const std::string> model;
+    std::weak_ptr<CMatrixModelScript> script;
+  };
+
   CMatrixScriptPool pool_;
   std::mutex mutex_;
-  std::multimap<std::string, std::weak_ptr<CMatrixModelScript>> scripts_;  // by the model in lower case
+  std::multimap<std::string_view, HELD, NoCaseTextLess> scripts_;
   std::size_t swept_ = 64;  // entries after the last sweep of those no runner holds
 };

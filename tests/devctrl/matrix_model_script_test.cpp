@@ -76,6 +76,30 @@ TEST(MatrixModelScripts, TwentyMatricesOfOneModelShareOneBuildAndOneSetOfGlobals
   EXPECT_EQ(datagrams, (std::vector<std::string>{"n0", "n1", "n2"}));
 }
 
+// One script for a model in any case, of any length, while a runner holds it; another for other limits.
+TEST(MatrixModelScripts, AModelHasOneScriptInAnyCaseForEachSetOfLimits) {
+  CMatrixModelScripts scripts;
+  const MATRIX_SCRIPT_LIMITS limits;
+  MATRIX_SCRIPT_LIMITS other;
+  other.runTime *= 2;
+  const std::string longModel = "Long" + std::string(1 << 20, 'm');
+  auto first = scripts.For(longModel, limits);
+  EXPECT_EQ(first->Model(), longModel);
+  EXPECT_EQ(scripts.For("LONG" + std::string(1 << 20, 'M'), limits), first);
+  EXPECT_NE(scripts.For(longModel + "2", limits), first);
+  const auto otherLimits = scripts.For(longModel, other);
+  EXPECT_NE(otherLimits, first);
+  EXPECT_EQ(scripts.For("long" + std::string(1 << 20, 'm'), other), otherLimits);
+  const auto shorter = scripts.For("long", limits);
+  EXPECT_NE(shorter, first);
+  EXPECT_EQ(scripts.For("Long", limits), shorter);
+  // Held by no one, a model's script is made anew, under the spelling asked then.
+  first.reset();
+  const std::string upper = "LONG" + std::string(1 << 20, 'M');
+  EXPECT_EQ(scripts.For(upper, limits)->Model(), upper);
+  EXPECT_NE(scripts.For("", limits), scripts.For("", limits));
+}
+
 TEST(MatrixModelScripts, AnAttachDoesNotWaitForTheBuildAndDeletedMatricesStopIt) {
   ScopedHost host;
   host.SetScript("Slow", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"));

@@ -135,6 +135,25 @@ TEST_F(AuxStore, ScriptsOfModelsOfMegabytesAreFoundAsTheIndexFindsThem) {
   KEYED_TEXT_LIST inOut{{upper, ""}, {"short", ""}, {"Long", ""}, {longModel + "3", ""}, {"absent", ""}};
   EXPECT_EQ(store.GetMatrixScript(nullptr, inOut), DbResult(resdb::kOk));
   EXPECT_EQ(inOut, (KEYED_TEXT_LIST{{longModel, "long script"}, {"Short", "short script"}}));
+
+  // Asked in the stored spelling, twice and beside another spelling of it: each row once, named whole.
+  inOut = {{longModel + "2", ""}, {longModel + "2", ""}, {upper + "2", ""}, {upper, ""}};
+  EXPECT_EQ(store.GetMatrixScript(nullptr, inOut), DbResult(resdb::kOk));
+  EXPECT_EQ(inOut, (KEYED_TEXT_LIST{{longModel, "long script"}, {longModel + "2", "other long script"}}));
+}
+
+// A store whose script table lost its unique model: every row of the model is found, each named whole, as the
+// indexed statement finds them.
+TEST_F(AuxStore, ModelsOfMegabytesStoredTwiceAreFoundTwice) {
+  const std::string longModel = "Twice" + std::string(1 << 20, 't');
+  Exec("DROP TABLE MATRIX_SCRIPT; CREATE TABLE MATRIX_SCRIPT (MODEL VARCHAR COLLATE NOCASE, SCRIPT VARCHAR);");
+  Exec("INSERT INTO MATRIX_SCRIPT (MODEL, SCRIPT) VALUES ('TWICE', 'short one'), ('" + longModel + "', 'first'), ('" +
+       longModel + "', 'second'), (upper('" + longModel + "'), 'third');");
+  KEYED_TEXT_LIST inOut{{longModel, ""}, {"twice", ""}};
+  EXPECT_EQ(store.GetMatrixScript(nullptr, inOut), DbResult(resdb::kOk));
+  const std::string upper = "TWICE" + std::string(1 << 20, 'T');
+  EXPECT_EQ(inOut, (KEYED_TEXT_LIST{{"TWICE", "short one"}, {longModel, "first"}, {longModel, "second"},
+                                    {upper, "third"}}));
 }
 
 TEST_F(AuxStore, CustomDataExactAndBySubstring) {
