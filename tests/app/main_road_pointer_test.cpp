@@ -697,13 +697,21 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
                                  bad_matrix_scripts::kInitialisersLate, bad_matrix_scripts::kMakeCodeLate}) {
       script.reasons.emplace_back(deadline);
     }
-    const std::string named = "The switch script of matrix model \"" + script.kind + "\" " +
-                              (script.atSwitch ? "failed (" : "is not used (");
+    const std::string model = "The switch script of matrix model \"" + script.kind + "\" ";
+    const std::string named = model + (script.atSwitch ? "failed (" : "is not used (");
+    // The clock's backstop names a script that a busy machine held back as not used for now, to be built again.
+    const std::string namedForNow = model + "is not used for now (";
     const std::string line = "zemb: 矩阵型号 " + script.kind + ": " + (script.atSwitch ? "切换脚本运行失败" : "切换脚本不可用") +
                              " (";
     EXPECT_TRUE(zemb_process::WaitUntil([&] {
       const std::string errors = ZembErrors();
-      const std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, named);
+      std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, named);
+      if (reason.empty() && !script.atSwitch) {
+        for (const char* late : {bad_matrix_scripts::kCompilingLate, bad_matrix_scripts::kInitialisersLate,
+                                 bad_matrix_scripts::kMakeCodeLate}) {
+          if (errors.find(namedForNow + late) != std::string::npos) reason = late;
+        }
+      }
       return !reason.empty() && errors.find(line + reason) != std::string::npos;
     })) << script.kind << "\n" << ZembErrors();
     EXPECT_NE(probe.Ask("notice").find("矩阵型号 " + script.kind + ": "), std::string::npos) << script.kind;
