@@ -16,7 +16,8 @@ bool KeepFreedHeapMemory();
 // or a copy of it) is faulted in by a few faults instead of one per 4 KiB page; in a virtual machine each
 // fault costs tens of microseconds. Resident memory grows by what the large pages round up (about 6 MiB at
 // an ordinary start). The mapping of the segment the heap made before main, which holds the start's own
-// records, is advised the same for its pages not yet faulted in. Call before the first threads start. False in a build on the C library's heap, whose
-// large pages are set from the environment only, or when the allocator refused the setting.
+// records, is advised the same for its pages not yet faulted in. Call before the first threads start. False
+// in a build on the C library's heap, whose large pages are set from the environment only, or when the
+// allocator refused the setting.
 bool MapHeapInLargePages();
 }  // namespace platform

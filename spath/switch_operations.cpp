@@ -108,28 +108,33 @@ std::int32_t FixedCapacityFour(const std::string&, std::int32_t) { return 4; }
 
 namespace {
 
-// The routes an interface input of the unit may take, by the port's low byte; unit is not read offline.
-std::int32_t InterfaceCapability(const std::string& unit, bool offline, std::int32_t port) {
+// The unit a node's ports belong to, as the display-unit library is asked about it: its name (the part after
+// the first "|") and whether the library is left out (offline), made once for all the node's ports.
+struct ASKED_UNIT {
+  bool offline = IsOffLineDebugEnabled();
+  std::string name;
+  explicit ASKED_UNIT(const std::string& node) : name(offline ? std::string() : std::string(SkipBarPrefix(node))) {}
+};
+
+// The routes an interface input of the unit may take, by the port's low byte.
+std::int32_t InterfaceCapability(const ASKED_UNIT& unit, std::int32_t port) {
   const auto channel = static_cast<std::uint8_t>(port & 0xFF);
-  if (offline) return channel == 11 ? 2 : 1;
-  return SPathCubeLibrary().GetCubeResolutionInfo(unit, 1, channel);
+  if (unit.offline) return channel == 11 ? 2 : 1;
+  return SPathCubeLibrary().GetCubeResolutionInfo(unit.name, 1, channel);
 }
 
 }  // namespace
 
 std::int32_t UnitSignalCapability(const std::string& name, std::int32_t port) {
-  const bool offline = IsOffLineDebugEnabled();
-  return InterfaceCapability(offline ? std::string() : std::string(SkipBarPrefix(name)), offline, port);
+  return InterfaceCapability(ASKED_UNIT(name), port);
 }
 
 NumberSet UnitInputCheck(const std::string& name, const NumberSet& channels, bool flag) {
   NumberSet flagged;
   if (!flag || channels.empty()) return flagged;
-  // One unit for all the channels: its name is made and the mode read once, not once per channel.
-  const bool offline = IsOffLineDebugEnabled();
-  const std::string unit = offline ? std::string() : std::string(SkipBarPrefix(name));
+  const ASKED_UNIT unit(name);
   for (const std::int32_t channel : channels) {
-    if (InterfaceCapability(unit, offline, channel) > 1) flagged.insert(channel);
+    if (InterfaceCapability(unit, channel) > 1) flagged.insert(channel);
   }
   return flagged;
 }
@@ -137,13 +142,14 @@ NumberSet UnitInputCheck(const std::string& name, const NumberSet& channels, boo
 NumberSet UnitLoopOutputCheck(const std::string& name, const NumberSet& channels, bool flag) {
   NumberSet flagged;
   if (flag || channels.empty()) return flagged;
-  const bool offline = IsOffLineDebugEnabled();
-  const std::string unit = offline ? std::string() : std::string(SkipBarPrefix(name));
+  const ASKED_UNIT unit(name);
   for (const std::int32_t channel : channels) {
     const auto lowByte = static_cast<std::uint8_t>(channel & 0xFF);
-    bool more = (channel & 0x100) == 0;
-    if (!more) more = offline ? lowByte != 2 : SPathCubeLibrary().GetCubeResolutionInfo(unit, 0, lowByte) > 1;
-    if (more) flagged.insert(channel);
+    // Only a channel with bit 0x100 asks the library.
+    const auto routes = [&] {
+      return unit.offline ? lowByte != 2 : SPathCubeLibrary().GetCubeResolutionInfo(unit.name, 0, lowByte) > 1;
+    };
+    if ((channel & 0x100) == 0 || routes()) flagged.insert(channel);
   }
   return flagged;
 }

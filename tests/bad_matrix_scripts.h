@@ -16,6 +16,7 @@ inline constexpr const char* kMakeCodeBound = "make_code ran longer than";
 inline constexpr const char* kCompilingLate = "compiling did not end within";
 inline constexpr const char* kInitialisersLate = "the global variables' initialisers did not end within";
 inline constexpr const char* kMakeCodeLate = "make_code did not end within";
+inline constexpr const char* kLateReasons[] = {kCompilingLate, kInitialisersLate, kMakeCodeLate};
 
 struct BAD_SCRIPT {
   std::string kind;      // a few words, usable as a model name

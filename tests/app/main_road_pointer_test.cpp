@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -693,10 +694,11 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
     // machine did not give it its processor time (the script process's tests give each script only its own
     // bound).
     for (const char* deadline : {bad_matrix_scripts::kCompilingBound, bad_matrix_scripts::kInitialisersBound,
-                                 bad_matrix_scripts::kMakeCodeBound, bad_matrix_scripts::kCompilingLate,
-                                 bad_matrix_scripts::kInitialisersLate, bad_matrix_scripts::kMakeCodeLate}) {
+                                 bad_matrix_scripts::kMakeCodeBound}) {
       script.reasons.emplace_back(deadline);
     }
+    script.reasons.insert(script.reasons.end(), std::begin(bad_matrix_scripts::kLateReasons),
+                          std::end(bad_matrix_scripts::kLateReasons));
     const std::string model = "The switch script of matrix model \"" + script.kind + "\" ";
     const std::string named = model + (script.atSwitch ? "failed (" : "is not used (");
     // The clock's backstop names a script that a busy machine held back as not used for now, to be built again.
@@ -707,8 +709,7 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
       const std::string errors = ZembErrors();
       std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, named);
       if (reason.empty() && !script.atSwitch) {
-        for (const char* late : {bad_matrix_scripts::kCompilingLate, bad_matrix_scripts::kInitialisersLate,
-                                 bad_matrix_scripts::kMakeCodeLate}) {
+        for (const char* late : bad_matrix_scripts::kLateReasons) {
           if (errors.find(namedForNow + late) != std::string::npos) reason = late;
         }
       }

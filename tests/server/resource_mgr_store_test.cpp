@@ -156,8 +156,6 @@ TEST_F(ResourceMgrStore, LookUpSaysWhyItFoundNothing) {
 }  // namespace
 
 namespace {
-// A set of changes is one transaction: a failure keeps nothing and announces nothing, and the results say
-// which record failed; a set that is stored is announced change by change, in order.
 // A device notice names its wall or matrix as the screen does, and repeats while a matrix keeps refusing its
 // connection: the look-up reads that one name up to what is shown, not the record with its model and ports.
 TEST_F(ResourceMgrStore, ShownNameReadsOnlyTheShownPartOfOneName) {
@@ -197,6 +195,8 @@ TEST_F(ResourceMgrStore, ShownNameReadsOnlyTheShownPartOfOneName) {
   EXPECT_EQ(manager->ShownResourceName(restype::kWall, shortWall->oid), "short");
 }
 
+// A set of changes is one transaction: a failure keeps nothing and announces nothing, and the results say
+// which record failed; a set that is stored is announced change by change, in order.
 TEST_F(ResourceMgrStore, ChangesAreStoredTogetherAndAnnouncedAfterTheCommit) {
   auto manager = MakeManager();
   ASSERT_TRUE(AddSignals(*manager, {MakeSignal("old", sigtype::kVideo), MakeSignal("taken", sigtype::kVideo)}).Succeeded());
