@@ -143,6 +143,8 @@ int RunApplication() {
     frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
     frame.showMaximized();
+    // The views shown have taken what they show from the start's records; what is opened later is read.
+    CLORQResourceMgr::Instance().ForgetStartRecords();
     // The store's quick check reads the whole file: it runs once the window is up and has settled, not in
     // the start's way (a change asked for before starts it and waits for it).
     QTimer::singleShot(kStoreCheckDelayMs, [] { CLORQDB::Instance().StartStoreCheck(); });

@@ -58,6 +58,10 @@ RESULT_PAIR ListByGroup(Db db, Text userOid, Text groupOid, bool detail, std::in
                         LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut) {
   return Store().ListByGroup(db, userOid, groupOid, detail, leafTypeOut, out, groupsOut);
 }
+RESULT_PAIR ListByGroupAmong(Db db, Text userOid, Text groupOid, const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                             std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut) {
+  return Store().ListByGroupAmong(db, userOid, groupOid, listed, leafTypeOut, out, groupsOut);
+}
 // An empty list is answered at once, without a connection.
 RESULT_PAIR ListByNames(Db db, std::int32_t type, bool detail, LORQ_RESOURCE_LIST& inOut, LORQ_RESOURCE_LIST& out) {
   if (inOut.empty()) return DbResult(resdb::kOk);
@@ -145,6 +149,7 @@ void FillBuiltInProvider(RESDB_PROVIDER_TABLE& t) {
   t.ResDBReadShownName = ReadShownName;
   t.ResDBListPage = ListPage;
   t.ResDBListByGroup = ListByGroup;
+  t.ResDBListByGroupAmong = ListByGroupAmong;
   t.ResDBListByNames = ListByNames;
   t.ResDBListByOids = ListByOids;
   t.ResDBFindFirst = FindFirst;

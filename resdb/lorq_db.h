@@ -107,6 +107,11 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // member type.
   RESULT_PAIR ListByGroup(CppSQLite3DB* db, const std::string& userOid, const std::string& groupOid, bool detail,
                           std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut);
+  // ListByGroup of brief records, with the members taken from listed, the full records of their type that a
+  // listing of the unchanged store gave (CLORQResourceTable::ListByGroupAmong), where it holds them all.
+  RESULT_PAIR ListByGroupAmong(CppSQLite3DB* db, const std::string& userOid, const std::string& groupOid,
+                               const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed, std::int32_t& leafTypeOut,
+                               LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut);
   // The name of the type's record as the screen shows it, read no further than that (see
   // CLORQResourceTable::ReadShownName); found tells whether the store holds the record.
   RESULT_PAIR ReadShownName(CppSQLite3DB* db, std::int32_t type, const std::string& oid, bool& found,
@@ -165,6 +170,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
                            const USER_RIGHT_LIST& revokes);
 
  private:
+  // ListByGroup, with the members among listed when it is given.
+  RESULT_PAIR ListGroup(CppSQLite3DB* db, const std::string& userOid, const std::string& groupOid, bool detail,
+                        const std::map<std::int32_t, LORQ_RESOURCE_LIST>* listed, std::int32_t& leafTypeOut,
+                        LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut);
   // One write: write runs on the caller's connection or a private one and gives the result; {0x1006}
   // without a connection. After a success ({0, 0x40001}) the notice that buildNotice makes is sent; after a
   // failure a store that may not be written is reported.

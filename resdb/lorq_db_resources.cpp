@@ -66,6 +66,19 @@ RESULT_PAIR CLORQDB::ReadShownName(CppSQLite3DB* given, std::int32_t type, const
 RESULT_PAIR CLORQDB::ListByGroup(CppSQLite3DB* given, const std::string& userOid, const std::string& groupOid,
                                  bool detail, std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out,
                                  LORQ_RESOURCE_LIST& groupsOut) {
+  return ListGroup(given, userOid, groupOid, detail, nullptr, leafTypeOut, out, groupsOut);
+}
+
+RESULT_PAIR CLORQDB::ListByGroupAmong(CppSQLite3DB* given, const std::string& userOid, const std::string& groupOid,
+                                      const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                                      std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out,
+                                      LORQ_RESOURCE_LIST& groupsOut) {
+  return ListGroup(given, userOid, groupOid, false, &listed, leafTypeOut, out, groupsOut);
+}
+
+RESULT_PAIR CLORQDB::ListGroup(CppSQLite3DB* given, const std::string& userOid, const std::string& groupOid,
+                               bool detail, const std::map<std::int32_t, LORQ_RESOURCE_LIST>* listed,
+                               std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut) {
   auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   RESULT_PAIR result = kNoMemberType;
@@ -73,7 +86,10 @@ RESULT_PAIR CLORQDB::ListByGroup(CppSQLite3DB* given, const std::string& userOid
   if (const std::int32_t leaf = groups.GetGroupLeaf(*db, groupOid); leaf != 0) {
     CLORQResourceTable& members = GetTable(leaf);
     leafTypeOut = members.Type();
-    result = members.ListByGroup(*db, userOid, groupOid, detail, out);
+    const auto known = listed ? listed->find(members.Type()) : decltype(listed->end()){};
+    result = listed && known != listed->end()
+                 ? members.ListByGroupAmong(*db, userOid, groupOid, known->second, out)
+                 : members.ListByGroup(*db, userOid, groupOid, detail, out);
   }
   if (leafTypeOut != restype::kGroup) {
     // Sub-groups first, then the resource servers, which the tree shows among a group's group-like children.

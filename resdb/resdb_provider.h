@@ -90,13 +90,20 @@ struct RESDB_PROVIDER_TABLE {
   // Also beyond them: the record's name as the screen shows it, read no further than that; found tells
   // whether the store holds the record (CLORQDB::ReadShownName).
   RESULT_PAIR (*ResDBReadShownName)(Db, std::int32_t type, Text oid, bool& found, std::string& out) = nullptr;
+  // Also beyond them: ResDBListByGroup of brief records, with the members taken from listed, the full
+  // records of their type that a listing of the unchanged store gave, where it holds them all
+  // (CLORQDB::ListByGroupAmong).
+  RESULT_PAIR (*ResDBListByGroupAmong)(Db, Text userOid, Text groupOid,
+                                       const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                                       std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out,
+                                       LORQ_RESOURCE_LIST& groupsOut) = nullptr;
 
   // The module the entries live in; null for the built-in provider. Freed with the table.
   std::unique_ptr<platform::DynamicLibrary> module;
 };
 
 // Fills every entry of the built-in provider over the database object (ResDBListByOidsEx stays null), and
-// ResDBListStoredResources.
+// those beyond them.
 void FillBuiltInProvider(RESDB_PROVIDER_TABLE& table);
 
 // True when every text of the context (a std::set<std::string>) is among the values of the candidate's

@@ -216,7 +216,11 @@ void CLORQResourceTable::AddGroupGrantCondition(Filter& filter, const std::strin
 
 CppSQLite3Statement CLORQResourceTable::CompileListing(CppSQLite3DB& db, bool detail, const Filter& filter,
                                                        const std::string& tail, int limit) const {
-  std::string sql = Prefix(detail);
+  return CompileSelect(db, Prefix(detail), filter, tail, limit);
+}
+
+CppSQLite3Statement CLORQResourceTable::CompileSelect(CppSQLite3DB& db, std::string sql, const Filter& filter,
+                                                      const std::string& tail, int limit) {
   for (std::size_t i = 0; i < filter.conditions.size(); ++i) sql += (i ? " AND " : " WHERE ") + filter.conditions[i];
   sql += tail;
   auto stmt = db.CompileStatement(sql);
@@ -275,17 +279,46 @@ RESULT_PAIR CLORQResourceTable::ListAll(CppSQLite3DB& db, const std::string& use
   }
 }
 
+CLORQResourceTable::Filter CLORQResourceTable::GroupFilter(CppSQLite3DB& db, const std::string& userOid,
+                                                           const std::string& groupOid) {
+  Filter filter;
+  if (!IsUnrestricted(db, userOid, groupOid)) AddRightsCondition(filter, userOid);
+  const bool root = groupOid.empty() || platform::EqualsNoCase(groupOid, rootGroupOid_);
+  AddGroupCondition(filter, groupOid, root);
+  return filter;
+}
+
 RESULT_PAIR CLORQResourceTable::ListByGroup(CppSQLite3DB& db, const std::string& userOid,
                                             const std::string& groupOid, bool detail, LORQ_RESOURCE_LIST& out) {
   try {
-    Filter filter;
-    if (!IsUnrestricted(db, userOid, groupOid)) AddRightsCondition(filter, userOid);
-    const bool root = groupOid.empty() || platform::EqualsNoCase(groupOid, rootGroupOid_);
-    AddGroupCondition(filter, groupOid, root);
-    return RunNaturalListing(db, detail, filter, out);
+    return RunNaturalListing(db, detail, GroupFilter(db, userOid, groupOid), out);
   } catch (const std::exception& e) {
     return ReadFailure("ListByGroup", e);
   }
+}
+
+RESULT_PAIR CLORQResourceTable::ListByGroupAmong(CppSQLite3DB& db, const std::string& userOid,
+                                                 const std::string& groupOid,
+                                                 std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out) {
+  if (listed.empty()) return ListByGroup(db, userOid, groupOid, false, out);
+  std::vector<std::string> oids;
+  try {
+    auto stmt = CompileSelect(db, "SELECT OID FROM " + tableName_, GroupFilter(db, userOid, groupOid), ";", -1);
+    for (auto query = stmt.ExecQuery(); !query.Eof(); query.NextRow()) oids.emplace_back(query.GetTextView(0));
+  } catch (const std::exception&) {
+    return ListByGroup(db, userOid, groupOid, false, out);
+  }
+  // OIDs match without case, as the store matches them; the listing's order is the group's natural order.
+  resdb::KeySet members = resdb::MakeKeySet(true, oids.size());
+  for (const std::string& oid : oids) members.insert(oid);
+  const std::size_t start = out.size();
+  for (const LORQ_RESOURCE_PTR& record : listed) {
+    if (record && members.count(record->oid) != 0) out.push_back(record);
+  }
+  if (members.size() == oids.size() && out.size() - start == oids.size()) return DbResult(resdb::kOk);
+  // A member the listing did not give, or an OID twice: the store's rows are what the group holds.
+  out.resize(start);
+  return ListByGroup(db, userOid, groupOid, false, out);
 }
 
 RESULT_PAIR CLORQResourceTable::ListPage(CppSQLite3DB& db, const std::string& userOid,

@@ -43,6 +43,11 @@ class CLORQResourceTable {
   // The rows of one group, rights applied; the root group also takes the rows that have no group.
   virtual RESULT_PAIR ListByGroup(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid,
                                   bool detail, LORQ_RESOURCE_LIST& out);
+  // ListByGroup's members taken from listed, the table's full records in natural order as a listing of the
+  // unchanged store gave them, when the store's members of the group are all among them: only their OIDs
+  // are read. Brief records are read otherwise.
+  RESULT_PAIR ListByGroupAmong(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid,
+                               std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out);
   // At most limit rows whose names follow (or, with before, precede) anchorName in natural order; the
   // page is in natural order either way.
   virtual RESULT_PAIR ListPage(CppSQLite3DB& db, const std::string& userOid, const std::string& anchorName,
@@ -162,6 +167,11 @@ class CLORQResourceTable {
                        NameKeys* names, ChildRowReading childRows = ChildRowReading::kRead);
   CppSQLite3Statement CompileListing(CppSQLite3DB& db, bool detail, const Filter& filter, const std::string& tail,
                                      int limit) const;
+  // select + filter + tail, the filter's texts bound, then limit when it is not negative.
+  static CppSQLite3Statement CompileSelect(CppSQLite3DB& db, std::string select, const Filter& filter,
+                                           const std::string& tail, int limit);
+  // The filter of ListByGroup.
+  Filter GroupFilter(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid);
   // Every row the filter passes, in natural order of the names, as " ORDER BY NAME COLLATE StrCmpLogical"
   // gives them.
   RESULT_PAIR RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter, LORQ_RESOURCE_LIST& out,

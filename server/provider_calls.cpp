@@ -62,6 +62,15 @@ std::optional<RESULT_PAIR> ListByGroup(const CResDB& db, const std::string& user
   return entry(nullptr, userOid, groupOid, full, memberType, members, groups);
 }
 
+std::optional<RESULT_PAIR> ListByGroupAmong(const CResDB& db, const std::string& userOid, const std::string& groupOid,
+                                            const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                                            std::int32_t& memberType, LORQ_RESOURCE_LIST& members,
+                                            LORQ_RESOURCE_LIST& groups) {
+  auto entry = ENTRY(db, ResDBListByGroupAmong);
+  if (!entry) return ListByGroup(db, userOid, groupOid, false, memberType, members, groups);
+  return entry(nullptr, userOid, groupOid, listed, memberType, members, groups);
+}
+
 std::optional<RESULT_PAIR> ListByNames(const CResDB& db, std::int32_t type, bool full, LORQ_RESOURCE_LIST& requests,
                                        LORQ_RESOURCE_LIST& found) {
   auto entry = ENTRY(db, ResDBListByNames);

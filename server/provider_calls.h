@@ -38,6 +38,12 @@ std::optional<RESULT_PAIR> ReadShownName(const CResDB& db, std::int32_t type, co
 std::optional<RESULT_PAIR> ListByGroup(const CResDB& db, const std::string& userOid, const std::string& groupOid,
                                        bool full, std::int32_t& memberType, LORQ_RESOURCE_LIST& members,
                                        LORQ_RESOURCE_LIST& groups);
+// ListByGroup of brief records, with the members taken from listed where the provider can (see
+// ResDBListByGroupAmong); a plain ListByGroup for a provider without the entry.
+std::optional<RESULT_PAIR> ListByGroupAmong(const CResDB& db, const std::string& userOid, const std::string& groupOid,
+                                            const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                                            std::int32_t& memberType, LORQ_RESOURCE_LIST& members,
+                                            LORQ_RESOURCE_LIST& groups);
 std::optional<RESULT_PAIR> ListByNames(const CResDB& db, std::int32_t type, bool full, LORQ_RESOURCE_LIST& requests,
                                        LORQ_RESOURCE_LIST& found);
 // By OID: the extended entry when the provider has it, else the plain one.

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "server/local_addresses.h"
 #include "server/provider_calls.h"
+#include "server/resource_replay.h"
 
 CLORQResourceMgr::CLORQResourceMgr() : CLORQResourceMgr([] { return CResDB::CreateBuiltIn(); }, BroadcasterPoster()) {}
 
@@ -201,7 +202,16 @@ RESULT_PAIR CLORQResourceMgr::EnumResourcesByGroup(const std::string& groupOid, 
                                                    LORQ_RESOURCE_LIST& members, LORQ_RESOURCE_LIST& groups) const {
   const ProviderSet providers = Providers();
   if (!providers.main) return resmgr::Result(resmgr::kNoProvider);
-  provider::ListByGroup(*providers.main, kLocalAdminOid, groupOid, false, memberType, members, groups);
+  std::shared_ptr<CResourceReplay> start;
+  {
+    std::shared_lock guard(stateLock_);
+    start = startRecords_;
+  }
+  if (const auto* listed = start ? start->UnchangedListing() : nullptr) {
+    provider::ListByGroupAmong(*providers.main, kLocalAdminOid, groupOid, *listed, memberType, members, groups);
+  } else {
+    provider::ListByGroup(*providers.main, kLocalAdminOid, groupOid, false, memberType, members, groups);
+  }
   for (const auto& extra : providers.extra) {
     std::int32_t extraType = 0;
     LORQ_RESOURCE_LIST extraMembers, extraGroups;

@@ -145,8 +145,11 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   // Hands every stored resource of each type that has add observers to them, as additions; no messages.
   // Every type is listed before the first is handed out; while they are handed out, on this thread, a
   // look-up of a full record of a listed type takes the record listed (ReplayedResource), until a change
-  // is stored.
+  // is stored. With the main provider alone, the records listed are kept afterwards for the window's first
+  // views (EnumResourcesByGroup), until ForgetStartRecords or a change.
   void ReplayStoredResources();
+  // The window's views are up: the start's records are no longer kept for them.
+  void ForgetStartRecords();
   // During that hand-out, on its thread: keeps work to run once every type has been handed out (before a
   // change stored meanwhile is handed on, if one is) and answers true; false, keeping nothing, otherwise.
   bool DeferUntilReplayed(std::function<void()> work);
@@ -203,6 +206,9 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   ObserverMap addObservers, modifyObservers, deleteObservers;
   IMatrixScriptListener* scriptListener_ = nullptr;
   std::shared_ptr<CResourceReplay> replay_;  // while the start hands out the stored resources
+  // The start's records after the hand-out, which the window's first views take on the start's thread
+  // instead of reading the store again, until the window is up or a change is stored.
+  std::shared_ptr<CResourceReplay> startRecords_;
 
   // One batch of changes at a time in the store, so that two threads' batches do not fight over it.
   std::mutex writeLock_;

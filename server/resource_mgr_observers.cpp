@@ -86,6 +86,15 @@ void CLORQResourceMgr::ReplayStoredResources() {
   const ReplayPublished published(*this, replay);
   for (std::int32_t type : types) NotifyObservers(type, replay->Listed(type), ResourceChange::kAdd);
   replay->RunDeferred();
+  if (!providers.extra.empty() || !replay->UnchangedListing()) return;
+  std::unique_lock guard(stateLock_);
+  startRecords_ = replay;
+}
+
+void CLORQResourceMgr::ForgetStartRecords() {
+  std::shared_ptr<CResourceReplay> forgotten;
+  std::unique_lock guard(stateLock_);
+  forgotten = std::move(startRecords_);
 }
 
 CLORQResourceMgr::ReplayPublished::ReplayPublished(CLORQResourceMgr& manager,
@@ -121,6 +130,7 @@ std::shared_ptr<CResourceReplay> CLORQResourceMgr::Replay() const {
 }
 
 void CLORQResourceMgr::LeaveReplayForChange() {
+  ForgetStartRecords();
   const std::shared_ptr<CResourceReplay> replay = Replay();
   if (!replay) return;
   replay->StopLookUps();

@@ -31,6 +31,10 @@ class CResourceReplay {
   // store matches OIDs; null when none or several match, for an empty OID (a NULL one reads as empty too),
   // on another thread, and once the store may have changed (StopLookUps).
   LORQ_RESOURCE_PTR Find(std::int32_t type, std::string_view oid);
+  // On the replay's thread, every record listed, by type, while Find finds them; null otherwise.
+  const ListedByType* UnchangedListing() const {
+    return lookUps_ && OnReplayThread() ? &listed_ : nullptr;
+  }
   // From now on Find finds nothing.
   void StopLookUps() { lookUps_ = false; }
 

@@ -221,6 +221,8 @@ TEST_F(ResDBProvider, BuiltInTableFillsEveryEntryButTheFlaggedOidQuery) {
       !!T().ResDBListParamFiles, !!T().ResDBGetUserRight,    !!T().ResDBSetUserRight,    !!T().ResDBReserved40};
   EXPECT_EQ(std::count(filled.begin(), filled.end(), true), 40);
   EXPECT_TRUE(T().ResDBListStoredResources);  // beyond the 41 entries
+  EXPECT_TRUE(T().ResDBReadShownName);
+  EXPECT_TRUE(T().ResDBListByGroupAmong);
   EXPECT_EQ(T().ResDBGetName(), nullptr);
   EXPECT_EQ(T().ResDBReserved3(), 0);
   EXPECT_EQ(T().ResDBReserved40(), (RESULT_PAIR{0, 0}));
@@ -338,6 +340,67 @@ TEST_F(ResDBProvider, GroupListingsSeparateMembersFromSubGroupsAndServers) {
   EXPECT_EQ(leaf, -5);
   EXPECT_TRUE(members.empty() && children.empty());
   EXPECT_EQ(T().ResDBGetGroupLeaf(nullptr, signals->oid), restype::kSignal);
+}
+}  // namespace
+
+namespace {
+// The window's first listing of a group takes the members from the start's listing of the unchanged store
+// (the same records, in natural order) where that listing holds every member the store gives; where it
+// does not, the members are the store's own brief records, as a plain group listing gives them.
+TEST_F(ResDBProvider, AGroupListingTakesItsMembersFromTheStartsListingWhereItHoldsThemAll) {
+  RESULT_PAIR result;
+  const auto signals = Group("signals", restype::kSignal);
+  T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", signals, result);
+  T().ResDBAddRes(nullptr, kAdmin, signals->oid, Group("inner", restype::kSignal), result);
+  for (const char* name : {"s10", "s9", "s2"}) {
+    T().ResDBAddRes(nullptr, kAdmin, signals->oid, FullRecord(restype::kSignal, name), result);
+  }
+  T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", FullRecord(restype::kSignal, "ungrouped"), result);
+  ASSERT_EQ(result, DbResult(resdb::kOk));
+  std::map<std::int32_t, LORQ_RESOURCE_LIST> listed;
+  ASSERT_EQ(T().ResDBListStoredResources(nullptr, {restype::kSignal}, 0, listed), DbResult(resdb::kOk));
+  const LORQ_RESOURCE_LIST all = listed[restype::kSignal];
+  ASSERT_EQ(all.size(), 4u);
+  const auto named = [&](const std::string& name) {
+    return *std::find_if(all.begin(), all.end(), [&](const LORQ_RESOURCE_PTR& r) { return r->name == name; });
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(LORQ_RESOURCE_LIST&)> change;  // of the listing's signals
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"every member listed", [](LORQ_RESOURCE_LIST&) {}, true},
+      {"a member not listed", [&](LORQ_RESOURCE_LIST& l) { std::erase(l, named("s9")); }, false},
+      {"a member listed twice", [&](LORQ_RESOURCE_LIST& l) { l.push_back(named("s9")); }, false},
+      {"nothing listed of the type", [](LORQ_RESOURCE_LIST& l) { l.clear(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::int32_t, LORQ_RESOURCE_LIST> given = listed;
+    c.change(given[restype::kSignal]);
+    std::int32_t leaf = 0;
+    LORQ_RESOURCE_LIST members, children;
+    EXPECT_EQ(T().ResDBListByGroupAmong(nullptr, kAdmin, signals->oid, given, leaf, members, children),
+              DbResult(resdb::kOk));
+    EXPECT_EQ(leaf, restype::kSignal);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->name, "inner");
+    std::vector<std::string> names;
+    for (const auto& member : members) names.push_back(member->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"s2", "s9", "s10"}));
+    for (const auto& member : members) {
+      EXPECT_EQ(member == named(member->name), c.taken) << member->name;
+      EXPECT_EQ(RecordCast<SIGNAL_RESOURCE>(member) != nullptr, c.taken) << "full records only from the listing";
+    }
+  }
+
+  // The root group also holds the signals without a group.
+  std::int32_t leaf = 0;
+  LORQ_RESOURCE_LIST members, children;
+  T().ResDBListByGroupAmong(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", listed, leaf, members, children);
+  EXPECT_EQ(members, (LORQ_RESOURCE_LIST{named("ungrouped")}));
 }
 }  // namespace
 

@@ -1,7 +1,9 @@
 // The resource manager over the built-in provider and a real Resource.db.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/shown_name.h"
@@ -89,6 +91,64 @@ TEST_F(ResourceMgrStore, StartReplaysSignalsOfEveryOutputKind) {
   EXPECT_EQ(replayed, (std::vector<std::string>{"app", "ipvideo", "qunda", "video"}));
   EXPECT_EQ(poster.posts, posts);
   step.Uninit();
+}
+
+// The window's first views take the records the start listed, on the start's thread, until the window is
+// up or a change is stored; after either, and on any other thread, a group's members are read.
+TEST_F(ResourceMgrStore, TheWindowsFirstViewsTakeTheStartsRecordsUntilTheWindowIsUpOrAChange) {
+  {
+    auto writer = MakeManager();
+    ASSERT_EQ(AddSignals(*writer, {MakeSignal("cam10", sigtype::kVideo), MakeSignal("cam9", sigtype::kVideo),
+                                   MakeSignal("cam2", sigtype::kVideo)}),
+              (RESULT_PAIR{0, 0x10001}));
+  }
+  const std::vector<std::string> natural = {"cam2", "cam9", "cam10"};
+  const auto names = [](const LORQ_RESOURCE_LIST& records) {
+    std::vector<std::string> out;
+    for (const auto& record : records) out.push_back(record->name);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CLORQResourceMgr&)> end;  // of the start's records
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"the window is up", [](CLORQResourceMgr& m) { m.ForgetStartRecords(); }, natural},
+      {"a change", [](CLORQResourceMgr& m) {
+         auto renamed = MakeSignal("cam9", sigtype::kVideo);
+         renamed->name = "cam1";
+         EXPECT_TRUE(m.ModifyResource(renamed, true).Succeeded());
+       }, std::vector<std::string>{"cam1", "cam2", "cam10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto manager = MakeManager();
+    LORQ_RESOURCE_LIST replayed;
+    manager->AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>(
+                                                  [&](const LORQ_RESOURCE_LIST& signals) { replayed = signals; }));
+    manager->ReplayStoredResources();
+    ASSERT_EQ(names(replayed), natural);
+    const auto members = [&] {
+      std::int32_t type = 0;
+      LORQ_RESOURCE_LIST found, groups;
+      EXPECT_TRUE(manager->EnumResourcesByGroup(kSignalRoot, type, found, groups).Succeeded());
+      EXPECT_EQ(type, restype::kSignal);
+      return found;
+    };
+    EXPECT_EQ(members(), replayed) << "the very records the start handed out";
+    LORQ_RESOURCE_LIST elsewhere;
+    std::thread([&] { elsewhere = members(); }).join();
+    EXPECT_EQ(names(elsewhere), natural);
+    EXPECT_NE(elsewhere.front(), replayed.front()) << "another thread reads the store";
+
+    c.end(*manager);
+    const LORQ_RESOURCE_LIST after = members();
+    EXPECT_EQ(names(after), c.after);
+    for (const auto& record : after) {
+      EXPECT_EQ(std::find(replayed.begin(), replayed.end(), record), replayed.end()) << record->name;
+    }
+  }
 }
 
 // The main thread changes resources while the plan worker reads them through private connections.
