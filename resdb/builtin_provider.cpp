@@ -58,6 +58,10 @@ RESULT_PAIR ListByGroup(Db db, Text userOid, Text groupOid, bool detail, std::in
                         LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut) {
   return Store().ListByGroup(db, userOid, groupOid, detail, leafTypeOut, out, groupsOut);
 }
+RESULT_PAIR ListAllAmong(Db db, Text userOid, std::int32_t type, bool detail,
+                         const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed, LORQ_RESOURCE_LIST& out) {
+  return Store().ListAllAmong(db, userOid, type, detail, listed, out);
+}
 RESULT_PAIR ListByGroupAmong(Db db, Text userOid, Text groupOid, const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
                              std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out, LORQ_RESOURCE_LIST& groupsOut) {
   return Store().ListByGroupAmong(db, userOid, groupOid, listed, leafTypeOut, out, groupsOut);
@@ -150,6 +154,7 @@ void FillBuiltInProvider(RESDB_PROVIDER_TABLE& t) {
   t.ResDBListPage = ListPage;
   t.ResDBListByGroup = ListByGroup;
   t.ResDBListByGroupAmong = ListByGroupAmong;
+  t.ResDBListAllAmong = ListAllAmong;
   t.ResDBListByNames = ListByNames;
   t.ResDBListByOids = ListByOids;
   t.ResDBFindFirst = FindFirst;

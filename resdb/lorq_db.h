@@ -91,6 +91,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // The listings of the type's table (see CLORQResourceTable); {0x1000} when no connection can be opened.
   RESULT_PAIR ListAll(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, bool detail,
                       LORQ_RESOURCE_LIST& out);
+  // ListAll, taken from listed, the full records of the type that a listing of the unchanged store gave
+  // (CLORQResourceTable::ListAllAmong), where it holds them all.
+  RESULT_PAIR ListAllAmong(CppSQLite3DB* db, const std::string& userOid, std::int32_t type, bool detail,
+                           const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed, LORQ_RESOURCE_LIST& out);
   RESULT_PAIR ListByOutput(CppSQLite3DB* db, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out);
   // ListByOutput of every type of the list at once, into out by type (resdb::ListStoredResources): each
   // table's rows read once, the port tables once for all devices.

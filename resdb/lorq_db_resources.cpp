@@ -19,6 +19,16 @@ RESULT_PAIR CLORQDB::ListAll(CppSQLite3DB* given, const std::string& userOid, st
   return GetTable(type).ListAll(*db, userOid, detail, out);
 }
 
+RESULT_PAIR CLORQDB::ListAllAmong(CppSQLite3DB* given, const std::string& userOid, std::int32_t type, bool detail,
+                                  const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed, LORQ_RESOURCE_LIST& out) {
+  auto db = Connect(given);
+  if (!db) return DbResult(kCannotOpen);
+  CLORQResourceTable& table = GetTable(type);
+  const auto known = listed.find(table.Type());
+  return known == listed.end() ? table.ListAll(*db, userOid, detail, out)
+                               : table.ListAllAmong(*db, userOid, detail, known->second, out);
+}
+
 RESULT_PAIR CLORQDB::ListByOutput(CppSQLite3DB* given, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out) {
   auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);

@@ -97,6 +97,10 @@ struct RESDB_PROVIDER_TABLE {
                                        const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
                                        std::int32_t& leafTypeOut, LORQ_RESOURCE_LIST& out,
                                        LORQ_RESOURCE_LIST& groupsOut) = nullptr;
+  // And ResDBListAll taken from listed in the same way (CLORQDB::ListAllAmong).
+  RESULT_PAIR (*ResDBListAllAmong)(Db, Text userOid, std::int32_t type, bool detail,
+                                   const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                                   LORQ_RESOURCE_LIST& out) = nullptr;
 
   // The module the entries live in; null for the built-in provider. Freed with the table.
   std::unique_ptr<platform::DynamicLibrary> module;

@@ -297,28 +297,50 @@ RESULT_PAIR CLORQResourceTable::ListByGroup(CppSQLite3DB& db, const std::string&
   }
 }
 
+bool CLORQResourceTable::TakeListed(CppSQLite3DB& db, const Filter& filter, std::span<const LORQ_RESOURCE_PTR> listed,
+                                    LORQ_RESOURCE_LIST& out) {
+  if (listed.empty()) return false;
+  std::vector<std::string> oids;
+  try {
+    auto stmt = CompileSelect(db, "SELECT OID FROM " + tableName_, filter, ";", -1);
+    for (auto query = stmt.ExecQuery(); !query.Eof(); query.NextRow()) oids.emplace_back(query.GetTextView(0));
+  } catch (const std::exception&) {
+    return false;
+  }
+  // OIDs match without case, as the store matches them; the listing's order is the natural order.
+  resdb::KeySet passed = resdb::MakeKeySet(true, oids.size());
+  for (const std::string& oid : oids) passed.insert(oid);
+  const std::size_t start = out.size();
+  for (const LORQ_RESOURCE_PTR& record : listed) {
+    if (record && passed.count(record->oid) != 0) out.push_back(record);
+  }
+  if (passed.size() == oids.size() && out.size() - start == oids.size()) return true;
+  // A row the listing did not give, or an OID twice: the store's rows are the answer.
+  out.resize(start);
+  return false;
+}
+
 RESULT_PAIR CLORQResourceTable::ListByGroupAmong(CppSQLite3DB& db, const std::string& userOid,
                                                  const std::string& groupOid,
                                                  std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out) {
-  if (listed.empty()) return ListByGroup(db, userOid, groupOid, false, out);
-  std::vector<std::string> oids;
   try {
-    auto stmt = CompileSelect(db, "SELECT OID FROM " + tableName_, GroupFilter(db, userOid, groupOid), ";", -1);
-    for (auto query = stmt.ExecQuery(); !query.Eof(); query.NextRow()) oids.emplace_back(query.GetTextView(0));
+    if (TakeListed(db, GroupFilter(db, userOid, groupOid), listed, out)) return DbResult(resdb::kOk);
   } catch (const std::exception&) {
-    return ListByGroup(db, userOid, groupOid, false, out);
+    // the rights are asked again by the listing, which tells of a failure
   }
-  // OIDs match without case, as the store matches them; the listing's order is the group's natural order.
-  resdb::KeySet members = resdb::MakeKeySet(true, oids.size());
-  for (const std::string& oid : oids) members.insert(oid);
-  const std::size_t start = out.size();
-  for (const LORQ_RESOURCE_PTR& record : listed) {
-    if (record && members.count(record->oid) != 0) out.push_back(record);
-  }
-  if (members.size() == oids.size() && out.size() - start == oids.size()) return DbResult(resdb::kOk);
-  // A member the listing did not give, or an OID twice: the store's rows are what the group holds.
-  out.resize(start);
   return ListByGroup(db, userOid, groupOid, false, out);
+}
+
+RESULT_PAIR CLORQResourceTable::ListAllAmong(CppSQLite3DB& db, const std::string& userOid, bool detail,
+                                             std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out) {
+  try {
+    Filter filter;
+    if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
+    if (TakeListed(db, filter, listed, out)) return DbResult(resdb::kOk);
+  } catch (const std::exception&) {
+    // as above
+  }
+  return ListAll(db, userOid, detail, out);
 }
 
 RESULT_PAIR CLORQResourceTable::ListPage(CppSQLite3DB& db, const std::string& userOid,

@@ -48,6 +48,9 @@ class CLORQResourceTable {
   // are read. Brief records are read otherwise.
   RESULT_PAIR ListByGroupAmong(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid,
                                std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out);
+  // ListAll, taken from listed in the same way.
+  RESULT_PAIR ListAllAmong(CppSQLite3DB& db, const std::string& userOid, bool detail,
+                           std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out);
   // At most limit rows whose names follow (or, with before, precede) anchorName in natural order; the
   // page is in natural order either way.
   virtual RESULT_PAIR ListPage(CppSQLite3DB& db, const std::string& userOid, const std::string& anchorName,
@@ -172,6 +175,10 @@ class CLORQResourceTable {
                                            const std::string& tail, int limit);
   // The filter of ListByGroup.
   Filter GroupFilter(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid);
+  // Appends the records of listed whose OIDs are those of the rows the filter passes, and answers true, when
+  // listed holds each of those rows once; appends nothing and answers false otherwise.
+  bool TakeListed(CppSQLite3DB& db, const Filter& filter, std::span<const LORQ_RESOURCE_PTR> listed,
+                  LORQ_RESOURCE_LIST& out);
   // Every row the filter passes, in natural order of the names, as " ORDER BY NAME COLLATE StrCmpLogical"
   // gives them.
   RESULT_PAIR RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter, LORQ_RESOURCE_LIST& out,

@@ -27,6 +27,14 @@ std::optional<RESULT_PAIR> ListAll(const CResDB& db, const std::string& userOid,
   return entry(nullptr, userOid, type, full, out);
 }
 
+std::optional<RESULT_PAIR> ListAllAmong(const CResDB& db, const std::string& userOid, std::int32_t type, bool full,
+                                        const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                                        LORQ_RESOURCE_LIST& out) {
+  auto entry = ENTRY(db, ResDBListAllAmong);
+  if (!entry) return ListAll(db, userOid, type, full, out);
+  return entry(nullptr, userOid, type, full, listed, out);
+}
+
 std::optional<RESULT_PAIR> ListByOutput(const CResDB& db, Connection connection, std::int32_t type, int outputFlags,
                                         LORQ_RESOURCE_LIST& out) {
   auto entry = ENTRY(db, ResDBListByOutput);

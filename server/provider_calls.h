@@ -25,6 +25,11 @@ void Close(const CResDB& db);
 
 std::optional<RESULT_PAIR> ListAll(const CResDB& db, const std::string& userOid, std::int32_t type, bool full,
                                    LORQ_RESOURCE_LIST& out);
+// ListAll, taken from listed where the provider can (see ResDBListAllAmong); a plain ListAll for a provider
+// without the entry.
+std::optional<RESULT_PAIR> ListAllAmong(const CResDB& db, const std::string& userOid, std::int32_t type, bool full,
+                                        const std::map<std::int32_t, LORQ_RESOURCE_LIST>& listed,
+                                        LORQ_RESOURCE_LIST& out);
 std::optional<RESULT_PAIR> ListByOutput(const CResDB& db, Connection connection, std::int32_t type, int outputFlags,
                                         LORQ_RESOURCE_LIST& out);
 // ListByOutput of several types into out by type: through the provider's entry that reads them all at

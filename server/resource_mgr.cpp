@@ -190,9 +190,23 @@ LORQ_RESOURCE_PTR CLORQResourceMgr::FindResource(std::int32_t type, const std::s
   return nullptr;
 }
 
+std::shared_ptr<const CResourceReplay::ListedByType> CLORQResourceMgr::StartListing() const {
+  std::shared_ptr<CResourceReplay> start;
+  {
+    std::shared_lock guard(stateLock_);
+    start = startRecords_;
+  }
+  const CResourceReplay::ListedByType* listed = start ? start->UnchangedListing() : nullptr;
+  return listed ? std::shared_ptr<const CResourceReplay::ListedByType>(std::move(start), listed) : nullptr;
+}
+
 RESULT_PAIR CLORQResourceMgr::EnumAllResources(std::int32_t type, bool full, LORQ_RESOURCE_LIST& out) const {
   const ProviderSet providers = Providers();
   if (!providers.main) return resmgr::Result(resmgr::kNoProvider);
+  if (const auto listed = StartListing()) {
+    provider::ListAllAmong(*providers.main, kLocalAdminOid, type, full, *listed, out);
+    return resmgr::Result(0);
+  }
   provider::ListAll(*providers.main, kLocalAdminOid, type, full, out);
   for (const auto& extra : providers.extra) provider::ListAll(*extra, kLocalAdminOid, type, full, out);
   return resmgr::Result(0);
@@ -202,12 +216,7 @@ RESULT_PAIR CLORQResourceMgr::EnumResourcesByGroup(const std::string& groupOid, 
                                                    LORQ_RESOURCE_LIST& members, LORQ_RESOURCE_LIST& groups) const {
   const ProviderSet providers = Providers();
   if (!providers.main) return resmgr::Result(resmgr::kNoProvider);
-  std::shared_ptr<CResourceReplay> start;
-  {
-    std::shared_lock guard(stateLock_);
-    start = startRecords_;
-  }
-  if (const auto* listed = start ? start->UnchangedListing() : nullptr) {
+  if (const auto listed = StartListing()) {
     provider::ListByGroupAmong(*providers.main, kLocalAdminOid, groupOid, *listed, memberType, members, groups);
   } else {
     provider::ListByGroup(*providers.main, kLocalAdminOid, groupOid, false, memberType, members, groups);

@@ -146,7 +146,7 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   // Every type is listed before the first is handed out; while they are handed out, on this thread, a
   // look-up of a full record of a listed type takes the record listed (ReplayedResource), until a change
   // is stored. With the main provider alone, the records listed are kept afterwards for the window's first
-  // views (EnumResourcesByGroup), until ForgetStartRecords or a change.
+  // views (EnumResourcesByGroup, EnumAllResources), until ForgetStartRecords or a change.
   void ReplayStoredResources();
   // The window's views are up: the start's records are no longer kept for them.
   void ForgetStartRecords();
@@ -176,6 +176,9 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   std::shared_ptr<CResDB> SelectProvider(const std::string& text) const;
   std::shared_ptr<CResDB> FindProviderByName(std::string_view name) const;
   std::shared_ptr<CResourceReplay> Replay() const;
+  // The start's records by type, kept for the window's first views, while they are the store's and on the
+  // start's thread; null otherwise.
+  std::shared_ptr<const std::map<std::int32_t, LORQ_RESOURCE_LIST>> StartListing() const;
   // Makes the replay the one look-ups and deferrals find, while it lives.
   class ReplayPublished {
    public:

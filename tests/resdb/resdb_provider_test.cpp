@@ -223,6 +223,7 @@ TEST_F(ResDBProvider, BuiltInTableFillsEveryEntryButTheFlaggedOidQuery) {
   EXPECT_TRUE(T().ResDBListStoredResources);  // beyond the 41 entries
   EXPECT_TRUE(T().ResDBReadShownName);
   EXPECT_TRUE(T().ResDBListByGroupAmong);
+  EXPECT_TRUE(T().ResDBListAllAmong);
   EXPECT_EQ(T().ResDBGetName(), nullptr);
   EXPECT_EQ(T().ResDBReserved3(), 0);
   EXPECT_EQ(T().ResDBReserved40(), (RESULT_PAIR{0, 0}));
@@ -344,10 +345,10 @@ TEST_F(ResDBProvider, GroupListingsSeparateMembersFromSubGroupsAndServers) {
 }  // namespace
 
 namespace {
-// The window's first listing of a group takes the members from the start's listing of the unchanged store
-// (the same records, in natural order) where that listing holds every member the store gives; where it
-// does not, the members are the store's own brief records, as a plain group listing gives them.
-TEST_F(ResDBProvider, AGroupListingTakesItsMembersFromTheStartsListingWhereItHoldsThemAll) {
+// The window's first listings of a group or of a whole type take their records from the start's listing of the
+// unchanged store (the same records, in natural order) where that listing holds every row the store gives;
+// where it does not, they are the store's own records, as a plain listing gives them.
+TEST_F(ResDBProvider, ListingsTakeTheirRecordsFromTheStartsListingWhereItHoldsThemAll) {
   RESULT_PAIR result;
   const auto signals = Group("signals", restype::kSignal);
   T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", signals, result);
@@ -401,6 +402,19 @@ TEST_F(ResDBProvider, AGroupListingTakesItsMembersFromTheStartsListingWhereItHol
   LORQ_RESOURCE_LIST members, children;
   T().ResDBListByGroupAmong(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", listed, leaf, members, children);
   EXPECT_EQ(members, (LORQ_RESOURCE_LIST{named("ungrouped")}));
+
+  // A listing of the whole type is the start's listing itself; a user without rights is given none of it,
+  // and a type the start did not list is read, full or brief as asked.
+  LORQ_RESOURCE_LIST every, none, scenes;
+  EXPECT_EQ(T().ResDBListAllAmong(nullptr, kAdmin, restype::kSignal, false, listed, every), DbResult(resdb::kOk));
+  EXPECT_EQ(every, all);
+  EXPECT_EQ(T().ResDBListAllAmong(nullptr, "ZEMB_CLIENT.nobody", restype::kSignal, false, listed, none),
+            DbResult(resdb::kOk));
+  EXPECT_TRUE(none.empty());
+  T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SCENE.ROOT.ID", FullRecord(restype::kScene, "news"), result);
+  EXPECT_EQ(T().ResDBListAllAmong(nullptr, kAdmin, restype::kScene, true, listed, scenes), DbResult(resdb::kOk));
+  ASSERT_EQ(scenes.size(), 1u);
+  EXPECT_TRUE(RecordCast<MODE_RESOURCE>(scenes[0]));
 }
 }  // namespace
 

@@ -94,7 +94,8 @@ TEST_F(ResourceMgrStore, StartReplaysSignalsOfEveryOutputKind) {
 }
 
 // The window's first views take the records the start listed, on the start's thread, until the window is
-// up or a change is stored; after either, and on any other thread, a group's members are read.
+// up or a change is stored; after either, and on any other thread, a group's members and a type's records
+// are read.
 TEST_F(ResourceMgrStore, TheWindowsFirstViewsTakeTheStartsRecordsUntilTheWindowIsUpOrAChange) {
   {
     auto writer = MakeManager();
@@ -137,16 +138,22 @@ TEST_F(ResourceMgrStore, TheWindowsFirstViewsTakeTheStartsRecordsUntilTheWindowI
       return found;
     };
     EXPECT_EQ(members(), replayed) << "the very records the start handed out";
+    LORQ_RESOURCE_LIST all;
+    EXPECT_TRUE(manager->EnumAllResources(restype::kSignal, false, all).Succeeded());
+    EXPECT_EQ(all, replayed);
     LORQ_RESOURCE_LIST elsewhere;
     std::thread([&] { elsewhere = members(); }).join();
     EXPECT_EQ(names(elsewhere), natural);
     EXPECT_NE(elsewhere.front(), replayed.front()) << "another thread reads the store";
 
     c.end(*manager);
-    const LORQ_RESOURCE_LIST after = members();
-    EXPECT_EQ(names(after), c.after);
-    for (const auto& record : after) {
-      EXPECT_EQ(std::find(replayed.begin(), replayed.end(), record), replayed.end()) << record->name;
+    LORQ_RESOURCE_LIST read;
+    EXPECT_TRUE(manager->EnumAllResources(restype::kSignal, true, read).Succeeded());
+    for (const LORQ_RESOURCE_LIST& after : {members(), read}) {
+      EXPECT_EQ(names(after), c.after);
+      for (const auto& record : after) {
+        EXPECT_EQ(std::find(replayed.begin(), replayed.end(), record), replayed.end()) << record->name;
+      }
     }
   }
 }
