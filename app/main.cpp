@@ -14,6 +14,7 @@
 #include "app/service_adapters.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
+#include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
 #include "devctrl/cube_sdk_dll.h"
@@ -71,6 +72,9 @@ int RunApplication() {
   // The real device layer and route finder under the window engine; stand-ins for what is not built yet.
   const CEngineServer server;
   const ServerComponents& components = server.Components();
+  // The window's first views list the matrices (the matrix list) and the walls (the wall view): they take the
+  // records the start lists instead of reading them again.
+  CLORQResourceMgr::Instance().KeepStartRecordsOf({restype::kMatrix, restype::kWall});
   const ServerInitOutcome outcome = ServerInit(components);
   // The operator window starts whatever the server reported; a failure is said where the operator sees it.
   if (outcome.Failed()) {

@@ -145,9 +145,12 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   // Hands every stored resource of each type that has add observers to them, as additions; no messages.
   // Every type is listed before the first is handed out; while they are handed out, on this thread, a
   // look-up of a full record of a listed type takes the record listed (ReplayedResource), until a change
-  // is stored. With the main provider alone, the records listed are kept afterwards for the window's first
-  // views (EnumResourcesByGroup, EnumAllResources), until ForgetStartRecords or a change.
+  // is stored. With the main provider alone, the records listed of the types KeepStartRecordsOf names are
+  // kept afterwards for the window's first views (EnumResourcesByGroup, EnumAllResources), until
+  // ForgetStartRecords or a change.
   void ReplayStoredResources();
+  // The types whose records the window's first views list; none by default.
+  void KeepStartRecordsOf(std::set<std::int32_t> types);
   // The window's views are up: the start's records are no longer kept for them.
   void ForgetStartRecords();
   // During that hand-out, on its thread: keeps work to run once every type has been handed out (before a
@@ -212,6 +215,7 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   // The start's records after the hand-out, which the window's first views take on the start's thread
   // instead of reading the store again, until the window is up or a change is stored.
   std::shared_ptr<CResourceReplay> startRecords_;
+  std::set<std::int32_t> startRecordTypes_;
 
   // One batch of changes at a time in the store, so that two threads' batches do not fight over it.
   std::mutex writeLock_;

@@ -83,12 +83,27 @@ void CLORQResourceMgr::ReplayStoredResources() {
   const auto replay = std::make_shared<CResourceReplay>(std::move(stored));
   // Look-ups go to the provider an OID selects: with further providers the records are not all the main one's.
   if (!providers.extra.empty()) replay->StopLookUps();
-  const ReplayPublished published(*this, replay);
-  for (std::int32_t type : types) NotifyObservers(type, replay->Listed(type), ResourceChange::kAdd);
-  replay->RunDeferred();
-  if (!providers.extra.empty() || !replay->UnchangedListing()) return;
+  {
+    const ReplayPublished published(*this, replay);
+    for (std::int32_t type : types) NotifyObservers(type, replay->Listed(type), ResourceChange::kAdd);
+    replay->RunDeferred();
+  }
+  std::set<std::int32_t> kept;
+  {
+    std::shared_lock guard(stateLock_);
+    kept = startRecordTypes_;
+  }
+  if (kept.empty() || !providers.extra.empty() || !replay->UnchangedListing()) return;
+  // Only the types the window's first views list are kept: the others' records fall free now, as they did
+  // before the views took any.
+  replay->KeepOnly(kept);
   std::unique_lock guard(stateLock_);
   startRecords_ = replay;
+}
+
+void CLORQResourceMgr::KeepStartRecordsOf(std::set<std::int32_t> types) {
+  std::unique_lock guard(stateLock_);
+  startRecordTypes_ = std::move(types);
 }
 
 void CLORQResourceMgr::ForgetStartRecords() {

@@ -5,6 +5,11 @@ CResourceReplay::CResourceReplay(ListedByType listed)
 
 const LORQ_RESOURCE_LIST& CResourceReplay::Listed(std::int32_t type) { return listed_[type]; }
 
+void CResourceReplay::KeepOnly(const std::set<std::int32_t>& types) {
+  std::erase_if(listed_, [&](const auto& entry) { return types.count(entry.first) == 0; });
+  std::erase_if(indexes_, [&](const auto& entry) { return types.count(entry.first) == 0; });
+}
+
 const CResourceReplay::ByOid* CResourceReplay::IndexOf(std::int32_t type) {
   if (const auto made = indexes_.find(type); made != indexes_.end()) return &made->second;
   const auto records = listed_.find(type);

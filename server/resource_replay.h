@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -37,6 +38,8 @@ class CResourceReplay {
   }
   // From now on Find finds nothing.
   void StopLookUps() { lookUps_ = false; }
+  // Once the hand-out is over: forgets the records of every other type.
+  void KeepOnly(const std::set<std::int32_t>& types);
 
   // On the replay's thread, keeps work to run once every type has been handed out and answers true; false
   // (nothing kept) elsewhere or once the deferred work has run.

@@ -125,6 +125,7 @@ TEST_F(ResourceMgrStore, TheWindowsFirstViewsTakeTheStartsRecordsUntilTheWindowI
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto manager = MakeManager();
+    manager->KeepStartRecordsOf({restype::kSignal});
     LORQ_RESOURCE_LIST replayed;
     manager->AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>(
                                                   [&](const LORQ_RESOURCE_LIST& signals) { replayed = signals; }));
@@ -156,6 +157,26 @@ TEST_F(ResourceMgrStore, TheWindowsFirstViewsTakeTheStartsRecordsUntilTheWindowI
       }
     }
   }
+}
+
+// Only the types the window's first views list are kept; the others' records are read again.
+TEST_F(ResourceMgrStore, TheStartKeepsOnlyTheRecordsOfTheTypesTheWindowsFirstViewsList) {
+  {
+    auto writer = MakeManager();
+    ASSERT_EQ(AddSignals(*writer, {MakeSignal("cam", sigtype::kVideo)}), (RESULT_PAIR{0, 0x10001}));
+  }
+  auto manager = MakeManager();
+  manager->KeepStartRecordsOf({restype::kMatrix});
+  std::weak_ptr<LORQ_RESOURCE> replayed;
+  manager->AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>([&](const LORQ_RESOURCE_LIST& signals) {
+    replayed = signals.at(0);
+  }));
+  manager->ReplayStoredResources();
+  EXPECT_TRUE(replayed.expired()) << "a signal record nobody holds is not kept";
+  LORQ_RESOURCE_LIST all;
+  EXPECT_TRUE(manager->EnumAllResources(restype::kSignal, false, all).Succeeded());
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0]->name, "cam");
 }
 
 // The main thread changes resources while the plan worker reads them through private connections.
