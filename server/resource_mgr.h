@@ -193,6 +193,9 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
    private:
     CLORQResourceMgr& manager_;
   };
+  // At the hand-out's end: keeps the replay's records of the types KeepStartRecordsOf names, while they are
+  // the store's (not with further providers).
+  void KeepStartRecords(const std::shared_ptr<CResourceReplay>& replay);
   // A change is about to be stored: the replay's records may no longer be the store's, and what observers
   // put off until the replay's end runs now, before the change is handed on.
   void LeaveReplayForChange();

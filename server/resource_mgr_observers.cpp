@@ -83,19 +83,24 @@ void CLORQResourceMgr::ReplayStoredResources() {
   const auto replay = std::make_shared<CResourceReplay>(std::move(stored));
   // Look-ups go to the provider an OID selects: with further providers the records are not all the main one's.
   if (!providers.extra.empty()) replay->StopLookUps();
-  {
-    const ReplayPublished published(*this, replay);
-    for (std::int32_t type : types) NotifyObservers(type, replay->Listed(type), ResourceChange::kAdd);
-    replay->RunDeferred();
-  }
+  const ReplayPublished published(*this, replay);
+  for (std::int32_t type : types) NotifyObservers(type, replay->Listed(type), ResourceChange::kAdd);
+  replay->RunDeferred();
+  // Kept while the replay is still published: a change stored from now on either stops its look-ups or
+  // finds the records kept (LeaveReplayForChange).
+  KeepStartRecords(replay);
+}
+
+void CLORQResourceMgr::KeepStartRecords(const std::shared_ptr<CResourceReplay>& replay) {
   std::set<std::int32_t> kept;
   {
     std::shared_lock guard(stateLock_);
     kept = startRecordTypes_;
   }
-  if (kept.empty() || !providers.extra.empty() || !replay->UnchangedListing()) return;
-  // Only the types the window's first views list are kept: the others' records fall free now, as they did
-  // before the views took any.
+  // With further providers the replay's look-ups were stopped from the start.
+  if (kept.empty() || !replay->UnchangedListing()) return;
+  // Only the types the window's first views list are kept: the others' records fall free once the hand-out
+  // ends, as they did before the views took any.
   replay->KeepOnly(kept);
   std::unique_lock guard(stateLock_);
   startRecords_ = replay;
@@ -145,11 +150,11 @@ std::shared_ptr<CResourceReplay> CLORQResourceMgr::Replay() const {
 }
 
 void CLORQResourceMgr::LeaveReplayForChange() {
-  ForgetStartRecords();
   const std::shared_ptr<CResourceReplay> replay = Replay();
-  if (!replay) return;
-  replay->StopLookUps();
-  if (replay->OnReplayThread()) replay->RunDeferred();
+  if (replay) replay->StopLookUps();
+  // After the replay's look-ups stop: records kept before it ended go now.
+  ForgetStartRecords();
+  if (replay && replay->OnReplayThread()) replay->RunDeferred();
 }
 
 void CLORQResourceMgr::RegisterServerObservers() {

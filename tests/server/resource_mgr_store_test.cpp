@@ -159,6 +159,31 @@ TEST_F(ResourceMgrStore, TheWindowsFirstViewsTakeTheStartsRecordsUntilTheWindowI
   }
 }
 
+// A change stored while the start hands the records out (an observer's) leaves nothing kept: the window's
+// first views read the store.
+TEST_F(ResourceMgrStore, AChangeStoredDuringTheHandOutLeavesTheStartsRecordsUnkept) {
+  {
+    auto writer = MakeManager();
+    ASSERT_EQ(AddSignals(*writer, {MakeSignal("cam", sigtype::kVideo)}), (RESULT_PAIR{0, 0x10001}));
+  }
+  auto manager = MakeManager();
+  manager->KeepStartRecordsOf({restype::kSignal});
+  LORQ_RESOURCE_PTR replayed;
+  manager->AddAddObserver(restype::kSignal, std::make_unique<FunctionObserver>([&](const LORQ_RESOURCE_LIST& signals) {
+    replayed = signals.at(0);
+    auto renamed = MakeSignal("cam", sigtype::kVideo);
+    renamed->name = "renamed";
+    EXPECT_TRUE(manager->ModifyResource(renamed, false).Succeeded());
+  }));
+  manager->ReplayStoredResources();
+  std::int32_t type = 0;
+  LORQ_RESOURCE_LIST members, groups;
+  EXPECT_TRUE(manager->EnumResourcesByGroup(kSignalRoot, type, members, groups).Succeeded());
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0]->name, "renamed");
+  EXPECT_NE(members[0], replayed);
+}
+
 // Only the types the window's first views list are kept; the others' records are read again.
 TEST_F(ResourceMgrStore, TheStartKeepsOnlyTheRecordsOfTheTypesTheWindowsFirstViewsList) {
   {
