@@ -326,7 +326,7 @@ RESULT_PAIR CLORQResourceTable::ListByGroupAmong(CppSQLite3DB& db, const std::st
   try {
     if (TakeListed(db, GroupFilter(db, userOid, groupOid), listed, out)) return DbResult(resdb::kOk);
   } catch (const std::exception&) {
-    // the rights are asked again by the listing, which tells of a failure
+    // The plain listing asks the rights again and tells of a failure.
   }
   return ListByGroup(db, userOid, groupOid, false, out);
 }
@@ -338,7 +338,7 @@ RESULT_PAIR CLORQResourceTable::ListAllAmong(CppSQLite3DB& db, const std::string
     if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
     if (TakeListed(db, filter, listed, out)) return DbResult(resdb::kOk);
   } catch (const std::exception&) {
-    // as above
+    // The plain listing asks the rights again and tells of a failure.
   }
   return ListAll(db, userOid, detail, out);
 }
