@@ -10,6 +10,13 @@ using namespace resdb;
 
 namespace {
 constexpr RESULT_PAIR kNoMemberType{kResultAllBits, kResultAllBits};
+
+// The records listed of the type, or null when none were (listed may be null).
+const LORQ_RESOURCE_LIST* ListedOf(const std::map<std::int32_t, LORQ_RESOURCE_LIST>* listed, std::int32_t type) {
+  if (!listed) return nullptr;
+  const auto found = listed->find(type);
+  return found == listed->end() ? nullptr : &found->second;
+}
 }  // namespace
 
 RESULT_PAIR CLORQDB::ListAll(CppSQLite3DB* given, const std::string& userOid, std::int32_t type, bool detail,
@@ -24,9 +31,8 @@ RESULT_PAIR CLORQDB::ListAllAmong(CppSQLite3DB* given, const std::string& userOi
   auto db = Connect(given);
   if (!db) return DbResult(kCannotOpen);
   CLORQResourceTable& table = GetTable(type);
-  const auto known = listed.find(table.Type());
-  return known == listed.end() ? table.ListAll(*db, userOid, detail, out)
-                               : table.ListAllAmong(*db, userOid, detail, known->second, out);
+  const LORQ_RESOURCE_LIST* known = ListedOf(&listed, table.Type());
+  return known ? table.ListAllAmong(*db, userOid, detail, *known, out) : table.ListAll(*db, userOid, detail, out);
 }
 
 RESULT_PAIR CLORQDB::ListByOutput(CppSQLite3DB* given, std::int32_t type, int outputFlags, LORQ_RESOURCE_LIST& out) {
@@ -96,10 +102,9 @@ RESULT_PAIR CLORQDB::ListGroup(CppSQLite3DB* given, const std::string& userOid, 
   if (const std::int32_t leaf = groups.GetGroupLeaf(*db, groupOid); leaf != 0) {
     CLORQResourceTable& members = GetTable(leaf);
     leafTypeOut = members.Type();
-    const auto known = listed ? listed->find(members.Type()) : decltype(listed->end()){};
-    result = listed && known != listed->end()
-                 ? members.ListByGroupAmong(*db, userOid, groupOid, known->second, out)
-                 : members.ListByGroup(*db, userOid, groupOid, detail, out);
+    const LORQ_RESOURCE_LIST* known = ListedOf(listed, members.Type());
+    result = known ? members.ListByGroupAmong(*db, userOid, groupOid, *known, out)
+                   : members.ListByGroup(*db, userOid, groupOid, detail, out);
   }
   if (leafTypeOut != restype::kGroup) {
     // Sub-groups first, then the resource servers, which the tree shows among a group's group-like children.

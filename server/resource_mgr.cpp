@@ -205,9 +205,9 @@ RESULT_PAIR CLORQResourceMgr::EnumAllResources(std::int32_t type, bool full, LOR
   if (!providers.main) return resmgr::Result(resmgr::kNoProvider);
   if (const auto listed = StartListing()) {
     provider::ListAllAmong(*providers.main, kLocalAdminOid, type, full, *listed, out);
-    return resmgr::Result(0);
+  } else {
+    provider::ListAll(*providers.main, kLocalAdminOid, type, full, out);
   }
-  provider::ListAll(*providers.main, kLocalAdminOid, type, full, out);
   for (const auto& extra : providers.extra) provider::ListAll(*extra, kLocalAdminOid, type, full, out);
   return resmgr::Result(0);
 }
