@@ -20,8 +20,8 @@ CMatrixModelScript::~CMatrixModelScript() {
   // Only a fault it told is withdrawn.
   if (const platform::DeviceFault told = told_; told != platform::DeviceFault::kNone &&
                                                  told != platform::DeviceFault::kNoLongerDriven) {
-    platform::ReportDeviceNotice(
-        {platform::DeviceKind::kMatrixModel, *model_, "", platform::DeviceFault::kNoLongerDriven, ""});
+    platform::ReportDeviceNotice(platform::DeviceKind::kMatrixModel, *model_, "",
+                                 platform::DeviceFault::kNoLongerDriven, "");
   }
 }
 

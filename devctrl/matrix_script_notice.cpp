@@ -17,5 +17,5 @@ void TellMatrixScript(const std::string& model, platform::DeviceFault fault, con
   }
   std::string detail = fault == platform::DeviceFault::kNone ? std::string() : reason;
   if (transient && !detail.empty()) detail += " (tried again at a later switch)";
-  platform::ReportDeviceNotice({platform::DeviceKind::kMatrixModel, model, "", fault, detail});
+  platform::ReportDeviceNotice(platform::DeviceKind::kMatrixModel, model, "", fault, detail);
 }

@@ -42,20 +42,32 @@ DeviceNotices& TheDeviceNotices() {
 }  // namespace
 
 void ReportDeviceNotice(const DEVICE_NOTICE& notice) {
+  ReportDeviceNotice(notice.kind, notice.oid, notice.port, notice.fault, notice.detail);
+}
+
+void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view port, DeviceFault fault,
+                        std::string_view detail) {
   DeviceNotices& notices = TheDeviceNotices();
   std::lock_guard lock(notices.mutex);
-  const auto known = notices.faults.find(
-      DeviceKeyView{notice.kind, notice.oid, notice.port});
-  if (notice.fault == DeviceFault::kNone || notice.fault == DeviceFault::kNoLongerDriven) {
-    if (known == notices.faults.end()) return;
+  const auto known = notices.faults.find(DeviceKeyView{kind, oid, port});
+  const bool clears = fault == DeviceFault::kNone || fault == DeviceFault::kNoLongerDriven;
+  if (clears && known == notices.faults.end()) return;
+  // The key holds the kind, OID and port: the notice is the same when its fault and detail are.
+  if (!clears && known != notices.faults.end() && known->second.fault == fault && known->second.detail == detail) {
+    return;
+  }
+  DEVICE_NOTICE notice{kind, std::string(oid), std::string(port), fault, std::string(detail)};
+  const DEVICE_NOTICE* told = &notice;
+  if (clears) {
     notices.faults.erase(known);
   } else if (known == notices.faults.end()) {
-    notices.faults.emplace(DeviceKey{notice.kind, notice.oid, notice.port}, notice);
+    DeviceKey key{kind, notice.oid, notice.port};
+    told = &notices.faults.emplace(std::move(key), std::move(notice)).first->second;
   } else {
-    if (known->second == notice) return;
-    known->second = notice;
+    known->second = std::move(notice);
+    told = &known->second;
   }
-  if (notices.listener) notices.listener(notice);
+  if (notices.listener) notices.listener(*told);
 }
 
 void SetDeviceNoticeListener(DeviceNoticeListener listener) {

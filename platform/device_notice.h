@@ -7,6 +7,7 @@
 // that a listener installed later (the main window) hears of those reported before it existed.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -40,6 +41,10 @@ struct DEVICE_NOTICE {
 // Hands the notice to the listener when it changes what is known of the device (kind, OID and port): a new
 // or different fault, or kNone or kNoLongerDriven for a device that had one.
 void ReportDeviceNotice(const DEVICE_NOTICE& notice);
+// The same, with the texts viewed where the caller holds them: a notice that changes nothing copies none of
+// them (a matrix model's name may hold megabytes, and a script that builds tells that it works each time).
+void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view port, DeviceFault fault,
+                        std::string_view detail);
 
 using DeviceNoticeListener = std::function<void(const DEVICE_NOTICE&)>;
 // Installs the listener (an empty one removes it) and hands it at once every current fault; later changes
