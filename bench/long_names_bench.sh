@@ -69,9 +69,11 @@ start_once() {
 source "$(dirname "$0")/figures.sh"
 median_of() { cut -d' ' -f"$2" "$root/$1/runs" | median; }
 
+# Each long start follows an ordinary one: on a virtual machine a start right after a long one reuses memory
+# the host still backs, and takes half the time of one after an ordinary start.
 runs=()
-for store in ordinary long; do
-  for log in off console; do
+for log in off console; do
+  for store in ordinary long; do
     make_folders "$store" "$log"
     runs+=("$store.$log")
   done
