@@ -47,6 +47,8 @@ TEST_F(DeviceNotices, OnlyChangesReachTheListenerOnePerDevice) {
   Listen();
   const DEVICE_NOTICE refused{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kCannotConnect,
                               "Connection refused"};
+  const DEVICE_NOTICE unreachable{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1",
+                                  DeviceFault::kCannotConnect, "No route to host"};
   const DEVICE_NOTICE writeFailed{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kWriteFailed,
                                   "Broken pipe"};
   const DEVICE_NOTICE works{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNone, ""};
@@ -60,7 +62,8 @@ TEST_F(DeviceNotices, OnlyChangesReachTheListenerOnePerDevice) {
       {works, false},        // nothing was wrong
       {refused, true},       //
       {refused, false},      // the same fault again, as every send retries
-      {writeFailed, true},   // another reason
+      {unreachable, true},   // the same fault for another reason
+      {writeFailed, true},   // another fault
       {wallLine, true},      // another kind of device under the same OID and port
       {works, true},         // the matrix works again; the wall's line still fails
       {works, false},
