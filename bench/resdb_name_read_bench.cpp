@@ -30,17 +30,16 @@ sqlite3* NamedRows() {
   return db;
 }
 
-void BM_NamesInTheStatement(benchmark::State& state) {
+// Runs select once per iteration; readAll steps through every row and takes each row's name into names.
+template <typename ReadAll>
+void ReadEveryName(benchmark::State& state, const char* select, ReadAll&& readAll) {
   sqlite3* db = NamedRows();
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT OID, NAME FROM T;", -1, &stmt, nullptr) != SQLITE_OK) std::abort();
+  if (sqlite3_prepare_v2(db, select, -1, &stmt, nullptr) != SQLITE_OK) std::abort();
   for (auto _ : state) {
     std::vector<std::string> names;
     names.reserve(kRows);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      sqlite3_value* name = sqlite3_column_value(stmt, 1);
-      names.emplace_back(reinterpret_cast<const char*>(sqlite3_value_text(name)), sqlite3_value_bytes(name));
-    }
+    readAll(db, stmt, names);
     sqlite3_reset(stmt);
     benchmark::DoNotOptimize(names.data());
   }
@@ -48,13 +47,17 @@ void BM_NamesInTheStatement(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void BM_NamesInTheStatement(benchmark::State& state) {
+  ReadEveryName(state, "SELECT OID, NAME FROM T;", [](sqlite3*, sqlite3_stmt* stmt, std::vector<std::string>& names) {
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      sqlite3_value* name = sqlite3_column_value(stmt, 1);
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_value_text(name)), sqlite3_value_bytes(name));
+    }
+  });
+}
+
 void BM_NamesThroughABlobHandle(benchmark::State& state) {
-  sqlite3* db = NamedRows();
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT OID, rowid FROM T;", -1, &stmt, nullptr) != SQLITE_OK) std::abort();
-  for (auto _ : state) {
-    std::vector<std::string> names;
-    names.reserve(kRows);
+  const auto readAll = [](sqlite3* db, sqlite3_stmt* stmt, std::vector<std::string>& names) {
     sqlite3_blob* blob = nullptr;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       const sqlite3_int64 rowid = sqlite3_column_int64(stmt, 1);
@@ -66,11 +69,8 @@ void BM_NamesThroughABlobHandle(benchmark::State& state) {
       if (bytes > 0 && sqlite3_blob_read(blob, name.data(), bytes, 0) != SQLITE_OK) std::abort();
     }
     sqlite3_blob_close(blob);
-    sqlite3_reset(stmt);
-    benchmark::DoNotOptimize(names.data());
-  }
-  sqlite3_finalize(stmt);
-  state.SetItemsProcessed(state.iterations() * kRows);
+  };
+  ReadEveryName(state, "SELECT OID, rowid FROM T;", readAll);
 }
 
 }  // namespace
