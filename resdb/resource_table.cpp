@@ -271,18 +271,22 @@ RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail,
 RESULT_PAIR CLORQResourceTable::ListAll(CppSQLite3DB& db, const std::string& userOid, bool detail,
                                         LORQ_RESOURCE_LIST& out) {
   try {
-    Filter filter;
-    if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
-    return RunNaturalListing(db, detail, filter, out);
+    return RunNaturalListing(db, detail, RightsFilter(db, userOid, {}), out);
   } catch (const std::exception& e) {
     return ReadFailure("ListAll", e);
   }
 }
 
-CLORQResourceTable::Filter CLORQResourceTable::GroupFilter(CppSQLite3DB& db, const std::string& userOid,
-                                                           const std::string& groupOid) {
+CLORQResourceTable::Filter CLORQResourceTable::RightsFilter(CppSQLite3DB& db, const std::string& userOid,
+                                                            const std::string& groupOid) {
   Filter filter;
   if (!IsUnrestricted(db, userOid, groupOid)) AddRightsCondition(filter, userOid);
+  return filter;
+}
+
+CLORQResourceTable::Filter CLORQResourceTable::GroupFilter(CppSQLite3DB& db, const std::string& userOid,
+                                                           const std::string& groupOid) {
+  Filter filter = RightsFilter(db, userOid, groupOid);
   const bool root = groupOid.empty() || platform::EqualsNoCase(groupOid, rootGroupOid_);
   AddGroupCondition(filter, groupOid, root);
   return filter;
@@ -301,12 +305,8 @@ bool CLORQResourceTable::TakeListed(CppSQLite3DB& db, const Filter& filter, std:
                                     LORQ_RESOURCE_LIST& out) {
   if (listed.empty()) return false;
   std::vector<std::string> oids;
-  try {
-    auto stmt = CompileSelect(db, "SELECT OID FROM " + tableName_, filter, ";", -1);
-    for (auto query = stmt.ExecQuery(); !query.Eof(); query.NextRow()) oids.emplace_back(query.GetTextView(0));
-  } catch (const std::exception&) {
-    return false;
-  }
+  auto stmt = CompileSelect(db, "SELECT OID FROM " + tableName_, filter, ";", -1);
+  for (auto query = stmt.ExecQuery(); !query.Eof(); query.NextRow()) oids.emplace_back(query.GetTextView(0));
   // OIDs match without case, as the store matches them; the listing's order is the natural order.
   resdb::KeySet passed = resdb::MakeKeySet(true, oids.size());
   for (const std::string& oid : oids) passed.insert(oid);
@@ -334,9 +334,7 @@ RESULT_PAIR CLORQResourceTable::ListByGroupAmong(CppSQLite3DB& db, const std::st
 RESULT_PAIR CLORQResourceTable::ListAllAmong(CppSQLite3DB& db, const std::string& userOid, bool detail,
                                              std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out) {
   try {
-    Filter filter;
-    if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
-    if (TakeListed(db, filter, listed, out)) return DbResult(resdb::kOk);
+    if (TakeListed(db, RightsFilter(db, userOid, {}), listed, out)) return DbResult(resdb::kOk);
   } catch (const std::exception&) {
     // The plain listing asks the rights again and tells of a failure.
   }
@@ -348,9 +346,7 @@ RESULT_PAIR CLORQResourceTable::ListPage(CppSQLite3DB& db, const std::string& us
                                          LORQ_RESOURCE_LIST& out) {
   if (limit <= 0) return DbResult(resdb::kOk);
   try {
-    Filter filter;
-    if (!IsUnrestricted(db, userOid, {})) AddRightsCondition(filter, userOid);
-    return RunPage(db, detail, filter, anchorName, before, limit, out);
+    return RunPage(db, detail, RightsFilter(db, userOid, {}), anchorName, before, limit, out);
   } catch (const std::exception& e) {
     return ReadFailure("ListPage", e);
   }

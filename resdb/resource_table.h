@@ -173,10 +173,13 @@ class CLORQResourceTable {
   // select + filter + tail, the filter's texts bound, then limit when it is not negative.
   static CppSQLite3Statement CompileSelect(CppSQLite3DB& db, std::string select, const Filter& filter,
                                            const std::string& tail, int limit);
+  // The rights condition of a listing by userOid (of groupOid's members, or of every row when it is empty).
+  Filter RightsFilter(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid);
   // The filter of ListByGroup.
   Filter GroupFilter(CppSQLite3DB& db, const std::string& userOid, const std::string& groupOid);
   // Appends the records of listed whose OIDs are those of the rows the filter passes, and answers true, when
-  // listed holds each of those rows once; appends nothing and answers false otherwise.
+  // listed holds each of those rows once; appends nothing and answers false otherwise (or throws when the
+  // store cannot be read).
   bool TakeListed(CppSQLite3DB& db, const Filter& filter, std::span<const LORQ_RESOURCE_PTR> listed,
                   LORQ_RESOURCE_LIST& out);
   // Every row the filter passes, in natural order of the names, as " ORDER BY NAME COLLATE StrCmpLogical"
