@@ -304,20 +304,42 @@ RESULT_PAIR CLORQResourceTable::ListByGroup(CppSQLite3DB& db, const std::string&
 bool CLORQResourceTable::TakeListed(CppSQLite3DB& db, const Filter& filter, std::span<const LORQ_RESOURCE_PTR> listed,
                                     LORQ_RESOURCE_LIST& out) {
   if (listed.empty()) return false;
+  if (filter.conditions.empty()) return TakeWholeListing(db, listed, out);
   std::vector<std::string> oids;
   auto stmt = CompileSelect(db, "SELECT OID FROM " + tableName_, filter, ";", -1);
   for (auto query = stmt.ExecQuery(); !query.Eof(); query.NextRow()) oids.emplace_back(query.GetTextView(0));
   // OIDs match without case, as the store matches them; the listing's order is the natural order.
   resdb::KeySet passed = resdb::MakeKeySet(true, oids.size());
   for (const std::string& oid : oids) passed.insert(oid);
+  if (passed.size() != oids.size()) return false;  // an OID twice: the store's rows are the answer
   const std::size_t start = out.size();
+  resdb::KeySet taken = resdb::MakeKeySet(true, oids.size());
   for (const LORQ_RESOURCE_PTR& record : listed) {
-    if (record && passed.count(record->oid) != 0) out.push_back(record);
+    if (!record || passed.count(record->oid) == 0) continue;
+    if (!taken.insert(record->oid).second) {  // a row listed twice
+      out.resize(start);
+      return false;
+    }
+    out.push_back(record);
   }
-  if (passed.size() == oids.size() && out.size() - start == oids.size()) return true;
-  // A row the listing did not give, or an OID twice: the store's rows are the answer.
+  if (taken.size() == passed.size()) return true;
+  // A row the listing did not give: the store's rows are the answer.
   out.resize(start);
   return false;
+}
+
+bool CLORQResourceTable::TakeWholeListing(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed,
+                                          LORQ_RESOURCE_LIST& out) {
+  // Records of rows of the table, each OID once (as the store matches them) and as many as the table has rows,
+  // are every row: a count tells it without reading a row again.
+  resdb::KeySet oids = resdb::MakeKeySet(true, listed.size());
+  for (const LORQ_RESOURCE_PTR& record : listed) {
+    if (!record || !oids.insert(record->oid).second) return false;
+  }
+  auto count = db.CompileStatement("SELECT count(*) FROM " + tableName_ + ";");
+  if (count.ExecQuery().GetInt64Field(0) != static_cast<std::int64_t>(listed.size())) return false;
+  out.insert(out.end(), listed.begin(), listed.end());
+  return true;
 }
 
 RESULT_PAIR CLORQResourceTable::ListByGroupAmong(CppSQLite3DB& db, const std::string& userOid,

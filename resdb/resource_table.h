@@ -182,6 +182,8 @@ class CLORQResourceTable {
   // store cannot be read).
   bool TakeListed(CppSQLite3DB& db, const Filter& filter, std::span<const LORQ_RESOURCE_PTR> listed,
                   LORQ_RESOURCE_LIST& out);
+  // TakeListed without a condition: listed holds every row of the table, or nothing is taken.
+  bool TakeWholeListing(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out);
   // Every row the filter passes, in natural order of the names, as " ORDER BY NAME COLLATE StrCmpLogical"
   // gives them.
   RESULT_PAIR RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter, LORQ_RESOURCE_LIST& out,

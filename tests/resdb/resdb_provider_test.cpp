@@ -21,6 +21,7 @@
 #include "device_records.h"
 #include "resdb/db_result.h"
 #include "resdb/resdb_provider.h"
+#include "statement_rows.h"
 #include "resdb/schema.h"
 #include "test_support.h"
 
@@ -375,6 +376,8 @@ TEST_F(ResDBProvider, ListingsTakeTheirRecordsFromTheStartsListingWhereItHoldsTh
       {"every member listed", [](LORQ_RESOURCE_LIST&) {}, true},
       {"a member not listed", [&](LORQ_RESOURCE_LIST& l) { std::erase(l, named("s9")); }, false},
       {"a member listed twice", [&](LORQ_RESOURCE_LIST& l) { l.push_back(named("s9")); }, false},
+      {"a member listed twice in another's place",
+       [&](LORQ_RESOURCE_LIST& l) { std::replace(l.begin(), l.end(), named("s9"), named("s2")); }, false},
       {"nothing listed of the type", [](LORQ_RESOURCE_LIST& l) { l.clear(); }, false},
   };
   for (const Case& c : cases) {
@@ -408,6 +411,33 @@ TEST_F(ResDBProvider, ListingsTakeTheirRecordsFromTheStartsListingWhereItHoldsTh
   LORQ_RESOURCE_LIST every, none, scenes;
   EXPECT_EQ(T().ResDBListAllAmong(nullptr, kAdmin, restype::kSignal, false, listed, every), DbResult(resdb::kOk));
   EXPECT_EQ(every, all);
+  {
+    const test_support::StatementRows counted;
+    const auto db = T().ResDBOpenConnection();
+    LORQ_RESOURCE_LIST taken;
+    EXPECT_EQ(T().ResDBListAllAmong(db, kAdmin, restype::kSignal, true, listed, taken), DbResult(resdb::kOk));
+    T().ResDBCloseConnection(db);
+    EXPECT_EQ(taken, all);
+    EXPECT_LE(counted.RowsOf("ZEMB_SIGNAL"), 1) << "a count, not the rows again\n" << counted.Report();
+  }
+  // Where the listing misses a row, or holds one twice in another's place, the store's rows are read.
+  const std::vector<Case> wholeCases = {
+      {"a signal not listed", [&](LORQ_RESOURCE_LIST& l) { std::erase(l, named("s9")); }, false},
+      {"a signal listed twice", [&](LORQ_RESOURCE_LIST& l) { std::replace(l.begin(), l.end(), named("s9"), named("s2")); },
+       false},
+  };
+  for (const Case& c : wholeCases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::int32_t, LORQ_RESOURCE_LIST> given = listed;
+    c.change(given[restype::kSignal]);
+    LORQ_RESOURCE_LIST read;
+    EXPECT_EQ(T().ResDBListAllAmong(nullptr, kAdmin, restype::kSignal, true, given, read), DbResult(resdb::kOk));
+    ASSERT_EQ(read.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      EXPECT_EQ(read[i]->name, all[i]->name);
+      EXPECT_NE(read[i], all[i]) << "a record of the store, not of the listing";
+    }
+  }
   EXPECT_EQ(T().ResDBListAllAmong(nullptr, "ZEMB_CLIENT.nobody", restype::kSignal, false, listed, none),
             DbResult(resdb::kOk));
   EXPECT_TRUE(none.empty());
