@@ -14,6 +14,10 @@ using TEXT_MAP = std::map<std::string, std::string>;
 struct LORQ_RESOURCE {
   std::string oid;        // "<type name>.<unique text>"; a root group's is "<type name>.ROOT.ID"
   std::int32_t type = 0;  // resource-type code
+  // Where the start's listing found the record's row: in its type's root group or in another; not told of
+  // any other record. Asked only while the store is unchanged since that listing.
+  enum class ListedPlace : std::uint8_t { kNotTold, kRootGroup, kOtherGroup };
+  ListedPlace listedPlace = ListedPlace::kNotTold;
   std::string name;
 
   LORQ_RESOURCE() = default;

@@ -53,6 +53,35 @@ RESULT_PAIR ReadFailure(const char* where, const std::exception& e) {
   }
   return DbResult(resdb::kFailed);
 }
+
+// The position of the row's group column, or -1 when the listing has none.
+int GroupColumnOf(const CppSQLite3Query& query) {
+  for (int i = 0; i < query.NumFields(); ++i) {
+    if (platform::EqualsNoCase(query.FieldName(i), "GROUPID")) return i;
+  }
+  return -1;
+}
+
+std::string_view WithoutTrailingSpaces(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// Where the row's group column puts it, as "GROUPID = <root> OR GROUPID = '' OR GROUPID IS NULL" finds it
+// under any collation a column may be declared with (BINARY, NOCASE, RTRIM): not told where only the
+// collation could tell. A number or a blob equals no text.
+LORQ_RESOURCE::ListedPlace PlaceOfRow(const CppSQLite3Query& query, int column, std::string_view root) {
+  using Place = LORQ_RESOURCE::ListedPlace;
+  switch (query.FieldDataType(column)) {
+    case SQLITE_NULL: return Place::kRootGroup;
+    case SQLITE_TEXT: {
+      const std::string_view group = query.GetTextView(column);
+      if (group.empty() || group == root) return Place::kRootGroup;
+      const bool alike = platform::EqualsNoCase(WithoutTrailingSpaces(group), WithoutTrailingSpaces(root));
+      return alike ? Place::kNotTold : Place::kOtherGroup;
+    }
+    default: return Place::kOtherGroup;
+  }
+}
 }  // namespace
 
 CLORQResourceTable::CLORQResourceTable(std::int32_t type)
@@ -108,7 +137,8 @@ RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& d
 }
 
 RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail,
-                                         LORQ_RESOURCE_LIST& out, NameKeys* names, ChildRowReading childRows) {
+                                         LORQ_RESOURCE_LIST& out, NameKeys* names, ChildRowReading childRows,
+                                         RowPlaces places) {
   const std::size_t batch =
       childRows == ChildRowReading::kRead ? ChildRowBatch() : std::numeric_limits<std::size_t>::max();
   // Child rows read after the listing's last row still belong to its snapshot.
@@ -120,16 +150,21 @@ RESULT_PAIR CLORQResourceTable::ReadRows(CppSQLite3Query& query, CppSQLite3DB& d
     }
     whole = out.size();
   };
+  const int groupColumn = places == RowPlaces::kNoted && !rootGroupOid_.empty() ? GroupColumnOf(query) : -1;
   try {
     for (; !query.Eof(); query.NextRow()) {
       // The name's storage class is taken before the row's reader has the column converted to text.
       if (names && !names->keys.Add(query, names->column)) throw NameNotOrdered();
+      // And the group's before the row's reader might convert it.
+      const auto place = groupColumn < 0 ? LORQ_RESOURCE::ListedPlace::kNotTold
+                                         : PlaceOfRow(query, groupColumn, rootGroupOid_);
       LORQ_RESOURCE_PTR record;
       ReadRowPart(db, query, detail, record);
       if (!record) {  // a type without full records lists nothing in full
         if (names) names->keys.Truncate(names->keys.Size() - 1);
         continue;
       }
+      record->listedPlace = place;
       out.push_back(std::move(record));
       if (out.size() - whole >= batch) readChildRows();
     }
@@ -232,16 +267,19 @@ CppSQLite3Statement CLORQResourceTable::CompileSelect(CppSQLite3DB& db, std::str
 
 RESULT_PAIR CLORQResourceTable::RunListing(CppSQLite3DB& db, bool detail, const Filter& filter,
                                            const std::string& tail, int limit, LORQ_RESOURCE_LIST& out,
-                                           ChildRowReading childRows) {
+                                           ChildRowReading childRows, RowPlaces places) {
   auto stmt = CompileListing(db, detail, filter, tail, limit);
   auto query = stmt.ExecQuery();
-  return ReadRows(query, db, detail, out, nullptr, childRows);
+  return ReadRows(query, db, detail, out, nullptr, childRows, places);
 }
 
 // The rows in the statement's own order, then put in natural order by keys made once per row.
 RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter,
-                                                  LORQ_RESOURCE_LIST& out, ChildRowReading childRows) {
-  if (!resdb::NamesSortInProgram(db)) return RunListing(db, detail, filter, kOrderByName, -1, out, childRows);
+                                                  LORQ_RESOURCE_LIST& out, ChildRowReading childRows,
+                                                  RowPlaces places) {
+  if (!resdb::NamesSortInProgram(db)) {
+    return RunListing(db, detail, filter, kOrderByName, -1, out, childRows, places);
+  }
   const std::size_t start = out.size();
   NameKeys names;
   RESULT_PAIR result = DbResult(resdb::kOk);
@@ -249,10 +287,10 @@ RESULT_PAIR CLORQResourceTable::RunNaturalListing(CppSQLite3DB& db, bool detail,
     auto stmt = CompileListing(db, detail, filter, ";", -1);
     auto query = stmt.ExecQuery();
     names.column = query.FieldIndex("NAME");
-    result = ReadRows(query, db, detail, out, &names, childRows);
+    result = ReadRows(query, db, detail, out, &names, childRows, places);
   } catch (const NameNotOrdered&) {
     out.resize(start);
-    return RunListing(db, detail, filter, kOrderByName, -1, out, childRows);
+    return RunListing(db, detail, filter, kOrderByName, -1, out, childRows, places);
   }
   names.keys.Truncate(out.size() - start);  // a failure keeps only the records read whole
   // The records' names are their rows' name columns.
@@ -287,9 +325,12 @@ CLORQResourceTable::Filter CLORQResourceTable::RightsFilter(CppSQLite3DB& db, co
 CLORQResourceTable::Filter CLORQResourceTable::GroupFilter(CppSQLite3DB& db, const std::string& userOid,
                                                            const std::string& groupOid) {
   Filter filter = RightsFilter(db, userOid, groupOid);
-  const bool root = groupOid.empty() || platform::EqualsNoCase(groupOid, rootGroupOid_);
-  AddGroupCondition(filter, groupOid, root);
+  AddGroupCondition(filter, groupOid, TakesUngrouped(groupOid));
   return filter;
+}
+
+bool CLORQResourceTable::TakesUngrouped(const std::string& groupOid) const {
+  return groupOid.empty() || platform::EqualsNoCase(groupOid, rootGroupOid_);
 }
 
 RESULT_PAIR CLORQResourceTable::ListByGroup(CppSQLite3DB& db, const std::string& userOid,
@@ -328,17 +369,34 @@ bool CLORQResourceTable::TakeListed(CppSQLite3DB& db, const Filter& filter, std:
   return false;
 }
 
-bool CLORQResourceTable::TakeWholeListing(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed,
-                                          LORQ_RESOURCE_LIST& out) {
-  // Records of rows of the table, each OID once (as the store matches them) and as many as the table has rows,
-  // are every row: a count tells it without reading a row again.
+bool CLORQResourceTable::HoldsEveryRow(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed) {
+  // Records of rows of the table, each OID once and as many as the table has rows, are every row: a count
+  // tells it without reading a row again.
   resdb::KeySet oids = resdb::MakeKeySet(true, listed.size());
   for (const LORQ_RESOURCE_PTR& record : listed) {
     if (!record || !oids.insert(record->oid).second) return false;
   }
   auto count = db.CompileStatement("SELECT count(*) FROM " + tableName_ + ";");
-  if (count.ExecQuery().GetInt64Field(0) != static_cast<std::int64_t>(listed.size())) return false;
+  return count.ExecQuery().GetInt64Field(0) == static_cast<std::int64_t>(listed.size());
+}
+
+bool CLORQResourceTable::TakeWholeListing(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed,
+                                          LORQ_RESOURCE_LIST& out) {
+  if (!HoldsEveryRow(db, listed)) return false;
   out.insert(out.end(), listed.begin(), listed.end());
+  return true;
+}
+
+bool CLORQResourceTable::TakeRootListing(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed,
+                                         LORQ_RESOURCE_LIST& out) {
+  using Place = LORQ_RESOURCE::ListedPlace;
+  const bool told = std::all_of(listed.begin(), listed.end(), [](const LORQ_RESOURCE_PTR& record) {
+    return record && record->listedPlace != Place::kNotTold;
+  });
+  if (!told || !HoldsEveryRow(db, listed)) return false;
+  for (const LORQ_RESOURCE_PTR& record : listed) {
+    if (record->listedPlace == Place::kRootGroup) out.push_back(record);
+  }
   return true;
 }
 
@@ -346,7 +404,13 @@ RESULT_PAIR CLORQResourceTable::ListByGroupAmong(CppSQLite3DB& db, const std::st
                                                  const std::string& groupOid,
                                                  std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out) {
   try {
-    if (TakeListed(db, GroupFilter(db, userOid, groupOid), listed, out)) return DbResult(resdb::kOk);
+    Filter filter = RightsFilter(db, userOid, groupOid);
+    // The root group as everyone sees it: the listing noted which rows lie in it.
+    if (filter.conditions.empty() && groupOid == rootGroupOid_ && TakeRootListing(db, listed, out)) {
+      return DbResult(resdb::kOk);
+    }
+    AddGroupCondition(filter, groupOid, TakesUngrouped(groupOid));
+    if (TakeListed(db, filter, listed, out)) return DbResult(resdb::kOk);
   } catch (const std::exception&) {
     // The plain listing asks the rights again and tells of a failure.
   }
@@ -398,7 +462,7 @@ RESULT_PAIR CLORQResourceTable::ListByOutput(CppSQLite3DB& db, int outputFlags, 
 
 RESULT_PAIR CLORQResourceTable::ListRowsByOutput(CppSQLite3DB& db, int outputFlags, LORQ_RESOURCE_LIST& out) {
   try {
-    return RunNaturalListing(db, true, OutputFilter(outputFlags), out, ChildRowReading::kLeft);
+    return RunNaturalListing(db, true, OutputFilter(outputFlags), out, ChildRowReading::kLeft, RowPlaces::kNoted);
   } catch (const std::exception& e) {
     return ReadFailure("ListRowsByOutput", e);
   }

@@ -166,8 +166,12 @@ class CLORQResourceTable {
   };
   // Whether a listing reads its records' child rows itself, or leaves them to a listing of several tables.
   enum class ChildRowReading { kRead, kLeft };
+  // Whether a listing tells each record whether its row lies in the type's root group (listedPlace), as the
+  // start's does for the window's first listing of that group.
+  enum class RowPlaces { kIgnored, kNoted };
   RESULT_PAIR ReadRows(CppSQLite3Query& query, CppSQLite3DB& db, bool detail, LORQ_RESOURCE_LIST& out,
-                       NameKeys* names, ChildRowReading childRows = ChildRowReading::kRead);
+                       NameKeys* names, ChildRowReading childRows = ChildRowReading::kRead,
+                       RowPlaces places = RowPlaces::kIgnored);
   CppSQLite3Statement CompileListing(CppSQLite3DB& db, bool detail, const Filter& filter, const std::string& tail,
                                      int limit) const;
   // select + filter + tail, the filter's texts bound, then limit when it is not negative.
@@ -184,10 +188,17 @@ class CLORQResourceTable {
                   LORQ_RESOURCE_LIST& out);
   // TakeListed without a condition: listed holds every row of the table, or nothing is taken.
   bool TakeWholeListing(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out);
+  // TakeListed of the root group's members without a rights condition, from the places the listing noted.
+  bool TakeRootListing(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed, LORQ_RESOURCE_LIST& out);
+  // Whether listed holds a record of each of the table's rows, each OID once (as the store matches them).
+  bool HoldsEveryRow(CppSQLite3DB& db, std::span<const LORQ_RESOURCE_PTR> listed);
+  // Whether a listing of groupOid's members also takes the rows of no group (ListByGroup).
+  bool TakesUngrouped(const std::string& groupOid) const;
   // Every row the filter passes, in natural order of the names, as " ORDER BY NAME COLLATE StrCmpLogical"
   // gives them.
   RESULT_PAIR RunNaturalListing(CppSQLite3DB& db, bool detail, const Filter& filter, LORQ_RESOURCE_LIST& out,
-                                ChildRowReading childRows = ChildRowReading::kRead);
+                                ChildRowReading childRows = ChildRowReading::kRead,
+                                RowPlaces places = RowPlaces::kIgnored);
   // The filter of ListByOutput.
   Filter OutputFilter(int outputFlags) const;
   // Restricts rows to those granted to the user (for groups also through the group grants).
@@ -195,7 +206,8 @@ class CLORQResourceTable {
   static void AddGroupCondition(Filter& filter, const std::string& groupOid, bool takesUngrouped);
   // Runs prefix + filter + tail, binding the filter's texts and then limit when it is not negative.
   RESULT_PAIR RunListing(CppSQLite3DB& db, bool detail, const Filter& filter, const std::string& tail, int limit,
-                         LORQ_RESOURCE_LIST& out, ChildRowReading childRows = ChildRowReading::kRead);
+                         LORQ_RESOURCE_LIST& out, ChildRowReading childRows = ChildRowReading::kRead,
+                         RowPlaces places = RowPlaces::kIgnored);
   // Up to limit rows just after (or before) the anchor name in natural order, appended in natural order.
   RESULT_PAIR RunPage(CppSQLite3DB& db, bool detail, Filter filter, const std::string& anchorName, bool before,
                       int limit, LORQ_RESOURCE_LIST& out);

@@ -449,6 +449,101 @@ TEST_F(ResDBProvider, ListingsTakeTheirRecordsFromTheStartsListingWhereItHoldsTh
 }  // namespace
 
 namespace {
+// The root group's first listing takes the start's records by where the start's listing found each row, and
+// reads no row again; a group value only a collation could place, or a record the listing did not place, has
+// the store's rows read. Either way the members are those a plain listing gives.
+TEST_F(ResDBProvider, TheRootGroupsFirstListingPlacesTheStartsRecordsAsTheStoreWould) {
+  RESULT_PAIR result;
+  const auto signals = Group("signals", restype::kSignal);
+  T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", signals, result);
+  for (const char* name : {"root", "null", "empty", "grouped", "number", "alike"}) {
+    T().ResDBAddRes(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", FullRecord(restype::kSignal, name), result);
+  }
+  ASSERT_EQ(result, DbResult(resdb::kOk));
+  const auto setGroup = [&](const char* name, const char* value) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const std::string sql = std::string("UPDATE ZEMB_SIGNAL SET GROUPID = ") + value + " WHERE NAME = '" + name + "';";
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  };
+  setGroup("null", "NULL");
+  setGroup("empty", "''");
+  setGroup("grouped", "'ZEMB_GROUP.signals'");
+  setGroup("number", "7");
+
+  const auto members = [&](const std::map<std::int32_t, LORQ_RESOURCE_LIST>& given, std::int64_t* rows) {
+    const test_support::StatementRows counted;
+    const auto db = T().ResDBOpenConnection();
+    std::int32_t leaf = 0;
+    LORQ_RESOURCE_LIST found, children;
+    EXPECT_EQ(T().ResDBListByGroupAmong(db, kAdmin, "ZEMB_SIGNAL.ROOT.ID", given, leaf, found, children),
+              DbResult(resdb::kOk));
+    T().ResDBCloseConnection(db);
+    if (rows) *rows = counted.RowsOf("ZEMB_SIGNAL");
+    std::vector<std::string> names;
+    for (const auto& member : found) names.push_back(member->name);
+    return std::make_pair(names, found);
+  };
+  const auto listing = [&] {
+    std::map<std::int32_t, LORQ_RESOURCE_LIST> listed;
+    EXPECT_EQ(T().ResDBListStoredResources(nullptr, {restype::kSignal}, 0, listed), DbResult(resdb::kOk));
+    return listed;
+  };
+
+  // Where the members come from: the listing by its places (a count read), the listing by the OIDs of the
+  // rows the group holds, or the store's rows.
+  enum class From { kPlaces, kOids, kStore };
+  struct Case {
+    const char* what;
+    const char* alike;  // the group of the signal "alike"
+    std::function<void(LORQ_RESOURCE_LIST&)> change;
+    From from;
+  };
+  const std::vector<Case> cases = {
+      {"every row placed", "'ZEMB_SIGNAL.ROOT.ID'", [](LORQ_RESOURCE_LIST&) {}, From::kPlaces},
+      {"a group only a collation could place", "'zemb_signal.root.id  '", [](LORQ_RESOURCE_LIST&) {}, From::kOids},
+      {"a record the listing did not place", "'ZEMB_SIGNAL.ROOT.ID'",
+       [](LORQ_RESOURCE_LIST& l) {
+         auto copy = std::make_shared<SIGNAL_RESOURCE>(*RecordCast<SIGNAL_RESOURCE>(l.front()));
+         copy->listedPlace = LORQ_RESOURCE::ListedPlace::kNotTold;
+         l.front() = copy;
+       },
+       From::kOids},
+      {"a row not listed", "'ZEMB_SIGNAL.ROOT.ID'", [](LORQ_RESOURCE_LIST& l) { l.pop_back(); }, From::kStore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setGroup("alike", c.alike);
+    std::map<std::int32_t, LORQ_RESOURCE_LIST> listed = listing();
+    LORQ_RESOURCE_LIST& records = listed[restype::kSignal];
+    ASSERT_EQ(records.size(), 6u);
+    c.change(records);
+    std::int64_t rows = 0;
+    const auto [names, found] = members(listed, &rows);
+    std::int32_t leaf = 0;
+    LORQ_RESOURCE_LIST plain, children;
+    T().ResDBListByGroup(nullptr, kAdmin, "ZEMB_SIGNAL.ROOT.ID", false, leaf, plain, children);
+    std::vector<std::string> plainNames;
+    for (const auto& member : plain) plainNames.push_back(member->name);
+    EXPECT_EQ(names, plainNames);
+    const bool alikeInRoot = std::string(c.alike) == "'ZEMB_SIGNAL.ROOT.ID'";
+    const std::vector<std::string> inRoot = {"alike", "empty", "null", "root"};
+    EXPECT_EQ(names, alikeInRoot ? inRoot : std::vector<std::string>(inRoot.begin() + 1, inRoot.end()));
+    for (const auto& member : found) {
+      const bool fromListing = std::find(records.begin(), records.end(), member) != records.end();
+      EXPECT_EQ(fromListing, c.from != From::kStore) << member->name;
+    }
+    if (c.from == From::kPlaces) {
+      EXPECT_LE(rows, 1) << "a count, not the rows again";
+    } else {
+      EXPECT_GE(rows, static_cast<std::int64_t>(names.size()));
+    }
+  }
+}
+}  // namespace
+
+namespace {
 // A look-up hands on the store's answer: a record, nothing stored (success), a store kept out by another
 // connection's lock past its wait (busy), or a damaged store.
 TEST_F(ResDBProvider, LookUpAnswersWithTheStoresCode) {
