@@ -71,10 +71,10 @@ std::string_view WithoutTrailingSpaces(std::string_view text) {
 // collation could tell. A number or a blob equals no text.
 LORQ_RESOURCE::ListedPlace PlaceOfRow(const CppSQLite3Query& query, int column, std::string_view root) {
   using Place = LORQ_RESOURCE::ListedPlace;
-  switch (query.FieldDataType(column)) {
+  std::string_view group;
+  switch (query.FieldDataType(column, group)) {
     case SQLITE_NULL: return Place::kRootGroup;
     case SQLITE_TEXT: {
-      const std::string_view group = query.GetTextView(column);
       if (group.empty() || group == root) return Place::kRootGroup;
       const bool alike = platform::EqualsNoCase(WithoutTrailingSpaces(group), WithoutTrailingSpaces(root));
       return alike ? Place::kNotTold : Place::kOtherGroup;

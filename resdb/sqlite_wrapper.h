@@ -51,6 +51,8 @@ class CppSQLite3Query {
   // The same, and in integer the column's number when the class is integer (1); integer is left as it is
   // for the other classes.
   int FieldDataType(int index, std::int64_t& integer) const;
+  // The same with the column's text when the class is text (3).
+  int FieldDataType(int index, std::string_view& text) const;
   bool FieldIsNull(int index) const { return FieldDataType(index) == 5; }
   // The column as text; nullValue when it is NULL, and also when the index or the cursor is bad.
   std::string GetStringField(int index, std::string_view nullValue = {}) const;
@@ -101,6 +103,17 @@ class CppSQLite3Query {
   sqlite3_value* value = Column(index);
   const int type = sqlite3_value_type(value);
   if (type == SQLITE_INTEGER) integer = sqlite3_value_int64(value);
+  return type;
+}
+
+[[gnu::always_inline]] inline int CppSQLite3Query::FieldDataType(int index, std::string_view& text) const {
+  CheckIndex(index);
+  sqlite3_value* value = Column(index);
+  const int type = sqlite3_value_type(value);
+  if (type == SQLITE_TEXT) {
+    const auto* chars = reinterpret_cast<const char*>(sqlite3_value_text(value));  // null when out of memory
+    text = chars ? std::string_view(chars, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
+  }
   return type;
 }
 
