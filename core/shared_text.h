@@ -12,6 +12,18 @@ class SharedText {
       : text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
   SharedText(const char* text) : SharedText(std::string(text)) {}
 
+  // A text that owner holds (a record's model): a long one is shared with the owner, which then lives as long
+  // as a copy of the result does, instead of being copied; a short one is copied, so that no owner is kept for
+  // it. The owner must not change the text while it is shared (records are replaced, not changed, once
+  // handed out).
+  template <typename Owner>
+  static SharedText Within(const std::shared_ptr<Owner>& owner, const std::string& text) {
+    if (!owner || text.size() < kSharedFrom) return SharedText(text);
+    SharedText shared;
+    shared.text_ = std::shared_ptr<const std::string>(owner, &text);
+    return shared;
+  }
+
   const std::string& str() const { return text_ ? *text_ : Empty(); }
   operator const std::string&() const { return str(); }
   operator std::string_view() const { return str(); }
@@ -28,5 +40,6 @@ class SharedText {
     static const std::string empty;
     return empty;
   }
+  static constexpr std::size_t kSharedFrom = 4096;  // bytes; below it a copy costs less than the owner kept
   std::shared_ptr<const std::string> text_;
 };

@@ -129,7 +129,7 @@ DisplayDescription& ProcessorCoreBuilder::AddDisplay(const RPO_DISPLAY_RESOURCE&
 }
 
 SPathProcessorDescription& ProcessorCoreBuilder::Build() {
-  processor_ = std::make_unique<SPathProcessorDescription>(record_.model, record_.oid);
+  processor_ = std::make_unique<SPathProcessorDescription>(request_.model, record_.oid);
   const std::int32_t m = GetProcModelFlag(record_.model);
   processor_->ownOutputs = m != 0 ? ExpandOutputs(record_.outport, kProcessorEpBase, m) : record_.outport;
 

@@ -4,6 +4,7 @@
 // its output boards.
 #include <cstdint>
 #include <memory>
+
 #include <optional>
 #include <set>
 
@@ -17,6 +18,7 @@ using SPathProcessorDescription = MySPathDevice<SPathProcessor>;
 
 struct ProcessorCoreRequest {
   const PROCESSOR_RESOURCE& record;
+  SharedText model;                     // the record's, which the processor's parts share
   const SPATH_INPUT_LIST& inputs;       // the record's inputs, or the family's default input
   std::set<std::int32_t> virtualKinds;  // one virtual input per kind, ascending
   const RPO_DISPLAY_PLAN& plan;

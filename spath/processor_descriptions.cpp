@@ -139,8 +139,9 @@ const FamilyTraits& TraitsOf(ProcessorFamily family) {
   return table.at(family);
 }
 
-void BuildFamily(const PROCESSOR_RESOURCE& record, ProcessorFamily family, SPATH_DESCRIPTION_LIST& batch,
-                 const SPathBuildContext& context) {
+void BuildFamily(const std::shared_ptr<PROCESSOR_RESOURCE>& stored, ProcessorFamily family,
+                 SPATH_DESCRIPTION_LIST& batch, const SPathBuildContext& context) {
+  const PROCESSOR_RESOURCE& record = *stored;
   const FamilyTraits& traits = TraitsOf(family);
   std::shared_ptr<CInportRule> rule;
   if (traits.makesRule) rule = context.MakeRule(restype::kProcessor, record.model, record.oid);
@@ -158,7 +159,9 @@ void BuildFamily(const PROCESSOR_RESOURCE& record, ProcessorFamily family, SPATH
   const SPATH_INPUT_LIST& inputs = defaultInputs.empty() ? record.inport : defaultInputs;
 
   SPathProcessorDescription& processor =
-      BuildProcessorCore({record, inputs, virtualKinds, plan, maxChannels, rule}, batch);
+      BuildProcessorCore({record, SharedText::Within(stored, record.model), inputs, virtualKinds, plan, maxChannels,
+                          rule},
+                         batch);
   if (traits.marksInputs) {
     processor.inputTaken = MarkInputTaken;
     processor.inputReleased = MarkInputReleased;
@@ -223,7 +226,7 @@ bool BuildProcessorDescriptions(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTI
   const auto processor = RecordCast<PROCESSOR_RESOURCE>(record);
   if (!processor) return false;
   const ProcessorFamily family = ProcessorFamilyOf(processor->model);
-  if (family != ProcessorFamily::kNone) BuildFamily(*processor, family, batch, context);
+  if (family != ProcessorFamily::kNone) BuildFamily(processor, family, batch, context);
   // The manager answers an error while no plug-in serves the model; the graph does not depend on it.
   SPathProcessorMgr().AddProcessor(processor->model, processor->oid, BuildProcessorControlString(*processor));
   return true;

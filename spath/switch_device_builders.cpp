@@ -74,9 +74,11 @@ void AppendProcessorFedInputs(const MDEVICE_RESOURCE& record, const SPATH_INPUT_
 
 // The inputs of a device that ends routes: one input per cable; unfed inputs stay only where IP video or
 // QUNDA can reach them without a cable.
-void BuildSwitchInputs(const MDEVICE_RESOURCE& record, SPATH_DESCRIPTION_LIST& batch, const SPathBuildContext& context,
-                       std::shared_ptr<CInportRule> rule) {
-  auto description = std::make_unique<MySPathDevice<SPathSwitchDevice>>(record.model, record.type, record.oid);
+void BuildSwitchInputs(const std::shared_ptr<MDEVICE_RESOURCE>& device, SPATH_DESCRIPTION_LIST& batch,
+                       const SPathBuildContext& context, std::shared_ptr<CInportRule> rule) {
+  const MDEVICE_RESOURCE& record = *device;
+  auto description = std::make_unique<MySPathDevice<SPathSwitchDevice>>(SharedText::Within(device, record.model),
+                                                                        record.type, record.oid);
   SPATH_INPUT_LIST& inputs = description->ownInputs;
   inputs.reserve(record.inport.size());
   for (const SPATH_INPUT_DYNAMIC& input : record.inport) {
@@ -110,7 +112,7 @@ void UseRecordLists(Description& description, const MATRIX_RESOURCE& record) {
 bool BuildSignalDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST& batch, const SPathBuildContext&) {
   const auto signal = RecordCast<BASE_SIGNAL_RESOURCE>(record);
   if (!signal) return false;
-  batch.push_back(std::make_unique<SPathSignal>(signal->oid, signal->model, signal->output));
+  batch.push_back(std::make_unique<SPathSignal>(signal->oid, SharedText::Within(signal, signal->model), signal->output));
   return true;
 }
 
@@ -118,7 +120,8 @@ bool BuildDistributorDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPT
                                  const SPathBuildContext&) {
   const auto distributor = RecordCast<DISTRIBUTOR_RESOURCE>(record);
   if (!distributor) return false;
-  auto description = std::make_unique<SPathDistributor>(distributor->oid, restype::kDistributor, distributor->model);
+  auto description = std::make_unique<SPathDistributor>(distributor->oid, restype::kDistributor,
+                                                        SharedText::Within(distributor, distributor->model));
   UseRecordLists(*description, *distributor);
   description->second = DistributorDefaultCallback;
   batch.push_back(std::move(description));
@@ -129,7 +132,7 @@ bool BuildDVSDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_LIST
   const auto dvs = RecordCast<DVS_RESOURCE>(record);
   if (!dvs) return false;
   if (dvs->inport.empty()) return true;
-  auto description = std::make_unique<MySPathDevice<SPathDVS>>(dvs->model, dvs->oid);
+  auto description = std::make_unique<MySPathDevice<SPathDVS>>(SharedText::Within(dvs, dvs->model), dvs->oid);
   UseRecordLists(*description, *dvs);
   if (BuildIndexedInputs(description->ownInputs, *dvs)) description->inputs = &description->ownInputs;
   batch.push_back(std::move(description));
@@ -140,7 +143,7 @@ bool BuildMatrixDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_L
                             const SPathBuildContext& context) {
   const auto matrix = RecordCast<MATRIX_RESOURCE>(record);
   if (!matrix) return false;
-  auto description = std::make_unique<MySPathDevice<SPathMatrix>>(matrix->model, matrix->oid);
+  auto description = std::make_unique<MySPathDevice<SPathMatrix>>(SharedText::Within(matrix, matrix->model), matrix->oid);
   if (!ModelIs(matrix->model, kEpMatrix)) {
     description->connect = SwitchToControllerTable;
     if (matrix->model.ends_with('*') || ModelIs(matrix->model, "Morvane WOB-06")) {
@@ -168,7 +171,8 @@ bool BuildDecollatorDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTI
                                 const SPathBuildContext& context) {
   const auto decollator = RecordCast<NDECOLLATOR_RESOURCE>(record);
   if (!decollator) return false;
-  auto description = std::make_unique<SPathNDecollator>(decollator->oid, restype::kNDecollator, decollator->model);
+  auto description = std::make_unique<SPathNDecollator>(decollator->oid, restype::kNDecollator,
+                                                        SharedText::Within(decollator, decollator->model));
   UseRecordLists(*description, *decollator);
   description->connect = SwitchToControllerTableOnFirstUse;
   description->disconnect = SwitchToControllerTable;
@@ -185,7 +189,7 @@ bool BuildLabelBoxDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION
                               const SPathBuildContext&) {
   const auto box = RecordCast<MARK_BOX_RESOURCE>(record);
   if (!box) return false;
-  auto description = std::make_unique<MySPathDevice<SPathSwitchDevice>>(box->model, box->type, box->oid);
+  auto description = std::make_unique<MySPathDevice<SPathSwitchDevice>>(SharedText::Within(box, box->model), box->type, box->oid);
   const std::int32_t m = GetProcModelFlag(box->model);
   if ((ModelIs(box->model, "ZAV-QTX5000") || ModelIs(box->model, "ZAV-ZOJ517x")) && m != 0) {
     description->ownOutputs = ExpandOutputs(box->outport, 0, m);
@@ -203,11 +207,12 @@ bool BuildMDeviceDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_
   if (!device) return false;
   SPATH_INPUT_LIST indexed;
   if (BuildIndexedInputs(indexed, *device)) {
-    auto description = std::make_unique<MySPathDevice<SPathSwitchDevice>>(device->model, device->type, device->oid);
+    auto description = std::make_unique<MySPathDevice<SPathSwitchDevice>>(SharedText::Within(device, device->model),
+                                                                             device->type, device->oid);
     description->ownInputs = std::move(indexed);
     batch.push_back(std::move(description));
   } else {
-    BuildSwitchInputs(*device, batch, context, nullptr);
+    BuildSwitchInputs(device, batch, context, nullptr);
   }
   return true;
 }
@@ -216,6 +221,6 @@ bool BuildPreviewDescription(const LORQ_RESOURCE_PTR& record, SPATH_DESCRIPTION_
                              const SPathBuildContext& context) {
   const auto preview = RecordCast<MDEVICE_RESOURCE>(record);
   if (!preview) return false;
-  BuildSwitchInputs(*preview, batch, context, context.MakeRule(restype::kPreview, preview->model, preview->oid));
+  BuildSwitchInputs(preview, batch, context, context.MakeRule(restype::kPreview, preview->model, preview->oid));
   return true;
 }

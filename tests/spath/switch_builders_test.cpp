@@ -104,6 +104,41 @@ TEST_F(SwitchBuilders, SignalsAndRecordsOfAnotherClass) {
   EXPECT_TRUE(processors.manager.calls.empty());
 }
 
+// A model of megabytes rides in each description (and the graph's node) as the record's own text, not as a
+// copy per device; a short one is copied, and keeps no record alive.
+TEST_F(SwitchBuilders, LongModelsAreSharedWithTheirRecords) {
+  const std::string longModel = std::string(1 << 20, 'M') + " (IPVideo-In)";
+  auto signal = std::make_shared<SIGNAL_RESOURCE>();
+  signal->oid = "ZEMB_SIGNAL.s";
+  signal->type = restype::kSignal;
+  signal->model = longModel;
+  const auto matrix = MakeMatrix("m", longModel, {In(1, {sigtype::kHdmi})}, {Out(1, {sigtype::kHdmi})});
+  const auto distributor = MakeDevice<DISTRIBUTOR_RESOURCE>(restype::kDistributor, "d", longModel);
+  const auto decollator = MakeDevice<NDECOLLATOR_RESOURCE>(restype::kNDecollator, "n", longModel);
+  const auto box = MakeDevice<MARK_BOX_RESOURCE>(restype::kLabelBox, "b", longModel);
+  const auto processor = MakeProcessor("p", "Morvane AP " + longModel, {}, {});
+  const std::vector<std::pair<LORQ_RESOURCE_PTR, const std::string*>> records = {
+      {signal, &signal->model},           {matrix, &matrix->model}, {distributor, &distributor->model},
+      {decollator, &decollator->model}, {box, &box->model},       {processor, &processor->model},
+  };
+  for (const auto& [record, model] : records) {
+    SCOPED_TRACE(record->oid);
+    const SPATH_DESCRIPTION_LIST batch = Build(record);
+    ASSERT_FALSE(batch.empty());
+    for (const auto& description : batch) {
+      if (description->model.empty()) continue;
+      EXPECT_EQ(description->model.str().data(), model->data()) << description->name;
+    }
+  }
+
+  const auto shortMatrix = MakeMatrix("short", "MX-44", {In(1, {sigtype::kHdmi})}, {Out(1, {sigtype::kHdmi})});
+  const long owners = shortMatrix.use_count();
+  const SPATH_DESCRIPTION_LIST batch = Build(shortMatrix);
+  ASSERT_EQ(batch.size(), 1u);
+  EXPECT_EQ(batch[0]->model, "MX-44");
+  EXPECT_EQ(shortMatrix.use_count(), owners);
+}
+
 // Channel selection of the indexed models, with the counts their settings may ask for.
 TEST(ListedInputs, SelectionBySettings) {
   struct Case {
