@@ -75,8 +75,10 @@ LORQ_RESOURCE::ListedPlace PlaceOfRow(const CppSQLite3Query& query, int column, 
   switch (query.FieldDataType(column, group)) {
     case SQLITE_NULL: return Place::kRootGroup;
     case SQLITE_TEXT: {
+      if (!group.data()) return Place::kNotTold;  // SQLite had no memory for the text
       if (group.empty() || group == root) return Place::kRootGroup;
-      const bool alike = platform::EqualsNoCase(WithoutTrailingSpaces(group), WithoutTrailingSpaces(root));
+      const std::string_view trimmed = WithoutTrailingSpaces(group);
+      const bool alike = trimmed.empty() || platform::EqualsNoCase(trimmed, WithoutTrailingSpaces(root));
       return alike ? Place::kNotTold : Place::kOtherGroup;
     }
     default: return Place::kOtherGroup;

@@ -503,6 +503,7 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingPlacesTheStartsRecordsAsTheStoreW
   const std::vector<Case> cases = {
       {"every row placed", "'ZEMB_SIGNAL.ROOT.ID'", [](LORQ_RESOURCE_LIST&) {}, From::kPlaces},
       {"a group only a collation could place", "'zemb_signal.root.id  '", [](LORQ_RESOURCE_LIST&) {}, From::kOids},
+      {"spaces, which only a collation could place", "'  '", [](LORQ_RESOURCE_LIST&) {}, From::kOids},
       {"a record the listing did not place", "'ZEMB_SIGNAL.ROOT.ID'",
        [](LORQ_RESOURCE_LIST& l) {
          auto copy = std::make_shared<SIGNAL_RESOURCE>(*RecordCast<SIGNAL_RESOURCE>(l.front()));
