@@ -201,6 +201,22 @@ inline pid_t NewChild(const std::vector<pid_t>& before) {
   return -1;
 }
 
+// The child started since before, once it runs program: a child stopped between its start and its exec would
+// hold the thread that starts it (posix_spawn waits for the exec), where no clock can reach it. -1 when none
+// came within a generous while.
+inline pid_t NewChildRunning(const std::vector<pid_t>& before, const std::filesystem::path& program) {
+  const pid_t child = NewChild(before);
+  if (child <= 0) return -1;
+  const auto giveUp = Clock::now() + std::chrono::minutes(2);
+  const std::filesystem::path exe = "/proc/" + std::to_string(child) + "/exe";
+  while (Clock::now() < giveUp) {
+    std::error_code error;
+    if (std::filesystem::equivalent(exe, program, error)) return child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
 // Kills the process and waits until it is dead (a zombie, or gone); false when it did not die within a
 // generous while.
 inline bool KillAndWait(pid_t pid) {

@@ -14,6 +14,7 @@
 #include "core/device_records.h"
 #include "core/type_codes.h"
 #include "devctrl/default_controller.h"
+#include "devctrl/matrix_script_process.h"
 #include "devctrl_fixtures.h"
 #include "sim/matrix_net_sim.h"
 #include "test_support.h"
@@ -300,7 +301,7 @@ TEST(MatrixModelScripts, AProcessStoppedDuringItsBuildIsEndedByTheClockAndBuiltA
   const auto before = devctrl_test::OwnChildren();
   CDefaultController controller(options);
   controller.Attach(ModelMatrix(1, "Stopped", matrix.ControlString()));
-  const pid_t child = devctrl_test::NewChild(before);
+  const pid_t child = devctrl_test::NewChildRunning(before, MatrixScriptHostProgram());
   ASSERT_GT(child, 0);
   ASSERT_EQ(::kill(child, SIGSTOP), 0);
   EXPECT_FALSE(controller.ScriptReady());
