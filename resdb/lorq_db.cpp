@@ -35,7 +35,24 @@ bool CLORQDB::StoreIsSound() { return !check_ || check_->MayWrite(); }
 
 resdb::OperationConnection CLORQDB::Connect(CppSQLite3DB* db) { return resdb::OperationConnection(db, pool_, path_); }
 
+void CLORQDB::KeepSoleRoots(std::map<std::string, std::int32_t> leaves) {
+  std::lock_guard lock(soleRootsMutex_);
+  soleRoots_ = std::move(leaves);
+  soleRootsCommits_ = check_ ? check_->Commits() : 0;
+}
+
+std::int32_t CLORQDB::SoleRootLeaf(const std::string& groupOid) {
+  std::lock_guard lock(soleRootsMutex_);
+  if (!check_ || check_->Commits() != soleRootsCommits_) return 0;
+  const auto found = soleRoots_.find(groupOid);
+  return found == soleRoots_.end() ? 0 : found->second;
+}
+
 void CLORQDB::SetDatabasePath(std::string path) {
+  {
+    std::lock_guard lock(soleRootsMutex_);
+    soleRoots_.clear();
+  }
   pool_.Clear();
   pool_.SetWriteGate(nullptr);
   check_.reset();

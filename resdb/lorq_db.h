@@ -190,6 +190,11 @@ class CLORQDB : public CSingleton<CLORQDB> {
   void SendNotice(const std::function<std::string()>& build);
   // After a failed write: when the store's file or folder may not be written, the user hears which.
   void TellIfUnwritable();
+  // The member types of the root groups whose OID the open found in one row only, as of the open's reading.
+  void KeepSoleRoots(std::map<std::string, std::int32_t> leaves);
+  // The member type of the root group of exactly that OID as the open read it, while no connection of the
+  // store has committed a write since; 0 otherwise.
+  std::int32_t SoleRootLeaf(const std::string& groupOid);
 
   std::string path_;
   // The quick check of the opened store, which is the write gate of its connections.
@@ -200,4 +205,7 @@ class CLORQDB : public CSingleton<CLORQDB> {
   std::mutex linkMutex_;
   std::shared_ptr<IResNoticeLink> link_;
   std::atomic<bool> unwritableTold_{false};
+  std::mutex soleRootsMutex_;
+  std::map<std::string, std::int32_t> soleRoots_;  // exact OIDs
+  std::uint64_t soleRootsCommits_ = 0;             // the store check's count of commits when they were read
 };

@@ -35,20 +35,31 @@ RESULT_PAIR CannotOpen(const std::string& path, CppSQLite3DB* db, const std::str
   if (db && db->InTransaction()) db->RollbackTransaction();
   return DbResult(resdb::kCannotOpen);
 }
-// Whether the root's row holds what seeding would write (present), read without writing; false (with the
-// reason in error) when the table cannot be read.
-bool RootIsSeeded(CppSQLite3DB& db, const GROUP_RESOURCE& root, bool& present, std::string& error) {
+struct ROOT_ROWS {
+  bool present = false;   // a row holds what seeding would write
+  int rows = 0;           // the rows of the root's OID
+  std::int32_t leaf = 0;  // the member type the last of them names
+};
+
+// The rows of the root's OID, read without writing, as the group's member type is read (OID = ?): whether
+// one holds what seeding would write; false (with the reason in error) when the table cannot be read.
+bool ReadRootRows(CppSQLite3DB& db, const GROUP_RESOURCE& root, ROOT_ROWS& found, std::string& error) {
   try {
     auto stmt = db.CompileStatement(
-        "SELECT 1 FROM ZEMB_GROUP WHERE OID = ? AND NAME = ? AND LEAF = ? AND GROUPID = '';");
+        "SELECT NAME = ? AND LEAF = ? AND GROUPID = '', LEAF FROM ZEMB_GROUP WHERE OID = ?;");
     if (!stmt.IsCompiled()) {
       error = db.LastError();  // a file that is no store shows here
       return false;
     }
-    stmt.Bind(1, root.oid);
-    stmt.Bind(2, root.name);
-    stmt.Bind(3, ResTypeToName(root.leaf));
-    present = !stmt.ExecQuery().Eof();
+    stmt.Bind(1, root.name);
+    stmt.Bind(2, ResTypeToName(root.leaf));
+    stmt.Bind(3, root.oid);
+    found = {};
+    for (auto rows = stmt.ExecQuery(); !rows.Eof(); rows.NextRow()) {
+      ++found.rows;
+      if (rows.GetInt64Field(0) == 1) found.present = true;
+      found.leaf = ResTypeFromName(rows.GetTextView(1));
+    }
     return true;
   } catch (const CppSQLite3Exception& e) {
     error = e.Message();
@@ -144,10 +155,15 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
     roots[platform::ToLowerAscii(root->oid)] = std::move(root);
   }
   // Only a missing or changed root is written, so that a store that needs nothing opens on read-only media.
+  std::map<std::string, std::int32_t> soleRoots;
+  bool seeding = false;
   for (const auto& [key, root] : roots) {
-    bool present = false;
-    if (!RootIsSeeded(*db, *root, present, error)) return CannotOpen(path, db.get(), error);
-    if (present) continue;
+    ROOT_ROWS found;
+    if (!ReadRootRows(*db, *root, found, error)) return CannotOpen(path, db.get(), error);
+    // The only row of its OID: the member type a look-up of the root's OID reads.
+    if (found.rows == 1) soleRoots[root->oid] = found.leaf;
+    if (found.present) continue;
+    seeding = true;
     if (!check_->MayWrite()) break;  // a damaged store is read as it is
     const RESULT_PAIR seeded = groups.Replace(*db, "", root);
     if (IsClash(seeded)) {
@@ -157,6 +173,8 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
     }
   }
   if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
+  // A root written may have replaced another's row: the rows read hold only where nothing was written.
+  if (!seeding) KeepSoleRoots(std::move(soleRoots));
   ReportMissingTables(path, *db);
   KeepOwnerOnly(path);
   ReportMissingColumns(path, *db);

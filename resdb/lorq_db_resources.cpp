@@ -99,7 +99,10 @@ RESULT_PAIR CLORQDB::ListGroup(CppSQLite3DB* given, const std::string& userOid, 
   if (!db) return DbResult(kCannotOpen);
   RESULT_PAIR result = kNoMemberType;
   CLORQResourceTable& groups = GetTable(restype::kGroup);
-  if (const std::int32_t leaf = groups.GetGroupLeaf(*db, groupOid); leaf != 0) {
+  // The start's first listings of a root group take its member type from the open's reading of the store.
+  std::int32_t leaf = listed ? SoleRootLeaf(groupOid) : 0;
+  if (leaf == 0) leaf = groups.GetGroupLeaf(*db, groupOid);
+  if (leaf != 0) {
     CLORQResourceTable& members = GetTable(leaf);
     leafTypeOut = members.Type();
     const LORQ_RESOURCE_LIST* known = ListedOf(listed, members.Type());

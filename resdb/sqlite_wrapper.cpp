@@ -347,11 +347,17 @@ int AskWriteGate(void* gate, int action, const char* table, const char*, const c
       return SQLITE_OK;
   }
 }
+// SQLite calls it only for transactions that wrote; the commit goes on.
+int TellCommit(void* gate) {
+  static_cast<IWriteGate*>(gate)->Committed();
+  return 0;
+}
 }  // namespace
 
 void CppSQLite3DB::SetWriteGate(std::shared_ptr<IWriteGate> gate) {
   if (!db_) return;
   sqlite3_set_authorizer(db_, gate ? AskWriteGate : nullptr, gate.get());
+  sqlite3_commit_hook(db_, gate ? TellCommit : nullptr, gate.get());
   writeGate_ = std::move(gate);
 }
 
@@ -359,6 +365,7 @@ bool CppSQLite3DB::Close() {
   if (!db_) return true;
   // A close deferred for statements still alive must not leave them a gate that may be gone.
   sqlite3_set_authorizer(db_, nullptr, nullptr);
+  sqlite3_commit_hook(db_, nullptr, nullptr);
   writeGate_.reset();
   statements_.reset();  // statements still in use are finalized when they end
   cached_.clear();

@@ -19,11 +19,13 @@ class StatementCache;
 struct StatementSlot;
 }
 
-// Decides whether a connection may compile statements that change its file; may wait until it knows.
+// Decides whether a connection may compile statements that change its file; may wait until it knows. It
+// also hears of each write transaction that one of its connections commits.
 class IWriteGate {
  public:
   virtual ~IWriteGate() = default;
   virtual bool MayWrite() = 0;
+  virtual void Committed() {}
 };
 
 class CppSQLite3Query {
@@ -243,7 +245,8 @@ class CppSQLite3DB {
 
   // From now on a statement that would change the file (not the connection's temporary tables) asks gate
   // when it is compiled, and one the gate refuses does not compile (SQLite's authorizer): statements
-  // compiled before are not asked. The connection keeps the gate while it is open.
+  // compiled before are not asked. The connection keeps the gate while it is open, and tells it of each
+  // write transaction it commits.
   void SetWriteGate(std::shared_ptr<IWriteGate> gate);
 
   void SetBusyTimeout(int milliseconds);

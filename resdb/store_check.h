@@ -3,9 +3,11 @@
 // large store costs as much as a good part of the start, so the program starts it once its window is up
 // and has settled. Until its verdict is in, a statement that would change the store waits for it (the
 // check is the write gate of every connection of the store), and a wait starts the check if nothing has;
-// a store that fails it is changed by none of them while the check lives.
+// a store that fails it is changed by none of them while the check lives. It also counts the write
+// transactions they commit: what was read of the store before holds while the count stays.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +35,9 @@ class StoreCheck final : public IWriteGate {
   // Starts the check when nothing has and waits for the verdict: whether the store passed. A check that could not run (a file that is no store,
   // which opening it reports, or one kept busy beyond the busy time-out) is no finding of damage.
   bool MayWrite() override;
+  void Committed() override { ++commits_; }
+  // How many write transactions the store's connections have committed so far.
+  std::uint64_t Commits() const { return commits_; }
 
  private:
   void Run();
@@ -46,6 +51,7 @@ class StoreCheck final : public IWriteGate {
   bool done_ = false;
   bool sound_ = true;
   std::atomic<bool> stopping_{false};
+  std::atomic<std::uint64_t> commits_{0};
   std::once_flag started_;
   std::thread thread_;
 };

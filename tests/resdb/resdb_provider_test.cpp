@@ -545,6 +545,76 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingPlacesTheStartsRecordsAsTheStoreW
 }  // namespace
 
 namespace {
+// The root group's first listing takes the group's member type from the open's reading of the store, and
+// reads no group row again; once a write is committed since, or where the root's OID has two rows, the type
+// is read from the store, and is the store's.
+TEST_F(ResDBProvider, TheRootGroupsFirstListingTakesItsMemberTypeFromTheOpensReading) {
+  const auto rawSql = [&](const char* sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(raw);
+  };
+  const auto reopen = [&] {
+    provider = CResDB::CreateBuiltIn(&path);
+    ASSERT_TRUE(provider);
+  };
+  // Within one write, so that no root is missing at the open.
+  constexpr char kTwoRootRows[] =
+      "BEGIN;"
+      "CREATE TABLE kept AS SELECT * FROM ZEMB_GROUP WHERE OID <> 'ZEMB_SIGNAL.ROOT.ID';"
+      "DROP TABLE ZEMB_GROUP;"
+      "CREATE TABLE ZEMB_GROUP (OID VARCHAR COLLATE 'NOCASE', NAME VARCHAR, LEAF VARCHAR, GROUPID VARCHAR);"
+      "INSERT INTO ZEMB_GROUP VALUES ('zemb_signal.root.id', 'older', 'ZEMB_SCENE', 'elsewhere');"
+      "INSERT INTO ZEMB_GROUP VALUES ('ZEMB_SIGNAL.ROOT.ID', 'ZEMB_SIGNAL', 'ZEMB_SIGNAL', '');"
+      "INSERT INTO ZEMB_GROUP SELECT * FROM kept;"
+      "DROP TABLE kept;"
+      "COMMIT;";
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // after the open
+    std::int32_t leaf;
+    bool read;  // the member type read from the store
+  };
+  const std::vector<Case> cases = {
+      {"the store as the open read it", [] {}, restype::kSignal, false},
+      {"a write committed since, on one of the store's connections",
+       [&] {
+         const auto db = T().ResDBOpenConnection();
+         EXPECT_EQ(db->ExecDML("UPDATE ZEMB_GROUP SET LEAF = 'ZEMB_SCENE' WHERE OID = 'ZEMB_SIGNAL.ROOT.ID';"), 0);
+         EXPECT_EQ(db->Changes(), 1);
+         T().ResDBCloseConnection(db);
+       },
+       restype::kScene, true},
+      {"two rows of the root's OID, the first another's",
+       [&] {
+         rawSql(kTwoRootRows);
+         reopen();
+       },
+       restype::kScene, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    provider.reset();
+    std::filesystem::remove(path);
+    SetUp();
+    c.change();
+    std::map<std::int32_t, LORQ_RESOURCE_LIST> listed;
+    ASSERT_EQ(T().ResDBListStoredResources(nullptr, {restype::kSignal}, 0, listed), DbResult(resdb::kOk));
+    const test_support::StatementRows counted;
+    const auto db = T().ResDBOpenConnection();
+    std::int32_t leaf = 0;
+    LORQ_RESOURCE_LIST members, children;
+    T().ResDBListByGroupAmong(db, kAdmin, "ZEMB_SIGNAL.ROOT.ID", listed, leaf, members, children);
+    T().ResDBCloseConnection(db);
+    EXPECT_EQ(leaf, c.leaf);
+    EXPECT_EQ(leaf, T().ResDBGetGroupLeaf(nullptr, "ZEMB_SIGNAL.ROOT.ID")) << "the store's answer";
+    EXPECT_EQ(counted.RowsOf("ZEMB_GROUP"), c.read ? 1 : 0) << counted.Report();
+  }
+}
+}  // namespace
+
+namespace {
 // A look-up hands on the store's answer: a record, nothing stored (success), a store kept out by another
 // connection's lock past its wait (busy), or a damaged store.
 TEST_F(ResDBProvider, LookUpAnswersWithTheStoresCode) {
