@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,52 @@ void BM_NamesThroughABlobHandle(benchmark::State& state) {
   ReadEveryName(state, "SELECT OID, rowid FROM T;", readAll);
 }
 
+// A store file of five names of 16 MiB (the long-names benchmark's four names and model), made once and
+// removed at exit.
+std::filesystem::path LongNamesPath() { return std::filesystem::temp_directory_path() / "zemb_bench_long_names.db"; }
+
+const std::filesystem::path& LongNamesStore() {
+  static const std::filesystem::path file = [] {
+    const std::filesystem::path made = LongNamesPath();
+    std::filesystem::remove(made);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(made.c_str(), &db) != SQLITE_OK) std::abort();
+    const char* fill =
+        "CREATE TABLE T (OID TEXT, NAME TEXT, GROUPID TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 5) "
+        "INSERT INTO T SELECT 'ZEMB_SIGNAL.' || i, replace(zeroblob(16777216), x'00', 'n'), NULL FROM n;";
+    if (sqlite3_exec(db, fill, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_close(db);
+    std::atexit([] { std::filesystem::remove(LongNamesPath()); });
+    return made;
+  }();
+  return file;
+}
+
+// The floor under a start with names of megabytes: SQLite alone reading those names through a statement, as
+// the start's listings read them, on a connection of its own each time (the file stays in the system's cache).
+void BM_LongNamesReadWhole(benchmark::State& state) {
+  const std::filesystem::path& file = LongNamesStore();
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "SELECT OID, NAME, GROUPID FROM T;", -1, &stmt, nullptr) != SQLITE_OK) {
+      std::abort();
+    }
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(stmt, 1));
+      bytes += sqlite3_column_bytes(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  state.SetBytesProcessed(bytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_NamesInTheStatement)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NamesThroughABlobHandle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongNamesReadWhole)->Unit(benchmark::kMillisecond);
