@@ -99,8 +99,9 @@ RESULT_PAIR CLORQDB::ListGroup(CppSQLite3DB* given, const std::string& userOid, 
   if (!db) return DbResult(kCannotOpen);
   RESULT_PAIR result = kNoMemberType;
   CLORQResourceTable& groups = GetTable(restype::kGroup);
-  // The start's first listings of a root group take its member type from the open's reading of the store.
-  std::int32_t leaf = listed ? SoleRootLeaf(groupOid) : 0;
+  // The start's first listings of a root group take its member type from the open's reading of the store,
+  // unless their connection has a write of its own under way.
+  std::int32_t leaf = listed && !db->Writing() ? SoleRootLeaf(groupOid) : 0;
   if (leaf == 0) leaf = groups.GetGroupLeaf(*db, groupOid);
   if (leaf != 0) {
     CLORQResourceTable& members = GetTable(leaf);

@@ -481,6 +481,8 @@ int CppSQLite3DB::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
 bool CppSQLite3DB::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
+bool CppSQLite3DB::Writing() const { return db_ && sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE; }
+
 void CppSQLite3DB::ResetUnfinishedStatements() {
   if (!db_) return;
   if (statements_ && statements_->InUse() == 0) {

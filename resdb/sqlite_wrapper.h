@@ -254,6 +254,8 @@ class CppSQLite3DB {
   // Rows changed by the last completed statement.
   int Changes() const;
   bool InTransaction() const;
+  // Whether the connection holds a write transaction: what it changed is not committed yet.
+  bool Writing() const;
   // Resets every statement of the connection that stopped part-way and so still holds its read lock.
   // Statements from CompileStatement are reset whenever they end; only those still in use and those of
   // CachedStatement are looked at.

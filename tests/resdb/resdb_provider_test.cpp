@@ -546,8 +546,8 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingPlacesTheStartsRecordsAsTheStoreW
 
 namespace {
 // The root group's first listing takes the group's member type from the open's reading of the store, and
-// reads no group row again; once a write is committed since, or where the root's OID has two rows, the type
-// is read from the store, and is the store's.
+// reads no group row again; once a write is committed since, while one is under way on the listing's
+// connection, or where the root's OID has two rows, the type is read from the store, and is the store's.
 TEST_F(ResDBProvider, TheRootGroupsFirstListingTakesItsMemberTypeFromTheOpensReading) {
   const auto rawSql = [&](const char* sql) {
     sqlite3* raw = nullptr;
@@ -570,18 +570,20 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingTakesItsMemberTypeFromTheOpensRea
       "INSERT INTO ZEMB_GROUP SELECT * FROM kept;"
       "DROP TABLE kept;"
       "COMMIT;";
+  constexpr char kSceneLeaf[] = "UPDATE ZEMB_GROUP SET LEAF = 'ZEMB_SCENE' WHERE OID = 'ZEMB_SIGNAL.ROOT.ID';";
   struct Case {
     const char* what;
     std::function<void()> change;  // after the open
     std::int32_t leaf;
-    bool read;  // the member type read from the store
+    bool read;                      // the member type read from the store
+    const char* pending = nullptr;  // written on the listing's connection, not committed while it lists
   };
   const std::vector<Case> cases = {
       {"the store as the open read it", [] {}, restype::kSignal, false},
       {"a write committed since, on one of the store's connections",
        [&] {
          const auto db = T().ResDBOpenConnection();
-         EXPECT_EQ(db->ExecDML("UPDATE ZEMB_GROUP SET LEAF = 'ZEMB_SCENE' WHERE OID = 'ZEMB_SIGNAL.ROOT.ID';"), 0);
+         EXPECT_EQ(db->ExecDML(kSceneLeaf), 0);
          EXPECT_EQ(db->Changes(), 1);
          T().ResDBCloseConnection(db);
        },
@@ -592,6 +594,7 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingTakesItsMemberTypeFromTheOpensRea
          reopen();
        },
        restype::kScene, true},
+      {"a write not yet committed on the listing's connection", [] {}, restype::kScene, true, kSceneLeaf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -601,15 +604,24 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingTakesItsMemberTypeFromTheOpensRea
     c.change();
     std::map<std::int32_t, LORQ_RESOURCE_LIST> listed;
     ASSERT_EQ(T().ResDBListStoredResources(nullptr, {restype::kSignal}, 0, listed), DbResult(resdb::kOk));
-    const test_support::StatementRows counted;
-    const auto db = T().ResDBOpenConnection();
+    const auto db = T().ResDBOpenConnection();  // a connection of its own transaction
+    if (c.pending) {
+      ASSERT_EQ(db->ExecDML(c.pending), 0);
+    }
     std::int32_t leaf = 0;
     LORQ_RESOURCE_LIST members, children;
-    T().ResDBListByGroupAmong(db, kAdmin, "ZEMB_SIGNAL.ROOT.ID", listed, leaf, members, children);
-    T().ResDBCloseConnection(db);
+    {
+      const test_support::StatementRows counted(db->Handle());
+      T().ResDBListByGroupAmong(db, kAdmin, "ZEMB_SIGNAL.ROOT.ID", listed, leaf, members, children);
+      EXPECT_EQ(counted.RowsOf("ZEMB_GROUP"), c.read ? 1 : 0) << counted.Report();
+    }
     EXPECT_EQ(leaf, c.leaf);
-    EXPECT_EQ(leaf, T().ResDBGetGroupLeaf(nullptr, "ZEMB_SIGNAL.ROOT.ID")) << "the store's answer";
-    EXPECT_EQ(counted.RowsOf("ZEMB_GROUP"), c.read ? 1 : 0) << counted.Report();
+    EXPECT_EQ(leaf, T().ResDBGetGroupLeaf(db, "ZEMB_SIGNAL.ROOT.ID")) << "the store's answer";
+    if (c.pending) {
+      EXPECT_EQ(db->RollbackTransaction(), 0);
+      EXPECT_EQ(db->BeginTransaction(), 0);  // for the close to commit
+    }
+    T().ResDBCloseConnection(db);
   }
 }
 }  // namespace
