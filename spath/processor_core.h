@@ -4,7 +4,6 @@
 // its output boards.
 #include <cstdint>
 #include <memory>
-
 #include <optional>
 #include <set>
 

@@ -40,6 +40,12 @@ class ResDBProvider : public ::testing::Test {
     ASSERT_TRUE(provider);
   }
   const RESDB_PROVIDER_TABLE& T() const { return provider->Table(); }
+  // Runs sql on a connection of the test's own, as another program would change the store.
+  void WriteFromOutside(const std::string& sql) {
+    CppSQLite3DB db;
+    ASSERT_TRUE(db.Open(path));
+    EXPECT_EQ(db.ExecDML(sql), 0) << sql << ": " << db.LastError();
+  }
 
   bool Listed(std::int32_t type, const std::string& oid, const std::type_info* fullClass = nullptr) {
     LORQ_RESOURCE_LIST out;
@@ -461,11 +467,7 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingPlacesTheStartsRecordsAsTheStoreW
   }
   ASSERT_EQ(result, DbResult(resdb::kOk));
   const auto setGroup = [&](const char* name, const char* value) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    const std::string sql = std::string("UPDATE ZEMB_SIGNAL SET GROUPID = ") + value + " WHERE NAME = '" + name + "';";
-    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
+    WriteFromOutside(std::string("UPDATE ZEMB_SIGNAL SET GROUPID = ") + value + " WHERE NAME = '" + name + "';");
   };
   setGroup("null", "NULL");
   setGroup("empty", "''");
@@ -549,16 +551,6 @@ namespace {
 // reads no group row again; once a write is committed since, while one is under way on the listing's
 // connection, or where the root's OID has two rows, the type is read from the store, and is the store's.
 TEST_F(ResDBProvider, TheRootGroupsFirstListingTakesItsMemberTypeFromTheOpensReading) {
-  const auto rawSql = [&](const char* sql) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(raw);
-  };
-  const auto reopen = [&] {
-    provider = CResDB::CreateBuiltIn(&path);
-    ASSERT_TRUE(provider);
-  };
   // Within one write, so that no root is missing at the open.
   constexpr char kTwoRootRows[] =
       "BEGIN;"
@@ -590,8 +582,9 @@ TEST_F(ResDBProvider, TheRootGroupsFirstListingTakesItsMemberTypeFromTheOpensRea
        restype::kScene, true},
       {"two rows of the root's OID, the first another's",
        [&] {
-         rawSql(kTwoRootRows);
-         reopen();
+         WriteFromOutside(kTwoRootRows);
+         provider = CResDB::CreateBuiltIn(&path);  // opened again on the table as it is now
+         ASSERT_TRUE(provider);
        },
        restype::kScene, true},
       {"a write not yet committed on the listing's connection", [] {}, restype::kScene, true, kSceneLeaf},
