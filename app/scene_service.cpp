@@ -4,11 +4,14 @@
 #include <shared_mutex>
 
 #include "core/scene_records.h"
+#include "platform/device_action.h"
 #include "wall/multi_wall.h"
 #include "wall/wall.h"
 
 std::optional<RESULT_PAIR> CWallSceneService::ApplyScene(const MODE_RESOURCE& scene) {
   if (!walls_.GetWall(scene.wallid)) return std::nullopt;
+  // A scene (or a plan's step) is one operator action: its devices share one bounded time.
+  platform::DeviceAction action;
   return walls_.ApplySceneToWall(scene);
 }
 

@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "devctrl/cube_sdk_dll.h"
+#include "platform/device_action.h"
 #include "server/local_admin_user.h"
 #include "server/resource_mgr.h"
 #include "wall/multi_wall.h"
@@ -21,11 +22,12 @@ RESULT_PAIR BatchResult(const RESULT_PAIR& summary, const RESOURCE_OPRESULT_LIST
 }
 
 // Runs the call on the engine of that OID while holding the engine's lock for reading; false when no engine
-// has that OID.
+// has that OID. The call is one operator action: its devices share one bounded time.
 template <typename Call>
 bool OnEngineRead(CMultiWall& walls, const std::string& wallOid, Call call) {
   const std::shared_ptr<CWall> wall = walls.GetWall(wallOid);
   if (!wall) return false;
+  platform::DeviceAction action;
   std::shared_lock lock(wall->Lock());
   call(*wall);
   return true;

@@ -21,6 +21,11 @@ class CCommBase {
   virtual bool Send(std::span<const std::uint8_t> bytes) = 0;
   // The host of a network port; empty for a serial port.
   virtual const std::string& GetAddress() const = 0;
+  // The link as its faults name it ("COM3", "TCP://10.0.0.5:4001"); empty for a port of no link.
+  virtual std::string LinkName() const { return {}; }
+  // Tells that commands meant for the device were not sent, and why (the link itself may work): a failed
+  // send until bytes pass in full again.
+  void TellNotSent(const std::string& why) { TellDevice(LinkName(), platform::DeviceFault::kWriteFailed, why); }
 
  protected:
   // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works.

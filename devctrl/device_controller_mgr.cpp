@@ -11,6 +11,7 @@
 #include "devctrl/hex_text.h"
 #include "devctrl/processor_mgr.h"
 #include "platform/debug_output.h"
+#include "platform/device_action.h"
 #include "platform/dynamic_library.h"
 #include "platform/text.h"
 #include "server/host_interface.h"
@@ -178,6 +179,8 @@ std::shared_ptr<CDeviceController> CDeviceControllerMgr::FindController(const st
 
 RESULT_PAIR CDeviceControllerMgr::Switch(const DEVICE_SWITCH_MAP& request, std::uint32_t context,
                                          std::uint32_t* delayMs) {
+  // The devices of one request share an action's time, unless the caller's action holds it already.
+  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
   std::uint32_t longest = 0;
   for (const auto& [oid, routes] : request) {
     std::uint32_t delay = 0;
@@ -190,6 +193,7 @@ RESULT_PAIR CDeviceControllerMgr::Switch(const DEVICE_SWITCH_MAP& request, std::
 }
 
 RESULT_PAIR CDeviceControllerMgr::Release(const DEVICE_SWITCH_MAP& request, std::uint32_t context) {
+  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
   for (const auto& [oid, routes] : request) {
     const RESULT_PAIR result = FindController(oid)->Release(routes, context);
     if (result.Failed()) LogFailure("release", oid, result);

@@ -5,13 +5,11 @@
 
 #include "core/code_page.h"
 #include "devctrl/control_string.h"
+#include "devctrl/devctrl_host.h"
 #include "platform/debug_output.h"
+#include "platform/device_action.h"
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
-
-namespace {
-constexpr std::chrono::milliseconds kWriteAllowance{3000};
-}
 
 std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting, int* error) {
   if (comNumber <= 0) {
@@ -26,16 +24,17 @@ std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::stri
   return port;
 }
 
-std::size_t WriteRawSerialPort(const std::shared_ptr<platform::SerialPort>& port, std::span<const std::uint8_t> bytes) {
+platform::LINK_RESULT WriteRawSerialPort(const std::shared_ptr<platform::SerialPort>& port,
+                                         std::span<const std::uint8_t> bytes,
+                                         std::chrono::steady_clock::time_point deadline) {
   if (!port || !port->DiscardInput()) {
     COpenPortTable::Instance().Discard(port);
-    return 0;
+    return {platform::LINK_STATUS::kClosed, 0, 0};
   }
-  const auto line = port->GetLine().value_or(platform::SERIAL_LINE{});
-  const auto timeout = kWriteAllowance + std::chrono::milliseconds(platform::TransmitMs(line, bytes.size()));
-  const auto result = port->Write(bytes, timeout);
-  if (!result.Ok()) COpenPortTable::Instance().Discard(port);
-  return result.count;
+  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  const auto result = port->Write(bytes, std::max(timeout, std::chrono::milliseconds::zero()));
+  if (!result.Ok() && result.status != platform::LINK_STATUS::kStopped) COpenPortTable::Instance().Discard(port);
+  return result;
 }
 
 void ReleaseRawSerialPort(std::shared_ptr<platform::SerialPort>& port) {
@@ -63,15 +62,29 @@ void CKelto::OpenPort() {
 }
 
 bool CKelto::Send(std::span<const std::uint8_t> bytes) {
+  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
+  const std::string link = LinkName();
+  if (action.Over() || action.IsLinkDown(link)) return false;
   if (!port_ || !port_->IsOpen()) {
     ReleaseRawSerialPort(port_);
     OpenPort();
     if (!port_) return false;
   }
-  if (WriteRawSerialPort(port_, bytes) != bytes.size()) {
-    TellDevice("COM" + std::to_string(comNumber_), platform::DeviceFault::kHungUp);
-    return false;
+  const auto line = port_->GetLine().value_or(platform::SERIAL_LINE{});
+  const auto ownEnd = std::chrono::steady_clock::now() + kSerialWriteAllowance +
+                      std::chrono::milliseconds(platform::TransmitMs(line, bytes.size()));
+  const auto deadline = std::min(ownEnd, action.End());
+  const platform::LINK_RESULT result = WriteRawSerialPort(port_, bytes, deadline);
+  if (result.Ok()) {
+    TellDevice(link, platform::DeviceFault::kNone);
+    return true;
   }
-  TellDevice("COM" + std::to_string(comNumber_), platform::DeviceFault::kNone);
-  return true;
+  if (result.status == platform::LINK_STATUS::kStopped) return false;
+  const bool timedOut = result.status == platform::LINK_STATUS::kTimeout;
+  // A write the action's end cut short leaves part of a command on the line, which is closed as after any
+  // failed write, but the line is not at fault.
+  if (timedOut && deadline < ownEnd) return false;
+  if (timedOut) action.SetLinkDown(link);
+  TellDevice(link, platform::DeviceFault::kHungUp, timedOut ? "the line takes no more bytes" : std::string());
+  return false;
 }

@@ -70,3 +70,9 @@ std::string MatrixCommandHex(std::string_view command) {
   }
   return text;
 }
+
+std::string MatrixCommandLogged(std::string_view command) {
+  if (command.size() <= kLoggedCommandBytes) return MatrixCommandHex(command);
+  return MatrixCommandHex(command.substr(0, kLoggedCommandBytes)) + " \u2026 (" + std::to_string(command.size()) +
+         " bytes)";
+}

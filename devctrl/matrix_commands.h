@@ -42,5 +42,11 @@ inline constexpr std::chrono::milliseconds kMaxSwitchPauses{10000};
 // than kMaxSwitchPauses in all), in a few words; empty when it may be.
 std::string MatrixPacingRefusal(std::string_view code, const MATRIX_SCRIPT_GLOBALS& globals);
 
-// A command as the log shows it: upper-case hexadecimal byte pairs separated by blanks ("41 0D").
+// A command as upper-case hexadecimal byte pairs separated by blanks ("41 0D").
 std::string MatrixCommandHex(std::string_view command);
+// The debug log shows of a command no more bytes than fit a shown name's characters in hexadecimal, then
+// "…" and its length ("41 0D … (1048576 bytes)"), and of one switch at most so many command lines, then a
+// count of the lines left out: a command of megabytes, or thousands of them, would fill the console.
+inline constexpr std::size_t kLoggedCommandBytes = 85;
+inline constexpr std::size_t kLoggedCommandLines = 256;
+std::string MatrixCommandLogged(std::string_view command);

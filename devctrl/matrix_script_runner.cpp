@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <sstream>
+#include <utility>
 
 #include "devctrl/comm_base.h"
 #include "devctrl/devctrl_host.h"
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_model_script.h"
 #include "platform/debug_output.h"
+#include "platform/device_action.h"
 #include "platform/stop_latch.h"
 #include "platform/text.h"
 #include "server/debug_log.h"
@@ -66,12 +68,34 @@ std::string CMatrixScriptRunner::BuildFailure() const {
   return script ? script->Built().failure : std::string();
 }
 
+namespace {
+
+// The action's time for this layer: the thread's action, or one of its own with the host's stop.
+std::string ActionTimeText(const platform::DeviceAction& action) {
+  return "the operator action's device time of " +
+         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(action.Time()).count()) +
+         " ms is used up";
+}
+
+}  // namespace
+
 void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes, std::uint32_t* delayMs,
                                    MATRIX_MODE mode) {
   const auto script = Script();
   if (!script) return;
+  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
   // One call at a time, its commands and pauses not mixed with another's.
   std::lock_guard calling(callMutex_);
+  // Nothing is sent once the action is over: its script need not run.
+  if (action.Over()) {
+    if (!action.StopAsked()) {
+      const std::string why = std::string(mode == MATRIX_MODE::kSwitch ? "a switch" : "a release") +
+                              " was not sent: " + ActionTimeText(action);
+      platform::DebugOutput("\n" + port.LinkName() + ": " + why + ".\n");
+      port.TellNotSent(why);
+    }
+    return;
+  }
   const MATRIX_SCRIPT_RUN run = script->Run(routes);
   if (!run.Ok()) {
     if (!run.report.empty()) platform::DebugOutput(run.report);
@@ -92,38 +116,81 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
                                    MATRIX_MODE mode) {
   if (code.empty()) return;
   const auto host = DevCtrlHost();
+  platform::DeviceAction action(platform::kDeviceActionTime, host->stop.get());
   auto log = host->log->IsEnabled() ? std::make_unique<std::ostringstream>() : nullptr;
+  std::size_t logged = 0;
   const bool offline = host->isOffline && host->isOffline();
   const char* word = mode == MATRIX_MODE::kSwitch ? "switch" : "release";
+  const std::string link = port.LinkName();
+  // Why the rest is not sent, looked at before every write: the program ends, the link failed in this
+  // action (its sends would fail at once), or the action's time is used up.
+  enum class CUT { kNone, kStop, kLinkDown, kTime };
+  const auto cutNow = [&] {
+    if (action.StopAsked()) return CUT::kStop;
+    if (action.IsLinkDown(link)) return CUT::kLinkDown;
+    return action.Over() ? CUT::kTime : CUT::kNone;
+  };
+  CUT cut = CUT::kNone;
+  std::size_t started = 0;  // commands written at least once
   const auto send = [&](std::string_view command) {
     if (command.empty()) return;
     // Offline debugging writes nothing at all, and reports what it would have written.
     const bool ok = offline || port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()});
-    if (log) *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandHex(command);
+    if (log && logged++ < kLoggedCommandLines) {
+      *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandLogged(command);
+    }
   };
-  // Sends the command nRepeat times with a pause after each write; false when a pause was cut short because
-  // the program is ending.
+  // Sends the command nRepeat times with a pause after each write; false when the rest is not to be sent.
   const auto pause = std::chrono::milliseconds(globals.cmdDelayMs);
   const auto sendPaced = [&](std::string_view command) {
     std::int32_t left = globals.repeat;
+    bool first = true;
     do {
+      if ((cut = cutNow()) != CUT::kNone) return false;
+      if (std::exchange(first, false)) ++started;
       send(command);
+      // No pause for a link that has just failed: the rest of its commands are not sent.
+      if (action.IsLinkDown(link)) {
+        cut = CUT::kLinkDown;
+        return false;
+      }
       --left;
       if (pause.count() > 0) {
         if (left < 0) break;
-        if (!host->stop->Pause(pause)) return false;
+        if (!platform::DevicePause(pause)) {
+          cut = CUT::kStop;
+          return false;
+        }
       }
     } while (left > 0);
     return true;
   };
   const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
-  const auto cut = std::find_if_not(commands.separated.begin(), commands.separated.end(), sendPaced);
-  if (cut == commands.separated.end()) {
-    if (!commands.trailing.empty()) send(commands.trailing);
-  } else {
-    const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
-    platform::DebugOutput(std::string("\nThe program is ending: the ") + word + " stops after command " +
-                          std::to_string(cut - commands.separated.begin() + 1) + " of " + std::to_string(all) + ".\n");
+  const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
+  if (std::all_of(commands.separated.begin(), commands.separated.end(), sendPaced) && !commands.trailing.empty()) {
+    if ((cut = cutNow()) == CUT::kNone) {
+      ++started;
+      send(commands.trailing);
+    }
   }
-  if (log) host->log->LogStream(log);
+  const std::string where = std::string(word) + " stops after command " + std::to_string(started) + " of " +
+                            std::to_string(all);
+  switch (cut) {
+    case CUT::kNone: break;
+    case CUT::kStop: platform::DebugOutput("\nThe program is ending: the " + where + ".\n"); break;
+    case CUT::kLinkDown:
+      platform::DebugOutput("\nThe " + where + ": its link " + link + " failed in this operator action.\n");
+      break;
+    case CUT::kTime: {
+      const std::string why = std::to_string(all - started) + " of " + std::to_string(all) +
+                              " commands not sent: " + ActionTimeText(action);
+      platform::DebugOutput("\nThe " + where + ": " + ActionTimeText(action) + ".\n");
+      port.TellNotSent(why);
+      break;
+    }
+  }
+  if (log) {
+    if (logged > kLoggedCommandLines) *log << "\n\u2026 " << logged - kLoggedCommandLines << " more lines left out";
+    host->log->LogStream(log);
+  }
 }

@@ -1,17 +1,19 @@
 #pragma once
-// The default controller's TCP port ("TCP://192.168.1.20:4001"). It connects lazily (at open when the peer
-// changes, or at the next send after a failure), sends in chunks of at most 4096 bytes and disconnects after
-// any failed send; every wait is bounded. A peer that hung up is noticed before the next send, which
-// reconnects; a peer that resets never raises SIGPIPE.
+// The default controller's TCP port ("TCP://192.168.1.20:4001"). It connects when first used (never at
+// open: a matrix that takes no connection holds nobody until a switch needs it), again at the next send after
+// a failure, sends in chunks of at most 4096 bytes and disconnects after any failed send. Every wait is
+// bounded by its own allowance and by the operator action it serves (platform/device_action.h): a connect
+// that fails or times out, or a write that times out, fails the rest of that action's sends to the link at
+// once. A peer that hung up is noticed before the next send, which reconnects; a peer that resets never
+// raises SIGPIPE. An open connection holds one descriptor.
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "devctrl/comm_base.h"
 #include "platform/byte_link.h"
+#include "platform/tcp_stream.h"
 
 inline constexpr std::size_t kTcpChunkBytes = 4096;
 
@@ -25,14 +27,15 @@ class CTCP : public CCommBase {
  public:
   explicit CTCP(TCP_TIMING timing = {});
   ~CTCP() override;
-  // Takes host and port from the string. Connects when both are usable and differ from the connected
-  // peer's (or nothing is connected): true when that connection was made; false when nothing was done.
+  // Takes host and port from the string; a connection to another peer is closed. Connects nothing: false.
   bool Open(const std::string& controlString) override;
   // Connects first when needed (never in offline debugging); false when that fails, when a chunk fails or
-  // the send time passes (the connection is then closed).
+  // the send time passes (the connection is then closed), and at once when the link failed before in the
+  // same operator action, or the action's time is used up or the stop asked for.
   bool Send(std::span<const std::uint8_t> bytes) override;
   const std::string& GetAddress() const override { return host_; }
-  bool IsConnected() const;
+  std::string LinkName() const override;
+  bool IsConnected() const { return stream_.IsOpen(); }
 
  protected:
   // Sends the front of chunk (at most kTcpChunkBytes) before the deadline; the count sent.
@@ -40,16 +43,12 @@ class CTCP : public CCommBase {
                                           std::chrono::steady_clock::time_point deadline);
 
  private:
+  // False when no connection was made; a failure not due to the action's end is told.
   bool Connect();
-  // Reports a failed connection once per episode; false.
-  bool ConnectFailed(const std::error_code& error);
-  void Disconnect();
-  bool PeerHungUp();
-  std::string PortText() const;
+  void Disconnect() { stream_.Close(); }
 
-  struct SOCKET_STATE;
   TCP_TIMING timing_;
-  std::unique_ptr<SOCKET_STATE> state_;
+  platform::TcpStream stream_;
   std::string host_;
   std::uint16_t port_ = 0;
   std::uint32_t peerAddress_ = 0;  // of the connection, host byte order

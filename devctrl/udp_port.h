@@ -17,6 +17,7 @@ class CUDP : public CCommBase {
   // left) fails the send with the reason.
   bool Send(std::span<const std::uint8_t> bytes) override;
   const std::string& GetAddress() const override { return host_; }
+  std::string LinkName() const override { return portText_; }
 
  private:
   std::uint32_t peerAddress_ = 0;  // host byte order

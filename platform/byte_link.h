@@ -13,6 +13,7 @@ enum class LINK_STATUS : std::uint8_t {
   kTimeout,      // the deadline passed first; count says how far it got
   kClosed,       // the link is closed, hung up or was never open
   kSystemError,  // the system refused; error holds its errno
+  kStopped,      // the program is ending: the wait ended at its stop (platform/ready_wait.h); count as kTimeout
 };
 
 struct LINK_RESULT {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/ready_wait.h"
+
 namespace platform {
 namespace {
 
@@ -55,21 +57,11 @@ LINK_RESULT Failure(int error, std::size_t count) {
   return {LINK_STATUS::kSystemError, count, error};
 }
 
-// Waits until fd is ready for events or the deadline passes: 1 ready, 0 timed out, -1 failed (errno set).
-int WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) return 0;
-    if (p.revents & (POLLERR | POLLNVAL)) {
-      errno = EIO;
-      return -1;
-    }
-    return 1;  // POLLHUP included: the read or write that follows reports it
-  }
+// What a wait that did not come ready means for a transfer that got count bytes far.
+LINK_RESULT NotReady(READY_WAIT wait, std::size_t count) {
+  if (wait == READY_WAIT::kTimeout) return {LINK_STATUS::kTimeout, count, 0};
+  if (wait == READY_WAIT::kStopped) return {LINK_STATUS::kStopped, count, 0};
+  return Failure(errno, count);
 }
 
 }  // namespace
@@ -107,6 +99,12 @@ bool SerialPort::IsOpen() const {
 
 void SerialPort::Close() {
   std::lock_guard lock(mutex_);
+  CloseLocked();
+}
+
+void SerialPort::CloseDiscardingOutput() {
+  std::lock_guard lock(mutex_);
+  if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
   CloseLocked();
 }
 
@@ -212,9 +210,9 @@ LINK_RESULT SerialPort::Write(std::span<const std::uint8_t> bytes, std::chrono::
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return Failure(errno, done);
-    const int ready = WaitReady(fd_, POLLOUT, deadline);
-    if (ready == 0) return {LINK_STATUS::kTimeout, done, 0};
-    if (ready < 0) return Failure(errno, done);
+    if (const READY_WAIT ready = WaitReady(fd_, POLLOUT, deadline); ready != READY_WAIT::kReady) {
+      return NotReady(ready, done);
+    }
   }
   return {LINK_STATUS::kOk, done, 0};
 }
@@ -233,9 +231,9 @@ LINK_RESULT SerialPort::Read(std::span<std::uint8_t> into, std::chrono::millisec
     if (n == 0) return {LINK_STATUS::kClosed, done, 0};  // hung up
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return Failure(errno, done);
-    const int ready = WaitReady(fd_, POLLIN, deadline);
-    if (ready == 0) return {LINK_STATUS::kTimeout, done, 0};
-    if (ready < 0) return Failure(errno, done);
+    if (const READY_WAIT ready = WaitReady(fd_, POLLIN, deadline); ready != READY_WAIT::kReady) {
+      return NotReady(ready, done);
+    }
   }
   return {LINK_STATUS::kOk, done, 0};
 }

@@ -125,6 +125,8 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
     ReportSerialPortWorks(record);
     return kSerialWriteOk;
   }
+  // The program is ending: the line is not at fault.
+  if (result.status == platform::LINK_STATUS::kStopped) return kSerialWriteFailed;
   DropFailedPort(record, LinkFailureText("writing", result));
   return kSerialWriteFailed;
 }
@@ -139,7 +141,8 @@ int ReadSerialPort(PORT_RECORD& record, std::uint32_t t, std::vector<std::uint8_
   if (takeAny) buffer.resize(kReadAnyBytes);
   const auto result = record.port->Read(buffer, std::chrono::milliseconds(record.timeouts.readTotalConstant));
   using platform::LINK_STATUS;
-  if (result.status == LINK_STATUS::kOk || result.status == LINK_STATUS::kTimeout) {
+  if (result.status == LINK_STATUS::kOk || result.status == LINK_STATUS::kTimeout ||
+      result.status == LINK_STATUS::kStopped) {
     if (result.count > 0) ReportSerialPortWorks(record);
     if (takeAny) {
       buffer.resize(result.count);

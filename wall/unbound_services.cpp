@@ -5,7 +5,7 @@
 
 #include "core/sys_opt_mgr.h"
 #include "platform/debug_output.h"
-#include "platform/stop_latch.h"
+#include "platform/device_action.h"
 #include "server/msg_poster.h"
 #include "server/resource_mgr.h"
 #include "wall/signal_param_store.h"
@@ -93,7 +93,7 @@ RESULT_PAIR UnboundFinder::FindInnerRoutes(const SPATH_TARGET_LIST&, SPATH_ROAD_
 }
 
 void SteadyWallClock::Sleep(std::int32_t ms) {
-  if (ms > 0) platform::ProgramStop().Pause(std::chrono::milliseconds(ms));
+  if (ms > 0) platform::DevicePause(std::chrono::milliseconds(ms));
 }
 
 WallServices UnboundWallServices() {

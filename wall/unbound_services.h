@@ -118,7 +118,9 @@ class UnboundRoutes : public ISPathVistor {
   }
 };
 
-// Pauses for real, but not past the program's end: a switch delay of seconds never keeps shut-down waiting.
+// Pauses for real, but not past the program's end nor past the end of the operator action under way
+// (platform/device_action.h): a switch delay of seconds never keeps shut-down waiting, nor adds to an action
+// that used its time.
 class SteadyWallClock : public IWallClock {
  public:
   void Sleep(std::int32_t ms) override;

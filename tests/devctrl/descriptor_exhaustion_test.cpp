@@ -33,15 +33,16 @@ constexpr bool kSanitized = false;
 // when it cannot.
 constexpr const char* kNeedsDescriptors = "the sanitizers need descriptors of their own to check a call";
 
-// While it lives, the process may open no more descriptors: its soft limit is the lowest free number.
+// While it lives, the process may open no more descriptors than those given: its soft limit is the lowest
+// free number plus them.
 class NoDescriptorsLeft {
  public:
-  NoDescriptorsLeft() {
+  explicit NoDescriptorsLeft(int more = 0) {
     ::getrlimit(RLIMIT_NOFILE, &saved_);
     const int lowestFree = ::dup(0);
     ::close(lowestFree);
     rlimit limited = saved_;
-    limited.rlim_cur = static_cast<rlim_t>(lowestFree);
+    limited.rlim_cur = static_cast<rlim_t>(lowestFree + more);
     ::setrlimit(RLIMIT_NOFILE, &limited);
   }
   ~NoDescriptorsLeft() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
@@ -64,9 +65,12 @@ TEST(DescriptorExhaustion, ATcpMatrixAndAScriptProcessFailWithTheReasonAndWorkOn
   link.SetDeviceOid("ZEMB_MATRIX.starved");
   CMatrixScriptProcess process;
   MATRIX_SCRIPT_BUILD built;
+  const std::string command = "1V1.";
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
+  link.Open(matrix.ControlString());
   {
     const NoDescriptorsLeft none;
-    EXPECT_FALSE(link.Open(matrix.ControlString()));
+    EXPECT_FALSE(link.Send(bytes));
     built = process.Build(1, script, MATRIX_SCRIPT_LIMITS{});
   }
   const std::string port = "TCP://127.0.0.1:" + std::to_string(matrix.Port());
@@ -76,10 +80,35 @@ TEST(DescriptorExhaustion, ATcpMatrixAndAScriptProcessFailWithTheReasonAndWorkOn
                                " could not be started: Too many open files");
   EXPECT_TRUE(built.transient);
 
-  const std::string command = "1V1.";
-  EXPECT_TRUE(link.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()}));
+  EXPECT_TRUE(link.Send(bytes));
   ASSERT_TRUE(matrix.Log().WaitForBytes(4, 60s));
   EXPECT_TRUE(process.Build(1, script, MATRIX_SCRIPT_LIMITS{}).Ok());
+}
+
+// The window's toolkit aborts the program when it finds no descriptor for its own needs: a matrix link leaves
+// it a reserve, and fails with the reason when only the reserve is left.
+TEST(DescriptorExhaustion, ATcpMatrixLeavesTheRestOfTheProgramItsReserve) {
+  if (kSanitized) GTEST_SKIP() << kNeedsDescriptors;
+  test_support::DeviceNoticeCapture notices;
+  sim::MatrixTcpSimulator matrix;
+  CTCP link;
+  link.SetDeviceOid("ZEMB_MATRIX.reserve");
+  link.Open(matrix.ControlString());
+  const std::string command = "1V1.";
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
+  {
+    const NoDescriptorsLeft fewLeft(2);
+    EXPECT_FALSE(link.Send(bytes));
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0) << "the reserve is the program's";
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+  }
+  const std::vector<DEVICE_NOTICE> told = notices.Take();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told.front().fault, DeviceFault::kCannotConnect);
+  EXPECT_EQ(told.front().detail, "Too many open files");
+  EXPECT_TRUE(link.Send(bytes));
 }
 
 TEST(DescriptorExhaustion, AThousandUdpMatricesTakeNoDescriptorOfTheirOwn) {

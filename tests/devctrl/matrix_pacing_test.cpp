@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
+
+#include "platform/device_action.h"
 
 #include "bad_matrix_scripts.h"
 #include "devctrl/default_controller.h"
@@ -187,6 +190,117 @@ TEST(MatrixPacing, AModelWhoseCodeIsRefusedIsNamedAsAFailedSwitchUntilOneIsSent)
     EXPECT_EQ(notices.Take(), std::vector{notice(platform::DeviceFault::kNone, "")});
   }
   EXPECT_EQ(notices.Take(), std::vector<platform::DEVICE_NOTICE>{});
+}
+
+// A port on a link with a name, which a test can make fail at a given send.
+class NamedPort : public RecordingPort {
+ public:
+  std::string LinkName() const override { return "TCP://127.0.0.9:4001"; }
+  bool Send(std::span<const std::uint8_t> bytes) override {
+    RecordingPort::Send(bytes);
+    if (onSend) onSend(sent.size());
+    if (succeed) TellDevice(LinkName(), platform::DeviceFault::kNone);
+    return succeed;
+  }
+  std::function<void(std::size_t sends)> onSend;
+};
+
+TEST(MatrixPacing, TheStopIsLookedAtBeforeEveryWriteNotOnlyInPauses) {
+  ScopedHost host;
+  DebugCapture debug;
+  NamedPort port;
+  port.onSend = [&](std::size_t) { host.stop->Set(); };
+  CMatrixScriptRunner runner;
+  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|';", "code = 'A|B|C|';")));
+  runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(port.sent, Strings{"A"});
+  EXPECT_NE(debug.Text().find("\nThe program is ending: the switch stops after command 1 of 3.\n"), std::string::npos)
+      << debug.Text();
+}
+
+// Once a link failed in an operator action (its connect, or a write that timed out), the rest of the action's
+// commands to it are not sent, and their pauses not waited for.
+TEST(MatrixPacing, ALinkThatFailedInTheActionGetsNoMoreCommandsNorPauses) {
+  ScopedHost host;
+  DebugCapture debug;
+  NamedPort port;
+  port.succeed = false;
+  port.onSend = [&](std::size_t) { platform::DeviceAction::Current()->SetLinkDown(port.LinkName()); };
+  CMatrixScriptRunner runner;
+  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|'; uint nCmdDelay = 3000;", "code = 'A|B|C|';")));
+  const auto start = devctrl_test::Clock::now();
+  {
+    const platform::DeviceAction drop;
+    runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+    runner.MakeCode(port, {{3, {4}}}, nullptr, MATRIX_MODE::kSwitch);
+  }
+  EXPECT_EQ(port.sent, Strings{"A"});
+  EXPECT_LT(devctrl_test::Clock::now() - start, std::chrono::seconds(3)) << "a pause of a command not sent";
+  EXPECT_NE(debug.Text().find("\nThe switch stops after command 1 of 3: its link TCP://127.0.0.9:4001 failed in this "
+                              "operator action.\n"),
+            std::string::npos)
+      << debug.Text();
+  EXPECT_NE(debug.Text().find("\nThe switch stops after command 0 of 3: its link"), std::string::npos) << debug.Text();
+}
+
+// An operator action's device time is bounded as a whole: once used up, no command, pause or script run
+// follows, and the matrix's line says what was not sent.
+TEST(MatrixPacing, AnActionWhoseTimeIsUsedUpSendsNoMoreAndSaysWhatWasNot) {
+  ScopedHost host;
+  DebugCapture debug;
+  test_support::DeviceNoticeCapture notices;
+  NamedPort port;
+  port.SetDeviceOid("ZEMB_MATRIX.paced");
+  CMatrixScriptRunner runner;
+  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|'; uint nCmdDelay = 100; uint nSwitchDelay = 5;",
+                                       "for (uint i = 0; i < 10; ++i) code += 'c|';")));
+  std::uint32_t delay = 77;
+  {
+    const platform::DeviceAction drop(std::chrono::milliseconds(250));
+    runner.MakeCode(port, {{1, {2}}}, &delay, MATRIX_MODE::kSwitch);
+    const std::size_t sent = port.sent.size();
+    ASSERT_GT(sent, 0u);
+    ASSERT_LT(sent, 10u);
+    EXPECT_EQ(delay, 5u) << "the switch ran";
+    EXPECT_NE(debug.Text().find("\nThe switch stops after command " + std::to_string(sent) +
+                                " of 10: the operator action's device time of 250 ms is used up.\n"),
+              std::string::npos)
+        << debug.Text();
+    EXPECT_EQ(notices.Take(), (std::vector<platform::DEVICE_NOTICE>{
+                                  {platform::DeviceKind::kMatrix, "ZEMB_MATRIX.paced", "TCP://127.0.0.9:4001",
+                                   platform::DeviceFault::kWriteFailed,
+                                   std::to_string(10 - sent) + " of 10 commands not sent: the operator action's "
+                                   "device time of 250 ms is used up"}}));
+    delay = 77;
+    runner.MakeCode(port, {{3, {4}}}, &delay, MATRIX_MODE::kRelease);
+    EXPECT_EQ(port.sent.size(), sent);
+    EXPECT_EQ(delay, 77u) << "a switch not sent reports no delay";
+    EXPECT_EQ(notices.Take().back().detail, "a release was not sent: the operator action's device time of 250 ms is "
+                                            "used up");
+  }
+  // The next action starts afresh.
+  runner.MakeCode(port, {{1, {2}}}, &delay, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(notices.Take().back().fault, platform::DeviceFault::kNone);
+}
+
+TEST(MatrixPacing, TheDebugLogCutsALongCommandAndLeavesOutLinesPastItsBound) {
+  ScopedHost host;
+  RecordingPort port;
+  CMatrixScriptRunner runner;
+  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|';", "code.resize(100000); for (uint i = 0; i < 100000; ++i) "
+                                                           "code[i] = 0x41; code += '|'; for (uint i = 0; i < 299; "
+                                                           "++i) code += 'c|';")));
+  runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  ASSERT_EQ(port.sent.size(), 300u);
+  EXPECT_EQ(port.sent.front().size(), 100000u) << "the command itself goes whole";
+  const std::string text = host.log->Text();
+  std::string first = "\nswitch(ok): 41";
+  for (std::size_t i = 1; i < kLoggedCommandBytes; ++i) first += " 41";
+  EXPECT_EQ(text.rfind(first + " \u2026 (100000 bytes)\nswitch(ok): 63\n", 0), 0u) << text.substr(0, 400);
+  EXPECT_EQ(test_support::Occurrences(text, "\nswitch(ok): "), kLoggedCommandLines);
+  EXPECT_TRUE(text.ends_with("\nswitch(ok): 63\n\u2026 " + std::to_string(300 - kLoggedCommandLines) +
+                             " more lines left out"))
+      << text.substr(text.size() - 200);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ class TcpPortTest : public ::testing::Test {
 };
 
 TEST_F(TcpPortTest, ALargeCommandGoesOutInChunksOf4096Bytes) {
-  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  EXPECT_FALSE(port_.Open(matrix_.ControlString()));
   EXPECT_EQ(port_.GetAddress(), "127.0.0.1");
   std::string big(10000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
@@ -59,13 +59,37 @@ TEST_F(TcpPortTest, ALargeCommandGoesOutInChunksOf4096Bytes) {
   EXPECT_EQ(matrix_.Log().Bytes(), std::vector<std::uint8_t>(big.begin(), big.end()));
 }
 
+// An attach opens the port at start and whenever the matrix changes: a matrix that takes no connection must
+// hold neither; the first send connects.
+TEST_F(TcpPortTest, OpeningConnectsNothingAndTheFirstSendConnects) {
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
+  EXPECT_FALSE(port_.Open(matrix_.ControlString()));
+  EXPECT_FALSE(port_.IsConnected());
+  matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
+  ASSERT_TRUE(port_.Send(View("x")));
+  EXPECT_TRUE(port_.IsConnected());
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(1, 5s));
+}
+
 TEST_F(TcpPortTest, OpeningTheConnectedPeerAgainKeepsTheConnection) {
-  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  port_.Open(matrix_.ControlString());
+  ASSERT_TRUE(port_.Send(View("x")));
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
   EXPECT_TRUE(port_.IsConnected());
-  ASSERT_TRUE(port_.Send(View("x")));
-  ASSERT_TRUE(matrix_.Log().WaitForBytes(1, 5s));
+  ASSERT_TRUE(port_.Send(View("y")));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(2, 5s));
   EXPECT_EQ(matrix_.Connections(), 1u);
+}
+
+TEST_F(TcpPortTest, OpeningAnotherPeerClosesTheConnection) {
+  MatrixTcpSimulator other;
+  port_.Open(matrix_.ControlString());
+  ASSERT_TRUE(port_.Send(View("x")));
+  port_.Open(other.ControlString());
+  EXPECT_FALSE(port_.IsConnected());
+  ASSERT_TRUE(port_.Send(View("y")));
+  ASSERT_TRUE(other.Log().WaitForBytes(1, 5s));
+  EXPECT_EQ(other.Log().Bytes(), sim::Bytes("y"));
 }
 
 TEST_F(TcpPortTest, ARefusedConnectIsTriedAgainOnTheNextSend) {
@@ -110,7 +134,7 @@ TEST_F(TcpPortTest, AConnectThatIsNeverAcceptedEndsAtTheConnectTimeout) {
 }
 
 TEST_F(TcpPortTest, APeerThatResetsNeitherKillsTheProcessNorTheNextSend) {
-  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  port_.Open(matrix_.ControlString());
   ASSERT_TRUE(port_.Send(View("one")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(3, 5s));
   matrix_.ResetConnections();
@@ -126,16 +150,17 @@ TEST_F(TcpPortTest, APeerThatResetsNeitherKillsTheProcessNorTheNextSend) {
 }
 
 TEST_F(TcpPortTest, APeerThatClosedIsNoticedBeforeTheNextSend) {
-  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
-  ASSERT_TRUE(matrix_.WaitForConnections(1, 5s));
+  port_.Open(matrix_.ControlString());
+  ASSERT_TRUE(port_.Send(View("x")));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(1, 5s));
   matrix_.ResetConnections();
   ASSERT_TRUE(port_.Send(View("after")));
-  ASSERT_TRUE(matrix_.Log().WaitForBytes(5, 5s));
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(6, 5s));
   EXPECT_EQ(matrix_.Connections(), 2u);
 }
 
 TEST_F(TcpPortTest, ASendToAPeerThatStopsReadingEndsAtTheSendTime) {
-  ASSERT_TRUE(port_.Open(matrix_.ControlString()));
+  port_.Open(matrix_.ControlString());
   matrix_.StopReading();
   const std::string flood(64 << 20, 'x');
   const auto start = Clock::now();

@@ -1,0 +1,64 @@
+#pragma once
+// One operator action's time with the devices (a drop, a move, a close, a scene, a plan's step): every wait
+// for a device in it (a connect, a write, the pauses between a matrix's commands, a switch delay) ends by the
+// action's end, so that the window the operator works in is held once and for a bounded time. A link that
+// failed in the action is not waited for again in it, and the stop ends every such wait at once. The next
+// action starts afresh: a device that came back is driven again.
+//
+// An action is a scope on the thread that drives the devices; a scope within one joins it.
+#include <chrono>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class StopLatch;
+
+// What one action may spend with its devices in all: the longest pause a matrix script may ask after one
+// command, so that a switch that keeps to its own bounds still fits.
+inline constexpr std::chrono::milliseconds kDeviceActionTime{10000};
+
+class DeviceAction {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Begins an action that may last time from now and ends early at stop (the program's when null); within
+  // an action under way on this thread, joins it: the arguments are then not used.
+  explicit DeviceAction(Clock::duration time = kDeviceActionTime, const StopLatch* stop = nullptr);
+  ~DeviceAction();
+  DeviceAction(const DeviceAction&) = delete;
+  DeviceAction& operator=(const DeviceAction&) = delete;
+
+  // The action under way on this thread (the outermost scope); null outside any.
+  static DeviceAction* Current();
+
+  Clock::time_point End() const { return root_->end_; }
+  Clock::duration Time() const { return root_->time_; }
+  const StopLatch& Stop() const { return *root_->stop_; }
+  bool StopAsked() const;
+  // Nothing more is to be sent in it: the stop was asked for or its time is used up.
+  bool Over() const;
+
+  // A link (named as its faults name it: "TCP://10.0.0.5:4001", "COM3") that failed to connect, or whose write
+  // timed out, in this action: the rest of the action's commands to it fail at once.
+  bool IsLinkDown(std::string_view link) const;
+  void SetLinkDown(std::string_view link);
+
+ private:
+  DeviceAction* const outer_;
+  DeviceAction* root_;
+  Clock::duration time_{};
+  Clock::time_point end_;
+  const StopLatch* stop_ = nullptr;
+  std::set<std::string, std::less<>> downLinks_;
+};
+
+// The end of a device wait that may take allowance from now: earlier when this thread's action ends first.
+DeviceAction::Clock::time_point DeviceWaitEnd(DeviceAction::Clock::duration allowance);
+// The stop that this thread's device waits end at: its action's, else the program's.
+const StopLatch& DeviceStop();
+// Pauses for duration, but not past the end of this thread's action; false when the stop ended it.
+bool DevicePause(DeviceAction::Clock::duration duration);
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// Waiting for a device's descriptor (a serial line, a socket) to be ready: the wait ends at its deadline or,
+// within a few tens of milliseconds, at the stop of this thread's device waits (platform/device_action.h), so
+// that no device holds the program's end.
+#include <chrono>
+
+namespace platform {
+
+enum class READY_WAIT {
+  kReady,    // ready for the events, or hung up or failed: the read or write that follows tells which
+  kTimeout,  // the deadline passed first
+  kStopped,  // the stop was asked for
+  kFailed,   // the wait itself failed; errno holds why
+};
+
+// events as poll() takes them (POLLIN, POLLOUT).
+READY_WAIT WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline);
+
+}  // namespace platform
