@@ -71,10 +71,14 @@ bool CKelto::Send(std::span<const std::uint8_t> bytes) {
     if (!port_) return false;
   }
   const auto line = port_->GetLine().value_or(platform::SERIAL_LINE{});
-  const auto ownEnd = std::chrono::steady_clock::now() + kSerialWriteAllowance +
-                      std::chrono::milliseconds(platform::TransmitMs(line, bytes.size()));
-  const auto deadline = std::min(ownEnd, action.End());
-  const platform::LINK_RESULT result = WriteRawSerialPort(port_, bytes, deadline);
+  platform::LINK_RESULT result;
+  bool cut = false;
+  {
+    const platform::DeviceWait wait(kSerialWriteAllowance +
+                                    std::chrono::milliseconds(platform::TransmitMs(line, bytes.size())));
+    result = WriteRawSerialPort(port_, bytes, wait.End());
+    cut = wait.CutByAction();
+  }
   if (result.Ok()) {
     TellDevice(link, platform::DeviceFault::kNone);
     return true;
@@ -83,7 +87,7 @@ bool CKelto::Send(std::span<const std::uint8_t> bytes) {
   const bool timedOut = result.status == platform::LINK_STATUS::kTimeout;
   // A write the action's end cut short leaves part of a command on the line, which is closed as after any
   // failed write, but the line is not at fault.
-  if (timedOut && deadline < ownEnd) return false;
+  if (timedOut && cut) return false;
   if (timedOut) action.SetLinkDown(link);
   TellDevice(link, platform::DeviceFault::kHungUp, timedOut ? "the line takes no more bytes" : std::string());
   return false;

@@ -1,6 +1,5 @@
 #include "devctrl/matrix_script_runner.h"
 
-#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -140,21 +139,23 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
       *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandLogged(command);
     }
   };
+  const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
+  const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
   // Sends the command nRepeat times with a pause after each write; false when the rest is not to be sent.
   const auto pause = std::chrono::milliseconds(globals.cmdDelayMs);
-  const auto sendPaced = [&](std::string_view command) {
+  const auto sendPaced = [&](std::string_view command, bool last) {
     std::int32_t left = globals.repeat;
     bool first = true;
     do {
       if ((cut = cutNow()) != CUT::kNone) return false;
       if (std::exchange(first, false)) ++started;
       send(command);
-      // No pause for a link that has just failed: the rest of its commands are not sent.
+      --left;
+      // No pause for a link that has just failed: whatever would follow is not sent.
       if (action.IsLinkDown(link)) {
-        cut = CUT::kLinkDown;
+        if (left > 0 || !last) cut = CUT::kLinkDown;
         return false;
       }
-      --left;
       if (pause.count() > 0) {
         if (left < 0) break;
         if (!platform::DevicePause(pause)) {
@@ -165,9 +166,11 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
     } while (left > 0);
     return true;
   };
-  const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
-  const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
-  if (std::all_of(commands.separated.begin(), commands.separated.end(), sendPaced) && !commands.trailing.empty()) {
+  bool going = true;
+  for (std::size_t i = 0; going && i < commands.separated.size(); ++i) {
+    going = sendPaced(commands.separated[i], i + 1 == all);
+  }
+  if (going && !commands.trailing.empty()) {
     if ((cut = cutNow()) == CUT::kNone) {
       ++started;
       send(commands.trailing);

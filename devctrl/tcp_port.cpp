@@ -8,6 +8,7 @@
 #include "platform/debug_output.h"
 #include "platform/device_action.h"
 #include "platform/device_notice.h"
+#include "platform/stop_latch.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ std::string Why(const platform::LINK_RESULT& result) {
 
 // The wait ended because the action's time was used up before the link's own allowance: the link is not
 // at fault.
-bool CutByAction(const platform::LINK_RESULT& result, Clock::time_point deadline, Clock::time_point ownEnd) {
-  return result.status == LINK_STATUS::kTimeout && deadline < ownEnd;
+bool CutByAction(const platform::LINK_RESULT& result, const platform::DeviceWait& wait) {
+  return result.status == LINK_STATUS::kTimeout && wait.CutByAction();
 }
 
 }  // namespace
@@ -56,14 +57,18 @@ bool CTCP::Open(const std::string& controlString) {
 bool CTCP::Connect() {
   if (DevCtrlIsOffline() || peerAddress_ == 0 || peerPort_ == 0) return false;
   platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
-  const auto ownEnd = Clock::now() + timing_.connect;
-  const auto deadline = std::min(ownEnd, action.End());
-  const platform::LINK_RESULT result = stream_.Connect(peerAddress_, peerPort_, deadline);
+  platform::LINK_RESULT result;
+  bool cut = false;
+  {
+    const platform::DeviceWait wait(timing_.connect);
+    result = stream_.Connect(peerAddress_, peerPort_, wait.End());
+    cut = CutByAction(result, wait);
+  }
   if (result.Ok()) {
     connectFailureReported_ = false;
     return true;
   }
-  if (result.status == LINK_STATUS::kStopped || CutByAction(result, deadline, ownEnd)) return false;
+  if (result.status == LINK_STATUS::kStopped || cut) return false;
   const std::string link = LinkName();
   action.SetLinkDown(link);
   const std::string why = Why(result);
@@ -82,7 +87,8 @@ platform::LINK_RESULT CTCP::SendChunk(std::span<const std::uint8_t> chunk, Clock
     const platform::LINK_RESULT result = stream_.WriteSome(chunk, deadline);
     if (result.status == LINK_STATUS::kSystemError && result.error == ENOBUFS &&
         Clock::now() + timing_.busyRetry < deadline) {
-      if (!platform::DevicePause(timing_.busyRetry)) return {LINK_STATUS::kStopped, 0, 0};
+      // Within the send's own wait, which is charged to the action as a whole.
+      if (!platform::DeviceStop().Pause(timing_.busyRetry)) return {LINK_STATUS::kStopped, 0, 0};
       continue;
     }
     return result;
@@ -95,17 +101,16 @@ bool CTCP::Send(std::span<const std::uint8_t> bytes) {
   if (action.Over() || action.IsLinkDown(link)) return false;
   if (IsConnected() && stream_.PeerHungUp()) Disconnect();
   if (!IsConnected() && !Connect()) return false;
-  const auto ownEnd = Clock::now() + timing_.send;
-  const auto deadline = std::min(ownEnd, action.End());
+  const platform::DeviceWait wait(timing_.send);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const auto chunk = bytes.subspan(done, std::min(kTcpChunkBytes, bytes.size() - done));
-    const platform::LINK_RESULT result = SendChunk(chunk, deadline);
+    const platform::LINK_RESULT result = SendChunk(chunk, wait.End());
     done += result.count;
     if (!result.Ok() || result.count == 0) {
       // Part of a command may have gone: the next one starts on a new connection.
       Disconnect();
-      if (result.status == LINK_STATUS::kStopped || CutByAction(result, deadline, ownEnd)) return false;
+      if (result.status == LINK_STATUS::kStopped || CutByAction(result, wait)) return false;
       if (result.status == LINK_STATUS::kTimeout) action.SetLinkDown(link);
       TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
       return false;

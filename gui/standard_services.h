@@ -17,6 +17,7 @@ class CMessageBoxNotifier : public INotifier {
   void DebugOutput(const std::string& text) override;
 };
 
+// Sleeps, but not past the stop: a unit dialog's pacing never keeps shut-down waiting.
 class CThreadSleeper : public ISleeper {
  public:
   void SleepMs(std::uint32_t milliseconds) override;

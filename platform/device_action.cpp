@@ -14,7 +14,6 @@ DeviceAction::DeviceAction(Clock::duration time, const StopLatch* stop) : outer_
     root_ = outer_->root_;
   } else {
     time_ = time;
-    end_ = Clock::now() + time;
     stop_ = stop ? stop : &ProgramStop();
   }
   currentAction = this;
@@ -24,18 +23,28 @@ DeviceAction::~DeviceAction() { currentAction = outer_; }
 
 DeviceAction* DeviceAction::Current() { return currentAction ? currentAction->root_ : nullptr; }
 
+DeviceAction::Clock::duration DeviceAction::Left() const {
+  return std::max(Clock::duration::zero(), root_->time_ - root_->spent_);
+}
+
 bool DeviceAction::StopAsked() const { return root_->stop_->IsSet(); }
 
-bool DeviceAction::Over() const { return StopAsked() || Clock::now() >= root_->end_; }
+bool DeviceAction::Over() const { return StopAsked() || Left() <= Clock::duration::zero(); }
 
 bool DeviceAction::IsLinkDown(std::string_view link) const { return root_->downLinks_.contains(link); }
 
 void DeviceAction::SetLinkDown(std::string_view link) { root_->downLinks_.emplace(link); }
 
-DeviceAction::Clock::time_point DeviceWaitEnd(DeviceAction::Clock::duration allowance) {
-  const auto end = DeviceAction::Clock::now() + allowance;
-  const DeviceAction* action = DeviceAction::Current();
-  return action ? std::min(end, action->End()) : end;
+DeviceWait::DeviceWait(Clock::duration allowance)
+    : action_(DeviceAction::Current()), start_(Clock::now()), end_(start_ + allowance) {
+  if (action_ && action_->Left() < allowance) {
+    end_ = start_ + action_->Left();
+    cutByAction_ = true;
+  }
+}
+
+DeviceWait::~DeviceWait() {
+  if (action_) action_->Charge(Clock::now() - start_);
 }
 
 const StopLatch& DeviceStop() {
@@ -44,7 +53,8 @@ const StopLatch& DeviceStop() {
 }
 
 bool DevicePause(DeviceAction::Clock::duration duration) {
-  const auto left = DeviceWaitEnd(duration) - DeviceAction::Clock::now();
+  const DeviceWait wait(duration);
+  const auto left = wait.End() - DeviceAction::Clock::now();
   if (left <= DeviceAction::Clock::duration::zero()) return !DeviceStop().IsSet();
   return DeviceStop().Pause(left);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// One operator action's time with the devices (a drop, a move, a close, a scene, a plan's step): every wait
-// for a device in it (a connect, a write, the pauses between a matrix's commands, a switch delay) ends by the
-// action's end, so that the window the operator works in is held once and for a bounded time. A link that
-// failed in the action is not waited for again in it, and the stop ends every such wait at once. The next
-// action starts afresh: a device that came back is driven again.
+// One operator action's time with the devices (a drop, a move, a close, a scene, a plan's step): the waits for
+// its devices (a connect, a write, the pauses between a matrix's commands, a switch delay) add up to a bounded
+// time, so that the window the operator works in is held once and for a bounded while. Each wait is charged
+// what it took and may last no longer than what is left; once the time is used up, nothing more is sent in the
+// action. A link that failed in the action is not waited for again in it, and the stop ends every such wait
+// at once. The next action starts afresh: a device that came back is driven again.
 //
 // An action is a scope on the thread that drives the devices; a scope within one joins it.
 #include <chrono>
@@ -15,16 +16,16 @@ namespace platform {
 
 class StopLatch;
 
-// What one action may spend with its devices in all: the longest pause a matrix script may ask after one
-// command, so that a switch that keeps to its own bounds still fits.
+// What the waits of one action may add up to: the longest pause a matrix script may ask after one command, so
+// that a switch that keeps to its own bounds still fits.
 inline constexpr std::chrono::milliseconds kDeviceActionTime{10000};
 
 class DeviceAction {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Begins an action that may last time from now and ends early at stop (the program's when null); within
-  // an action under way on this thread, joins it: the arguments are then not used.
+  // Begins an action whose waits may add up to time and end at stop (the program's when null); within an
+  // action under way on this thread, joins it: the arguments are then not used.
   explicit DeviceAction(Clock::duration time = kDeviceActionTime, const StopLatch* stop = nullptr);
   ~DeviceAction();
   DeviceAction(const DeviceAction&) = delete;
@@ -33,8 +34,10 @@ class DeviceAction {
   // The action under way on this thread (the outermost scope); null outside any.
   static DeviceAction* Current();
 
-  Clock::time_point End() const { return root_->end_; }
   Clock::duration Time() const { return root_->time_; }
+  // What its waits may still take; never below zero.
+  Clock::duration Left() const;
+  void Charge(Clock::duration waited) { root_->spent_ += waited; }
   const StopLatch& Stop() const { return *root_->stop_; }
   bool StopAsked() const;
   // Nothing more is to be sent in it: the stop was asked for or its time is used up.
@@ -49,16 +52,35 @@ class DeviceAction {
   DeviceAction* const outer_;
   DeviceAction* root_;
   Clock::duration time_{};
-  Clock::time_point end_;
+  Clock::duration spent_{};
   const StopLatch* stop_ = nullptr;
   std::set<std::string, std::less<>> downLinks_;
 };
 
-// The end of a device wait that may take allowance from now: earlier when this thread's action ends first.
-DeviceAction::Clock::time_point DeviceWaitEnd(DeviceAction::Clock::duration allowance);
+// One wait for a device on this thread: it may last its allowance, or what is left of the thread's action
+// when that is less, and is charged to the action when it ends.
+class DeviceWait {
+ public:
+  using Clock = DeviceAction::Clock;
+  explicit DeviceWait(Clock::duration allowance);
+  ~DeviceWait();
+  DeviceWait(const DeviceWait&) = delete;
+  DeviceWait& operator=(const DeviceWait&) = delete;
+
+  Clock::time_point End() const { return end_; }
+  // The wait must end before its allowance would: the action's time runs out first.
+  bool CutByAction() const { return cutByAction_; }
+
+ private:
+  DeviceAction* const action_;
+  const Clock::time_point start_;
+  Clock::time_point end_;
+  bool cutByAction_ = false;
+};
+
 // The stop that this thread's device waits end at: its action's, else the program's.
 const StopLatch& DeviceStop();
-// Pauses for duration, but not past the end of this thread's action; false when the stop ended it.
+// Pauses for duration as a device wait; false when the stop ended it.
 bool DevicePause(DeviceAction::Clock::duration duration);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
-// The built zemb on an installation of a thousand matrices, each of a matrix model of its own, started under
-// the common limit of 1,024 open descriptors (soft and hard): the window comes up, the scene that switches
-// every matrix once gets every model's bytes onto the matrices' line, and a termination signal ends it.
+// The built zemb on an installation of many matrices, each of a matrix model of its own, started under the
+// common limit of 1,024 open descriptors (soft and hard): the window comes up, the scene that switches every
+// matrix once gets every model's bytes onto the matrices' links, and a termination signal ends it. A thousand
+// share a serial line; three hundred are TCP matrices, each holding a connection of its own once switched.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,10 +10,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "many_models_store.h"
+#include "sim/matrix_net_sim.h"
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
 #include "zemb_process.h"
@@ -21,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kModels = 1000;
 constexpr int kMatrixCom = 61;
 constexpr int kUnitCom = 62;
 constexpr rlim_t kDescriptorLimit = 1024;
@@ -51,35 +53,37 @@ pid_t SpawnWithDescriptorLimit(const std::vector<std::string>& env, const fs::pa
   return pid;
 }
 
-TEST(ZembManyModels, AThousandModelsUnderTheCommonDescriptorLimitComeUpSwitchEachAndEnd) {
+// Starts zemb on a store of that many models on the link, with the settings, and recalls the scene that
+// switches them all; bytes gives what reached the matrices so far.
+void SwitchEveryModelAndEnd(int models, const std::string& link, const std::vector<std::string>& linkSettings,
+                            const std::function<std::vector<std::uint8_t>()>& bytes) {
   test_support::TempFolder temp;
   const fs::path work = zemb_process::MakeRunFolders(temp.Path());
   const fs::path data = temp.Path() / "data";
-  ASSERT_EQ(many_models::MakeStore(work / "Resource.db", kModels, many_models::SerialLink(kMatrixCom), kUnitCom), "");
-  sim::SerialUnitSimulator matrices;
+  ASSERT_EQ(many_models::MakeStore(work / "Resource.db", models, link, kUnitCom), "");
   sim::SerialUnitSimulator units;
   const fs::path walk = temp.Path() / "walk.txt", report = temp.Path() / "report.txt", errFile = temp.Path() / "stderr";
   test_support::WriteBytes(walk, std::string("tab leftTabs 场景\ndclick sceneTree ") + many_models::kSceneName + "\n");
-  const std::vector<std::string> settings = {
+  std::vector<std::string> settings = {
       "QT_QPA_PLATFORM=offscreen",
       "ZEMB_WORK_DIR=" + work.string(),
       "ZEMB_DATA_DIR=" + data.string(),
       "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(),
-      "ZEMB_COM" + std::to_string(kMatrixCom) + "=" + matrices.SlavePath(),
       "ZEMB_COM" + std::to_string(kUnitCom) + "=" + units.SlavePath(),
       std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER,
       "ZEMB_WALK_SCRIPT=" + walk.string(),
       "ZEMB_WALK_REPORT=" + report.string(),
       zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+  settings.insert(settings.end(), linkSettings.begin(), linkSettings.end());
   const pid_t pid = SpawnWithDescriptorLimit(zemb_process::EnvironmentWith(settings), errFile, kDescriptorLimit);
   ASSERT_GT(pid, 0);
 
   // Every model's mark on the matrices' line, in the chain's order or not.
   const auto missing = [&] {
-    const std::vector<std::uint8_t> bytes = matrices.Log().Bytes();
-    const std::string line(bytes.begin(), bytes.end());
+    const std::vector<std::uint8_t> seen = bytes();
+    const std::string line(seen.begin(), seen.end());
     std::vector<int> absent;
-    for (int model = 1; model <= kModels; ++model) {
+    for (int model = 1; model <= models; ++model) {
       if (line.find(";" + many_models::ModelMark(model)) == std::string::npos &&
           !line.starts_with(many_models::ModelMark(model))) {
         absent.push_back(model);
@@ -114,6 +118,20 @@ TEST(ZembManyModels, AThousandModelsUnderTheCommonDescriptorLimitComeUpSwitchEac
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
   EXPECT_EQ(walked.find("failed: "), std::string::npos) << walked;
   EXPECT_NE(walked.find("step: dclick sceneTree"), std::string::npos) << walked;
+}
+
+TEST(ZembManyModels, AThousandModelsUnderTheCommonDescriptorLimitComeUpSwitchEachAndEnd) {
+  sim::SerialUnitSimulator matrices;
+  SwitchEveryModelAndEnd(1000, many_models::SerialLink(kMatrixCom),
+                         {"ZEMB_COM" + std::to_string(kMatrixCom) + "=" + matrices.SlavePath()},
+                         [&] { return matrices.Log().Bytes(); });
+}
+
+// A TCP matrix connects when first switched, and holds one descriptor from then on: none at start, where the
+// toolkit needs its own.
+TEST(ZembManyModels, ThreeHundredTcpMatricesUnderTheCommonDescriptorLimitComeUpSwitchEachAndEnd) {
+  sim::MatrixTcpSimulator matrices;
+  SwitchEveryModelAndEnd(300, matrices.ControlString(), {}, [&] { return matrices.Log().Bytes(); });
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// Devices that go away hold the operator's window once and for a bounded time, and never the stop, in the
+// built zemb driven with the real pointer: a TCP matrix whose port listens but never accepts (its backlog is
+// full), a serial matrix line whose output is held, and a chain of matrices whose scripts keep to every bound
+// of a switch yet would add up. After each, the device's next drop switches it, and SIGTERM ends the program
+// normally within the stop's bound.
+#include <gtest/gtest.h>
+
+#include "bad_matrix_scripts.h"
+#include "main_road_pointer.h"
+
+namespace {
+
+using main_road_pointer::Clock;
+using main_road_pointer::MainRoadPointer;
+using namespace std::chrono_literals;
+
+// The stop is obeyed within 2 s; a build under the sanitizers runs several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kStopBound = 6s;
+#else
+constexpr auto kStopBound = 2s;
+#endif
+
+// A scene of four windows on the first row, signals 1 to 4: four switches in one operator action.
+constexpr const char* kRowScene = "row";
+void StoreRowScene(const std::string& file) {
+  using W = MainRoadInstallation::SCENE_WINDOW;
+  const auto scene = MainRoadInstallation::Scene(
+      kRowScene, {W{1, MainRoadInstallation::Cells(0, 0, 1, 1)}, W{2, MainRoadInstallation::Cells(0, 1, 1, 1)},
+                  W{3, MainRoadInstallation::Cells(0, 2, 1, 1)}, W{4, MainRoadInstallation::Cells(0, 3, 1, 1)}});
+  ASSERT_TRUE(MainRoadInstallation::StoreScene(file, *scene));
+}
+
+std::string Bytes(const sim::FrameLog& log) {
+  std::string bytes;
+  for (const auto& frame : log.Frames()) bytes.append(frame.bytes.begin(), frame.bytes.end());
+  return bytes;
+}
+
+class DevicesGone : public MainRoadPointer {
+ protected:
+  void StoreInstallation(const std::string& file) override {
+    MainRoadPointer::StoreInstallation(file);
+    StoreRowScene(file);
+  }
+  // SIGTERM ends zemb normally, and within the stop's bound.
+  void ExpectStopWithinBound() {
+    int status = 0;
+    const std::optional<Clock::duration> took = TerminateZemb(status);
+    ASSERT_TRUE(took.has_value()) << ZembErrors();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
+    EXPECT_LE(*took, kStopBound) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count() << " ms";
+  }
+  // How often text is on zemb's standard error.
+  std::size_t Told(const std::string& text) const { return test_support::Occurrences(ZembErrors(), text); }
+};
+
+TEST_F(DevicesGone, AMatrixThatTakesNoConnectionIsWaitedForOncePerActionAndSwitchedWhenItAcceptsAgain) {
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kNeverAccept);
+  WriteDebugConsoleOption();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());  // the start connects nothing
+  RecallScene(kRowScene);
+  ASSERT_TRUE(WaitForWindows(4)) << ZembErrors();
+  const std::string link = "TCP://127.0.0.1:" + std::to_string(matrix.Port());
+  // The first switch waits out its connect; the other three fail at once.
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Told("its link " + link + " failed in this operator action") == 3; }))
+      << ZembErrors();
+  EXPECT_EQ(Told("matrix link: no connection to 127.0.0.1:" + std::to_string(matrix.Port()) + ": Connection timed out"), 1u)
+      << ZembErrors();
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] { return probe.Ask("notice") == "矩阵 main (" + link + "): 无法连接 (Connection timed out)"; }))
+      << probe.Ask("notice");
+  Picture("matrix_never_accepts");
+
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
+  matrix.ClearLog();
+  ClickOn("tab leftTabs 信号源");
+  DragSignalTo("cam5", Cell(1, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(5)) << ZembErrors();
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == "5V5."; })) << Bytes(matrix.Log());
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
+  ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
+}
+
+// The matrix on a serial line (COM48) that flow control holds: a write stalls until its allowance is out.
+class SerialMatrixGone : public DevicesGone {
+ protected:
+  static constexpr int kMatrixCom = 48;
+  void StoreInstallation(const std::string& file) override {
+    ASSERT_TRUE(MainRoadInstallation::StoreRecords(
+        file, "Kelto://0.0.0.0/COM=" + std::to_string(kMatrixCom) + "&setting=9600", "Creator"));
+    ASSERT_NO_FATAL_FAILURE(LengthenSwitchDelay(file));
+    StoreRowScene(file);
+    moreSettings.push_back("ZEMB_COM" + std::to_string(kMatrixCom) + "=" + matrixLine.SlavePath());
+  }
+  sim::SerialUnitSimulator matrixLine;
+};
+
+TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerActionAndSwitchedWhenItFlows) {
+  WriteDebugConsoleOption();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  matrixLine.RefuseFrames();
+  RecallScene(kRowScene);
+  ASSERT_TRUE(WaitForWindows(4)) << ZembErrors();
+  const std::string link = "COM" + std::to_string(kMatrixCom);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Told("its link " + link + " failed in this operator action") == 3; }))
+      << ZembErrors();
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] { return probe.Ask("notice") == "矩阵 main (" + link + "): 串口线路已断开 (the line takes no more bytes)"; }))
+      << probe.Ask("notice");
+  Picture("matrix_line_held");
+
+  matrixLine.TakeFrames();
+  ClickOn("tab leftTabs 信号源");
+  DragSignalTo("cam5", Cell(1, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(5)) << ZembErrors();
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrixLine.Log()) == "5V5."; })) << Bytes(matrixLine.Log());
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
+
+  // Held again, the next drop's write waits out its allowance of 3 s on the window's thread: the stop ends it.
+  matrixLine.RefuseFrames();
+  DragSignalTo("cam6", Cell(1, 1).Centre());
+  std::this_thread::sleep_for(500ms);
+  ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
+}
+
+// Three matrices in a chain: the signals on the inputs of "first", its output 1 on input 1 of "second", whose
+// output 1 is on input 1 of the last, which feeds the wall. Each switch of the chain's matrices keeps to every
+// bound (10,000 commands 1 ms apart, a switch delay of 10 s), which three of them in one drop would add up
+// past. A signal on the last matrix's input 16 reaches the wall through it alone, with one command.
+class ChainOfMatrices : public DevicesGone {
+ protected:
+  static constexpr int kPorts = MainRoadInstallation::kSignals;
+  void StoreInstallation(const std::string& file) override {
+    ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Slow tail"));
+    const auto provider = CResDB::CreateBuiltIn(&file);
+    ASSERT_TRUE(provider);
+    const auto& table = provider->Table();
+    auto* db = table.ResDBOpenConnection();
+    const auto store = [&](const LORQ_RESOURCE_PTR& record) {
+      RESULT_PAIR result;
+      table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
+      EXPECT_FALSE(result.Failed()) << record->oid;
+    };
+    std::vector<std::string> cameras;
+    for (int n = 1; n <= kPorts; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
+    store(MakeCabledMatrix("ZEMB_MATRIX.first", "first", "Slow", first.ControlString(), kPorts, cameras));
+    auto middle = MakeCabledMatrix("ZEMB_MATRIX.second", "second", "Slow", second.ControlString(), kPorts, {});
+    middle->inport[0].headwater = {{"ZEMB_MATRIX.first", restype::kMatrix, 1}};
+    store(middle);
+    auto direct = std::make_shared<SIGNAL_RESOURCE>();
+    direct->oid = "ZEMB_SIGNAL.direct";
+    direct->name = "direct";
+    direct->type = restype::kSignal;
+    direct->output = sigtype::kDrgb;
+    store(direct);
+    // The wall's matrix becomes the chain's last: its signals give way to the second's output and "direct".
+    auto last = MakeCabledMatrix(MainRoadInstallation::MatrixOid(), "main", "Slow tail", matrix.ControlString(), kPorts, {});
+    last->inport[0].headwater = {{"ZEMB_MATRIX.second", restype::kMatrix, 1}};
+    last->inport[kPorts - 1].headwater = {{direct->oid, restype::kSignal, -1}};
+    RESULT_PAIR result;
+    std::string group;
+    table.ResDBModRes(db, last, result, group);
+    EXPECT_FALSE(result.Failed());
+    const std::string flood =
+        "string sp = '|'; uint nCmdDelay = 1; uint nSwitchDelay = 10000;\n" +
+        bad_matrix_scripts::MakeCode("code = ''; for (uint i = 0; i < 10000; ++i) code += 'x|';");
+    table.ResDBSetMatrixScript(db, "Slow", flood, result);
+    EXPECT_FALSE(result.Failed());
+    const std::string tail = "string sp = '|'; uint nCmdDelay = 1; uint nSwitchDelay = 10;\n" +
+                             bad_matrix_scripts::MakeCode(
+                                 "if (inputs[0] == 16) { code = '16V' + outputs[0][0] + '.'; return; } code = ''; "
+                                 "for (uint i = 0; i < 10000; ++i) code += 'x|';");
+    table.ResDBSetMatrixScript(db, "Slow tail", tail, result);
+    EXPECT_FALSE(result.Failed());
+    table.ResDBCloseConnection(db);
+  }
+  sim::MatrixTcpSimulator first, second;
+};
+
+TEST_F(ChainOfMatrices, ADropThroughAChainHoldsTheWindowForOneActionsTimeAndSaysWhatWasNotSent) {
+  WriteDebugConsoleOption();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  const auto start = Clock::now();
+  DragSignalTo("cam1", Cell(0, 0).Centre());
+  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
+  const auto held = Clock::now() - start;
+  // Each matrix alone would take 10 s of pauses and its switch delay 10 s more: 60 s through three.
+  EXPECT_LT(held, 30s) << std::chrono::duration_cast<std::chrono::milliseconds>(held).count() << " ms";
+  EXPECT_FALSE(Bytes(first.Log()).empty()) << "the first matrix switches while the action's time lasts";
+  // What the action's time did not reach is named: the rest of a switch, or a switch not sent at all.
+  EXPECT_GE(Told("the operator action's device time of 10000 ms is used up"), 2u) << ZembErrors();
+  EXPECT_TRUE(second.Log().Frames().empty());
+  EXPECT_TRUE(matrix.Log().Frames().empty());
+  EXPECT_NE(probe.Ask("notice").find("the operator action's device time of 10000 ms is used up"), std::string::npos)
+      << probe.Ask("notice");
+  Picture("chain_of_matrices");
+
+  // The next drop is an action of its own: through the last matrix alone, it switches at once.
+  DragSignalTo("direct", Cell(0, 1).Centre());
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == "16V2."; })) << Bytes(matrix.Log());
+  ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
+}
+
+}  // namespace
