@@ -162,10 +162,11 @@ TEST_F(EngineNetworkTest, BrokenDevicesLeaveTheProgramRunningAndItsSocketsReachO
       ADD_FAILURE() << "reaches something that is not a configured device: " << DescribeNetSockets({socket});
     }
   }
-  // The controller service's connection is closed once its registration failed.
-  EXPECT_EQ(reachingMatrix, 1u) << DescribeNetSockets(sockets);
+  // The controller service's connection is closed once its registration failed; a matrix is connected
+  // when first switched, not at start.
+  EXPECT_EQ(reachingMatrix, 0u) << DescribeNetSockets(sockets);
   EXPECT_TRUE(unixListening.empty()) << (unixListening.empty() ? "" : unixListening.front());
-  EXPECT_TRUE(matrix.WaitForConnections(1, std::chrono::seconds(5)));
+  EXPECT_EQ(matrix.Connections(), 0u);
   EXPECT_EQ(service.Connections(), 1u);
 
   kill(pid, SIGTERM);
@@ -182,8 +183,7 @@ TEST_F(EngineNetworkTest, BrokenDevicesLeaveTheProgramRunningAndItsSocketsReachO
   for (const std::string& failure :
        {std::string("display-unit library: COM253 cannot be opened: No such file or directory"),
         "display-unit library: registration refused or unanswered by controller system 7 at 127.0.0.1:" +
-            std::to_string(service.Port()),
-        "matrix link: no connection to 127.0.0.1:" + std::to_string(refusing) + ": Connection refused"}) {
+            std::to_string(service.Port())}) {
     EXPECT_NE(err.find(failure), std::string::npos) << failure << "\n" << err;
   }
 }

@@ -224,25 +224,24 @@ TEST_F(EngineStartupTest, StartWithWorkingAndBrokenDevicesRunsOnSaysWhatFailedAn
     EXPECT_NE(CCubeSDKDll::Instance().Funcs().GetCubeResolutionInfo(unit, true, 1, info), (RESULT_PAIR{0x100c, 0x30001}))
         << unit << " is unknown to the library";
   }
-  // The working walls' lines are open and set raw, and the matrix's controller is connected, but the start
-  // sends them nothing: clearing a wall has no frame on this line, and a matrix is switched only for a
-  // window. The controller service got the registration of the wall behind it.
+  // The working walls' lines are open and set raw, but the start sends them nothing: clearing a wall has no
+  // frame on this line, and a matrix is connected and switched only for a window. The controller service got
+  // the registration of the wall behind it.
   for (const sim::SerialUnitSimulator* line : {&east, &west}) {
     const std::optional<termios> settings = line->LineSettings();
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->c_lflag & (ICANON | ECHO), 0u) << line->SlavePath() << " was not opened raw";
     EXPECT_FALSE(line->Log().WaitForBytes(1, 100ms)) << line->SlavePath();
   }
-  EXPECT_TRUE(matrix.WaitForConnections(1, 60s));  // the simulator may take the connection late on a busy machine
   EXPECT_FALSE(matrix.Log().WaitForBytes(1, 100ms));
+  EXPECT_EQ(matrix.Connections(), 0u);
   EXPECT_EQ(service.Connections(), 1u);
   EXPECT_EQ(service.Log().Frames().size(), 1u);
   // The broken devices are named in the log.
   for (const std::string& failure :
        {std::string("display-unit library: COM243 cannot be opened: No such file or directory"),
         "display-unit library: registration refused or unanswered by controller system 7 at 127.0.0.1:" +
-            std::to_string(service.Port()),
-        "matrix link: no connection to 127.0.0.1:" + std::to_string(refusing.Port()) + ": Connection refused"}) {
+            std::to_string(service.Port())}) {
     EXPECT_NE(logged.find(failure), std::string::npos) << failure << "\n" << logged;
   }
 
@@ -292,6 +291,10 @@ TEST_F(EngineStartupTest, StartWithWorkingAndBrokenDevicesRunsOnSaysWhatFailedAn
   EXPECT_TRUE(failingItem(results["lost"], RESULT_PAIR{2, 0x30004}));
   EXPECT_TRUE(failingItem(results["far"], RESULT_PAIR{0x102a, 0x30001}));
   EXPECT_FALSE(refusing.WaitForConnections(1, 10ms));
+  // The dead matrix was tried for the first window and named once; the second window's action tried it again.
+  const std::string refused = "matrix link: no connection to 127.0.0.1:" + std::to_string(refusing.Port()) +
+                              ": Connection refused";
+  EXPECT_EQ(test_support::Occurrences(log_->Text(), refused), 1u) << log_->Text();
 
   Stop();
   // Shut-down in its order; the preview module goes once the walls are released.

@@ -1,5 +1,5 @@
-// Stored names of megabytes in the built zemb on a virtual X display: a wall whose serial line is missing and a
-// matrix that refuses its connection (so that the status line names both), a signal in the signal list and a
+// Stored names of megabytes in the built zemb on a virtual X display: a wall and a matrix whose serial lines are
+// missing (so that the status line names both), a signal in the signal list and a
 // group in the signal tree, each named with 16 MiB, and the matrix's model too. The window must come up
 // showing each name cut, the debug log on the console must name them cut, and the store must keep the names
 // whole. A plug-in preloaded into zemb reads what the views show.
@@ -15,7 +15,6 @@
 #include "core/type_codes.h"
 #include "resdb/sqlite_wrapper.h"
 #include "road_probe_link.h"
-#include "sim/matrix_net_sim.h"
 #include "stored_installation.h"
 #include "test_support.h"
 #include "virtual_display.h"
@@ -99,7 +98,8 @@ class LongNames : public ::testing::Test {
     settings.insert(settings.end(),
                     {"XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_WORK_DIR=" + work.string(),
                      "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
-                     "ZEMB_COM239=" + (temp.Path() / "no-such-line").string()});
+                     "ZEMB_COM239=" + (temp.Path() / "no-such-line").string(),
+                     "ZEMB_COM" + std::to_string(kMatrixCom) + "=" + (temp.Path() / "no-such-line").string()});
     const std::vector<std::string> probeSettings = road_probe::ProbeSettings(temp.Path() / "probe");
     settings.insert(settings.end(), probeSettings.begin(), probeSettings.end());
     pid_ = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), temp.Path() / "stderr.txt");
@@ -107,7 +107,11 @@ class LongNames : public ::testing::Test {
     return zemb_process::WaitUntil([&] { return probe.Ask("ready") == "yes"; });
   }
 
-  // The status line once it names the wall whose line is missing and the matrix that refuses, each cut.
+  // The matrix's serial line: a missing one is told as the matrix is attached at start (a TCP matrix is tried
+  // only when first switched).
+  static constexpr int kMatrixCom = 238;
+  static std::string MatrixLink() { return "Kelto://0.0.0.0/COM=" + std::to_string(kMatrixCom) + "&setting=9600"; }
+  // The status line once it names the wall and the matrix whose lines are missing, each cut.
   std::string AwaitNoticeOfWallAndMatrix() {
     std::string notice;
     EXPECT_TRUE(zemb_process::WaitUntil([&] {
@@ -127,9 +131,7 @@ class LongNames : public ::testing::Test {
 
 TEST_F(LongNames, NamesOfMegabytesAreShownCutAndStoredWhole) {
   ASSERT_FALSE(display.Display().empty()) << display.Log();
-  sim::MatrixTcpSimulator matrix;
-  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
-  ASSERT_NO_FATAL_FAILURE(StoreLongNames(matrix.ControlString(), false));
+  ASSERT_NO_FATAL_FAILURE(StoreLongNames(MatrixLink(), false));
 
   ASSERT_TRUE(Start()) << test_support::ReadBytes(temp.Path() / "stderr.txt");
   EXPECT_EQ(probe.Ask("texts signalList"), ShownName(signal) + "|");
@@ -149,9 +151,7 @@ TEST_F(LongNames, NamesOfMegabytesAreShownCutAndStoredWhole) {
 // and the store keeps them whole.
 TEST_F(LongNames, TheDebugLogOnTheConsoleNamesThemCutAndAModelOfMegabytesIsKeptWhole) {
   ASSERT_FALSE(display.Display().empty()) << display.Log();
-  sim::MatrixTcpSimulator matrix;
-  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
-  ASSERT_NO_FATAL_FAILURE(StoreLongNames(matrix.ControlString(), true, true));
+  ASSERT_NO_FATAL_FAILURE(StoreLongNames(MatrixLink(), true, true));
 
   ASSERT_TRUE(Start()) << test_support::ReadBytes(temp.Path() / "stderr.txt").substr(0, 4000);
   EXPECT_EQ(probe.Ask("texts matrixList"), ShownName(matrixName) + "|");

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "main_road_installation.h"
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
@@ -256,18 +257,27 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
 }
 
 // Devices that are down at the end: the program lets them go at its shut-down, which says nothing of their
-// working again; only their faults were told, by their names.
+// working again; only their faults were told, by their names. The matrix is tried when a scene needs it: the
+// start connects none.
 TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
   sim::MatrixTcpSimulator matrix;
   matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
-  {
-    stored_installation::StoredInstallation installation(work);
-    installation.AddMatrix("main", "Creator", matrix.ControlString());
-    installation.AddUnitWall("hall", 1, 1, stored_installation::SerialUnitLink(239));
-  }
+  const std::string file = (work / "Resource.db").string();
+  ASSERT_EQ(resdb::CreateResourceDatabase(file, "583920").outcome, resdb::SchemaCreation::kCreated);
+  ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
+  ASSERT_TRUE(MainRoadInstallation::StoreScene(
+      file, *MainRoadInstallation::Scene("one", {{1, MainRoadInstallation::Cells(0, 0, 1, 1)}})));
+  const fs::path walk = root / "walk.txt";
+  test_support::WriteBytes(walk, "tab leftTabs 场景\ndclick sceneTree one\n");
   const std::string matrixDown = "zemb: 矩阵 main (" + matrix.ControlString() + "): 无法连接 (Connection refused)\n";
-  const std::string lineMissing = "zemb: 拼接墙 hall (COM239): 串口不存在 (No such file or directory)\n";
-  const ZembRun run = StartAndSignal(SIGTERM, {"ZEMB_COM239=" + (root / "no-such-line").string()},
+  const std::string lineMissing = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) +
+                                  "): 串口不存在 (No such file or directory)\n";
+  const ZembRun run = StartAndSignal(SIGTERM,
+                                     {"ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" +
+                                          (root / "no-such-line").string(),
+                                      std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER, "ZEMB_WALK_SCRIPT=" + walk.string(),
+                                      "ZEMB_WALK_REPORT=" + (root / "walked.txt").string(),
+                                      zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"},
                                      [&](const std::string& err) {
                                        return err.find(matrixDown) != std::string::npos &&
                                               err.find(lineMissing) != std::string::npos;
@@ -275,8 +285,8 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
   const std::string& err = run.err;
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << err;
   EXPECT_EQ(err.find("已恢复正常"), std::string::npos) << err;
-  EXPECT_EQ(err.find("ZEMB_MATRIX.main"), std::string::npos) << err;
-  EXPECT_EQ(err.find("ZEMB_VWALL.hall"), std::string::npos) << err;
+  EXPECT_EQ(err.find(MainRoadInstallation::MatrixOid()), std::string::npos) << err;
+  EXPECT_EQ(err.find(MainRoadInstallation::WallOid()), std::string::npos) << err;
 }
 
 // Without a display the program refuses to start in one line that says which display is missing and how to
