@@ -2,9 +2,9 @@
 // that many models builds them beside the window (each model's own script, one build each, at most about one
 // process per processor).
 //
-// With --fill_store=PATH --models=N the program makes a store for the start-up benchmark instead
-// (bench/many_models_startup.sh): a chain of N matrices, each of a model of its own, on UDP, in front of a
-// one-unit wall (tests/app/many_models_store.h); N = 0 is the same store without them.
+// With --fill_store=PATH --models=N [--link=udp|tcp] the program makes a store for the start-up benchmark
+// instead (bench/many_models_startup.sh): a chain of N matrices, each of a model of its own, on UDP (or TCP),
+// in front of a one-unit wall (tests/app/many_models_store.h); N = 0 is the same store without them.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -53,14 +53,20 @@ int NumberAfter(std::string_view text, std::string_view prefix) {
 
 int main(int argc, char** argv) {
   constexpr std::string_view kFill = "--fill_store=";
-  if (argc == 3 && std::string_view(argv[1]).starts_with(kFill)) {
+  if ((argc == 3 || argc == 4) && std::string_view(argv[1]).starts_with(kFill)) {
     const int models = NumberAfter(argv[2], "--models=");
     if (models < 0) {
       std::fprintf(stderr, "--models takes a number of models\n");
       return 1;
     }
-    const std::string failure =
-        many_models::MakeStore(std::string(argv[1] + kFill.size()), models, "UDP://127.0.0.1:9", 62);
+    // The matrices on UDP, or on TCP to a port where nothing listens: a start connects no matrix either way.
+    const std::string_view link = argc == 4 ? std::string_view(argv[3]) : "--link=udp";
+    if (link != "--link=udp" && link != "--link=tcp") {
+      std::fprintf(stderr, "--link takes udp or tcp\n");
+      return 1;
+    }
+    const std::string failure = many_models::MakeStore(std::string(argv[1] + kFill.size()), models,
+                                                       link == "--link=tcp" ? "TCP://127.0.0.1:9" : "UDP://127.0.0.1:9", 62);
     if (failure.empty()) return 0;
     std::fprintf(stderr, "%s\n", failure.c_str());
     return 1;

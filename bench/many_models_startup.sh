@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up of zemb with many matrices, each of a matrix model of its own with a script of its own
-# (bench_many_models_bench --fill_store: a chain of matrices on UDP in front of a one-unit wall), against the
+# (bench_many_models_bench --fill_store: a chain of matrices on UDP or TCP in front of a one-unit wall), against the
 # same store without them; every start under the common descriptor limit (ulimit -n 1024, soft and hard), on
 # the offscreen platform. A start is timed from launch until zemb catches the termination signals, which it
 # does just before it shows its main window. Then, once the scripts have had SETTLE seconds (default 5) to
@@ -10,6 +10,9 @@
 # matrices. It reports; it never fails a build.
 #
 #   bench/many_models_startup.sh [build folder, default build] [starts of each, default 5] [models, default "100 1000"]
+#
+# LINK=tcp puts the matrices on TCP (a port where nothing listens) in place of UDP: a start connects none of
+# them, so that a thousand TCP matrices start as a thousand on UDP do.
 #
 # Needs the targets zemb and bench_many_models_bench built in the build folder.
 set -euo pipefail
@@ -35,7 +38,7 @@ trap cleanup EXIT
 stores=(0 "${counts[@]}")
 for store in "${stores[@]}"; do
   mkdir -p "$root/$store/work" "$root/$store/data"
-  "$filler" --fill_store="$root/$store/work/Resource.db" --models="$store"
+  "$filler" --fill_store="$root/$store/work/Resource.db" --models="$store" --link="${LINK:-udp}"
 done
 
 # Whether process $1 catches SIGTERM (bit 14 of the SigCgt mask in its status).
@@ -96,7 +99,7 @@ done
 
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 echo "machine: ${cpu:-unknown CPU}, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "medians of $starts starts under ulimit -n 1024, offscreen; script processes measured ${settle} s after the window"
+echo "medians of $starts starts under ulimit -n 1024, offscreen, matrices on ${LINK:-udp}; script processes measured ${settle} s after the window"
 base=$(median_of 0 1)
 for store in "${stores[@]}"; do
   window=$(median_of "$store" 1)
