@@ -69,7 +69,7 @@ std::string CMatrixScriptRunner::BuildFailure() const {
 
 namespace {
 
-// The action's time for this layer: the thread's action, or one of its own with the host's stop.
+// Why nothing more is sent in the action: its waits have used its time.
 std::string ActionTimeText(const platform::DeviceAction& action) {
   return "the operator action's device time of " +
          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(action.Time()).count()) +
