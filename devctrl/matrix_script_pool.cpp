@@ -145,11 +145,9 @@ CMatrixScriptLane::JOB CMatrixScriptLane::Next() {
 }
 
 void CMatrixScriptLane::Serve() {
-  auto lastWork = std::chrono::steady_clock::now();
   for (;;) {
     JOB job;
     std::vector<SCRIPT_MODEL> leaving;
-    bool idle = false;
     bool placed = false;  // holds the turn for work no one waits for
     {
       std::unique_lock lock(mutex_);
@@ -167,12 +165,7 @@ void CMatrixScriptLane::Serve() {
           }
           continue;
         }
-        if (!process_.Running()) {
-          changed_.wait(lock);
-        } else if (changed_.wait_until(lock, lastWork + options_.idleEnd) == std::cv_status::timeout) {
-          idle = jobs_.empty() && leaving_.empty() && !stopping_;
-          if (idle) break;
-        }
+        changed_.wait(lock);
       }
       leaving.swap(leaving_);
       if (!jobs_.empty() && (placed || HasUrgent())) {
@@ -181,7 +174,6 @@ void CMatrixScriptLane::Serve() {
         HurryStarts(&job);
       }
     }
-    if (idle) process_.End();
     for (const SCRIPT_MODEL model : leaving) process_.Forget(model);
     const auto began = std::chrono::steady_clock::now();
     if (job.work) {
@@ -193,7 +185,6 @@ void CMatrixScriptLane::Serve() {
         HurryStarts(nullptr);
       }
       changed_.notify_all();
-      lastWork = std::chrono::steady_clock::now();
     }
     if (placed) background_->Give(std::chrono::steady_clock::now() - began);
   }

@@ -6,8 +6,9 @@
 // switch) is served, with the builds of its model asked before it, ahead of the other models' builds. Work
 // no one waits for (the builds of a start with many models) goes at a bounded pace: one job at a time in the
 // whole pool, each followed by a pause of some times its length, so that it takes a processor from the start
-// only in part. A lane's process starts when a job first needs it and is ended after a while without work; a
-// lane's thread and process go when its last model does.
+// only in part. A lane's process starts when a job first needs it and then keeps the models' engines, and with
+// them their scripts' global variables, while the program runs: the processes are few, bounded by the
+// processors. A lane's thread and process go when its last model does.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,7 +31,6 @@ struct MATRIX_SCRIPT_POOL_OPTIONS {
   // After work no one waits for, the next such work waits this many times as long as it took.
   unsigned backgroundPause = 3;
   std::size_t enginesPerProcess = CMatrixScriptProcess::kDefaultEngines;
-  std::chrono::milliseconds idleEnd{std::chrono::minutes(10)};  // a process without work this long is ended
   // After a failure the script did not cause, a model's next switch builds it again; after the second and
   // later ones in a row, not before this pause, doubled each time up to retryLongest.
   std::chrono::milliseconds retryFirst{1000};

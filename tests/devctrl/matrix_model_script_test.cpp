@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "bad_matrix_scripts.h"
@@ -462,9 +463,18 @@ TEST(MatrixModelScripts, ASwitchIsServedBeforeTheBuildsOfOtherModelsAskedBeforeI
   EXPECT_EQ(Occurrences(debug.Text(), "it has no make_code"), static_cast<std::size_t>(kSlow));
 }
 
-TEST(MatrixModelScripts, AnIdleProcessIsEndedAndTheNextSwitchStartsAnother) {
+// No option ends a process for want of work: a lane keeps its process, and a model its engine with the
+// script's globals, while the program runs.
+template <typename Options>
+concept EndsIdleProcesses = requires(Options options) { options.idleEnd; };
+static_assert(!EndsIdleProcesses<MATRIX_SCRIPT_POOL_OPTIONS>);
+
+TEST(MatrixModelScripts, AModelKeepsItsEngineAndItsGlobalsWhileTheProgramRuns) {
+  // Every pause the pool still has, as short as it goes.
   MATRIX_SCRIPT_POOL_OPTIONS pool;
-  pool.idleEnd = 50ms;
+  pool.backgroundPause = 0;
+  pool.retryFirst = 1ms;
+  pool.retryLongest = 1ms;
   ScopedHost host(pool);
   host.SetScript("Resting", CountingScript("r"));
   sim::MatrixUdpSimulator matrix;
@@ -472,10 +482,13 @@ TEST(MatrixModelScripts, AnIdleProcessIsEndedAndTheNextSwitchStartsAnother) {
   CDefaultController controller;
   controller.Attach(ModelMatrix(1, "Resting", matrix.ControlString()));
   controller.Switch({{1, {2}}}, 0, nullptr);
-  EXPECT_TRUE(devctrl_test::Eventually([&] { return devctrl_test::OwnChildren() == before; }));
+  const pid_t process = devctrl_test::NewChild(before);
+  ASSERT_GT(process, 0);
+  std::this_thread::sleep_for(500ms);  // far beyond any of those pauses
   controller.Switch({{1, {2}}}, 0, nullptr);
   ASSERT_TRUE(matrix.Log().WaitForFrames(2, 60s));
-  EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"r0", "r0"}));
+  EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(devctrl_test::NewChild(before), process) << "the same process";
 }
 
 }  // namespace
