@@ -4,6 +4,7 @@
 
 #include "platform/child_process.h"
 #include "platform/debug_output.h"
+#include "platform/outside_signal.h"
 #include "platform/paths.h"
 
 namespace {
@@ -46,6 +47,17 @@ std::string FirstLine(std::string_view report) {
   const std::size_t start = report.find_first_not_of('\n');
   if (start == std::string_view::npos) return {};
   return std::string(report.substr(start, report.find('\n', start) - start));
+}
+
+// Ends the process and says how it ended: "the script process exited with code 3".
+std::string EndAndTell(platform::ChildProcess& process) {
+  std::string ending = process.End();
+  if (const std::optional<int> code = process.ExitCode()) {
+    if (const std::optional<int> signal = platform::OutsideSignalOf(*code)) {
+      ending = platform::DescribeOutsideSignal(*signal);
+    }
+  }
+  return "the script process " + ending;
 }
 
 constexpr const char* kStopped = "the script process was stopped";
@@ -238,10 +250,10 @@ CMatrixScriptProcess::FAILURE CMatrixScriptProcess::EndedBy(int io, const BOUND&
         process = std::move(process_);
       }
       held_.clear();
-      const std::string ending = process->End();
-      // A fault of its own (the compiler crashed on the script) is the script's; a kill, a stop or an exit
-      // came from outside.
-      return {MATRIX_SCRIPT_OUTCOME::kEnded, "the script process " + ending, !process->DiedOfFault()};
+      std::string ending = EndAndTell(*process);
+      // A fault of its own (the compiler crashed on the script) is the script's; a kill, a stop, an exit or a
+      // fault signal sent by another process came from outside.
+      return {MATRIX_SCRIPT_OUTCOME::kEnded, std::move(ending), !process->DiedOfFault()};
     }
     case ChildIo::kTimedOut: {
       FAILURE failure = Ended(bound.late, true);
@@ -330,7 +342,7 @@ bool CMatrixScriptProcess::Holds(SCRIPT_MODEL model) {
   if (!process_->Silent()) {
     // Between two exchanges the process has nothing to say: it died, or it speaks out of turn.
     const std::string reason = process_->HasBytes() ? std::string("the script process wrote what no one asked for")
-                                                    : "the script process " + process_->End();
+                                                    : EndAndTell(*process_);
     Ended(reason, true);
     platform::DebugOutput("\nThe script process ended while it waited (" + reason +
                           "); its scripts are built again before their next switch.\n");
@@ -427,6 +439,7 @@ MATRIX_SCRIPT_BUILD CMatrixScriptProcess::BuildInProcess(SCRIPT_MODEL model, std
   MATRIX_SCRIPT_BUILD build;
   build.outcome = reply.outcome;
   build.failure = std::move(reply.failure);
+  build.transient = reply.transient;
   build.notes = std::move(reply.notes);
   build.globals = std::move(reply.globals);
   if (build.Ok()) held_[model] = {limits, build.globals, ++uses_};

@@ -5,9 +5,9 @@
 // each make_code) and checks every answer against the request it answers and the limits the process
 // applies; when a bound passes, the process dies or it answers anything else, the process is ended: the
 // build or run under way has failed, the engines the process held are gone with it, and the next build
-// starts a new process. A failure the script did not cause (the process was killed or stopped from outside,
-// could not be started, answered garbage, or the machine was too busy to give it its time) is said to be
-// transient. Not for two threads at once, but for Interrupt and Cancel.
+// starts a new process. A failure the script did not cause (the process was killed, stopped or sent a fault
+// signal from outside, could not be started, had no thread to compile on, answered garbage, or the machine was
+// too busy to give it its time) is said to be transient. Not for two threads at once, but for Interrupt and Cancel.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

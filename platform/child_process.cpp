@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "platform/device_notice.h"
+#include "platform/outside_signal.h"
 
 extern char** environ;
 
@@ -229,17 +230,12 @@ std::string ChildProcess::End() {
 }
 
 bool ChildProcess::DiedOfFault() const {
-  if (!WIFSIGNALED(status_)) return false;
-  switch (WTERMSIG(status_)) {
-    case SIGSEGV:
-    case SIGBUS:
-    case SIGILL:
-    case SIGFPE:
-    case SIGABRT:
-    case SIGTRAP:
-    case SIGSYS: return true;
-    default: return false;
-  }
+  return WIFSIGNALED(status_) && std::ranges::find(kFaultSignals, WTERMSIG(status_)) != std::end(kFaultSignals);
+}
+
+std::optional<int> ChildProcess::ExitCode() const {
+  if (ending_.empty() || !WIFEXITED(status_)) return std::nullopt;
+  return WEXITSTATUS(status_);
 }
 
 void ChildProcess::Cancel() {

@@ -62,6 +62,8 @@ class ChildProcess {
   // abort, an illegal instruction, a trap, an arithmetic error, a bad system call), rather than being
   // killed, stopped for good or exiting.
   bool DiedOfFault() const;
+  // Once ended: the code the child exited with; nullopt when it did not exit (a signal ended it).
+  std::optional<int> ExitCode() const;
   // From any thread: the read or write under way, and every later one, answers kCancelled.
   void Cancel();
 

@@ -244,4 +244,16 @@ bool Eventually(Condition condition) {
   return true;
 }
 
+// Waits a generous while until the process has a handler of the signal (its SigCgt in /proc): it has come that
+// far in its start. False when it never had one.
+inline bool WaitUntilCatches(pid_t pid, int signal) {
+  return Eventually([&] {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigCgt:")) return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    }
+    return false;
+  });
+}
+
 }  // namespace devctrl_test

@@ -291,6 +291,43 @@ TEST(MatrixModelScripts, AProcessKilledDuringItsBuildIsBuiltAgainAtTheNextSwitch
   EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Killed", DeviceFault::kNone, "")});
 }
 
+TEST(MatrixModelScripts, AFaultSignalSentToTheProcessDuringItsBuildIsNoFaultOfTheScriptAndTheNextSwitchBuildsIt) {
+  test_support::TempFolder temp;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  // Only the signal ends the build, however busy the machine.
+  options.scriptLimits.buildTime = std::chrono::minutes(2);
+  options.scriptLimits.runTime = std::chrono::minutes(1);
+  const struct {
+    int signal;
+    const char* model;
+    const char* failure;
+  } cases[] = {
+      {SIGSEGV, "Segv", "the script process was sent signal 11 (Segmentation fault) by another process"},
+      {SIGABRT, "Abrt", "the script process was sent signal 6 (Aborted) by another process"},
+  };
+  for (const auto& c : cases) {
+    // The first build hangs, once its process has made the file; the next builds.
+    const std::string hung = temp.File(c.model);
+    ScopedHost host(PoolOf(ZEMB_FAKE_SCRIPT_HOST));
+    host.SetScript(c.model, "hang-once:" + hung);
+    test_support::DeviceNoticeCapture notices;
+    sim::MatrixUdpSimulator matrix;
+    const auto before = devctrl_test::OwnChildren();
+    CDefaultController controller(options);
+    controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
+    const pid_t child = devctrl_test::NewChild(before);
+    ASSERT_TRUE(devctrl_test::Eventually([&] { return std::filesystem::exists(hung); })) << c.model;
+    ASSERT_EQ(::kill(child, c.signal), 0);
+    EXPECT_FALSE(controller.ScriptReady());
+    EXPECT_EQ(notices.Take(), std::vector{ModelNotice(c.model, DeviceFault::kScriptNotUsed,
+                                                      std::string(c.failure) + " (tried again at a later switch)")});
+    controller.Switch({{1, {2}}}, 0, nullptr);
+    ASSERT_TRUE(matrix.Log().WaitForFrames(2, 60s)) << c.model;
+    EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(notices.Take(), std::vector{ModelNotice(c.model, DeviceFault::kNone, "")});
+  }
+}
+
 TEST(MatrixModelScripts, AProcessStoppedDuringItsBuildIsEndedByTheClockAndBuiltAgainAtTheNextSwitch) {
   ScopedHost host;
   host.SetScript("Stopped", "uint Wait() { uint start = GetSystemTime(); while (GetSystemTime() - start < 500) {} "

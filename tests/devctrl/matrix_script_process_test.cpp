@@ -1,8 +1,9 @@
-// The program's link to a script process. Whatever the process does (crash, hang, spin, stop, ignore SIGTERM,
-// answer garbage, half a frame, a frame of gigabytes, an answer out of turn or twice, values beyond the
-// limits the process applies, close its link and live on, chatter on standard output) the build or run fails
-// with the reason, no process of it is left, and the next build takes a new one; only what the script caused
-// is not transient. The scripts that crash the compiler, hold it for seconds or never end fail the same way.
+// The program's link to a script process. Whatever the process does (crash, abort, hang, spin, stop, ignore
+// SIGTERM, answer garbage, half a frame, a frame of gigabytes, an answer out of turn or twice, values beyond
+// the limits the process applies, close its link and live on, chatter on standard output) the build or run
+// fails with the reason, no process of it is left, and the next build takes a new one; only what the script
+// caused is not transient: neither a fault signal another process sends nor a process without a thread to
+// compile on is. The scripts that crash the compiler, hold it for seconds or never end fail the same way.
 // A process holds the engines of several models and lets the one used longest ago go when it is full; one
 // that died while it waited is seen before it is used.
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
   const MATRIX_SCRIPT_LIMITS spinning = ScriptBounds(300ms, 300ms);
   const MISBEHAVIOUR cases[] = {
       {"crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)", false},
+      {"abort", ScriptOutcome::kEnded, "the script process died with signal 6 (Aborted)", false},
       {"exit", ScriptOutcome::kEnded, "the script process exited with code 7", true},
       {"killed", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)", true},
       {"hang", ScriptOutcome::kTimedOut, "compiling did not end within 2000 ms, with ...", true},
@@ -85,6 +87,7 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
       {"beyond:failure", ScriptOutcome::kEnded,
        "the script process answered garbage (an outcome that its reason contradicts)", true},
       {"ok:crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)", false},
+      {"ok:abort", ScriptOutcome::kEnded, "the script process died with signal 6 (Aborted)", false},
       {"ok:killed", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)", true},
       {"ok:hang", ScriptOutcome::kTimedOut, "make_code did not end within 2000 ms, with ...", true},
       {"ok:stop", ScriptOutcome::kTimedOut, "make_code did not end within 2000 ms, with ...", true},
@@ -267,6 +270,62 @@ TEST(MatrixScriptProcess, ScriptsThatCrashHoldOrNeverEndFailByThemselvesWithThei
     process.Build(kModel, "", limits);  // ends nothing, and holds one process
     EXPECT_LE(OwnChildren().size(), before.size() + 1) << bad.kind;
   }
+}
+
+TEST(MatrixScriptProcess, AFaultSignalThatAnotherProcessSendsIsNoFaultOfTheScript) {
+  MATRIX_SCRIPT_LIMITS limits;
+  limits.runTime = std::chrono::hours(1);
+  const std::string forever = "uint Forever() { while (true) {} return 0; } uint x = Forever();" + kGood;
+  const struct {
+    int signal;
+    const char* failure;
+  } cases[] = {
+      {SIGSEGV, "the script process was sent signal 11 (Segmentation fault) by another process"},
+      {SIGABRT, "the script process was sent signal 6 (Aborted) by another process"},
+      {SIGBUS, "the script process was sent signal 7 (Bus error) by another process"},
+      {SIGILL, "the script process was sent signal 4 (Illegal instruction) by another process"},
+      {SIGFPE, "the script process was sent signal 8 (Floating point exception) by another process"},
+  };
+  for (const auto& c : cases) {
+    CMatrixScriptProcess process;
+    const std::vector<pid_t> before = OwnChildren();
+    MATRIX_SCRIPT_BUILD built;
+    std::thread building([&] { built = process.Build(kModel, forever, limits); });
+    // Sent once the process sorts the signal: before, it would die of it as of a fault of its own.
+    const pid_t child = devctrl_test::NewChildRunning(before, MatrixScriptHostProgram());
+    const bool sorting = child > 0 && devctrl_test::WaitUntilCatches(child, c.signal);
+    if (sorting) {
+      ::kill(child, c.signal);
+    } else {
+      process.Cancel();
+    }
+    building.join();
+    ASSERT_TRUE(sorting) << c.failure;
+    EXPECT_EQ(built.outcome, ScriptOutcome::kEnded) << c.failure;
+    EXPECT_EQ(built.failure, c.failure);
+    EXPECT_TRUE(built.transient) << c.failure;
+    EXPECT_EQ(OwnChildren(), before) << c.failure;
+    ASSERT_TRUE(process.Build(kModel, kGood, limits).Ok()) << c.failure;
+    EXPECT_EQ(process.Run(kModel, SWITCH_ROUTES{{1, {2}}}).code, "G") << c.failure;
+  }
+}
+
+TEST(MatrixScriptProcess, AProcessWithoutAThreadToCompileOnFailsTheBuildTransiently) {
+  // Both programs where a user without rights reaches them: as root the process runs as nobody.
+  test_support::TempFolder temp;
+  using std::filesystem::perms;
+  std::filesystem::permissions(temp.Path(), perms::owner_all | perms::group_read | perms::group_exec |
+                                                perms::others_read | perms::others_exec);
+  const std::filesystem::path launcher = temp.Path() / "threadless_script_host";
+  std::filesystem::copy_file(ZEMB_THREADLESS_SCRIPT_HOST, launcher);
+  std::filesystem::copy_file(MatrixScriptHostProgram(), temp.Path() / "zemb_script_host");
+  CMatrixScriptProcess process(launcher);
+  const MATRIX_SCRIPT_BUILD built = process.Build(kModel, kGood, ScriptBounds(kAmpleBound, kAmpleBound));
+  if (built.failure == "the script process exited with code 126") GTEST_SKIP() << "the process limit holds no one";
+  EXPECT_EQ(built.outcome, ScriptOutcome::kFailed);
+  EXPECT_EQ(built.failure, "no thread to compile the script on");
+  EXPECT_TRUE(built.transient);
+  EXPECT_EQ(built.notes, std::vector<std::string>{"\nThe script is not used: no thread to compile the script on\n"});
 }
 
 TEST(MatrixScriptProcess, AnInterruptStopsOnlyTheModelsExchange) {

@@ -1,13 +1,16 @@
-// A script process that misbehaves as the script it is sent asks: it crashes, hangs, spins, stops itself,
-// ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn, an answer twice,
-// values beyond the limits, closes its link and lives on, or writes on standard output before it answers.
-// "ok:" builds, and what follows says how that model's runs go. Started as the real one is; started under a
-// name that ends in "_silent" it never says hello.
+// A script process that misbehaves as the script it is sent asks: it crashes, aborts, hangs, spins, stops
+// itself, ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn, an answer
+// twice, values beyond the limits, closes its link and lives on, or writes on standard output before it
+// answers. "ok:" builds, and what follows says how that model's runs go; "hang-once:" and a file's path hangs
+// when it makes the file and builds when the file is there. Started as the real one is, its fault signals
+// sorted alike; started under a name that ends in "_silent" it never says hello.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <string>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "devctrl/matrix_script_messages.h"
+#include "platform/outside_signal.h"
 #include "platform/parent_link.h"
 #include "tests/helper_program.h"
 
@@ -25,6 +29,7 @@ bool Send(const std::vector<std::uint8_t>& bytes) { return platform::WriteToPare
 // Misbehaves when the mode asks for it; returns when it asks for nothing.
 void Misbehave(std::string_view mode) {
   if (mode == "crash") __builtin_trap();  // SIGILL, which the sanitizers leave alone
+  if (mode == "abort") std::abort();
   if (mode == "hang") helper_program::Hang();
   if (mode == "spin") {
     for (;;) asm volatile("" ::: "memory");
@@ -94,6 +99,8 @@ SCRIPT_RUN_REPLY Ran(std::uint32_t sequence, std::string_view mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::AlternateSignalStack signalStack;
+  platform::SortFaultSignalsBySender();
   if (argc != 2) return 2;
   pid_t parent = 0;
   std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), parent);
@@ -117,6 +124,11 @@ int main(int argc, char** argv) {
       SCRIPT_BUILD_REPLY reply;
       if (script.starts_with("ok:")) {
         runModes[request.model] = script.substr(3);
+        reply = Built({});
+      } else if (script.starts_with("hang-once:")) {
+        const std::string file(script.substr(10));
+        const int made = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made >= 0) helper_program::Hang();
         reply = Built({});
       } else if (script.starts_with("beyond:")) {
         reply = Built(script.substr(7));
