@@ -75,6 +75,8 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
       {"garbage", ScriptOutcome::kEnded, "the script process answered garbage", true},
       {"huge", ScriptOutcome::kEnded, "the script process answered garbage", true},
       {"wrong", ScriptOutcome::kEnded, "the script process answered garbage", true},
+      {"stale-compiled", ScriptOutcome::kEnded, "the script process answered out of turn", true},
+      {"stale-built", ScriptOutcome::kEnded, "the script process answered out of turn", true},
       {"close", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)", true},
       {"beyond:repeat", ScriptOutcome::kEnded,
        "the script process answered garbage (2147483647 repetitions, more than 10)", true},

@@ -1,9 +1,10 @@
 // A script process that misbehaves as the script it is sent asks: it crashes, aborts, hangs, spins, stops
-// itself, ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn, an answer
-// twice, values beyond the limits, closes its link and lives on, or writes on standard output before it
-// answers. "ok:" builds, and what follows says how that model's runs go; "hang-once:" and a file's path hangs
-// when it makes the file and builds when the file is there. Started as the real one is, its fault signals
-// sorted alike; started under a name that ends in "_silent" it never says hello.
+// itself, ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn (in either
+// frame of a build), an answer twice, values beyond the limits, closes its link and lives on, or writes on
+// standard output before it answers. "ok:" builds, and what follows says how that model's runs go;
+// "hang-once:" and a file's path hangs when it makes the file and builds when the file is there. Started as
+// the real one is, its fault signals sorted alike; started under a name that ends in "_silent" it never says
+// hello.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
       if (!Decode(payload, request)) return 4;
       const std::string_view script = request.script;
       SCRIPT_BUILD_REPLY reply;
+      // The requests its two frames answer.
+      std::uint32_t compiledFor = request.sequence;
+      std::uint32_t builtFor = request.sequence;
       if (script.starts_with("ok:")) {
         runModes[request.model] = script.substr(3);
         reply = Built({});
@@ -130,14 +134,18 @@ int main(int argc, char** argv) {
         const int made = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (made >= 0) helper_program::Hang();
         reply = Built({});
+      } else if (script == "stale-compiled" || script == "stale-built") {
+        // A build that worked, one of whose frames answers the request before.
+        reply = Built({});
+        (script == "stale-compiled" ? compiledFor : builtFor) = request.sequence - 1;
       } else if (script.starts_with("beyond:")) {
         reply = Built(script.substr(7));
       } else {
         Misbehave(script);
         reply.failure = "not built";
       }
-      reply.sequence = request.sequence;
-      Send(EncodeCompiled(request.sequence));
+      reply.sequence = builtFor;
+      Send(EncodeCompiled(compiledFor));
       Send(Encode(reply));
     } else if (frame->kind == SCRIPT_FRAME::kRun) {
       SCRIPT_RUN_REQUEST request;
