@@ -179,6 +179,36 @@ TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatFaile
   }
 }
 
+TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainAtItsSwitches) {
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.buildTime = std::chrono::minutes(2);
+  options.scriptLimits.runTime = 300ms;
+  options.scriptLimits.wallFactor = 1000;
+  const std::string good = MakeCode("code = 'A';");
+  const struct {
+    const char* model;
+    std::string script;
+  } cases[] = {
+      {"Faulty", MakeCode("code = 'A' +;")},
+      {"Crashing", "class " + std::string(100, 'C') + " {}" + good},
+      {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + good},
+  };
+  for (const auto& c : cases) {
+    ScopedHost host;
+    DebugCapture debug;
+    host.SetScript(c.model, c.script);
+    sim::MatrixUdpSimulator matrix;
+    CDefaultController controller(options);
+    controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
+    EXPECT_FALSE(controller.ScriptReady()) << c.model;
+    for (int i = 0; i < 3; ++i) controller.Switch({{1, {2}}}, 0, nullptr);
+    EXPECT_EQ(Occurrences(debug.Text(), "The switch script of matrix model \"" + std::string(c.model) + "\" is not used"),
+              1u)
+        << debug.Text();
+    EXPECT_TRUE(matrix.Log().Frames().empty()) << c.model;
+  }
+}
+
 TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWorks) {
   ScopedHost host;
   host.SetScript("Flaky", MakeCode("code = 'A' +;"));
