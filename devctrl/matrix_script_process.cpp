@@ -6,6 +6,7 @@
 #include "platform/debug_output.h"
 #include "platform/outside_signal.h"
 #include "platform/paths.h"
+#include "platform/stop_latch.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr std::chrono::milliseconds kWriteBound{2000};
 constexpr std::size_t kHelloBytes = 64;
 // A start looks this often whether it is to be hurried.
 constexpr std::chrono::milliseconds kHurryCheck{20};
+// Every wait looks this often whether the program is to end.
+constexpr std::chrono::milliseconds kStopCheck{50};
 
 struct HOST_PROGRAM {
   std::mutex mutex;
@@ -63,6 +66,7 @@ std::string EndAndTell(platform::ChildProcess& process) {
 constexpr const char* kStopped = "the script process was stopped";
 constexpr const char* kGarbage = "the script process answered garbage";
 constexpr const char* kHurried = "the script process did not start within the time a switch waits for it";
+constexpr const char* kEnding = "the program is ending";
 
 }  // namespace
 
@@ -103,8 +107,11 @@ struct CMatrixScriptProcess::BOUND {
   const std::atomic<ProcessClock::rep>* hurryBy = nullptr;  // a start's: an earlier end asked for
 };
 
-CMatrixScriptProcess::CMatrixScriptProcess(std::filesystem::path program, std::size_t maxEngines)
-    : program_(std::move(program)), maxEngines_(std::max<std::size_t>(maxEngines, 1)) {}
+CMatrixScriptProcess::CMatrixScriptProcess(std::filesystem::path program, std::size_t maxEngines,
+                                           std::shared_ptr<const platform::StopLatch> stop)
+    : program_(std::move(program)),
+      maxEngines_(std::max<std::size_t>(maxEngines, 1)),
+      stop_(stop ? std::move(stop) : platform::SharedProgramStop()) {}
 
 CMatrixScriptProcess::~CMatrixScriptProcess() {
   std::unique_ptr<platform::ChildProcess> process;
@@ -112,6 +119,9 @@ CMatrixScriptProcess::~CMatrixScriptProcess() {
     std::lock_guard lock(processMutex_);
     process = std::move(process_);
   }
+  // Killed rather than let end by itself: letting its engines go may take seconds, and it holds nothing that
+  // needs it.
+  if (process) process->End();
 }
 
 void CMatrixScriptProcess::Cancel() {
@@ -149,6 +159,10 @@ bool CMatrixScriptProcess::Running() const {
 
 bool CMatrixScriptProcess::BeginExchange(SCRIPT_MODEL model, FAILURE& failure) {
   std::lock_guard lock(processMutex_);
+  if (stop_->IsSet()) {
+    failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kEnding, true};
+    return false;
+  }
   if (cancelled_ || interrupted_ == model) {
     failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kStopped, true};
     return false;
@@ -184,6 +198,10 @@ platform::ChildProcess* CMatrixScriptProcess::Process(std::chrono::milliseconds 
     failure = {MATRIX_SCRIPT_OUTCOME::kTimedOut, kHurried, true};
     return nullptr;
   }
+  if (stop_->IsSet()) {
+    failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kEnding, true};
+    return nullptr;
+  }
   auto process =
       std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(platform::ThisProcessId())});
   // Whatever keeps a process from starting is no script's doing.
@@ -192,13 +210,21 @@ platform::ChildProcess* CMatrixScriptProcess::Process(std::chrono::milliseconds 
                "the script process " + program_.string() + " could not be started: " + process->StartFailure(), true};
     return nullptr;
   }
+  const char* unwanted = nullptr;
   {
     std::lock_guard lock(processMutex_);
-    if (cancelled_ || (exchangeFor_ && interrupted_ == exchangeFor_)) {
-      failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kStopped, true};
-      return nullptr;
+    if (stop_->IsSet()) {
+      unwanted = kEnding;
+    } else if (cancelled_ || (exchangeFor_ && interrupted_ == exchangeFor_)) {
+      unwanted = kStopped;
+    } else {
+      process_ = std::move(process);
     }
-    process_ = std::move(process);
+  }
+  if (unwanted) {
+    process->End();
+    failure = {MATRIX_SCRIPT_OUTCOME::kEnded, unwanted, true};
+    return nullptr;
   }
   held_.clear();
   BOUND hello;
@@ -268,7 +294,11 @@ CMatrixScriptProcess::FAILURE CMatrixScriptProcess::EndedBy(int io, const BOUND&
 bool CMatrixScriptProcess::Receive(std::span<std::uint8_t> bytes, const BOUND& bound, FAILURE& failure) {
   std::span<std::uint8_t> rest = bytes;
   for (;;) {
-    ProcessClock::time_point until = bound.wallDeadline;
+    if (stop_->IsSet()) {
+      failure = Ended(kEnding, true);
+      return false;
+    }
+    ProcessClock::time_point until = std::min(bound.wallDeadline, ProcessClock::now() + kStopCheck);
     std::optional<std::chrono::nanoseconds> used;
     if (bound.processor.count() > 0 && bound.startedAt) {
       if (const auto now = process_->ProcessorTime()) used = *now - *bound.startedAt;
@@ -327,7 +357,16 @@ bool CMatrixScriptProcess::ReadFrame(const BOUND& bound, std::size_t maxLength, 
 }
 
 bool CMatrixScriptProcess::WriteFrame(const std::vector<std::uint8_t>& frame, const BOUND& bound, FAILURE& failure) {
-  const ChildIo io = process_->Write(frame, std::min(bound.wallDeadline, ProcessClock::now() + kWriteBound));
+  const auto deadline = std::min(bound.wallDeadline, ProcessClock::now() + kWriteBound);
+  std::span<const std::uint8_t> rest = frame;
+  ChildIo io = ChildIo::kTimedOut;
+  do {
+    if (stop_->IsSet()) {
+      failure = Ended(kEnding, true);
+      return false;
+    }
+    io = process_->WriteFrom(rest, std::min(deadline, ProcessClock::now() + kStopCheck));
+  } while (io == ChildIo::kTimedOut && ProcessClock::now() < deadline);
   if (io == ChildIo::kDone) return true;
   if (io == ChildIo::kTimedOut) {
     failure = Ended("the script process took no request within " + Milliseconds(kWriteBound), true);

@@ -152,6 +152,10 @@ ChildIo ChildProcess::Wait(short events, Clock::time_point deadline) const {
 }
 
 ChildIo ChildProcess::Write(std::span<const std::uint8_t> bytes, Clock::time_point deadline) {
+  return WriteFrom(bytes, deadline);
+}
+
+ChildIo ChildProcess::WriteFrom(std::span<const std::uint8_t>& bytes, Clock::time_point deadline) {
   while (!bytes.empty()) {
     if (link_ < 0) return ChildIo::kEnded;
     const ssize_t sent = ::send(link_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -45,6 +45,8 @@ class ChildProcess {
 
   // Writes all the bytes, or reads exactly as many as the span holds.
   ChildIo Write(std::span<const std::uint8_t> bytes, Clock::time_point deadline);
+  // As Write, but what went stays written: rest is left as what is still to go.
+  ChildIo WriteFrom(std::span<const std::uint8_t>& rest, Clock::time_point deadline);
   ChildIo Read(std::span<std::uint8_t> bytes, Clock::time_point deadline);
   // As Read, but what came stays read: rest is left as what is still to come.
   ChildIo ReadInto(std::span<std::uint8_t>& rest, Clock::time_point deadline);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,10 +73,11 @@ class KeepingLog : public CDebugLog {
 };
 
 // Installs host services for the test and puts the stand-ins back afterwards; the matrix models' scripts run
-// in script processes of a pool with the options given.
+// in script processes of a pool with the options given, which end at the test's stop unless they name another.
 class ScopedHost {
  public:
   explicit ScopedHost(MATRIX_SCRIPT_POOL_OPTIONS pool = {}) {
+    if (!pool.stop) pool.stop = stop;
     DEVCTRL_HOST host;
     host.scripts = std::make_shared<CMatrixModelScripts>(std::move(pool));
     host.log = log;
@@ -254,6 +256,21 @@ inline bool WaitUntilCatches(pid_t pid, int signal) {
     }
     return false;
   });
+}
+
+// The processor time the process has used so far; zero when it cannot be read.
+inline std::chrono::nanoseconds ProcessorTimeOf(pid_t pid) {
+  clockid_t clock{};
+  timespec used{};
+  if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return {};
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// Waits a generous while until the process has used 50 ms of processor time more than it had: it works on
+// something. False when it never did.
+inline bool WaitUntilBusy(pid_t pid) {
+  const auto idle = ProcessorTimeOf(pid);
+  return Eventually([&] { return ProcessorTimeOf(pid) - idle > std::chrono::milliseconds(50); });
 }
 
 }  // namespace devctrl_test

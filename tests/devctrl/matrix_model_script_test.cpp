@@ -530,6 +530,61 @@ TEST(MatrixModelScripts, ASwitchIsServedBeforeTheBuildsOfOtherModelsAskedBeforeI
   EXPECT_EQ(Occurrences(debug.Text(), "it has no make_code"), static_cast<std::size_t>(kSlow));
 }
 
+TEST(MatrixModelScripts, TheProgramsEndCutsShortABuildOrRunAndTheSwitchThatWaitsForIt) {
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.buildTime = std::chrono::hours(1);
+  options.scriptLimits.runTime = std::chrono::hours(1);
+  const struct {
+    const char* model;
+    std::string script;
+    bool builds;  // the build ends, and the switch's run does not
+  } cases[] = {
+      {"Building", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"), false},
+      {"Running", MakeCode("while (true) {} code = 'A';"), true},
+  };
+  for (const auto& c : cases) {
+    ScopedHost host;
+    host.SetScript(c.model, c.script);
+    test_support::DeviceNoticeCapture notices;
+    sim::MatrixUdpSimulator matrix;
+    const auto before = devctrl_test::OwnChildren();
+    CDefaultController controller(options);
+    controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
+    if (c.builds) {
+      ASSERT_TRUE(controller.ScriptReady()) << c.model;
+    }
+    notices.Take();
+    std::thread switching([&] { controller.Switch({{1, {2}}}, 0, nullptr); });
+    const pid_t child = devctrl_test::NewChild(before);
+    const bool busy = child > 0 && devctrl_test::WaitUntilBusy(child);
+    const auto stopped = std::chrono::steady_clock::now();
+    host.stop->Set();
+    switching.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1500ms) << c.model;
+    EXPECT_TRUE(busy) << c.model;
+    EXPECT_EQ(devctrl_test::OwnChildren(), before) << c.model << ": the process is ended";
+    EXPECT_EQ(controller.ScriptReady(), c.builds) << c.model;
+    EXPECT_TRUE(matrix.Log().Frames().empty()) << c.model;
+    EXPECT_EQ(notices.Take(), std::vector<platform::DEVICE_NOTICE>{}) << c.model << ": the end is no fault of the script";
+  }
+}
+
+TEST(MatrixModelScripts, MatricesGoAtOnceWhileTheirScriptIsBuilding) {
+  ScopedHost host;
+  host.SetScript("Endless", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"));
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.buildTime = std::chrono::hours(1);
+  options.scriptLimits.runTime = std::chrono::hours(1);
+  const auto before = devctrl_test::OwnChildren();
+  auto matrices = Matrices("Endless", "UDP://127.0.0.1:9", options);
+  const pid_t child = devctrl_test::NewChild(before);
+  ASSERT_TRUE(child > 0 && devctrl_test::WaitUntilBusy(child));
+  const auto going = std::chrono::steady_clock::now();
+  matrices.clear();
+  EXPECT_LT(std::chrono::steady_clock::now() - going, 1500ms);
+  EXPECT_EQ(devctrl_test::OwnChildren(), before);
+}
+
 // No option ends a process for want of work: a lane keeps its process, and a model its engine with the
 // script's globals, while the program runs.
 template <typename Options>

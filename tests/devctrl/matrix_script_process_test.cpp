@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "bad_matrix_scripts.h"
 #include "devctrl/matrix_script_process.h"
 #include "devctrl_fixtures.h"
+#include "platform/stop_latch.h"
 #include "test_support.h"
 
 namespace {
@@ -363,6 +365,73 @@ TEST(MatrixScriptProcess, ACancelFromAnotherThreadStopsTheBuildAndAllThatFollows
   EXPECT_EQ(built.outcome, ScriptOutcome::kEnded);
   EXPECT_EQ(built.failure, "the script process was stopped");
   EXPECT_EQ(process.Build(2, kGood, limits).failure, "the script process was stopped");
+}
+
+TEST(MatrixScriptProcess, TheProgramsEndCutsShortWhatIsUnderWayAndFailsAllThatFollows) {
+  test_support::TempFolder temp;
+  const std::filesystem::path silent = temp.Path() / "script_host_silent";
+  std::filesystem::create_symlink(ZEMB_FAKE_SCRIPT_HOST, silent);
+  MATRIX_SCRIPT_LIMITS limits;
+  limits.buildTime = std::chrono::hours(1);
+  limits.runTime = std::chrono::hours(1);
+  const struct {
+    const char* what;
+    std::filesystem::path program;
+    std::string script;
+    bool run;  // the script builds, and its run is under way
+  } cases[] = {
+      {"a start", silent, "ok:", false},
+      {"a build", MatrixScriptHostProgram(),
+       "uint Forever() { while (true) {} return 0; } uint x = Forever();" + kGood, false},
+      {"a run", MatrixScriptHostProgram(), bad_matrix_scripts::MakeCode("code = 'A'; while (true) {}"), true},
+  };
+  for (const auto& c : cases) {
+    const auto stop = std::make_shared<platform::StopLatch>();
+    CMatrixScriptProcess process(c.program, CMatrixScriptProcess::kDefaultEngines, stop);
+    const std::vector<pid_t> before = OwnChildren();
+    if (c.run) {
+      ASSERT_TRUE(process.Build(kModel, c.script, limits).Ok()) << c.what;
+    }
+    const pid_t child = c.run ? NewChild(before) : -1;
+    MATRIX_SCRIPT_OUTCOME outcome{};
+    std::string failure;
+    bool transient = false;
+    std::thread working([&] {
+      if (c.run) {
+        const MATRIX_SCRIPT_RUN run = process.Run(kModel, SWITCH_ROUTES{{1, {2}}});
+        std::tie(outcome, failure, transient) = std::tie(run.outcome, run.failure, run.transient);
+      } else {
+        const MATRIX_SCRIPT_BUILD built = process.Build(kModel, c.script, limits, std::chrono::hours(1));
+        std::tie(outcome, failure, transient) = std::tie(built.outcome, built.failure, built.transient);
+      }
+    });
+    // Under way: the process started, or its run uses the processor.
+    const bool underWay = c.run ? devctrl_test::WaitUntilBusy(child) : NewChild(before) > 0;
+    const auto stopped = std::chrono::steady_clock::now();
+    stop->Set();
+    working.join();
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    EXPECT_TRUE(underWay) << c.what;
+    EXPECT_LT(took, 1500ms) << c.what;
+    EXPECT_EQ(outcome, ScriptOutcome::kEnded) << c.what;
+    EXPECT_EQ(failure, "the program is ending") << c.what;
+    EXPECT_TRUE(transient) << c.what;
+    EXPECT_EQ(OwnChildren(), before) << c.what << ": the process is ended";
+    const MATRIX_SCRIPT_BUILD later = process.Build(kModel, kGood, limits);
+    EXPECT_EQ(later.failure, "the program is ending") << c.what;
+    EXPECT_EQ(OwnChildren(), before) << c.what << ": no process is started";
+  }
+}
+
+TEST(MatrixScriptProcess, AProcessIsEndedAtOnceWhenTheLinkGoesWhateverItIsBusyWith) {
+  const std::vector<pid_t> before = OwnChildren();
+  auto process = std::make_unique<CMatrixScriptProcess>(ZEMB_FAKE_SCRIPT_HOST);
+  ASSERT_TRUE(process->Build(kModel, "ok:forget-hang", ScriptBounds(kAmpleBound, kAmpleBound)).Ok());
+  process->Forget(kModel);  // which it never gets done with
+  const auto ending = std::chrono::steady_clock::now();
+  process.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - ending, 1500ms);
+  EXPECT_EQ(OwnChildren(), before);
 }
 
 TEST(MatrixScriptProcess, AProgramThatCannotBeStartedOrNeverSaysHelloFailsTheBuildTransiently) {

@@ -1,10 +1,10 @@
 // A script process that misbehaves as the script it is sent asks: it crashes, aborts, hangs, spins, stops
 // itself, ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn (in either
 // frame of a build), an answer twice, values beyond the limits, closes its link and lives on, or writes on
-// standard output before it answers. "ok:" builds, and what follows says how that model's runs go;
-// "hang-once:" and a file's path hangs when it makes the file and builds when the file is there. Started as
-// the real one is, its fault signals sorted alike; started under a name that ends in "_silent" it never says
-// hello.
+// standard output before it answers. "ok:" builds, and what follows says how that model's runs go
+// ("forget-hang": it hangs once told to let the model go); "hang-once:" and a file's path hangs when it makes
+// the file and builds when the file is there. Started as the real one is, its fault signals sorted alike;
+// started under a name that ends in "_silent" it never says hello.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     } else if (frame->kind == SCRIPT_FRAME::kForget) {
       SCRIPT_FORGET_REQUEST request;
       if (!Decode(payload, request)) return 4;
+      if (runModes[request.model] == "forget-hang") helper_program::Hang();
       runModes.erase(request.model);
     } else {
       return 4;
