@@ -2,6 +2,7 @@
 
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,10 @@ constexpr std::size_t kLeastAlternateStack = 64 * 1024;
 // Only async-signal-safe calls.
 void SortBySender(int signal, siginfo_t* info, void*) {
   // The kernel raises a fault with a positive code; a process's own abort or raise has its own pid.
-  if (info && info->si_code <= 0 && info->si_pid != ::getpid()) ::_exit(kOutsideSignalExit + signal);
+  if (info && info->si_code <= 0 && info->si_pid != ::getpid()) {
+    // The system call itself: a sanitizer's _exit would look for leaks here, inside the handler.
+    ::syscall(SYS_exit_group, kOutsideSignalExit + signal);
+  }
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);

@@ -29,6 +29,7 @@
 #include "devctrl/matrix_model_script.h"
 #include "platform/debug_output.h"
 #include "platform/device_notice.h"
+#include "platform/outside_signal.h"
 #include "platform/stop_latch.h"
 #include "resources/schema_script.h"
 #include "server/debug_log.h"
@@ -246,13 +247,17 @@ bool Eventually(Condition condition) {
   return true;
 }
 
-// Waits a generous while until the process has a handler of the signal (its SigCgt in /proc): it has come that
-// far in its start. False when it never had one.
-inline bool WaitUntilCatches(pid_t pid, int signal) {
+// Waits a generous while until the process has a handler of every fault signal (its SigCgt in /proc): it has
+// come as far in its start as sorting them by their sender (platform/outside_signal.h). A sanitizer catches
+// some of them before, but not all. False when it never had them all.
+inline bool WaitUntilSortsFaultSignals(pid_t pid) {
   return Eventually([&] {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("SigCgt:")) return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+      if (!line.starts_with("SigCgt:")) continue;
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      return std::all_of(std::begin(platform::kFaultSignals), std::end(platform::kFaultSignals),
+                         [&](int signal) { return ((caught >> (signal - 1)) & 1) != 0; });
     }
     return false;
   });

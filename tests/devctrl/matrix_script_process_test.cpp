@@ -297,7 +297,7 @@ TEST(MatrixScriptProcess, AFaultSignalThatAnotherProcessSendsIsNoFaultOfTheScrip
     std::thread building([&] { built = process.Build(kModel, forever, limits); });
     // Sent once the process sorts the signal: before, it would die of it as of a fault of its own.
     const pid_t child = devctrl_test::NewChildRunning(before, MatrixScriptHostProgram());
-    const bool sorting = child > 0 && devctrl_test::WaitUntilCatches(child, c.signal);
+    const bool sorting = child > 0 && devctrl_test::WaitUntilSortsFaultSignals(child);
     if (sorting) {
       ::kill(child, c.signal);
     } else {
