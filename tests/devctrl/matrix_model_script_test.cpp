@@ -346,6 +346,7 @@ TEST(MatrixModelScripts, AFaultSignalSentToTheProcessDuringItsBuildIsNoFaultOfTh
     CDefaultController controller(options);
     controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
     const pid_t child = devctrl_test::NewChild(before);
+    ASSERT_GT(child, 0) << c.model;
     ASSERT_TRUE(devctrl_test::Eventually([&] { return std::filesystem::exists(hung); })) << c.model;
     ASSERT_EQ(::kill(child, c.signal), 0);
     EXPECT_FALSE(controller.ScriptReady());
