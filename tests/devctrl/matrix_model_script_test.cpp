@@ -202,9 +202,8 @@ TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainAtItsSwitches) 
     controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
     EXPECT_FALSE(controller.ScriptReady()) << c.model;
     for (int i = 0; i < 3; ++i) controller.Switch({{1, {2}}}, 0, nullptr);
-    EXPECT_EQ(Occurrences(debug.Text(), "The switch script of matrix model \"" + std::string(c.model) + "\" is not used"),
-              1u)
-        << debug.Text();
+    const std::string told = "The switch script of matrix model \"" + std::string(c.model) + "\" is not used";
+    EXPECT_EQ(Occurrences(debug.Text(), told), 1u) << debug.Text();
     EXPECT_TRUE(matrix.Log().Frames().empty()) << c.model;
   }
 }
@@ -566,13 +565,14 @@ TEST(MatrixModelScripts, TheProgramsEndCutsShortABuildOrRunAndTheSwitchThatWaits
     EXPECT_EQ(devctrl_test::OwnChildren(), before) << c.model << ": the process is ended";
     EXPECT_EQ(controller.ScriptReady(), c.builds) << c.model;
     EXPECT_TRUE(matrix.Log().Frames().empty()) << c.model;
-    EXPECT_EQ(notices.Take(), std::vector<platform::DEVICE_NOTICE>{}) << c.model << ": the end is no fault of the script";
+    EXPECT_EQ(notices.Take(), std::vector<platform::DEVICE_NOTICE>{}) << c.model << ": no fault of the script";
   }
 }
 
 TEST(MatrixModelScripts, MatricesGoAtOnceWhileTheirScriptIsBuilding) {
   ScopedHost host;
-  host.SetScript("Endless", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"));
+  host.SetScript("Endless",
+                 "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"));
   DEFAULT_CONTROLLER_OPTIONS options;
   options.scriptLimits.buildTime = std::chrono::hours(1);
   options.scriptLimits.runTime = std::chrono::hours(1);
