@@ -10,10 +10,11 @@ namespace {
 
 std::shared_ptr<const DEVCTRL_HOST> Complete(DEVCTRL_HOST host) {
   if (!host.log) host.log = std::make_shared<CDebugLog>();
-  if (!host.scripts) host.scripts = std::make_shared<CMatrixModelScripts>();
-  // The program's latch lives as long as the program: held without an owner.
-  if (!host.stop) {
-    host.stop = std::shared_ptr<const platform::StopLatch>(std::shared_ptr<void>(), &platform::ProgramStop());
+  if (!host.stop) host.stop = platform::SharedProgramStop();
+  if (!host.scripts) {
+    MATRIX_SCRIPT_POOL_OPTIONS pool;
+    pool.stop = host.stop;
+    host.scripts = std::make_shared<CMatrixModelScripts>(std::move(pool));
   }
   return std::make_shared<const DEVCTRL_HOST>(std::move(host));
 }

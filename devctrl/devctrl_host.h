@@ -22,7 +22,7 @@ struct DEVCTRL_HOST {
   std::shared_ptr<CDebugLog> log;  // a log that discards everything when the host offers none
   std::function<bool()> isOffline;  // the option "@Develop-Offline-Debug"; absent means off
   FETCH_DATA_FN fetchData;          // absent means no script can be fetched
-  std::shared_ptr<CMatrixModelScripts> scripts;  // made when absent
+  std::shared_ptr<CMatrixModelScripts> scripts;  // made when absent, its scripts ending at stop
   // Set when the program is to end: the pauses between a matrix's commands end at it. The program's
   // (platform::ProgramStop) when absent.
   std::shared_ptr<const platform::StopLatch> stop;

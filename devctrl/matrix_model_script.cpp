@@ -118,6 +118,8 @@ void CMatrixModelScript::CountSetback(bool ok, bool transient, const std::string
 }
 
 bool CMatrixModelScript::Stopping() {
+  // What fails as the program ends is no news of the script.
+  if (lane_->Options().stop->IsSet()) return true;
   std::lock_guard lock(mutex_);
   return stopping_;
 }

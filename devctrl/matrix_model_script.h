@@ -8,7 +8,8 @@
 // reason, and a named model's fault is on the status line (platform/device_notice.h) until a later build or
 // run of it succeeds. A script that failed to build by itself is not built again until its text changes; a
 // failure it did not cause (see MATRIX_SCRIPT_BUILD::transient) is tried again at the next switch, and after
-// more such failures in a row not before a pause that doubles each time.
+// more such failures in a row not before a pause that doubles each time. Once the program is to end, builds and
+// runs fail at once (matrix_script_pool.h), and no failure is told.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -64,7 +65,7 @@ class CMatrixModelScript {
   void Record(const MATRIX_SCRIPT_BUILD& build, const std::string& script);
   // Counts a failure the script did not cause (or clears the count, after any other outcome).
   void CountSetback(bool ok, bool transient, const std::string& reason);
-  bool Stopping();  // once the destructor began, what finishes is not reported
+  bool Stopping();  // once the destructor began or the program is to end, what finishes is not reported
   // The debug output's line on a failure, and the model's notice (kNone: it works). A success after a
   // success is told once: every switch succeeds, and the model may hold megabytes.
   void Tell(platform::DeviceFault fault, const std::string& reason, bool transient = false);

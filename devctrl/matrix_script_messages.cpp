@@ -161,6 +161,7 @@ std::vector<std::uint8_t> Encode(const SCRIPT_BUILD_REPLY& reply) {
   out.U32(reply.sequence);
   out.U8(static_cast<std::uint8_t>(reply.outcome));
   out.Text(reply.failure);
+  out.U8(reply.transient ? 1 : 0);
   out.U32(static_cast<std::uint32_t>(reply.notes.size()));
   for (const std::string& note : reply.notes) out.Text(note);
   out.Text(reply.globals.sp);
@@ -223,6 +224,9 @@ bool Decode(std::span<const std::uint8_t> payload, SCRIPT_BUILD_REPLY& reply) {
   reply.sequence = in.U32();
   reply.outcome = in.Outcome();
   reply.failure = in.Text(kScriptReplyTextBytes);
+  const std::uint8_t transient = in.U8();
+  if (transient > 1) return false;
+  reply.transient = transient != 0;
   const std::uint32_t notes = in.U32();
   if (notes > kMaxScriptNotes) return false;
   reply.notes.clear();
@@ -281,7 +285,9 @@ std::string ImpossibleInReply(const SCRIPT_BUILD_REPLY& reply, const MATRIX_SCRI
   using enum MATRIX_SCRIPT_OUTCOME;
   // Only the program says a process ended.
   if (reply.outcome == kEnded) return "an outcome only the program gives";
-  if ((reply.outcome == kDone) != reply.failure.empty()) return "an outcome that its reason contradicts";
+  if ((reply.outcome == kDone) != reply.failure.empty() || (reply.outcome == kDone && reply.transient)) {
+    return "an outcome that its reason contradicts";
+  }
   if (reply.outcome != kDone) return {};
   const MATRIX_SCRIPT_GLOBALS& globals = reply.globals;
   if (globals.repeat > limits.maxRepeat) return Beyond(globals.repeat, limits.maxRepeat, "repetitions");

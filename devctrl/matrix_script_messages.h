@@ -20,7 +20,7 @@
 
 enum class SCRIPT_FRAME : std::uint8_t { kHello = 1, kBuild, kCompiled, kBuilt, kRun, kRan, kForget };
 
-inline constexpr std::uint32_t kScriptProtocolVersion = 2;
+inline constexpr std::uint32_t kScriptProtocolVersion = 3;
 inline constexpr std::size_t kScriptFrameHeaderBytes = 5;
 // A request the process takes: a script is sent only within the text limit, far below this.
 inline constexpr std::size_t kMaxScriptRequestBytes = 64 << 20;
@@ -55,6 +55,7 @@ struct SCRIPT_BUILD_REPLY {
   std::uint32_t sequence = 0;
   MATRIX_SCRIPT_OUTCOME outcome = MATRIX_SCRIPT_OUTCOME::kFailed;
   std::string failure;             // why it cannot be used, in a few words; empty when built
+  bool transient = false;          // the process lacked what the build needed (a thread): no doing of the script
   std::vector<std::string> notes;  // what the build has to say in the debug output, in order
   MATRIX_SCRIPT_GLOBALS globals;
 };

@@ -4,6 +4,18 @@
 #include <atomic>
 #include <system_error>
 
+namespace {
+
+// Work that waits for its turn looks this often whether the program is to end.
+constexpr std::chrono::milliseconds kStopCheck{50};
+
+MATRIX_SCRIPT_POOL_OPTIONS WithStop(MATRIX_SCRIPT_POOL_OPTIONS options) {
+  if (!options.stop) options.stop = platform::SharedProgramStop();
+  return options;
+}
+
+}  // namespace
+
 bool CScriptBackgroundTurn::TryTake(Clock::time_point& until) {
   std::lock_guard lock(mutex_);
   if (taken_) {
@@ -40,9 +52,10 @@ void CScriptBackgroundTurn::Remove(CMatrixScriptLane* lane) {
 
 CMatrixScriptLane::CMatrixScriptLane(const MATRIX_SCRIPT_POOL_OPTIONS& options,
                                      std::shared_ptr<CScriptBackgroundTurn> background)
-    : options_(options),
+    : options_(WithStop(options)),
       background_(std::move(background)),
-      process_(options.program.empty() ? MatrixScriptHostProgram() : options.program, options.enginesPerProcess) {
+      process_(options_.program.empty() ? MatrixScriptHostProgram() : options_.program, options_.enginesPerProcess,
+               options_.stop) {
   background_->Add(this);
 }
 
@@ -145,11 +158,9 @@ CMatrixScriptLane::JOB CMatrixScriptLane::Next() {
 }
 
 void CMatrixScriptLane::Serve() {
-  auto lastWork = std::chrono::steady_clock::now();
   for (;;) {
     JOB job;
     std::vector<SCRIPT_MODEL> leaving;
-    bool idle = false;
     bool placed = false;  // holds the turn for work no one waits for
     {
       std::unique_lock lock(mutex_);
@@ -157,31 +168,22 @@ void CMatrixScriptLane::Serve() {
         if (stopping_) return;
         if (!leaving_.empty()) break;
         if (!jobs_.empty()) {
-          if (HasUrgent()) break;
+          // Once the program is to end, each job fails at once: none waits for its turn.
+          if (HasUrgent() || options_.stop->IsSet()) break;
           auto until = CScriptBackgroundTurn::Clock::time_point::max();
           if ((placed = background_->TryTake(until))) break;
-          if (until == CScriptBackgroundTurn::Clock::time_point::max()) {
-            changed_.wait(lock);
-          } else {
-            changed_.wait_until(lock, until);
-          }
+          changed_.wait_until(lock, std::min(until, CScriptBackgroundTurn::Clock::now() + kStopCheck));
           continue;
         }
-        if (!process_.Running()) {
-          changed_.wait(lock);
-        } else if (changed_.wait_until(lock, lastWork + options_.idleEnd) == std::cv_status::timeout) {
-          idle = jobs_.empty() && leaving_.empty() && !stopping_;
-          if (idle) break;
-        }
+        changed_.wait(lock);
       }
       leaving.swap(leaving_);
-      if (!jobs_.empty() && (placed || HasUrgent())) {
+      if (!jobs_.empty() && (placed || HasUrgent() || options_.stop->IsSet())) {
         job = Next();
         serving_ = job.model;
         HurryStarts(&job);
       }
     }
-    if (idle) process_.End();
     for (const SCRIPT_MODEL model : leaving) process_.Forget(model);
     const auto began = std::chrono::steady_clock::now();
     if (job.work) {
@@ -193,13 +195,12 @@ void CMatrixScriptLane::Serve() {
         HurryStarts(nullptr);
       }
       changed_.notify_all();
-      lastWork = std::chrono::steady_clock::now();
     }
     if (placed) background_->Give(std::chrono::steady_clock::now() - began);
   }
 }
 
-CMatrixScriptPool::CMatrixScriptPool(MATRIX_SCRIPT_POOL_OPTIONS options) : options_(std::move(options)) {
+CMatrixScriptPool::CMatrixScriptPool(MATRIX_SCRIPT_POOL_OPTIONS options) : options_(WithStop(std::move(options))) {
   if (options_.lanes == 0) {
     options_.lanes = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxScriptLanes);
   }

@@ -6,8 +6,10 @@
 // switch) is served, with the builds of its model asked before it, ahead of the other models' builds. Work
 // no one waits for (the builds of a start with many models) goes at a bounded pace: one job at a time in the
 // whole pool, each followed by a pause of some times its length, so that it takes a processor from the start
-// only in part. A lane's process starts when a job first needs it and is ended after a while without work; a
-// lane's thread and process go when its last model does.
+// only in part. A lane's process starts when a job first needs it and then keeps the models' engines, and with
+// them their scripts' global variables, while the program runs: the processes are few, bounded by the
+// processors. A lane's thread and process go when its last model does. Once the program is to end, what runs
+// fails at once and so does all that follows: work no one waits for no longer waits for its turn.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "devctrl/matrix_script_process.h"
+#include "platform/stop_latch.h"
 
 struct MATRIX_SCRIPT_POOL_OPTIONS {
   std::filesystem::path program;        // the script process's program; empty: MatrixScriptHostProgram()
@@ -30,11 +33,12 @@ struct MATRIX_SCRIPT_POOL_OPTIONS {
   // After work no one waits for, the next such work waits this many times as long as it took.
   unsigned backgroundPause = 3;
   std::size_t enginesPerProcess = CMatrixScriptProcess::kDefaultEngines;
-  std::chrono::milliseconds idleEnd{std::chrono::minutes(10)};  // a process without work this long is ended
   // After a failure the script did not cause, a model's next switch builds it again; after the second and
   // later ones in a row, not before this pause, doubled each time up to retryLongest.
   std::chrono::milliseconds retryFirst{1000};
   std::chrono::milliseconds retryLongest{std::chrono::minutes(1)};
+  // The program's end; null: the program's own (platform::ProgramStop).
+  std::shared_ptr<const platform::StopLatch> stop;
 };
 
 inline constexpr std::size_t kMaxScriptLanes = 8;
@@ -72,7 +76,7 @@ class CMatrixScriptLane {
 
   // Work no one waits for is done only while the lane holds background's turn.
   CMatrixScriptLane(const MATRIX_SCRIPT_POOL_OPTIONS& options, std::shared_ptr<CScriptBackgroundTurn> background);
-  // Ends the thread and the process.
+  // Ends the thread and the process, at once.
   ~CMatrixScriptLane();
   CMatrixScriptLane(const CMatrixScriptLane&) = delete;
   CMatrixScriptLane& operator=(const CMatrixScriptLane&) = delete;

@@ -4,7 +4,9 @@
 
 #include "platform/child_process.h"
 #include "platform/debug_output.h"
+#include "platform/outside_signal.h"
 #include "platform/paths.h"
+#include "platform/stop_latch.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ constexpr std::chrono::milliseconds kWriteBound{2000};
 constexpr std::size_t kHelloBytes = 64;
 // A start looks this often whether it is to be hurried.
 constexpr std::chrono::milliseconds kHurryCheck{20};
+// Every wait looks this often whether the program is to end.
+constexpr std::chrono::milliseconds kStopCheck{50};
 
 struct HOST_PROGRAM {
   std::mutex mutex;
@@ -48,9 +52,21 @@ std::string FirstLine(std::string_view report) {
   return std::string(report.substr(start, report.find('\n', start) - start));
 }
 
+// Ends the process and says how it ended: "the script process exited with code 3".
+std::string EndAndTell(platform::ChildProcess& process) {
+  std::string ending = process.End();
+  if (const std::optional<int> code = process.ExitCode()) {
+    if (const std::optional<int> signal = platform::OutsideSignalOf(*code)) {
+      ending = platform::DescribeOutsideSignal(*signal);
+    }
+  }
+  return "the script process " + ending;
+}
+
 constexpr const char* kStopped = "the script process was stopped";
 constexpr const char* kGarbage = "the script process answered garbage";
 constexpr const char* kHurried = "the script process did not start within the time a switch waits for it";
+constexpr const char* kEnding = "the program is ending";
 
 }  // namespace
 
@@ -91,8 +107,11 @@ struct CMatrixScriptProcess::BOUND {
   const std::atomic<ProcessClock::rep>* hurryBy = nullptr;  // a start's: an earlier end asked for
 };
 
-CMatrixScriptProcess::CMatrixScriptProcess(std::filesystem::path program, std::size_t maxEngines)
-    : program_(std::move(program)), maxEngines_(std::max<std::size_t>(maxEngines, 1)) {}
+CMatrixScriptProcess::CMatrixScriptProcess(std::filesystem::path program, std::size_t maxEngines,
+                                           std::shared_ptr<const platform::StopLatch> stop)
+    : program_(std::move(program)),
+      maxEngines_(std::max<std::size_t>(maxEngines, 1)),
+      stop_(stop ? std::move(stop) : platform::SharedProgramStop()) {}
 
 CMatrixScriptProcess::~CMatrixScriptProcess() {
   std::unique_ptr<platform::ChildProcess> process;
@@ -100,6 +119,9 @@ CMatrixScriptProcess::~CMatrixScriptProcess() {
     std::lock_guard lock(processMutex_);
     process = std::move(process_);
   }
+  // Killed rather than let end by itself: letting its engines go may take seconds, and it holds nothing that
+  // needs it.
+  if (process) process->End();
 }
 
 void CMatrixScriptProcess::Cancel() {
@@ -137,6 +159,10 @@ bool CMatrixScriptProcess::Running() const {
 
 bool CMatrixScriptProcess::BeginExchange(SCRIPT_MODEL model, FAILURE& failure) {
   std::lock_guard lock(processMutex_);
+  if (stop_->IsSet()) {
+    failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kEnding, true};
+    return false;
+  }
   if (cancelled_ || interrupted_ == model) {
     failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kStopped, true};
     return false;
@@ -172,6 +198,10 @@ platform::ChildProcess* CMatrixScriptProcess::Process(std::chrono::milliseconds 
     failure = {MATRIX_SCRIPT_OUTCOME::kTimedOut, kHurried, true};
     return nullptr;
   }
+  if (stop_->IsSet()) {
+    failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kEnding, true};
+    return nullptr;
+  }
   auto process =
       std::make_unique<platform::ChildProcess>(program_, std::vector<std::string>{std::to_string(platform::ThisProcessId())});
   // Whatever keeps a process from starting is no script's doing.
@@ -180,13 +210,21 @@ platform::ChildProcess* CMatrixScriptProcess::Process(std::chrono::milliseconds 
                "the script process " + program_.string() + " could not be started: " + process->StartFailure(), true};
     return nullptr;
   }
+  const char* unwanted = nullptr;
   {
     std::lock_guard lock(processMutex_);
-    if (cancelled_ || (exchangeFor_ && interrupted_ == exchangeFor_)) {
-      failure = {MATRIX_SCRIPT_OUTCOME::kEnded, kStopped, true};
-      return nullptr;
+    if (stop_->IsSet()) {
+      unwanted = kEnding;
+    } else if (cancelled_ || (exchangeFor_ && interrupted_ == exchangeFor_)) {
+      unwanted = kStopped;
+    } else {
+      process_ = std::move(process);
     }
-    process_ = std::move(process);
+  }
+  if (unwanted) {
+    process->End();
+    failure = {MATRIX_SCRIPT_OUTCOME::kEnded, unwanted, true};
+    return nullptr;
   }
   held_.clear();
   BOUND hello;
@@ -238,10 +276,10 @@ CMatrixScriptProcess::FAILURE CMatrixScriptProcess::EndedBy(int io, const BOUND&
         process = std::move(process_);
       }
       held_.clear();
-      const std::string ending = process->End();
-      // A fault of its own (the compiler crashed on the script) is the script's; a kill, a stop or an exit
-      // came from outside.
-      return {MATRIX_SCRIPT_OUTCOME::kEnded, "the script process " + ending, !process->DiedOfFault()};
+      std::string ending = EndAndTell(*process);
+      // A fault of its own (the compiler crashed on the script) is the script's; a kill, a stop, an exit or a
+      // fault signal sent by another process came from outside.
+      return {MATRIX_SCRIPT_OUTCOME::kEnded, std::move(ending), !process->DiedOfFault()};
     }
     case ChildIo::kTimedOut: {
       FAILURE failure = Ended(bound.late, true);
@@ -256,7 +294,11 @@ CMatrixScriptProcess::FAILURE CMatrixScriptProcess::EndedBy(int io, const BOUND&
 bool CMatrixScriptProcess::Receive(std::span<std::uint8_t> bytes, const BOUND& bound, FAILURE& failure) {
   std::span<std::uint8_t> rest = bytes;
   for (;;) {
-    ProcessClock::time_point until = bound.wallDeadline;
+    if (stop_->IsSet()) {
+      failure = Ended(kEnding, true);
+      return false;
+    }
+    ProcessClock::time_point until = std::min(bound.wallDeadline, ProcessClock::now() + kStopCheck);
     std::optional<std::chrono::nanoseconds> used;
     if (bound.processor.count() > 0 && bound.startedAt) {
       if (const auto now = process_->ProcessorTime()) used = *now - *bound.startedAt;
@@ -315,7 +357,16 @@ bool CMatrixScriptProcess::ReadFrame(const BOUND& bound, std::size_t maxLength, 
 }
 
 bool CMatrixScriptProcess::WriteFrame(const std::vector<std::uint8_t>& frame, const BOUND& bound, FAILURE& failure) {
-  const ChildIo io = process_->Write(frame, std::min(bound.wallDeadline, ProcessClock::now() + kWriteBound));
+  const auto deadline = std::min(bound.wallDeadline, ProcessClock::now() + kWriteBound);
+  std::span<const std::uint8_t> rest = frame;
+  ChildIo io = ChildIo::kTimedOut;
+  do {
+    if (stop_->IsSet()) {
+      failure = Ended(kEnding, true);
+      return false;
+    }
+    io = process_->WriteFrom(rest, std::min(deadline, ProcessClock::now() + kStopCheck));
+  } while (io == ChildIo::kTimedOut && ProcessClock::now() < deadline);
   if (io == ChildIo::kDone) return true;
   if (io == ChildIo::kTimedOut) {
     failure = Ended("the script process took no request within " + Milliseconds(kWriteBound), true);
@@ -330,7 +381,7 @@ bool CMatrixScriptProcess::Holds(SCRIPT_MODEL model) {
   if (!process_->Silent()) {
     // Between two exchanges the process has nothing to say: it died, or it speaks out of turn.
     const std::string reason = process_->HasBytes() ? std::string("the script process wrote what no one asked for")
-                                                    : "the script process " + process_->End();
+                                                    : EndAndTell(*process_);
     Ended(reason, true);
     platform::DebugOutput("\nThe script process ended while it waited (" + reason +
                           "); its scripts are built again before their next switch.\n");
@@ -427,6 +478,7 @@ MATRIX_SCRIPT_BUILD CMatrixScriptProcess::BuildInProcess(SCRIPT_MODEL model, std
   MATRIX_SCRIPT_BUILD build;
   build.outcome = reply.outcome;
   build.failure = std::move(reply.failure);
+  build.transient = reply.transient;
   build.notes = std::move(reply.notes);
   build.globals = std::move(reply.globals);
   if (build.Ok()) held_[model] = {limits, build.globals, ++uses_};

@@ -5,9 +5,12 @@
 // each make_code) and checks every answer against the request it answers and the limits the process
 // applies; when a bound passes, the process dies or it answers anything else, the process is ended: the
 // build or run under way has failed, the engines the process held are gone with it, and the next build
-// starts a new process. A failure the script did not cause (the process was killed or stopped from outside,
-// could not be started, answered garbage, or the machine was too busy to give it its time) is said to be
-// transient. Not for two threads at once, but for Interrupt and Cancel.
+// starts a new process. A failure the script did not cause (the process was killed, stopped or sent a fault
+// signal from outside, could not be started, had no thread to compile on, answered garbage, or the machine was
+// too busy to give it its time) is said to be transient. Once the program is to end (its stop latch is set),
+// the build or run under way fails at once, its process is ended, and every later one fails without starting a
+// process; no wait here, nor the destructor, waits for a script or for the process to answer. Not for two
+// threads at once, but for Interrupt and Cancel.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -26,7 +29,8 @@
 
 namespace platform {
 class ChildProcess;
-}
+class StopLatch;
+}  // namespace platform
 
 // The script process's program: zemb_script_host in the running executable's folder, where the build puts
 // it beside zemb, unless another was set (test programs set the one their build made).
@@ -62,8 +66,11 @@ class CMatrixScriptProcess {
   // is bounded (script_host_main.cpp).
   static constexpr std::size_t kDefaultEngines = 16;
 
+  // stop is the program's end; null: the program's own (platform::ProgramStop).
   explicit CMatrixScriptProcess(std::filesystem::path program = MatrixScriptHostProgram(),
-                                std::size_t maxEngines = kDefaultEngines);
+                                std::size_t maxEngines = kDefaultEngines,
+                                std::shared_ptr<const platform::StopLatch> stop = nullptr);
+  // Ends the process at once, whatever it does.
   ~CMatrixScriptProcess();
   CMatrixScriptProcess(const CMatrixScriptProcess&) = delete;
   CMatrixScriptProcess& operator=(const CMatrixScriptProcess&) = delete;
@@ -132,6 +139,7 @@ class CMatrixScriptProcess {
 
   const std::filesystem::path program_;
   const std::size_t maxEngines_;
+  const std::shared_ptr<const platform::StopLatch> stop_;
   mutable std::mutex processMutex_;  // process_, for Interrupt and Cancel, and what follows
   std::unique_ptr<platform::ChildProcess> process_;
   bool cancelled_ = false;

@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "platform/device_notice.h"
+#include "platform/outside_signal.h"
 
 extern char** environ;
 
@@ -151,6 +152,10 @@ ChildIo ChildProcess::Wait(short events, Clock::time_point deadline) const {
 }
 
 ChildIo ChildProcess::Write(std::span<const std::uint8_t> bytes, Clock::time_point deadline) {
+  return WriteFrom(bytes, deadline);
+}
+
+ChildIo ChildProcess::WriteFrom(std::span<const std::uint8_t>& bytes, Clock::time_point deadline) {
   while (!bytes.empty()) {
     if (link_ < 0) return ChildIo::kEnded;
     const ssize_t sent = ::send(link_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -229,17 +234,12 @@ std::string ChildProcess::End() {
 }
 
 bool ChildProcess::DiedOfFault() const {
-  if (!WIFSIGNALED(status_)) return false;
-  switch (WTERMSIG(status_)) {
-    case SIGSEGV:
-    case SIGBUS:
-    case SIGILL:
-    case SIGFPE:
-    case SIGABRT:
-    case SIGTRAP:
-    case SIGSYS: return true;
-    default: return false;
-  }
+  return WIFSIGNALED(status_) && std::ranges::find(kFaultSignals, WTERMSIG(status_)) != std::end(kFaultSignals);
+}
+
+std::optional<int> ChildProcess::ExitCode() const {
+  if (ending_.empty() || !WIFEXITED(status_)) return std::nullopt;
+  return WEXITSTATUS(status_);
 }
 
 void ChildProcess::Cancel() {

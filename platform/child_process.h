@@ -45,6 +45,8 @@ class ChildProcess {
 
   // Writes all the bytes, or reads exactly as many as the span holds.
   ChildIo Write(std::span<const std::uint8_t> bytes, Clock::time_point deadline);
+  // As Write, but what went stays written: rest is left as what is still to go.
+  ChildIo WriteFrom(std::span<const std::uint8_t>& rest, Clock::time_point deadline);
   ChildIo Read(std::span<std::uint8_t> bytes, Clock::time_point deadline);
   // As Read, but what came stays read: rest is left as what is still to come.
   ChildIo ReadInto(std::span<std::uint8_t>& rest, Clock::time_point deadline);
@@ -62,6 +64,8 @@ class ChildProcess {
   // abort, an illegal instruction, a trap, an arithmetic error, a bad system call), rather than being
   // killed, stopped for good or exiting.
   bool DiedOfFault() const;
+  // Once ended: the code the child exited with; nullopt when it did not exit (a signal ended it).
+  std::optional<int> ExitCode() const;
   // From any thread: the read or write under way, and every later one, answers kCancelled.
   void Cancel();
 

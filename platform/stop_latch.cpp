@@ -41,4 +41,8 @@ StopLatch& ProgramStop() {
   return stop;
 }
 
+std::shared_ptr<const StopLatch> SharedProgramStop() {
+  return std::shared_ptr<const StopLatch>(std::shared_ptr<void>(), &ProgramStop());
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -27,5 +28,7 @@ class StopLatch {
 
 // The program's own: set when it is told to end.
 StopLatch& ProgramStop();
+// The same, for holders that share a latch: it lives as long as the program, held without an owner.
+std::shared_ptr<const StopLatch> SharedProgramStop();
 
 }  // namespace platform

@@ -137,4 +137,15 @@ class DeviceNoticeCapture {
   std::vector<platform::DEVICE_NOTICE> notices_;
 };
 
+// Withdraws every fault the device notices hold, so that a test starts with none that an earlier test left
+// (the notices are the process's). Not while a listener is installed: it would be removed.
+inline void ClearDeviceNotices() {
+  std::vector<platform::DEVICE_NOTICE> held;
+  platform::SetDeviceNoticeListener([&held](const platform::DEVICE_NOTICE& notice) { held.push_back(notice); });
+  platform::SetDeviceNoticeListener({});
+  for (const platform::DEVICE_NOTICE& notice : held) {
+    platform::ReportDeviceNotice(notice.kind, notice.oid, notice.port, platform::DeviceFault::kNoLongerDriven, "");
+  }
+}
+
 }  // namespace test_support

@@ -11,6 +11,7 @@
 #include "devctrl/script_host/matrix_script_engine.h"
 #include "devctrl/script_host/script_print.h"
 #include "platform/deep_stack.h"
+#include "platform/outside_signal.h"
 
 using namespace AngelScript;
 
@@ -182,6 +183,7 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Compile(std::string_view text) {
   asIScriptModule* module = nullptr;
   try {
     const bool ran = platform::RunOnDeepStack(kCompileStackBytes, [&] {
+      const platform::AlternateSignalStack signalStack;
       const platform::ScopedAllocationBudget enforced(budget_.get(), true);
       module = s.engine->GetModule("", asGM_ALWAYS_CREATE);
       // A length of 0 tells the engine to measure the text up to a terminator, which a view need not have
@@ -191,7 +193,8 @@ MATRIX_SCRIPT_RESULT CBoundedScriptEngine::Compile(std::string_view text) {
       built = added && module->Build() >= 0;
       asThreadCleanup();
     });
-    if (!ran) return {kFailed, "no thread to compile the script on"};
+    // A process limit or the machine's threads used up: another time there may be one.
+    if (!ran) return {kFailed, "no thread to compile the script on", true};
   } catch (const std::exception& error) {
     return {kFailed, std::string("compiling failed: ") + error.what()};
   }

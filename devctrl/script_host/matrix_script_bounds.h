@@ -26,6 +26,7 @@ class asIScriptModule;
 struct MATRIX_SCRIPT_RESULT {
   MATRIX_SCRIPT_OUTCOME outcome = MATRIX_SCRIPT_OUTCOME::kFailed;
   std::string reason;  // what to report; for runs the texts the script runner has always written
+  bool transient = false;  // the process lacked what it needed (a thread): no doing of the script
   bool Ok() const { return outcome == MATRIX_SCRIPT_OUTCOME::kDone; }
 };
 

@@ -3,7 +3,8 @@
 // ends them. Here the script engines compile the scripts of the models the program sends, one engine for
 // each model, and run them on each switch; whatever a script does to the process (a crash of the compiler, a
 // run that never ends) ends no more than this process. It ends by itself when the link closes, and is
-// killed when the program's thread that started it ends.
+// killed when the program's thread that started it ends. A fault signal another process sends it ends it in a
+// way the program tells from a fault of the script's (platform/outside_signal.h).
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "devctrl/matrix_script_messages.h"
 #include "devctrl/script_host/script_session.h"
+#include "platform/outside_signal.h"
 #include "platform/parent_link.h"
 
 namespace {
@@ -42,6 +44,8 @@ bool ReceiveRequest(SCRIPT_FRAME& kind, std::vector<std::uint8_t>& payload, bool
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::AlternateSignalStack signalStack;
+  platform::SortFaultSignalsBySender();
   if (argc != 2) return kBadArguments;
   const std::string_view parentText = argv[1];
   pid_t parent = 0;

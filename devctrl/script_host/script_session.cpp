@@ -65,6 +65,7 @@ SCRIPT_BUILD_REPLY Failed(const MATRIX_SCRIPT_RESULT& result) {
   SCRIPT_BUILD_REPLY reply;
   reply.outcome = result.outcome;
   reply.failure = Cut(BuildFailureLine(result));
+  reply.transient = result.transient;
   reply.notes.push_back(Cut(BuildFailureReport(result)));
   return reply;
 }

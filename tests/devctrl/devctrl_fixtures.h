@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "devctrl/matrix_model_script.h"
 #include "platform/debug_output.h"
 #include "platform/device_notice.h"
+#include "platform/outside_signal.h"
 #include "platform/stop_latch.h"
 #include "resources/schema_script.h"
 #include "server/debug_log.h"
@@ -72,10 +74,11 @@ class KeepingLog : public CDebugLog {
 };
 
 // Installs host services for the test and puts the stand-ins back afterwards; the matrix models' scripts run
-// in script processes of a pool with the options given.
+// in script processes of a pool with the options given, which end at the test's stop unless they name another.
 class ScopedHost {
  public:
   explicit ScopedHost(MATRIX_SCRIPT_POOL_OPTIONS pool = {}) {
+    if (!pool.stop) pool.stop = stop;
     DEVCTRL_HOST host;
     host.scripts = std::make_shared<CMatrixModelScripts>(std::move(pool));
     host.log = log;
@@ -242,6 +245,37 @@ bool Eventually(Condition condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return true;
+}
+
+// Waits a generous while until the process has a handler of every fault signal (its SigCgt in /proc): it has
+// come as far in its start as sorting them by their sender (platform/outside_signal.h). A sanitizer catches
+// some of them before, but not all. False when it never had them all.
+inline bool WaitUntilSortsFaultSignals(pid_t pid) {
+  return Eventually([&] {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (!line.starts_with("SigCgt:")) continue;
+      const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+      return std::all_of(std::begin(platform::kFaultSignals), std::end(platform::kFaultSignals),
+                         [&](int signal) { return ((caught >> (signal - 1)) & 1) != 0; });
+    }
+    return false;
+  });
+}
+
+// The processor time the process has used so far; zero when it cannot be read.
+inline std::chrono::nanoseconds ProcessorTimeOf(pid_t pid) {
+  clockid_t clock{};
+  timespec used{};
+  if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0) return {};
+  return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+// Waits a generous while until the process has used 50 ms of processor time more than it had: it works on
+// something. False when it never did.
+inline bool WaitUntilBusy(pid_t pid) {
+  const auto idle = ProcessorTimeOf(pid);
+  return Eventually([&] { return ProcessorTimeOf(pid) - idle > std::chrono::milliseconds(50); });
 }
 
 }  // namespace devctrl_test

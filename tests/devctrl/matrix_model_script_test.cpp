@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "bad_matrix_scripts.h"
@@ -178,6 +179,35 @@ TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatFaile
   }
 }
 
+TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainAtItsSwitches) {
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.buildTime = std::chrono::minutes(2);
+  options.scriptLimits.runTime = 300ms;
+  options.scriptLimits.wallFactor = 1000;
+  const std::string good = MakeCode("code = 'A';");
+  const struct {
+    const char* model;
+    std::string script;
+  } cases[] = {
+      {"Faulty", MakeCode("code = 'A' +;")},
+      {"Crashing", "class " + std::string(100, 'C') + " {}" + good},
+      {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + good},
+  };
+  for (const auto& c : cases) {
+    ScopedHost host;
+    DebugCapture debug;
+    host.SetScript(c.model, c.script);
+    sim::MatrixUdpSimulator matrix;
+    CDefaultController controller(options);
+    controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
+    EXPECT_FALSE(controller.ScriptReady()) << c.model;
+    for (int i = 0; i < 3; ++i) controller.Switch({{1, {2}}}, 0, nullptr);
+    const std::string told = "The switch script of matrix model \"" + std::string(c.model) + "\" is not used";
+    EXPECT_EQ(Occurrences(debug.Text(), told), 1u) << debug.Text();
+    EXPECT_TRUE(matrix.Log().Frames().empty()) << c.model;
+  }
+}
+
 TEST(MatrixModelScripts, AModelWhoseScriptFailsIsOnTheStatusLineUntilItsScriptWorks) {
   ScopedHost host;
   host.SetScript("Flaky", MakeCode("code = 'A' +;"));
@@ -288,6 +318,44 @@ TEST(MatrixModelScripts, AProcessKilledDuringItsBuildIsBuiltAgainAtTheNextSwitch
   ASSERT_TRUE(matrix.Log().WaitForFrames(1, 60s));
   EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes("K"));
   EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Killed", DeviceFault::kNone, "")});
+}
+
+TEST(MatrixModelScripts, AFaultSignalSentToTheProcessDuringItsBuildIsNoFaultOfTheScriptAndTheNextSwitchBuildsIt) {
+  test_support::TempFolder temp;
+  DEFAULT_CONTROLLER_OPTIONS options;
+  // Only the signal ends the build, however busy the machine.
+  options.scriptLimits.buildTime = std::chrono::minutes(2);
+  options.scriptLimits.runTime = std::chrono::minutes(1);
+  const struct {
+    int signal;
+    const char* model;
+    const char* failure;
+  } cases[] = {
+      {SIGSEGV, "Segv", "the script process was sent signal 11 (Segmentation fault) by another process"},
+      {SIGABRT, "Abrt", "the script process was sent signal 6 (Aborted) by another process"},
+  };
+  for (const auto& c : cases) {
+    // The first build hangs, once its process has made the file; the next builds.
+    const std::string hung = temp.File(c.model);
+    ScopedHost host(PoolOf(ZEMB_FAKE_SCRIPT_HOST));
+    host.SetScript(c.model, "hang-once:" + hung);
+    test_support::DeviceNoticeCapture notices;
+    sim::MatrixUdpSimulator matrix;
+    const auto before = devctrl_test::OwnChildren();
+    CDefaultController controller(options);
+    controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
+    const pid_t child = devctrl_test::NewChild(before);
+    ASSERT_GT(child, 0) << c.model;
+    ASSERT_TRUE(devctrl_test::Eventually([&] { return std::filesystem::exists(hung); })) << c.model;
+    ASSERT_EQ(::kill(child, c.signal), 0);
+    EXPECT_FALSE(controller.ScriptReady());
+    EXPECT_EQ(notices.Take(), std::vector{ModelNotice(c.model, DeviceFault::kScriptNotUsed,
+                                                      std::string(c.failure) + " (tried again at a later switch)")});
+    controller.Switch({{1, {2}}}, 0, nullptr);
+    ASSERT_TRUE(matrix.Log().WaitForFrames(2, 60s)) << c.model;
+    EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(notices.Take(), std::vector{ModelNotice(c.model, DeviceFault::kNone, "")});
+  }
 }
 
 TEST(MatrixModelScripts, AProcessStoppedDuringItsBuildIsEndedByTheClockAndBuiltAgainAtTheNextSwitch) {
@@ -462,9 +530,74 @@ TEST(MatrixModelScripts, ASwitchIsServedBeforeTheBuildsOfOtherModelsAskedBeforeI
   EXPECT_EQ(Occurrences(debug.Text(), "it has no make_code"), static_cast<std::size_t>(kSlow));
 }
 
-TEST(MatrixModelScripts, AnIdleProcessIsEndedAndTheNextSwitchStartsAnother) {
+TEST(MatrixModelScripts, TheProgramsEndCutsShortABuildOrRunAndTheSwitchThatWaitsForIt) {
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.buildTime = std::chrono::hours(1);
+  options.scriptLimits.runTime = std::chrono::hours(1);
+  const struct {
+    const char* model;
+    std::string script;
+    bool builds;  // the build ends, and the switch's run does not
+  } cases[] = {
+      {"Building", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"), false},
+      {"Running", MakeCode("while (true) {} code = 'A';"), true},
+  };
+  for (const auto& c : cases) {
+    ScopedHost host;
+    host.SetScript(c.model, c.script);
+    test_support::DeviceNoticeCapture notices;
+    sim::MatrixUdpSimulator matrix;
+    const auto before = devctrl_test::OwnChildren();
+    CDefaultController controller(options);
+    controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
+    if (c.builds) {
+      ASSERT_TRUE(controller.ScriptReady()) << c.model;
+    }
+    notices.Take();
+    std::thread switching([&] { controller.Switch({{1, {2}}}, 0, nullptr); });
+    const pid_t child = devctrl_test::NewChild(before);
+    const bool busy = child > 0 && devctrl_test::WaitUntilBusy(child);
+    const auto stopped = std::chrono::steady_clock::now();
+    host.stop->Set();
+    switching.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1500ms) << c.model;
+    EXPECT_TRUE(busy) << c.model;
+    EXPECT_EQ(devctrl_test::OwnChildren(), before) << c.model << ": the process is ended";
+    EXPECT_EQ(controller.ScriptReady(), c.builds) << c.model;
+    EXPECT_TRUE(matrix.Log().Frames().empty()) << c.model;
+    EXPECT_EQ(notices.Take(), std::vector<platform::DEVICE_NOTICE>{}) << c.model << ": no fault of the script";
+  }
+}
+
+TEST(MatrixModelScripts, MatricesGoAtOnceWhileTheirScriptIsBuilding) {
+  ScopedHost host;
+  host.SetScript("Endless",
+                 "uint Forever() { while (true) {} return 0; } uint x = Forever();" + MakeCode("code = 'A';"));
+  DEFAULT_CONTROLLER_OPTIONS options;
+  options.scriptLimits.buildTime = std::chrono::hours(1);
+  options.scriptLimits.runTime = std::chrono::hours(1);
+  const auto before = devctrl_test::OwnChildren();
+  auto matrices = Matrices("Endless", "UDP://127.0.0.1:9", options);
+  const pid_t child = devctrl_test::NewChild(before);
+  ASSERT_TRUE(child > 0 && devctrl_test::WaitUntilBusy(child));
+  const auto going = std::chrono::steady_clock::now();
+  matrices.clear();
+  EXPECT_LT(std::chrono::steady_clock::now() - going, 1500ms);
+  EXPECT_EQ(devctrl_test::OwnChildren(), before);
+}
+
+// No option ends a process for want of work: a lane keeps its process, and a model its engine with the
+// script's globals, while the program runs.
+template <typename Options>
+concept EndsIdleProcesses = requires(Options options) { options.idleEnd; };
+static_assert(!EndsIdleProcesses<MATRIX_SCRIPT_POOL_OPTIONS>);
+
+TEST(MatrixModelScripts, AModelKeepsItsEngineAndItsGlobalsWhileTheProgramRuns) {
+  // Every pause the pool still has, as short as it goes.
   MATRIX_SCRIPT_POOL_OPTIONS pool;
-  pool.idleEnd = 50ms;
+  pool.backgroundPause = 0;
+  pool.retryFirst = 1ms;
+  pool.retryLongest = 1ms;
   ScopedHost host(pool);
   host.SetScript("Resting", CountingScript("r"));
   sim::MatrixUdpSimulator matrix;
@@ -472,10 +605,13 @@ TEST(MatrixModelScripts, AnIdleProcessIsEndedAndTheNextSwitchStartsAnother) {
   CDefaultController controller;
   controller.Attach(ModelMatrix(1, "Resting", matrix.ControlString()));
   controller.Switch({{1, {2}}}, 0, nullptr);
-  EXPECT_TRUE(devctrl_test::Eventually([&] { return devctrl_test::OwnChildren() == before; }));
+  const pid_t process = devctrl_test::NewChild(before);
+  ASSERT_GT(process, 0);
+  std::this_thread::sleep_for(500ms);  // far beyond any of those pauses
   controller.Switch({{1, {2}}}, 0, nullptr);
   ASSERT_TRUE(matrix.Log().WaitForFrames(2, 60s));
-  EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"r0", "r0"}));
+  EXPECT_EQ(Datagrams(matrix), (std::vector<std::string>{"r0", "r1"}));
+  EXPECT_EQ(devctrl_test::NewChild(before), process) << "the same process";
 }
 
 }  // namespace

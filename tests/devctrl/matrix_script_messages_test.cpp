@@ -46,4 +46,30 @@ TEST(MatrixScriptMessages, ABuildRequestCarriesEveryLimitAndTheScriptWhole) {
   EXPECT_FALSE(Decode(longer, received)) << "a byte more";
 }
 
+TEST(MatrixScriptMessages, ABuildReplySaysWhetherItsFailureWasNoDoingOfTheScript) {
+  SCRIPT_BUILD_REPLY sent;
+  sent.sequence = 7;
+  sent.outcome = MATRIX_SCRIPT_OUTCOME::kFailed;
+  sent.failure = "no thread to compile the script on";
+  sent.transient = true;
+  sent.notes = {"first", "second"};
+  const std::vector<std::uint8_t> frame = Encode(sent);
+  SCRIPT_BUILD_REPLY received;
+  ASSERT_TRUE(Decode(Payload(frame), received));
+  EXPECT_EQ(received.failure, sent.failure);
+  EXPECT_TRUE(received.transient);
+  EXPECT_EQ(received.notes, sent.notes);
+  EXPECT_EQ(ImpossibleInReply(received, {}), "");
+
+  // The byte after the reason's text is no or yes, and nothing else.
+  std::vector<std::uint8_t> payload(Payload(frame).begin(), Payload(frame).end());
+  payload[4 + 1 + 4 + sent.failure.size()] = 2;
+  EXPECT_FALSE(Decode(payload, received));
+
+  SCRIPT_BUILD_REPLY built;
+  built.outcome = MATRIX_SCRIPT_OUTCOME::kDone;
+  built.transient = true;
+  EXPECT_EQ(ImpossibleInReply(built, {}), "an outcome that its reason contradicts");
+}
+
 }  // namespace

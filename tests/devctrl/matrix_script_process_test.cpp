@@ -1,8 +1,9 @@
-// The program's link to a script process. Whatever the process does (crash, hang, spin, stop, ignore SIGTERM,
-// answer garbage, half a frame, a frame of gigabytes, an answer out of turn or twice, values beyond the
-// limits the process applies, close its link and live on, chatter on standard output) the build or run fails
-// with the reason, no process of it is left, and the next build takes a new one; only what the script caused
-// is not transient. The scripts that crash the compiler, hold it for seconds or never end fail the same way.
+// The program's link to a script process. Whatever the process does (crash, abort, hang, spin, stop, ignore
+// SIGTERM, answer garbage, half a frame, a frame of gigabytes, an answer out of turn or twice, values beyond
+// the limits the process applies, close its link and live on, chatter on standard output) the build or run
+// fails with the reason, no process of it is left, and the next build takes a new one; only what the script
+// caused is not transient: neither a fault signal another process sends nor a process without a thread to
+// compile on is. The scripts that crash the compiler, hold it for seconds or never end fail the same way.
 // A process holds the engines of several models and lets the one used longest ago go when it is full; one
 // that died while it waited is seen before it is used.
 #include <gtest/gtest.h>
@@ -13,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "bad_matrix_scripts.h"
 #include "devctrl/matrix_script_process.h"
 #include "devctrl_fixtures.h"
+#include "platform/stop_latch.h"
 #include "test_support.h"
 
 namespace {
@@ -64,6 +67,7 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
   const MATRIX_SCRIPT_LIMITS spinning = ScriptBounds(300ms, 300ms);
   const MISBEHAVIOUR cases[] = {
       {"crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)", false},
+      {"abort", ScriptOutcome::kEnded, "the script process died with signal 6 (Aborted)", false},
       {"exit", ScriptOutcome::kEnded, "the script process exited with code 7", true},
       {"killed", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)", true},
       {"hang", ScriptOutcome::kTimedOut, "compiling did not end within 2000 ms, with ...", true},
@@ -73,6 +77,8 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
       {"garbage", ScriptOutcome::kEnded, "the script process answered garbage", true},
       {"huge", ScriptOutcome::kEnded, "the script process answered garbage", true},
       {"wrong", ScriptOutcome::kEnded, "the script process answered garbage", true},
+      {"stale-compiled", ScriptOutcome::kEnded, "the script process answered out of turn", true},
+      {"stale-built", ScriptOutcome::kEnded, "the script process answered out of turn", true},
       {"close", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)", true},
       {"beyond:repeat", ScriptOutcome::kEnded,
        "the script process answered garbage (2147483647 repetitions, more than 10)", true},
@@ -85,6 +91,7 @@ TEST(MatrixScriptProcess, AProcessThatMisbehavesFailsItsBuildOrRunAndTheNextBuil
       {"beyond:failure", ScriptOutcome::kEnded,
        "the script process answered garbage (an outcome that its reason contradicts)", true},
       {"ok:crash", ScriptOutcome::kEnded, "the script process died with signal 4 (Illegal instruction)", false},
+      {"ok:abort", ScriptOutcome::kEnded, "the script process died with signal 6 (Aborted)", false},
       {"ok:killed", ScriptOutcome::kEnded, "the script process died with signal 9 (Killed)", true},
       {"ok:hang", ScriptOutcome::kTimedOut, "make_code did not end within 2000 ms, with ...", true},
       {"ok:stop", ScriptOutcome::kTimedOut, "make_code did not end within 2000 ms, with ...", true},
@@ -269,6 +276,62 @@ TEST(MatrixScriptProcess, ScriptsThatCrashHoldOrNeverEndFailByThemselvesWithThei
   }
 }
 
+TEST(MatrixScriptProcess, AFaultSignalThatAnotherProcessSendsIsNoFaultOfTheScript) {
+  MATRIX_SCRIPT_LIMITS limits;
+  limits.runTime = std::chrono::hours(1);
+  const std::string forever = "uint Forever() { while (true) {} return 0; } uint x = Forever();" + kGood;
+  const struct {
+    int signal;
+    const char* failure;
+  } cases[] = {
+      {SIGSEGV, "the script process was sent signal 11 (Segmentation fault) by another process"},
+      {SIGABRT, "the script process was sent signal 6 (Aborted) by another process"},
+      {SIGBUS, "the script process was sent signal 7 (Bus error) by another process"},
+      {SIGILL, "the script process was sent signal 4 (Illegal instruction) by another process"},
+      {SIGFPE, "the script process was sent signal 8 (Floating point exception) by another process"},
+  };
+  for (const auto& c : cases) {
+    CMatrixScriptProcess process;
+    const std::vector<pid_t> before = OwnChildren();
+    MATRIX_SCRIPT_BUILD built;
+    std::thread building([&] { built = process.Build(kModel, forever, limits); });
+    // Sent once the process sorts the signal: before, it would die of it as of a fault of its own.
+    const pid_t child = devctrl_test::NewChildRunning(before, MatrixScriptHostProgram());
+    const bool sorting = child > 0 && devctrl_test::WaitUntilSortsFaultSignals(child);
+    if (sorting) {
+      ::kill(child, c.signal);
+    } else {
+      process.Cancel();
+    }
+    building.join();
+    ASSERT_TRUE(sorting) << c.failure;
+    EXPECT_EQ(built.outcome, ScriptOutcome::kEnded) << c.failure;
+    EXPECT_EQ(built.failure, c.failure);
+    EXPECT_TRUE(built.transient) << c.failure;
+    EXPECT_EQ(OwnChildren(), before) << c.failure;
+    ASSERT_TRUE(process.Build(kModel, kGood, limits).Ok()) << c.failure;
+    EXPECT_EQ(process.Run(kModel, SWITCH_ROUTES{{1, {2}}}).code, "G") << c.failure;
+  }
+}
+
+TEST(MatrixScriptProcess, AProcessWithoutAThreadToCompileOnFailsTheBuildTransiently) {
+  // Both programs where a user without rights reaches them: as root the process runs as nobody.
+  test_support::TempFolder temp;
+  using std::filesystem::perms;
+  std::filesystem::permissions(temp.Path(), perms::owner_all | perms::group_read | perms::group_exec |
+                                                perms::others_read | perms::others_exec);
+  const std::filesystem::path launcher = temp.Path() / "threadless_script_host";
+  std::filesystem::copy_file(ZEMB_THREADLESS_SCRIPT_HOST, launcher);
+  std::filesystem::copy_file(MatrixScriptHostProgram(), temp.Path() / "zemb_script_host");
+  CMatrixScriptProcess process(launcher);
+  const MATRIX_SCRIPT_BUILD built = process.Build(kModel, kGood, ScriptBounds(kAmpleBound, kAmpleBound));
+  if (built.failure == "the script process exited with code 126") GTEST_SKIP() << "the process limit holds no one";
+  EXPECT_EQ(built.outcome, ScriptOutcome::kFailed);
+  EXPECT_EQ(built.failure, "no thread to compile the script on");
+  EXPECT_TRUE(built.transient);
+  EXPECT_EQ(built.notes, std::vector<std::string>{"\nThe script is not used: no thread to compile the script on\n"});
+}
+
 TEST(MatrixScriptProcess, AnInterruptStopsOnlyTheModelsExchange) {
   MATRIX_SCRIPT_LIMITS limits;
   limits.runTime = std::chrono::hours(1);
@@ -302,6 +365,73 @@ TEST(MatrixScriptProcess, ACancelFromAnotherThreadStopsTheBuildAndAllThatFollows
   EXPECT_EQ(built.outcome, ScriptOutcome::kEnded);
   EXPECT_EQ(built.failure, "the script process was stopped");
   EXPECT_EQ(process.Build(2, kGood, limits).failure, "the script process was stopped");
+}
+
+TEST(MatrixScriptProcess, TheProgramsEndCutsShortWhatIsUnderWayAndFailsAllThatFollows) {
+  test_support::TempFolder temp;
+  const std::filesystem::path silent = temp.Path() / "script_host_silent";
+  std::filesystem::create_symlink(ZEMB_FAKE_SCRIPT_HOST, silent);
+  MATRIX_SCRIPT_LIMITS limits;
+  limits.buildTime = std::chrono::hours(1);
+  limits.runTime = std::chrono::hours(1);
+  const struct {
+    const char* what;
+    std::filesystem::path program;
+    std::string script;
+    bool run;  // the script builds, and its run is under way
+  } cases[] = {
+      {"a start", silent, "ok:", false},
+      {"a build", MatrixScriptHostProgram(),
+       "uint Forever() { while (true) {} return 0; } uint x = Forever();" + kGood, false},
+      {"a run", MatrixScriptHostProgram(), bad_matrix_scripts::MakeCode("code = 'A'; while (true) {}"), true},
+  };
+  for (const auto& c : cases) {
+    const auto stop = std::make_shared<platform::StopLatch>();
+    CMatrixScriptProcess process(c.program, CMatrixScriptProcess::kDefaultEngines, stop);
+    const std::vector<pid_t> before = OwnChildren();
+    if (c.run) {
+      ASSERT_TRUE(process.Build(kModel, c.script, limits).Ok()) << c.what;
+    }
+    const pid_t child = c.run ? NewChild(before) : -1;
+    MATRIX_SCRIPT_OUTCOME outcome{};
+    std::string failure;
+    bool transient = false;
+    std::thread working([&] {
+      if (c.run) {
+        const MATRIX_SCRIPT_RUN run = process.Run(kModel, SWITCH_ROUTES{{1, {2}}});
+        std::tie(outcome, failure, transient) = std::tie(run.outcome, run.failure, run.transient);
+      } else {
+        const MATRIX_SCRIPT_BUILD built = process.Build(kModel, c.script, limits, std::chrono::hours(1));
+        std::tie(outcome, failure, transient) = std::tie(built.outcome, built.failure, built.transient);
+      }
+    });
+    // Under way: the process started, or its run uses the processor.
+    const bool underWay = c.run ? devctrl_test::WaitUntilBusy(child) : NewChild(before) > 0;
+    const auto stopped = std::chrono::steady_clock::now();
+    stop->Set();
+    working.join();
+    const auto took = std::chrono::steady_clock::now() - stopped;
+    EXPECT_TRUE(underWay) << c.what;
+    EXPECT_LT(took, 1500ms) << c.what;
+    EXPECT_EQ(outcome, ScriptOutcome::kEnded) << c.what;
+    EXPECT_EQ(failure, "the program is ending") << c.what;
+    EXPECT_TRUE(transient) << c.what;
+    EXPECT_EQ(OwnChildren(), before) << c.what << ": the process is ended";
+    const MATRIX_SCRIPT_BUILD later = process.Build(kModel, kGood, limits);
+    EXPECT_EQ(later.failure, "the program is ending") << c.what;
+    EXPECT_EQ(OwnChildren(), before) << c.what << ": no process is started";
+  }
+}
+
+TEST(MatrixScriptProcess, AProcessIsEndedAtOnceWhenTheLinkGoesWhateverItIsBusyWith) {
+  const std::vector<pid_t> before = OwnChildren();
+  auto process = std::make_unique<CMatrixScriptProcess>(ZEMB_FAKE_SCRIPT_HOST);
+  ASSERT_TRUE(process->Build(kModel, "ok:forget-hang", ScriptBounds(kAmpleBound, kAmpleBound)).Ok());
+  process->Forget(kModel);  // which it never gets done with
+  const auto ending = std::chrono::steady_clock::now();
+  process.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - ending, 1500ms);
+  EXPECT_EQ(OwnChildren(), before);
 }
 
 TEST(MatrixScriptProcess, AProgramThatCannotBeStartedOrNeverSaysHelloFailsTheBuildTransiently) {

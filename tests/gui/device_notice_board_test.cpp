@@ -13,6 +13,7 @@
 #include "gui/device_notice_board.h"
 #include "gui/dialogs/plan_scene_handlers.h"
 #include "main_frame_fixture.h"
+#include "test_support.h"
 
 namespace {
 
@@ -25,6 +26,8 @@ class DeviceNoticeBoardTest : public MainFrameTest {
  protected:
   void SetUp() override {
     MainFrameTest::SetUp();
+    // Whatever an earlier test left on the board would show beside this test's lines.
+    test_support::ClearDeviceNotices();
     auto matrix = std::make_shared<MATRIX_RESOURCE>();
     matrix->oid = "ZEMB_MATRIX.main";
     matrix->type = restype::kMatrix;

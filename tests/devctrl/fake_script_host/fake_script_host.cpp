@@ -1,13 +1,17 @@
-// A script process that misbehaves as the script it is sent asks: it crashes, hangs, spins, stops itself,
-// ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn, an answer twice,
-// values beyond the limits, closes its link and lives on, or writes on standard output before it answers.
-// "ok:" builds, and what follows says how that model's runs go. Started as the real one is; started under a
-// name that ends in "_silent" it never says hello.
+// A script process that misbehaves as the script it is sent asks: it crashes, aborts, hangs, spins, stops
+// itself, ignores SIGTERM, answers garbage, a frame too long or half a frame, an answer out of turn (in either
+// frame of a build), an answer twice, values beyond the limits, closes its link and lives on, or writes on
+// standard output before it answers. "ok:" builds, and what follows says how that model's runs go
+// ("forget-hang": it hangs once told to let the model go); "hang-once:" and a file's path hangs when it makes
+// the file and builds when the file is there. Started as the real one is, its fault signals sorted alike;
+// started under a name that ends in "_silent" it never says hello.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <string>
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "devctrl/matrix_script_messages.h"
+#include "platform/outside_signal.h"
 #include "platform/parent_link.h"
 #include "tests/helper_program.h"
 
@@ -25,6 +30,7 @@ bool Send(const std::vector<std::uint8_t>& bytes) { return platform::WriteToPare
 // Misbehaves when the mode asks for it; returns when it asks for nothing.
 void Misbehave(std::string_view mode) {
   if (mode == "crash") __builtin_trap();  // SIGILL, which the sanitizers leave alone
+  if (mode == "abort") std::abort();
   if (mode == "hang") helper_program::Hang();
   if (mode == "spin") {
     for (;;) asm volatile("" ::: "memory");
@@ -94,6 +100,8 @@ SCRIPT_RUN_REPLY Ran(std::uint32_t sequence, std::string_view mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::AlternateSignalStack signalStack;
+  platform::SortFaultSignalsBySender();
   if (argc != 2) return 2;
   pid_t parent = 0;
   std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), parent);
@@ -115,17 +123,29 @@ int main(int argc, char** argv) {
       if (!Decode(payload, request)) return 4;
       const std::string_view script = request.script;
       SCRIPT_BUILD_REPLY reply;
+      // The requests its two frames answer.
+      std::uint32_t compiledFor = request.sequence;
+      std::uint32_t builtFor = request.sequence;
       if (script.starts_with("ok:")) {
         runModes[request.model] = script.substr(3);
         reply = Built({});
+      } else if (script.starts_with("hang-once:")) {
+        const std::string file(script.substr(10));
+        const int made = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made >= 0) helper_program::Hang();
+        reply = Built({});
+      } else if (script == "stale-compiled" || script == "stale-built") {
+        // A build that worked, one of whose frames answers the request before.
+        reply = Built({});
+        (script == "stale-compiled" ? compiledFor : builtFor) = request.sequence - 1;
       } else if (script.starts_with("beyond:")) {
         reply = Built(script.substr(7));
       } else {
         Misbehave(script);
         reply.failure = "not built";
       }
-      reply.sequence = request.sequence;
-      Send(EncodeCompiled(request.sequence));
+      reply.sequence = builtFor;
+      Send(EncodeCompiled(compiledFor));
       Send(Encode(reply));
     } else if (frame->kind == SCRIPT_FRAME::kRun) {
       SCRIPT_RUN_REQUEST request;
@@ -143,6 +163,7 @@ int main(int argc, char** argv) {
     } else if (frame->kind == SCRIPT_FRAME::kForget) {
       SCRIPT_FORGET_REQUEST request;
       if (!Decode(payload, request)) return 4;
+      if (runModes[request.model] == "forget-hang") helper_program::Hang();
       runModes.erase(request.model);
     } else {
       return 4;
