@@ -27,8 +27,8 @@ find_library(CRYPT_LIBRARY crypt REQUIRED)
 find_package(Iconv REQUIRED)
 
 # The heap of every program above the platform layer but the matrix-script process (platform/CMakeLists.txt):
-# mimalloc (libmimalloc-dev), which bench/allocator_bench.sh chose over the C library's and jemalloc (the README
-# gives the figures). Linked, it takes the place of malloc and operator new
+# mimalloc (libmimalloc-dev), which bench/allocator_bench.sh chose over the C library's and jemalloc
+# (docs/performance.md gives the figures). Linked, it takes the place of malloc and operator new
 # for the whole process. "system" keeps the C library's, the benchmark's baseline; the sanitizers bring an
 # allocator of their own, and keep it.
 set(ZEMB_ALLOCATOR mimalloc CACHE STRING "The heap every program links: mimalloc, or system (the C library's)")

@@ -103,7 +103,9 @@ fi
 echo "$how"
 
 # The program runs in the background of this script so that a stop request sent to the script alone
-# (kill -INT or -TERM, or a closed terminal) is passed on; Ctrl+C in the terminal reaches both.
+# (kill -TERM, or a closed terminal) is passed on; Ctrl+C in the terminal reaches both. kill -INT is passed on
+# too, but not when a non-interactive shell started this script in its background: that shell makes its
+# background jobs ignore SIGINT, and an ignored signal cannot be caught.
 stopping=
 stop() {
   stopping=1
