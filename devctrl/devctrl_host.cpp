@@ -52,3 +52,9 @@ bool DevCtrlIsOffline() {
   const auto host = DevCtrlHost();
   return host->isOffline && host->isOffline();
 }
+
+platform::DeviceAction DevCtrlAction() {
+  // Joining asks nothing of the host: this runs before every command a matrix is sent.
+  if (platform::DeviceAction::Current()) return platform::DeviceAction();
+  return platform::DeviceAction(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
+}

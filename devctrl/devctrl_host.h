@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/result_pair.h"
+#include "platform/device_action.h"
 
 class CDebugLog;
 class CMatrixModelScripts;
@@ -34,3 +35,6 @@ void SetDevCtrlHost(DEVCTRL_HOST host);
 // Replaces only the keyed-text lookup (the controller manager finds the host's GetDataFromResDB).
 void SetDevCtrlDataFetch(FETCH_DATA_FN fetch);
 bool DevCtrlIsOffline();
+// The operator action under way on this thread, joined; outside any, one of this layer's own that ends at the
+// host's stop. A scope: hold it in a local for as long as the devices are driven.
+platform::DeviceAction DevCtrlAction();

@@ -180,7 +180,7 @@ std::shared_ptr<CDeviceController> CDeviceControllerMgr::FindController(const st
 RESULT_PAIR CDeviceControllerMgr::Switch(const DEVICE_SWITCH_MAP& request, std::uint32_t context,
                                          std::uint32_t* delayMs) {
   // The devices of one request share an action's time, unless the caller's action holds it already.
-  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
+  auto action = DevCtrlAction();
   std::uint32_t longest = 0;
   for (const auto& [oid, routes] : request) {
     std::uint32_t delay = 0;
@@ -193,7 +193,7 @@ RESULT_PAIR CDeviceControllerMgr::Switch(const DEVICE_SWITCH_MAP& request, std::
 }
 
 RESULT_PAIR CDeviceControllerMgr::Release(const DEVICE_SWITCH_MAP& request, std::uint32_t context) {
-  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
+  auto action = DevCtrlAction();
   for (const auto& [oid, routes] : request) {
     const RESULT_PAIR result = FindController(oid)->Release(routes, context);
     if (result.Failed()) LogFailure("release", oid, result);

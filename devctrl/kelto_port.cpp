@@ -62,7 +62,7 @@ void CKelto::OpenPort() {
 }
 
 bool CKelto::Send(std::span<const std::uint8_t> bytes) {
-  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
+  auto action = DevCtrlAction();
   const std::string link = LinkName();
   if (action.Over() || action.IsLinkDown(link)) return false;
   if (!port_ || !port_->IsOpen()) {

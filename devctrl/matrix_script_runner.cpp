@@ -82,7 +82,7 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
                                    MATRIX_MODE mode) {
   const auto script = Script();
   if (!script) return;
-  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
+  auto action = DevCtrlAction();
   // One call at a time, its commands and pauses not mixed with another's.
   std::lock_guard calling(callMutex_);
   // Nothing is sent once the action is over: its script need not run.
@@ -107,15 +107,14 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
     script->TellCodeRefused(refusal);
     return;
   }
-  SendCode(run.code, run.globals, port, mode);
+  SendCode(run.code, run.globals, port, mode, action);
   if (delayMs) *delayMs = run.globals.switchDelayMs;
 }
 
 void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GLOBALS& globals, CCommBase& port,
-                                   MATRIX_MODE mode) {
+                                   MATRIX_MODE mode, const platform::DeviceAction& action) {
   if (code.empty()) return;
   const auto host = DevCtrlHost();
-  platform::DeviceAction action(platform::kDeviceActionTime, host->stop.get());
   auto log = host->log->IsEnabled() ? std::make_unique<std::ostringstream>() : nullptr;
   std::size_t logged = 0;
   const bool offline = host->isOffline && host->isOffline();

@@ -19,6 +19,9 @@
 
 class CCommBase;
 class CMatrixModelScript;
+namespace platform {
+class DeviceAction;
+}
 
 enum class MATRIX_MODE : std::uint8_t { kSwitch = 0, kRelease = 1 };
 
@@ -57,7 +60,9 @@ class CMatrixScriptRunner {
 
  private:
   std::shared_ptr<CMatrixModelScript> Script() const;
-  void SendCode(std::string_view code, const MATRIX_SCRIPT_GLOBALS& globals, CCommBase& port, MATRIX_MODE mode);
+  // Within the action MakeCode runs in.
+  void SendCode(std::string_view code, const MATRIX_SCRIPT_GLOBALS& globals, CCommBase& port, MATRIX_MODE mode,
+                const platform::DeviceAction& action);
 
   const MATRIX_SCRIPT_LIMITS limits_;
   mutable std::mutex mutex_;  // script_

@@ -54,9 +54,8 @@ bool CTCP::Open(const std::string& controlString) {
   return false;
 }
 
-bool CTCP::Connect() {
+bool CTCP::Connect(platform::DeviceAction& action) {
   if (DevCtrlIsOffline() || peerAddress_ == 0 || peerPort_ == 0) return false;
-  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
   platform::LINK_RESULT result;
   bool cut = false;
   {
@@ -96,11 +95,11 @@ platform::LINK_RESULT CTCP::SendChunk(std::span<const std::uint8_t> chunk, Clock
 }
 
 bool CTCP::Send(std::span<const std::uint8_t> bytes) {
-  platform::DeviceAction action(platform::kDeviceActionTime, DevCtrlHost()->stop.get());
+  auto action = DevCtrlAction();
   const std::string link = LinkName();
   if (action.Over() || action.IsLinkDown(link)) return false;
   if (IsConnected() && stream_.PeerHungUp()) Disconnect();
-  if (!IsConnected() && !Connect()) return false;
+  if (!IsConnected() && !Connect(action)) return false;
   const platform::DeviceWait wait(timing_.send);
   std::size_t done = 0;
   while (done < bytes.size()) {

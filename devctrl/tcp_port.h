@@ -15,6 +15,10 @@
 #include "platform/byte_link.h"
 #include "platform/tcp_stream.h"
 
+namespace platform {
+class DeviceAction;
+}
+
 inline constexpr std::size_t kTcpChunkBytes = 4096;
 
 struct TCP_TIMING {
@@ -43,8 +47,9 @@ class CTCP : public CCommBase {
                                           std::chrono::steady_clock::time_point deadline);
 
  private:
-  // False when no connection was made; a failure not due to the action's end is told.
-  bool Connect();
+  // False when no connection was made; a failure not due to the action's end is told, and puts the link
+  // down for the rest of the action.
+  bool Connect(platform::DeviceAction& action);
   void Disconnect() { stream_.Close(); }
 
   TCP_TIMING timing_;

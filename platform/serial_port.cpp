@@ -102,12 +102,6 @@ void SerialPort::Close() {
   CloseLocked();
 }
 
-void SerialPort::CloseDiscardingOutput() {
-  std::lock_guard lock(mutex_);
-  if (fd_ >= 0) ::tcflush(fd_, TCOFLUSH);
-  CloseLocked();
-}
-
 void SerialPort::CloseLocked() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

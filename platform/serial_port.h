@@ -28,9 +28,6 @@ class SerialPort : public IByteLink {
   // Closes the descriptor; every later operation answers kClosed (or false). The descriptor number may be
   // reused by the system at once, which is why nothing keeps it outside this object.
   void Close();
-  // The same for a line that failed: output still queued is dropped first, since a close waits for it to
-  // drain, which a line held by flow control never does.
-  void CloseDiscardingOutput();
 
   // The line's speed and framing as read when the port opened and as set since (no call to the system);
   // nullopt when closed or when the system reported a speed it has no number for.

@@ -43,7 +43,7 @@ void COpenPortTable::Discard(const std::shared_ptr<platform::SerialPort>& port) 
   if (!port) return;
   std::lock_guard lock(mutex_);
   if (const auto found = FindLocked(port.get()); found != ports_.end()) ports_.erase(found);
-  port->CloseDiscardingOutput();
+  port->Close();
 }
 
 unsigned COpenPortTable::UserCount(unsigned comNumber) const {

@@ -22,8 +22,8 @@ class COpenPortTable : public CSingleton<COpenPortTable> {
   // One user less; at zero the port is closed and leaves the table. True when it was closed; false while
   // users remain, and for a port that is not in the table (any more).
   bool Release(const std::shared_ptr<platform::SerialPort>& port);
-  // Closes a port whose line failed, dropping what it still had to send, and removes it whatever its count;
-  // its other users find it closed and acquire the number anew.
+  // Closes a port whose line failed and removes it whatever its count; its other users find it closed and
+  // acquire the number anew.
   void Discard(const std::shared_ptr<platform::SerialPort>& port);
   // Users of the open port of comNumber; 0 when it has none.
   unsigned UserCount(unsigned comNumber) const;

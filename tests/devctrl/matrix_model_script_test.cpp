@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bad_matrix_scripts.h"
@@ -140,28 +141,39 @@ MATRIX_SCRIPT_POOL_OPTIONS PoolOf(std::filesystem::path program, std::chrono::mi
   return options;
 }
 
-TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatFailedForAnotherReasonIs) {
+// Limits under which only an endless initialiser meets a bound, by using up its processor time: a crash must
+// not meet the compiling bound on a busy machine.
+DEFAULT_CONTROLLER_OPTIONS SelfFailureLimits() {
   DEFAULT_CONTROLLER_OPTIONS options;
-  // Only the endless initialiser meets a bound, by using up its processor time: the crash must not meet the
-  // compiling bound on a busy machine.
   options.scriptLimits.buildTime = std::chrono::minutes(2);
   options.scriptLimits.runTime = 300ms;
   options.scriptLimits.wallFactor = 1000;
+  return options;
+}
+
+// Scripts that fail by themselves under those limits: {model, script}.
+std::vector<std::pair<const char*, std::string>> SelfFailingScripts() {
   const std::string good = MakeCode("code = 'A';");
-  const struct {
+  return {{"Faulty", MakeCode("code = 'A' +;")},
+          {"Crashing", "class " + std::string(100, 'C') + " {}" + good},
+          {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + good}};
+}
+
+TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatFailedForAnotherReasonIs) {
+  const DEFAULT_CONTROLLER_OPTIONS options = SelfFailureLimits();
+  const std::string good = MakeCode("code = 'A';");
+  struct CASE {
     const char* model;
     std::string script;
     MATRIX_SCRIPT_POOL_OPTIONS pool;
     std::size_t builds;  // after the attach and three stores of the same text
-  } cases[] = {
-      {"Faulty", MakeCode("code = 'A' +;"), {}, 1},
-      {"Crashing", "class " + std::string(100, 'C') + " {}" + good, {}, 1},
-      {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + good, {}, 1},
-      // The script process could not be started: tried again each time, and only once after the first
-      // failure when the pause after it is long.
-      {"Unstarted", good, PoolOf("/nonexistent/zemb_script_host"), 4},
-      {"Paused", good, PoolOf("/nonexistent/zemb_script_host", std::chrono::hours(1)), 2},
   };
+  std::vector<CASE> cases;
+  for (const auto& [model, script] : SelfFailingScripts()) cases.push_back({model, script, {}, 1});
+  // The script process could not be started: tried again each time, and only once after the first failure
+  // when the pause after it is long.
+  cases.push_back({"Unstarted", good, PoolOf("/nonexistent/zemb_script_host"), 4});
+  cases.push_back({"Paused", good, PoolOf("/nonexistent/zemb_script_host", std::chrono::hours(1)), 2});
   for (const auto& c : cases) {
     ScopedHost host(c.pool);
     DebugCapture debug;
@@ -180,31 +192,19 @@ TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainButOneThatFaile
 }
 
 TEST(MatrixModelScripts, AScriptThatFailedByItselfIsNotBuiltAgainAtItsSwitches) {
-  DEFAULT_CONTROLLER_OPTIONS options;
-  options.scriptLimits.buildTime = std::chrono::minutes(2);
-  options.scriptLimits.runTime = 300ms;
-  options.scriptLimits.wallFactor = 1000;
-  const std::string good = MakeCode("code = 'A';");
-  const struct {
-    const char* model;
-    std::string script;
-  } cases[] = {
-      {"Faulty", MakeCode("code = 'A' +;")},
-      {"Crashing", "class " + std::string(100, 'C') + " {}" + good},
-      {"Late", "uint Forever() { while (true) {} return 0; } uint x = Forever();" + good},
-  };
-  for (const auto& c : cases) {
+  const DEFAULT_CONTROLLER_OPTIONS options = SelfFailureLimits();
+  for (const auto& [model, script] : SelfFailingScripts()) {
     ScopedHost host;
     DebugCapture debug;
-    host.SetScript(c.model, c.script);
+    host.SetScript(model, script);
     sim::MatrixUdpSimulator matrix;
     CDefaultController controller(options);
-    controller.Attach(ModelMatrix(1, c.model, matrix.ControlString()));
-    EXPECT_FALSE(controller.ScriptReady()) << c.model;
+    controller.Attach(ModelMatrix(1, model, matrix.ControlString()));
+    EXPECT_FALSE(controller.ScriptReady()) << model;
     for (int i = 0; i < 3; ++i) controller.Switch({{1, {2}}}, 0, nullptr);
-    const std::string told = "The switch script of matrix model \"" + std::string(c.model) + "\" is not used";
+    const std::string told = "The switch script of matrix model \"" + std::string(model) + "\" is not used";
     EXPECT_EQ(Occurrences(debug.Text(), told), 1u) << debug.Text();
-    EXPECT_TRUE(matrix.Log().Frames().empty()) << c.model;
+    EXPECT_TRUE(matrix.Log().Frames().empty()) << model;
   }
 }
 
