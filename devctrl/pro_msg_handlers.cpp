@@ -3,7 +3,9 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "devctrl/devctrl_host.h"
 #include "devctrl/processor_messages.h"
+#include "platform/device_action.h"
 #include "server/alarm_event_report.h"
 
 namespace {
@@ -132,6 +134,8 @@ void RegisterProMsgHandlers(IProMsgWallManager& manager, IProMsgReport& report) 
   for (const Route& route : kRoutes) {
     manager.ProMsgHandlers().Set(route.code, [route, &report](IProMsgWallManager& walls, const std::string& device,
                                                               const CProSdkMsg& message) {
+      // One message is one operator action: the windows it closes share one bounded wait for their devices.
+      const auto action = DevCtrlAction();
       // Walls first, then the multi-device wall, the report last.
       if (route.wall) NotifyWalls(walls, route.wall, device, message);
       RunMDeviceStep(walls, route.mdevice, device, message);

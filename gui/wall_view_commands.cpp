@@ -10,6 +10,7 @@
 #include "gui/view_ids.h"
 #include "gui/wall_view.h"
 #include "gui/wall_window.h"
+#include "platform/device_action.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ void CZEMBView::SendPower(bool on, bool wholeWall) {
   if (CurrentWallOid().empty()) return;
   const CUBE_TEXT_PAIR_LIST options{{kPowerKey, on ? "ON" : "OFF"}};
   const std::vector<std::string> units = wholeWall ? std::vector<std::string>{std::string()} : CollectCellUnits();
+  // One operator action: a unit line that stalls is waited for once in it.
+  const platform::DeviceAction action;
   for (const std::string& unit : units) {
     if (services_.units->IsOfflineDebug()) continue;
     RESULT_LIST results;

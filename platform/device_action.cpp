@@ -52,11 +52,6 @@ const StopLatch& DeviceStop() {
   return action ? action->Stop() : ProgramStop();
 }
 
-bool DevicePause(DeviceAction::Clock::duration duration) {
-  const DeviceWait wait(duration);
-  const auto left = wait.End() - DeviceAction::Clock::now();
-  if (left <= DeviceAction::Clock::duration::zero()) return !DeviceStop().IsSet();
-  return DeviceStop().Pause(left);
-}
+bool DevicePause(DeviceAction::Clock::duration duration) { return DeviceStop().Pause(duration); }
 
 }  // namespace platform

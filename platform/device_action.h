@@ -1,9 +1,11 @@
 #pragma once
 // One operator action's time with the devices (a drop, a move, a close, a scene, a plan's step): the waits for
-// its devices (a connect, a write, the pauses between a matrix's commands, a switch delay) add up to a bounded
-// time, so that the window the operator works in is held once and for a bounded while. Each wait is charged
-// what it took and may last no longer than what is left; once the time is used up, nothing more is sent in the
-// action. A link that failed in the action is not waited for again in it, and the stop ends every such wait
+// devices that may not answer (a connect, a write) add up to a bounded time, so that a device that went away
+// holds the window the operator works in once and for a bounded while. Each such wait is charged what it took
+// and may last no longer than what is left; once the time is used up, nothing more is sent in the action. A
+// link that failed in the action is not waited for again in it. The pauses a device's own pacing asks for (the
+// pauses between a matrix's commands, a switch delay, the units' pacing) are its protocol, not a wait for it:
+// they are kept in full, within the bounds of each switch, and charge nothing. The stop ends waits and pauses
 // at once. The next action starts afresh: a device that came back is driven again.
 //
 // An action is a scope on the thread that drives the devices; a scope within one joins it.
@@ -16,8 +18,8 @@ namespace platform {
 
 class StopLatch;
 
-// What the waits of one action may add up to: the longest pause a matrix script may ask after one command, so
-// that a switch that keeps to its own bounds still fits.
+// What the waits of one action for devices that do not answer may add up to: five connect allowances of a
+// matrix, or three write allowances of a line.
 inline constexpr std::chrono::milliseconds kDeviceActionTime{10000};
 
 class DeviceAction {
@@ -80,7 +82,8 @@ class DeviceWait {
 
 // The stop that this thread's device waits end at: its action's, else the program's.
 const StopLatch& DeviceStop();
-// Pauses for duration as a device wait; false when the stop ended it.
+// Pauses for duration, as a device's pacing asks: in full, charged to no action, ended by the stop of this
+// thread's device waits; false when the stop ended it.
 bool DevicePause(DeviceAction::Clock::duration duration);
 
 }  // namespace platform

@@ -1,11 +1,12 @@
 #include "unitlib/serial_port_layer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
 
 #include "platform/debug_output.h"
-
+#include "platform/device_action.h"
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
 #include "unitlib/serial_line_notice.h"
@@ -31,6 +32,15 @@ void DropFailedPort(PORT_RECORD& record, std::string_view reason) {
 }
 
 bool IsOpen(const PORT_RECORD& record) { return record.port && record.port->IsOpen(); }
+
+// The line as the operator action names it; a matrix on the same line shares the name.
+std::string LinkName(const PORT_RECORD& record) { return "COM" + std::to_string(record.comNumber); }
+
+// Nothing is written in an action that is over (the stop was asked for, or its waits used its time), nor to a
+// line that stalled in it: its frames fail at once, and the line is not told again.
+bool ActionRefusesLine(const platform::DeviceAction& action, const PORT_RECORD& record) {
+  return action.Over() || action.IsLinkDown(LinkName(record));
+}
 
 }  // namespace
 
@@ -109,6 +119,9 @@ bool CloseSerialPort(PORT_RECORD& record) {
 
 int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
   std::lock_guard lock(record.lock);
+  // A write is a wait of the operator action under way on this thread, or of one of its own.
+  platform::DeviceAction action;
+  if (ActionRefusesLine(action, record)) return kSerialWriteFailed;
   if (!IsOpen(record)) return kSerialNotOpen;
   if (!record.port->DiscardInput()) {
     const int error = record.port->ProbeLine();
@@ -117,16 +130,33 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
   }
   if (bytes.empty()) return kSerialWriteOk;
   const auto line = record.port->GetLine().value_or(platform::SERIAL_LINE{});
-  const auto timeout = std::chrono::milliseconds(record.timeouts.writeTotalConstant +
-                                                 record.timeouts.writeTotalMultiplier * bytes.size() +
-                                                 platform::TransmitMs(line, bytes.size()));
-  const auto result = record.port->Write(bytes, timeout);
+  const auto allowance = std::chrono::milliseconds(record.timeouts.writeTotalConstant +
+                                                   record.timeouts.writeTotalMultiplier * bytes.size() +
+                                                   platform::TransmitMs(line, bytes.size()));
+  platform::LINK_RESULT result;
+  bool cut = false;
+  {
+    const platform::DeviceWait wait(allowance);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wait.End() - platform::DeviceWait::Clock::now());
+    result = record.port->Write(bytes, std::max(left, std::chrono::milliseconds::zero()));
+    cut = wait.CutByAction();
+  }
   if (result.Ok()) {
     ReportSerialPortWorks(record);
     return kSerialWriteOk;
   }
   // The program is ending: the line is not at fault.
   if (result.status == platform::LINK_STATUS::kStopped) return kSerialWriteFailed;
+  const bool timedOut = result.status == platform::LINK_STATUS::kTimeout;
+  if (timedOut && cut) {
+    // The action's time ran out first: part of a frame may be on the line, which is opened afresh at its next
+    // use, but the line is not at fault.
+    COpenPortTable::Instance().Discard(record.port);
+    record.port.reset();
+    return kSerialWriteFailed;
+  }
+  // A stalled line is waited for once in an action.
+  if (timedOut) action.SetLinkDown(LinkName(record));
   DropFailedPort(record, LinkFailureText("writing", result));
   return kSerialWriteFailed;
 }
@@ -172,6 +202,9 @@ int OpenSerialPortByNumber(std::uint16_t comNumber, std::string_view setting) {
 int SendSerialPortByNumber(std::uint16_t comNumber, std::span<const std::uint8_t> bytes, std::string_view setting) {
   const auto record = CPortMap::Instance().GetPort(comNumber);
   std::lock_guard lock(record->lock);
+  platform::DeviceAction action;
+  // A line refused in the action is not opened again for it.
+  if (ActionRefusesLine(action, *record)) return kSerialWriteFailed;
   if (!PrepareRecord(*record, setting)) return kSerialNotOpen;
   return WriteSerialPort(*record, bytes);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui/unit_commands.h"
+#include "platform/device_action.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ void CZEMBSubtitleDlg::LoadCaption() {
     Message(kCaptionTooLong);
     return;
   }
+  // The address and the caption are one command of the operator's.
+  const platform::DeviceAction action;
   SendInfraredAddress();
   Sender().SendUnitParam("SubtitleDetails", text.toStdString());
 }

@@ -1,7 +1,7 @@
 // Devices that go away hold the operator's window once and for a bounded time, and never the stop, in the
 // built zemb driven with the real pointer: a TCP matrix whose port listens but never accepts (its backlog is
-// full), a serial matrix line whose output is held, and a chain of matrices whose scripts keep to every bound
-// of a switch yet would add up. After each, the device's next drop switches it, and SIGTERM ends the program
+// full) and a serial matrix line whose output is held; after each, the device's next drop switches it. A chain
+// of matrices whose scripts keep to every bound of a switch is served in full. SIGTERM ends the program
 // normally within the stop's bound.
 #include <gtest/gtest.h>
 
@@ -126,8 +126,9 @@ TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerAct
 
 // Three matrices in a chain: the signals on the inputs of "first", its output 1 on input 1 of "second", whose
 // output 1 is on input 1 of the last, which feeds the wall. Each switch of the chain's matrices keeps to every
-// bound (10,000 commands 1 ms apart, a switch delay of 10 s), which three of them in one drop would add up
-// past. A signal on the last matrix's input 16 reaches the wall through it alone, with one command.
+// bound (10,000 commands 1 ms apart, a switch delay of 10 s): a drop through all three is paced for their
+// bounds in turn, which is no wait for a device that does not answer. A signal on the last matrix's input 16
+// reaches the wall through it alone, with one command.
 class ChainOfMatrices : public DevicesGone {
  protected:
   static constexpr int kPorts = MainRoadInstallation::kSignals;
@@ -178,29 +179,40 @@ class ChainOfMatrices : public DevicesGone {
   sim::MatrixTcpSimulator first, second;
 };
 
-TEST_F(ChainOfMatrices, ADropThroughAChainHoldsTheWindowForOneActionsTimeAndSaysWhatWasNotSent) {
+// How many of the flooding scripts' commands ("x") the matrix received.
+std::size_t Floods(const sim::FrameLog& log) { return test_support::Occurrences(Bytes(log), "x"); }
+
+TEST_F(ChainOfMatrices, ADropThroughAChainIsServedInFullWithEveryPauseAndTheStopEndsItsPacing) {
   WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
-  const auto start = Clock::now();
-  DragSignalTo("cam1", Cell(0, 0).Centre());
+  // Through the last matrix alone, a drop switches at once.
+  DragSignalTo("direct", Cell(0, 1).Centre());
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
-  const auto held = Clock::now() - start;
-  // Each matrix alone would take 10 s of pauses and its switch delay 10 s more: 60 s through three.
-  EXPECT_LT(held, 30s) << std::chrono::duration_cast<std::chrono::milliseconds>(held).count() << " ms";
-  EXPECT_FALSE(Bytes(first.Log()).empty()) << "the first matrix switches while the action's time lasts";
-  // What the action's time did not reach is named: the rest of a switch, or a switch not sent at all.
-  EXPECT_GE(Told("the operator action's device time of 10000 ms is used up"), 2u) << ZembErrors();
-  EXPECT_TRUE(second.Log().Frames().empty());
-  EXPECT_TRUE(matrix.Log().Frames().empty());
-  EXPECT_NE(probe.Ask("notice").find("the operator action's device time of 10000 ms is used up"), std::string::npos)
-      << probe.Ask("notice");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == "16V2."; })) << Bytes(matrix.Log());
+  matrix.ClearLog();
+  units.ClearLog();
+
+  // Each matrix answers: each gets its switch whole, 10,000 commands 1 ms apart, one after the other, and the
+  // units are told after the switch delay of 10 s.
+  DragSignalTo("cam1", Cell(0, 0).Centre());
+  for (const auto* log : {&first.Log(), &second.Log(), &matrix.Log()}) {
+    EXPECT_TRUE(zemb_process::WaitUntil([&] { return Floods(*log) == 10000; }, 240s)) << Floods(*log);
+  }
+  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
+  ASSERT_TRUE(units.Log().WaitForFrames(1, 120s));
+  const auto lastCommand = std::max(
+      {first.Log().Frames().back().time, second.Log().Frames().back().time, matrix.Log().Frames().back().time});
+  EXPECT_GE(units.Log().Frames().front().time - lastCommand, 9500ms) << "the switch delay";
+  EXPECT_EQ(Told("is used up"), 0u) << ZembErrors();
   Picture("chain_of_matrices");
 
-  // The next drop is an action of its own: through the last matrix alone, it switches at once.
-  DragSignalTo("direct", Cell(0, 1).Centre());
-  ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == "16V2."; })) << Bytes(matrix.Log());
+  // The stop ends a switch's pacing: the same signal on another cell switches the last matrix again (the
+  // chain's only road is in place up to it).
+  matrix.ClearLog();
+  DragSignalTo("cam1", Cell(1, 0).Centre());
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Floods(matrix.Log()) >= 100; })) << ZembErrors();
   ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
+  EXPECT_LT(Floods(matrix.Log()), 10000u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // When the process has no descriptor left, what needs one fails with the system's reason, told where the
 // operator sees it, and nothing throws: a TCP matrix's connection, a matrix model's script process; and
 // once descriptors are free again, both work. A matrix on UDP needs none of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,16 +34,17 @@ constexpr bool kSanitized = false;
 // when it cannot.
 constexpr const char* kNeedsDescriptors = "the sanitizers need descriptors of their own to check a call";
 
-// While it lives, the process may open no more descriptors than those given: its soft limit is the lowest
-// free number plus them.
+// While it lives, the process may open no more descriptors than those given: its soft limit is the number
+// above the lowest free ones, however earlier cases left holes among the open descriptors.
 class NoDescriptorsLeft {
  public:
   explicit NoDescriptorsLeft(int more = 0) {
     ::getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowestFree = ::dup(0);
-    ::close(lowestFree);
+    std::vector<int> free;
+    for (int i = 0; i <= more; ++i) free.push_back(::dup(0));
+    for (const int fd : free) ::close(fd);
     rlimit limited = saved_;
-    limited.rlim_cur = static_cast<rlim_t>(lowestFree + more);
+    limited.rlim_cur = static_cast<rlim_t>(free.back());
     ::setrlimit(RLIMIT_NOFILE, &limited);
   }
   ~NoDescriptorsLeft() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
@@ -51,6 +53,26 @@ class NoDescriptorsLeft {
 
  private:
   rlimit saved_{};
+};
+
+// While it lives, every descriptor number below the given one is open, so that a soft limit just above the
+// lowest free number leaves a reserve of several.
+class LowNumbersTaken {
+ public:
+  explicit LowNumbersTaken(int below) {
+    for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0 && fd < below;
+         fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) {
+      taken_.push_back(fd);
+    }
+  }
+  ~LowNumbersTaken() {
+    for (const int fd : taken_) ::close(fd);
+  }
+  LowNumbersTaken(const LowNumbersTaken&) = delete;
+  LowNumbersTaken& operator=(const LowNumbersTaken&) = delete;
+
+ private:
+  std::vector<int> taken_;
 };
 
 TEST(DescriptorExhaustion, ATcpMatrixAndAScriptProcessFailWithTheReasonAndWorkOnceDescriptorsAreFree) {
@@ -97,6 +119,9 @@ TEST(DescriptorExhaustion, ATcpMatrixLeavesTheRestOfTheProgramItsReserve) {
   const std::string command = "1V1.";
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(command.data()), command.size());
   {
+    // A limit of 34 or more leaves a reserve of 8 or more: the connection's number falls in it, the pipe's two
+    // numbers are below the limit.
+    const LowNumbersTaken low(32);
     const NoDescriptorsLeft fewLeft(2);
     EXPECT_FALSE(link.Send(bytes));
     int pipe[2];

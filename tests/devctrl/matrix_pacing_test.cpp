@@ -243,44 +243,61 @@ TEST(MatrixPacing, ALinkThatFailedInTheActionGetsNoMoreCommandsNorPauses) {
   EXPECT_NE(debug.Text().find("\nThe switch stops after command 0 of 3: its link"), std::string::npos) << debug.Text();
 }
 
-// An operator action's device time is bounded as a whole: once used up, no command, pause or script run
-// follows, and the matrix's line says what was not sent.
+// An operator action's waits for devices are bounded as a whole: once they have used its time (here each
+// write waits 100 ms for a matrix slow to take it), no command, pause or script run follows, and the matrix's
+// line says what was not sent.
 TEST(MatrixPacing, AnActionWhoseTimeIsUsedUpSendsNoMoreAndSaysWhatWasNot) {
   ScopedHost host;
   DebugCapture debug;
   test_support::DeviceNoticeCapture notices;
   NamedPort port;
   port.SetDeviceOid("ZEMB_MATRIX.paced");
+  port.onSend = [](std::size_t) { platform::DeviceAction::Current()->Charge(std::chrono::milliseconds(100)); };
   CMatrixScriptRunner runner;
-  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|'; uint nCmdDelay = 100; uint nSwitchDelay = 5;",
+  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|'; uint nCmdDelay = 1; uint nSwitchDelay = 5;",
                                        "for (uint i = 0; i < 10; ++i) code += 'c|';")));
   std::uint32_t delay = 77;
   {
     const platform::DeviceAction drop(std::chrono::milliseconds(250));
     runner.MakeCode(port, {{1, {2}}}, &delay, MATRIX_MODE::kSwitch);
-    const std::size_t sent = port.sent.size();
-    ASSERT_GT(sent, 0u);
-    ASSERT_LT(sent, 10u);
+    EXPECT_EQ(port.sent.size(), 3u);
     EXPECT_EQ(delay, 5u) << "the switch ran";
-    EXPECT_NE(debug.Text().find("\nThe switch stops after command " + std::to_string(sent) +
-                                " of 10: the operator action's device time of 250 ms is used up.\n"),
+    EXPECT_NE(debug.Text().find("\nThe switch stops after command 3 of 10: the operator action's device time of "
+                                "250 ms is used up.\n"),
               std::string::npos)
         << debug.Text();
     EXPECT_EQ(notices.Take(), (std::vector<platform::DEVICE_NOTICE>{
                                   {platform::DeviceKind::kMatrix, "ZEMB_MATRIX.paced", "TCP://127.0.0.9:4001",
                                    platform::DeviceFault::kWriteFailed,
-                                   std::to_string(10 - sent) + " of 10 commands not sent: the operator action's "
-                                   "device time of 250 ms is used up"}}));
+                                   "7 of 10 commands not sent: the operator action's device time of 250 ms is used "
+                                   "up"}}));
     delay = 77;
     runner.MakeCode(port, {{3, {4}}}, &delay, MATRIX_MODE::kRelease);
-    EXPECT_EQ(port.sent.size(), sent);
+    EXPECT_EQ(port.sent.size(), 3u);
     EXPECT_EQ(delay, 77u) << "a switch not sent reports no delay";
     EXPECT_EQ(notices.Take().back().detail, "a release was not sent: the operator action's device time of 250 ms is "
                                             "used up");
   }
   // The next action starts afresh.
+  port.onSend = nullptr;
   runner.MakeCode(port, {{1, {2}}}, &delay, MATRIX_MODE::kSwitch);
   EXPECT_EQ(notices.Take().back().fault, platform::DeviceFault::kNone);
+}
+
+// A matrix that takes its commands is served in full: the pauses its script asks for are its pacing, not a
+// wait for a device that does not answer, and charge nothing to the action, however long they add up to.
+TEST(MatrixPacing, ThePausesOfAMatrixThatAnswersAreKeptInFullAndChargeNothing) {
+  ScopedHost host;
+  NamedPort port;
+  CMatrixScriptRunner runner;
+  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|'; uint nCmdDelay = 40;",
+                                       "for (uint i = 0; i < 10; ++i) code += 'c|';")));
+  const platform::DeviceAction scene(std::chrono::milliseconds(100));
+  const auto start = devctrl_test::Clock::now();
+  for (int window = 0; window < 3; ++window) runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(port.sent.size(), 30u);
+  EXPECT_GE(devctrl_test::Clock::now() - start, std::chrono::milliseconds(30 * 40)) << "every pause is kept";
+  EXPECT_EQ(scene.Left(), scene.Time());
 }
 
 TEST(MatrixPacing, TheDebugLogCutsALongCommandAndLeavesOutLinesPastItsBound) {

@@ -4,6 +4,7 @@
 
 #include "devctrl/pro_msg_handlers.h"
 #include "devctrl/processor_messages.h"
+#include "platform/device_action.h"
 #include "processor_fixtures.h"
 #include "server/alarm_records.h"
 
@@ -22,10 +23,20 @@ class StepLog {
     std::lock_guard lock(mutex_);
     return std::exchange(steps_, {});
   }
+  // The operator action under way at each handler of a wall.
+  void NoteAction() {
+    std::lock_guard lock(mutex_);
+    actions_.push_back(platform::DeviceAction::Current());
+  }
+  std::vector<const platform::DeviceAction*> TakeActions() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(actions_, {});
+  }
 
  private:
   std::mutex mutex_;
   Steps steps_;
+  std::vector<const platform::DeviceAction*> actions_;
 };
 
 // A wall that notes each handler as "<wall>.<handler>:<device>", and whether its reader lock was held.
@@ -53,6 +64,7 @@ class FakeWall : public IProMsgWall {
 
  private:
   void Note(const std::string& handler, const std::string& device) {
+    log_.NoteAction();
     log_.Add(name_ + "." + handler + ":" + device + (readers_ == 1 ? "" : " (unlocked)"));
   }
   std::string name_;
@@ -64,7 +76,10 @@ class FakeMDeviceWall : public IProMsgMDeviceWall {
  public:
   explicit FakeMDeviceWall(StepLog& log) : log_(log) {}
   void OnProEvent(const std::string& d, const CProSdkMsg&) override { log_.Add("mdevice.Event:" + d); }
-  void OnProDeviceEvent(const std::string& d, const CProSdkMsg&) override { log_.Add("mdevice.DeviceEvent:" + d); }
+  void OnProDeviceEvent(const std::string& d, const CProSdkMsg&) override {
+    log_.NoteAction();
+    log_.Add("mdevice.DeviceEvent:" + d);
+  }
   void OnProDeviceNameEvent(const std::string& d) override { log_.Add("mdevice.DeviceName:" + d); }
   void OnProWndAudio(const std::string& d) override { log_.Add("mdevice.WndAudio:" + d); }
 
@@ -168,6 +183,24 @@ TEST(ProMsgHandlers, PluginMessagesReachWallsMultiDeviceWallAndReportInOrder) {
   loaded.manager.SetMsgReceiver(nullptr);
   loaded.plugin.Post(0x2001, "D", "event", 10);
   EXPECT_EQ(log.Take(), Steps{});
+}
+
+// A message is one operator action: the windows its walls close on their devices share one bounded wait.
+TEST(ProMsgHandlers, EveryWallAMessageReachesHandlesItInOneAction) {
+  LoadedPlugin loaded;
+  StepLog log;
+  FakeWallManager walls(log);
+  FakeReport report(log);
+  RegisterProMsgHandlers(walls, report);
+  loaded.manager.SetMsgReceiver(&walls);
+  for (int message = 0; message < 2; ++message) {
+    loaded.plugin.Post(0x2001, "D", "event", 10);  // walls A and B, then the multi-device wall
+    ASSERT_EQ(log.Take().size(), 4u);
+    const auto actions = log.TakeActions();
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_NE(actions.front(), nullptr);
+    for (const auto* action : actions) EXPECT_EQ(action, actions.front());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "gui/unit_commands.h"
 #include "gui/unit_selector.h"
+#include "platform/device_action.h"
 #include "gui_fixtures.h"
 
 namespace {
@@ -40,6 +41,30 @@ TEST_F(UnitCommands, SendsEachParameterToTheTargetWithPausesBetweenTheParameters
   ASSERT_FALSE(units.calls.empty());
   EXPECT_EQ(units.calls[0].wall, "ZEMB_VWALL.w1");
   for (const auto& call : units.calls) EXPECT_EQ(call.options.size(), 1u);
+}
+
+// Each command of a dialog is one operator action: a unit line that stalls is waited for once in it.
+TEST(UnitCommandActions, EachCommandIsAnActionOfItsOwnWithEveryParameterInIt) {
+  struct ActionNotingUnits : FakeUnits {
+    RESULT_PAIR SetUnitOptions(const std::string& wall, const std::string& unit, const CUBE_TEXT_PAIR_LIST& options,
+                               RESULT_LIST& results) override {
+      actions.push_back(platform::DeviceAction::Current());
+      return FakeUnits::SetUnitOptions(wall, unit, options, results);
+    }
+    std::vector<const platform::DeviceAction*> actions;
+  } units;
+  std::vector<std::string> log;
+  FakeSleeper sleeper;
+  sleeper.log = &log;
+  CUnitCommandSender sender{units, sleeper};
+  sender.SendUnitParams({{"ColorR", "10"}, {"ColorG", "20"}});
+  ASSERT_EQ(units.actions.size(), 2u);
+  EXPECT_NE(units.actions[0], nullptr);
+  EXPECT_EQ(units.actions[1], units.actions[0]);
+  sender.SendOsdCommand("MENU_UP");
+  ASSERT_EQ(units.actions.size(), 3u);
+  EXPECT_NE(units.actions[2], nullptr);
+  EXPECT_EQ(platform::DeviceAction::Current(), nullptr);
 }
 
 TEST_F(UnitCommands, OfflineDebuggingSendsNothingButKeepsThePauses) {

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/debug_output.h"
+#include "platform/device_action.h"
 #include "platform/device_notice.h"
+#include "platform/stop_latch.h"
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
 #include "unitlib/open_port_table.h"
@@ -334,6 +336,76 @@ TEST_F(SerialLayer, AWriteToAUnitThatRefusesFramesFailsAndTheNextOneAfterwardsGo
   ASSERT_TRUE(unit_.Log().WaitForBytes(7, 60s));  // the simulator may read late on a busy machine
   EXPECT_EQ(unit_.Log().Bytes(), Frame("onefour"));
   EXPECT_TRUE(CloseSerialPort(*record));
+}
+
+// A unit line's writes are waits of the operator action: a line that stalls is waited for once in it (two
+// held lines, once each), named once, and its later frames fail at once without opening it again; the next
+// action tries it again, and a line that flows takes its frames.
+TEST_F(SerialLayer, AStalledLineIsWaitedForOncePerActionAndTriedAgainByTheNext) {
+  constexpr std::uint16_t kComs[] = {36, 37};
+  constexpr auto kAllowance = 1000ms;
+  sim::SerialUnitSimulator units[2];
+  DebugLines debug;
+  for (int i = 0; i < 2; ++i) {
+    PointAt(kComs[i], units[i].SlavePath());
+    ASSERT_EQ(OpenSerialPortByNumber(kComs[i], ""), 0);
+    ASSERT_TRUE(SetSerialTimeouts(*CPortMap::Instance().GetPort(kComs[i]), kAllowance.count()));
+    units[i].RefuseFrames();
+  }
+  constexpr int kFrames = 5;
+  {
+    const platform::DeviceAction scene(60s);
+    for (int frame = 0; frame < kFrames; ++frame) {
+      for (const std::uint16_t com : kComs) {
+        EXPECT_EQ(SendSerialPortByNumber(com, Frame("held"), ""), kSerialWriteFailed);
+      }
+    }
+    // Ten frames waited for one by one would have spent ten allowances.
+    const auto spent = scene.Time() - scene.Left();
+    EXPECT_GE(spent, 2 * kAllowance - 100ms);
+    EXPECT_LT(spent, 3 * kAllowance * 2) << std::chrono::duration_cast<std::chrono::milliseconds>(spent).count();
+    for (const std::uint16_t com : kComs) {
+      EXPECT_TRUE(scene.IsLinkDown("COM" + std::to_string(com)));
+      EXPECT_EQ(CPortMap::Instance().GetPort(com)->port, nullptr) << "not opened again in the action";
+      EXPECT_EQ(debug.Count("COM" + std::to_string(com) + " failed ("), 1u) << debug.Text();
+    }
+  }
+  // The next action tries the held line again, once; a line that flows takes its frames.
+  units[1].TakeFrames();
+  {
+    const platform::DeviceAction drop(60s);
+    EXPECT_EQ(SendSerialPortByNumber(kComs[0], Frame("again"), ""), kSerialWriteFailed);
+    EXPECT_EQ(SendSerialPortByNumber(kComs[1], Frame("flows"), ""), kSerialWriteOk);
+    EXPECT_GE(drop.Time() - drop.Left(), kAllowance - 100ms) << "the held line was waited for again";
+  }
+  ASSERT_TRUE(units[1].Log().WaitForBytes(5, 60s));
+  EXPECT_EQ(units[1].Log().Bytes(), Frame("flows"));
+  EXPECT_TRUE(units[0].Log().Frames().empty());
+  for (const std::uint16_t com : kComs) EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(com)));
+}
+
+// Once the stop is asked for, or the action's waits have used its time, no frame goes to a unit: a scene
+// whose matrices were cut short places no window on its units.
+TEST_F(SerialLayer, NoFrameIsWrittenOnceTheActionIsOver) {
+  constexpr std::uint16_t kCom = 38;
+  PointAt(kCom, unit_.SlavePath());
+  ASSERT_EQ(OpenSerialPortByNumber(kCom, ""), 0);
+  platform::StopLatch stop;
+  {
+    const platform::DeviceAction scene(60s, &stop);
+    EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("before"), ""), kSerialWriteOk);
+    stop.Set();
+    EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("after"), ""), kSerialWriteFailed);
+  }
+  {
+    const platform::DeviceAction spent(0ms);
+    EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("late"), ""), kSerialWriteFailed);
+    EXPECT_NE(CPortMap::Instance().GetPort(kCom)->port, nullptr) << "the line is not at fault";
+  }
+  EXPECT_EQ(SendSerialPortByNumber(kCom, Frame("next"), ""), kSerialWriteOk);
+  ASSERT_TRUE(unit_.Log().WaitForBytes(10, 60s));
+  EXPECT_EQ(unit_.Log().Bytes(), Frame("beforenext"));
+  EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
 }
 
 }  // namespace
