@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "devctrl/control_string.h"
 #include "devctrl/devctrl_host.h"
@@ -25,6 +26,15 @@ std::string Why(const platform::LINK_RESULT& result) {
   if (result.status == LINK_STATUS::kTimeout) return platform::ErrorText(ETIMEDOUT);
   if (result.status == LINK_STATUS::kClosed) return platform::ErrorText(ENOTCONN);
   return platform::ErrorText(result.error);
+}
+
+// The write found the connection closed or reset by the peer.
+bool FoundClosed(const platform::LINK_RESULT& result) {
+  if (result.status != LINK_STATUS::kSystemError) return false;
+  switch (result.error) {
+    case EPIPE: case ECONNRESET: case ECONNABORTED: case ENOTCONN: case ESHUTDOWN: return true;
+    default: return false;
+  }
 }
 
 // The wait ended because the action's time was used up before the link's own allowance: the link is not
@@ -98,23 +108,41 @@ bool CTCP::Send(std::span<const std::uint8_t> bytes) {
   auto action = DevCtrlAction();
   const std::string link = LinkName();
   if (action.Over() || action.IsLinkDown(link)) return false;
+  // Matrices and firewalls close idle connections: one closed since the last send is made again first.
   if (IsConnected() && stream_.PeerHungUp()) Disconnect();
-  if (!IsConnected() && !Connect(action)) return false;
+  bool reused = IsConnected();
+  for (;;) {
+    if (!IsConnected() && !Connect(action)) return false;
+    bool cut = false;
+    const platform::LINK_RESULT result = SendAll(bytes, cut);
+    if (result.Ok()) {
+      TellDevice(link, platform::DeviceFault::kNone);
+      return true;
+    }
+    // Part of a command may have gone: the next one starts on a new connection.
+    Disconnect();
+    if (result.status == LINK_STATUS::kStopped || cut) return false;
+    // Closed by the peer after it was looked at: the command goes once more, whole, on a new connection.
+    if (std::exchange(reused, false) && FoundClosed(result)) continue;
+    if (result.status == LINK_STATUS::kTimeout) action.SetLinkDown(link);
+    TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
+    return false;
+  }
+}
+
+platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, bool& cutByAction) {
   const platform::DeviceWait wait(timing_.send);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const auto chunk = bytes.subspan(done, std::min(kTcpChunkBytes, bytes.size() - done));
-    const platform::LINK_RESULT result = SendChunk(chunk, wait.End());
+    platform::LINK_RESULT result = SendChunk(chunk, wait.End());
     done += result.count;
-    if (!result.Ok() || result.count == 0) {
-      // Part of a command may have gone: the next one starts on a new connection.
-      Disconnect();
-      if (result.status == LINK_STATUS::kStopped || CutByAction(result, wait)) return false;
-      if (result.status == LINK_STATUS::kTimeout) action.SetLinkDown(link);
-      TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
-      return false;
+    if (result.Ok() && result.count == 0) result = {LINK_STATUS::kClosed, 0, 0};
+    if (!result.Ok()) {
+      cutByAction = CutByAction(result, wait);
+      result.count = done;
+      return result;
     }
   }
-  TellDevice(link, platform::DeviceFault::kNone);
-  return true;
+  return {LINK_STATUS::kOk, done, 0};
 }

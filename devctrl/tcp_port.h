@@ -4,8 +4,9 @@
 // a failure, sends in chunks of at most 4096 bytes and disconnects after any failed send. Every wait is
 // bounded by its own allowance and by the operator action it serves (platform/device_action.h): a connect
 // that fails or times out, or a write that times out, fails the rest of that action's sends to the link at
-// once. A peer that hung up is noticed before the next send, which reconnects; a peer that resets never
-// raises SIGPIPE. An open connection holds one descriptor.
+// once. A peer that hung up is noticed before the next send, however much it answered before, and that send
+// reconnects; a send that finds a kept connection closed or reset goes once more on a new one. A peer that
+// resets never raises SIGPIPE. An open connection holds one descriptor.
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -35,7 +36,8 @@ class CTCP : public CCommBase {
   bool Open(const std::string& controlString) override;
   // Connects first when needed (never in offline debugging); false when that fails, when a chunk fails or
   // the send time passes (the connection is then closed), and at once when the link failed before in the
-  // same operator action, or the action's time is used up or the stop asked for.
+  // same operator action, or the action's time is used up or the stop asked for. A kept connection that the
+  // write finds closed or reset is made again once, and the bytes sent on it.
   bool Send(std::span<const std::uint8_t> bytes) override;
   const std::string& GetAddress() const override { return host_; }
   std::string LinkName() const override;
@@ -50,6 +52,9 @@ class CTCP : public CCommBase {
   // False when no connection was made; a failure not due to the action's end is told, and puts the link
   // down for the rest of the action.
   bool Connect(platform::DeviceAction& action);
+  // Sends every byte within the send time: the count sent, or the failure (cutByAction: the action's time
+  // ended the wait, not the link's allowance).
+  platform::LINK_RESULT SendAll(std::span<const std::uint8_t> bytes, bool& cutByAction);
   void Disconnect() { stream_.Close(); }
 
   TCP_TIMING timing_;

@@ -64,6 +64,10 @@ int MillisecondsUntil(ChildProcess::Clock::time_point deadline) {
 }  // namespace
 
 std::string DescribeChildExit(int status) {
+  // The dynamic loader's code, and a shell's for a program it did not find.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    return "exited with code 127 (it could not be loaded or run: a library or program it needs may be missing)";
+  }
   if (WIFEXITED(status)) return "exited with code " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);

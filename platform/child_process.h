@@ -58,7 +58,8 @@ class ChildProcess {
   std::optional<std::chrono::nanoseconds> ProcessorTime() const;
 
   // Kills the child (SIGKILL) unless it has ended already, reaps it, and says how it ended: "exited with
-  // code 3", "died with signal 11 (Segmentation fault)". Once ended, reads and writes answer kEnded.
+  // code 3", "died with signal 11 (Segmentation fault)", and for 127 that it could not be loaded. Once
+  // ended, reads and writes answer kEnded.
   std::string End();
   // Once ended: whether the child died of a signal that a fault of its own raises (a bad memory access, an
   // abort, an illegal instruction, a trap, an arithmetic error, a bad system call), rather than being

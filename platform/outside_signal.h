@@ -6,6 +6,7 @@
 // failure of what the helper runs.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,8 +15,12 @@ namespace platform {
 
 // The signals that a fault of a process's own raises.
 inline constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
-// Below the codes a shell gives a death by a signal (128 and up), above those the helpers give themselves.
-inline constexpr int kOutsideSignalExit = 96;
+// Codes (84 to 111) clear of those that others give a process: above the helpers' own and sysexits.h's 64 to
+// 78 (the sanitizers' 66 and 77 among them), below the 124 and up of launchers, shells and the dynamic loader
+// (126: could not be run; 127: not found, or a library missing; 128 and up: a death by a signal).
+inline constexpr int kOutsideSignalExit = 80;
+static_assert(kOutsideSignalExit + std::ranges::min(kFaultSignals) > 78 &&
+              kOutsideSignalExit + std::ranges::max(kFaultSignals) < 124);
 
 // Helper side, at its start: installs the handler of the fault signals, which runs on a thread's alternate
 // stack where it has one. False when one could not be installed.

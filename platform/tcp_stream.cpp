@@ -17,6 +17,8 @@ namespace {
 
 // Enough for the window's toolkit (its wake-up pipes, the display, dialogs) and the script processes' links.
 constexpr int kMostReserved = 128;
+// Dropped at most in one look: a peer that talks without end holds no one.
+constexpr std::size_t kMostDropped = 64 * 1024;
 
 LINK_RESULT SystemError(int error, std::size_t count = 0) { return {LINK_STATUS::kSystemError, count, error}; }
 
@@ -82,16 +84,26 @@ LINK_RESULT TcpStream::WriteSome(std::span<const std::uint8_t> bytes, Clock::tim
   }
 }
 
-bool TcpStream::PeerHungUp() const {
+bool TcpStream::PeerHungUp() {
   if (fd_ < 0) return false;
-  char byte = 0;
-  for (;;) {
-    const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0) return false;  // it said something: still there
+  // A device's answers ("OK", a status line) would otherwise sit in front of its close and hide it.
+  std::uint8_t dropped[4096];
+  for (std::size_t total = 0; total < kMostDropped;) {
+    const ssize_t n = ::recv(fd_, dropped, sizeof dropped, MSG_DONTWAIT);
+    if (n > 0) {
+      total += static_cast<std::size_t>(n);
+      continue;
+    }
     if (n == 0) return true;
     if (errno == EINTR) continue;
     return errno != EAGAIN && errno != EWOULDBLOCK;
   }
+  // Still talking: the socket knows whether the peer's side is closed behind what is left.
+  pollfd fd{fd_, POLLRDHUP, 0};
+  while (::poll(&fd, 1, 0) < 0) {
+    if (errno != EINTR) return true;
+  }
+  return (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 void TcpStream::Close() {

@@ -1,8 +1,9 @@
 #pragma once
 // A TCP connection to a device (a matrix's command link), held in one descriptor and no more: the connect
 // and each write wait on the calling thread with a deadline (platform/ready_wait.h, so they end at the stop
-// too). A write never raises SIGPIPE. A connection is refused when it would leave the rest of the program
-// too few descriptors (the window's toolkit aborts when it finds none).
+// too). A write never raises SIGPIPE. What the device sends is not used: it is read and dropped whenever the
+// connection is looked at. A connection is refused when it would leave the rest of the program too few
+// descriptors (the window's toolkit aborts when it finds none).
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -28,8 +29,9 @@ class TcpStream {
   // took. kClosed when not connected; kSystemError with the errno of a failed connection (ENOBUFS: the system
   // had no buffer for it).
   LINK_RESULT WriteSome(std::span<const std::uint8_t> bytes, Clock::time_point deadline);
-  // Whether the peer closed or reset the connection (looked at without waiting).
-  bool PeerHungUp() const;
+  // Whether the peer closed (either way or only its sending side) or reset the connection, whatever it sent
+  // before; what it sent is dropped. Without waiting.
+  bool PeerHungUp();
   // Shuts the connection down both ways and closes it.
   void Close();
 

@@ -1,12 +1,15 @@
 // A matrix link within one operator action: a link whose connect failed or timed out, or whose write timed
-// out, fails the rest of the action's sends at once and the next action tries it again; the action's end cuts
-// a wait short without blaming the link; the stop ends a connect or a write under way.
+// out, fails the rest of the action's sends at once and the next action tries it again, also when the connect
+// was to send a command once more after its kept connection was found closed; the action's end cuts a wait
+// short without blaming the link; the stop ends a connect or a write under way.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "devctrl/kelto_port.h"
@@ -38,6 +41,19 @@ TCP_TIMING Timing(std::chrono::milliseconds connect, std::chrono::milliseconds s
   timing.send = send;
   return timing;
 }
+
+// A TCP link that runs a test's step once, just before its next chunk goes to the socket.
+class SteppedTcp : public CTCP {
+ public:
+  using CTCP::CTCP;
+  std::function<void()> beforeNextChunk;
+
+ protected:
+  platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) override {
+    if (const auto step = std::exchange(beforeNextChunk, {})) step();
+    return CTCP::SendChunk(chunk, deadline);
+  }
+};
 
 class MatrixLinkInAction : public ::testing::Test {
  protected:
@@ -79,6 +95,35 @@ TEST_F(MatrixLinkInAction, AFailedConnectFailsTheRestOfTheActionAtOnceAndTheNext
     EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kNone});
     matrix_.ClearLog();
   }
+}
+
+// The matrix resets the kept connection as the command goes, and refuses the new one that would carry it
+// again: that connect is the action's one try of the link.
+TEST_F(MatrixLinkInAction, AConnectToSendACommandAgainIsTheActionsOneTryOfTheLink) {
+  SteppedTcp link(Timing(300ms, 300ms));
+  link.SetDeviceOid("ZEMB_MATRIX.closing");
+  link.Open(matrix_.ControlString());
+  {
+    const DeviceAction drop;
+    ASSERT_TRUE(link.Send(Text("1V1.")));
+    ASSERT_TRUE(matrix_.Log().WaitForBytes(4, 10s));
+    link.beforeNextChunk = [&] {
+      matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
+      matrix_.ResetConnections();
+    };
+    EXPECT_FALSE(link.Send(Text("1V2.")));
+    EXPECT_TRUE(drop.IsLinkDown(link.LinkName()));
+    matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
+    EXPECT_FALSE(link.Send(Text("1V3.")));
+    EXPECT_EQ(matrix_.Connections(), 1u);
+  }
+  EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kCannotConnect});
+  {
+    const DeviceAction next;
+    ASSERT_TRUE(link.Send(Text("1V4.")));
+  }
+  ASSERT_TRUE(matrix_.Log().WaitForBytes(8, 10s));
+  EXPECT_EQ(matrix_.Log().Bytes(), sim::Bytes("1V1.1V4."));
 }
 
 TEST_F(MatrixLinkInAction, AWriteThatTimesOutFailsTheRestOfTheActionAtOnce) {

@@ -289,6 +289,8 @@ TEST(MatrixScriptProcess, AFaultSignalThatAnotherProcessSendsIsNoFaultOfTheScrip
       {SIGBUS, "the script process was sent signal 7 (Bus error) by another process"},
       {SIGILL, "the script process was sent signal 4 (Illegal instruction) by another process"},
       {SIGFPE, "the script process was sent signal 8 (Floating point exception) by another process"},
+      {SIGTRAP, "the script process was sent signal 5 (Trace/breakpoint trap) by another process"},
+      {SIGSYS, "the script process was sent signal 31 (Bad system call) by another process"},
   };
   for (const auto& c : cases) {
     CMatrixScriptProcess process;
@@ -312,6 +314,19 @@ TEST(MatrixScriptProcess, AFaultSignalThatAnotherProcessSendsIsNoFaultOfTheScrip
     ASSERT_TRUE(process.Build(kModel, kGood, limits).Ok()) << c.failure;
     EXPECT_EQ(process.Run(kModel, SWITCH_ROUTES{{1, {2}}}).code, "G") << c.failure;
   }
+}
+
+// The dynamic loader exits with 127 when a library the process needs is missing, as a shell does for a program
+// it does not find: that is what the failure is named for, never a signal sent from outside.
+TEST(MatrixScriptProcess, AProcessTheSystemCannotLoadIsNamedForThat) {
+  const std::vector<pid_t> before = OwnChildren();
+  CMatrixScriptProcess process(ZEMB_UNLOADABLE_SCRIPT_HOST);
+  const MATRIX_SCRIPT_BUILD built = process.Build(kModel, kGood, ScriptBounds(kAmpleBound, kAmpleBound));
+  EXPECT_EQ(built.outcome, ScriptOutcome::kEnded);
+  EXPECT_EQ(built.failure, "the script process exited with code 127 (it could not be loaded or run: a library or "
+                           "program it needs may be missing)");
+  EXPECT_TRUE(built.transient);
+  EXPECT_EQ(OwnChildren(), before);
 }
 
 TEST(MatrixScriptProcess, AProcessWithoutAThreadToCompileOnFailsTheBuildTransiently) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "devctrl/tcp_port.h"
@@ -23,12 +24,14 @@ class ChunkNotingTcp : public CTCP {
  public:
   using CTCP::CTCP;
   std::vector<std::size_t> chunks;
+  std::function<void()> beforeChunk;  // run before each chunk goes to the socket
   // One chunk straight to the socket, without the check for a peer that hung up.
   platform::LINK_RESULT RawChunk(const std::string& bytes) { return CTCP::SendChunk(View(bytes), Clock::now() + 1s); }
 
  protected:
   platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) override {
     chunks.push_back(chunk.size());
+    if (beforeChunk) beforeChunk();
     return CTCP::SendChunk(chunk, deadline);
   }
 };
@@ -157,6 +160,94 @@ TEST_F(TcpPortTest, APeerThatClosedIsNoticedBeforeTheNextSend) {
   ASSERT_TRUE(port_.Send(View("after")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(6, 5s));
   EXPECT_EQ(matrix_.Connections(), 2u);
+}
+
+// Matrices answer their commands ("OK", a status line) that nothing here reads, and they and firewalls close
+// connections left idle: every command reaches the matrix, on a new connection after each close.
+TEST_F(TcpPortTest, EveryCommandReachesAMatrixThatAnswersOrClosesIdleConnections) {
+  const struct {
+    const char* name;
+    std::string answer;
+    std::chrono::milliseconds idle;  // zero: the matrix keeps the connection
+    std::size_t connections;         // after five commands
+  } cases[] = {
+      {"answers and keeps the connection", "OK\r\n", 0ms, 1},
+      {"answers and closes idle connections", "OK\r\n", 200ms, 5},
+      {"a long answer and closes idle connections", std::string(3000, 'S') + "\r\n", 200ms, 5},
+      {"says nothing and closes idle connections", "", 200ms, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatrixTcpSimulator matrix;
+    matrix.SetAnswer(c.answer);
+    matrix.CloseWhenIdle(c.idle);
+    ChunkNotingTcp port(Short());
+    port.Open(matrix.ControlString());
+    std::string sent;
+    for (std::size_t i = 0; i < 5; ++i) {
+      const std::string command = std::to_string(i + 1) + "V1.";
+      ASSERT_TRUE(port.Send(View(command))) << command;
+      sent += command;
+      ASSERT_TRUE(matrix.Log().WaitForBytes(sent.size(), 10s)) << command;
+      if (c.idle.count() > 0) {
+        ASSERT_TRUE(matrix.WaitForIdleClosed(i + 1, 10s)) << command;
+      }
+    }
+    EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes(sent));
+    EXPECT_EQ(matrix.Connections(), c.connections);
+  }
+}
+
+// A matrix may close or reset a kept connection after it was looked at and before the write: the command
+// goes once more on a new connection, and no more than once.
+TEST_F(TcpPortTest, ACommandThatFindsAKeptConnectionClosedGoesOnceMoreOnANewOne) {
+  const struct {
+    const char* name;
+    bool kept;            // a command went on the connection before
+    int resets;           // the matrix resets the connection before each of this many writes
+    bool sent;
+    std::size_t connections;
+  } cases[] = {
+      {"a kept connection", true, 1, true, 2},
+      {"a kept connection, and then its new one", true, 2, false, 2},
+      {"a new connection", false, 1, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatrixTcpSimulator matrix;
+    ChunkNotingTcp port(Short());
+    port.SetDeviceOid("ZEMB_MATRIX.closing");
+    port.Open(matrix.ControlString());
+    test_support::DeviceNoticeCapture notices;
+    std::string sent;
+    if (c.kept) {
+      ASSERT_TRUE(port.Send(View("warm")));
+      sent = "warm";
+      ASSERT_TRUE(matrix.Log().WaitForBytes(sent.size(), 10s));
+    }
+    std::size_t writes = 0;
+    port.beforeChunk = [&] {
+      // Each write is on a connection of its own: it is reset once the matrix has taken it.
+      if (++writes > static_cast<std::size_t>(c.resets)) return;
+      ASSERT_TRUE(matrix.WaitForConnections(writes, 10s));
+      matrix.ResetConnections();
+    };
+    EXPECT_EQ(port.Send(View("1V1.")), c.sent);
+    if (c.sent) {
+      sent += "1V1.";
+      ASSERT_TRUE(matrix.Log().WaitForBytes(sent.size(), 10s));
+      EXPECT_EQ(matrix.Log().Frames().back().connection, c.connections - 1);
+    }
+    EXPECT_EQ(matrix.Log().Bytes(), sim::Bytes(sent));
+    EXPECT_EQ(matrix.Connections(), c.connections);
+    // A failure is told; a command that went once more is not.
+    std::vector<platform::DeviceFault> told;
+    for (const auto& notice : notices.Take()) {
+      if (notice.port == port.LinkName()) told.push_back(notice.fault);
+    }
+    EXPECT_EQ(told, c.sent ? std::vector<platform::DeviceFault>{}
+                           : std::vector<platform::DeviceFault>{platform::DeviceFault::kWriteFailed});
+  }
 }
 
 TEST_F(TcpPortTest, ASendToAPeerThatStopsReadingEndsAtTheSendTime) {

@@ -1,5 +1,6 @@
 #include "sim/matrix_net_sim.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <list>
 #include <optional>
@@ -26,7 +27,7 @@ struct MatrixTcpSimulator::STATE {
   FrameFinder finder;
   struct CONNECTION {
     CONNECTION(asio::ip::tcp::socket s, std::size_t i, const FrameFinder& finder)
-        : socket(std::move(s)), index(i), restTimer(socket.get_executor()) {
+        : socket(std::move(s)), index(i), restTimer(socket.get_executor()), idleTimer(socket.get_executor()) {
       if (finder) cutter.emplace(finder);
     }
     asio::ip::tcp::socket socket;
@@ -35,15 +36,19 @@ struct MatrixTcpSimulator::STATE {
     std::optional<FrameCutter> cutter;  // none: every read is one frame
     asio::steady_timer restTimer;       // records the bytes no frame completed once the connection is quiet
     Clock::time_point restTime;         // when the last of them came
+    asio::steady_timer idleTimer;       // closes the connection once it brought nothing for a while
   };
   std::list<std::shared_ptr<CONNECTION>> connections;
   bool reading = true;
   std::vector<std::shared_ptr<CONNECTION>> paused;  // connections that wait for ResumeReading
   std::vector<std::unique_ptr<asio::ip::tcp::socket>> fillers;  // keep the accept queue full
   FrameLog log;
+  std::string answer;                 // to each frame
+  std::chrono::milliseconds idle{0};  // after which a quiet connection is closed; zero: never
   mutable std::mutex countMutex;
   mutable std::condition_variable countChanged;
   std::size_t accepted = 0;
+  std::size_t idleClosed = 0;
   std::thread thread;
 
   void Listen(int backlog) {
@@ -65,6 +70,7 @@ struct MatrixTcpSimulator::STATE {
       countChanged.notify_all();
       auto connection = std::make_shared<CONNECTION>(std::move(socket), index, finder);
       connections.push_back(connection);
+      WatchIdle(connection);
       Read(connection);
       Accept();
     });
@@ -83,6 +89,7 @@ struct MatrixTcpSimulator::STATE {
                                            return;
                                          }
                                          Record(connection, n);
+                                         WatchIdle(connection);
                                          Read(connection);
                                        });
   }
@@ -92,14 +99,44 @@ struct MatrixTcpSimulator::STATE {
     const auto got = std::span(connection->buffer).first(n);
     if (!connection->cutter) {
       log.Add({now, {got.begin(), got.end()}, connection->index});
+      Answer(*connection);
       return;
     }
-    for (auto& frame : connection->cutter->Add(got)) log.Add({now, std::move(frame), connection->index});
+    for (auto& frame : connection->cutter->Add(got)) {
+      log.Add({now, std::move(frame), connection->index});
+      Answer(*connection);
+    }
     if (!connection->cutter->HasRest()) return;
     connection->restTime = now;
     connection->restTimer.expires_after(kRestWait);
     connection->restTimer.async_wait([this, connection](const asio::error_code& ec) {
       if (!ec) RecordRest(*connection);
+    });
+  }
+
+  // A few bytes, which a client that reads nothing still has room for.
+  void Answer(CONNECTION& connection) {
+    if (answer.empty()) return;
+    asio::error_code ignored;
+    asio::write(connection.socket, asio::buffer(answer), ignored);
+  }
+
+  void WatchIdle(const std::shared_ptr<CONNECTION>& connection) {
+    if (idle.count() == 0) return;
+    connection->idleTimer.expires_after(idle);
+    connection->idleTimer.async_wait([this, connection](const asio::error_code& ec) {
+      const auto open = std::find(connections.begin(), connections.end(), connection);
+      if (ec || open == connections.end()) return;
+      RecordRest(*connection);
+      asio::error_code ignored;
+      connection->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+      connection->socket.close(ignored);
+      connections.erase(open);
+      {
+        std::lock_guard lock(countMutex);
+        ++idleClosed;
+      }
+      countChanged.notify_all();
     });
   }
 
@@ -190,6 +227,33 @@ void MatrixTcpSimulator::SetMode(MODE mode) {
 
 void MatrixTcpSimulator::ResetConnections() {
   RunOn(state_->io, [s = state_.get()] { s->ResetAll(); });
+}
+
+void MatrixTcpSimulator::SetAnswer(std::string answer) {
+  RunOn(state_->io, [s = state_.get(), &answer] { s->answer = std::move(answer); });
+}
+
+void MatrixTcpSimulator::CloseWhenIdle(std::chrono::milliseconds idle) {
+  RunOn(state_->io, [s = state_.get(), idle] {
+    s->idle = idle;
+    for (const auto& connection : s->connections) {
+      if (idle.count() == 0) {
+        connection->idleTimer.cancel();
+      } else {
+        s->WatchIdle(connection);
+      }
+    }
+  });
+}
+
+std::size_t MatrixTcpSimulator::IdleClosed() const {
+  std::lock_guard lock(state_->countMutex);
+  return state_->idleClosed;
+}
+
+bool MatrixTcpSimulator::WaitForIdleClosed(std::size_t count, std::chrono::milliseconds within) const {
+  std::unique_lock lock(state_->countMutex);
+  return state_->countChanged.wait_for(lock, within, [&] { return state_->idleClosed >= count; });
 }
 
 void MatrixTcpSimulator::StopReading() {

@@ -1,6 +1,7 @@
 #pragma once
 // Matrix switchers on loopback sockets. The TCP simulator accepts connections and records what arrives on
-// each, one frame per read or cut into the matrix's commands; it can stop reading, refuse connections (nothing
+// each, one frame per read or cut into the matrix's commands; it can answer each of them, close a connection
+// that was idle for a while (as matrices and firewalls do), stop reading, refuse connections (nothing
 // listens), never accept them (the accept queue is kept full, so a connect attempt waits until it times out)
 // or reset every open connection. The UDP simulator records each datagram.
 #include <cstdint>
@@ -34,6 +35,14 @@ class MatrixTcpSimulator {
   void SetMode(MODE mode);
   // Every open connection is closed with a reset.
   void ResetConnections();
+  // Each frame that arrives from now on is answered with the bytes (none: no answer).
+  void SetAnswer(std::string answer);
+  // From now on a connection that brings nothing for idle (from its accept or its last bytes) is closed in
+  // order, as a matrix's idle time-out does; zero: never.
+  void CloseWhenIdle(std::chrono::milliseconds idle);
+  // Connections closed for being idle so far.
+  std::size_t IdleClosed() const;
+  bool WaitForIdleClosed(std::size_t count, std::chrono::milliseconds within) const;
   // Connections stop reading (their buffers fill and the sender stalls) until ResumeReading.
   void StopReading();
   void ResumeReading();

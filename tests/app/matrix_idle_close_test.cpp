@@ -1,0 +1,51 @@
+// A TCP matrix that answers each command ("OK") and closes a connection left idle for 3 s, as matrices and
+// firewalls do, in the built zemb driven with the real pointer: each of five drops made between its closes
+// switches it, on a connection of its own, and the debug log says each switch went and none failed.
+#include <gtest/gtest.h>
+
+#include "main_road_pointer.h"
+
+namespace {
+
+using main_road_pointer::MainRoadPointer;
+using namespace std::chrono_literals;
+
+constexpr auto kIdleClose = 3s;
+
+std::string Bytes(const sim::FrameLog& log) {
+  std::string bytes;
+  for (const auto& frame : log.Frames()) bytes.append(frame.bytes.begin(), frame.bytes.end());
+  return bytes;
+}
+
+class AnsweringMatrix : public MainRoadPointer {
+ protected:
+  void SetUp() override {
+    MainRoadPointer::SetUp();
+    matrix.SetAnswer("OK\r\n");
+    matrix.CloseWhenIdle(kIdleClose);
+  }
+  std::size_t Told(const std::string& text) const { return test_support::Occurrences(ZembErrors(), text); }
+};
+
+TEST_F(AnsweringMatrix, EveryDropBetweenItsClosesOfIdleConnectionsSwitchesIt) {
+  WriteDebugConsoleOption();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  std::string expected;
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE("drop " + std::to_string(n));
+    // Signal n on the cell of matrix output n.
+    DragSignalTo("cam" + std::to_string(n), Cell((n - 1) / kSide, (n - 1) % kSide).Centre());
+    ASSERT_TRUE(WaitForWindows(static_cast<std::size_t>(n))) << ZembErrors();
+    expected += std::to_string(n) + "V" + std::to_string(n) + ".";
+    EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == expected; })) << Bytes(matrix.Log());
+    // The next drop comes once the matrix has closed this one's connection.
+    ASSERT_TRUE(matrix.WaitForIdleClosed(static_cast<std::size_t>(n), 120s));
+  }
+  EXPECT_EQ(matrix.Connections(), 5u);
+  EXPECT_EQ(Told("switch(ok)"), 5u) << ZembErrors();
+  EXPECT_EQ(Told("switch(failed)"), 0u) << ZembErrors();
+  EXPECT_EQ(probe.Ask("notice"), "-");
+}
+
+}  // namespace
