@@ -163,7 +163,9 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   }
   const auto addresses = GridAddresses(rows, columns);
   if (!addresses || !RegisterHestraSystem(*connection, systemId, *addresses, timing)) {
-    if (!stopped()) platform::DebugOutput("display-unit library: registration refused or unanswered by " + where + "\n");
+    if (!stopped()) {
+      platform::DebugOutput("display-unit library: registration refused or unanswered by " + where + "\n");
+    }
     return false;
   }
   const auto lock = tableLock();
