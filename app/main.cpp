@@ -40,6 +40,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
+#include "platform/stop_latch.h"
 #include "resdb/lorq_db.h"
 #include "server/crash_report.h"
 #include "server/debug_log.h"
@@ -58,6 +59,9 @@ namespace {
 
 constexpr int kStoreCheckDelayMs = 1000;
 
+// SIGTERM or SIGINT came: the start goes no further, and ends through the shut-down of what it started.
+bool StopAsked() { return platform::ProgramStop().IsSet(); }
+
 int RunApplication() {
   const std::string& workFolder = CurrentStartupConfig().workFolder;
   SetOptionFilePath(std::filesystem::path(workFolder) / kServerConfigFileName);
@@ -75,7 +79,13 @@ int RunApplication() {
   // The window's first views list the matrices (the matrix list) and the walls (the wall view): they take the
   // records the start lists instead of reading them again.
   CLORQResourceMgr::Instance().KeepStartRecordsOf({restype::kMatrix, restype::kWall});
+  if (StopAsked()) return 0;
   const ServerInitOutcome outcome = ServerInit(components);
+  if (StopAsked()) {
+    ServerUninit(components);
+    SetDebugLog(nullptr);
+    return 0;
+  }
   // The operator window starts whatever the server reported; a failure is said where the operator sees it.
   if (outcome.Failed()) {
     char code[24];
@@ -146,13 +156,16 @@ int RunApplication() {
     handlers.scenes = std::make_unique<CZEMBEditMode>(dialogs, [&frame] { return frame.WallView()->CurrentWallOid(); });
     frame.InitResourceViews(std::move(handlers));
     CloseOnTerminationSignal(frame);
-    frame.showMaximized();
-    // The views shown have taken what they show from the start's records; what is opened later is read.
-    CLORQResourceMgr::Instance().ForgetStartRecords();
-    // The store's quick check reads the whole file: it runs once the window is up and has settled, not in
-    // the start's way (a change asked for before starts it and waits for it).
-    QTimer::singleShot(kStoreCheckDelayMs, [] { CLORQDB::Instance().StartStoreCheck(); });
-    exitCode = QApplication::exec();
+    // A stop asked for by now leaves the window unshown: the frame's end shuts the server down.
+    if (!StopAsked()) {
+      frame.showMaximized();
+      // The views shown have taken what they show from the start's records; what is opened later is read.
+      CLORQResourceMgr::Instance().ForgetStartRecords();
+      // The store's quick check reads the whole file: it runs once the window is up and has settled, not in
+      // the start's way (a change asked for before starts it and waits for it).
+      QTimer::singleShot(kStoreCheckDelayMs, [] { CLORQDB::Instance().StartStoreCheck(); });
+      exitCode = QApplication::exec();
+    }
   }
   SetDebugLog(nullptr);
   return exitCode;
@@ -161,6 +174,8 @@ int RunApplication() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // First: a stop asked for at any moment of the start ends it through the normal shut-down.
+  CatchTerminationSignals();
   // Before any thread: the start's listings and the operations after it keep the heap they grew, and texts of
   // megabytes are faulted in by the large page.
   platform::KeepFreedHeapMemory();
@@ -170,7 +185,9 @@ int main(int argc, char* argv[]) {
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
   const std::unique_ptr<QApplication> application = OpenApplicationOnDisplay(argc, argv);
 
+  if (StopAsked()) return 0;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
+  if (StopAsked()) return 0;
   if (!config.databaseError.empty()) platform::ReportProblem("Resource.db could not be created: " + config.databaseError);
   PublishStartupConfig(std::move(config));
   InstallToolkitTranslations(*application, CurrentStartupConfig().uiLanguage);

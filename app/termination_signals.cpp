@@ -20,8 +20,9 @@
 
 namespace {
 
-// The signal handler only writes one byte into this pair; the window's thread reads it. It also sets the
-// program's stop latch, so that the pauses of a device operation the window's thread is in end at once.
+// The signal handler only writes one byte into this pair; the window's thread reads it once the window is
+// there. It also sets the program's stop latch, so that the pauses of a device operation the window's thread
+// is in, or the start's, end at once.
 int g_signalPipe[2] = {-1, -1};
 platform::StopLatch* g_programStop = nullptr;
 
@@ -69,12 +70,24 @@ void EndDialogsThenClose(const QPointer<QWidget>& window, std::chrono::steady_cl
 
 }  // namespace
 
-void CloseOnTerminationSignal(QWidget& window) {
-  if (g_signalPipe[0] < 0 &&
-      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+void CatchTerminationSignals() {
+  if (g_signalPipe[0] >= 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
     return;  // the signals keep their default action
   }
   g_programStop = &platform::ProgramStop();
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+void CloseOnTerminationSignal(QWidget& window) {
+  CatchTerminationSignals();
+  if (g_signalPipe[0] < 0) return;
+  // The bytes of signals that came before wait in the pair: the first turn of the loop closes the window.
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);
   QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
     char buffer[16];
@@ -82,10 +95,4 @@ void CloseOnTerminationSignal(QWidget& window) {
     }
     EndDialogsThenClose(&window, std::chrono::steady_clock::now() + kDialogUnwindBound);
   });
-  struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
 }

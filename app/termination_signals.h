@@ -3,10 +3,15 @@
 // manager stopping the program runs the normal shut-down. Menus and modal dialogs that are up are ended
 // first, as their Cancel ends them (a running plan stops), and the program's stop latch is set at once, so
 // that a matrix switch under way leaves its remaining pauses and commands: nothing holds the program up.
-// Until the window is there the signals keep their default action: a program stopped during its start ends
-// at once (whatever it was writing is written atomically, and what a cut write leaves is removed at the next
-// start).
+// They are caught from the program's first moment: before the window is there, the latch ends the start's
+// waits for devices and for a store another program holds, and the start looks at it between its steps and
+// ends through the same shut-down, with exit code 0.
 class QWidget;
 
-// From now on the two signals close window, on the window's thread.
+// From now on the two signals set the program's stop latch (platform::ProgramStop), and are kept for the
+// window. Called first in main, before any thread starts; when it cannot, the signals keep their default
+// action.
+void CatchTerminationSignals();
+// From now on the two signals close window, on the window's thread; one that came before closes it once
+// its loop runs.
 void CloseOnTerminationSignal(QWidget& window);

@@ -4,12 +4,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 
 namespace platform {
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// How late a pause sees the latch it follows set: that one wakes only its own waiters.
+constexpr std::chrono::milliseconds kOuterLook{20};
 
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free && sizeof(std::atomic<std::uint32_t>) == 4,
               "the latch's word is a futex, set in signal handlers");
@@ -28,6 +32,7 @@ bool StopLatch::Pause(Clock::duration duration) const {
   // goes round again to look.
   for (Clock::duration left = duration; !IsSet(); left = end - Clock::now()) {
     if (left <= Clock::duration::zero()) return true;
+    if (outer_) left = std::min<Clock::duration>(left, kOuterLook);
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
     const timespec timeout{static_cast<time_t>(seconds.count()),
                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "resdb/busy_wait.h"
 #include "resdb/sqlite_collation.h"
 #include "resdb/statement_cache.h"
 
@@ -474,7 +475,7 @@ int CppSQLite3DB::RollbackTransaction() { return ExecDML("rollback transaction")
 
 void CppSQLite3DB::SetBusyTimeout(int milliseconds) {
   busyTimeoutMs_ = milliseconds;
-  if (db_) sqlite3_busy_timeout(db_, milliseconds);  // zero or less removes the busy handler
+  if (db_) resdb::WaitWhileBusy(db_, milliseconds);
 }
 
 int CppSQLite3DB::Changes() const { return db_ ? sqlite3_changes(db_) : 0; }

@@ -249,6 +249,8 @@ class CppSQLite3DB {
   // write transaction it commits.
   void SetWriteGate(std::shared_ptr<IWriteGate> gate);
 
+  // A store another connection keeps locked is waited for this long, or until the program's stop
+  // (resdb/busy_wait.h).
   void SetBusyTimeout(int milliseconds);
   int BusyTimeout() const { return busyTimeoutMs_; }
   // Rows changed by the last completed statement.

@@ -1,5 +1,6 @@
 #include "unitlib/hestra_link.h"
 
+#include <algorithm>
 #include <array>
 #include <asio.hpp>
 #include <optional>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/device_action.h"
+#include "platform/stop_latch.h"
 #include "unitlib/cube_library.h"
 #include "unitproto/hestra_frames.h"
 
@@ -19,19 +22,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs the context until the operation's handler has run or the deadline passes; on time-out the socket is
-// closed, which ends the operation, and its handler has run before this returns (it refers to the caller's
-// locals). The operation's error, or timed_out.
+// How late a stop may be seen: the run looks at it between slices of this length.
+constexpr std::chrono::milliseconds kStopLook{40};
+
+// Runs the context until the operation's handler has run, the deadline passes or the stop of this thread's
+// device waits is asked for; then the socket is closed, which ends the operation, and its handler has run
+// before this returns (it refers to the caller's locals). The operation's error, timed_out or
+// operation_aborted (the stop).
 asio::error_code RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket,
                           const std::optional<asio::error_code>& result, Clock::time_point deadline) {
+  const platform::StopLatch& stop = platform::DeviceStop();
   io.restart();
-  while (!result && Clock::now() < deadline) io.run_one_until(deadline);
+  while (!result && !stop.IsSet() && Clock::now() < deadline) {
+    io.run_one_until(std::min(deadline, Clock::now() + kStopLook));
+  }
   if (result) return *result;
   asio::error_code ignored;
   socket.close(ignored);
   io.restart();
   io.run();
-  return asio::error::timed_out;
+  return stop.IsSet() ? asio::error::operation_aborted : asio::error::timed_out;
 }
 
 // Every cell of the grid, row by row; the count is limited by what one frame may carry.
@@ -142,13 +152,20 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   }
   const std::string where = "controller system " + std::to_string(systemId) + " at " + service.host + ":" +
                             std::to_string(service.messagePort);
+  const auto stopped = [&where] {
+    if (!platform::DeviceStop().IsSet()) return false;
+    platform::DebugOutput("display-unit library: the registration with " + where + " ends at the stop\n");
+    return true;
+  };
   if (!connection) {
-    platform::DebugOutput("display-unit library: no connection to " + where + "\n");
+    if (!stopped()) platform::DebugOutput("display-unit library: no connection to " + where + "\n");
     return false;
   }
   const auto addresses = GridAddresses(rows, columns);
   if (!addresses || !RegisterHestraSystem(*connection, systemId, *addresses, timing)) {
-    platform::DebugOutput("display-unit library: registration refused or unanswered by " + where + "\n");
+    if (!stopped()) {
+      platform::DebugOutput("display-unit library: registration refused or unanswered by " + where + "\n");
+    }
     return false;
   }
   const auto lock = tableLock();

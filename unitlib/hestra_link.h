@@ -1,8 +1,9 @@
 #pragma once
 // The controller-service link: the TCP connection per controller system and the one conversation of this
 // system that reads a reply, the registration of a wall's third-generation units (frames in
-// unitproto/hestra_frames.h). Every wait is bounded, a connection counts only once the system confirms it,
-// a peer that resets never raises SIGPIPE, and a connection that is not kept is closed.
+// unitproto/hestra_frames.h). Every wait is bounded and ends at the stop of the thread's device waits
+// (platform/device_action.h), a connection counts only once the system confirms it, a peer that resets never
+// raises SIGPIPE, and a connection that is not kept is closed.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -27,13 +28,13 @@ class CHestraConnection final : public IHestraConnection {
   CHestraConnection& operator=(const CHestraConnection&) = delete;
 
   // Connects to host (dotted IPv4) and port within timeout; null when the host is no address, the
-  // connection is refused or not confirmed in time.
+  // connection is refused or not confirmed in time, or the stop comes first.
   static std::unique_ptr<CHestraConnection> Connect(const std::string& host, std::uint16_t port,
                                                     std::chrono::milliseconds timeout);
-  // Sends the length prefix and the frame; false on a failure or when the deadline passes.
+  // Sends the length prefix and the frame; false on a failure or when the deadline or the stop comes first.
   bool SendFrame(std::span<const std::uint8_t> frame, std::chrono::steady_clock::time_point deadline);
   // Reads one length-prefixed reply into reply; false for a length outside 1..0x4FFFFF, a closed
-  // connection or the deadline passing first (reply then empty).
+  // connection or the deadline or the stop coming first (reply then empty).
   bool ReadReply(CUBE_BYTES& reply, std::chrono::steady_clock::time_point deadline);
 
  private:

@@ -6,6 +6,7 @@
 #include "core/type_codes.h"
 #include "gui/dialogs/dialog_services.h"
 #include "gui/dialogs/scene_apply.h"
+#include "platform/device_action.h"
 #include "platform/thread_start.h"
 
 namespace {
@@ -54,6 +55,7 @@ void CPlanRunner::Exit() {
     std::lock_guard lock(mutex_);
     run_ = false;
     stop_ = true;
+    devicesStop_.Set();
     changed_.notify_all();
     thread = std::move(thread_);
   }
@@ -99,6 +101,8 @@ void CPlanRunner::ApplySceneStep(const PLAN_STEP& step) {
     notifier_.DebugOutput("\nPlan \"" + ShownName(plan_->name) + "\": scene " + ShownName(step.target) + " is not stored; skipped.\n");
     return;
   }
+  // The step is one operator action, which Exit ends as the program's stop does.
+  const platform::DeviceAction action(platform::kDeviceActionTime, &devicesStop_);
   ApplySceneAndReport(scenes_, notifier_, *scene);
 }
 

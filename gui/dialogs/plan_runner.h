@@ -1,7 +1,8 @@
 #pragma once
 // Plays a plan on the walls in an endless cycle on a thread of its own: each scene step applies its scene
 // to the scene's wall, each other step waits its milliseconds. Execute and Pause gate the steps (a step
-// that has begun, its delay included, runs to its end); Exit ends any wait at once and joins the thread.
+// that has begun, its delay included, runs to its end); Exit ends any wait at once, a step's waits for its
+// devices included (as the program's stop ends them), and joins the thread.
 // The runner reads the plan only; it reports the index of each step about to run through a callback on
 // its own thread.
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "core/scene_records.h"
+#include "platform/stop_latch.h"
 
 class IResourceService;
 class ISceneService;
@@ -75,5 +77,7 @@ class CPlanRunner {
   std::condition_variable changed_;
   bool run_ = false;
   bool stop_ = false;
+  // What a scene step's devices wait on: set by Exit, and with the program's stop.
+  platform::StopLatch devicesStop_{&platform::ProgramStop()};
   std::thread thread_;
 };

@@ -140,10 +140,10 @@ TEST_F(EngineNetworkTest, BrokenDevicesLeaveTheProgramRunningAndItsSocketsReachO
   ASSERT_GT(pid, 0);
   int status = 0;
   bool ended = false;
-  // Its window is up once it catches the termination signals: the start is over.
+  // Its window is up: the start is over.
   ASSERT_TRUE(zemb_process::WaitUntil([&] {
     ended = waitpid(pid, &status, WNOHANG) == pid;
-    return ended || zemb_process::CatchesTerminationSignals(pid);
+    return ended || zemb_process::WindowShown(errFile);
   }));
   ASSERT_FALSE(ended) << test_support::ReadBytes(errFile);
 

@@ -21,6 +21,7 @@
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
+#include "sim/hestra_service_sim.h"
 #include "sim/matrix_net_sim.h"
 #include "stored_installation.h"
 #include "test_support.h"
@@ -31,6 +32,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using test_support::ReadBytes;
+
+// The stop is obeyed within 2 s; a build under the sanitizers runs several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kStopBound = std::chrono::seconds(6);
+#else
+constexpr auto kStopBound = std::chrono::seconds(2);
+#endif
 
 struct ZembRun {
   int status = -1;  // as waitpid reports it
@@ -52,19 +60,18 @@ class ZembExecutableTest : public ::testing::Test {
     return zemb_process::SpawnZemb(work, data, extraEnv, errFile);
   }
 
-  // Starts zemb, waits until its window is up (it then catches the termination signals) and, when told is
-  // given, until its standard error so far satisfies told; sends it signal and waits for its end.
+  // Starts zemb, waits until its window is up (its start is over) and, when told is given, until its
+  // standard error so far satisfies told; sends it signal and waits for its end.
   ZembRun StartAndSignal(int sig, const std::vector<std::string>& extraEnv = {},
                          const std::function<bool(const std::string& err)>& told = {}) {
     ZembRun run;
     fs::path errFile;
     const pid_t pid = Spawn(extraEnv, errFile);
     if (pid < 0) return run;
-    // Signals sent before zemb catches them would end it before it starts.
     bool ended = false;
     const bool up = WaitUntil([&] {
       ended = waitpid(pid, &run.status, WNOHANG) == pid;
-      return ended || (CatchesTerminationSignals(pid) && (!told || told(ReadBytes(errFile))));
+      return ended || (zemb_process::WindowShown(errFile) && (!told || told(ReadBytes(errFile))));
     });
     if (ended) {
       run.err = ReadBytes(errFile);
@@ -158,27 +165,81 @@ TEST_F(ZembExecutableTest, DebugOptionSendsTheStartReportToStandardErrorOrNowher
   EXPECT_EQ(ReadBytes(data / "ZEMB" / "Config.INI").find("Clear-Secret-1"), std::string::npos);
 }
 
-TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsTheProgramAtOnce) {
-  // The store is locked by another connection: opening it makes the start wait (up to the busy time-out
-  // of a minute). A termination signal then must not wait for the start to finish.
-  ASSERT_EQ(resdb::CreateResourceDatabase(work / "Resource.db", "583920").outcome, resdb::SchemaCreation::kCreated);
-  CppSQLite3DB lock;
-  ASSERT_TRUE(lock.Open((work / "Resource.db").string()));
-  ASSERT_EQ(lock.ExecDML("BEGIN EXCLUSIVE;"), 0);
-  fs::path errFile;
-  const pid_t pid = Spawn({}, errFile);
-  ASSERT_GT(pid, 0);
-  int status = 0;
-  ASSERT_TRUE(WaitUntil([&] { return HasOpen(pid, work / "Resource.db") || waitpid(pid, &status, WNOHANG) == pid; }));
-  kill(pid, SIGTERM);
-  // Well under the store's busy time-out of a minute, which a start that is waited for would take.
-  const bool ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(40));
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+// SIGTERM or SIGINT at any moment of the start ends the program through its normal shut-down, with exit code
+// 0 and within the stop's bound, its window never shown: early in the start, while another program holds the
+// store (opening it would wait up to a minute for it), and while a wall's controller service is asked for a
+// registration it never answers (which would wait 3 s).
+TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStopsBound) {
+  enum class MOMENT { kEarly, kStoreHeld, kRegistering };
+  const struct {
+    const char* name;
+    MOMENT moment;
+    int signal;
+  } cases[] = {
+      {"100 ms after exec", MOMENT::kEarly, SIGTERM},
+      {"100 ms after exec, SIGINT", MOMENT::kEarly, SIGINT},
+      {"while another program holds the store", MOMENT::kStoreHeld, SIGTERM},
+      {"while the controller service is asked to register a wall", MOMENT::kRegistering, SIGTERM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    work = root / ("work-" + std::to_string(runs));
+    data = root / ("data-" + std::to_string(runs));
+    fs::create_directories(work);
+    fs::create_directories(data);
+    const fs::path store = work / "Resource.db";
+    CppSQLite3DB holder;
+    sim::HestraServiceSimulator service;
+    if (c.moment == MOMENT::kStoreHeld) {
+      ASSERT_EQ(resdb::CreateResourceDatabase(store, "583920").outcome, resdb::SchemaCreation::kCreated);
+      ASSERT_TRUE(holder.Open(store.string()));
+      ASSERT_EQ(holder.ExecDML("BEGIN EXCLUSIVE;"), 0);
+    } else if (c.moment == MOMENT::kRegistering) {
+      service.SetAnswer(sim::HestraServiceSimulator::ANSWER::kSilent);
+      stored_installation::StoredInstallation installation(work);
+      installation.AddUnitWall("far", 1, 2, stored_installation::ServiceUnitLink(7));
+      installation.WriteOptions({{"HESTRA", service.ServiceAddress()}});
+    }
+    fs::path errFile;
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = Spawn({}, errFile);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    bool ended = false;
+    const auto endedNow = [&] { return ended = ended || waitpid(pid, &status, WNOHANG) == pid; };
+    switch (c.moment) {
+      case MOMENT::kEarly:
+        std::this_thread::sleep_for(started + std::chrono::milliseconds(100) - std::chrono::steady_clock::now());
+        // A machine so busy that the program has not reached its main yet gets the signal once it has.
+        WaitUntil([&] { return endedNow() || CatchesTerminationSignals(pid); });
+        break;
+      case MOMENT::kStoreHeld:
+        WaitUntil([&] { return endedNow() || HasOpen(pid, store); });
+        break;
+      case MOMENT::kRegistering:
+        WaitUntil([&] { return endedNow() || service.Log().Frames().size() == 1; });
+        break;
+    }
+    ASSERT_FALSE(endedNow()) << "zemb ended before the moment came\n" << ReadBytes(errFile);
+    kill(pid, c.signal);
+    const auto signalled = std::chrono::steady_clock::now();
+    if (!WaitUntil([&] { return endedNow(); }, std::chrono::seconds(90))) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "zemb did not end";
+    }
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    const std::string err = ReadBytes(errFile);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+    EXPECT_LE(took, kStopBound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n"
+                                << err;
+    EXPECT_FALSE(zemb_process::WindowShown(errFile)) << "the signal came after the start";
+    EXPECT_FALSE(fs::exists(work / "dmp")) << err;
+    if (c.moment == MOMENT::kStoreHeld) {
+      // The store is as the other program holds it: it commits, and the next start opens it.
+      EXPECT_EQ(holder.ExecDML("COMMIT;"), 0);
+    }
   }
-  EXPECT_TRUE(ended) << "zemb waited for its start instead of ending";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << ReadBytes(errFile);
 }
 
 TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {

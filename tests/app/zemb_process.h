@@ -73,18 +73,6 @@ inline pid_t Spawn(const std::vector<std::string>& args, std::vector<std::string
   return spawned == 0 ? pid : -1;
 }
 
-// The built zemb on the offscreen platform with its own work and data folders; extraEnv holds "NAME=value"
-// entries. The pid, or -1 with a test failure.
-inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem::path& data,
-                       const std::vector<std::string>& extraEnv, const std::filesystem::path& errFile) {
-  std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
-                                       "ZEMB_DATA_DIR=" + data.string()};
-  settings.insert(settings.end(), extraEnv.begin(), extraEnv.end());
-  const pid_t pid = Spawn({ZEMB_EXE}, EnvironmentWith(settings), errFile);
-  if (pid < 0) ADD_FAILURE() << "cannot start " << ZEMB_EXE;
-  return pid;
-}
-
 // A sanitized zemb refuses a preloaded library unless told that the order is intended.
 inline std::string AsanOptionsForPreloading() {
   const char* current = std::getenv("ASAN_OPTIONS");
@@ -92,8 +80,42 @@ inline std::string AsanOptionsForPreloading() {
          "verify_asan_link_order=0";
 }
 
-// Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status): zemb catches it once its
-// window is up.
+// The file that the window mark preloaded into zemb (probe/window_mark.cpp) makes once its main window is
+// first shown: beside the file its standard error goes to.
+inline std::filesystem::path WindowMarkOf(const std::filesystem::path& errFile) { return errFile.string() + ".window"; }
+// Whether zemb, started by SpawnZemb with that standard-error file, has shown its main window: its start is
+// over.
+inline bool WindowShown(const std::filesystem::path& errFile) { return std::filesystem::exists(WindowMarkOf(errFile)); }
+
+// The built zemb on the offscreen platform with its own work and data folders, the window mark preloaded
+// (besides any library extraEnv preloads); extraEnv holds "NAME=value" entries. The pid, or -1 with a test
+// failure.
+inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem::path& data,
+                       const std::vector<std::string>& extraEnv, const std::filesystem::path& errFile) {
+  std::filesystem::remove(WindowMarkOf(errFile));
+  std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
+                                       "ZEMB_DATA_DIR=" + data.string(),
+                                       "ZEMB_WINDOW_MARK=" + WindowMarkOf(errFile).string()};
+  std::string preload = std::string("LD_PRELOAD=") + ZEMB_WINDOW_MARK;
+  std::string asan = AsanOptionsForPreloading();
+  for (const std::string& setting : extraEnv) {
+    if (setting.rfind("LD_PRELOAD=", 0) == 0) {
+      preload = setting + " " + ZEMB_WINDOW_MARK;
+    } else if (setting.rfind("ASAN_OPTIONS=", 0) == 0) {
+      asan = setting;
+    } else {
+      settings.push_back(setting);
+    }
+  }
+  // As every plug-in these tests preload into a sanitized zemb.
+  settings.insert(settings.end(), {preload, asan + ":verify_asan_link_order=0:strict_string_checks=0"});
+  const pid_t pid = Spawn({ZEMB_EXE}, EnvironmentWith(settings), errFile);
+  if (pid < 0) ADD_FAILURE() << "cannot start " << ZEMB_EXE;
+  return pid;
+}
+
+// Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status): zemb catches it from the
+// first moment of its main.
 inline bool CatchesTerminationSignals(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {

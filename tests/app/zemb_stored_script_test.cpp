@@ -61,12 +61,11 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
     return err.find("The switch script of matrix model \"" + std::string(model) +
                     "\" is not used (a statement of the script holds more than 64 operators)") != std::string::npos;
   };
-  // zemb catches the termination signals once its window is up.
   int status = 0;
   bool ended = false;
   const bool shown = zemb_process::WaitUntil([&] {
     ended = waitpid(pid, &status, WNOHANG) == pid;
-    return ended || zemb_process::CatchesTerminationSignals(pid);
+    return ended || zemb_process::WindowShown(errFile);
   });
   zemb_process::WaitUntil([&] {
     const std::string err = test_support::ReadBytes(errFile);

@@ -1,10 +1,20 @@
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <thread>
 
 #include "dialog_fixtures.h"
 #include "gui/dialogs/plan_runner.h"
+#include "platform/device_action.h"
+#include "platform/file_descriptor.h"
+#include "platform/ready_wait.h"
 
 namespace {
 
@@ -173,6 +183,45 @@ TEST_F(PlanRunnerTest, LookUpsTheStoreCouldNotAnswerAreAskedAgainThenReportedWit
         << line;
   }
   EXPECT_EQ(services.scenes.Applied().size(), applied);
+}
+
+// A scene step's waits for its devices end at Exit as at the program's stop: a pause between commands, and a
+// descriptor that never gets ready (a matrix that takes no connection, a line that takes no bytes). Exit then
+// returns at once instead of waiting them out.
+// Far longer than the bound on Exit: a wait that Exit does not end holds it past the bound.
+constexpr auto kDeviceWait = 90s;
+TEST_F(PlanRunnerTest, ExitEndsTheDeviceWaitsOfTheStepUnderWay) {
+  constexpr auto kBound = 30s;
+  int pair[2] = {-1, -1};
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  const platform::FileDescriptor silent(pair[0]), peer(pair[1]);
+  const struct {
+    const char* name;
+    std::function<bool()> wait;  // true when the stop ended it
+  } cases[] = {
+      {"a pause", [] { return !platform::DevicePause(kDeviceWait); }},
+      {"a descriptor that never gets ready",
+       [&] {
+         return platform::WaitReady(silent.get(), POLLIN, std::chrono::steady_clock::now() + kDeviceWait) ==
+                platform::READY_WAIT::kStopped;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::promise<void> waiting;
+    std::atomic<bool> began{false}, stopped{false};
+    services.scenes.onApply = [&](const MODE_RESOURCE&) {
+      if (began.exchange(true)) return;
+      waiting.set_value();
+      stopped = c.wait();
+    };
+    Start({SceneStep("ZEMB_MODE.a"), DelayStep(kEndlessDelayMs)}, {});
+    ASSERT_EQ(waiting.get_future().wait_for(2min), std::future_status::ready);
+    const auto begin = std::chrono::steady_clock::now();
+    runner->Exit();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, kBound) << "Exit waited out the step's device wait";
+    EXPECT_TRUE(stopped) << "the device wait was not ended by the stop";
+  }
 }
 
 }  // namespace

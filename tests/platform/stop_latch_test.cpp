@@ -1,5 +1,6 @@
 // The latch that ends pauses when the program is told to end: a pause that nothing ends runs its course, a
-// latch set before or during a pause ends it at once, also when a signal handler sets it.
+// latch set before or during a pause ends it at once, also when a signal handler sets it or when it follows
+// another that is set.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -53,6 +54,27 @@ TEST(StopLatch, ASignalHandlerEndsThePausesOfOtherThreads) {
   ASSERT_TRUE(ended);
   EXPECT_FALSE(first.get());
   EXPECT_FALSE(second.get());
+}
+
+// A latch that follows another (a plan's, the program's) is set by either: each ends its pauses, and setting
+// the follower leaves the other as it was.
+TEST(StopLatch, AFollowerIsSetByItselfOrByTheLatchItFollowsAndEitherEndsItsPauses) {
+  for (const bool outerSet : {true, false}) {
+    SCOPED_TRACE(outerSet ? "the latch followed is set" : "the follower is set");
+    platform::StopLatch outer;
+    platform::StopLatch follower(&outer);
+    EXPECT_FALSE(follower.IsSet());
+    EXPECT_TRUE(follower.Pause(1ms));
+    // Longer than the patience, yet not for ever: a latch that does not follow lets the test end, failed.
+    auto pausing = std::async(std::launch::async, [&] { return follower.Pause(2 * kPatience); });
+    EXPECT_EQ(pausing.wait_for(50ms), std::future_status::timeout) << "the pause ended by itself";
+    (outerSet ? outer : follower).Set();
+    ASSERT_EQ(pausing.wait_for(kPatience), std::future_status::ready);
+    EXPECT_FALSE(pausing.get());
+    EXPECT_TRUE(follower.IsSet());
+    EXPECT_EQ(outer.IsSet(), outerSet);
+    EXPECT_FALSE(follower.Pause(kForever));
+  }
 }
 
 }  // namespace

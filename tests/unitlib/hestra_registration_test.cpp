@@ -5,6 +5,8 @@
 #include <future>
 
 #include "library_fixture.h"
+#include "platform/device_action.h"
+#include "platform/stop_latch.h"
 #include "sim/hestra_service_sim.h"
 #include "unitlib/hestra_link.h"
 #include "unitproto/hestra_frames.h"
@@ -164,6 +166,43 @@ TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
   EXPECT_EQ(lookups.get(), std::pair(kOk, kOk));
   EXPECT_TRUE(Library().Walls().Contains("ZEMB_VWALL.1"));
   EXPECT_FALSE(Registered(kSystem));
+}
+
+// The registration's waits end at the stop of the thread's device waits, as every device wait does: a service
+// that never answers holds a wall's change, or the start, only until the stop, whether the stop comes before
+// the registration or while it waits for the answer. The wall is added all the same, unregistered.
+TEST_F(HestraRegistration, TheStopEndsItsWaits) {
+  // The exchange's own time is far longer than the bound: only the stop can end it within the bound.
+  constexpr auto kBound = 30s;
+  for (const bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "the stop comes first" : "the stop comes while the answer is awaited");
+    sim::HestraServiceSimulator service;
+    Start({service.ServiceAddress()});
+    service.SetAnswer(Answer::kSilent);
+    Library().SetHestraTiming({kAmple.connect, 10min});
+    platform::StopLatch stop;
+    if (stopFirst) stop.Set();
+    auto registering = std::async(std::launch::async, [&] {
+      const platform::DeviceAction action(platform::kDeviceActionTime, &stop);
+      return AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
+    });
+    if (!stopFirst) {
+      ASSERT_TRUE(service.Log().WaitForFrames(1, 60s));  // the exchange is under way
+      stop.Set();
+    }
+    const auto stopped = std::chrono::steady_clock::now();
+    const bool ended = registering.wait_for(kBound) == std::future_status::ready;
+    if (!ended) service.HangUpAll();
+    const auto went = std::chrono::steady_clock::now() - stopped;
+    EXPECT_TRUE(ended) << "the registration went on "
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(went).count() << " ms after the stop";
+    EXPECT_EQ(registering.get(), kOk);
+    EXPECT_TRUE(Library().Walls().Contains("ZEMB_VWALL.1"));
+    EXPECT_FALSE(Registered(kSystem));
+    if (!stopFirst) {
+      EXPECT_TRUE(service.WaitForClosed(1, 5s)) << "the connection is left open";
+    }
+  }
 }
 
 TEST_F(HestraRegistration, NoConnectionIsMadeWhileTheLibraryStops) {

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTabBar>
@@ -24,8 +25,10 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -61,10 +64,32 @@ class RoadProbe : public QObject {
   RoadProbe(int socket, std::string pictures) : socket_(socket), pictures_(std::move(pictures)) {
     notifier_ = new QSocketNotifier(socket_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { Read(); });
+    QCoreApplication::instance()->installEventFilter(this);
   }
   ~RoadProbe() override { ::close(socket_); }
 
+ protected:
+  // Clocks the last click on a button: from its release reaching the program to the hiding of the
+  // button's window, as the program sees both.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+        click_ = CLICK{button->text(), button->window(), std::chrono::steady_clock::now(), std::nullopt};
+      }
+    } else if (event->type() == QEvent::Hide && click_ && click_->window.data() == watched && !click_->closedAfter) {
+      click_->closedAfter = std::chrono::steady_clock::now() - click_->released;
+    }
+    return false;
+  }
+
  private:
+  struct CLICK {
+    QString text;
+    QPointer<QWidget> window;
+    std::chrono::steady_clock::time_point released;
+    std::optional<std::chrono::steady_clock::duration> closedAfter;
+  };
+
   void Read() {
     char buffer[4096];
     const ssize_t got = ::read(socket_, buffer, sizeof buffer);
@@ -118,6 +143,9 @@ class RoadProbe : public QObject {
   //                         the operator can reach: the modal dialog that is up, else the main window ("none")
   //   dialog                the title of the modal dialog that is up, "-" when none; it is raised and made the
   //                         active window, as no window manager does it
+  //   closedafter <text>    the milliseconds from the release of the last click, on a button of that text, to
+  //                         its window's hiding: "open" while the window stays, "none" when the last click
+  //                         was not on such a button
   std::string Answer(const std::string& request) {
     std::istringstream words(request);
     std::string verb, argument;
@@ -234,6 +262,11 @@ class RoadProbe : public QObject {
       dialog->activateWindow();
       return dialog->windowTitle().toStdString();
     }
+    if (verb == "closedafter") {
+      if (!click_ || click_->text != QString::fromStdString(argument)) return "none";
+      if (!click_->closedAfter) return "open";
+      return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(*click_->closedAfter).count());
+    }
     if (verb == "texts") return Texts(argument);
     if (verb == "treeitem" || verb == "tab") {
       const std::size_t blank = argument.find(' ');
@@ -314,6 +347,7 @@ class RoadProbe : public QObject {
   std::string pending_;
   QSocketNotifier* notifier_ = nullptr;
   int pictureCount_ = 0;
+  std::optional<CLICK> click_;
 };
 
 // Runs when the application object is made.
