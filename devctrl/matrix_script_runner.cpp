@@ -179,7 +179,12 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
                             std::to_string(all);
   switch (cut) {
     case CUT::kNone: break;
-    case CUT::kStop: platform::DebugOutput("\nThe program is ending: the " + where + ".\n"); break;
+    case CUT::kStop: {
+      // The program's stop, or the action's own (a plan's 退出).
+      const char* who = host->stop->IsSet() ? "The program is ending" : "The operator action is stopped";
+      platform::DebugOutput("\n" + std::string(who) + ": the " + where + ".\n");
+      break;
+    }
     case CUT::kLinkDown:
       platform::DebugOutput("\nThe " + where + ": its link " + link + " failed in this operator action.\n");
       break;

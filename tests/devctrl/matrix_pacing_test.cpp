@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/device_action.h"
+#include "platform/stop_latch.h"
 
 #include "bad_matrix_scripts.h"
 #include "devctrl/default_controller.h"
@@ -215,6 +216,23 @@ TEST(MatrixPacing, TheStopIsLookedAtBeforeEveryWriteNotOnlyInPauses) {
   runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_EQ(port.sent, Strings{"A"});
   EXPECT_NE(debug.Text().find("\nThe program is ending: the switch stops after command 1 of 3.\n"), std::string::npos)
+      << debug.Text();
+}
+
+// An action stopped on its own (a plan's 退出) while the program goes on is named as such.
+TEST(MatrixPacing, AnActionStoppedOnItsOwnIsNotNamedAsTheProgramsEnd) {
+  ScopedHost host;
+  DebugCapture debug;
+  NamedPort port;
+  platform::StopLatch planStop;
+  port.onSend = [&](std::size_t) { planStop.Set(); };
+  CMatrixScriptRunner runner;
+  ASSERT_TRUE(runner.Build(PacedScript("string sp = '|';", "code = 'A|B|C|';")));
+  const platform::DeviceAction step(platform::kDeviceActionTime, &planStop);
+  runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  EXPECT_EQ(port.sent, Strings{"A"});
+  EXPECT_NE(debug.Text().find("\nThe operator action is stopped: the switch stops after command 1 of 3.\n"),
+            std::string::npos)
       << debug.Text();
 }
 
