@@ -4,8 +4,9 @@
 // named in Config.INI's [SerialPorts], the debug console and the units' traffic record switched on as the
 // page says. A signal group and two signals, the matrix added from the modifier-key menu of 矩阵配置 with its
 // inputs cabled in 通道配置, the wall made in 拼墙配置 with 默认配置并保存, a drag, a scene saved; after a
-// restart the wall view is empty and the scene recalled puts the window back. A plug-in preloaded into zemb
-// only tells where things are on the screen and saves the page's pictures.
+// restart on the store's online backup, moved into a folder of its own, the wall view is empty and the scene
+// recalled puts the window back. A plug-in preloaded into zemb only tells where things are on the screen and
+// saves the page's pictures.
 //
 // What the devices must get, from the device rules: the signals are on the matrix's inputs 1 and 2; the
 // default cabling gives unit k of the wall (row by row) the matrix's output k on its input for the matrix's
@@ -293,6 +294,10 @@ class YourInstallation : public testing::Test {
     if (pictures) Picture("panepicture bottomTabs", "installation_matrix_menu");
     ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(32782));
     ASSERT_TRUE(DialogIs("编辑矩阵"));
+    // What a new matrix shows.
+    EXPECT_EQ(probe->Ask("text idc32794"), "VIDEO");
+    EXPECT_EQ(probe->Ask("text idc32795"), "AD");
+    EXPECT_EQ(probe->Ask("text idc1000") + " " + probe->Ask("text idc1001"), "32 32");
     ASSERT_NO_FATAL_FAILURE(Type("idc32793", kMatrixName));
     ASSERT_NO_FATAL_FAILURE(Choose("idc32794", "DRGB"));
     ASSERT_NO_FATAL_FAILURE(Choose("idc32795", "Creator"));
@@ -323,6 +328,9 @@ class YourInstallation : public testing::Test {
     ClickAt("button 拼墙配置");
     ASSERT_TRUE(DialogIs("拼墙配置"));
     EXPECT_EQ(probe->Ask("button 手动配置并保存"), "none") << "the manual cabling without Shift or Ctrl";
+    // What a new wall shows.
+    EXPECT_EQ(probe->Ask("text idc32795"), "T-702");
+    EXPECT_EQ(probe->Ask("text idc1000") + " x " + probe->Ask("text idc1001"), "3 x 4");
     ASSERT_NO_FATAL_FAILURE(Type("idc32793", "Wall"));
     ASSERT_NO_FATAL_FAILURE(Choose("idc32795", "T-707"));
     ASSERT_NO_FATAL_FAILURE(Type("idc1000", std::to_string(kWallSide)));
@@ -409,11 +417,22 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
   ASSERT_TRUE(DialogIs("-")) << Boxes();
   ASSERT_TRUE(Shows(std::string("treeitem sceneTree ") + kSceneName));
 
-  // After a restart the wall view is empty; the scene recalled switches the matrix and places the window.
+  // The store copied while the program runs, with SQLite's online backup, into a folder of its own.
+  const fs::path moved = temp.Path() / "moved";
+  fs::create_directory(moved);
+  ASSERT_TRUE(zemb_process::RunToEnd({"sqlite3", (work / "Resource.db").string(),
+                                      ".backup " + (moved / "Resource.db").string()},
+                                     temp.Path() / "backup.txt"))
+      << test_support::ReadBytes(temp.Path() / "backup.txt");
+
+  // After a restart on the copy the wall view is empty; the scene recalled switches the matrix and places the
+  // window.
   ASSERT_TRUE(Stop()) << Errors("first");
   matrix.ClearLog();
   units.ClearLog();
+  work = moved;
   ASSERT_TRUE(Start("second")) << Output("second") << Errors("second");
+  EXPECT_NE(Output("second").find("Work folder: " + moved.string() + " "), std::string::npos) << Output("second");
   ASSERT_TRUE(Shows("grid"));
   EXPECT_EQ(probe->Windows().size(), 0u);
   ClickAt("tab leftTabs 场景");
