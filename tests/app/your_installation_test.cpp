@@ -158,6 +158,9 @@ class YourInstallation : public testing::Test {
   // Clicks into the field of the dialog, selects what it holds and types the text in its place.
   void Type(const std::string& field, const std::string& text) {
     ClickAt("widget " + field);
+    // The keys go where the X server's focus is: into the field once its window is the active one.
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe->Ask("focused " + field) == "yes"; }))
+        << field << " does not take the keys";
     pointer->HoldKey("Control_L");
     pointer->TypeKey("a");
     pointer->ReleaseKey("Control_L");

@@ -135,6 +135,9 @@ class RoadProbe : public QObject {
   //                         active window, as no window manager does it
   //   widget <object>       the screen point of the visible, enabled widget of that object name in the window
   //                         the operator can reach ("none")
+  //   focused <object>      "yes" when the keys typed go to the widget of that object name in the window the
+  //                         operator can reach (it or a child of it has the focus, and its window is active),
+  //                         else "no"
   //   text <object>         the text of the line edit or combo box of that object name in the window the
   //                         operator can reach ("none" when there is none)
   //   popupitem <text>      the screen point of the item of that text in the combo box's list that is popped
@@ -273,6 +276,14 @@ class RoadProbe : public QObject {
         return Point(found->mapToGlobal(QPoint(std::min(8, found->width() / 2), found->height() / 2)));
       }
       return Point(found->mapToGlobal(found->rect().center()));
+    }
+    if (verb == "focused") {
+      QWidget* window = Reach();
+      QWidget* found = window ? window->findChild<QWidget*>(QString::fromStdString(argument)) : nullptr;
+      QWidget* focus = QApplication::focusWidget();
+      const bool typedInto = found && focus && (focus == found || found->isAncestorOf(focus)) &&
+                             found->window()->isActiveWindow();
+      return typedInto ? "yes" : "no";
     }
     if (verb == "text") {
       QWidget* window = Reach();
