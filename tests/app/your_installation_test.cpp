@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using road_probe::SCREEN_POINT;
 
-constexpr std::size_t npos = std::string::npos;
+constexpr std::size_t kNotFound = std::string::npos;
 constexpr int kWallSide = 2;  // units per row and column
 constexpr const char* kGroupName = "Cameras";
 constexpr const char* kMatrixName = "Matrix";
@@ -130,8 +130,12 @@ class YourInstallation : public testing::Test {
     const SCREEN_POINT at = probe->Point(request);
     pointer->DoubleClick(at.x, at.y, 1);
   }
+  // Waits until the probe names a place for the request ("none": nothing there yet; "": no answer).
   bool Shows(const std::string& request) {
-    return zemb_process::WaitUntil([&] { return probe->Ask(request) != "none"; });
+    return zemb_process::WaitUntil([&] {
+      const std::string answer = probe->Ask(request);
+      return answer != "none" && !answer.empty();
+    });
   }
   // Waits for the modal dialog of that title ("-": none) to be the one up.
   bool DialogIs(const std::string& title) {
@@ -401,9 +405,9 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
   EXPECT_TRUE(MatrixGot("1V1.")) << TextReceived(matrix.Log());
   EXPECT_TRUE(units.Log().WaitForFrames(1, 120s));
   EXPECT_EQ(FramesReceived(units.Log()), std::vector<std::string>{"D6 11 11 20 03 D6"});
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Errors("first").find("switch(ok): 31 56 31 2E") != npos; }))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Errors("first").find("switch(ok): 31 56 31 2E") != kNotFound; }))
       << Errors("first");
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return UnitRecord().find("d6,11,11,20,03,d6,") != npos; }))
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return UnitRecord().find("d6,11,11,20,03,d6,") != kNotFound; }))
       << UnitRecord();
   EXPECT_EQ(probe->Ask("notice"), "-") << "no device fault";
   std::this_thread::sleep_for(500ms);  // the window's repaint, for the picture only
