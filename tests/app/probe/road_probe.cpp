@@ -1,8 +1,9 @@
-// A plug-in preloaded into zemb that tells the main-road test where things are on the screen, so that the
-// test can move the real pointer there: it connects to the socket that ZEMB_ROAD_PROBE names and answers
-// one line per request line (see Answer). It only looks at the running widgets; every gesture is the
-// test's, through the X server. On "picture <name>" it saves the screen into the folder ZEMB_ROAD_PICTURES
-// names.
+// A plug-in preloaded into zemb that tells the tests that drive it with the real pointer (the main road, the
+// example and the installation from an empty store) where things are on the screen, in the main window and
+// in its dialogs, so that the test can move the real pointer there: it connects to the socket that
+// ZEMB_ROAD_PROBE names and answers one line per request line (see Answer). It only looks at the running
+// widgets; every gesture is the test's, through the X server. It saves pictures of the screen into the
+// folder ZEMB_ROAD_PICTURES names.
 #include <cxxabi.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -30,6 +31,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
