@@ -27,6 +27,15 @@ QTableWidgetItem* NewCell(const QString& text) {
   return item;
 }
 
+// Whether the widget is the list's own: one of its editors, also in the window of its own that an editor
+// opens (a combo box's drop-down list, whose parent is the combo box).
+bool HoldsWidget(const QWidget* list, const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w == list) return true;
+  }
+  return false;
+}
+
 // Records the unit reports for its own internal channels: not shown.
 bool IsHiddenUnitChannel(const SPATH_INPUT_DYNAMIC& record) {
   return record.desc == "CubeChann" && record.logicno >= 5 && record.logicno <= 9;
@@ -157,8 +166,9 @@ void CZEMBChannelListView::scrollContentsBy(int dx, int dy) {
 
 void CZEMBChannelListView::OnFocusChanged(QWidget* now) {
   if (!current_) return;
-  // The list itself taking the focus ends the edit as well; its editors are its descendants.
-  if (now == this || now == viewport() || !now || !isAncestorOf(now)) EndCellEdit();
+  // The list itself taking the focus ends the edit as well; its editors are its descendants, and a drop-down
+  // list an editor opens is that editor's.
+  if (now == this || now == viewport() || !now || !HoldsWidget(this, now)) EndCellEdit();
 }
 
 // ---- input list ----

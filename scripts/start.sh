@@ -3,7 +3,8 @@
 # display it runs on a private virtual display (Xvfb). Ctrl+C, or closing its window, ends it through its
 # normal shut-down; the script then exits with the program's exit code. With --example the program runs
 # on the example installation, made anew in the tree's folder example/, whose devices zemb_example
-# simulates from before the program starts until after it ends.
+# simulates from before the program starts until after it ends. One example runs per tree: a second start
+# while one runs refuses, naming the running one and how to stop it, and exits with 1.
 set -euo pipefail
 build=$1
 shift
@@ -13,6 +14,27 @@ if [[ "${1:-}" == "--example" ]]; then
   shift
 fi
 program=$build/app/zemb
+
+if [[ -n "$example" ]]; then
+  # The example's folder is made anew at every start, so a second start would empty it under the running
+  # one. The lock is held on descriptor 9 by this script and by the program and devices it starts (they work
+  # in the folder), and goes with the last of them: it is never left behind by a run that ended. The file
+  # names the script that took it.
+  lock=$build/example.lock
+  exec 9<>"$lock"
+  if ! flock -n 9; then
+    holder=$(<"$lock")
+    if [[ -n "$holder" ]] && kill -0 "$holder" 2>/dev/null; then
+      echo "start.sh: the example installation already runs from this tree (pid $holder), in $build/example:" >&2
+      echo "a second one would empty its folder. Stop that one first: Ctrl+C in its terminal, or kill -TERM $holder" >&2
+    else
+      echo "start.sh: the example installation's folder $build/example is still in use by the program that an" >&2
+      echo "earlier start (pid $holder, ended) left running: close that program first." >&2
+    fi
+    exit 1
+  fi
+  echo "$$" >"$lock"
+fi
 
 # Scratch space of this run (the virtual display's key, and the runtime folder when there is none).
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zemb-run.XXXXXX")
@@ -44,7 +66,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
   mkfifo "$scratch/display"
   setsid Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 1920x1080x24 \
-    3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+    3>"$scratch/display" 9>&- >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   number=
   read -r -t 30 number <"$scratch/display" || true

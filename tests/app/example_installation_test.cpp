@@ -16,6 +16,7 @@
 // bytes padded with FF, in thirteen frames of FF 0E 1A, the frame's number from 1, and ten bytes each.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <asio.hpp>
 #include <chrono>
@@ -89,6 +90,7 @@ class ExampleInstallation : public testing::Test {
   }
   void TearDown() override {
     pointer.reset();  // before its display goes
+    if (second_ > 0) zemb_process::StopProcess(second_, 60s);
     if (pid_ > 0) zemb_process::StopProcess(pid_, 60s);
   }
 
@@ -145,7 +147,8 @@ class ExampleInstallation : public testing::Test {
   road_probe::ProbeLink probe{temp.Path() / "probe"};
   std::unique_ptr<XTestPointer> pointer;
   fs::path trafficFile;
-  pid_t pid_ = -1;  // the script's
+  pid_t pid_ = -1;     // the script's
+  pid_t second_ = -1;  // a second start's
 };
 
 TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTheSimulatedDevices) {
@@ -256,6 +259,66 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
   EXPECT_NE(Output().find("zemb has stopped."), std::string::npos) << Output();
   EXPECT_FALSE(fs::exists(unitPath)) << "the unit simulator's line is gone with it";
+}
+
+// A second start of the example from the same tree while the first runs would make the first's folder anew
+// under it: it refuses, saying which start runs and how to stop it, and leaves the first's store and traffic
+// log as they were, its devices still logging into that log. Once the first has stopped, its lock is gone.
+TEST_F(ExampleInstallation, ASecondStartWhileOneRunsLeavesItsFolderAndSaysWhichRunsAndHowToStopIt) {
+  ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start\n" << display.Log();
+  pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
+  ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+  ASSERT_TRUE(Start()) << Output() << Errors();
+  trafficFile = LineAfter(Output(), "tail -f ");
+  ASSERT_FALSE(trafficFile.empty()) << Output();
+  const fs::path folder = trafficFile.parent_path();
+  // What the first start made, by file identity: a folder made anew holds other files of those names.
+  const auto identity = [](const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) : "";
+  };
+  const std::string store = identity(folder / "Resource.db"), log = identity(trafficFile);
+  ASSERT_FALSE(store.empty());
+  ASSERT_FALSE(log.empty());
+  const std::string logged = Traffic();
+
+  const std::vector<std::string> settings = {
+      "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
+      "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
+      "DBUS_SESSION_BUS_ADDRESS=disabled:"};
+  second_ = zemb_process::Spawn({"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh",
+                                 (temp.Path() / "tree").string(), "--example"},
+                                zemb_process::EnvironmentWith(settings), temp.Path() / "second-stderr.txt", -1,
+                                temp.Path() / "second-stdout.txt");
+  ASSERT_GT(second_, 0);
+  int status = -1;
+  const bool refused = zemb_process::WaitForExit(second_, status, 120s);
+  EXPECT_TRUE(refused) << "the second start runs\n" << test_support::ReadBytes(temp.Path() / "second-stdout.txt");
+  if (!refused) zemb_process::StopProcess(second_, 60s);
+  second_ = -1;
+  EXPECT_TRUE(refused && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  const std::string refusal = test_support::ReadBytes(temp.Path() / "second-stderr.txt");
+  const std::string first = std::to_string(pid_);
+  EXPECT_EQ(refusal, "start.sh: the example installation already runs from this tree (pid " + first + "), in " +
+                         folder.string() + ":\na second one would empty its folder. Stop that one first: Ctrl+C in "
+                         "its terminal, or kill -TERM " + first + "\n");
+  EXPECT_EQ(test_support::ReadBytes(temp.Path() / "second-stdout.txt"), "");
+
+  EXPECT_EQ(identity(folder / "Resource.db"), store);
+  EXPECT_EQ(identity(trafficFile), log);
+  EXPECT_EQ(Traffic().substr(0, logged.size()), logged);
+  // The first's devices still write into its log: the whole wall switched on from the tool bar.
+  ClickOn("button 整墙开机");
+  EXPECT_TRUE(WaitForTraffic("COM3 D6 11 44 10 01 D6")) << Traffic();
+  EXPECT_EQ(identity(trafficFile), log);
+
+  kill(pid_, SIGTERM);
+  ASSERT_TRUE(zemb_process::WaitForExit(pid_, status, 120s));
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Errors();
+  EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", (temp.Path() / "tree" / "example.lock").string(), "true"},
+                                     temp.Path() / "flock.txt"))
+      << "the lock went with the run";
 }
 
 // zemb_example makes anew only a folder that is new, empty or one it made before (it holds the traffic log):

@@ -1,5 +1,6 @@
 #include "x_pointer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -9,6 +10,11 @@
 
 namespace {
 Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
+// The key of the X key name, 0 when the display has none.
+KeyCode KeyOf(Display* display, const std::string& name) {
+  const KeySym symbol = XStringToKeysym(name.c_str());
+  return symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+}
 }  // namespace
 
 XTestPointer::XTestPointer(const std::string& display, const std::string& authority) {
@@ -86,12 +92,47 @@ void XTestPointer::DoubleClick(int x, int y, int button) {
 }
 
 bool XTestPointer::TypeKey(const std::string& name) {
-  if (!display_) return false;
-  const KeySym symbol = XStringToKeysym(name.c_str());
-  const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(AsDisplay(display_), symbol);
+  const KeyCode key = display_ ? KeyOf(AsDisplay(display_), name) : 0;
   if (key == 0) return false;
   XTestFakeKeyEvent(AsDisplay(display_), key, True, CurrentTime);
   XTestFakeKeyEvent(AsDisplay(display_), key, False, CurrentTime);
   Sync();
+  return true;
+}
+
+bool XTestPointer::HoldKey(const std::string& name) {
+  const KeyCode key = display_ ? KeyOf(AsDisplay(display_), name) : 0;
+  if (key == 0) return false;
+  XTestFakeKeyEvent(AsDisplay(display_), key, True, CurrentTime);
+  Sync();
+  return true;
+}
+
+bool XTestPointer::ReleaseKey(const std::string& name) {
+  const KeyCode key = display_ ? KeyOf(AsDisplay(display_), name) : 0;
+  if (key == 0) return false;
+  XTestFakeKeyEvent(AsDisplay(display_), key, False, CurrentTime);
+  Sync();
+  return true;
+}
+
+bool XTestPointer::TypeText(const std::string& text) {
+  if (!display_) return false;
+  Display* display = AsDisplay(display_);
+  const KeyCode shift = KeyOf(display, "Shift_L");
+  for (const char c : text) {
+    // A printable ASCII character's key symbol is its code.
+    const auto symbol = static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeyCode key = XKeysymToKeycode(display, symbol);
+    if (key == 0) return false;
+    // The symbol on the key's second level needs Shift.
+    const bool shifted = XkbKeycodeToKeysym(display, key, 0, 0) != symbol;
+    if (shifted && shift == 0) return false;
+    if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    Sync();
+  }
   return true;
 }

@@ -29,6 +29,12 @@ class XTestPointer {
   void DoubleClick(int x, int y, int button);
   // Presses and releases the key of that X key name ("Escape"); false when the display has no such key.
   bool TypeKey(const std::string& name);
+  // Holds the key of that X key name down ("Shift_L", "Control_L") until Release; false when there is none.
+  bool HoldKey(const std::string& name);
+  bool ReleaseKey(const std::string& name);
+  // Types the printable ASCII text key by key, with Shift held for the characters that need it; false when
+  // a character has no key on the display.
+  bool TypeText(const std::string& text);
 
  private:
   void Sync();

@@ -1,6 +1,7 @@
 // The channel lists: columns, rows and the in-place editors that write into the caller's records.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -203,6 +204,33 @@ TEST_F(ChannelListTest, ChangingTheConnectedTypeEmptiesTheDeviceAndChannel) {
   Click(0, 3);
   input->EndCellEdit();
   EXPECT_TRUE(empty[0].headwater.empty());
+}
+
+// The operator opens a combo editor's drop-down list with a click, which gives the list in its window of its
+// own the focus: the edit goes on, and the choice clicked in it is applied when the edit ends.
+TEST_F(ChannelListTest, AComboEditorsDropDownListKeepsTheEditAndItsChoiceIsApplied) {
+  SPATH_INPUT_LIST records{Input(0, {5})};
+  input->SetChannels(&records);
+  Click(0, 3);
+  QComboBox* combo = Combo();
+  ASSERT_TRUE(combo);
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QAbstractItemView* choices = combo->view();
+  EXPECT_TRUE(combo->isVisible()) << "the drop-down list ended the edit";
+  ASSERT_TRUE(choices->isVisible());
+  // The drop-down list takes no release within the double-click interval of its opening: the opening
+  // click's own.
+  QTest::qWait(2 * QApplication::doubleClickInterval());
+  const QModelIndex matrix = choices->model()->index(1, 0);
+  ASSERT_EQ(matrix.data().toString(), "矩阵");
+  QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, choices->visualRect(matrix).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !choices->isVisible(); }, gui_test::kActivationBoundMs));
+  EXPECT_EQ(Combo(), combo);
+  other->setFocus();
+  EXPECT_FALSE(combo->isVisible());
+  ASSERT_EQ(records[0].headwater.size(), 1u);
+  EXPECT_EQ(records[0].headwater[0], (SPATH_HEADWATER{"", restype::kMatrix, -1}));
+  EXPECT_EQ(Cell(0, 3), "矩阵");
 }
 
 TEST_F(ChannelListTest, ScrollingAppliesTheOpenCombo) {

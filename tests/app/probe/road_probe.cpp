@@ -1,30 +1,38 @@
-// A plug-in preloaded into zemb that tells the main-road test where things are on the screen, so that the
-// test can move the real pointer there: it connects to the socket that ZEMB_ROAD_PROBE names and answers
-// one line per request line (see Answer). It only looks at the running widgets; every gesture is the
-// test's, through the X server. On "picture <name>" it saves the screen into the folder ZEMB_ROAD_PICTURES
-// names.
+// A plug-in preloaded into zemb that tells the tests that drive it with the real pointer (the main road, the
+// example and the installation from an empty store) where things are on the screen, in the main window and
+// in its dialogs, so that the test can move the real pointer there: it connects to the socket that
+// ZEMB_ROAD_PROBE names and answers one line per request line (see Answer). It only looks at the running
+// widgets; every gesture is the test's, through the X server. It saves pictures of the screen into the
+// folder ZEMB_ROAD_PICTURES names.
 #include <cxxabi.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -50,6 +58,13 @@ QMainWindow* MainWindow() {
     if (auto* window = qobject_cast<QMainWindow*>(widget)) return window;
   }
   return nullptr;
+}
+
+// The window the operator can reach: the modal dialog that is up, else the main window.
+QWidget* Reach() {
+  QWidget* dialog = QApplication::activeModalWidget();
+  if (dialog && dialog->isVisible()) return dialog;
+  return MainWindow();
 }
 
 std::string Point(const QPoint& point) { return std::to_string(point.x()) + " " + std::to_string(point.y()); }
@@ -117,12 +132,14 @@ class RoadProbe : public QObject {
 
   // Requests:
   //   ready                 "yes" once the main window is up and exposed with its wall view and signal list
-  //   item <name>           the screen point of the signal list's item of that text, scrolled to as the
+  //   item <name>           the screen point of the signal list's item of that text (the list of the window
+  //                         the operator can reach: the resource picker's when it is up), scrolled to as the
   //                         operator scrolls on until it comes ("none")
   //   shown <name>          the same, only where the item lies in the list's view as it stands ("none")
-  //   listspace             a screen point of the signal list where no item is ("none")
-  //   listview              the signal list's view on the screen: "x y width height" ("none")
-  //   listrows              how many of its group's records the signal list has handed its view ("none")
+  //   listspace [object]    a screen point of the signal list (or the list of that object name) where no item
+  //                         is ("none")
+  //   listview [object]     the signal list's (or that list's) view on the screen: "x y width height" ("none")
+  //   listrows [object]     how many of its group's records the list has handed its view ("none")
   //   grid                  the wall's cells on the screen: "x y width height" of the part of the wall view
   //                         that is not its background ("none")
   //   view                  the wall view on the screen: "x y width height" ("none")
@@ -136,8 +153,8 @@ class RoadProbe : public QObject {
   //   texts <object>        the texts of the items of the tree or list of that object name, tree items in
   //                         their order with their children after them, a list's rows it has, each
   //                         followed by "|"
-  //   treeitem <object> <text>  the screen point of the tree's item of that text, scrolled to; "none" when
-  //                         there is none or it lies in a closed branch
+  //   treeitem <object> <text>  the screen point of the tree's item of that text in the window the operator
+  //                         can reach, scrolled to; "none" when there is none or it lies in a closed branch
   //   tab <object> <caption>    the screen point of the tab of that caption of the tab widget ("none")
   //   button <text>         the screen point of the button (a tool-bar button too) of that text in the window
   //                         the operator can reach: the modal dialog that is up, else the main window ("none")
@@ -146,6 +163,21 @@ class RoadProbe : public QObject {
   //   closedafter <text>    the milliseconds from the release of the last click, on a button of that text, to
   //                         its window's hiding: "open" while the window stays, "none" when the last click
   //                         was not on such a button
+  //   widget <object>       the screen point of the visible, enabled widget of that object name in the window
+  //                         the operator can reach ("none")
+  //   focused <object>      "yes" when the keys typed go to the widget of that object name in the window the
+  //                         operator can reach (it or a child of it has the focus, and its window is active),
+  //                         else "no"
+  //   text <object>         the text of the line edit or combo box of that object name in the window the
+  //                         operator can reach ("none" when there is none)
+  //   popupitem <text>      the screen point of the item of that text in the combo box's list that is popped
+  //                         up, scrolled to ("none")
+  //   cell <object> <row> <column>      the screen point of the table's cell in the window the operator can
+  //                         reach, scrolled to ("none")
+  //   celltext <object> <row> <column>  the cell's text ("none" when there is no such cell)
+  //   dialogpicture <name>  saves the modal dialog's part of the screen as <name>.png: "saved" or "not saved"
+  //   panepicture <object> <name>  saves the part of the screen that the main window's widget of that object
+  //                         name and the popup that is up cover together as <name>.png: "saved" or "not saved"
   std::string Answer(const std::string& request) {
     std::istringstream words(request);
     std::string verb, argument;
@@ -160,7 +192,7 @@ class RoadProbe : public QObject {
       return up ? "yes" : "no";
     }
     if (verb == "item" || verb == "shown") {
-      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>("signalList") : nullptr;
+      auto* list = Reach() ? Reach()->findChild<QListView*>("signalList") : nullptr;
       if (!list) return "none";
       QAbstractItemModel* rows = list->model();
       const auto find = [&] {
@@ -181,13 +213,15 @@ class RoadProbe : public QObject {
       return Point(list->viewport()->mapToGlobal(list->visualRect(found.front()).center()));
     }
     if (verb == "listspace") {
-      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>("signalList") : nullptr;
+      const QString object = argument.empty() ? QString("signalList") : QString::fromStdString(argument);
+      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>(object) : nullptr;
       if (!list) return "none";
       const QPoint corner = list->viewport()->rect().bottomRight() - QPoint(8, 8);
       return list->indexAt(corner).isValid() ? "none" : Point(list->viewport()->mapToGlobal(corner));
     }
     if (verb == "listview" || verb == "listrows") {
-      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>("signalList") : nullptr;
+      const QString object = argument.empty() ? QString("signalList") : QString::fromStdString(argument);
+      auto* list = MainWindow() ? MainWindow()->findChild<QListView*>(object) : nullptr;
       if (!list) return "none";
       if (verb == "listrows") return std::to_string(list->model()->rowCount());
       return Rect(QRect(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size()));
@@ -268,6 +302,58 @@ class RoadProbe : public QObject {
       return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(*click_->closedAfter).count());
     }
     if (verb == "texts") return Texts(argument);
+    if (verb == "widget") {
+      QWidget* window = Reach();
+      QWidget* found = window ? window->findChild<QWidget*>(QString::fromStdString(argument)) : nullptr;
+      if (!found || !found->isVisible() || !found->isEnabled()) return "none";
+      // A radio button or check box takes a click on its mark or text only, which sit at its left.
+      if (qobject_cast<QRadioButton*>(found) || qobject_cast<QCheckBox*>(found)) {
+        return Point(found->mapToGlobal(QPoint(std::min(8, found->width() / 2), found->height() / 2)));
+      }
+      return Point(found->mapToGlobal(found->rect().center()));
+    }
+    if (verb == "focused") {
+      QWidget* window = Reach();
+      QWidget* found = window ? window->findChild<QWidget*>(QString::fromStdString(argument)) : nullptr;
+      QWidget* focus = QApplication::focusWidget();
+      const bool typedInto = found && focus && (focus == found || found->isAncestorOf(focus)) &&
+                             found->window()->isActiveWindow();
+      return typedInto ? "yes" : "no";
+    }
+    if (verb == "text") {
+      QWidget* window = Reach();
+      QObject* found = window ? window->findChild<QObject*>(QString::fromStdString(argument)) : nullptr;
+      if (auto* edit = qobject_cast<QLineEdit*>(found)) return edit->text().toStdString();
+      if (auto* combo = qobject_cast<QComboBox*>(found)) return combo->currentText().toStdString();
+      return "none";
+    }
+    if (verb == "popupitem") return PopupItem(QString::fromStdString(argument));
+    if (verb == "cell" || verb == "celltext") {
+      std::istringstream fields(argument);
+      std::string object;
+      int row = -1, column = -1;
+      fields >> object >> row >> column;
+      auto* table = Reach() ? Reach()->findChild<QTableWidget*>(QString::fromStdString(object)) : nullptr;
+      QTableWidgetItem* item = table && table->isVisible() ? table->item(row, column) : nullptr;
+      if (!item) return "none";
+      if (verb == "celltext") return item->text().toStdString();
+      table->scrollToItem(item);
+      return Point(table->viewport()->mapToGlobal(table->visualItemRect(item).center()));
+    }
+    if (verb == "dialogpicture") {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || !dialog->isVisible()) return "not saved";
+      return SaveScreenPart(dialog->frameGeometry(), argument);
+    }
+    if (verb == "panepicture") {
+      const std::size_t blank = argument.find(' ');
+      const QString object = QString::fromStdString(argument.substr(0, blank));
+      QWidget* pane = MainWindow() ? MainWindow()->findChild<QWidget*>(object) : nullptr;
+      if (!pane || blank == std::string::npos) return "not saved";
+      QRect part(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+      if (QWidget* popup = QApplication::activePopupWidget()) part |= popup->frameGeometry();
+      return SaveScreenPart(part, argument.substr(blank + 1));
+    }
     if (verb == "treeitem" || verb == "tab") {
       const std::size_t blank = argument.find(' ');
       const QString object = QString::fromStdString(argument.substr(0, blank));
@@ -289,8 +375,30 @@ class RoadProbe : public QObject {
     return answer;
   }
 
+  // Saves that part of the screen as <name>.png in the pictures' folder.
+  std::string SaveScreenPart(const QRect& part, const std::string& name) const {
+    if (pictures_.empty()) return "not saved";
+    const QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, part.x(), part.y(), part.width(), part.height());
+    const QString file = QString("%1/%2.png").arg(QString::fromStdString(pictures_), QString::fromStdString(name));
+    return test_pictures::SaveWhole(shot.toImage(), file) ? "saved" : "not saved";
+  }
+
+  static std::string PopupItem(const QString& text) {
+    QWidget* popup = QApplication::activePopupWidget();
+    auto* combo = popup ? qobject_cast<QComboBox*>(popup->parentWidget()) : nullptr;
+    QAbstractItemView* list = combo ? combo->view() : nullptr;
+    if (!list || !list->isVisible()) return "none";
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, combo->modelColumn()), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    if (found.isEmpty()) return "none";
+    list->scrollTo(found.front());
+    const QRect shown = list->visualRect(found.front());
+    return shown.isEmpty() ? "none" : Point(list->viewport()->mapToGlobal(shown.center()));
+  }
+
   static std::string TreeItem(const QString& object, const QString& text) {
-    auto* tree = MainWindow() ? MainWindow()->findChild<QTreeWidget*>(object) : nullptr;
+    auto* tree = Reach() ? Reach()->findChild<QTreeWidget*>(object) : nullptr;
     const QList<QTreeWidgetItem*> found =
         tree ? tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>{};
     if (found.isEmpty() || !tree->isVisible()) return "none";
