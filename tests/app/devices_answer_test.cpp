@@ -13,12 +13,6 @@ using main_road_pointer::Clock;
 using main_road_pointer::MainRoadPointer;
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto kStopBound = 6s;
-#else
-constexpr auto kStopBound = 2s;
-#endif
-
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
 // Every cell of the wall its own window, signal n on cell n - 1 in row order.
@@ -40,20 +34,9 @@ std::string MatrixBytes(const sim::FrameLog& log) {
 // The "Creator" model's commands end with ".".
 std::size_t MatrixCommands(const sim::FrameLog& log) { return test_support::Occurrences(MatrixBytes(log), "."); }
 
-class DevicesAnswer : public MainRoadPointer {
- protected:
-  void StopWithinBound() {
-    int status = 0;
-    const std::optional<Clock::duration> took = TerminateZemb(status);
-    ASSERT_TRUE(took.has_value()) << ZembErrors();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
-    EXPECT_LE(*took, kStopBound) << Ms(*took) << " ms";
-  }
-};
-
 // A matrix whose script pauses 700 ms after each command: a scene of sixteen windows is 11.2 s of its pacing,
 // more than an action's bound for devices that do not answer, and every command goes out at every recall.
-class SlowMatrix : public DevicesAnswer {
+class SlowMatrix : public MainRoadPointer {
  protected:
   void StoreInstallation(const std::string& file) override {
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
@@ -81,12 +64,12 @@ TEST_F(SlowMatrix, ASceneOfSixteenWindowsSendsEveryCommandAtEveryRecall) {
     }
   }
   EXPECT_EQ(test_support::Occurrences(ZembErrors(), "is used up"), 0u) << ZembErrors();
-  ASSERT_NO_FATAL_FAILURE(StopWithinBound());
+  ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
 }
 
 // The units' line held by flow control: a scene's frames wait for it once, one write allowance (3 s), and the
 // rest of them fail at once; the next action tries it again, and once it flows the drop's frame reaches it.
-class HeldUnitLine : public DevicesAnswer {
+class HeldUnitLine : public MainRoadPointer {
  protected:
   void StoreInstallation(const std::string& file) override {
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
@@ -131,7 +114,7 @@ TEST_F(HeldUnitLine, ASceneWaitsForTheHeldLineOnceAndTheDropAfterItSwitchesOnceI
       << MatrixBytes(matrix.Log());
   ASSERT_TRUE(units.Log().WaitForFrames(1, 120s));
   EXPECT_EQ(main_road_pointer::Hex(units.Log().Frames().back().bytes), "D6 44 44 20 03 D6");
-  ASSERT_NO_FATAL_FAILURE(StopWithinBound());
+  ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
 }
 
 // Whether the process has a TCP connection to the port on 127.0.0.1 still being made (SYN sent).
@@ -152,7 +135,7 @@ bool ConnectingTo(pid_t pid, std::uint16_t port) {
 
 // A matrix that takes no connection: SIGTERM while a scene waits for it ends the program, and the scene's unit
 // frames, which would place windows whose matrix was never switched, are not sent.
-class StopDuringConnect : public DevicesAnswer {
+class StopDuringConnect : public MainRoadPointer {
  protected:
   void StoreInstallation(const std::string& file) override {
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
@@ -171,7 +154,7 @@ TEST_F(StopDuringConnect, SigtermDuringASceneConnectWaitSendsNoUnitFrameAfterIt)
   RecallScene("row");
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return ConnectingTo(pid_, matrix.Port()); })) << ZembErrors();
   const pid_t zemb = pid_;
-  ASSERT_NO_FATAL_FAILURE(StopWithinBound());
+  ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
   EXPECT_FALSE(ConnectingTo(zemb, matrix.Port()));
   EXPECT_TRUE(units.Log().Frames().empty()) << main_road_pointer::Hex(units.Log().Frames().front().bytes);
 }

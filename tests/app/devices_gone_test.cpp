@@ -14,13 +14,6 @@ using main_road_pointer::Clock;
 using main_road_pointer::MainRoadPointer;
 using namespace std::chrono_literals;
 
-// The stop is obeyed within 2 s; a build under the sanitizers runs several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto kStopBound = 6s;
-#else
-constexpr auto kStopBound = 2s;
-#endif
-
 // A scene of four windows on the first row, signals 1 to 4: four switches in one operator action.
 constexpr const char* kRowScene = "row";
 void StoreRowScene(const std::string& file) {
@@ -42,14 +35,6 @@ class DevicesGone : public MainRoadPointer {
   void StoreInstallation(const std::string& file) override {
     MainRoadPointer::StoreInstallation(file);
     StoreRowScene(file);
-  }
-  // SIGTERM ends zemb normally, and within the stop's bound.
-  void ExpectStopWithinBound() {
-    int status = 0;
-    const std::optional<Clock::duration> took = TerminateZemb(status);
-    ASSERT_TRUE(took.has_value()) << ZembErrors();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
-    EXPECT_LE(*took, kStopBound) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count() << " ms";
   }
   // How often text is on zemb's standard error.
   std::size_t Told(const std::string& text) const { return test_support::Occurrences(ZembErrors(), text); }
@@ -131,38 +116,24 @@ TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerAct
 // reaches the wall through it alone, with one command.
 class ChainOfMatrices : public DevicesGone {
  protected:
-  static constexpr int kPorts = MainRoadInstallation::kSignals;
   void StoreInstallation(const std::string& file) override {
-    ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Slow tail"));
-    const auto provider = CResDB::CreateBuiltIn(&file);
-    ASSERT_TRUE(provider);
-    const auto& table = provider->Table();
-    auto* db = table.ResDBOpenConnection();
-    const auto store = [&](const LORQ_RESOURCE_PTR& record) {
-      RESULT_PAIR result;
-      table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
-      EXPECT_FALSE(result.Failed()) << record->oid;
-    };
-    std::vector<std::string> cameras;
-    for (int n = 1; n <= kPorts; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
-    store(MakeCabledMatrix("ZEMB_MATRIX.first", "first", "Slow", first.ControlString(), kPorts, cameras));
-    auto middle = MakeCabledMatrix("ZEMB_MATRIX.second", "second", "Slow", second.ControlString(), kPorts, {});
-    middle->inport[0].headwater = {{"ZEMB_MATRIX.first", restype::kMatrix, 1}};
-    store(middle);
     auto direct = std::make_shared<SIGNAL_RESOURCE>();
     direct->oid = "ZEMB_SIGNAL.direct";
     direct->name = "direct";
     direct->type = restype::kSignal;
     direct->output = sigtype::kDrgb;
-    store(direct);
+    ASSERT_TRUE(MainRoadInstallation::StoreIntoGroup(file, "", {direct}));
     // The wall's matrix becomes the chain's last: its signals give way to the second's output and "direct".
-    auto last = MakeCabledMatrix(MainRoadInstallation::MatrixOid(), "main", "Slow tail", matrix.ControlString(), kPorts, {});
-    last->inport[0].headwater = {{"ZEMB_MATRIX.second", restype::kMatrix, 1}};
-    last->inport[kPorts - 1].headwater = {{direct->oid, restype::kSignal, -1}};
+    ASSERT_NO_FATAL_FAILURE(main_road_pointer::StoreMatrixChain(
+        file, "Slow", "Slow tail", first.ControlString(), second.ControlString(), matrix.ControlString(),
+        [&](MATRIX_RESOURCE& last) {
+          last.inport[MainRoadInstallation::kSignals - 1].headwater = {{direct->oid, restype::kSignal, -1}};
+        }));
+    const auto provider = CResDB::CreateBuiltIn(&file);
+    ASSERT_TRUE(provider);
+    const auto& table = provider->Table();
+    auto* db = table.ResDBOpenConnection();
     RESULT_PAIR result;
-    std::string group;
-    table.ResDBModRes(db, last, result, group);
-    EXPECT_FALSE(result.Failed());
     const std::string flood =
         "string sp = '|'; uint nCmdDelay = 1; uint nSwitchDelay = 10000;\n" +
         bad_matrix_scripts::MakeCode("code = ''; for (uint i = 0; i < 10000; ++i) code += 'x|';");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -60,6 +61,48 @@ struct ROAD_TRAFFIC {
   std::vector<std::string> units;  // the units' frames in hexadecimal
   Clock::duration pause{};         // from the matrix's last bytes to the units' first frame
 };
+
+// The stop is obeyed within 2 s; a build under the sanitizers runs several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr auto kStopBound = 6s;
+#else
+inline constexpr auto kStopBound = 2s;
+#endif
+
+// Three matrices in a chain, stored into the Resource.db at file over the road's records: "first" (firstModel,
+// on firstControl) with the signals on its inputs, "second" (firstModel, on secondControl) with first's output
+// 1 on its input 1, and the wall's matrix "main" made the chain's last (lastModel, on lastControl) with
+// second's output 1 on its input 1; adjustLast may change the last one's record before it is stored.
+inline void StoreMatrixChain(const std::string& file, const std::string& firstModel, const std::string& lastModel,
+                             const std::string& firstControl, const std::string& secondControl,
+                             const std::string& lastControl,
+                             const std::function<void(MATRIX_RESOURCE&)>& adjustLast = {}) {
+  constexpr int kPorts = MainRoadInstallation::kSignals;
+  ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, lastControl, lastModel));
+  const auto provider = CResDB::CreateBuiltIn(&file);
+  ASSERT_TRUE(provider);
+  const auto& table = provider->Table();
+  auto* db = table.ResDBOpenConnection();
+  const auto store = [&](const LORQ_RESOURCE_PTR& record) {
+    RESULT_PAIR result;
+    table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
+    EXPECT_FALSE(result.Failed()) << record->oid;
+  };
+  std::vector<std::string> cameras;
+  for (int n = 1; n <= kPorts; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
+  store(MakeCabledMatrix("ZEMB_MATRIX.first", "first", firstModel, firstControl, kPorts, cameras));
+  auto middle = MakeCabledMatrix("ZEMB_MATRIX.second", "second", firstModel, secondControl, kPorts, {});
+  middle->inport[0].headwater = {{"ZEMB_MATRIX.first", restype::kMatrix, 1}};
+  store(middle);
+  auto last = MakeCabledMatrix(MainRoadInstallation::MatrixOid(), "main", lastModel, lastControl, kPorts, {});
+  last->inport[0].headwater = {{"ZEMB_MATRIX.second", restype::kMatrix, 1}};
+  if (adjustLast) adjustLast(*last);
+  RESULT_PAIR result;
+  std::string group;
+  table.ResDBModRes(db, last, result, group);
+  EXPECT_FALSE(result.Failed());
+  EXPECT_TRUE(table.ResDBCloseConnection(db).Succeeded());
+}
 
 class MainRoadPointer : public ::testing::Test {
  protected:
@@ -160,6 +203,14 @@ class MainRoadPointer : public ::testing::Test {
     const auto start = Clock::now();
     if (!SignalZembAndWait(SIGTERM, status)) return std::nullopt;
     return Clock::now() - start;
+  }
+  // SIGTERM ends zemb normally, and within the stop's bound.
+  void ExpectStopWithinBound() {
+    int status = 0;
+    const std::optional<Clock::duration> took = TerminateZemb(status);
+    ASSERT_TRUE(took.has_value()) << ZembErrors();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
+    EXPECT_LE(*took, kStopBound) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count() << " ms";
   }
 
   SCREEN_POINT Item(const std::string& name) { return probe.Point("item " + name); }

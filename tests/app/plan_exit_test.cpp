@@ -26,9 +26,9 @@ constexpr const char* kPlan = "轮播";
 // out one connect allowance (2 s) per matrix.
 class PlanExit : public MainRoadPointer {
  protected:
-  static constexpr int kPorts = MainRoadInstallation::kSignals;
   void StoreInstallation(const std::string& file) override {
-    ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
+    ASSERT_NO_FATAL_FAILURE(main_road_pointer::StoreMatrixChain(file, "Creator", "Creator", first.ControlString(),
+                                                                second.ControlString(), matrix.ControlString()));
     const auto provider = CResDB::CreateBuiltIn(&file);
     ASSERT_TRUE(provider);
     const auto& table = provider->Table();
@@ -38,19 +38,6 @@ class PlanExit : public MainRoadPointer {
       table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
       EXPECT_FALSE(result.Failed()) << record->oid;
     };
-    std::vector<std::string> cameras;
-    for (int n = 1; n <= kPorts; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
-    store(MakeCabledMatrix("ZEMB_MATRIX.first", "first", "Creator", first.ControlString(), kPorts, cameras));
-    auto middle = MakeCabledMatrix("ZEMB_MATRIX.second", "second", "Creator", second.ControlString(), kPorts, {});
-    middle->inport[0].headwater = {{"ZEMB_MATRIX.first", restype::kMatrix, 1}};
-    store(middle);
-    auto last =
-        MakeCabledMatrix(MainRoadInstallation::MatrixOid(), "main", "Creator", matrix.ControlString(), kPorts, {});
-    last->inport[0].headwater = {{"ZEMB_MATRIX.second", restype::kMatrix, 1}};
-    RESULT_PAIR result;
-    std::string group;
-    table.ResDBModRes(db, last, result, group);
-    EXPECT_FALSE(result.Failed());
     const auto scene = MainRoadInstallation::Scene("one", {{1, MainRoadInstallation::Cells(0, 0, 1, 1)}});
     auto plan = std::make_shared<PLAN_RESOURCE>();
     plan->oid = "ZEMB_SCHEME.loop";
