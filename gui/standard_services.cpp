@@ -9,7 +9,6 @@
 #include "gui/ui_text.h"
 #include "platform/debug_output.h"
 #include "platform/device_action.h"
-#include "platform/stop_latch.h"
 
 void ShowMessageBox(QWidget* owner, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, kMessageCaption, QString::fromStdString(text), QMessageBox::Ok, owner);
@@ -29,7 +28,7 @@ bool CMessageBoxNotifier::Confirm(QWidget* owner, const std::string& text) { ret
 void CMessageBoxNotifier::DebugOutput(const std::string& text) { platform::DebugOutput(text); }
 
 void CThreadSleeper::SleepMs(std::uint32_t milliseconds) {
-  platform::DeviceStop().Pause(std::chrono::milliseconds(milliseconds));
+  platform::DevicePause(std::chrono::milliseconds(milliseconds));
 }
 
 int RunModalDialog(const VIEW_SERVICES& services, QDialog& dialog) {

@@ -9,10 +9,6 @@
 #include "platform/stop_latch.h"
 
 namespace platform {
-namespace {
-// How late a stop may be seen: a wait looks at the stop between slices of this length.
-constexpr std::chrono::milliseconds kStopLook{40};
-}  // namespace
 
 READY_WAIT WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline) {
   const StopLatch& stop = DeviceStop();

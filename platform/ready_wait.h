@@ -13,6 +13,9 @@ enum class READY_WAIT {
   kFailed,   // the wait itself failed; errno holds why
 };
 
+// How late a stop may be seen: a wait for a device looks at it between slices of this length.
+inline constexpr std::chrono::milliseconds kStopLook{40};
+
 // events as poll() takes them (POLLIN, POLLOUT).
 READY_WAIT WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline);
 

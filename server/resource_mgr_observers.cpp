@@ -2,6 +2,7 @@
 // observers of external resource servers.
 #include "core/device_records.h"
 #include "core/type_codes.h"
+#include "platform/device_action.h"
 #include "server/provider_calls.h"
 #include "server/resource_mgr.h"
 #include "server/resource_replay.h"
@@ -58,6 +59,9 @@ void CLORQResourceMgr::NotifyObservers(std::int32_t type, const LORQ_RESOURCE_LI
     const auto found = map.find(type);
     if (found != map.end()) observers = found->second;
   }
+  // A change is one operator action: the windows its observers close (a wall's geometry changed or refused,
+  // its units or processors deleted) share one bounded wait for their devices.
+  const platform::DeviceAction action;
   // Observers run without the manager's lock: they take their own locks and may call back.
   for (const auto& observer : observers) observer->Invoke(resources);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/device_action.h"
+#include "platform/ready_wait.h"
 #include "platform/stop_latch.h"
 #include "unitlib/cube_library.h"
 #include "unitproto/hestra_frames.h"
@@ -22,9 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How late a stop may be seen: the run looks at it between slices of this length.
-constexpr std::chrono::milliseconds kStopLook{40};
-
 // Runs the context until the operation's handler has run, the deadline passes or the stop of this thread's
 // device waits is asked for; then the socket is closed, which ends the operation, and its handler has run
 // before this returns (it refers to the caller's locals). The operation's error, timed_out or
@@ -34,7 +32,7 @@ asio::error_code RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket,
   const platform::StopLatch& stop = platform::DeviceStop();
   io.restart();
   while (!result && !stop.IsSet() && Clock::now() < deadline) {
-    io.run_one_until(std::min(deadline, Clock::now() + kStopLook));
+    io.run_one_until(std::min(deadline, Clock::now() + platform::kStopLook));
   }
   if (result) return *result;
   asio::error_code ignored;

@@ -4,7 +4,6 @@
 
 #include "core/string_utils.h"
 #include "platform/device_action.h"
-#include "platform/stop_latch.h"
 
 LIBRARY_SETTINGS_MAP DefaultLibrarySettings() {
   return {{setting_key::kDefaultChannel, "DEFAULT_CHANNEL_TESTPATTERN"},
@@ -42,5 +41,4 @@ std::chrono::milliseconds CLibrarySettings::StepPause(std::string_view key, std:
   return kSettingPauseStep * std::clamp(steps, 0, kMostSettingPauseSteps);
 }
 
-// A unit's pacing is kept whatever the operator action's time, but the stop ends it.
-void SleepFor(std::chrono::milliseconds duration) { platform::DeviceStop().Pause(duration); }
+void SleepFor(std::chrono::milliseconds duration) { platform::DevicePause(duration); }

@@ -17,7 +17,8 @@ inline constexpr const char* kJointCompensationEnable = "JointCompensation_Enabl
 inline constexpr const char* kSysDelayAfterOpenWnd = "SysDelayAfterOpenWnd";  // x 100 ms after opening windows
 }  // namespace setting_key
 
-// Blocks the calling thread (sleeps until the stop, unless a test put a recorder in its place).
+// Blocks the calling thread: a unit's pacing, kept in full whatever the operator action's time, but ended by
+// the stop (unless a test put a recorder in its place).
 using PauseRoutine = void (*)(std::chrono::milliseconds);
 void SleepFor(std::chrono::milliseconds duration);
 

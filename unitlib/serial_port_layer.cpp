@@ -24,10 +24,15 @@ std::string LinkFailureText(const char* step, const platform::LINK_RESULT& resul
   return std::string(step) + ": " + SystemText(result.error);
 }
 
-// The port after a failure of its line: closed for every user and out of the table.
-void DropFailedPort(PORT_RECORD& record, std::string_view reason) {
+// Closed for every user and out of the table: the next use opens the device afresh.
+void DiscardPort(PORT_RECORD& record) {
   COpenPortTable::Instance().Discard(record.port);
   record.port.reset();
+}
+
+// The port after a failure of its line.
+void DropFailedPort(PORT_RECORD& record, std::string_view reason) {
+  DiscardPort(record);
   ReportSerialPortFault(record, {0, std::string(reason)});
 }
 
@@ -151,8 +156,7 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
   if (timedOut && cut) {
     // The action's time ran out first: part of a frame may be on the line, which is opened afresh at its next
     // use, but the line is not at fault.
-    COpenPortTable::Instance().Discard(record.port);
-    record.port.reset();
+    DiscardPort(record);
     return kSerialWriteFailed;
   }
   // A stalled line is waited for once in an action.

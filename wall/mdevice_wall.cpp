@@ -9,7 +9,6 @@
 #include "core/type_codes.h"
 #include "core/user_records.h"
 #include "devctrl/processor_messages.h"
-#include "platform/device_action.h"
 #include "platform/text.h"
 #include "server/default_options.h"
 #include "server/local_admin_user.h"
@@ -494,8 +493,6 @@ void CMDeviceWall::ReopenWnds(std::vector<std::unique_ptr<INNER_LORQ_WINDOW>>& w
 }
 
 void CMDeviceWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
-  // One operator action: the windows it closes share one bounded wait for their devices.
-  const platform::DeviceAction action;
   SCOPE_LIST scopes;
   {
     std::unique_lock list(wndMgr_);

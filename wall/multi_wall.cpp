@@ -12,7 +12,6 @@
 #include "core/wall_records.h"
 #include "core/xml_archive.h"
 #include "core/xml_fields.h"
-#include "platform/device_action.h"
 #include "server/alarm_event_report.h"
 #include "server/debug_log.h"
 #include "server/redund_interface.h"
@@ -169,8 +168,6 @@ void CMultiWall::AddWall(const std::shared_ptr<const WALL_RESOURCE>& wall, const
 }
 
 void CMultiWall::OnWallsAdded(const LORQ_RESOURCE_LIST& resources) {
-  // A change is one operator action: the windows it closes share one bounded wait for their devices.
-  const platform::DeviceAction action;
   // The units and processors of every wall that will be built are read together.
   std::vector<const WALL_RESOURCE*> built;
   for (const auto& resource : resources) {
@@ -186,7 +183,6 @@ void CMultiWall::OnWallsAdded(const LORQ_RESOURCE_LIST& resources) {
 }
 
 void CMultiWall::OnWallsModified(const LORQ_RESOURCE_LIST& resources) {
-  const platform::DeviceAction action;
   for (const auto& resource : resources) {
     const auto wall = RecordCast<const WALL_RESOURCE>(resource);
     if (!wall || RefuseWall(*wall)) continue;
@@ -200,14 +196,12 @@ void CMultiWall::OnWallsModified(const LORQ_RESOURCE_LIST& resources) {
 }
 
 void CMultiWall::OnWallsDeleted(const LORQ_RESOURCE_LIST& resources) {
-  const platform::DeviceAction action;
   for (const auto& resource : resources) {
     if (resource) Publish(resource->oid, nullptr);
   }
 }
 
 void CMultiWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
-  const platform::DeviceAction action;
   const auto walls = Walls();
   for (const auto& [oid, engine] : *walls) {
     std::shared_lock engineLock(engine->Lock());

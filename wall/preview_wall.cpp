@@ -13,7 +13,6 @@
 #include "core/type_codes.h"
 #include "core/url_utils.h"
 #include "core/user_records.h"
-#include "platform/device_action.h"
 #include "platform/text.h"
 #include "server/debug_log.h"
 #include "server/default_options.h"
@@ -536,8 +535,6 @@ bool CPreviewWall::IsDeviceFree(const std::string& device) {
 }
 
 void CPreviewWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
-  // One operator action: the windows it closes share one bounded wait for their devices.
-  const platform::DeviceAction action;
   CloseWndsWhere([&](const INNER_LORQ_WINDOW& window) {
     return std::any_of(resources.begin(), resources.end(),
                        [&](const auto& resource) { return resource && WndRoutesUseDevice(window, resource->oid); });

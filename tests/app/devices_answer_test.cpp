@@ -25,14 +25,8 @@ std::shared_ptr<MODE_RESOURCE> WholeWallScene() {
   return MainRoadInstallation::Scene("whole", windows);
 }
 
-std::string MatrixBytes(const sim::FrameLog& log) {
-  std::string bytes;
-  for (const auto& frame : log.Frames()) bytes.append(frame.bytes.begin(), frame.bytes.end());
-  return bytes;
-}
-
 // The "Creator" model's commands end with ".".
-std::size_t MatrixCommands(const sim::FrameLog& log) { return test_support::Occurrences(MatrixBytes(log), "."); }
+std::size_t MatrixCommands(const sim::FrameLog& log) { return test_support::Occurrences(log.Text(), "."); }
 
 // A matrix whose script pauses 700 ms after each command: a scene of sixteen windows is 11.2 s of its pacing,
 // more than an action's bound for devices that do not answer, and every command goes out at every recall.
@@ -54,10 +48,10 @@ TEST_F(SlowMatrix, ASceneOfSixteenWindowsSendsEveryCommandAtEveryRecall) {
     const auto start = Clock::now();
     RecallScene("whole");
     ASSERT_TRUE(zemb_process::WaitUntil([&] { return MatrixCommands(matrix.Log()) >= 16; }, 240s))
-        << MatrixBytes(matrix.Log()) << "\n" << ZembErrors();
+        << matrix.Log().Text() << "\n" << ZembErrors();
     EXPECT_GE(Clock::now() - start, 15 * 700ms) << "the script's pauses are kept";
     ASSERT_TRUE(WaitForWindows(16)) << ZembErrors();
-    const std::string bytes = MatrixBytes(matrix.Log());
+    const std::string bytes = matrix.Log().Text();
     for (int n = 1; n <= 16; ++n) {
       const std::string command = std::to_string(n) + "V" + std::to_string(n) + ".";
       EXPECT_EQ(test_support::Occurrences(bytes, command), 1u) << command << " in " << bytes;
@@ -110,8 +104,8 @@ TEST_F(HeldUnitLine, ASceneWaitsForTheHeldLineOnceAndTheDropAfterItSwitchesOnceI
   matrix.ClearLog();
   ClickOn("tab leftTabs 信号源");
   DragSignalTo("cam16", Cell(3, 3).Centre());
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return MatrixBytes(matrix.Log()).find("16V16.") != std::string::npos; }))
-      << MatrixBytes(matrix.Log());
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text().find("16V16.") != std::string::npos; }))
+      << matrix.Log().Text();
   ASSERT_TRUE(units.Log().WaitForFrames(1, 120s));
   EXPECT_EQ(main_road_pointer::Hex(units.Log().Frames().back().bytes), "D6 44 44 20 03 D6");
   ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());

@@ -24,12 +24,6 @@ void StoreRowScene(const std::string& file) {
   ASSERT_TRUE(MainRoadInstallation::StoreScene(file, *scene));
 }
 
-std::string Bytes(const sim::FrameLog& log) {
-  std::string bytes;
-  for (const auto& frame : log.Frames()) bytes.append(frame.bytes.begin(), frame.bytes.end());
-  return bytes;
-}
-
 class DevicesGone : public MainRoadPointer {
  protected:
   void StoreInstallation(const std::string& file) override {
@@ -62,7 +56,7 @@ TEST_F(DevicesGone, AMatrixThatTakesNoConnectionIsWaitedForOncePerActionAndSwitc
   ClickOn("tab leftTabs 信号源");
   DragSignalTo("cam5", Cell(1, 0).Centre());
   ASSERT_TRUE(WaitForWindows(5)) << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == "5V5."; })) << Bytes(matrix.Log());
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == "5V5."; })) << matrix.Log().Text();
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
   ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
 }
@@ -99,7 +93,7 @@ TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerAct
   ClickOn("tab leftTabs 信号源");
   DragSignalTo("cam5", Cell(1, 0).Centre());
   ASSERT_TRUE(WaitForWindows(5)) << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrixLine.Log()) == "5V5."; })) << Bytes(matrixLine.Log());
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrixLine.Log().Text() == "5V5."; })) << matrixLine.Log().Text();
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
 
   // Held again, the next drop's write waits out its allowance of 3 s on the window's thread: the stop ends it.
@@ -151,7 +145,7 @@ class ChainOfMatrices : public DevicesGone {
 };
 
 // How many of the flooding scripts' commands ("x") the matrix received.
-std::size_t Floods(const sim::FrameLog& log) { return test_support::Occurrences(Bytes(log), "x"); }
+std::size_t Floods(const sim::FrameLog& log) { return test_support::Occurrences(log.Text(), "x"); }
 
 TEST_F(ChainOfMatrices, ADropThroughAChainIsServedInFullWithEveryPauseAndTheStopEndsItsPacing) {
   WriteDebugConsoleOption();
@@ -159,7 +153,7 @@ TEST_F(ChainOfMatrices, ADropThroughAChainIsServedInFullWithEveryPauseAndTheStop
   // Through the last matrix alone, a drop switches at once.
   DragSignalTo("direct", Cell(0, 1).Centre());
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == "16V2."; })) << Bytes(matrix.Log());
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == "16V2."; })) << matrix.Log().Text();
   matrix.ClearLog();
   units.ClearLog();
 

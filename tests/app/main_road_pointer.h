@@ -79,21 +79,16 @@ inline void StoreMatrixChain(const std::string& file, const std::string& firstMo
                              const std::function<void(MATRIX_RESOURCE&)>& adjustLast = {}) {
   constexpr int kPorts = MainRoadInstallation::kSignals;
   ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, lastControl, lastModel));
+  std::vector<std::string> cameras;
+  for (int n = 1; n <= kPorts; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
+  auto middle = MakeCabledMatrix("ZEMB_MATRIX.second", "second", firstModel, secondControl, kPorts, {});
+  middle->inport[0].headwater = {{"ZEMB_MATRIX.first", restype::kMatrix, 1}};
+  ASSERT_TRUE(MainRoadInstallation::StoreIntoGroup(
+      file, "", {MakeCabledMatrix("ZEMB_MATRIX.first", "first", firstModel, firstControl, kPorts, cameras), middle}));
   const auto provider = CResDB::CreateBuiltIn(&file);
   ASSERT_TRUE(provider);
   const auto& table = provider->Table();
   auto* db = table.ResDBOpenConnection();
-  const auto store = [&](const LORQ_RESOURCE_PTR& record) {
-    RESULT_PAIR result;
-    table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
-    EXPECT_FALSE(result.Failed()) << record->oid;
-  };
-  std::vector<std::string> cameras;
-  for (int n = 1; n <= kPorts; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
-  store(MakeCabledMatrix("ZEMB_MATRIX.first", "first", firstModel, firstControl, kPorts, cameras));
-  auto middle = MakeCabledMatrix("ZEMB_MATRIX.second", "second", firstModel, secondControl, kPorts, {});
-  middle->inport[0].headwater = {{"ZEMB_MATRIX.first", restype::kMatrix, 1}};
-  store(middle);
   auto last = MakeCabledMatrix(MainRoadInstallation::MatrixOid(), "main", lastModel, lastControl, kPorts, {});
   last->inport[0].headwater = {{"ZEMB_MATRIX.second", restype::kMatrix, 1}};
   if (adjustLast) adjustLast(*last);
@@ -241,22 +236,7 @@ class MainRoadPointer : public ::testing::Test {
 
   // Closes every message box with the pointer on its button (with no window manager a box may lie under
   // the main window: the probe raises it); their texts.
-  std::vector<std::string> CloseMessageBoxes() {
-    std::istringstream in(probe.Ask("boxes"));
-    int count = 0;
-    in >> count;
-    std::vector<std::string> texts;
-    std::string entry;
-    std::getline(in, entry, ';');
-    while (std::getline(in, entry, ';')) {
-      const std::size_t bar = entry.rfind('|');
-      texts.push_back(entry.substr(1, bar - 1));
-      const std::vector<int> at = Numbers(entry.substr(bar + 1));
-      if (at.size() == 2) pointer->Click(at[0], at[1], 1);
-    }
-    if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; });
-    return texts;
-  }
+  std::vector<std::string> CloseMessageBoxes() { return road_probe::CloseMessageBoxes(probe, *pointer); }
   bool WaitForMessageBox() {
     return zemb_process::WaitUntil([&] { return probe.Ask("boxes") != "0"; });
   }

@@ -462,17 +462,12 @@ TEST_F(MainRoadPointer, ATerminationSignalDuringALongSwitchEndsTheProgramNormall
   WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   DragSignalTo("cam1", Cell(0, 0).Centre());
-  const auto matrixBytes = [&] {
-    std::string bytes;
-    for (const auto& frame : matrix.Log().Frames()) bytes.append(frame.bytes.begin(), frame.bytes.end());
-    return bytes;
-  };
   // The first write is there: the switch is in its pauses.
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return !matrixBytes().empty(); })) << ZembErrors();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return !matrix.Log().Text().empty(); })) << ZembErrors();
   int status = 0;
   ASSERT_TRUE(SignalZembAndWait(SIGTERM, status)) << ZembErrors();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
-  const std::string sent = matrixBytes();
+  const std::string sent = matrix.Log().Text();
   std::string whole;
   while (whole.size() < sent.size()) whole += "1V1.";
   EXPECT_EQ(sent, whole) << "only whole commands were written";

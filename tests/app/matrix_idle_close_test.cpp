@@ -12,12 +12,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kIdleClose = 3s;
 
-std::string Bytes(const sim::FrameLog& log) {
-  std::string bytes;
-  for (const auto& frame : log.Frames()) bytes.append(frame.bytes.begin(), frame.bytes.end());
-  return bytes;
-}
-
 class AnsweringMatrix : public MainRoadPointer {
  protected:
   void SetUp() override {
@@ -38,7 +32,7 @@ TEST_F(AnsweringMatrix, EveryDropBetweenItsClosesOfIdleConnectionsSwitchesIt) {
     DragSignalTo("cam" + std::to_string(n), Cell((n - 1) / kSide, (n - 1) % kSide).Centre());
     ASSERT_TRUE(WaitForWindows(static_cast<std::size_t>(n))) << ZembErrors();
     expected += std::to_string(n) + "V" + std::to_string(n) + ".";
-    EXPECT_TRUE(zemb_process::WaitUntil([&] { return Bytes(matrix.Log()) == expected; })) << Bytes(matrix.Log());
+    EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == expected; })) << matrix.Log().Text();
     // The next drop comes once the matrix has closed this one's connection.
     ASSERT_TRUE(matrix.WaitForIdleClosed(static_cast<std::size_t>(n), 120s));
   }

@@ -29,15 +29,6 @@ class PlanExit : public MainRoadPointer {
   void StoreInstallation(const std::string& file) override {
     ASSERT_NO_FATAL_FAILURE(main_road_pointer::StoreMatrixChain(file, "Creator", "Creator", first.ControlString(),
                                                                 second.ControlString(), matrix.ControlString()));
-    const auto provider = CResDB::CreateBuiltIn(&file);
-    ASSERT_TRUE(provider);
-    const auto& table = provider->Table();
-    auto* db = table.ResDBOpenConnection();
-    const auto store = [&](const LORQ_RESOURCE_PTR& record) {
-      RESULT_PAIR result;
-      table.ResDBAddRes(db, kLocalAdminOid, GetTypeRootIdName(record->type), record, result);
-      EXPECT_FALSE(result.Failed()) << record->oid;
-    };
     const auto scene = MainRoadInstallation::Scene("one", {{1, MainRoadInstallation::Cells(0, 0, 1, 1)}});
     auto plan = std::make_shared<PLAN_RESOURCE>();
     plan->oid = "ZEMB_SCHEME.loop";
@@ -45,8 +36,7 @@ class PlanExit : public MainRoadPointer {
     plan->type = restype::kScheme;
     plan->wallid = MainRoadInstallation::WallOid();
     plan->sequence = {{planaction::kApplyMode, 0, scene->oid}};
-    store(plan);
-    table.ResDBCloseConnection(db);
+    ASSERT_TRUE(MainRoadInstallation::StoreIntoGroup(file, "", {plan}));
     ASSERT_TRUE(MainRoadInstallation::StoreScene(file, *scene));
     WriteDebugConsoleOption();
   }

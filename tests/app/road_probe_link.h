@@ -149,4 +149,23 @@ inline void Drag(XTestPointer& pointer, SCREEN_POINT from, SCREEN_POINT to) {
   pointer.Release(1);
 }
 
+// Closes every message box with the pointer on its button (with no window manager a box may lie under the
+// main window: the probe raises it); their texts.
+inline std::vector<std::string> CloseMessageBoxes(ProbeLink& probe, XTestPointer& pointer) {
+  std::istringstream in(probe.Ask("boxes"));
+  int count = 0;
+  in >> count;
+  std::vector<std::string> texts;
+  std::string entry;
+  std::getline(in, entry, ';');
+  while (std::getline(in, entry, ';')) {
+    const std::size_t bar = entry.rfind('|');
+    texts.push_back(entry.substr(1, bar - 1));
+    const std::vector<int> at = Numbers(entry.substr(bar + 1));
+    if (at.size() == 2) pointer.Click(at[0], at[1], 1);
+  }
+  if (count > 0) zemb_process::WaitUntil([&] { return probe.Ask("boxes") == "0"; });
+  return texts;
+}
+
 }  // namespace road_probe

@@ -230,22 +230,7 @@ class YourInstallation : public testing::Test {
   }
 
   // The message boxes that are up, closed with their first button (OK); their texts.
-  std::vector<std::string> CloseMessageBoxes() {
-    std::istringstream in(probe->Ask("boxes"));
-    int count = 0;
-    in >> count;
-    std::vector<std::string> texts;
-    std::string entry;
-    std::getline(in, entry, ';');
-    while (std::getline(in, entry, ';')) {
-      const std::size_t bar = entry.rfind('|');
-      texts.push_back(entry.substr(1, bar - 1));
-      const std::vector<int> at = road_probe::Numbers(entry.substr(bar + 1));
-      if (at.size() == 2) pointer->Click(at[0], at[1], 1);
-    }
-    if (count > 0) zemb_process::WaitUntil([&] { return probe->Ask("boxes") == "0"; });
-    return texts;
-  }
+  std::vector<std::string> CloseMessageBoxes() { return road_probe::CloseMessageBoxes(*probe, *pointer); }
   bool WaitForMessageBox() {
     return zemb_process::WaitUntil([&] { return probe->Ask("boxes") != "0"; });
   }

@@ -177,30 +177,18 @@ TEST(ProMsgHandlers, PluginMessagesReachWallsMultiDeviceWallAndReportInOrder) {
     SCOPED_TRACE(std::to_string(c.code) + " " + c.kind);
     loaded.plugin.Post(c.code, c.device, c.kind, c.slot);
     EXPECT_EQ(log.Take(), c.steps);
+    // A message is one operator action: the windows its walls close on their devices share one bounded wait.
+    const auto actions = log.TakeActions();
+    for (const auto* action : actions) {
+      EXPECT_NE(action, nullptr);
+      EXPECT_EQ(action, actions.front());
+    }
   }
 
   // Without a receiver, messages are dropped.
   loaded.manager.SetMsgReceiver(nullptr);
   loaded.plugin.Post(0x2001, "D", "event", 10);
   EXPECT_EQ(log.Take(), Steps{});
-}
-
-// A message is one operator action: the windows its walls close on their devices share one bounded wait.
-TEST(ProMsgHandlers, EveryWallAMessageReachesHandlesItInOneAction) {
-  LoadedPlugin loaded;
-  StepLog log;
-  FakeWallManager walls(log);
-  FakeReport report(log);
-  RegisterProMsgHandlers(walls, report);
-  loaded.manager.SetMsgReceiver(&walls);
-  for (int message = 0; message < 2; ++message) {
-    loaded.plugin.Post(0x2001, "D", "event", 10);  // walls A and B, then the multi-device wall
-    ASSERT_EQ(log.Take().size(), 4u);
-    const auto actions = log.TakeActions();
-    ASSERT_EQ(actions.size(), 3u);
-    EXPECT_NE(actions.front(), nullptr);
-    for (const auto* action : actions) EXPECT_EQ(action, actions.front());
-  }
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ std::vector<std::uint8_t> FrameLog::Bytes() const {
   return bytes;
 }
 
+std::string FrameLog::Text() const {
+  const std::vector<std::uint8_t> bytes = Bytes();
+  return {bytes.begin(), bytes.end()};
+}
+
 bool FrameLog::WaitForFrames(std::size_t count, std::chrono::milliseconds within) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, within, [&] { return frames_.size() >= count; });

@@ -27,6 +27,8 @@ class FrameLog {
   std::vector<SIM_FRAME> Frames() const;
   // Every byte of every frame, in order of arrival.
   std::vector<std::uint8_t> Bytes() const;
+  // The same as text: a matrix's commands as one stream, however the reads cut them.
+  std::string Text() const;
   // True as soon as at least count frames (bytes) are recorded; false when within passes first.
   bool WaitForFrames(std::size_t count, std::chrono::milliseconds within) const;
   bool WaitForBytes(std::size_t count, std::chrono::milliseconds within) const;
