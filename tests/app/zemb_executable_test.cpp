@@ -166,9 +166,10 @@ TEST_F(ZembExecutableTest, DebugOptionSendsTheStartReportToStandardErrorOrNowher
 }
 
 // SIGTERM or SIGINT at any moment of the start ends the program through its normal shut-down, with exit code
-// 0 and within the stop's bound, its window never shown: early in the start, while another program holds the
-// store (opening it would wait up to a minute for it), and while a wall's controller service is asked for a
-// registration it never answers (which would wait 3 s).
+// 0 and within the stop's bound: 100 ms after exec (wherever the start is by then: on a fast machine it may be
+// over), and, its window never shown, while another program holds the store (opening it would wait up to a
+// minute for it) and while a wall's controller service is asked for a registration it never answers (which
+// would wait 3 s).
 TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStopsBound) {
   enum class MOMENT { kEarly, kStoreHeld, kRegistering };
   const struct {
@@ -233,7 +234,9 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStops
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
     EXPECT_LE(took, kStopBound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n"
                                 << err;
-    EXPECT_FALSE(zemb_process::WindowShown(errFile)) << "the signal came after the start";
+    if (c.moment != MOMENT::kEarly) {
+      EXPECT_FALSE(zemb_process::WindowShown(errFile)) << "the signal came after the start";
+    }
     EXPECT_FALSE(fs::exists(work / "dmp")) << err;
     if (c.moment == MOMENT::kStoreHeld) {
       // The store is as the other program holds it: it commits, and the next start opens it.
