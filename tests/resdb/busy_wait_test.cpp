@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/stop_latch.h"
@@ -58,6 +60,9 @@ TEST_F(HeldStoreDeathTest, TheProgramsStopEndsTheWait) {
         const int rc = waiter.ExecDML("INSERT INTO t VALUES (1)");
         const bool inTime = Clock::now() - began < std::chrono::minutes(1);
         stopper.join();
+        // The case's process made a folder of its own, which _exit would leave behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.Path(), ignored);
         ::_exit(rc != SQLITE_BUSY ? 1 : inTime ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
