@@ -85,7 +85,6 @@ void CatchTerminationSignals() {
 }
 
 void CloseOnTerminationSignal(QWidget& window) {
-  CatchTerminationSignals();
   if (g_signalPipe[0] < 0) return;
   // The bytes of signals that came before wait in the pair: the first turn of the loop closes the window.
   auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &window);

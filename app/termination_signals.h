@@ -12,6 +12,6 @@ class QWidget;
 // window. Called first in main, before any thread starts; when it cannot, the signals keep their default
 // action.
 void CatchTerminationSignals();
-// From now on the two signals close window, on the window's thread; one that came before closes it once
-// its loop runs.
+// Once CatchTerminationSignals has run, the two signals close window, on the window's thread; one that came
+// before closes it once its loop runs.
 void CloseOnTerminationSignal(QWidget& window);

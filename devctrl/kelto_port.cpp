@@ -8,6 +8,8 @@
 #include "devctrl/devctrl_host.h"
 #include "platform/debug_output.h"
 #include "platform/device_action.h"
+#include "platform/ready_wait.h"
+#include "platform/serial_device_path.h"
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
 
@@ -18,7 +20,7 @@ std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::stri
   }
   auto port = COpenPortTable::Instance().Acquire(static_cast<unsigned>(comNumber), error);
   if (port && !port->ApplyMode(setting)) {
-    platform::DebugOutput("COM" + std::to_string(comNumber) + ": the setting \"" + std::string(setting) +
+    platform::DebugOutput(platform::ComPortName(static_cast<unsigned>(comNumber)) + ": the setting \"" + std::string(setting) +
                           "\" cannot be applied; the line keeps its settings");
   }
   return port;
@@ -31,8 +33,7 @@ platform::LINK_RESULT WriteRawSerialPort(const std::shared_ptr<platform::SerialP
     COpenPortTable::Instance().Discard(port);
     return {platform::LINK_STATUS::kClosed, 0, 0};
   }
-  const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  const auto result = port->Write(bytes, std::max(timeout, std::chrono::milliseconds::zero()));
+  const auto result = port->Write(bytes, platform::LeftUntil(deadline));
   if (!result.Ok() && result.status != platform::LINK_STATUS::kStopped) COpenPortTable::Instance().Discard(port);
   return result;
 }
@@ -57,9 +58,11 @@ void CKelto::OpenPort() {
   int error = 0;
   port_ = OpenRawSerialPort(comNumber_, setting_, &error);
   if (port_) return;
-  TellDevice("COM" + std::to_string(comNumber_), platform::SerialOpenFault(error),
+  TellDevice(LinkName(), platform::SerialOpenFault(error),
              error != 0 ? platform::ErrorText(error) : std::string());
 }
+
+std::string CKelto::LinkName() const { return platform::ComPortName(static_cast<unsigned>(comNumber_)); }
 
 bool CKelto::Send(std::span<const std::uint8_t> bytes) {
   auto action = DevCtrlAction();

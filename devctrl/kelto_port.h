@@ -40,7 +40,7 @@ class CKelto : public CCommBase {
   // line failed before in the same operator action, or the action's time is used up or the stop asked for.
   bool Send(std::span<const std::uint8_t> bytes) override;
   const std::string& GetAddress() const override { return address_; }
-  std::string LinkName() const override { return "COM" + std::to_string(comNumber_); }
+  std::string LinkName() const override;
 
   int ComNumber() const { return comNumber_; }
   const std::string& Setting() const { return setting_; }

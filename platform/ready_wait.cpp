@@ -14,8 +14,8 @@ READY_WAIT WaitReady(int fd, short events, std::chrono::steady_clock::time_point
   const StopLatch& stop = DeviceStop();
   for (;;) {
     if (stop.IsSet()) return READY_WAIT::kStopped;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const auto slice = std::clamp(left, std::chrono::milliseconds::zero(), kStopLook);
+    const auto left = LeftUntil(deadline);
+    const auto slice = std::min(left, kStopLook);
     pollfd p{fd, events, 0};
     const int n = ::poll(&p, 1, static_cast<int>(slice.count()));
     if (n < 0 && errno == EINTR) continue;

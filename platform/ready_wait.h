@@ -16,6 +16,13 @@ enum class READY_WAIT {
 // How late a stop may be seen: a wait for a device looks at it between slices of this length.
 inline constexpr std::chrono::milliseconds kStopLook{40};
 
+// What is left until the deadline, in whole milliseconds rounded up, for calls that take a time-out; zero once
+// it has passed.
+inline std::chrono::milliseconds LeftUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  return left > std::chrono::milliseconds::zero() ? left : std::chrono::milliseconds::zero();
+}
+
 // events as poll() takes them (POLLIN, POLLOUT).
 READY_WAIT WaitReady(int fd, short events, std::chrono::steady_clock::time_point deadline);
 

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +78,17 @@ inline std::size_t Occurrences(const std::string& text, const std::string& part)
   std::size_t count = 0;
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+// Bytes as hexadecimal pairs between spaces: "D6 11 44 20 03 D6".
+inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
+  std::string text;
+  char digits[4];
+  for (const std::uint8_t b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02X", b);
+    text += (text.empty() ? "" : " ") + std::string(digits);
+  }
+  return text;
 }
 
 // piece, count times over.

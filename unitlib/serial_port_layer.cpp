@@ -1,12 +1,13 @@
 #include "unitlib/serial_port_layer.h"
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 #include <system_error>
 
 #include "platform/debug_output.h"
 #include "platform/device_action.h"
+#include "platform/ready_wait.h"
+#include "platform/serial_device_path.h"
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
 #include "unitlib/serial_line_notice.h"
@@ -39,7 +40,7 @@ void DropFailedPort(PORT_RECORD& record, std::string_view reason) {
 bool IsOpen(const PORT_RECORD& record) { return record.port && record.port->IsOpen(); }
 
 // The line as the operator action names it; a matrix on the same line shares the name.
-std::string LinkName(const PORT_RECORD& record) { return "COM" + std::to_string(record.comNumber); }
+std::string LinkName(const PORT_RECORD& record) { return platform::ComPortName(record.comNumber); }
 
 // Nothing is written in an action that is over (the stop was asked for, or its waits used its time), nor to a
 // line that stalled in it: its frames fail at once, and the line is not told again.
@@ -142,8 +143,7 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
   bool cut = false;
   {
     const platform::DeviceWait wait(allowance);
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wait.End() - platform::DeviceWait::Clock::now());
-    result = record.port->Write(bytes, std::max(left, std::chrono::milliseconds::zero()));
+    result = record.port->Write(bytes, platform::LeftUntil(wait.End()));
     cut = wait.CutByAction();
   }
   if (result.Ok()) {

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -45,15 +44,7 @@ using road_probe::ProbeLink;
 using road_probe::SCREEN_POINT;
 using road_probe::SCREEN_RECT;
 
-inline std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char digits[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", b);
-    text += (text.empty() ? "" : " ") + std::string(digits);
-  }
-  return text;
-}
+using test_support::Hex;
 
 // What reached the devices in one gesture.
 struct ROAD_TRAFFIC {

@@ -91,30 +91,19 @@ void XTestPointer::DoubleClick(int x, int y, int button) {
   Sync();
 }
 
-bool XTestPointer::TypeKey(const std::string& name) {
+bool XTestPointer::KeyEvent(const std::string& name, bool down) {
   const KeyCode key = display_ ? KeyOf(AsDisplay(display_), name) : 0;
   if (key == 0) return false;
-  XTestFakeKeyEvent(AsDisplay(display_), key, True, CurrentTime);
-  XTestFakeKeyEvent(AsDisplay(display_), key, False, CurrentTime);
+  XTestFakeKeyEvent(AsDisplay(display_), key, down ? True : False, CurrentTime);
   Sync();
   return true;
 }
 
-bool XTestPointer::HoldKey(const std::string& name) {
-  const KeyCode key = display_ ? KeyOf(AsDisplay(display_), name) : 0;
-  if (key == 0) return false;
-  XTestFakeKeyEvent(AsDisplay(display_), key, True, CurrentTime);
-  Sync();
-  return true;
-}
+bool XTestPointer::TypeKey(const std::string& name) { return KeyEvent(name, true) && KeyEvent(name, false); }
 
-bool XTestPointer::ReleaseKey(const std::string& name) {
-  const KeyCode key = display_ ? KeyOf(AsDisplay(display_), name) : 0;
-  if (key == 0) return false;
-  XTestFakeKeyEvent(AsDisplay(display_), key, False, CurrentTime);
-  Sync();
-  return true;
-}
+bool XTestPointer::HoldKey(const std::string& name) { return KeyEvent(name, true); }
+
+bool XTestPointer::ReleaseKey(const std::string& name) { return KeyEvent(name, false); }
 
 bool XTestPointer::TypeText(const std::string& text) {
   if (!display_) return false;

@@ -37,6 +37,8 @@ class XTestPointer {
   bool TypeText(const std::string& text);
 
  private:
+  // Presses (down) or releases the key of that X key name; false when the display has no such key.
+  bool KeyEvent(const std::string& name, bool down);
   void Sync();
 
   void* display_ = nullptr;  // the Xlib Display

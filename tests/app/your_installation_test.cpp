@@ -16,7 +16,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -44,24 +43,9 @@ constexpr const char* kGroupName = "Cameras";
 constexpr const char* kMatrixName = "Matrix";
 constexpr const char* kSceneName = "Scene1";
 
-std::string HexOfFrame(const std::vector<std::uint8_t>& bytes) {
-  std::string text;
-  char digits[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", b);
-    text += (text.empty() ? "" : " ") + std::string(digits);
-  }
-  return text;
-}
-
-std::string TextReceived(const sim::FrameLog& log) {
-  const std::vector<std::uint8_t> bytes = log.Bytes();
-  return std::string(bytes.begin(), bytes.end());
-}
-
 std::vector<std::string> FramesReceived(const sim::FrameLog& log) {
   std::vector<std::string> frames;
-  for (const auto& frame : log.Frames()) frames.push_back(HexOfFrame(frame.bytes));
+  for (const auto& frame : log.Frames()) frames.push_back(test_support::Hex(frame.bytes));
   return frames;
 }
 
@@ -215,7 +199,7 @@ class YourInstallation : public testing::Test {
   }
   // Waits until the matrix has received exactly that text.
   bool MatrixGot(const std::string& text) {
-    return zemb_process::WaitUntil([&] { return TextReceived(matrix.Log()) == text; });
+    return zemb_process::WaitUntil([&] { return matrix.Log().Text() == text; });
   }
   bool WaitForWindows(std::size_t count) {
     return zemb_process::WaitUntil([&] { return probe->Windows().size() == count; });
@@ -387,7 +371,7 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
   ASSERT_NO_FATAL_FAILURE(DragOnto("Cam1", 0, 0));
   ASSERT_TRUE(WaitForWindows(1)) << Errors("first");
   EXPECT_EQ(Boxes(), "0") << "no 通道不足！";
-  EXPECT_TRUE(MatrixGot("1V1.")) << TextReceived(matrix.Log());
+  EXPECT_TRUE(MatrixGot("1V1.")) << matrix.Log().Text();
   EXPECT_TRUE(units.Log().WaitForFrames(1, 120s));
   EXPECT_EQ(FramesReceived(units.Log()), std::vector<std::string>{"D6 11 11 20 03 D6"});
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return Errors("first").find("switch(ok): 31 56 31 2E") != kNotFound; }))
@@ -431,7 +415,7 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
   ASSERT_TRUE(Shows(std::string("treeitem sceneTree ") + kSceneName));
   DoubleClickAt(std::string("treeitem sceneTree ") + kSceneName);
   ASSERT_TRUE(WaitForWindows(1)) << Errors("second");
-  EXPECT_TRUE(MatrixGot("1V1.")) << TextReceived(matrix.Log());
+  EXPECT_TRUE(MatrixGot("1V1.")) << matrix.Log().Text();
   EXPECT_TRUE(units.Log().WaitForFrames(1, 120s));
   EXPECT_EQ(FramesReceived(units.Log()), std::vector<std::string>{"D6 11 11 20 03 D6"});
   EXPECT_EQ(probe->Ask("notice"), "-");
@@ -461,7 +445,7 @@ TEST_F(YourInstallation, AWallMadeBeforeTheMatrixIsCabledOnlyByItsDefaultCabling
   ASSERT_NO_FATAL_FAILURE(DragOnto("Cam1", 0, 0));
   ASSERT_TRUE(WaitForWindows(1)) << Errors("first");
   EXPECT_EQ(Boxes(), "0");
-  EXPECT_TRUE(MatrixGot("1V1.")) << TextReceived(matrix.Log());
+  EXPECT_TRUE(MatrixGot("1V1.")) << matrix.Log().Text();
   EXPECT_TRUE(units.Log().WaitForFrames(1, 120s));
   EXPECT_EQ(FramesReceived(units.Log()), std::vector<std::string>{"D6 11 11 20 03 D6"});
 

@@ -246,11 +246,6 @@ void MatrixTcpSimulator::CloseWhenIdle(std::chrono::milliseconds idle) {
   });
 }
 
-std::size_t MatrixTcpSimulator::IdleClosed() const {
-  std::lock_guard lock(state_->countMutex);
-  return state_->idleClosed;
-}
-
 bool MatrixTcpSimulator::WaitForIdleClosed(std::size_t count, std::chrono::milliseconds within) const {
   std::unique_lock lock(state_->countMutex);
   return state_->countChanged.wait_for(lock, within, [&] { return state_->idleClosed >= count; });

@@ -40,8 +40,7 @@ class MatrixTcpSimulator {
   // From now on a connection that brings nothing for idle (from its accept or its last bytes) is closed in
   // order, as a matrix's idle time-out does; zero: never.
   void CloseWhenIdle(std::chrono::milliseconds idle);
-  // Connections closed for being idle so far.
-  std::size_t IdleClosed() const;
+  // True as soon as count connections were closed for being idle; false when within passes first.
   bool WaitForIdleClosed(std::size_t count, std::chrono::milliseconds within) const;
   // Connections stop reading (their buffers fill and the sender stalls) until ResumeReading.
   void StopReading();
