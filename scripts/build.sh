@@ -3,9 +3,12 @@
 # The normal tree is build/, the sanitizer tree build-asan/ ($ZEMB_BUILD_DIR overrides). Without targets
 # everything is built (the program, every test and benchmark); with them only those and what they need.
 # The build's progress and the compiler's messages go to standard error; the last line on standard output
-# is the tree's folder, for the scripts that run what was built. A failed build exits non-zero.
+# is the tree's folder, for the scripts that run what was built. A failed build exits non-zero. A tree is
+# built by one run at a time: a second waits for the first, saying which process holds the tree.
 set -euo pipefail
+shopt -s lastpipe
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lock-holders.sh"
 sanitize=
 if [[ "${1:-}" == "--sanitize" ]]; then
   sanitize=1
@@ -31,6 +34,18 @@ fail() {
 }
 
 announce() { echo "Building in $build (the first build takes a while)" >&2; }
+
+# Two builds in one tree break each other's files (one reads an archive the other is writing). The lock is
+# held by this script and the build it runs, and goes with them: a build whose script was killed still holds
+# it while it runs. Ctrl+C ends the wait.
+mkdir -p "$build"
+exec {tree_lock}>>"$build/build.lock"
+if ! flock -n "$tree_lock"; then
+  holders=$(lock_holders_line "$build/build.lock")
+  echo "build.sh: another build runs in $build${holders:+ ($holders)}; waiting for it to finish (Ctrl+C stops waiting)" >&2
+  flock "$tree_lock"
+fi
+
 # What a configure reads: the options above, the CMake files (by name, time and size) and the names of the
 # source tree's files (the folders CMake globs, new folders of tests), the build trees and git's own files
 # left out.
@@ -55,17 +70,22 @@ if [[ -z "$configured" || ! -f "$stamp" || "$(<"$stamp")" != "$wanted" ]]; then
   cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
   echo "$wanted" >"$stamp"
 fi
-cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1 | {
-  quiet=$configured
-  while IFS= read -r line; do
-    if [[ -n "$quiet" ]]; then
-      case "$line" in
-        "ninja: no work to do." | *"] Re-checking globbed directories..." | "ninja: Entering directory"*) continue ;;
-      esac
-      announce
-      quiet=
-    fi
-    printf '%s\n' "$line" >&2
-  done
-} || fail "the build failed: the compiler's error is above"
+# Ninja marks each step that failed ("FAILED: <output>") before that step's messages; it fails without one
+# when it cannot build at all (its error says why) or is stopped.
+failed_step=
+quiet=$configured
+cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1 | while IFS= read -r line; do
+  [[ "$line" != "FAILED: "* ]] || failed_step=1
+  if [[ -n "$quiet" ]]; then
+    case "$line" in
+      "ninja: no work to do." | *"] Re-checking globbed directories..." | "ninja: Entering directory"*) continue ;;
+    esac
+    announce
+    quiet=
+  fi
+  printf '%s\n' "$line" >&2
+done || {
+  [[ -z "$failed_step" ]] || fail "the build failed: the compiler's error is above"
+  fail "the build failed: see above"
+}
 echo "$build"

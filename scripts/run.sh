@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the program (scripts/start.sh); arguments go to the program.
-# With --example first it starts on the example installation, whose devices are simulated.
+# With --example first it starts on the example installation, whose devices are simulated; a second start of
+# the example from the same tree, while one builds or runs, refuses at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/install-deps.sh"
 # Only the program and what it links (and the example's devices): the tests and benchmarks are built by
 # scripts/test.sh.
 targets=(zemb)
-[[ "${1:-}" != "--example" ]] || targets+=(zemb_example)
-build=$(bash "$root/scripts/build.sh" "${targets[@]}")
+if [[ "${1:-}" == "--example" ]]; then
+  targets+=(zemb_example)
+  # A second start of the example from this tree refuses before it installs or builds anything; the lock
+  # goes on to start.sh, not to the installation and the build (build.sh has a lock of its own).
+  source "$root/scripts/example-lock.sh"
+  tree=${ZEMB_BUILD_DIR:-$root/build}  # build.sh's tree
+  mkdir -p "$tree"
+  hold_example_lock "$tree" builds
+fi
+bash "$root/scripts/install-deps.sh" 9>&-
+build=$(bash "$root/scripts/build.sh" "${targets[@]}" 9>&-)
 exec bash "$root/scripts/start.sh" "$build" "$@"

@@ -4,7 +4,8 @@
 # normal shut-down; the script then exits with the program's exit code. With --example the program runs
 # on the example installation, made anew in the tree's folder example/, whose devices zemb_example
 # simulates from before the program starts until after it ends. One example runs per tree: a second start
-# while one runs refuses, naming the running one and how to stop it, and exits with 1.
+# while one runs refuses, naming the running one (or, when the start that took the lock was killed, the
+# processes it left running) and how to stop it, and exits with 1.
 set -euo pipefail
 build=$1
 shift
@@ -16,24 +17,10 @@ fi
 program=$build/app/zemb
 
 if [[ -n "$example" ]]; then
-  # The example's folder is made anew at every start, so a second start would empty it under the running
-  # one. The lock is held on descriptor 9 by this script and by the program and devices it starts (they work
-  # in the folder), and goes with the last of them: it is never left behind by a run that ended. The file
-  # names the script that took it.
-  lock=$build/example.lock
-  exec 9<>"$lock"
-  if ! flock -n 9; then
-    holder=$(<"$lock")
-    if [[ -n "$holder" ]] && kill -0 "$holder" 2>/dev/null; then
-      echo "start.sh: the example installation already runs from this tree (pid $holder), in $build/example:" >&2
-      echo "a second one would empty its folder. Stop that one first: Ctrl+C in its terminal, or kill -TERM $holder" >&2
-    else
-      echo "start.sh: the example installation's folder $build/example is still in use by the program that an" >&2
-      echo "earlier start (pid $holder, ended) left running: close that program first." >&2
-    fi
-    exit 1
-  fi
-  echo "$$" >"$lock"
+  # One example per tree, on descriptor 9 (run.sh may have taken it already), which the program and the
+  # devices inherit: they work in its folder.
+  source "$(dirname "$0")/example-lock.sh"
+  hold_example_lock "$build" runs
 fi
 
 # Scratch space of this run (the virtual display's key, and the runtime folder when there is none).

@@ -2,14 +2,18 @@
 // is called and answers a build with what the case gives it: a tree that has what it is asked for is left as
 // it is without a word (ninja then reports at most the check of the folders CMake globs), a build that has
 // something to do says so and shows its progress, and one that fails says so and ends non-zero. A tree the
-// script configured is configured again only when what a configure reads changed.
+// script configured is configured again only when what a configure reads changed. A tree is built by one run
+// at a time: the stand-in's build then waits at a gate the test opens (or until the test's folder is gone),
+// and notes when it begins and ends.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,11 @@ class BuildScript : public testing::Test {
     Stub("cmake",
          "echo \"cmake $*\" >>\"$STUB_LOG\"\n"
          "if [ \"$1\" = -S ]; then [ \"${STUB_CONFIGURE_STATUS:-0}\" = 0 ] || exit 1; : >\"$4/build.ninja\"; exit 0; fi\n"
+         "if [ -n \"$STUB_GATE\" ]; then\n"
+         "  echo \"begin $$\" >>\"$STUB_LOG\"\n"
+         "  while [ ! -e \"$STUB_GATE\" ] && [ -d \"${STUB_GATE%/*}\" ]; do sleep 0.05; done\n"
+         "  echo \"end $$\" >>\"$STUB_LOG\"\n"
+         "fi\n"
          "printf '%s' \"$STUB_BUILD\"\n"
          "exit \"$STUB_STATUS\"\n");
     // The build runs as many jobs as nproc counts cores: so many here, whatever this machine has or lets the
@@ -41,11 +50,13 @@ class BuildScript : public testing::Test {
     test_support::WriteBytes(file, "#!/bin/sh\n" + body);
     fs::permissions(file, fs::perms::owner_all);
   }
-  // Runs build.sh of the source tree on the tree with these targets, the build answering with output and
-  // status, with more settings of the environment; build.sh's exit status.
-  int Run(const std::vector<std::string>& targets, const std::string& output, int status,
-          const fs::path& source = ZEMB_SOURCE_DIR, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> args = {"bash", (source / "scripts" / "build.sh").string()};
+  // Starts build.sh of the source tree on the tree with these targets, the build answering with output and
+  // status, with more settings of the environment, its standard error and output into the files
+  // <name>err and <name>out, through the command put before it; its pid.
+  pid_t Start(const std::vector<std::string>& targets, const std::string& output, int status,
+              const fs::path& source = ZEMB_SOURCE_DIR, const std::vector<std::string>& more = {},
+              const std::string& name = "", std::vector<std::string> args = {}) {
+    args.insert(args.end(), {"bash", (source / "scripts" / "build.sh").string()});
     args.insert(args.end(), targets.begin(), targets.end());
     const char* path = std::getenv("PATH");
     std::vector<std::string> settings = {"PATH=" + (temp.Path() / "bin").string() + ":" + (path ? path : ""),
@@ -54,14 +65,35 @@ class BuildScript : public testing::Test {
     settings.push_back("STUB_BUILD=" + output);
     settings.push_back("STUB_STATUS=" + std::to_string(status));
     settings.insert(settings.end(), more.begin(), more.end());
-    fs::remove(temp.Path() / "calls");
-    const pid_t pid = zemb_process::Spawn(args, zemb_process::EnvironmentWith(settings), temp.Path() / "err", -1,
-                                          temp.Path() / "out");
+    return zemb_process::Spawn(args, zemb_process::EnvironmentWith(settings), temp.Path() / (name + "err"), -1,
+                               temp.Path() / (name + "out"));
+  }
+  // build.sh's exit status, -1 when it did not exit within the bound.
+  static int ExitOf(pid_t pid) {
     int ended = -1;
-    EXPECT_TRUE(pid > 0 && zemb_process::WaitForExit(pid, ended, std::chrono::seconds(60)));
+    EXPECT_TRUE(pid > 0 && zemb_process::WaitForExit(pid, ended, std::chrono::seconds(120)));
     return WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
   }
-  std::string Read(const char* name) { return test_support::ReadBytes(temp.Path() / name); }
+  // Runs build.sh as Start does, alone; its exit status.
+  int Run(const std::vector<std::string>& targets, const std::string& output, int status,
+          const fs::path& source = ZEMB_SOURCE_DIR, const std::vector<std::string>& more = {}) {
+    fs::remove(temp.Path() / "calls");
+    return ExitOf(Start(targets, output, status, source, more));
+  }
+  std::string Read(const std::string& name) { return test_support::ReadBytes(temp.Path() / name); }
+  // How many builds began, and the stand-in's calls with its pids left out.
+  std::size_t Begun() {
+    const std::string log = Read("calls");
+    std::size_t count = 0;
+    for (std::size_t at = log.find("begin "); at != std::string::npos; at = log.find("begin ", at + 1)) ++count;
+    return count;
+  }
+  std::string Calls() { return std::regex_replace(Read("calls"), std::regex("(begin|end) [0-9]+"), "$1"); }
+  std::string BuildCall() { return "cmake --build " + tree.string() + " -j " + std::to_string(kCores) + " --target zemb\n"; }
+  std::string Waiting(const std::string& holder) {
+    return "build.sh: another build runs in " + tree.string() + " (" + holder +
+           "); waiting for it to finish (Ctrl+C stops waiting)\n";
+  }
 
   test_support::TempFolder temp;
   fs::path tree = temp.Path() / "tree";
@@ -71,7 +103,11 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
   const std::string building = "Building in " + tree.string() + " (the first build takes a while)\n";
   const std::string globs = "[0/2] Re-checking globbed directories...\n";
   const std::string compile = "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\n[2/2] Linking CXX executable app/zemb\n";
-  const std::string failure = "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\nmain.cpp:3: error: expected ';'\n";
+  const std::string failure = "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\nFAILED: app/CMakeFiles/zemb.dir/main.cpp.o \n"
+                              "main.cpp:3: error: expected ';'\nninja: build stopped: subcommand failed.\n";
+  // Ninja fails without a step of its own when it cannot build at all, or when it is stopped.
+  const std::string unbuildable = "ninja: error: loading 'build.ninja': No such file or directory\n";
+  const std::string stopped = "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\nninja: build stopped: interrupted by user.\n";
   const struct {
     const char* what;
     bool configured;  // the tree has its build.ninja
@@ -86,6 +122,8 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
       {"a tree that has it all", true, globs + "ninja: no work to do.\n", 0, ""},
       {"a build that fails", true, globs + failure, 1,
        building + failure + "\nbuild.sh: the build failed: the compiler's error is above\n"},
+      {"a build that ninja cannot make", true, unbuildable, 1, building + unbuildable + "\nbuild.sh: the build failed: see above\n"},
+      {"a build that was stopped", true, globs + stopped, 1, building + stopped + "\nbuild.sh: the build failed: see above\n"},
   };
   for (const auto& c : cases) {
     fs::remove_all(tree);
@@ -109,7 +147,9 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
 TEST_F(BuildScript, ConfiguresAConfiguredTreeAgainOnlyWhenWhatAConfigureReadsChanged) {
   const fs::path source = temp.Path() / "source";
   for (const char* folder : {"scripts", "cmake", "core", "build-asan", ".git"}) fs::create_directories(source / folder);
-  fs::copy_file(fs::path(ZEMB_SOURCE_DIR) / "scripts" / "build.sh", source / "scripts" / "build.sh");
+  for (const char* script : {"build.sh", "lock-holders.sh"}) {
+    fs::copy_file(fs::path(ZEMB_SOURCE_DIR) / "scripts" / script, source / "scripts" / script);
+  }
   test_support::WriteBytes(source / "CMakeLists.txt", "add_subdirectory(core)\n");
   test_support::WriteBytes(source / "cmake" / "Library.cmake", "# a function\n");
   test_support::WriteBytes(source / "core" / "CMakeLists.txt", "zemb_library(core)\n");
@@ -163,6 +203,69 @@ TEST_F(BuildScript, ConfiguresAConfiguredTreeAgainOnlyWhenWhatAConfigureReadsCha
     EXPECT_EQ(Read("err"), step.configureStatus == 0 ? "" : "\nbuild.sh: configuring " + tree.string() + " failed: see above\n")
         << step.what;
   }
+}
+
+// Two builds of one tree started close together: the second waits for the first, saying which process holds
+// the tree, and builds after it; a third that waits is stopped by Ctrl+C (SIGINT to its process group) and
+// builds nothing. The builds never overlap.
+TEST_F(BuildScript, BuildsOfOneTreeRunOneAtATimeAndAWaitingOneSaysWhoHoldsTheTree) {
+  const std::string gate = "STUB_GATE=" + (temp.Path() / "gate").string();
+  const pid_t first = Start({"zemb"}, "", 0, ZEMB_SOURCE_DIR, {gate}, "first-");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Begun() == 1; })) << Read("calls");
+  const std::string holder = "pid " + std::to_string(first) + ": bash " + ZEMB_SOURCE_DIR + "/scripts/build.sh zemb";
+
+  // Without the lock the second build would begin beside the first: either shows.
+  const pid_t second = Start({"zemb"}, "", 0, ZEMB_SOURCE_DIR, {gate}, "second-");
+  ASSERT_GT(second, 0);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return !Read("second-err").empty() || Begun() > 1; }));
+  EXPECT_EQ(Read("second-err"), Waiting(holder));
+
+  // The third in a session of its own, SIGINT as a terminal's Ctrl+C sends it, whatever this test's starter
+  // ignores.
+  const pid_t third =
+      Start({"zemb"}, "", 0, ZEMB_SOURCE_DIR, {gate}, "third-", {"setsid", "env", "--default-signal=INT"});
+  ASSERT_GT(third, 0);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return !Read("third-err").empty() || Begun() > 1; }));
+  EXPECT_EQ(Read("third-err"), Waiting(holder));
+  kill(-third, SIGINT);
+  EXPECT_NE(ExitOf(third), 0) << "stopped while it waits";
+
+  test_support::WriteBytes(temp.Path() / "gate", "");
+  EXPECT_EQ(ExitOf(first), 0) << Read("first-err");
+  EXPECT_EQ(ExitOf(second), 0) << Read("second-err");
+  EXPECT_EQ(Read("second-out"), tree.string() + "\n");
+  EXPECT_EQ(Calls(), "cmake -S " + std::string(ZEMB_SOURCE_DIR) + " -B " + tree.string() +
+                         " -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo\n" + BuildCall() + "begin\nend\n" + BuildCall() +
+                         "begin\nend\n");
+}
+
+// A build whose script was killed goes on in the tree and holds it until it ends: the next build waits for
+// it, naming the build's own process.
+TEST_F(BuildScript, ABuildWhoseScriptWasKilledStillHoldsTheTree) {
+  fs::create_directories(tree);
+  test_support::WriteBytes(tree / "build.ninja", "");
+  const std::string gate = "STUB_GATE=" + (temp.Path() / "gate").string();
+  const pid_t first = Start({"zemb"}, "", 0, ZEMB_SOURCE_DIR, {gate}, "first-");
+  ASSERT_GT(first, 0);
+  std::smatch begun;
+  std::string log;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] {
+    log = Read("calls");
+    return std::regex_search(log, begun, std::regex("begin ([0-9]+)"));
+  })) << log;
+  const std::string build = begun[1];
+  kill(first, SIGKILL);
+  EXPECT_EQ(ExitOf(first), -1);
+
+  const pid_t second = Start({"zemb"}, "", 0, ZEMB_SOURCE_DIR, {gate}, "second-");
+  ASSERT_GT(second, 0);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return !Read("second-err").empty() || Begun() > 1; }));
+  EXPECT_EQ(Read("second-err"), Waiting("pid " + build + ": /bin/sh " + (temp.Path() / "bin" / "cmake").string() +
+                                        " " + BuildCall().substr(6, BuildCall().size() - 7)));
+  test_support::WriteBytes(temp.Path() / "gate", "");
+  EXPECT_EQ(ExitOf(second), 0) << Read("second-err");
+  EXPECT_EQ(Calls().substr(Calls().find(BuildCall())), BuildCall() + "begin\nend\n" + BuildCall() + "begin\nend\n");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <asio.hpp>
 #include <chrono>
@@ -66,6 +67,29 @@ pid_t ChildNamed(pid_t parent, const std::string& name) {
   return 0;
 }
 
+// Whether the process has ended (a process that is not this one's child may stay a zombie until its new
+// parent reaps it).
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  pid_t read = 0;
+  std::string comm, state;
+  return !(stat >> read >> comm >> state) || state == "Z";
+}
+
+// Processes that a killed script left running, asked to stop (and killed when they do not) when it dies.
+struct LeftRunning {
+  std::vector<pid_t> pids;
+  ~LeftRunning() { End(); }
+  void End() {
+    for (const pid_t pid : pids) {
+      if (pid <= 0) continue;
+      kill(pid, SIGTERM);
+      if (!zemb_process::WaitUntil([&] { return Ended(pid); }, std::chrono::seconds(60))) kill(pid, SIGKILL);
+    }
+    pids.clear();
+  }
+};
+
 // The lines of a traffic log without their times, each checked to start with one ("12:04:31.250 ").
 std::vector<std::string> Untimed(const std::string& log) {
   static const std::regex time("^[0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\.[0-9]{3} ");
@@ -94,14 +118,18 @@ class ExampleInstallation : public testing::Test {
     if (pid_ > 0) zemb_process::StopProcess(pid_, 60s);
   }
 
-  // Starts the script on the built tree, as run.sh does once it has built; true once zemb's main window is up.
-  // The script makes the example in the tree's folder example/: the tree is the built one seen through a
-  // folder of the test's own, so that runs of the suite side by side do not make it over each other.
-  bool Start() {
+  // The built tree seen through a folder of the test's own, in which the scripts make the example's folder,
+  // so that runs of the suite side by side do not make it over each other.
+  fs::path Tree() {
     const fs::path built = fs::path(ZEMB_EXE).parent_path().parent_path();
     const fs::path tree = temp.Path() / "tree";
     fs::create_directory(tree);
     for (const char* part : {"app", "tests"}) fs::create_directory_symlink(built / part, tree / part);
+    return tree;
+  }
+  // Starts the script on the built tree, as run.sh does once it has built; true once zemb's main window is up.
+  bool Start() {
+    const fs::path tree = Tree();
     const std::vector<std::string> settings = {
         "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display.Display(), "XAUTHORITY=" + display.Authority().string(),
         "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
@@ -319,6 +347,113 @@ TEST_F(ExampleInstallation, ASecondStartWhileOneRunsLeavesItsFolderAndSaysWhichR
   EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", (temp.Path() / "tree" / "example.lock").string(), "true"},
                                      temp.Path() / "flock.txt"))
       << "the lock went with the run";
+}
+
+// Two starts of the example by run.sh from one clone, the second while the first still builds (a build that
+// a stand-in for cmake holds until the test lets it go): the second refuses at once, naming the first, and
+// builds nothing; the first builds once and starts, and a start while it runs refuses as well. When the
+// first's script is killed (SIGKILL), the program it started goes on in the folder, on the virtual display
+// the script started, and holds the lock: the next start names that program, not the dead script.
+TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHoldsTheFolder) {
+  // A clone whose installation of packages has nothing to do.
+  const fs::path clone = temp.Path() / "clone";
+  fs::create_directory(clone);
+  fs::copy(fs::path(ZEMB_SOURCE_DIR) / "scripts", clone / "scripts", fs::copy_options::recursive);
+  test_support::WriteBytes(clone / "scripts" / "install-deps.sh", "exit 0\n");
+  const fs::path tree = Tree();
+  const fs::path bin = temp.Path() / "bin", calls = temp.Path() / "calls", gate = temp.Path() / "gate";
+  fs::create_directory(bin);
+  test_support::WriteBytes(bin / "cmake",
+                           "#!/bin/sh\n"
+                           "echo \"cmake $*\" >>\"$STUB_LOG\"\n"
+                           "if [ \"$1\" = -S ]; then : >\"$4/build.ninja\"; exit 0; fi\n"
+                           "echo \"begin $$\" >>\"$STUB_LOG\"\n"
+                           "while [ ! -e \"$STUB_GATE\" ] && [ -d \"${STUB_GATE%/*}\" ]; do sleep 0.05; done\n");
+  fs::permissions(bin / "cmake", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  // No display: the script starts its own.
+  const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+      zemb_process::EnvironmentWith(
+          {"PATH=" + bin.string() + ":" + (path ? path : ""), "ZEMB_BUILD_DIR=" + tree.string(),
+           "STUB_LOG=" + calls.string(), "STUB_GATE=" + gate.string(), "QT_QPA_PLATFORM=xcb",
+           "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
+           "TMPDIR=" + temp.Path().string()}),
+      {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"});
+  const auto builds = [&] {
+    const std::string log = test_support::ReadBytes(calls);
+    std::size_t count = 0;
+    for (std::size_t at = log.find("cmake --build"); at != std::string::npos; at = log.find("cmake --build", at + 1)) ++count;
+    return count;
+  };
+  const auto start = [&](const std::string& name) {
+    return zemb_process::Spawn({"bash", (clone / "scripts" / "run.sh").string(), "--example"}, env,
+                               temp.Path() / (name + "-stderr.txt"), -1, temp.Path() / (name + "-stdout.txt"));
+  };
+  // What a later start says as it refuses; it must end (with 1) and write nothing on its standard output. A
+  // start that waits for the build instead is ended.
+  const auto refusal = [&](const std::string& name) {
+    second_ = start(name);
+    EXPECT_GT(second_, 0);
+    int status = -1;
+    const bool ended = zemb_process::WaitUntil([&] {
+      return waitpid(second_, &status, WNOHANG) == second_ ||
+             test_support::ReadBytes(temp.Path() / (name + "-stderr.txt")).find("waiting") != std::string::npos;
+    });
+    if (!ended || !WIFEXITED(status)) zemb_process::StopProcess(second_, 60s);
+    second_ = -1;
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << name << ": " << status;
+    EXPECT_EQ(test_support::ReadBytes(temp.Path() / (name + "-stdout.txt")), "") << name;
+    return test_support::ReadBytes(temp.Path() / (name + "-stderr.txt"));
+  };
+  const std::string folder = (tree / "example").string();
+
+  pid_ = start("first");
+  ASSERT_GT(pid_, 0);
+  std::smatch begun;
+  std::string log;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] {
+    log = test_support::ReadBytes(calls);
+    return std::regex_search(log, begun, std::regex("begin ([0-9]+)"));
+  })) << log;
+  // The build does not hold the example's lock: a start killed while it builds lets go of it at once.
+  const fs::path lock = tree / "example.lock";
+  for (const auto& fd : fs::directory_iterator("/proc/" + begun[1].str() + "/fd")) {
+    std::error_code error;
+    EXPECT_FALSE(fs::equivalent(fd.path(), lock, error)) << fd.path();
+  }
+  const std::string first = std::to_string(pid_);
+  EXPECT_EQ(refusal("building"), "run.sh: the example installation already starts from this tree (pid " + first +
+                                     ", still building), in " + folder + ":\na second one would empty its folder. "
+                                     "Stop that one first: Ctrl+C in its terminal, or kill -TERM " + first + "\n");
+  EXPECT_EQ(builds(), 1u) << test_support::ReadBytes(calls);
+
+  test_support::WriteBytes(gate, "");
+  LeftRunning left;
+  pid_t zemb = 0;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return (zemb = ChildNamed(pid_, "zemb")) > 0; }, 180s))
+      << test_support::ReadBytes(temp.Path() / "first-stderr.txt");
+  left.pids = {zemb, ChildNamed(pid_, "zemb_example"), ChildNamed(pid_, "Xvfb")};
+  EXPECT_EQ(refusal("running"), "run.sh: the example installation already runs from this tree (pid " + first +
+                                    "), in " + folder + ":\na second one would empty its folder. Stop that one "
+                                    "first: Ctrl+C in its terminal, or kill -TERM " + first + "\n");
+
+  // Killed, the script lets go of its devices' input, and they end; zemb runs on.
+  kill(pid_, SIGKILL);
+  int status = -1;
+  ASSERT_TRUE(zemb_process::WaitForExit(pid_, status, 60s));
+  pid_ = -1;
+  ASSERT_GT(left.pids[1], 0);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(left.pids[1]); }));
+  ASSERT_FALSE(Ended(zemb));
+  const std::string program = std::to_string(zemb);
+  EXPECT_EQ(refusal("killed"), "run.sh: the example installation's folder " + folder + " is still in use by what an "
+                                   "earlier start (pid " + first + ", ended) left running:\n  pid " + program + ": " +
+                                   (tree / "app" / "zemb").string() + "\nStop that first: kill -TERM " + program + "\n");
+  EXPECT_EQ(builds(), 1u) << test_support::ReadBytes(calls);
+
+  left.End();
+  EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", lock.string(), "true"}, temp.Path() / "flock.txt"))
+      << "the lock went with the program";
 }
 
 // zemb_example makes anew only a folder that is new, empty or one it made before (it holds the traffic log):
