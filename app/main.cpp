@@ -35,6 +35,7 @@
 #include "gui/standard_services.h"
 #include "gui/toolkit_translations.h"
 #include "gui/wall_view.h"
+#include "platform/debug_output.h"
 #include "platform/descriptor_limit.h"
 #include "platform/heap_tuning.h"
 #include "platform/ini_file.h"
@@ -86,15 +87,21 @@ int RunApplication() {
     SetDebugLog(nullptr);
     return 0;
   }
-  // The operator window starts whatever the server reported; a failure is said where the operator sees it.
+  // The operator window starts whatever the server reported; a failure is said where the operator sees it,
+  // unless it is the resource manager's without a store, whose reason the start has given.
+  const StartupConfig& config = CurrentStartupConfig();
   if (outcome.Failed()) {
     char code[24];
     std::snprintf(code, sizeof code, "0x%llx", static_cast<unsigned long long>(outcome.result.Value()));
-    platform::ReportProblem(outcome.failedStep + " could not start (" + code + ")");
+    const std::string failure = outcome.failedStep + " could not start (" + code + ")";
+    if (config.databaseError.empty() || outcome.failedStep != kResourceManagerStep) {
+      platform::ReportProblem(failure);
+    } else {
+      platform::DebugOutput(failure);
+    }
   }
 
   // The operator interface works on the engine through these; they outlive the frame.
-  const StartupConfig& config = CurrentStartupConfig();
   CResourceImageList images;
   CMessageBoxNotifier notifier;
   CThreadSleeper sleeper;

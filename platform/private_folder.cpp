@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error) {
@@ -27,5 +28,24 @@ bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error
   ::close(fd);
   errno = savedErrno;
   return set || fail("cannot protect");
+}
+
+bool CreateFoldersAbove(const std::filesystem::path& folder, std::string* error) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (auto above = folder.parent_path(); !above.empty() && !std::filesystem::exists(above, ec);
+       above = above.parent_path()) {
+    missing.push_back(above);
+    if (above == above.parent_path()) break;
+  }
+  for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+    // Another program may make it meanwhile; what is there must be a folder all the same.
+    if (::mkdir(made->c_str(), 0777) == 0) continue;
+    const int failure = errno;
+    if (failure == EEXIST && std::filesystem::is_directory(*made, ec)) continue;
+    if (error) *error = "cannot create " + made->string() + ": " + std::strerror(failure);
+    return false;
+  }
+  return true;
 }
 }  // namespace platform

@@ -128,7 +128,15 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   SetDatabasePath(path);
   std::string error;
   auto db = resdb::OpenStoreConnection(path, &error);
-  if (!db) return CannotOpen(path, nullptr, error);
+  if (!db) {
+    // A store without a folder is one the start could not make, and the start has said why.
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::path(path).parent_path(), ec)) {
+      platform::DebugOutput("the resource store " + path + " cannot be opened: " + error);
+      return DbResult(resdb::kCannotOpen);
+    }
+    return CannotOpen(path, nullptr, error);
+  }
   check_ = std::make_shared<resdb::StoreCheck>(path, [path](const std::string& finding) {
     platform::ReportProblem("the resource store " + path + " is damaged: SQLite's quick check finds \"" + finding +
                             "\"; what can be read of it is shown, and nothing is stored into it in this run");

@@ -58,7 +58,7 @@ ServerInitOutcome ServerInit(const ServerComponents& components) {
       {"CPreviewWall", components.previewWall},
       {"CMultiWall", components.wallManager},
       {"CZavQTX5000Mgr", components.boardManager},
-      {"CLORQResourceMgr", components.resourceManager},
+      {kResourceManagerStep, components.resourceManager},
       {"CLORQReqDispatcher", components.requestDispatcher},
   };
   ServerInitOutcome outcome;

@@ -21,6 +21,9 @@ struct ServerComponents {
   CLORQMsgBroadcaster& broadcaster;
 };
 
+// The step that opens the store: without one it cannot start.
+inline constexpr const char* kResourceManagerStep = "CLORQResourceMgr";
+
 struct ServerInitOutcome {
   std::string failedStep;  // empty when every step came up
   RESULT_PAIR result;      // the failed step's result

@@ -63,14 +63,22 @@ void ReadAdminPassword(StartupConfig& config) {
   }
 }
 
-// Makes the work folder when it is missing, with the folders above it as the data folder's are made; the
-// work folder itself is its owner's alone, since it keeps the store with the users' password hashes.
+}  // namespace
+
+// The folders above are made as the data folder's are; the work folder itself is its owner's alone, since it
+// keeps the store with the users' password hashes.
 bool MakeWorkFolder(const fs::path& folder, std::string& error) {
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return true;
-  fs::create_directories(folder.parent_path(), ec);
-  return platform::CreatePrivateFolder(folder, &error);
+  std::string why;
+  if (platform::CreateFoldersAbove(folder, &why) && platform::CreatePrivateFolder(folder, &why)) return true;
+  error = "the work folder " + folder.string() + " cannot be made (" + why +
+          "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the user: "
+          "sudo install -d -m 700 -o $USER " + folder.string();
+  return false;
 }
+
+namespace {
 
 // Removes what writers killed during an earlier run left beside the files they were writing.
 void RemoveLeftovers(const StartupConfig& config) {

@@ -37,6 +37,11 @@ struct StartupConfig {
 // stored hash is taken whole. An unreadable Config.INI is reported as a problem.
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);
 
+// Makes the work folder when it is missing (its owner's alone) and the folders above it. False when there is
+// no folder afterwards, with a line for the technician in error: the work folder, the folder that could not
+// be made and why (as "Permission denied" on a parent the user may not write), and how to get one.
+bool MakeWorkFolder(const std::filesystem::path& folder, std::string& error);
+
 // [APPTITLE] Title of Config.INI (default "ZEMB", at most 127 characters): the main window's title.
 std::string ReadAppTitle(const std::filesystem::path& configIniPath);
 

@@ -211,7 +211,7 @@ bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
   }
   const WALL_UNIT_PLAN plan = PlanWallUnits(*wall, services_.editor->QueryResources(restype::kUnit, presentOids),
                                             portText_, linkAddress_, {model.model, model.width, model.height});
-  if (ask && HasConnections(plan.units) &&
+  if (ask && HasConnections(UnitsTheDefaultReplaces(plan, *wall)) &&
       !services_.notifier->Confirm(this, PickUiText(kReplaceConnections, services_.language))) {
     return false;
   }

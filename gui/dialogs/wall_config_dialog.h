@@ -28,8 +28,8 @@ class CZEMBWallConfigDlg : public QDialog {
   CZEMBWallConfigDlg(const LORQ_RESOURCE_PTR& wall, const LORQ_RESOURCE_PTR& group, const CHANNEL_SERVICES& services,
                      Qt::KeyboardModifiers modifiers, QWidget* parent);
 
-  // Checks the fields, generates the units and stores them with the wall. ask: confirm before units whose
-  // inputs are connected get the default configuration.
+  // Checks the fields, generates the units and stores them with the wall. ask: confirm before the default
+  // configuration replaces a cabling, that of units a port change makes anew included.
   bool ValidateAndStoreWall(bool ask);
   void OnDefaultSave();
   void OnManualSave();

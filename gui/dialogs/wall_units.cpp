@@ -94,6 +94,17 @@ WALL_UNIT_PLAN PlanWallUnits(WALL_RESOURCE& wall, const LORQ_RESOURCE_LIST& pres
   return plan;
 }
 
+LORQ_RESOURCE_LIST UnitsTheDefaultReplaces(const WALL_UNIT_PLAN& plan, const WALL_RESOURCE& wall) {
+  LORQ_RESOURCE_LIST replaced = plan.units;
+  for (const LORQ_RESOURCE_PTR& record : plan.leftovers) {
+    const auto* unit = RecordCast<CUBE_RESOURCE>(record.get());
+    if (unit && unit->index.x >= 0 && unit->index.x < wall.column && unit->index.y >= 0 && unit->index.y < wall.row) {
+      replaced.push_back(record);
+    }
+  }
+  return replaced;
+}
+
 int WallUnitPortNumber(std::string_view unitOid) {
   if (unitOid.size() <= kUnitOidPrefix.size() || !platform::EqualsNoCase(unitOid.substr(0, kUnitOidPrefix.size()), kUnitOidPrefix)) {
     return 0;

@@ -213,6 +213,9 @@ class YourInstallation : public testing::Test {
     return text;
   }
 
+  // The record's lines of transmissions without bytes.
+  std::size_t EmptyRecordLines() const { return test_support::Occurrences(UnitRecord(), " datasize=0 data  \n"); }
+
   // The message boxes that are up, closed with their first button (OK); their texts.
   std::vector<std::string> CloseMessageBoxes() { return road_probe::CloseMessageBoxes(*probe, *pointer); }
   bool WaitForMessageBox() {
@@ -331,6 +334,34 @@ class YourInstallation : public testing::Test {
     EXPECT_TRUE(DialogIs("-")) << Boxes();
     return asked;
   }
+  // The page's cabling by hand: Shift held while 拼墙配置 opens, 手动配置并保存, and in 编辑设备通道 the first
+  // unit's (01 x 01) input of that number given the matrix output.
+  void CableFirstUnitByHand(int input, int output) {
+    pointer->HoldKey("Shift_L");
+    ClickAt("button 拼墙配置");
+    ASSERT_TRUE(DialogIs("拼墙配置"));
+    pointer->ReleaseKey("Shift_L");
+    ASSERT_NO_FATAL_FAILURE(ClickButton("手动配置并保存"));
+    ASSERT_TRUE(DialogIs("编辑设备通道")) << Boxes();
+    EXPECT_EQ(probe->Ask("celltext deviceList 0 0"), "01 x 01") << "the first unit is the one shown";
+    int row = 0;
+    while (probe->Ask("celltext inputChannels " + std::to_string(row) + " 1") != std::to_string(input)) {
+      ASSERT_NE(probe->Ask("celltext inputChannels " + std::to_string(row) + " 1"), "none") << "no input " << input;
+      ++row;
+    }
+    const std::string cells = "inputChannels " + std::to_string(row) + " ";
+    EXPECT_EQ(probe->Ask("celltext " + cells + "4"), kMatrixName) << "the default cabling feeds it";
+    ClickAt("cell " + cells + "5");  // 输出通道: the matrix's outputs to choose from
+    ASSERT_TRUE(Shows("widget cellComboEditor"));
+    ClickAt("widget cellComboEditor");
+    ASSERT_TRUE(Shows("popupitem " + std::to_string(output)));
+    ClickAt("popupitem " + std::to_string(output));
+    ClickAt("cell " + cells + "0");  // ends the edit
+    EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe->Ask("celltext " + cells + "5") == std::to_string(output); }))
+        << probe->Ask("celltext " + cells + "5");
+    ASSERT_NO_FATAL_FAILURE(ClickButton("保存并关闭"));
+    ASSERT_TRUE(DialogIs("-")) << Boxes();
+  }
   // Drags the signal of the group onto the cell.
   void DragOnto(const std::string& signal, int row, int column) {
     ClickAt("tab leftTabs 信号源");
@@ -365,6 +396,9 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
   ASSERT_TRUE(DialogIs("-"));
   ASSERT_NO_FATAL_FAILURE(MakeWall(true));
   EXPECT_EQ(matrix.Connections(), 0u) << "nothing connects to the matrix until its first switch";
+  // The wall saved is cleared on its units: an empty transmission to each, which the record shows.
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return EmptyRecordLines() == kWallSide * kWallSide; })) << UnitRecord();
+  EXPECT_TRUE(units.Log().Frames().empty());
 
   // A drag of the first signal onto the first cell: the matrix command and the unit frame reach the devices,
   // and the debug console and the units' traffic record show them.
@@ -401,16 +435,19 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
                                      temp.Path() / "backup.txt"))
       << test_support::ReadBytes(temp.Path() / "backup.txt");
 
-  // After a restart on the copy the wall view is empty; the scene recalled switches the matrix and places the
+  // After a restart on the copy (with the units' traffic record) the wall view is empty, and the start has
+  // cleared the wall on its units as the record shows; the scene recalled switches the matrix and places the
   // window.
   ASSERT_TRUE(Stop()) << Errors("first");
   matrix.ClearLog();
   units.ClearLog();
   work = moved;
+  test_support::WriteBytes(work / "Config.ini", "[cfg]\nbRecord=1\n");
   ASSERT_TRUE(Start("second")) << Output("second") << Errors("second");
   EXPECT_NE(Output("second").find("Work folder: " + moved.string() + " "), std::string::npos) << Output("second");
   ASSERT_TRUE(Shows("grid"));
   EXPECT_EQ(probe->Windows().size(), 0u);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return EmptyRecordLines() == kWallSide * kWallSide; })) << UnitRecord();
   ClickAt("tab leftTabs 场景");
   ASSERT_TRUE(Shows(std::string("treeitem sceneTree ") + kSceneName));
   DoubleClickAt(std::string("treeitem sceneTree ") + kSceneName);
@@ -419,6 +456,16 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
   EXPECT_TRUE(units.Log().WaitForFrames(1, 120s));
   EXPECT_EQ(FramesReceived(units.Log()), std::vector<std::string>{"D6 11 11 20 03 D6"});
   EXPECT_EQ(probe->Ask("notice"), "-");
+  // Recalled again over its own window, the scene takes it over in place: the matrix alone is switched. A drop
+  // on row 1, column 2 after it gives that unit (address: column, then row) the next frame on the line.
+  DoubleClickAt(std::string("treeitem sceneTree ") + kSceneName);
+  EXPECT_TRUE(MatrixGot("1V1.1V1.")) << matrix.Log().Text();
+  EXPECT_EQ(probe->Windows().size(), 1u);
+  ASSERT_NO_FATAL_FAILURE(DragOnto("Cam2", 0, 1));
+  ASSERT_TRUE(WaitForWindows(2)) << Errors("second");
+  EXPECT_TRUE(MatrixGot("1V1.1V1.2V2.")) << matrix.Log().Text();
+  EXPECT_TRUE(units.Log().WaitForFrames(2, 120s));
+  EXPECT_EQ(FramesReceived(units.Log()), (std::vector<std::string>{"D6 11 11 20 03 D6", "D6 21 21 20 03 D6"}));
   ASSERT_TRUE(Stop()) << Errors("second");
 }
 
@@ -451,6 +498,51 @@ TEST_F(YourInstallation, AWallMadeBeforeTheMatrixIsCabledOnlyByItsDefaultCabling
 
   EXPECT_EQ(SaveTheWallsDefaultCablingAgain(),
             std::vector<std::string>{"单元的输入已有连接，默认配置将替换这些连接。是否继续？"});
+  ASSERT_TRUE(Stop()) << Errors("first");
+}
+
+// A wall cabled by hand (unit 01 x 01 on the matrix's output 8), then 拼墙配置 with another 串 口 号: the new
+// port makes the units anew and would take their cabling with the old ones, so 默认配置并保存 asks first, and
+// 取消 stores nothing: the wall keeps its port, and the next drop still goes to output 8.
+TEST_F(YourInstallation, APortChangeAsksBeforeTheHandCablingGoesAndCancelKeepsIt) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheEmptyStore());
+  ASSERT_NO_FATAL_FAILURE(AddSignals());
+  ASSERT_NO_FATAL_FAILURE(AddMatrix(false));
+  ASSERT_NO_FATAL_FAILURE(MakeWall(false));
+  ASSERT_NO_FATAL_FAILURE(CableFirstUnitByHand(2, 8));
+  ASSERT_NO_FATAL_FAILURE(DragOnto("Cam1", 0, 0));
+  ASSERT_TRUE(WaitForWindows(1)) << Errors("first");
+  EXPECT_TRUE(MatrixGot("1V8.")) << matrix.Log().Text();
+  EXPECT_TRUE(units.Log().WaitForFrames(1, 120s));
+
+  ClickAt("button 拼墙配置");
+  ASSERT_TRUE(DialogIs("拼墙配置"));
+  EXPECT_EQ(probe->Ask("text idc1002"), "COM3");
+  ASSERT_NO_FATAL_FAILURE(Type("idc1002", "COM4"));
+  ClickAt("button 默认配置并保存");
+  ASSERT_TRUE(WaitForMessageBox()) << "no question";
+  EXPECT_NE(Boxes().find("单元的输入已有连接，默认配置将替换这些连接。是否继续？"), kNotFound) << Boxes();
+  ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Boxes() == "0"; }));
+  ASSERT_TRUE(DialogIs("拼墙配置")) << "取消 leaves the dialog open";
+  ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
+  ASSERT_TRUE(DialogIs("-"));
+
+  ClickAt("button 拼墙配置");
+  ASSERT_TRUE(DialogIs("拼墙配置"));
+  EXPECT_EQ(probe->Ask("text idc1002"), "COM3") << "the wall keeps its port";
+  ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
+  ASSERT_TRUE(DialogIs("-"));
+  // The second signal dropped on the window re-routes it in place: the matrix alone is switched. A drop on row
+  // 2, column 1 (unit 3 of the default cabling) after it gives that unit the next frame on the line.
+  ASSERT_NO_FATAL_FAILURE(DragOnto("Cam2", 0, 0));
+  EXPECT_TRUE(MatrixGot("1V8.2V8.")) << matrix.Log().Text();
+  EXPECT_EQ(Boxes(), "0");
+  ASSERT_NO_FATAL_FAILURE(DragOnto("Cam1", 1, 0));
+  ASSERT_TRUE(WaitForWindows(2)) << Errors("first");
+  EXPECT_TRUE(MatrixGot("1V8.2V8.1V3.")) << matrix.Log().Text();
+  EXPECT_TRUE(units.Log().WaitForFrames(2, 120s));
+  EXPECT_EQ(FramesReceived(units.Log()), (std::vector<std::string>{"D6 11 11 20 03 D6", "D6 12 12 20 03 D6"}));
   ASSERT_TRUE(Stop()) << Errors("first");
 }
 

@@ -9,6 +9,7 @@
 #include "channel_fixtures.h"
 #include "gui/device_channel_view.h"
 #include "gui/dialogs/channel_dialog.h"
+#include "gui/dialogs/default_channels.h"
 #include "gui/dialogs/wall_config_dialog.h"
 #include "gui/dialogs/wall_units.h"
 
@@ -144,6 +145,35 @@ TEST_F(WallConfigTest, ShrinkingDeletesTheUnitsOfLostCellsAndAPortChangeReplaces
   EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM4_00x00", "ZEMB.COM4_00x01", "ZEMB.COM4_01x00",
                                                   "ZEMB.COM4_01x01"}));
   EXPECT_EQ(fakes.store.Get<WALL_RESOURCE>(wall->oid)->lsp.front().oid, "ZEMB.COM4_00x00");
+}
+
+// A port change makes the units anew under new identifiers and deletes the cabled ones: the default save asks
+// first, and a "no" leaves the store as it was, the old port and its units' cabling with it.
+TEST_F(WallConfigTest, APortChangeAsksBeforeTheCablingOfTheUnitsItReplacesGoes) {
+  auto wall = SaveNewWall("COM3", "1", "2");
+  const auto cabled = fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM3_00x00");
+  ASSERT_TRUE(cabled && HasConnections({cabled}));
+  const SPATH_INPUT_LIST cabling = cabled->inport;
+  fakes.store.calls.clear();
+  auto dialog = Open(wall);
+  Set(*dialog, 1002, "COM4");
+  fakes.notifier.answer = false;
+  Find<QPushButton>(*dialog, 1)->click();
+  EXPECT_EQ(fakes.notifier.questions,
+            std::vector<std::string>{"单元的输入已有连接，默认配置将替换这些连接。是否继续？"});
+  EXPECT_TRUE(fakes.store.calls.empty());
+  EXPECT_EQ(dialog->result(), 0);
+  EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM3_00x00", "ZEMB.COM3_00x01"}));
+  const SPATH_INPUT_LIST kept = fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM3_00x00")->inport;
+  ASSERT_EQ(kept.size(), cabling.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].headwater, cabling[i].headwater) << i;
+  EXPECT_EQ(fakes.store.Get<WALL_RESOURCE>(wall->oid)->lsp.front().oid, "ZEMB.COM3_00x00");
+
+  fakes.notifier.answer = true;
+  Find<QPushButton>(*dialog, 1)->click();
+  EXPECT_EQ(fakes.notifier.questions.size(), 2u);
+  EXPECT_EQ(dialog->result(), 1);
+  EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM4_00x00", "ZEMB.COM4_00x01"}));
 }
 
 TEST_F(WallConfigTest, AStoredWallShowsItsPortByItsWholeName) {
@@ -285,6 +315,26 @@ TEST(WallUnitsTest, IdentifiersNamesAndPorts) {
   EXPECT_EQ(WallUnitPortNumber("ZEMB.COM12_03x04"), 12);
   EXPECT_EQ(WallUnitPortNumber("zemb.com03_00x00"), 3);
   EXPECT_EQ(WallUnitPortNumber("ZEMB_UNIT.u1"), 0);
+}
+
+// What the default configuration replaces on a 2 x 3 wall: its own units, and the stored units that leave it
+// from a cell it keeps; not those of the cells it lost.
+TEST(WallUnitsTest, TheDefaultReplacesTheWallsUnitsAndThoseThatLeaveACellItKeeps) {
+  const auto unit = [](const std::string& oid, int row, int column) {
+    auto record = std::make_shared<CUBE_RESOURCE>();
+    record->oid = oid;
+    record->index = GRID_POINT{column, row};
+    return record;
+  };
+  WALL_RESOURCE wall;
+  wall.row = 2;
+  wall.column = 3;
+  WALL_UNIT_PLAN plan;
+  plan.units = {unit("new 0 0", 0, 0), unit("new 1 2", 1, 2)};
+  plan.leftovers = {unit("old 0 0", 0, 0), unit("old 1 2", 1, 2), unit("old 2 0", 2, 0), unit("old 0 3", 0, 3)};
+  std::vector<std::string> replaced;
+  for (const auto& record : UnitsTheDefaultReplaces(plan, wall)) replaced.push_back(record->oid);
+  EXPECT_EQ(replaced, (std::vector<std::string>{"new 0 0", "new 1 2", "old 0 0", "old 1 2"}));
 }
 
 }  // namespace

@@ -37,4 +37,18 @@ TEST(PrivateFolder, AFolderThereIsKeptAndALinkInItsPlaceRefused) {
   EXPECT_FALSE(platform::CreatePrivateFolder(temp.Path() / "no" / "such", &error));
 }
 
+// The folders above are made from the top down; the one that cannot be made is named with the true reason.
+TEST(PrivateFolder, TheFoldersAboveAreMadeAndTheOneThatCannotBeIsNamed) {
+  test_support::TempFolder temp;
+  std::string error;
+  EXPECT_TRUE(platform::CreateFoldersAbove(temp.Path() / "a" / "b" / "c", &error)) << error;
+  EXPECT_TRUE(fs::is_directory(temp.Path() / "a" / "b"));
+  EXPECT_FALSE(fs::exists(temp.Path() / "a" / "b" / "c"));
+  EXPECT_TRUE(platform::CreateFoldersAbove(temp.Path() / "a" / "b" / "c", &error)) << "made already";
+
+  test_support::WriteBytes(temp.Path() / "file", "x");
+  EXPECT_FALSE(platform::CreateFoldersAbove(temp.Path() / "file" / "x" / "y", &error));
+  EXPECT_EQ(error, "cannot create " + (temp.Path() / "file" / "x").string() + ": Not a directory");
+}
+
 }  // namespace

@@ -33,6 +33,13 @@ class StartupConfigTest : public ::testing::Test {
     std::ofstream(Ini(), std::ios::binary) << text;
   }
 
+  // The refusal of a work folder that cannot be made, for the reason given.
+  static std::string Refusal(const fs::path& folder, const std::string& why) {
+    return "the work folder " + folder.string() + " cannot be made (" + why +
+           "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the user: "
+           "sudo install -d -m 700 -o $USER " + folder.string();
+  }
+
   test_support::TempFolder temp;
   const fs::path root = temp.Path();
   fs::path data, work;
@@ -198,7 +205,47 @@ TEST_F(StartupConfigTest, AMissingWorkFolderIsMadeItsOwnersAloneAndTheStoreInIt)
   // One that cannot be made is the reason no store is made.
   std::ofstream(root / "file") << "x";
   const StartupConfig refused = LoadStartupConfig(data, root / "file" / "work");
-  EXPECT_EQ(refused.databaseError, "cannot create " + (root / "file" / "work").string() + ": Not a directory");
+  EXPECT_EQ(refused.databaseError, Refusal(root / "file" / "work", "cannot create " + (root / "file" / "work").string() +
+                                                                   ": Not a directory"));
+}
+
+// As a user who may not write into a folder above (root's /srv for anyone else): the refusal names the work
+// folder, the folder above that could not be made with the true reason, and how to get one. Root may write
+// anywhere, so the folders are made by a child that runs as nobody.
+TEST_F(StartupConfigTest, AWorkFolderUnderAFolderTheUserMayNotWriteIsRefusedWithTheTrueReason) {
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const fs::path locked = root / "srv";
+  fs::create_directory(locked);
+  fs::permissions(locked, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  const fs::path wanted = locked / "zemb" / "wall";
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe[0]);
+    if (::geteuid() == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    } else {
+      fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);  // as root's folder is to others
+    }
+    std::string error;
+    const bool made = MakeWorkFolder(wanted, error);
+    const ssize_t written = ::write(pipe[1], error.data(), error.size());
+    ::_exit(made || written != static_cast<ssize_t>(error.size()) ? 1 : 0);
+  }
+  ::close(pipe[1]);
+  std::string error;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(got));
+  ::close(pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error;
+  EXPECT_EQ(error, Refusal(wanted, "cannot create " + (locked / "zemb").string() + ": Permission denied"));
+  EXPECT_FALSE(fs::exists(locked / "zemb"));
 }
 
 TEST_F(StartupConfigTest, ConfigIniValuesAreCutToTheirReadersBuffers) {
