@@ -85,10 +85,11 @@ class HeldTcp : public HeldLink {
   CTCP port_;
 };
 
-// Serial links take numbers of their own: port records live as long as the process.
+// Serial links take numbers that no other test of the program uses, in turn (numbers name ports up to 255);
+// a number's port is let go with its link.
 std::uint16_t NextCom() {
-  static std::uint16_t next = 240;
-  return next++;
+  static std::uint16_t turn = 0;
+  return static_cast<std::uint16_t>(240 + turn++ % 16);
 }
 
 class HeldSerial : public HeldLink {
