@@ -15,7 +15,13 @@ void CCommBase::TellDevice(const std::string& port, platform::DeviceFault fault,
   if (deviceOid_.empty()) return;
   if (!toldPort_.empty() && toldPort_ != port) Tell(toldPort_, platform::DeviceFault::kNoLongerDriven, {});
   toldPort_ = fault == platform::DeviceFault::kNone ? std::string() : port;
+  if (fault != platform::DeviceFault::kNone) ++faultsTold_;
   Tell(port, fault, std::move(detail));
+}
+
+std::uint64_t CCommBase::FaultsTold() {
+  std::lock_guard lock(toldMutex_);
+  return faultsTold_;
 }
 
 void CCommBase::TakeBackFault() {

@@ -2,6 +2,7 @@
 // A comm port of the default controller: the link that carries a matrix's command bytes (local serial
 // port, TCP connection or UDP datagrams), chosen by the device's control string.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -17,8 +18,14 @@ class CCommBase {
   void SetDeviceOid(std::string oid);
   // Takes the port's settings from the whole control string and opens the link as far as its kind does.
   virtual bool Open(const std::string& controlString) = 0;
+  // What became of the bytes of one send, heard once: whether they reached the device, as far as its link can
+  // tell.
+  using SENT_TELLER = std::function<void(bool sent)>;
   // Writes the bytes; true when every byte went.
-  virtual bool Send(std::span<const std::uint8_t> bytes) = 0;
+  bool Send(std::span<const std::uint8_t> bytes) { return Send(bytes, {}); }
+  // The same; told (when given) hears what became of them: at once, or, for a link that can tell only once time
+  // has passed (TCP), after the pauses of the operator action that follow the write, at the latest at its end.
+  virtual bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) = 0;
   // The host of a network port; empty for a serial port.
   virtual const std::string& GetAddress() const = 0;
   // The link as its faults name it ("COM3", "TCP://10.0.0.5:4001"); empty for a port of no link.
@@ -30,6 +37,8 @@ class CCommBase {
  protected:
   // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works.
   void TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail = {});
+  // Faults told so far: bytes found to have arrived later than a fault was told tell no working again.
+  std::uint64_t FaultsTold();
 
  private:
   void TakeBackFault();
@@ -39,4 +48,5 @@ class CCommBase {
   std::mutex toldMutex_;
   std::string deviceOid_;
   std::string toldPort_;  // the port of the fault told last, until it works again
+  std::uint64_t faultsTold_ = 0;
 };

@@ -33,9 +33,7 @@ platform::LINK_RESULT WriteRawSerialPort(const std::shared_ptr<platform::SerialP
     COpenPortTable::Instance().Discard(port);
     return {platform::LINK_STATUS::kClosed, 0, 0};
   }
-  const auto result = port->Write(bytes, platform::LeftUntil(deadline));
-  if (!result.Ok() && result.status != platform::LINK_STATUS::kStopped) COpenPortTable::Instance().Discard(port);
-  return result;
+  return port->Write(bytes, platform::LeftUntil(deadline));
 }
 
 void ReleaseRawSerialPort(std::shared_ptr<platform::SerialPort>& port) {
@@ -64,7 +62,13 @@ void CKelto::OpenPort() {
 
 std::string CKelto::LinkName() const { return platform::ComPortName(static_cast<unsigned>(comNumber_)); }
 
-bool CKelto::Send(std::span<const std::uint8_t> bytes) {
+bool CKelto::Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) {
+  const bool sent = Write(bytes);
+  if (told) told(sent);
+  return sent;
+}
+
+bool CKelto::Write(std::span<const std::uint8_t> bytes) {
   auto action = DevCtrlAction();
   const std::string link = LinkName();
   if (action.Over() || action.IsLinkDown(link)) return false;
@@ -75,23 +79,21 @@ bool CKelto::Send(std::span<const std::uint8_t> bytes) {
   }
   const auto line = port_->GetLine().value_or(platform::SERIAL_LINE{});
   platform::LINK_RESULT result;
-  bool cut = false;
+  platform::FAILED_WAIT failure;
   {
     const platform::DeviceWait wait(kSerialWriteAllowance +
                                     std::chrono::milliseconds(platform::TransmitMs(line, bytes.size())));
     result = WriteRawSerialPort(port_, bytes, wait.End());
-    cut = wait.CutByAction();
+    if (!result.Ok()) failure = platform::JudgeFailedWait(result, wait, link);
   }
   if (result.Ok()) {
     TellDevice(link, platform::DeviceFault::kNone);
     return true;
   }
-  if (result.status == platform::LINK_STATUS::kStopped) return false;
-  const bool timedOut = result.status == platform::LINK_STATUS::kTimeout;
-  // A write the action's end cut short leaves part of a command on the line, which is closed as after any
-  // failed write, but the line is not at fault.
-  if (timedOut && cut) return false;
-  if (timedOut) action.SetLinkDown(link);
-  TellDevice(link, platform::DeviceFault::kHungUp, timedOut ? "the line takes no more bytes" : std::string());
+  if (failure.closePort) COpenPortTable::Instance().Discard(port_);
+  if (failure.blame) {
+    TellDevice(link, platform::DeviceFault::kHungUp,
+               result.status == platform::LINK_STATUS::kTimeout ? "the line takes no more bytes" : std::string());
+  }
   return false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The default controller's local serial port ("Kelto://0.0.0.0/COM=3&setting=9600"), on the process-wide
 // open-port table that the display-unit library shares. A write is bounded by its own allowance and by the
-// operator action it serves (platform/device_action.h): one that times out fails the rest of that action's
-// sends to the line at once.
+// operator action it serves, and a failed one is judged as on every link (platform::JudgeFailedWait): one that
+// times out fails the rest of that action's sends to the line at once.
 #include <chrono>
 #include <memory>
 #include <span>
@@ -22,8 +22,8 @@ class SerialPort;
 std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting, int* error = nullptr);
 // Writing a command may take this long beyond the line's transmit time.
 inline constexpr std::chrono::milliseconds kSerialWriteAllowance{3000};
-// Discards pending input, then writes every byte by the deadline. A port whose write fails or times out is
-// closed and leaves the open-port table; one that the stop ended is kept (kStopped).
+// Discards pending input, then writes every byte by the deadline. A port whose input cannot be discarded is
+// closed and leaves the open-port table (kClosed); what a failed write makes of the port is the caller's.
 platform::LINK_RESULT WriteRawSerialPort(const std::shared_ptr<platform::SerialPort>& port,
                                          std::span<const std::uint8_t> bytes,
                                          std::chrono::steady_clock::time_point deadline);
@@ -38,7 +38,8 @@ class CKelto : public CCommBase {
   bool Open(const std::string& controlString) override;
   // Opens the port again first when it could not be opened before or failed since. False at once when the
   // line failed before in the same operator action, or the action's time is used up or the stop asked for.
-  bool Send(std::span<const std::uint8_t> bytes) override;
+  using CCommBase::Send;
+  bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override;
   const std::string& GetAddress() const override { return address_; }
   std::string LinkName() const override;
 
@@ -48,6 +49,7 @@ class CKelto : public CCommBase {
  private:
   // Opens the port of the number; a failure is told to the operator.
   void OpenPort();
+  bool Write(std::span<const std::uint8_t> bytes);
 
   int comNumber_ = 0;
   std::string setting_;

@@ -1,12 +1,12 @@
 #include "devctrl/matrix_script_runner.h"
 
-#include <sstream>
 #include <utility>
 
 #include "devctrl/comm_base.h"
 #include "devctrl/devctrl_host.h"
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_model_script.h"
+#include "devctrl/matrix_switch_log.h"
 #include "platform/debug_output.h"
 #include "platform/device_action.h"
 #include "platform/stop_latch.h"
@@ -115,10 +115,9 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
                                    MATRIX_MODE mode, const platform::DeviceAction& action) {
   if (code.empty()) return;
   const auto host = DevCtrlHost();
-  auto log = host->log->IsEnabled() ? std::make_unique<std::ostringstream>() : nullptr;
-  std::size_t logged = 0;
-  const bool offline = host->isOffline && host->isOffline();
   const char* word = mode == MATRIX_MODE::kSwitch ? "switch" : "release";
+  auto log = host->log->IsEnabled() ? std::make_shared<CMatrixSwitchLog>(host->log, word) : nullptr;
+  const bool offline = host->isOffline && host->isOffline();
   const std::string link = port.LinkName();
   // Why the rest is not sent, looked at before every write: the program ends, the link failed in this
   // action (its sends would fail at once), or the action's time is used up.
@@ -132,11 +131,13 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
   std::size_t started = 0;  // commands written at least once
   const auto send = [&](std::string_view command) {
     if (command.empty()) return;
+    CCommBase::SENT_TELLER told = log ? log->Add(command) : nullptr;
     // Offline debugging writes nothing at all, and reports what it would have written.
-    const bool ok = offline || port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()});
-    if (log && logged++ < kLoggedCommandLines) {
-      *log << '\n' << word << (ok ? "(ok): " : "(failed): ") << MatrixCommandLogged(command);
+    if (offline) {
+      if (told) told(true);
+      return;
     }
+    port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()}, std::move(told));
   };
   const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
   const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
@@ -195,9 +196,5 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
       port.TellNotSent(why);
       break;
     }
-  }
-  if (log) {
-    if (logged > kLoggedCommandLines) *log << "\n\u2026 " << logged - kLoggedCommandLines << " more lines left out";
-    host->log->LogStream(log);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "devctrl/control_string.h"
@@ -37,27 +38,42 @@ bool FoundClosed(const platform::LINK_RESULT& result) {
   }
 }
 
-// The wait ended because the action's time was used up before the link's own allowance: the link is not
-// at fault.
-bool CutByAction(const platform::LINK_RESULT& result, const platform::DeviceWait& wait) {
-  return result.status == LINK_STATUS::kTimeout && wait.CutByAction();
+std::string Commands(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " command" : " commands");
 }
 
 }  // namespace
 
-CTCP::CTCP(TCP_TIMING timing) : timing_(timing) {}
+struct CTCP::WATCH : platform::DeviceSendWatch {
+  std::mutex mutex;
+  CTCP* port = nullptr;  // null once the port is gone
 
-CTCP::~CTCP() = default;
+  bool Look(bool actionEnds) override {
+    std::lock_guard lock(mutex);
+    return port && port->Settle(actionEnds ? LOOK::kFinal : LOOK::kAfterPause);
+  }
+};
+
+CTCP::CTCP(TCP_TIMING timing) : timing_(timing), watch_(std::make_shared<WATCH>()) { watch_->port = this; }
+
+CTCP::~CTCP() {
+  std::lock_guard lock(watch_->mutex);
+  watch_->port = nullptr;
+  for (WRITTEN& command : std::exchange(written_, {})) {
+    if (command.told) command.told(true);
+  }
+}
 
 std::string CTCP::LinkName() const { return "TCP://" + Dotted(peerAddress_) + ":" + std::to_string(peerPort_); }
 
 bool CTCP::Open(const std::string& controlString) {
   const NET_PEER peer = ParseNetPeer(controlString);
+  std::lock_guard lock(watch_->mutex);
   host_ = peer.host;
   port_ = peer.port;
   if (peer.port == 0 || peer.address == 0) return false;
   if (peer.address == peerAddress_ && peer.port == peerPort_) return false;
-  Disconnect();
+  LetGo();
   peerAddress_ = peer.address;
   peerPort_ = peer.port;
   connectFailureReported_ = false;
@@ -66,19 +82,22 @@ bool CTCP::Open(const std::string& controlString) {
 
 bool CTCP::Connect(platform::DeviceAction& action) {
   if (DevCtrlIsOffline() || peerAddress_ == 0 || peerPort_ == 0) return false;
+  const std::string link = LinkName();
   platform::LINK_RESULT result;
-  bool cut = false;
+  platform::FAILED_WAIT failure;
   {
     const platform::DeviceWait wait(timing_.connect);
     result = stream_.Connect(peerAddress_, peerPort_, wait.End());
-    cut = CutByAction(result, wait);
+    if (!result.Ok()) failure = platform::JudgeFailedWait(result, wait, link);
   }
   if (result.Ok()) {
+    ++connections_;
+    carried_ = false;
     connectFailureReported_ = false;
     return true;
   }
-  if (result.status == LINK_STATUS::kStopped || cut) return false;
-  const std::string link = LinkName();
+  if (!failure.blame) return false;
+  // A matrix that takes no connection is not tried again in the action, however its connect failed.
   action.SetLinkDown(link);
   const std::string why = Why(result);
   TellDevice(link, platform::DeviceFault::kCannotConnect, why);
@@ -104,33 +123,59 @@ platform::LINK_RESULT CTCP::SendChunk(std::span<const std::uint8_t> chunk, Clock
   }
 }
 
-bool CTCP::Send(std::span<const std::uint8_t> bytes) {
+bool CTCP::Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) {
+  // The action outlives the lock: its end looks at the port.
   auto action = DevCtrlAction();
+  bool sent = false;
+  {
+    std::lock_guard lock(watch_->mutex);
+    sent = SendLocked(bytes, told, action);
+  }
+  if (!sent && told) told(false);
+  return sent;
+}
+
+bool CTCP::SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, platform::DeviceAction& action) {
   const std::string link = LinkName();
-  if (action.Over() || action.IsLinkDown(link)) return false;
-  // Matrices and firewalls close idle connections: one closed since the last send is made again first.
-  if (IsConnected() && stream_.PeerHungUp()) Disconnect();
+  const auto refused = [&] { return action.Over() || action.IsLinkDown(link); };
+  if (refused()) return false;
+  // Matrices and firewalls close idle connections, and one that serves another client closes new ones at once:
+  // what the connection shows is looked at first, and what it lost of the commands before goes ahead of this one.
+  Settle(LOOK::kBeforeWrite);
   bool reused = IsConnected();
   for (;;) {
-    if (!IsConnected() && !Connect(action)) return false;
-    bool cut = false;
-    const platform::LINK_RESULT result = SendAll(bytes, cut);
+    if (refused() || (!IsConnected() && !Connect(action))) return false;
+    const std::uint64_t connection = connections_;
+    platform::FAILED_WAIT failure;
+    const platform::LINK_RESULT result = SendAll(bytes, failure);
     if (result.Ok()) {
-      TellDevice(link, platform::DeviceFault::kNone);
+      written_.push_back({{bytes.begin(), bytes.end()}, std::move(told), false, FaultsTold()});
+      platform::WatchDeviceSends(watch_);
       return true;
     }
+    // The stop came before any of it went: the connection stands.
+    if (!failure.closePort) return false;
+    const bool foundClosed = failure.blame && FoundClosed(result);
+    // Closed by the peer: what was written before on the connection goes once more when it was lost.
+    if (foundClosed) Settle(LOOK::kBeforeWrite);
     // Part of a command may have gone: the next one starts on a new connection.
-    Disconnect();
-    if (result.status == LINK_STATUS::kStopped || cut) return false;
-    // Closed by the peer after it was looked at: the command goes once more, whole, on a new connection.
-    if (std::exchange(reused, false) && FoundClosed(result)) continue;
-    if (result.status == LINK_STATUS::kTimeout) action.SetLinkDown(link);
+    if (connections_ == connection) LetGo();
+    if (!failure.blame) return false;
+    if (foundClosed && result.count == 0 && std::exchange(reused, false)) continue;
+    if (foundClosed && result.count > 0) {
+      // What went of it may have arrived: it does not go again, lest that part come twice.
+      const std::string why = "the connection closed after " + std::to_string(result.count) + " of its " +
+                              std::to_string(bytes.size()) + " bytes went";
+      platform::DebugOutput("\n" + link + ": a command was not sent: " + why + ".\n");
+      TellNotSent("1 command not sent: " + why);
+      return false;
+    }
     TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
     return false;
   }
 }
 
-platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, bool& cutByAction) {
+platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, platform::FAILED_WAIT& failure) {
   const platform::DeviceWait wait(timing_.send);
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -139,10 +184,105 @@ platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, bool& c
     done += result.count;
     if (result.Ok() && result.count == 0) result = {LINK_STATUS::kClosed, 0, 0};
     if (!result.Ok()) {
-      cutByAction = CutByAction(result, wait);
       result.count = done;
+      failure = platform::JudgeFailedWait(result, wait, LinkName());
       return result;
     }
   }
   return {LINK_STATUS::kOk, done, 0};
+}
+
+bool CTCP::Settle(LOOK when) {
+  if (!IsConnected()) return false;
+  const platform::PEER_LOOK look = stream_.Look();
+  if (look.answered) {
+    carried_ = true;
+    Arrived();
+  }
+  using END = platform::PEER_LOOK::END;
+  if (look.end == END::kOpen) {
+    if (when == LOOK::kFinal) Arrived();
+    return false;
+  }
+  const bool fresh = !carried_;
+  Disconnect();
+  // A close in order comes once the matrix read what had reached it.
+  if (look.end == END::kClosed) Arrived();
+  std::vector<WRITTEN> lost = std::exchange(written_, {});
+  if (lost.empty()) return false;
+  // The matrix's kernel threw away what its program had not read.
+  const std::string why = fresh ? "the matrix closes new connections at once (another control client may be holding it)"
+                                : "the matrix reset the connection before reading it";
+  if (when == LOOK::kFinal) {
+    NotSent(lost, why, true);
+    return false;
+  }
+  return SendAgain(std::move(lost), why);
+}
+
+bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
+  auto action = DevCtrlAction();
+  const std::string link = LinkName();
+  std::vector<WRITTEN> notSent;
+  bool tellOperator = true;
+  bool again = false;
+  for (WRITTEN& command : lost) {
+    if (command.again || action.Over() || action.IsLinkDown(link)) {
+      notSent.push_back(std::move(command));
+      continue;
+    }
+    if (!IsConnected() && !Connect(action)) {
+      // The connect's failure is what the operator is told.
+      tellOperator = false;
+      notSent.push_back(std::move(command));
+      continue;
+    }
+    const std::uint64_t connection = connections_;
+    platform::FAILED_WAIT failure;
+    const platform::LINK_RESULT result = SendAll(command.bytes, failure);
+    if (!result.Ok()) {
+      if (failure.closePort && connections_ == connection) LetGo();
+      if (failure.blame) {
+        tellOperator = false;
+        TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
+      }
+      notSent.push_back(std::move(command));
+      continue;
+    }
+    command.again = true;
+    written_.push_back(std::move(command));
+    again = true;
+  }
+  if (again) platform::WatchDeviceSends(watch_);
+  NotSent(notSent, why, tellOperator);
+  return again;
+}
+
+void CTCP::Arrived() {
+  if (written_.empty()) return;
+  // A fault told since the last of them was written is newer than what their arrival says.
+  const bool works = written_.back().faults == FaultsTold();
+  for (WRITTEN& command : std::exchange(written_, {})) {
+    if (command.told) command.told(true);
+  }
+  carried_ = true;
+  if (works) TellDevice(LinkName(), platform::DeviceFault::kNone);
+}
+
+void CTCP::NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator) {
+  if (commands.empty()) return;
+  for (WRITTEN& command : commands) {
+    if (command.told) command.told(false);
+  }
+  const std::string text = Commands(commands.size()) + " not sent: " + why;
+  commands.clear();
+  // The program or the action stops: nothing is told of the device.
+  if (platform::DeviceStop().IsSet()) return;
+  platform::DebugOutput("\n" + LinkName() + ": " + text + ".\n");
+  if (tellOperator) TellNotSent(text);
+}
+
+void CTCP::LetGo() {
+  Settle(LOOK::kFinal);
+  Disconnect();
 }

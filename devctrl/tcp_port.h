@@ -1,16 +1,28 @@
 #pragma once
 // The default controller's TCP port ("TCP://192.168.1.20:4001"). It connects when first used (never at
 // open: a matrix that takes no connection holds nobody until a switch needs it), again at the next send after
-// a failure, sends in chunks of at most 4096 bytes and disconnects after any failed send. Every wait is
-// bounded by its own allowance and by the operator action it serves (platform/device_action.h): a connect
-// that fails or times out, or a write that times out, fails the rest of that action's sends to the link at
-// once. A peer that hung up is noticed before the next send, however much it answered before, and that send
-// reconnects; a send that finds a kept connection closed or reset goes once more on a new one. A peer that
-// resets never raises SIGPIPE. An open connection holds one descriptor.
+// a failure, and sends in chunks of at most 4096 bytes. Every wait is bounded by its own allowance and by the
+// operator action it serves (platform/device_action.h), and a failed one is judged as on every link
+// (platform::JudgeFailedWait): a connect that fails or times out, or a write that times out, fails the rest of
+// that action's sends to the link at once.
+//
+// What the kernel took is not yet what the matrix read: a matrix that serves one control client at a time
+// accepts a new connection and closes it at once, and its kernel throws away what came on it. So a command is
+// told sent once the matrix answered after it, closed the connection in order, or the operator action ended
+// with the connection standing; a reset, or a close after which the matrix's kernel refused what came, with no
+// answer since, tells it lost. The connection is looked at before each command, after each pause of the action
+// and at its end (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost command goes once
+// more, whole, on a new connection (before the next command, or after the pause, which it then gets again), and
+// one lost again, or found lost at the action's end, is told as not sent. A command that finds a kept
+// connection closed as it is written goes once more on a new one when none of it was taken; one cut part-way is
+// told as not sent, lest part of it come twice. A peer that resets never raises SIGPIPE. An open connection
+// holds one descriptor.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "devctrl/comm_base.h"
 #include "platform/byte_link.h"
@@ -18,7 +30,8 @@
 
 namespace platform {
 class DeviceAction;
-}
+struct FAILED_WAIT;
+}  // namespace platform
 
 inline constexpr std::size_t kTcpChunkBytes = 4096;
 
@@ -31,14 +44,17 @@ struct TCP_TIMING {
 class CTCP : public CCommBase {
  public:
   explicit CTCP(TCP_TIMING timing = {});
+  // What was written and not yet settled is told sent: nothing said it was lost.
   ~CTCP() override;
   // Takes host and port from the string; a connection to another peer is closed. Connects nothing: false.
   bool Open(const std::string& controlString) override;
   // Connects first when needed (never in offline debugging); false when that fails, when a chunk fails or
   // the send time passes (the connection is then closed), and at once when the link failed before in the
   // same operator action, or the action's time is used up or the stop asked for. A kept connection that the
-  // write finds closed or reset is made again once, and the bytes sent on it.
-  bool Send(std::span<const std::uint8_t> bytes) override;
+  // write finds closed or reset, having taken none of the bytes, is made again once, and the bytes sent on it.
+  // True once the kernel took every byte; told hears later whether they arrived.
+  using CCommBase::Send;
+  bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override;
   const std::string& GetAddress() const override { return host_; }
   std::string LinkName() const override;
   bool IsConnected() const { return stream_.IsOpen(); }
@@ -49,12 +65,34 @@ class CTCP : public CCommBase {
                                           std::chrono::steady_clock::time_point deadline);
 
  private:
+  struct WATCH;
+  // A command the kernel took on the present connection, not yet known to have arrived.
+  struct WRITTEN {
+    std::vector<std::uint8_t> bytes;
+    SENT_TELLER told;
+    bool again = false;        // it went once more already
+    std::uint64_t faults = 0;  // faults told of the port when it was written
+  };
+  // When the connection is looked at: a lost command goes once more before the next one and after a pause,
+  // never at the action's end or when the port lets the connection go.
+  enum class LOOK { kBeforeWrite, kAfterPause, kFinal };
+
+  bool SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, platform::DeviceAction& action);
   // False when no connection was made; a failure not due to the action's end is told, and puts the link
   // down for the rest of the action.
   bool Connect(platform::DeviceAction& action);
-  // Sends every byte within the send time: the count sent, or the failure (cutByAction: the action's time
-  // ended the wait, not the link's allowance).
-  platform::LINK_RESULT SendAll(std::span<const std::uint8_t> bytes, bool& cutByAction);
+  // Sends every byte within the send time: the count sent, or the failure as judged.
+  platform::LINK_RESULT SendAll(std::span<const std::uint8_t> bytes, platform::FAILED_WAIT& failure);
+  // Settles the written commands by what the connection shows (closing one that ended); true when some went
+  // once more.
+  bool Settle(LOOK when);
+  // Sends the lost commands once more on a new connection; those that went once more before, or cannot go, are
+  // told as not sent for why. True when some went.
+  bool SendAgain(std::vector<WRITTEN> lost, const std::string& why);
+  void Arrived();
+  void NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator);
+  // Lets the connection go, settling what was written on it by a last look.
+  void LetGo();
   void Disconnect() { stream_.Close(); }
 
   TCP_TIMING timing_;
@@ -64,4 +102,10 @@ class CTCP : public CCommBase {
   std::uint32_t peerAddress_ = 0;  // of the connection, host byte order
   std::uint16_t peerPort_ = 0;
   bool connectFailureReported_ = false;
+  std::uint64_t connections_ = 0;  // made so far
+  bool carried_ = false;           // a command arrived on the present connection
+  std::vector<WRITTEN> written_;   // on the present connection, in order
+  // The action's handle on the port: it outlives the port, and guards the port's state against a look from the
+  // action's thread while another thread sends.
+  std::shared_ptr<WATCH> watch_;
 };

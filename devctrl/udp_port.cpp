@@ -66,12 +66,17 @@ bool CUDP::Open(const std::string& controlString) {
   return true;
 }
 
-bool CUDP::Send(std::span<const std::uint8_t> bytes) {
-  if (peerPort_ == 0 || peerAddress_ == 0) return false;
-  if (const std::error_code ec = Sender().SendTo(bytes, peerAddress_, peerPort_)) {
-    TellDevice(portText_, platform::DeviceFault::kWriteFailed, ec.message());
-    return false;
+bool CUDP::Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) {
+  bool sent = false;
+  if (peerPort_ != 0 && peerAddress_ != 0) {
+    const std::error_code ec = Sender().SendTo(bytes, peerAddress_, peerPort_);
+    if (ec) {
+      TellDevice(portText_, platform::DeviceFault::kWriteFailed, ec.message());
+    } else {
+      TellDevice(portText_, platform::DeviceFault::kNone);
+      sent = true;
+    }
   }
-  TellDevice(portText_, platform::DeviceFault::kNone);
-  return true;
+  if (told) told(sent);
+  return sent;
 }

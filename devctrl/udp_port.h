@@ -15,7 +15,8 @@ class CUDP : public CCommBase {
   bool Open(const std::string& controlString) override;
   // One datagram to the peer; true when every byte went in it. A socket that cannot be made (no descriptor
   // left) fails the send with the reason.
-  bool Send(std::span<const std::uint8_t> bytes) override;
+  using CCommBase::Send;
+  bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override;
   const std::string& GetAddress() const override { return host_; }
   std::string LinkName() const override { return portText_; }
 

@@ -1,13 +1,25 @@
 #include "platform/device_action.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/stop_latch.h"
 
 namespace platform {
 namespace {
 thread_local DeviceAction* currentAction = nullptr;
+// The links with sends to look at, of the action under way on this thread.
+thread_local std::vector<std::weak_ptr<DeviceSendWatch>> sendWatches;
+
+// Looks at each watched link (watches may be added meanwhile); whether one sent something once more.
+bool LookAtSends(bool actionEnds) {
+  bool again = false;
+  for (std::size_t i = 0; i < sendWatches.size(); ++i) {
+    if (const auto watch = sendWatches[i].lock()) again = watch->Look(actionEnds) || again;
+  }
+  return again;
 }
+}  // namespace
 
 DeviceAction::DeviceAction(Clock::duration time, const StopLatch* stop) : outer_(currentAction), root_(this) {
   if (outer_) {
@@ -19,7 +31,13 @@ DeviceAction::DeviceAction(Clock::duration time, const StopLatch* stop) : outer_
   currentAction = this;
 }
 
-DeviceAction::~DeviceAction() { currentAction = outer_; }
+DeviceAction::~DeviceAction() {
+  if (!outer_) {
+    LookAtSends(true);
+    sendWatches.clear();
+  }
+  currentAction = outer_;
+}
 
 DeviceAction* DeviceAction::Current() { return currentAction ? currentAction->root_ : nullptr; }
 
@@ -52,6 +70,34 @@ const StopLatch& DeviceStop() {
   return action ? action->Stop() : ProgramStop();
 }
 
-bool DevicePause(DeviceAction::Clock::duration duration) { return DeviceStop().Pause(duration); }
+bool DevicePause(DeviceAction::Clock::duration duration) {
+  // What was sent again after the pause gets the pause too.
+  do {
+    if (!DeviceStop().Pause(duration)) return false;
+  } while (currentAction && LookAtSends(false));
+  return true;
+}
+
+FAILED_WAIT JudgeFailedWait(const LINK_RESULT& result, const DeviceWait& wait, std::string_view link) {
+  switch (result.status) {
+    case LINK_STATUS::kOk: return {};
+    case LINK_STATUS::kStopped: return {result.count > 0, false};
+    case LINK_STATUS::kTimeout:
+      if (wait.CutByAction()) return {true, false};
+      if (DeviceAction* action = DeviceAction::Current()) action->SetLinkDown(link);
+      return {true, true};
+    case LINK_STATUS::kClosed:
+    case LINK_STATUS::kSystemError: break;
+  }
+  return {true, true};
+}
+
+void WatchDeviceSends(const std::shared_ptr<DeviceSendWatch>& watch) {
+  if (!currentAction || !watch) return;
+  for (const auto& known : sendWatches) {
+    if (!known.owner_before(watch) && !watch.owner_before(known)) return;
+  }
+  sendWatches.push_back(watch);
+}
 
 }  // namespace platform

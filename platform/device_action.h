@@ -10,9 +10,12 @@
 //
 // An action is a scope on the thread that drives the devices; a scope within one joins it.
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "platform/byte_link.h"
 
 namespace platform {
 
@@ -85,5 +88,32 @@ const StopLatch& DeviceStop();
 // Pauses for duration, as a device's pacing asks: in full, charged to no action, ended by the stop of this
 // thread's device waits; false when the stop ended it.
 bool DevicePause(DeviceAction::Clock::duration duration);
+
+// What a link (a matrix's TCP connection or serial line, a units' serial line) makes of a wait on it that ended
+// before its bytes passed: one rule for every link.
+struct FAILED_WAIT {
+  bool closePort = false;  // part of a command may be on the port: the next command opens it afresh
+  bool blame = false;      // the link is at fault: its fault is told
+};
+// Judges the failed result of the wait (not kOk), before the wait ends. The stop blames nothing, and closes the
+// port only when part of the bytes went; the action's end, coming before the link's own allowance, blames
+// nothing and closes the port; the link's own allowance passing blames the link and puts it down for the rest
+// of this thread's action (it is not waited for again in it); any other failure blames it.
+FAILED_WAIT JudgeFailedWait(const LINK_RESULT& result, const DeviceWait& wait, std::string_view link);
+
+// A link whose sends show only once time has passed whether they arrived (a TCP command that a matrix closing
+// new connections at once had its kernel throw away). It is looked at after each device pause of this thread's
+// action (the pauses between a matrix's commands, the switch delay, the units' pacing) and at the action's end,
+// so that a device that behaves waits no longer for it.
+class DeviceSendWatch {
+ public:
+  virtual ~DeviceSendWatch() = default;
+  // After a pause: settles what the pause showed; true when it sent something once more, which the pause is
+  // then kept for again. At the action's end (actionEnds): settles everything, sending nothing.
+  virtual bool Look(bool actionEnds) = 0;
+};
+// Has the watch looked at after the next device pauses of this thread's action and at its end, once each time
+// however often it is given, for as long as it lives; outside any action, nothing.
+void WatchDeviceSends(const std::shared_ptr<DeviceSendWatch>& watch);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,6 +22,18 @@ constexpr int kMostReserved = 128;
 constexpr std::size_t kMostDropped = 64 * 1024;
 
 LINK_RESULT SystemError(int error, std::size_t count = 0) { return {LINK_STATUS::kSystemError, count, error}; }
+
+// How a connection whose peer closed its side ended: once the peer's close has come, our side waits in
+// CLOSE_WAIT until we close; only the peer's reset, its kernel's answer to bytes that came after its close, ends it
+// earlier.
+PEER_LOOK::END ClosedEnd(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
+    return PEER_LOOK::END::kClosedUnread;
+  }
+  return PEER_LOOK::END::kClosed;
+}
 
 // Whether the descriptor leaves the program its reserve: numbers are handed out lowest first, so one of n
 // means n are in use below it.
@@ -84,26 +97,43 @@ LINK_RESULT TcpStream::WriteSome(std::span<const std::uint8_t> bytes, Clock::tim
   }
 }
 
-bool TcpStream::PeerHungUp() {
-  if (fd_ < 0) return false;
+PEER_LOOK TcpStream::Look() {
+  PEER_LOOK look;
+  if (fd_ < 0) {
+    look.end = PEER_LOOK::END::kReset;
+    return look;
+  }
   // A device's answers ("OK", a status line) would otherwise sit in front of its close and hide it.
   std::uint8_t dropped[4096];
   for (std::size_t total = 0; total < kMostDropped;) {
     const ssize_t n = ::recv(fd_, dropped, sizeof dropped, MSG_DONTWAIT);
     if (n > 0) {
+      look.answered = true;
       total += static_cast<std::size_t>(n);
       continue;
     }
-    if (n == 0) return true;
+    if (n == 0) {
+      look.end = ClosedEnd(fd_);
+      return look;
+    }
     if (errno == EINTR) continue;
-    return errno != EAGAIN && errno != EWOULDBLOCK;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) look.end = PEER_LOOK::END::kReset;
+    return look;
   }
   // Still talking: the socket knows whether the peer's side is closed behind what is left.
   pollfd fd{fd_, POLLRDHUP, 0};
   while (::poll(&fd, 1, 0) < 0) {
-    if (errno != EINTR) return true;
+    if (errno != EINTR) {
+      look.end = PEER_LOOK::END::kReset;
+      return look;
+    }
   }
-  return (fd.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  if ((fd.revents & POLLERR) != 0) {
+    look.end = PEER_LOOK::END::kReset;
+  } else if ((fd.revents & (POLLRDHUP | POLLHUP)) != 0) {
+    look.end = ClosedEnd(fd_);
+  }
+  return look;
 }
 
 void TcpStream::Close() {

@@ -140,28 +140,22 @@ int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes) {
                                                    record.timeouts.writeTotalMultiplier * bytes.size() +
                                                    platform::TransmitMs(line, bytes.size()));
   platform::LINK_RESULT result;
-  bool cut = false;
+  platform::FAILED_WAIT failure;
   {
     const platform::DeviceWait wait(allowance);
     result = record.port->Write(bytes, platform::LeftUntil(wait.End()));
-    cut = wait.CutByAction();
+    if (!result.Ok()) failure = platform::JudgeFailedWait(result, wait, LinkName(record));
   }
   if (result.Ok()) {
     ReportSerialPortWorks(record);
     return kSerialWriteOk;
   }
-  // The program is ending: the line is not at fault.
-  if (result.status == platform::LINK_STATUS::kStopped) return kSerialWriteFailed;
-  const bool timedOut = result.status == platform::LINK_STATUS::kTimeout;
-  if (timedOut && cut) {
-    // The action's time ran out first: part of a frame may be on the line, which is opened afresh at its next
-    // use, but the line is not at fault.
+  if (failure.blame) {
+    DropFailedPort(record, LinkFailureText("writing", result));
+  } else if (failure.closePort) {
+    // Part of a frame may be on the line, which is opened afresh at its next use; the line is not at fault.
     DiscardPort(record);
-    return kSerialWriteFailed;
   }
-  // A stalled line is waited for once in an action.
-  if (timedOut) action.SetLinkDown(LinkName(record));
-  DropFailedPort(record, LinkFailureText("writing", result));
   return kSerialWriteFailed;
 }
 

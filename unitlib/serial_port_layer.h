@@ -96,9 +96,11 @@ bool SetSerialTimeouts(PORT_RECORD& record, std::uint32_t t);
 // open now). While users remain: false, the port stays. At the last: the record lets its port go (closed
 // when no matrix shares it) and true.
 bool CloseSerialPort(PORT_RECORD& record);
-// Discards pending input (never output still queued), then writes every byte: kSerialWriteOk. A write that
-// fails or stalls past the write time-out closes the port for everyone and takes it out of the open-port
-// table: kSerialWriteFailed. No open port: kSerialNotOpen. Empty data: kSerialWriteOk after the discard.
+// Discards pending input (never output still queued), then writes every byte: kSerialWriteOk. The write is a
+// wait of the operator action under way, and a failed one is judged as on every link
+// (platform::JudgeFailedWait): one that fails or stalls past the write time-out closes the port for everyone
+// and takes it out of the open-port table, and is told; one that the action's end cut short closes it too, and
+// tells nothing: kSerialWriteFailed. No open port: kSerialNotOpen. Empty data: kSerialWriteOk after the discard.
 int WriteSerialPort(PORT_RECORD& record, std::span<const std::uint8_t> bytes);
 // Sets the time-outs to t, then: a buffer of n > 0 bytes is filled (kSerialReadOk) unless the time-out
 // passes first (kSerialReadNothing); an empty buffer gets what arrives within the time-out, at most 1024

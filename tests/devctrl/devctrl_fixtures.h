@@ -38,15 +38,22 @@ namespace devctrl_test {
 
 using Clock = std::chrono::steady_clock;
 
+// A command's text as the bytes a port sends.
+inline std::span<const std::uint8_t> CommandBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 class RecordingPort : public CCommBase {
  public:
   bool Open(const std::string& controlString) override {
     opened.push_back(controlString);
     return true;
   }
-  bool Send(std::span<const std::uint8_t> bytes) override {
+  using CCommBase::Send;
+  bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override {
     sent.emplace_back(bytes.begin(), bytes.end());
     times.push_back(Clock::now());
+    if (told) told(succeed);
     return succeed;
   }
   const std::string& GetAddress() const override { return address; }

@@ -23,6 +23,7 @@
 
 namespace {
 
+using devctrl_test::CommandBytes;
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
 using platform::DEVICE_NOTICE;
@@ -30,10 +31,6 @@ using platform::DeviceAction;
 using platform::DeviceFault;
 using platform::DeviceKind;
 using sim::MatrixTcpSimulator;
-
-std::span<const std::uint8_t> Text(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 TCP_TIMING Timing(std::chrono::milliseconds connect, std::chrono::milliseconds send) {
   TCP_TIMING timing;
@@ -80,17 +77,17 @@ TEST_F(MatrixLinkInAction, AFailedConnectFailsTheRestOfTheActionAtOnceAndTheNext
     matrix_.SetMode(mode);
     {
       const DeviceAction drop;
-      EXPECT_FALSE(link.Send(Text("1V1.")));
+      EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
       EXPECT_TRUE(drop.IsLinkDown(link.LinkName()));
       matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
       // The matrix takes connections again, but this action has given up on it.
-      EXPECT_FALSE(link.Send(Text("1V2.")));
+      EXPECT_FALSE(link.Send(CommandBytes("1V2.")));
       EXPECT_FALSE(link.IsConnected());
     }
     EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kCannotConnect});
     {
       const DeviceAction next;
-      ASSERT_TRUE(link.Send(Text("1V3.")));
+      ASSERT_TRUE(link.Send(CommandBytes("1V3.")));
     }
     EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kNone});
     matrix_.ClearLog();
@@ -105,22 +102,22 @@ TEST_F(MatrixLinkInAction, AConnectToSendACommandAgainIsTheActionsOneTryOfTheLin
   link.Open(matrix_.ControlString());
   {
     const DeviceAction drop;
-    ASSERT_TRUE(link.Send(Text("1V1.")));
+    ASSERT_TRUE(link.Send(CommandBytes("1V1.")));
     ASSERT_TRUE(matrix_.Log().WaitForBytes(4, 10s));
     link.beforeNextChunk = [&] {
       matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
       matrix_.ResetConnections();
     };
-    EXPECT_FALSE(link.Send(Text("1V2.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V2.")));
     EXPECT_TRUE(drop.IsLinkDown(link.LinkName()));
     matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
-    EXPECT_FALSE(link.Send(Text("1V3.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V3.")));
     EXPECT_EQ(matrix_.Connections(), 1u);
   }
   EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kCannotConnect});
   {
     const DeviceAction next;
-    ASSERT_TRUE(link.Send(Text("1V4.")));
+    ASSERT_TRUE(link.Send(CommandBytes("1V4.")));
   }
   ASSERT_TRUE(matrix_.Log().WaitForBytes(8, 10s));
   EXPECT_EQ(matrix_.Log().Bytes(), sim::Bytes("1V1.1V4."));
@@ -132,16 +129,16 @@ TEST_F(MatrixLinkInAction, AWriteThatTimesOutFailsTheRestOfTheActionAtOnce) {
   link.Open(matrix_.ControlString());
   {
     const DeviceAction drop;
-    ASSERT_TRUE(link.Send(Text("a")));
+    ASSERT_TRUE(link.Send(CommandBytes("a")));
     matrix_.StopReading();
-    EXPECT_FALSE(link.Send(Text(std::string(64 << 20, 'x'))));
+    EXPECT_FALSE(link.Send(CommandBytes(std::string(64 << 20, 'x'))));
     matrix_.ResumeReading();
-    EXPECT_FALSE(link.Send(Text("b")));
+    EXPECT_FALSE(link.Send(CommandBytes("b")));
     EXPECT_FALSE(link.IsConnected());
   }
   EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kWriteFailed});
   const DeviceAction next;
-  EXPECT_TRUE(link.Send(Text("c")));
+  EXPECT_TRUE(link.Send(CommandBytes("c")));
 }
 
 // A serial matrix line held by flow control takes no bytes: its first write waits out its allowance, the
@@ -155,18 +152,18 @@ TEST_F(MatrixLinkInAction, ASerialLineWhoseOutputIsHeldIsWaitedForOncePerAction)
   line.RefuseFrames();
   {
     const DeviceAction drop;
-    EXPECT_FALSE(link.Send(Text("1V1.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
     EXPECT_TRUE(drop.IsLinkDown("COM234"));
     const auto second = Clock::now();
     line.TakeFrames();
-    EXPECT_FALSE(link.Send(Text("1V2.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V2.")));
     // Failing at once, it wrote nothing: the line records nothing of it.
     EXPECT_LT(Clock::now() - second, kSerialWriteAllowance);
   }
   EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kHungUp});
   {
     const DeviceAction next;
-    ASSERT_TRUE(link.Send(Text("1V3.")));
+    ASSERT_TRUE(link.Send(CommandBytes("1V3.")));
   }
   ASSERT_TRUE(line.Log().WaitForBytes(4, 10s));
   EXPECT_EQ(line.Log().Bytes(), sim::Bytes("1V3."));
@@ -181,10 +178,10 @@ TEST_F(MatrixLinkInAction, TheActionsEndCutsAConnectShortWithoutBlamingTheLink) 
   const auto start = Clock::now();
   {
     const DeviceAction shortAction(200ms);
-    EXPECT_FALSE(link.Send(Text("1V1.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
     EXPECT_FALSE(shortAction.IsLinkDown(link.LinkName()));
     EXPECT_TRUE(shortAction.Over());
-    EXPECT_FALSE(link.Send(Text("1V2.")));  // over: nothing more is tried
+    EXPECT_FALSE(link.Send(CommandBytes("1V2.")));  // over: nothing more is tried
   }
   EXPECT_LT(Clock::now() - start, 30s);
   EXPECT_TRUE(Faults().empty());
@@ -207,7 +204,7 @@ TEST_F(MatrixLinkInAction, TheStopEndsAConnectAndAWriteUnderWay) {
     const DeviceAction drop(60s, &stop);
     const auto setter = stopSoon(stop);
     const auto start = Clock::now();
-    EXPECT_FALSE(link.Send(Text("1V1.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
     EXPECT_LT(Clock::now() - start, 30s);
   }
   matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
@@ -217,11 +214,11 @@ TEST_F(MatrixLinkInAction, TheStopEndsAConnectAndAWriteUnderWay) {
     link.SetDeviceOid("ZEMB_MATRIX.writing");
     link.Open(matrix_.ControlString());
     const DeviceAction drop(60s, &stop);
-    ASSERT_TRUE(link.Send(Text("a")));
+    ASSERT_TRUE(link.Send(CommandBytes("a")));
     matrix_.StopReading();
     const auto setter = stopSoon(stop);
     const auto start = Clock::now();
-    EXPECT_FALSE(link.Send(Text(std::string(64 << 20, 'x'))));
+    EXPECT_FALSE(link.Send(CommandBytes(std::string(64 << 20, 'x'))));
     EXPECT_LT(Clock::now() - start, 30s);
     matrix_.ResumeReading();
   }

@@ -16,14 +16,11 @@
 
 namespace {
 
+using devctrl_test::CommandBytes;
 using namespace std::chrono_literals;
 using platform::DEVICE_NOTICE;
 using platform::DeviceFault;
 using platform::DeviceKind;
-
-std::span<const std::uint8_t> Text(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 class MatrixLinkNotices : public ::testing::Test {
  protected:
@@ -55,8 +52,8 @@ TEST_F(MatrixLinkNotices, ATcpMatrixThatRefusesIsToldOnceAndItsLineGoesWithTheFi
     CTCP link(Short());
     link.SetDeviceOid("ZEMB_MATRIX.main");
     EXPECT_FALSE(link.Open(matrix.ControlString()));
-    EXPECT_FALSE(link.Send(Text("1V1.")));
-    EXPECT_FALSE(link.Send(Text("1V2.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V2.")));
     const std::vector<DEVICE_NOTICE> refused = Heard();
     ASSERT_EQ(refused.size(), 1u) << "every send tries again; the operator hears of it once";
     EXPECT_EQ(refused[0].kind, DeviceKind::kMatrix);
@@ -66,13 +63,13 @@ TEST_F(MatrixLinkNotices, ATcpMatrixThatRefusesIsToldOnceAndItsLineGoesWithTheFi
     EXPECT_EQ(refused[0].detail, "Connection refused");
 
     matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
-    EXPECT_TRUE(link.Send(Text("1V3.")));
-    EXPECT_TRUE(link.Send(Text("1V4.")));
+    EXPECT_TRUE(link.Send(CommandBytes("1V3.")));
+    EXPECT_TRUE(link.Send(CommandBytes("1V4.")));
     EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.main", port, DeviceFault::kNone, ""}}));
 
     matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
     matrix.ResetConnections();
-    EXPECT_FALSE(link.Send(Text("1V5.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V5.")));
     ASSERT_EQ(Heard().size(), 1u);
   }
   // The link went with its fault: the matrix is no longer driven through it, which says nothing of its
@@ -92,15 +89,15 @@ TEST_F(MatrixLinkNotices, ASerialMatrixTellsAMissingPortAHangUpAndTheLineWorking
   CKelto link;
   link.SetDeviceOid("ZEMB_MATRIX.serial");
   EXPECT_TRUE(link.Open("Kelto://0.0.0.0/COM=233&SETTING=9600,N,8,1"));
-  EXPECT_FALSE(link.Send(Text("1V1.")));
+  EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
   EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.serial", "COM233",
                                                   DeviceFault::kPortMissing, "No such file or directory"}}));
   {
     test_support::ScopedEnv present("ZEMB_COM233", line.SlavePath());
-    EXPECT_TRUE(link.Send(Text("1V1.")));
+    EXPECT_TRUE(link.Send(CommandBytes("1V1.")));
     EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.serial", "COM233", DeviceFault::kNone, ""}}));
     line.HangUp();
-    EXPECT_FALSE(link.Send(Text("1V2.")));
+    EXPECT_FALSE(link.Send(CommandBytes("1V2.")));
     const std::vector<DEVICE_NOTICE> hungUp = Heard();
     ASSERT_FALSE(hungUp.empty());
     EXPECT_EQ(hungUp.front().fault, DeviceFault::kHungUp);
@@ -112,7 +109,7 @@ TEST_F(MatrixLinkNotices, AUdpMatrixThatTakesItsDatagramsTellsNothing) {
   CUDP link;
   link.SetDeviceOid("ZEMB_MATRIX.udp");
   ASSERT_TRUE(link.Open(matrix.ControlString()));
-  EXPECT_TRUE(link.Send(Text("1V1.")));
+  EXPECT_TRUE(link.Send(CommandBytes("1V1.")));
   EXPECT_TRUE(Heard().empty()) << "a link that always worked has nothing to take back";
 }
 

@@ -123,9 +123,10 @@ TEST(MatrixPacing, ACodeWithinTheBoundsIsSentAsItAlwaysWas) {
 // A port that tells when it was given its first command.
 class FirstSendPort : public RecordingPort {
  public:
-  bool Send(std::span<const std::uint8_t> bytes) override {
+  using RecordingPort::Send;
+  bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override {
     std::lock_guard lock(mutex_);
-    const bool result = RecordingPort::Send(bytes);
+    const bool result = RecordingPort::Send(bytes, std::move(told));
     sentOne_.notify_all();
     return result;
   }
@@ -197,10 +198,12 @@ TEST(MatrixPacing, AModelWhoseCodeIsRefusedIsNamedAsAFailedSwitchUntilOneIsSent)
 class NamedPort : public RecordingPort {
  public:
   std::string LinkName() const override { return "TCP://127.0.0.9:4001"; }
-  bool Send(std::span<const std::uint8_t> bytes) override {
-    RecordingPort::Send(bytes);
+  using RecordingPort::Send;
+  bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override {
+    RecordingPort::Send(bytes, {});
     if (onSend) onSend(sent.size());
     if (succeed) TellDevice(LinkName(), platform::DeviceFault::kNone);
+    if (told) told(succeed);
     return succeed;
   }
   std::function<void(std::size_t sends)> onSend;

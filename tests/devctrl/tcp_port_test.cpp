@@ -11,13 +11,10 @@
 
 namespace {
 
+using devctrl_test::CommandBytes;
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
 using sim::MatrixTcpSimulator;
-
-std::span<const std::uint8_t> View(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // A port that notes the size of every chunk it hands to the socket.
 class ChunkNotingTcp : public CTCP {
@@ -26,7 +23,7 @@ class ChunkNotingTcp : public CTCP {
   std::vector<std::size_t> chunks;
   std::function<void()> beforeChunk;  // run before each chunk goes to the socket
   // One chunk straight to the socket, without the check for a peer that hung up.
-  platform::LINK_RESULT RawChunk(const std::string& bytes) { return CTCP::SendChunk(View(bytes), Clock::now() + 1s); }
+  platform::LINK_RESULT RawChunk(const std::string& bytes) { return CTCP::SendChunk(CommandBytes(bytes), Clock::now() + 1s); }
 
  protected:
   platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) override {
@@ -56,7 +53,7 @@ TEST_F(TcpPortTest, ALargeCommandGoesOutInChunksOf4096Bytes) {
   EXPECT_EQ(port_.GetAddress(), "127.0.0.1");
   std::string big(10000, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  ASSERT_TRUE(port_.Send(View(big)));
+  ASSERT_TRUE(port_.Send(CommandBytes(big)));
   EXPECT_EQ(port_.chunks, (std::vector<std::size_t>{4096, 4096, 1808}));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(big.size(), 5s));
   EXPECT_EQ(matrix_.Log().Bytes(), std::vector<std::uint8_t>(big.begin(), big.end()));
@@ -69,17 +66,17 @@ TEST_F(TcpPortTest, OpeningConnectsNothingAndTheFirstSendConnects) {
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
   EXPECT_FALSE(port_.IsConnected());
   matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
-  ASSERT_TRUE(port_.Send(View("x")));
+  ASSERT_TRUE(port_.Send(CommandBytes("x")));
   EXPECT_TRUE(port_.IsConnected());
   ASSERT_TRUE(matrix_.Log().WaitForBytes(1, 5s));
 }
 
 TEST_F(TcpPortTest, OpeningTheConnectedPeerAgainKeepsTheConnection) {
   port_.Open(matrix_.ControlString());
-  ASSERT_TRUE(port_.Send(View("x")));
+  ASSERT_TRUE(port_.Send(CommandBytes("x")));
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
   EXPECT_TRUE(port_.IsConnected());
-  ASSERT_TRUE(port_.Send(View("y")));
+  ASSERT_TRUE(port_.Send(CommandBytes("y")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(2, 5s));
   EXPECT_EQ(matrix_.Connections(), 1u);
 }
@@ -87,10 +84,10 @@ TEST_F(TcpPortTest, OpeningTheConnectedPeerAgainKeepsTheConnection) {
 TEST_F(TcpPortTest, OpeningAnotherPeerClosesTheConnection) {
   MatrixTcpSimulator other;
   port_.Open(matrix_.ControlString());
-  ASSERT_TRUE(port_.Send(View("x")));
+  ASSERT_TRUE(port_.Send(CommandBytes("x")));
   port_.Open(other.ControlString());
   EXPECT_FALSE(port_.IsConnected());
-  ASSERT_TRUE(port_.Send(View("y")));
+  ASSERT_TRUE(port_.Send(CommandBytes("y")));
   ASSERT_TRUE(other.Log().WaitForBytes(1, 5s));
   EXPECT_EQ(other.Log().Bytes(), sim::Bytes("y"));
 }
@@ -98,9 +95,9 @@ TEST_F(TcpPortTest, OpeningAnotherPeerClosesTheConnection) {
 TEST_F(TcpPortTest, ARefusedConnectIsTriedAgainOnTheNextSend) {
   matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
-  EXPECT_FALSE(port_.Send(View("lost")));
+  EXPECT_FALSE(port_.Send(CommandBytes("lost")));
   matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
-  ASSERT_TRUE(port_.Send(View("late")));
+  ASSERT_TRUE(port_.Send(CommandBytes("late")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(4, 5s));
   EXPECT_EQ(matrix_.Log().Bytes(), sim::Bytes("late"));
 }
@@ -112,18 +109,18 @@ TEST_F(TcpPortTest, AnUnreachableMatrixIsReportedOnceUntilItIsReachedAgain) {
   const auto reports = [&] { return test_support::Occurrences(debug.Text(), report); };
   matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
-  EXPECT_FALSE(port_.Send(View("lost")));
-  EXPECT_FALSE(port_.Send(View("lost")));
+  EXPECT_FALSE(port_.Send(CommandBytes("lost")));
+  EXPECT_FALSE(port_.Send(CommandBytes("lost")));
   EXPECT_EQ(reports(), 1u) << debug.Text();
   matrix_.SetMode(MatrixTcpSimulator::MODE::kAccept);
-  ASSERT_TRUE(port_.Send(View("back")));
+  ASSERT_TRUE(port_.Send(CommandBytes("back")));
   EXPECT_EQ(reports(), 1u);
   // The next episode is reported again.
   matrix_.SetMode(MatrixTcpSimulator::MODE::kRefuse);
   matrix_.ResetConnections();
   // A send may still go out before the reset arrives.
   const auto end = Clock::now() + 60s;
-  while (port_.Send(View("gone")) && Clock::now() < end) std::this_thread::sleep_for(20ms);
+  while (port_.Send(CommandBytes("gone")) && Clock::now() < end) std::this_thread::sleep_for(20ms);
   EXPECT_EQ(reports(), 2u) << debug.Text();
 }
 
@@ -131,21 +128,21 @@ TEST_F(TcpPortTest, AConnectThatIsNeverAcceptedEndsAtTheConnectTimeout) {
   matrix_.SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
   const auto start = Clock::now();
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
-  EXPECT_FALSE(port_.Send(View("x")));
+  EXPECT_FALSE(port_.Send(CommandBytes("x")));
   EXPECT_LT(Clock::now() - start, 30s);  // the system's own connect time-out would take minutes
   EXPECT_FALSE(port_.IsConnected());
 }
 
 TEST_F(TcpPortTest, APeerThatResetsNeitherKillsTheProcessNorTheNextSend) {
   port_.Open(matrix_.ControlString());
-  ASSERT_TRUE(port_.Send(View("one")));
+  ASSERT_TRUE(port_.Send(CommandBytes("one")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(3, 5s));
   matrix_.ResetConnections();
   // Writing into the reset connection fails; it raises no SIGPIPE.
   EXPECT_FALSE(port_.RawChunk("dead").Ok());  // the reset
   EXPECT_FALSE(port_.RawChunk("dead").Ok());  // a broken pipe
 
-  ASSERT_TRUE(port_.Send(View("two")));  // a new connection
+  ASSERT_TRUE(port_.Send(CommandBytes("two")));  // a new connection
   ASSERT_TRUE(matrix_.Log().WaitForBytes(6, 5s));
   const auto frames = matrix_.Log().Frames();
   EXPECT_EQ(frames.back().connection, 1u);
@@ -154,10 +151,10 @@ TEST_F(TcpPortTest, APeerThatResetsNeitherKillsTheProcessNorTheNextSend) {
 
 TEST_F(TcpPortTest, APeerThatClosedIsNoticedBeforeTheNextSend) {
   port_.Open(matrix_.ControlString());
-  ASSERT_TRUE(port_.Send(View("x")));
+  ASSERT_TRUE(port_.Send(CommandBytes("x")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(1, 5s));
   matrix_.ResetConnections();
-  ASSERT_TRUE(port_.Send(View("after")));
+  ASSERT_TRUE(port_.Send(CommandBytes("after")));
   ASSERT_TRUE(matrix_.Log().WaitForBytes(6, 5s));
   EXPECT_EQ(matrix_.Connections(), 2u);
 }
@@ -186,7 +183,7 @@ TEST_F(TcpPortTest, EveryCommandReachesAMatrixThatAnswersOrClosesIdleConnections
     std::string sent;
     for (std::size_t i = 0; i < 5; ++i) {
       const std::string command = std::to_string(i + 1) + "V1.";
-      ASSERT_TRUE(port.Send(View(command))) << command;
+      ASSERT_TRUE(port.Send(CommandBytes(command))) << command;
       sent += command;
       ASSERT_TRUE(matrix.Log().WaitForBytes(sent.size(), 10s)) << command;
       if (c.idle.count() > 0) {
@@ -221,7 +218,7 @@ TEST_F(TcpPortTest, ACommandThatFindsAKeptConnectionClosedGoesOnceMoreOnANewOne)
     test_support::DeviceNoticeCapture notices;
     std::string sent;
     if (c.kept) {
-      ASSERT_TRUE(port.Send(View("warm")));
+      ASSERT_TRUE(port.Send(CommandBytes("warm")));
       sent = "warm";
       ASSERT_TRUE(matrix.Log().WaitForBytes(sent.size(), 10s));
     }
@@ -232,7 +229,7 @@ TEST_F(TcpPortTest, ACommandThatFindsAKeptConnectionClosedGoesOnceMoreOnANewOne)
       ASSERT_TRUE(matrix.WaitForConnections(writes, 10s));
       matrix.ResetConnections();
     };
-    EXPECT_EQ(port.Send(View("1V1.")), c.sent);
+    EXPECT_EQ(port.Send(CommandBytes("1V1.")), c.sent);
     if (c.sent) {
       sent += "1V1.";
       ASSERT_TRUE(matrix.Log().WaitForBytes(sent.size(), 10s));
@@ -255,7 +252,7 @@ TEST_F(TcpPortTest, ASendToAPeerThatStopsReadingEndsAtTheSendTime) {
   matrix_.StopReading();
   const std::string flood(64 << 20, 'x');
   const auto start = Clock::now();
-  EXPECT_FALSE(port_.Send(View(flood)));
+  EXPECT_FALSE(port_.Send(CommandBytes(flood)));
   EXPECT_LT(Clock::now() - start, 30s);  // the time-out is the whole send's, not each chunk's
   EXPECT_FALSE(port_.IsConnected());
   matrix_.ResumeReading();
@@ -264,7 +261,7 @@ TEST_F(TcpPortTest, ASendToAPeerThatStopsReadingEndsAtTheSendTime) {
 TEST_F(TcpPortTest, OfflineDebuggingNeverConnects) {
   host_.SetOffline(true);
   EXPECT_FALSE(port_.Open(matrix_.ControlString()));
-  EXPECT_FALSE(port_.Send(View("x")));
+  EXPECT_FALSE(port_.Send(CommandBytes("x")));
   EXPECT_EQ(matrix_.Connections(), 0u);
 }
 
@@ -272,7 +269,7 @@ TEST_F(TcpPortTest, WithoutAUsableAddressNothingConnects) {
   EXPECT_FALSE(port_.Open("TCP://matrix.local:" + std::to_string(matrix_.Port())));
   EXPECT_EQ(port_.GetAddress(), "matrix.local");
   EXPECT_FALSE(port_.Open("TCP://127.0.0.1"));
-  EXPECT_FALSE(port_.Send(View("x")));
+  EXPECT_FALSE(port_.Send(CommandBytes("x")));
   EXPECT_EQ(matrix_.Connections(), 0u);
 }
 

@@ -44,11 +44,16 @@ struct MatrixTcpSimulator::STATE {
   std::vector<std::unique_ptr<asio::ip::tcp::socket>> fillers;  // keep the accept queue full
   FrameLog log;
   std::string answer;                 // to each frame
+  bool resetAfterAnswer = false;
+  ON_ACCEPT onAccept = ON_ACCEPT::kServe;
+  std::size_t acceptTurn = 0;         // connections accepted since onAccept was set
   std::chrono::milliseconds idle{0};  // after which a quiet connection is closed; zero: never
   mutable std::mutex countMutex;
   mutable std::condition_variable countChanged;
   std::size_t accepted = 0;
   std::size_t idleClosed = 0;
+  std::size_t closedAtAccept = 0;
+  std::size_t resetAfterAnswering = 0;
   std::thread thread;
 
   void Listen(int backlog) {
@@ -68,6 +73,16 @@ struct MatrixTcpSimulator::STATE {
         index = accepted++;
       }
       countChanged.notify_all();
+      const bool busy = onAccept == ON_ACCEPT::kCloseWhileOneIsOpen && !connections.empty();
+      const bool second = onAccept == ON_ACCEPT::kCloseEverySecond && acceptTurn++ % 2 == 1;
+      if (busy || second) {
+        // Whatever came on it is thrown away: its kernel resets the connection.
+        asio::error_code ignored;
+        socket.close(ignored);
+        Count(closedAtAccept);
+        Accept();
+        return;
+      }
       auto connection = std::make_shared<CONNECTION>(std::move(socket), index, finder);
       connections.push_back(connection);
       WatchIdle(connection);
@@ -76,7 +91,16 @@ struct MatrixTcpSimulator::STATE {
     });
   }
 
+  void Count(std::size_t& counter) {
+    {
+      std::lock_guard lock(countMutex);
+      ++counter;
+    }
+    countChanged.notify_all();
+  }
+
   void Read(const std::shared_ptr<CONNECTION>& connection) {
+    if (!connection->socket.is_open()) return;
     if (!reading) {
       paused.push_back(connection);
       return;
@@ -116,9 +140,14 @@ struct MatrixTcpSimulator::STATE {
 
   // A few bytes, which a client that reads nothing still has room for.
   void Answer(CONNECTION& connection) {
-    if (answer.empty()) return;
+    if (answer.empty() || !connection.socket.is_open()) return;
     asio::error_code ignored;
     asio::write(connection.socket, asio::buffer(answer), ignored);
+    if (!resetAfterAnswer) return;
+    connection.socket.set_option(asio::socket_base::linger(true, 0), ignored);
+    connection.socket.close(ignored);
+    connections.remove_if([&](const auto& open) { return open.get() == &connection; });
+    Count(resetAfterAnswering);
   }
 
   void WatchIdle(const std::shared_ptr<CONNECTION>& connection) {
@@ -132,11 +161,7 @@ struct MatrixTcpSimulator::STATE {
       connection->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
       connection->socket.close(ignored);
       connections.erase(open);
-      {
-        std::lock_guard lock(countMutex);
-        ++idleClosed;
-      }
-      countChanged.notify_all();
+      Count(idleClosed);
     });
   }
 
@@ -229,8 +254,33 @@ void MatrixTcpSimulator::ResetConnections() {
   RunOn(state_->io, [s = state_.get()] { s->ResetAll(); });
 }
 
-void MatrixTcpSimulator::SetAnswer(std::string answer) {
-  RunOn(state_->io, [s = state_.get(), &answer] { s->answer = std::move(answer); });
+void MatrixTcpSimulator::SetAnswer(std::string answer, bool reset) {
+  RunOn(state_->io, [s = state_.get(), &answer, reset] {
+    s->answer = std::move(answer);
+    s->resetAfterAnswer = reset;
+  });
+}
+
+void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept) {
+  RunOn(state_->io, [s = state_.get(), onAccept] {
+    s->onAccept = onAccept;
+    s->acceptTurn = 0;
+  });
+}
+
+bool MatrixTcpSimulator::WaitForClosedAtAccept(std::size_t count, std::chrono::milliseconds within) const {
+  std::unique_lock lock(state_->countMutex);
+  return state_->countChanged.wait_for(lock, within, [&] { return state_->closedAtAccept >= count; });
+}
+
+std::size_t MatrixTcpSimulator::ClosedAtAccept() const {
+  std::lock_guard lock(state_->countMutex);
+  return state_->closedAtAccept;
+}
+
+std::size_t MatrixTcpSimulator::ResetAfterAnswer() const {
+  std::lock_guard lock(state_->countMutex);
+  return state_->resetAfterAnswering;
 }
 
 void MatrixTcpSimulator::CloseWhenIdle(std::chrono::milliseconds idle) {

@@ -1,9 +1,11 @@
 #pragma once
 // Matrix switchers on loopback sockets. The TCP simulator accepts connections and records what arrives on
-// each, one frame per read or cut into the matrix's commands; it can answer each of them, close a connection
-// that was idle for a while (as matrices and firewalls do), stop reading, refuse connections (nothing
-// listens), never accept them (the accept queue is kept full, so a connect attempt waits until it times out)
-// or reset every open connection. The UDP simulator records each datagram.
+// each, one frame per read or cut into the matrix's commands; it can answer each of them (and reset the
+// connection after its answer), close a connection that was idle for a while (as matrices and firewalls do),
+// close new connections at once (while one is open, as a matrix that serves one control client at a time, or
+// every second one), stop reading, refuse connections (nothing listens), never accept them (the accept queue is
+// kept full, so a connect attempt waits until it times out) or reset every open connection. The UDP simulator
+// records each datagram.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +18,9 @@ namespace sim {
 class MatrixTcpSimulator {
  public:
   enum class MODE { kAccept, kRefuse, kNeverAccept };
+  // What becomes of a connection once accepted: served, or closed at once (what came on it unread) while
+  // another is open, or every second time.
+  enum class ON_ACCEPT { kServe, kCloseWhileOneIsOpen, kCloseEverySecond };
   // Accepting on 127.0.0.1, on a port the system chooses. Without a finder every read is one frame; with
   // one, each connection's bytes are cut into its frames, however the reads bring them, and bytes that no
   // frame completes are recorded as they are once the connection ends or has been quiet for kRestWait.
@@ -35,8 +40,16 @@ class MatrixTcpSimulator {
   void SetMode(MODE mode);
   // Every open connection is closed with a reset.
   void ResetConnections();
-  // Each frame that arrives from now on is answered with the bytes (none: no answer).
-  void SetAnswer(std::string answer);
+  // Each frame that arrives from now on is answered with the bytes (none: no answer); with reset, the
+  // connection is then reset.
+  void SetAnswer(std::string answer, bool reset = false);
+  // From now on (the count of the second starts afresh).
+  void SetOnAccept(ON_ACCEPT onAccept);
+  // True as soon as count connections were closed at their accept; false when within passes first.
+  bool WaitForClosedAtAccept(std::size_t count, std::chrono::milliseconds within) const;
+  std::size_t ClosedAtAccept() const;
+  // Connections reset after an answer so far.
+  std::size_t ResetAfterAnswer() const;
   // From now on a connection that brings nothing for idle (from its accept or its last bytes) is closed in
   // order, as a matrix's idle time-out does; zero: never.
   void CloseWhenIdle(std::chrono::milliseconds idle);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -102,6 +103,12 @@ bool SerialUnitSimulator::Reply(std::span<const std::uint8_t> bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+std::size_t SerialUnitSimulator::Unread() const {
+  int count = 0;
+  if (master_ < 0 || ::ioctl(master_, FIONREAD, &count) != 0 || count < 0) return 0;
+  return static_cast<std::size_t>(count);
 }
 
 std::optional<termios> SerialUnitSimulator::LineSettings() const {

@@ -46,6 +46,8 @@ class SerialUnitSimulator {
   void ComeBack();
   // Writes bytes to the line as the device would answer; false when hung up.
   bool Reply(std::span<const std::uint8_t> bytes);
+  // Bytes written to the line that the unit has not read yet (while it reads nothing); 0 after a hang-up.
+  std::size_t Unread() const;
   // The line's settings as the code under test left them; nullopt after a hang-up.
   std::optional<termios> LineSettings() const;
   // Changes the line's settings behind the back of the code under test; false after a hang-up.

@@ -1,0 +1,75 @@
+// Links whose sends show only later whether they arrived are looked at after each device pause of the thread's
+// action and at its end; a pause whose look sent something once more is kept again for it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/device_action.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::DeviceAction;
+using platform::DevicePause;
+using platform::WatchDeviceSends;
+
+// Notes each look (true: at the action's end), and sends something once more at the look numbered again.
+class NotingWatch : public platform::DeviceSendWatch {
+ public:
+  explicit NotingWatch(std::size_t again = 0) : again_(again) {}
+  bool Look(bool actionEnds) override {
+    looks.push_back(actionEnds);
+    return looks.size() == again_;
+  }
+  std::vector<bool> looks;
+
+ private:
+  const std::size_t again_;
+};
+
+TEST(DeviceSendWatch, IsLookedAtAfterEachPauseOfItsActionAndAtItsEnd) {
+  const auto watch = std::make_shared<NotingWatch>();
+  {
+    const DeviceAction action;
+    WatchDeviceSends(watch);
+    {
+      const DeviceAction joined;  // the same action: its end is not the action's
+      WatchDeviceSends(watch);    // once, however often given
+      EXPECT_TRUE(DevicePause(1ms));
+    }
+    EXPECT_TRUE(DevicePause(1ms));
+  }
+  EXPECT_EQ(watch->looks, (std::vector<bool>{false, false, true}));
+  // The next action starts without it, and nothing outside an action looks.
+  watch->looks.clear();
+  {
+    const DeviceAction next;
+    EXPECT_TRUE(DevicePause(1ms));
+  }
+  WatchDeviceSends(watch);
+  EXPECT_TRUE(DevicePause(1ms));
+  EXPECT_TRUE(watch->looks.empty());
+  // A link that went meanwhile is not looked at.
+  {
+    const DeviceAction action;
+    auto gone = std::make_shared<NotingWatch>();
+    WatchDeviceSends(gone);
+    gone.reset();
+    EXPECT_TRUE(DevicePause(1ms));
+  }
+}
+
+TEST(DeviceSendWatch, APauseWhoseLookSentSomethingOnceMoreIsKeptAgain) {
+  constexpr auto kPause = 200ms;
+  const auto watch = std::make_shared<NotingWatch>(1);
+  const DeviceAction action;
+  WatchDeviceSends(watch);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(DevicePause(kPause));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 2 * kPause);
+  EXPECT_EQ(watch->looks, (std::vector<bool>{false, false}));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// What a look at a device's TCP connection tells: whether the device answered, and how the connection ended,
+// which says whether the device's program can have read what was written last.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/tcp_stream.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::PEER_LOOK;
+using platform::TcpStream;
+using Clock = std::chrono::steady_clock;
+using END = PEER_LOOK::END;
+
+constexpr std::uint32_t kLoopback = 0x7F000001;
+
+// A descriptor closed when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  // Closed with a reset: the kernel throws away what was not read.
+  void Reset() {
+    const linger abort{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    Close();
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// The device's side: a listener on a loopback port the system chooses.
+class Peer {
+ public:
+  Peer() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(kLoopback);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(listener_.Get(), 4), 0);
+    EXPECT_EQ(::getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+  }
+  std::uint16_t Port() const { return port_; }
+  int Accept() { return ::accept(listener_.Get(), nullptr, nullptr); }
+
+ private:
+  Fd listener_{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+  std::uint16_t port_ = 0;
+};
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (const auto end = Clock::now() + 30s; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
+    if (condition()) return true;
+  }
+  return condition();
+}
+
+int TcpState(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_state : -1;
+}
+
+std::size_t Unread(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return ::poll(&ready, 1, 0) == 1 ? 1 : 0;
+}
+
+bool Write(TcpStream& stream, const std::string& text) {
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return stream.WriteSome(bytes, Clock::now() + 10s).count == text.size();
+}
+
+std::string Read(int fd, std::size_t count) {
+  std::string got(count, '\0');
+  std::size_t have = 0;
+  while (have < count) {
+    const ssize_t n = ::recv(fd, got.data() + have, count - have, 0);
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  got.resize(have);
+  return got;
+}
+
+// Looks until the connection shows the end (a generous while: the peer's reset comes after its close); whether
+// any look saw an answer, and the end seen last.
+PEER_LOOK LookUntil(TcpStream& stream, END end) {
+  PEER_LOOK seen;
+  WaitFor([&] {
+    const PEER_LOOK look = stream.Look();
+    seen.answered = seen.answered || look.answered;
+    seen.end = look.end;
+    return look.end == end;
+  });
+  return seen;
+}
+
+TEST(TcpStreamLook, TellsAnAnswerAndHowTheConnectionEnded) {
+  const struct {
+    const char* name;
+    // What the device does with its accepted connection, and what it was sent ("1V1.", written at the
+    // moment the case says).
+    std::function<void(Fd& device, TcpStream& stream)> act;
+    bool answered;
+    END end;
+  } cases[] = {
+      {"reads the command and closes",
+       [](Fd& device, TcpStream& stream) {
+         ASSERT_TRUE(Write(stream, "1V1."));
+         ASSERT_EQ(Read(device.Get(), 4), "1V1.");
+         device.Close();
+       },
+       false, END::kClosed},
+      {"closes before the command comes",
+       [](Fd& device, TcpStream& stream) {
+         device.Close();
+         ASSERT_TRUE(WaitFor([&] { return stream.Look().end != END::kOpen; }));
+         ASSERT_TRUE(Write(stream, "1V1."));  // the kernel takes it; the device's kernel refuses it
+       },
+       false, END::kClosedUnread},
+      {"closes with the command unread",
+       [](Fd& device, TcpStream& stream) {
+         ASSERT_TRUE(Write(stream, "1V1."));
+         ASSERT_TRUE(WaitFor([&] { return Unread(device.Get()) > 0; }));
+         device.Close();
+       },
+       false, END::kReset},
+      {"answers and resets",
+       [](Fd& device, TcpStream& stream) {
+         ASSERT_TRUE(Write(stream, "1V1."));
+         ASSERT_EQ(Read(device.Get(), 4), "1V1.");
+         ASSERT_EQ(::send(device.Get(), "OK\r\n", 4, MSG_NOSIGNAL), 4);
+         device.Reset();
+       },
+       true, END::kReset},
+      {"answers and keeps the connection",
+       [](Fd& device, TcpStream& stream) {
+         ASSERT_TRUE(Write(stream, "1V1."));
+         ASSERT_EQ(Read(device.Get(), 4), "1V1.");
+         ASSERT_EQ(::send(device.Get(), "OK\r\n", 4, MSG_NOSIGNAL), 4);
+       },
+       true, END::kOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Peer peer;
+    TcpStream stream;
+    ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+    Fd device(peer.Accept());
+    ASSERT_GE(device.Get(), 0);
+    ASSERT_NO_FATAL_FAILURE(c.act(device, stream));
+    if (c.end == END::kOpen) {
+      PEER_LOOK look;
+      ASSERT_TRUE(WaitFor([&] { return (look = stream.Look()).answered; }));
+      EXPECT_EQ(look.end, END::kOpen);
+      EXPECT_FALSE(stream.Look().answered) << "an answer is told once";
+      continue;
+    }
+    const PEER_LOOK look = LookUntil(stream, c.end);
+    EXPECT_EQ(look.answered, c.answered);
+    EXPECT_EQ(look.end, c.end);
+    EXPECT_TRUE(stream.PeerHungUp());
+  }
+}
+
+// More than one look drops (64 KiB) sits in front of the close: the first look still sees it.
+TEST(TcpStreamLook, APeerThatSentMoreThanALookDropsAndClosedIsSeenClosedAtOnce) {
+  Peer peer;
+  TcpStream stream;
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  Fd device(peer.Accept());
+  ASSERT_GE(device.Get(), 0);
+  const std::string answer(96 * 1024, 'S');
+  ASSERT_EQ(::send(device.Get(), answer.data(), answer.size(), MSG_NOSIGNAL), static_cast<ssize_t>(answer.size()));
+  ASSERT_EQ(::shutdown(device.Get(), SHUT_WR), 0);
+  // The close has reached this side, behind every byte, once this side acknowledged it.
+  ASSERT_TRUE(WaitFor([&] { return TcpState(device.Get()) == TCP_FIN_WAIT2; }));
+  const PEER_LOOK look = stream.Look();
+  EXPECT_TRUE(look.answered);
+  EXPECT_EQ(look.end, END::kClosed);
+}
+
+}  // namespace
