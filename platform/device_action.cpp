@@ -1,18 +1,21 @@
 #include "platform/device_action.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/stop_latch.h"
 
 namespace platform {
 namespace {
 thread_local DeviceAction* currentAction = nullptr;
+std::atomic<std::uint64_t> lastActionId{0};
 }
 
 DeviceAction::DeviceAction(Clock::duration time, const StopLatch* stop) : outer_(currentAction), root_(this) {
   if (outer_) {
     root_ = outer_->root_;
   } else {
+    id_ = ++lastActionId;
     time_ = time;
     stop_ = stop ? stop : &ProgramStop();
   }
