@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "debug_lines.h"
 #include "library_fixture.h"
 #include "platform/device_action.h"
 #include "platform/stop_latch.h"
@@ -170,7 +171,8 @@ TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
 
 // The registration's waits end at the stop of the thread's device waits, as every device wait does: a service
 // that never answers holds a wall's change, or the start, only until the stop, whether the stop comes before
-// the registration or while it waits for the answer. The wall is added all the same, unregistered.
+// the registration or while it waits for the answer. The wall is added all the same, unregistered, and the
+// debug log says the stop ended it, not that the service failed.
 TEST_F(HestraRegistration, TheStopEndsItsWaits) {
   // The exchange's own time is far longer than the bound: only the stop can end it within the bound.
   constexpr auto kBound = 30s;
@@ -180,6 +182,7 @@ TEST_F(HestraRegistration, TheStopEndsItsWaits) {
     Start({service.ServiceAddress()});
     service.SetAnswer(Answer::kSilent);
     Library().SetHestraTiming({kAmple.connect, 10min});
+    const DebugLines debug;
     platform::StopLatch stop;
     if (stopFirst) stop.Set();
     auto registering = std::async(std::launch::async, [&] {
@@ -202,6 +205,64 @@ TEST_F(HestraRegistration, TheStopEndsItsWaits) {
     if (!stopFirst) {
       EXPECT_TRUE(service.WaitForClosed(1, 5s)) << "the connection is left open";
     }
+    EXPECT_EQ(debug.Count("display-unit library: the registration with controller system 7 at 127.0.0.1:" +
+                          std::to_string(service.Port()) + " ends at the stop\n"),
+              1u)
+        << debug.Text();
+    EXPECT_EQ(debug.Count("no connection"), 0u) << debug.Text();
+    EXPECT_EQ(debug.Count("refused or unanswered"), 0u) << debug.Text();
+  }
+}
+
+// The registration's waits are waits of the operator action it runs in, as every device's are: a service that
+// does not answer costs the action one allowance, charged to it, and is named once; a second wall registering
+// with it in the same action is refused at once. The next action asks it afresh.
+TEST_F(HestraRegistration, AServiceThatDoesNotAnswerIsWaitedForOncePerAction) {
+  constexpr auto kAllowance = 2s;
+  const std::vector<CUBE_ENTRY> second{Unit("c", 0, 0, "Hestra://127.0.0.1/SYSID=8")};
+  const auto left = [] { return platform::DeviceAction::Current()->Left(); };
+  struct Case {
+    const char* name;
+    Answer answer;
+    HESTRA_TIMING timing;
+  };
+  // A service that never confirms a connection would need an address that drops it; one that accepts and never
+  // answers, and one whose connection is not confirmed within a connect allowance too short to be met, stand
+  // for it.
+  const Case cases[] = {
+      {"accepts and never answers", Answer::kSilent, {kAmple.connect, kAllowance}},
+      {"the connection is not confirmed in time", Answer::kStatus, {0ms, kAmple.exchange}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::HestraServiceSimulator service;
+    Start({service.ServiceAddress()});
+    service.SetAnswer(c.answer);
+    Library().SetHestraTiming(c.timing);
+    const DebugLines debug;
+    {
+      const platform::DeviceAction action;
+      EXPECT_EQ(AddWall("first", ThirdGenerationUnits()), kOk);
+      const auto afterFirst = left();
+      EXPECT_EQ(AddWall("second", second), kOk);
+      EXPECT_EQ(left(), afterFirst) << "the second wall waited again";
+      if (c.answer == Answer::kSilent) {
+        EXPECT_GE(action.Time() - afterFirst, kAllowance) << "the wait was not charged to the action";
+      }
+    }
+    EXPECT_LE(service.Connections(), 1u);
+    EXPECT_LE(service.Log().Frames().size(), 1u);
+    EXPECT_FALSE(Registered(kSystem));
+    EXPECT_FALSE(Registered(8));
+    EXPECT_EQ(ConnectState(8), false);
+    EXPECT_EQ(debug.Count("127.0.0.1:" + std::to_string(service.Port())), 1u) << debug.Text();
+    EXPECT_EQ(debug.Count("controller system 8"), 0u) << debug.Text();
+
+    // A new action asks the service again: one that answers now registers the wall.
+    service.SetAnswer(Answer::kStatus, 0);
+    Library().SetHestraTiming(kAmple);
+    EXPECT_EQ(AddWall("second", second), kOk);
+    EXPECT_TRUE(Registered(8));
   }
 }
 
