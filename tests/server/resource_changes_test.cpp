@@ -311,4 +311,23 @@ TEST_F(ResourceMgrChanges, StartReplaysEveryStoredResourceOfObservedTypes) {
   EXPECT_FALSE(manager.HasMainProvider());
 }
 
+// The start hands each type out as one action to all its observers (every wall engine adds the stored walls),
+// so that a controller service that does not answer is waited for once at the start.
+TEST_F(ResourceMgrChanges, TheStartHandsEachTypeOutInOneAction) {
+  Fake().Put(MakeWall("w1"), kWallRoot);
+  Fake().Put(MakeWall("w2"), kWallRoot);
+  Observe(ResourceChange::kAdd, restype::kWall, "walls");
+  Observe(ResourceChange::kAdd, restype::kWall, "previews");
+  CResourceManagerStep step(manager);
+  ASSERT_EQ(step.Init(), (RESULT_PAIR{0, 0x10001}));
+  const auto calls = log.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  for (const ObservedCall& call : calls) {
+    EXPECT_NE(call.action, 0u) << call.observer;
+    EXPECT_EQ(call.action, calls.front().action) << call.observer;
+  }
+  EXPECT_EQ(platform::DeviceAction::Current(), nullptr);
+  step.Uninit();
+}
+
 }  // namespace
