@@ -157,7 +157,8 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
     }
     return false;
   };
-  // While the library stops, no connection is made: it could not be confirmed nor used.
+  // While the library stops, no connection is made: it could not be confirmed nor used. Nor is one once the
+  // action is over.
   std::unique_ptr<CHestraConnection> connection;
   HESTRA_END end = HESTRA_END::kFailed;
   bool cut = action.Over();

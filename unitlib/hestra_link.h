@@ -51,7 +51,8 @@ class CHestraConnection final : public IHestraConnection {
 // Sends the registration of the system's unit addresses and reads the reply by deadline; kDone when the
 // reply's status is 0, kFailed for another (a reply too short to hold its status counts as status -1).
 HESTRA_END RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
-                                std::span<const std::uint16_t> unitAddresses, CHestraConnection::Clock::time_point deadline);
+                                std::span<const std::uint16_t> unitAddresses,
+                                CHestraConnection::Clock::time_point deadline);
 
 // The wall-registration step of a wall with third-generation units: forgets (and closes) the system's earlier
 // connection, connects to the controller service's message port unless the library is stopping, records

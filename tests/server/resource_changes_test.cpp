@@ -264,7 +264,9 @@ TEST_F(ResourceMgrChanges, AChangeIsOneOperatorAction) {
   change("units and a processor deleted together", [&] {
     return manager.DeleteResources(kLocalAdminOid, {unitA, processorP}, results, messages);
   }, 3);
-  change("a unit deleted alone", [&] { return manager.DeleteResources(kLocalAdminOid, {unitB}, results, messages); }, 1);
+  change("a unit deleted alone", [&] {
+    return manager.DeleteResources(kLocalAdminOid, {unitB}, results, messages);
+  }, 1);
   change("a signal added and a processor deleted, stored together", [&] {
     return manager.StoreChanges(kLocalAdminOid,
                                 {{ResourceChange::kAdd, kSignalRoot, {MakeSignal("s", sigtype::kVideo)}},

@@ -240,7 +240,8 @@ TEST_F(HestraRegistration, AServiceThatDoesNotAnswerIsWaitedForOncePerAction) {
     const UnconfirmedService unconfirmed;
     service.SetAnswer(Answer::kSilent);
     Start({connects ? service.ServiceAddress() : unconfirmed.ServiceAddress()});
-    Library().SetHestraTiming(connects ? HESTRA_TIMING{kAmple.connect, kAllowance} : HESTRA_TIMING{kAllowance, kAmple.exchange});
+    Library().SetHestraTiming(connects ? HESTRA_TIMING{kAmple.connect, kAllowance}
+                                       : HESTRA_TIMING{kAllowance, kAmple.exchange});
     const DebugLines debug;
     {
       const platform::DeviceAction action;
