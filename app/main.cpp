@@ -58,6 +58,11 @@
 
 namespace {
 
+// Before any shared library's initialiser: a stop asked for while they run is remembered, not the program's
+// end by the signal.
+[[gnu::used, gnu::section(".preinit_array")]] void (*rememberEarlyStop)(int, char**, char**) =
+    RememberEarlyTerminationSignals;
+
 constexpr int kStoreCheckDelayMs = 1000;
 
 // SIGTERM or SIGINT came: the start goes no further, and ends through the shut-down of what it started.
@@ -181,8 +186,10 @@ int RunApplication() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // First: a stop asked for at any moment of the start ends it through the normal shut-down.
+  // First: a stop asked for at any moment of the start ends it through the normal shut-down; one that came
+  // before main, at once (nothing is open yet).
   CatchTerminationSignals();
+  if (StopAsked()) return 0;
   // Before any thread: the start's listings and the operations after it keep the heap they grew, and texts of
   // megabytes are faulted in by the large page.
   platform::KeepFreedHeapMemory();

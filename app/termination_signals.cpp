@@ -25,10 +25,23 @@ namespace {
 // is in, or the start's, end at once.
 int g_signalPipe[2] = {-1, -1};
 platform::StopLatch* g_programStop = nullptr;
+// A signal that came before CatchTerminationSignals took the two over.
+volatile sig_atomic_t g_earlySignal = 0;
 
 // How long the loops of ended dialogs get to return before the window closes inside them anyway.
 constexpr std::chrono::milliseconds kDialogUnwindBound{1000};
 constexpr int kUnwindPollMs = 10;
+
+void RememberTerminationSignal(int) { g_earlySignal = 1; }
+
+void HandleTerminationSignals(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+}
 
 void OnTerminationSignal(int) {
   const int savedErrno = errno;
@@ -70,18 +83,19 @@ void EndDialogsThenClose(const QPointer<QWidget>& window, std::chrono::steady_cl
 
 }  // namespace
 
+void RememberEarlyTerminationSignals(int, char**, char**) { HandleTerminationSignals(RememberTerminationSignal); }
+
 void CatchTerminationSignals() {
   if (g_signalPipe[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
-    return;  // the signals keep their default action
-  }
   g_programStop = &platform::ProgramStop();
-  struct sigaction action {};
-  action.sa_handler = OnTerminationSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalPipe) != 0) {
+    HandleTerminationSignals(SIG_DFL);
+    if (g_earlySignal) g_programStop->Set();
+    return;
+  }
+  HandleTerminationSignals(OnTerminationSignal);
+  // Looked at once the handler is in place, so that none is lost in between.
+  if (g_earlySignal) OnTerminationSignal(SIGTERM);
 }
 
 void CloseOnTerminationSignal(QWidget& window) {

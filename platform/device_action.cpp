@@ -1,6 +1,7 @@
 #include "platform/device_action.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/stop_latch.h"
@@ -8,6 +9,7 @@
 namespace platform {
 namespace {
 thread_local DeviceAction* currentAction = nullptr;
+std::atomic<std::uint64_t> lastActionId{0};
 // The links with sends to look at, of the action under way on this thread.
 thread_local std::vector<std::weak_ptr<DeviceSendWatch>> sendWatches;
 
@@ -25,6 +27,7 @@ DeviceAction::DeviceAction(Clock::duration time, const StopLatch* stop) : outer_
   if (outer_) {
     root_ = outer_->root_;
   } else {
+    id_ = ++lastActionId;
     time_ = time;
     stop_ = stop ? stop : &ProgramStop();
   }

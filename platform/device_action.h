@@ -10,6 +10,7 @@
 //
 // An action is a scope on the thread that drives the devices; a scope within one joins it.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,6 +39,9 @@ class DeviceAction {
 
   // The action under way on this thread (the outermost scope); null outside any.
   static DeviceAction* Current();
+  // Tells the action from every other of the program's run, also from one begun later at the same address; a
+  // scope that joined an action has that action's.
+  std::uint64_t Id() const { return root_->id_; }
 
   Clock::duration Time() const { return root_->time_; }
   // What its waits may still take; never below zero.
@@ -56,6 +60,7 @@ class DeviceAction {
  private:
   DeviceAction* const outer_;
   DeviceAction* root_;
+  std::uint64_t id_ = 0;
   Clock::duration time_{};
   Clock::duration spent_{};
   const StopLatch* stop_ = nullptr;

@@ -129,8 +129,8 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   // The changes, in order, in one transaction through the main provider: every record is stored, or none
   // is. The first failure undoes the others: the record that failed keeps its answer, those written before
   // it get that answer too, and those after it were not written ({kResultAllBits}).
-  // Only after the commit are the observers told and the messages posted, change by change; the observers
-  // of modifications always run.
+  // Only after the commit are the observers told and the messages posted, change by change, in one operator
+  // action; the observers of modifications always run.
   RESULT_PAIR StoreChanges(const std::string& userOid, const RESOURCE_CHANGE_LIST& changes,
                            RESOURCE_OPRESULT_LIST& results);
 
@@ -139,7 +139,8 @@ class CLORQResourceMgr : public CSingleton<CLORQResourceMgr> {
   void AddAddObserver(std::int32_t type, ObserverPtr observer);
   void AddModifyObserver(std::int32_t type, ObserverPtr observer);
   void AddDeleteObserver(std::int32_t type, ObserverPtr observer);
-  // Hands each type's resources, in ascending type order, to that type's observers in registration order.
+  // Hands each type's resources, in ascending type order, to that type's observers in registration order, all
+  // in one operator action (platform/device_action.h), or in the one under way on this thread.
   void NotifyObservers(const std::map<std::int32_t, LORQ_RESOURCE_LIST>& byType, ResourceChange change) const;
   void NotifyObservers(std::int32_t type, const LORQ_RESOURCE_LIST& resources, ResourceChange change) const;
   // Hands every stored resource of each type that has add observers to them, as additions; no messages.

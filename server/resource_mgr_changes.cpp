@@ -8,6 +8,7 @@
 #include "core/group_record.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
+#include "platform/device_action.h"
 #include "platform/text.h"
 #include "resdb/sqlite_savepoint.h"
 #include "server/provider_calls.h"
@@ -357,7 +358,9 @@ RESULT_PAIR CLORQResourceMgr::StoreChanges(const std::string& userOid, const RES
   }
   if (failure.Failed()) return failure;
 
-  // Each change is announced as its own batch would announce it, in the order of the changes.
+  // Each change is announced as its own batch would announce it, in the order of the changes; stored as one,
+  // they are one operator action.
+  const platform::DeviceAction action;
   for (const Step& step : steps) {
     TypeMap changed;
     VMSG_LIST messages;

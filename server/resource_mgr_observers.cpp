@@ -47,6 +47,10 @@ void CLORQResourceMgr::AddDeleteObserver(std::int32_t type, ObserverPtr observer
 
 void CLORQResourceMgr::NotifyObservers(const std::map<std::int32_t, LORQ_RESOURCE_LIST>& byType,
                                        ResourceChange change) const {
+  // A change is one operator action whatever the types of its resources: the windows its observers close (a
+  // wall's geometry changed or refused, its units and processors deleted) share one bounded wait for their
+  // devices, so that a matrix that went away is waited for once.
+  const platform::DeviceAction action;
   for (const auto& [type, resources] : byType) NotifyObservers(type, resources, change);
 }
 
@@ -59,8 +63,7 @@ void CLORQResourceMgr::NotifyObservers(std::int32_t type, const LORQ_RESOURCE_LI
     const auto found = map.find(type);
     if (found != map.end()) observers = found->second;
   }
-  // A change is one operator action: the windows its observers close (a wall's geometry changed or refused,
-  // its units or processors deleted) share one bounded wait for their devices.
+  // Within the action of the change under way on this thread, or one of its own.
   const platform::DeviceAction action;
   // Observers run without the manager's lock: they take their own locks and may call back.
   for (const auto& observer : observers) observer->Invoke(resources);

@@ -25,21 +25,20 @@ using Clock = std::chrono::steady_clock;
 
 // Runs the context until the operation's handler has run, the deadline passes or the stop of this thread's
 // device waits is asked for; then the socket is closed, which ends the operation, and its handler has run
-// before this returns (it refers to the caller's locals). The operation's error, timed_out or
-// operation_aborted (the stop).
-asio::error_code RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket,
-                          const std::optional<asio::error_code>& result, Clock::time_point deadline) {
+// before this returns (it refers to the caller's locals).
+HESTRA_END RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket,
+                    const std::optional<asio::error_code>& result, Clock::time_point deadline) {
   const platform::StopLatch& stop = platform::DeviceStop();
   io.restart();
   while (!result && !stop.IsSet() && Clock::now() < deadline) {
     io.run_one_until(std::min(deadline, Clock::now() + platform::kStopLook));
   }
-  if (result) return *result;
+  if (result) return *result ? HESTRA_END::kFailed : HESTRA_END::kDone;
   asio::error_code ignored;
   socket.close(ignored);
   io.restart();
   io.run();
-  return stop.IsSet() ? asio::error::operation_aborted : asio::error::timed_out;
+  return stop.IsSet() ? HESTRA_END::kStopped : HESTRA_END::kTimedOut;
 }
 
 // Every cell of the grid, row by row; the count is limited by what one frame may carry.
@@ -70,7 +69,8 @@ CHestraConnection::~CHestraConnection() {
 }
 
 std::unique_ptr<CHestraConnection> CHestraConnection::Connect(const std::string& host, std::uint16_t port,
-                                                              std::chrono::milliseconds timeout) {
+                                                              Clock::time_point deadline, HESTRA_END& end) {
+  end = HESTRA_END::kFailed;
   asio::error_code ec;
   const asio::ip::address_v4 address = asio::ip::make_address_v4(host, ec);
   if (ec || port == 0) return nullptr;
@@ -87,50 +87,47 @@ std::unique_ptr<CHestraConnection> CHestraConnection::Connect(const std::string&
   std::optional<asio::error_code> result;
   // The connection counts once the system reports it made (a refused one is not taken for one).
   state->socket.async_connect({address, port}, [&result](const asio::error_code& e) { result = e; });
-  if (RunUntil(state->io, state->socket, result, Clock::now() + timeout)) {
+  end = RunUntil(state->io, state->socket, result, deadline);
+  if (end != HESTRA_END::kDone) {
     state->socket.close(ec);
     return nullptr;
   }
   return std::unique_ptr<CHestraConnection>(new CHestraConnection(std::move(state)));
 }
 
-bool CHestraConnection::SendFrame(std::span<const std::uint8_t> frame, Clock::time_point deadline) {
+HESTRA_END CHestraConnection::SendFrame(std::span<const std::uint8_t> frame, Clock::time_point deadline) {
   const CUBE_BYTES prefixed = PrefixHestraFrame(frame);
   std::optional<asio::error_code> result;
   asio::async_write(state_->socket, asio::buffer(prefixed),
                     [&result](const asio::error_code& e, std::size_t) { result = e; });
-  return !RunUntil(state_->io, state_->socket, result, deadline);
+  return RunUntil(state_->io, state_->socket, result, deadline);
 }
 
-bool CHestraConnection::ReadReply(CUBE_BYTES& reply, Clock::time_point deadline) {
+HESTRA_END CHestraConnection::ReadReply(CUBE_BYTES& reply, Clock::time_point deadline) {
   reply.clear();
   std::array<std::uint8_t, hestra_frame::kPrefixSize> prefix{};
   std::optional<asio::error_code> result;
   auto done = [&result](const asio::error_code& e, std::size_t) { result = e; };
   asio::async_read(state_->socket, asio::buffer(prefix), done);
-  if (RunUntil(state_->io, state_->socket, result, deadline)) return false;
+  HESTRA_END end = RunUntil(state_->io, state_->socket, result, deadline);
+  if (end != HESTRA_END::kDone) return end;
   const HESTRA_CUT cut = FindHestraFrame(prefix);
-  if (cut.state == HESTRA_CUT::STATE::kBadLength) return false;
+  if (cut.state == HESTRA_CUT::STATE::kBadLength) return HESTRA_END::kFailed;
   reply.resize(cut.length);
   result.reset();
   asio::async_read(state_->socket, asio::buffer(reply), done);
-  if (RunUntil(state_->io, state_->socket, result, deadline)) {
-    reply.clear();
-    return false;
-  }
-  return true;
+  end = RunUntil(state_->io, state_->socket, result, deadline);
+  if (end != HESTRA_END::kDone) reply.clear();
+  return end;
 }
 
-bool RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
-                          std::span<const std::uint16_t> unitAddresses, const HESTRA_TIMING& timing) {
-  const auto deadline = Clock::now() + timing.exchange;
+HESTRA_END RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
+                                std::span<const std::uint16_t> unitAddresses, Clock::time_point deadline) {
   CUBE_BYTES reply;
-  std::int32_t status = -1;
-  if (connection.SendFrame(BuildHestraRegistrationFrame(systemId, unitAddresses), deadline) &&
-      connection.ReadReply(reply, deadline)) {
-    status = ReadRegistrationStatus(reply).value_or(-1);
-  }
-  return status == 0;
+  HESTRA_END end = connection.SendFrame(BuildHestraRegistrationFrame(systemId, unitAddresses), deadline);
+  if (end == HESTRA_END::kDone) end = connection.ReadReply(reply, deadline);
+  if (end != HESTRA_END::kDone) return end;
+  return ReadRegistrationStatus(reply).value_or(-1) == 0 ? HESTRA_END::kDone : HESTRA_END::kFailed;
 }
 
 bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns) {
@@ -141,31 +138,49 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   }
   const SERVICE_ADDRESS service = library.ControllerServiceAddress();
   const HESTRA_TIMING timing = library.HestraTiming();
-  // While the library stops, no connection is made: it could not be confirmed nor used.
+  const std::string address = service.host + ":" + std::to_string(service.messagePort);
+  const std::string link = "TCP://" + address;
+  const std::string where = "controller system " + std::to_string(systemId) + " at " + address;
+  platform::DeviceAction action;
+  // A service that did not answer in time was named then, and is not waited for again in the action.
+  const bool down = action.IsLinkDown(link);
+  // Why a wait came to nothing, said once: the stop and the action's end blame no one.
+  const auto fail = [&](HESTRA_END end, bool cutByAction, const char* fault) {
+    if (end == HESTRA_END::kStopped || action.StopAsked()) {
+      platform::DebugOutput("display-unit library: the registration with " + where + " ends at the stop\n");
+    } else if (cutByAction) {
+      platform::DebugOutput("display-unit library: the registration with " + where +
+                            " ends with the operator action's time\n");
+    } else {
+      if (end == HESTRA_END::kTimedOut) action.SetLinkDown(link);
+      platform::DebugOutput(std::string("display-unit library: ") + fault + where + "\n");
+    }
+    return false;
+  };
+  // While the library stops, no connection is made: it could not be confirmed nor used. Nor is one once the
+  // action is over.
   std::unique_ptr<CHestraConnection> connection;
-  if (library.IsRunning()) connection = CHestraConnection::Connect(service.host, service.messagePort, timing.connect);
+  HESTRA_END end = HESTRA_END::kFailed;
+  bool cut = action.Over();
+  if (library.IsRunning() && !down && !cut) {
+    const platform::DeviceWait wait(timing.connect);
+    connection = CHestraConnection::Connect(service.host, service.messagePort, wait.End(), end);
+    cut = end == HESTRA_END::kTimedOut && wait.CutByAction();
+  }
   {
     const auto lock = tableLock();
     library.SystemConnectionStates()[systemId] = connection != nullptr;
   }
-  const std::string where = "controller system " + std::to_string(systemId) + " at " + service.host + ":" +
-                            std::to_string(service.messagePort);
-  const auto stopped = [&where] {
-    if (!platform::DeviceStop().IsSet()) return false;
-    platform::DebugOutput("display-unit library: the registration with " + where + " ends at the stop\n");
-    return true;
-  };
-  if (!connection) {
-    if (!stopped()) platform::DebugOutput("display-unit library: no connection to " + where + "\n");
-    return false;
-  }
+  if (down) return false;
+  if (!connection) return fail(end, cut, "no connection to ");
   const auto addresses = GridAddresses(rows, columns);
-  if (!addresses || !RegisterHestraSystem(*connection, systemId, *addresses, timing)) {
-    if (!stopped()) {
-      platform::DebugOutput("display-unit library: registration refused or unanswered by " + where + "\n");
-    }
-    return false;
+  if (!addresses) return fail(HESTRA_END::kFailed, false, "registration refused or unanswered by ");
+  {
+    const platform::DeviceWait wait(timing.exchange);
+    end = RegisterHestraSystem(*connection, systemId, *addresses, wait.End());
+    cut = end == HESTRA_END::kTimedOut && wait.CutByAction();
   }
+  if (end != HESTRA_END::kDone) return fail(end, cut, "registration refused or unanswered by ");
   const auto lock = tableLock();
   library.SystemConnections()[systemId] = std::move(connection);
   return true;

@@ -20,22 +20,27 @@ struct HESTRA_TIMING {
   std::chrono::milliseconds exchange{3000};  // sending the registration and reading its whole reply
 };
 
+// How a connect, a send or a read with the controller service ended: done; failed (refused, closed, a reply
+// out of bounds or a registration refused); its deadline came first; or the stop.
+enum class HESTRA_END { kDone, kFailed, kTimedOut, kStopped };
+
 // One connection to the controller service. Destroying it shuts it down and closes it.
 class CHestraConnection final : public IHestraConnection {
  public:
+  using Clock = std::chrono::steady_clock;
   ~CHestraConnection() override;
   CHestraConnection(const CHestraConnection&) = delete;
   CHestraConnection& operator=(const CHestraConnection&) = delete;
 
-  // Connects to host (dotted IPv4) and port within timeout; null when the host is no address, the
-  // connection is refused or not confirmed in time, or the stop comes first.
+  // Connects to host (dotted IPv4) and port by deadline; null, with end telling why, when the host is no
+  // address, the connection is refused or not confirmed in time, or the stop comes first.
   static std::unique_ptr<CHestraConnection> Connect(const std::string& host, std::uint16_t port,
-                                                    std::chrono::milliseconds timeout);
-  // Sends the length prefix and the frame; false on a failure or when the deadline or the stop comes first.
-  bool SendFrame(std::span<const std::uint8_t> frame, std::chrono::steady_clock::time_point deadline);
-  // Reads one length-prefixed reply into reply; false for a length outside 1..0x4FFFFF, a closed
-  // connection or the deadline or the stop coming first (reply then empty).
-  bool ReadReply(CUBE_BYTES& reply, std::chrono::steady_clock::time_point deadline);
+                                                    Clock::time_point deadline, HESTRA_END& end);
+  // Sends the length prefix and the frame.
+  HESTRA_END SendFrame(std::span<const std::uint8_t> frame, Clock::time_point deadline);
+  // Reads one length-prefixed reply into reply; kFailed for a length outside 1..0x4FFFFF or a closed
+  // connection. The reply is empty unless kDone.
+  HESTRA_END ReadReply(CUBE_BYTES& reply, Clock::time_point deadline);
 
  private:
   struct SOCKET_STATE;
@@ -43,15 +48,18 @@ class CHestraConnection final : public IHestraConnection {
   std::unique_ptr<SOCKET_STATE> state_;
 };
 
-// Sends the registration of the system's unit addresses and reads the reply within the exchange time; true
-// when the reply's status is 0 (a reply too short to hold its status counts as status -1).
-bool RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
-                          std::span<const std::uint16_t> unitAddresses, const HESTRA_TIMING& timing);
+// Sends the registration of the system's unit addresses and reads the reply by deadline; kDone when the
+// reply's status is 0, kFailed for another (a reply too short to hold its status counts as status -1).
+HESTRA_END RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
+                                std::span<const std::uint16_t> unitAddresses,
+                                CHestraConnection::Clock::time_point deadline);
 
 // The wall-registration step of a wall with third-generation units: forgets (and closes) the system's earlier
 // connection, connects to the controller service's message port unless the library is stopping, records
 // whether that worked, and registers every cell of the grid (row x 100 + column, row by row, rows and columns
 // taken to 16 bits). The connection is kept for the system when the registration succeeds and closed
-// otherwise. True when registered. The caller holds the registration lock and not the wall-table lock: the
-// connection tables change under the latter, the connect and the exchange run outside it.
+// otherwise. True when registered. The connect and the exchange are waits of the operator action under way on
+// this thread (a change, the start), or of one of its own: a service that was not reached or did not answer in
+// time is not asked again in that action. The caller holds the registration lock and not the wall-table lock:
+// the connection tables change under the latter, the connect and the exchange run outside it.
 bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns);

@@ -245,6 +245,59 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStops
   }
 }
 
+// SIGTERM or SIGINT that comes while the shared libraries initialise, before main (a plug-in preloaded into
+// zemb raises it from its initialiser), ends the program with exit code 0 before the start's first step: not
+// by the signal, and without making its store, showing its window or opening the display (which, missing,
+// would end it with exit code 1).
+TEST_F(ZembExecutableTest, TerminationBeforeMainEndsItNormallyBeforeTheStart) {
+  const struct {
+    const char* name;
+    int signal;
+    bool display;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, true},
+      {"SIGINT", SIGINT, true},
+      {"SIGTERM without a display", SIGTERM, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root / ("early-" + std::to_string(runs));
+    work = folder / "work";
+    data = folder / "data";
+    fs::create_directories(work);
+    fs::create_directories(data);
+    const std::string preload = std::string("LD_PRELOAD=") + ZEMB_EARLY_STOP;
+    const std::string early = "ZEMB_EARLY_SIGNAL=" + std::to_string(c.signal);
+    fs::path errFile;
+    pid_t pid = -1;
+    if (c.display) {
+      pid = Spawn({preload, early}, errFile);
+    } else {
+      errFile = folder / "stderr";
+      const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+          zemb_process::EnvironmentWith({"ZEMB_WORK_DIR=" + work.string(), "ZEMB_DATA_DIR=" + data.string(), preload,
+                                         early, zemb_process::AsanOptionsForPreloading()}),
+          {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"});
+      pid = zemb_process::Spawn({ZEMB_EXE}, env, errFile);
+    }
+    ++runs;
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "zemb did not end";
+    }
+    const std::string err = ReadBytes(errFile);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+    EXPECT_FALSE(fs::exists(work / "Resource.db")) << "the start ran";
+    EXPECT_FALSE(zemb_process::WindowShown(errFile));
+    EXPECT_FALSE(fs::exists(work / "dmp")) << err;
+    EXPECT_EQ(err.find("zemb: "), std::string::npos) << err;
+  }
+}
+
 TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
   // A damaged store and an unreadable Config.INI, with the debug log switched off.
   test_support::WriteBytes(work / "Resource.db", std::string(4096, 'x'));

@@ -114,8 +114,8 @@ inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem:
   return pid;
 }
 
-// Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status): zemb catches it from the
-// first moment of its main.
+// Whether the process has a handler for SIGTERM (the "SigCgt" mask of its status): zemb catches it from its
+// earliest initialisation, before the shared libraries'.
 inline bool CatchesTerminationSignals(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {

@@ -23,12 +23,13 @@ class StepLog {
     std::lock_guard lock(mutex_);
     return std::exchange(steps_, {});
   }
-  // The operator action under way at each handler of a wall.
+  // The operator action under way at each handler of a wall, 0 outside any.
   void NoteAction() {
+    const platform::DeviceAction* action = platform::DeviceAction::Current();
     std::lock_guard lock(mutex_);
-    actions_.push_back(platform::DeviceAction::Current());
+    actions_.push_back(action ? action->Id() : 0);
   }
-  std::vector<const platform::DeviceAction*> TakeActions() {
+  std::vector<std::uint64_t> TakeActions() {
     std::lock_guard lock(mutex_);
     return std::exchange(actions_, {});
   }
@@ -36,7 +37,7 @@ class StepLog {
  private:
   std::mutex mutex_;
   Steps steps_;
-  std::vector<const platform::DeviceAction*> actions_;
+  std::vector<std::uint64_t> actions_;
 };
 
 // A wall that notes each handler as "<wall>.<handler>:<device>", and whether its reader lock was held.
@@ -173,16 +174,19 @@ TEST(ProMsgHandlers, PluginMessagesReachWallsMultiDeviceWallAndReportInOrder) {
       {0x3004, "E", "plain", 0, {"C.Volume:E"}},
       {0x4000, "D", "event", 1, {}},
   };
+  std::uint64_t lastAction = 0;
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " " + c.kind);
     loaded.plugin.Post(c.code, c.device, c.kind, c.slot);
     EXPECT_EQ(log.Take(), c.steps);
     // A message is one operator action: the windows its walls close on their devices share one bounded wait.
     const auto actions = log.TakeActions();
-    for (const auto* action : actions) {
-      EXPECT_NE(action, nullptr);
+    for (const std::uint64_t action : actions) {
+      EXPECT_NE(action, 0u);
       EXPECT_EQ(action, actions.front());
+      EXPECT_NE(action, lastAction) << "in the action of the message before";
     }
+    if (!actions.empty()) lastAction = actions.front();
   }
 
   // Without a receiver, messages are dropped.

@@ -23,6 +23,7 @@
 #include "core/wall_records.h"
 #include "core/window_records.h"
 #include "gui/view_services.h"
+#include "platform/device_action.h"
 #include "server/messages.h"
 
 namespace gui_test {
@@ -319,11 +320,15 @@ class FakeUnits : public IUnitLibrary {
  public:
   bool offline = false;
   std::vector<UNIT_CALL> calls;
+  // The operator action (platform/device_action.h) each call ran in, 0 outside any.
+  std::vector<std::uint64_t> actions;
   std::vector<std::string>* log = nullptr;  // shared with a sleeper, when set
 
   RESULT_PAIR SetUnitOptions(const std::string& wall, const std::string& unit, const CUBE_TEXT_PAIR_LIST& options,
                              RESULT_LIST&) override {
     calls.push_back({wall, unit, options});
+    const platform::DeviceAction* action = platform::DeviceAction::Current();
+    actions.push_back(action ? action->Id() : 0);
     if (log) {
       std::string entry = "send " + unit;
       for (const auto& [key, value] : options) entry += " " + key + "=" + value;

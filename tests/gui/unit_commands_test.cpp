@@ -43,27 +43,21 @@ TEST_F(UnitCommands, SendsEachParameterToTheTargetWithPausesBetweenTheParameters
   for (const auto& call : units.calls) EXPECT_EQ(call.options.size(), 1u);
 }
 
-// Each command of a dialog is one operator action: a unit line that stalls is waited for once in it.
-TEST(UnitCommandActions, EachCommandIsAnActionOfItsOwnWithEveryParameterInIt) {
-  struct ActionNotingUnits : FakeUnits {
-    RESULT_PAIR SetUnitOptions(const std::string& wall, const std::string& unit, const CUBE_TEXT_PAIR_LIST& options,
-                               RESULT_LIST& results) override {
-      actions.push_back(platform::DeviceAction::Current());
-      return FakeUnits::SetUnitOptions(wall, unit, options, results);
-    }
-    std::vector<const platform::DeviceAction*> actions;
-  } units;
-  std::vector<std::string> log;
-  FakeSleeper sleeper;
-  sleeper.log = &log;
-  CUnitCommandSender sender{units, sleeper};
-  sender.SendUnitParams({{"ColorR", "10"}, {"ColorG", "20"}});
-  ASSERT_EQ(units.actions.size(), 2u);
-  EXPECT_NE(units.actions[0], nullptr);
-  EXPECT_EQ(units.actions[1], units.actions[0]);
+// Each command of a dialog is one operator action, with every parameter of it: a unit line that stalls is
+// waited for once in it.
+TEST_F(UnitCommands, EachCommandIsAnActionOfItsOwnWithEveryParameterInIt) {
+  sender.SendUnitParams({{"ColorR", "10"}, {"ColorG", "20"}, {"ColorB", "30"}});
   sender.SendOsdCommand("MENU_UP");
-  ASSERT_EQ(units.actions.size(), 3u);
-  EXPECT_NE(units.actions[2], nullptr);
+  sender.SendOsdCommand("MENU_DOWN");
+  const auto& actions = units.actions;
+  ASSERT_EQ(actions.size(), 5u);
+  EXPECT_NE(actions[0], 0u);
+  EXPECT_EQ(actions[1], actions[0]);
+  EXPECT_EQ(actions[2], actions[0]);
+  EXPECT_NE(actions[3], 0u);
+  EXPECT_NE(actions[3], actions[0]);
+  EXPECT_NE(actions[4], 0u);
+  EXPECT_NE(actions[4], actions[3]);
   EXPECT_EQ(platform::DeviceAction::Current(), nullptr);
 }
 

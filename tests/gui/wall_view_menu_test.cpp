@@ -88,6 +88,11 @@ TEST_F(WallViewMenu, UnitPowerGoesToTheUnitOfTheClickedCellAndWallPowerToEveryUn
                                                  {kWallOid, "ZEMB_UNIT.u0-2", power("OFF")},
                                                  {kWallOid, "", power("ON")},
                                                  {kWallOid, "", power("OFF")}}));
+  // Each is one operator action: a unit line that stalls is waited for once in it.
+  ASSERT_EQ(units.actions.size(), 4u);
+  EXPECT_EQ(std::set<std::uint64_t>(units.actions.begin(), units.actions.end()).size(), 4u);
+  EXPECT_EQ(std::count(units.actions.begin(), units.actions.end(), 0u), 0);
+  EXPECT_EQ(platform::DeviceAction::Current(), nullptr);
   units.offline = true;
   for (const int command : {32968, 32969, 32997, 32999}) view->OnCommand(command);
   EXPECT_EQ(units.calls.size(), 4u);

@@ -169,6 +169,7 @@ TEST_F(ValueDialogs, CaptionsUpToSixtyFourUtf16UnitsGoOutWholeLongerOnesAreRefus
   for (const CAPTION_CASE& caption : cases) {
     SCOPED_TRACE(caption.text.toStdString());
     log.clear();
+    units.actions.clear();
     prompts.messages.clear();
     edit->setPlainText(caption.text);
     ASSERT_TRUE(Press(dialog, 33012));
@@ -176,6 +177,10 @@ TEST_F(ValueDialogs, CaptionsUpToSixtyFourUtf16UnitsGoOutWholeLongerOnesAreRefus
       QString wire = caption.text;
       wire.replace("\n", "\r\n");
       EXPECT_EQ(log, (Log{"send  OSDMENU=SYSSETTING_IRADDR", "pause 30", "send  SubtitleDetails=" + wire.toStdString()}));
+      // The address and the caption are one operator action.
+      ASSERT_EQ(units.actions.size(), 2u);
+      EXPECT_NE(units.actions[0], 0u);
+      EXPECT_EQ(units.actions[1], units.actions[0]);
       EXPECT_TRUE(prompts.messages.empty());
     } else {
       EXPECT_TRUE(log.empty());

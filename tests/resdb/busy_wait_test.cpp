@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -32,11 +34,24 @@ class HeldStore : public ::testing::Test {
   CppSQLite3DB holder, waiter;
 };
 
+// The busy time-out is the wait's only bound: one that ends within SQLite's own pacing table, and one far past
+// it, where the wait goes on in 100 ms pauses that only the time-out ends. A wait that outlasts its time-out by
+// far is ended by letting the store go, which the write then takes.
 TEST_F(HeldStore, IsWaitedForTheBusyTimeOutAndThenFailsAsBusy) {
-  waiter.SetBusyTimeout(300);
-  const auto began = Clock::now();
-  EXPECT_EQ(waiter.ExecDML("INSERT INTO t VALUES (1)"), SQLITE_BUSY);
-  EXPECT_GE(Clock::now() - began, std::chrono::milliseconds(290)) << "the wait did not last its time-out";
+  for (const int timeout : {300, 1500}) {
+    SCOPED_TRACE(std::to_string(timeout) + " ms");
+    waiter.SetBusyTimeout(timeout);
+    const auto began = Clock::now();
+    auto writing = std::async(std::launch::async, [&] { return waiter.ExecDML("INSERT INTO t VALUES (1)"); });
+    const bool ended = writing.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    const auto waited = Clock::now() - began;
+    if (!ended) {
+      ASSERT_EQ(holder.ExecDML("COMMIT"), 0);
+    }
+    EXPECT_EQ(writing.get(), SQLITE_BUSY) << "the wait did not end at its time-out";
+    EXPECT_GE(waited, std::chrono::milliseconds(timeout - 10)) << "the wait did not last its time-out";
+    if (!ended) return;
+  }
 
   // Once let go, the same connection writes.
   ASSERT_EQ(holder.ExecDML("COMMIT"), 0);

@@ -229,6 +229,55 @@ TEST_F(ResourceMgrChanges, DeletionCarriesGroupsAndWhatWentWithThem) {
   EXPECT_FALSE(Fake().Has(restype::kSignal, "ZEMB_SIGNAL.inside"));
 }
 
+// A change is one operator action whatever the types of its records and however many observers hear them (a
+// processor's deletion has those of every wall engine), so that a device that went away is waited for once in
+// it; changes stored together are one action too. Each change made on its own is an action of its own.
+TEST_F(ResourceMgrChanges, AChangeIsOneOperatorAction) {
+  Observe(ResourceChange::kDelete, restype::kUnit, "units");
+  Observe(ResourceChange::kDelete, restype::kProcessor, "walls");
+  Observe(ResourceChange::kDelete, restype::kProcessor, "previews");
+  Observe(ResourceChange::kAdd, restype::kSignal, "signals");
+  const auto record = [](const std::string& oid, std::int32_t type) {
+    auto stored = std::make_shared<LORQ_RESOURCE>(oid, type, oid);
+    Fake().Put(stored);
+    return stored;
+  };
+  const auto unitA = record("ZEMB_UNIT.a", restype::kUnit), unitB = record("ZEMB_UNIT.b", restype::kUnit);
+  const auto processorP = record("ZEMB_PROCESSOR.p", restype::kProcessor);
+  const auto processorQ = record("ZEMB_PROCESSOR.q", restype::kProcessor);
+  // The actions the observers ran in, one per change, in order, each checked to hold every call of the change.
+  std::vector<std::uint64_t> actions;
+  const auto change = [&](const std::string& what, const std::function<RESULT_PAIR()>& make, std::size_t calls) {
+    SCOPED_TRACE(what);
+    const std::size_t before = log.Calls().size();
+    EXPECT_EQ(make(), (RESULT_PAIR{0, 0x10001}));
+    const auto heard = log.Calls();
+    ASSERT_EQ(heard.size(), before + calls);
+    for (std::size_t i = before; i < heard.size(); ++i) {
+      EXPECT_NE(heard[i].action, 0u) << heard[i].observer << " ran outside an action";
+      EXPECT_EQ(heard[i].action, heard[before].action) << heard[i].observer << " ran in an action of its own";
+    }
+    actions.push_back(heard[before].action);
+    EXPECT_EQ(platform::DeviceAction::Current(), nullptr) << "the action ends with the change";
+  };
+  VMSG_LIST messages;
+  change("units and a processor deleted together", [&] {
+    return manager.DeleteResources(kLocalAdminOid, {unitA, processorP}, results, messages);
+  }, 3);
+  change("a unit deleted alone", [&] {
+    return manager.DeleteResources(kLocalAdminOid, {unitB}, results, messages);
+  }, 1);
+  change("a signal added and a processor deleted, stored together", [&] {
+    return manager.StoreChanges(kLocalAdminOid,
+                                {{ResourceChange::kAdd, kSignalRoot, {MakeSignal("s", sigtype::kVideo)}},
+                                 {ResourceChange::kDelete, "", {processorQ}}},
+                                results);
+  }, 3);
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_NE(actions[1], actions[0]);
+  EXPECT_NE(actions[2], actions[1]);
+}
+
 TEST_F(ResourceMgrChanges, EmptyBatchesTouchNothing) {
   VMSG_LIST messages;
   EXPECT_EQ(manager.AddResources(kLocalAdminOid, kSignalRoot, {}, results, messages), (RESULT_PAIR{0, 0x10001}));
@@ -262,6 +311,25 @@ TEST_F(ResourceMgrChanges, StartReplaysEveryStoredResourceOfObservedTypes) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "list-output 1 0"), 0);
   step.Uninit();
   EXPECT_FALSE(manager.HasMainProvider());
+}
+
+// The start hands each type out as one action to all its observers (every wall engine adds the stored walls),
+// so that a controller service that does not answer is waited for once at the start.
+TEST_F(ResourceMgrChanges, TheStartHandsEachTypeOutInOneAction) {
+  Fake().Put(MakeWall("w1"), kWallRoot);
+  Fake().Put(MakeWall("w2"), kWallRoot);
+  Observe(ResourceChange::kAdd, restype::kWall, "walls");
+  Observe(ResourceChange::kAdd, restype::kWall, "previews");
+  CResourceManagerStep step(manager);
+  ASSERT_EQ(step.Init(), (RESULT_PAIR{0, 0x10001}));
+  const auto calls = log.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  for (const ObservedCall& call : calls) {
+    EXPECT_NE(call.action, 0u) << call.observer;
+    EXPECT_EQ(call.action, calls.front().action) << call.observer;
+  }
+  EXPECT_EQ(platform::DeviceAction::Current(), nullptr);
+  step.Uninit();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/option_file.h"
 #include "core/wall_records.h"
 #include "fake_provider.h"
+#include "platform/device_action.h"
 #include "test_support.h"
 #include "server/recording_poster.h"
 #include "server/resource_mgr.h"
@@ -26,6 +27,7 @@ struct ObservedCall {
   std::string oid;
   bool inStore = false;  // the record (by OID and type) was in the committed store
   int postsBefore = 0;   // posts the poster had taken before the call
+  std::uint64_t action = 0;  // the operator action under way (platform/device_action.h), 0 outside any
 };
 
 class ObserverLog {
@@ -61,7 +63,8 @@ class RecordingObserver : public IRESOURCEDELEGATE {
         std::lock_guard guard(poster_.mutex);
         posts = poster_.posts;
       }
-      log_.Add({name_, resource->oid, Fake().Has(resource->type, resource->oid), posts});
+      const platform::DeviceAction* action = platform::DeviceAction::Current();
+      log_.Add({name_, resource->oid, Fake().Has(resource->type, resource->oid), posts, action ? action->Id() : 0});
       received.push_back(resource);
     }
   }

@@ -4,10 +4,12 @@
 
 #include <future>
 
+#include "debug_lines.h"
 #include "library_fixture.h"
 #include "platform/device_action.h"
 #include "platform/stop_latch.h"
 #include "sim/hestra_service_sim.h"
+#include "sim/matrix_net_sim.h"
 #include "unitlib/hestra_link.h"
 #include "unitproto/hestra_frames.h"
 
@@ -170,7 +172,8 @@ TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
 
 // The registration's waits end at the stop of the thread's device waits, as every device wait does: a service
 // that never answers holds a wall's change, or the start, only until the stop, whether the stop comes before
-// the registration or while it waits for the answer. The wall is added all the same, unregistered.
+// the registration or while it waits for the answer. The wall is added all the same, unregistered, and the
+// debug log says the stop ended it, not that the service failed.
 TEST_F(HestraRegistration, TheStopEndsItsWaits) {
   // The exchange's own time is far longer than the bound: only the stop can end it within the bound.
   constexpr auto kBound = 30s;
@@ -180,6 +183,7 @@ TEST_F(HestraRegistration, TheStopEndsItsWaits) {
     Start({service.ServiceAddress()});
     service.SetAnswer(Answer::kSilent);
     Library().SetHestraTiming({kAmple.connect, 10min});
+    const DebugLines debug;
     platform::StopLatch stop;
     if (stopFirst) stop.Set();
     auto registering = std::async(std::launch::async, [&] {
@@ -202,6 +206,96 @@ TEST_F(HestraRegistration, TheStopEndsItsWaits) {
     if (!stopFirst) {
       EXPECT_TRUE(service.WaitForClosed(1, 5s)) << "the connection is left open";
     }
+    EXPECT_EQ(debug.Count("display-unit library: the registration with controller system 7 at 127.0.0.1:" +
+                          std::to_string(service.Port()) + " ends at the stop\n"),
+              1u)
+        << debug.Text();
+    EXPECT_EQ(debug.Count("no connection"), 0u) << debug.Text();
+    EXPECT_EQ(debug.Count("refused or unanswered"), 0u) << debug.Text();
+  }
+}
+
+// A controller service on a port that never confirms a connection: its accept queue is kept full.
+class UnconfirmedService {
+ public:
+  UnconfirmedService() { listener_.SetMode(sim::MatrixTcpSimulator::MODE::kNeverAccept); }
+  std::uint16_t Port() const { return listener_.Port(); }
+  std::string ServiceAddress() const { return "Hestra://127.0.0.1:5800/MsgPort=" + std::to_string(Port()); }
+
+ private:
+  sim::MatrixTcpSimulator listener_;
+};
+
+// The registration's waits are waits of the operator action it runs in, as every device's are: a service that
+// does not confirm the connection or answer the registration in time costs the action one allowance, charged
+// to it, and is named once; a second wall registering with it in the same action is refused at once. The next
+// action asks it afresh.
+TEST_F(HestraRegistration, AServiceThatDoesNotAnswerIsWaitedForOncePerAction) {
+  constexpr auto kAllowance = 2s;
+  const std::vector<CUBE_ENTRY> second{Unit("c", 0, 0, "Hestra://127.0.0.1/SYSID=8")};
+  const auto left = [] { return platform::DeviceAction::Current()->Left(); };
+  for (const bool connects : {true, false}) {
+    SCOPED_TRACE(connects ? "accepts and never answers" : "never confirms the connection");
+    sim::HestraServiceSimulator service;
+    const UnconfirmedService unconfirmed;
+    service.SetAnswer(Answer::kSilent);
+    Start({connects ? service.ServiceAddress() : unconfirmed.ServiceAddress()});
+    Library().SetHestraTiming(connects ? HESTRA_TIMING{kAmple.connect, kAllowance}
+                                       : HESTRA_TIMING{kAllowance, kAmple.exchange});
+    const DebugLines debug;
+    {
+      const platform::DeviceAction action;
+      EXPECT_EQ(AddWall("first", ThirdGenerationUnits()), kOk);
+      const auto afterFirst = left();
+      EXPECT_GE(action.Time() - afterFirst, kAllowance) << "the wait was not charged to the action";
+      EXPECT_EQ(AddWall("second", second), kOk);
+      EXPECT_EQ(left(), afterFirst) << "the second wall waited again";
+    }
+    EXPECT_FALSE(Registered(kSystem));
+    EXPECT_FALSE(Registered(8));
+    EXPECT_EQ(ConnectState(8), false);
+    const std::uint16_t port = connects ? service.Port() : unconfirmed.Port();
+    EXPECT_EQ(debug.Count("127.0.0.1:" + std::to_string(port)), 1u) << debug.Text();
+    EXPECT_EQ(debug.Count("controller system 8"), 0u) << debug.Text();
+    if (!connects) continue;
+    EXPECT_EQ(service.Connections(), 1u);
+
+    // A new action asks the service again: one that answers now registers the wall.
+    service.SetAnswer(Answer::kStatus, 0);
+    Library().SetHestraTiming(kAmple);
+    EXPECT_EQ(AddWall("second", second), kOk);
+    EXPECT_TRUE(Registered(8));
+  }
+}
+
+// A wait that the action's end cuts short blames no one: the registration ends with the action, far within the
+// service's own allowance, says so, and leaves the service to be asked again.
+TEST_F(HestraRegistration, TheActionsEndEndsItsWaitsAndBlamesNoOne) {
+  for (const bool connects : {true, false}) {
+    SCOPED_TRACE(connects ? "waiting for the answer" : "waiting for the connection");
+    sim::HestraServiceSimulator service;
+    const UnconfirmedService unconfirmed;
+    service.SetAnswer(Answer::kSilent);
+    Start({connects ? service.ServiceAddress() : unconfirmed.ServiceAddress()});
+    const std::uint16_t port = connects ? service.Port() : unconfirmed.Port();
+    Library().SetHestraTiming({10min, 10min});
+    const DebugLines debug;
+    platform::StopLatch stop;
+    auto registering = std::async(std::launch::async, [&] {
+      const platform::DeviceAction action(1s, &stop);
+      AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
+      return action.IsLinkDown("TCP://127.0.0.1:" + std::to_string(port));
+    });
+    const bool ended = registering.wait_for(60s) == std::future_status::ready;
+    if (!ended) stop.Set();
+    ASSERT_TRUE(ended) << "the registration outlasted its action";
+    EXPECT_FALSE(registering.get()) << "the service was put down";
+    EXPECT_FALSE(Registered(kSystem));
+    EXPECT_EQ(debug.Count("display-unit library: the registration with controller system 7 at 127.0.0.1:" +
+                          std::to_string(port) + " ends with the operator action's time\n"),
+              1u)
+        << debug.Text();
+    EXPECT_EQ(debug.Count("127.0.0.1:" + std::to_string(port)), 1u) << debug.Text();
   }
 }
 

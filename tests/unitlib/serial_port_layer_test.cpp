@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "debug_lines.h"
 #include "platform/debug_output.h"
 #include "platform/device_action.h"
 #include "platform/device_notice.h"
@@ -119,30 +120,6 @@ TEST_F(SerialLayer, AMissingPortIsReportedOnceUntilItOpens) {
   EXPECT_EQ(reports(), 2u);
   platform::SetDebugSink(previous);
 }
-
-// Every line the layer writes to the debug output while it lives.
-class DebugLines {
- public:
-  DebugLines()
-      : previous_(platform::SetDebugSink([this](std::string_view text) {
-          std::lock_guard lock(mutex_);
-          text_ += text;
-        })) {}
-  ~DebugLines() { platform::SetDebugSink(previous_); }
-  std::size_t Count(const std::string& part) const {
-    std::lock_guard lock(mutex_);
-    return test_support::Occurrences(text_, part);
-  }
-  std::string Text() const {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::string text_;
-  platform::DebugSink previous_;
-};
 
 TEST_F(SerialLayer, ALineThatHangsUpAndComesBackIsUsedAgain) {
   // Stored unit URLs carry a setting; the line keeps answering to it only while it is up.
