@@ -23,6 +23,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How a wait on the service ended, as a link's wait ends: the registration follows the rule of every link.
+platform::LINK_RESULT LinkResultOf(HESTRA_END end) {
+  switch (end) {
+    case HESTRA_END::kDone: return {};
+    case HESTRA_END::kTimedOut: return {platform::LINK_STATUS::kTimeout, 0, 0};
+    case HESTRA_END::kStopped: return {platform::LINK_STATUS::kStopped, 0, 0};
+    case HESTRA_END::kFailed: break;
+  }
+  return {platform::LINK_STATUS::kClosed, 0, 0};
+}
+
 // Runs the context until the operation's handler has run, the deadline passes or the stop of this thread's
 // device waits is asked for; then the socket is closed, which ends the operation, and its handler has run
 // before this returns (it refers to the caller's locals).
@@ -144,43 +155,45 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   platform::DeviceAction action;
   // A service that did not answer in time was named then, and is not waited for again in the action.
   const bool down = action.IsLinkDown(link);
-  // Why a wait came to nothing, said once: the stop and the action's end blame no one.
-  const auto fail = [&](HESTRA_END end, bool cutByAction, const char* fault) {
-    if (end == HESTRA_END::kStopped || action.StopAsked()) {
+  // Why a wait came to nothing, said once; judged as on every link, so that the stop and the action's end blame
+  // no one and a service that did not answer in time is down for the rest of the action.
+  const auto fail = [&](const platform::FAILED_WAIT& judged, const char* fault) {
+    if (action.StopAsked()) {
       platform::DebugOutput("display-unit library: the registration with " + where + " ends at the stop\n");
-    } else if (cutByAction) {
+    } else if (!judged.blame) {
       platform::DebugOutput("display-unit library: the registration with " + where +
                             " ends with the operator action's time\n");
     } else {
-      if (end == HESTRA_END::kTimedOut) action.SetLinkDown(link);
       platform::DebugOutput(std::string("display-unit library: ") + fault + where + "\n");
     }
     return false;
   };
+  const platform::FAILED_WAIT refused{true, true};
   // While the library stops, no connection is made: it could not be confirmed nor used. Nor is one once the
-  // action is over.
+  // action is over, which blames no one.
   std::unique_ptr<CHestraConnection> connection;
-  HESTRA_END end = HESTRA_END::kFailed;
-  bool cut = action.Over();
-  if (library.IsRunning() && !down && !cut) {
+  platform::FAILED_WAIT failure = action.Over() ? platform::FAILED_WAIT{} : refused;
+  if (library.IsRunning() && !down && !action.Over()) {
     const platform::DeviceWait wait(timing.connect);
+    HESTRA_END end = HESTRA_END::kFailed;
     connection = CHestraConnection::Connect(service.host, service.messagePort, wait.End(), end);
-    cut = end == HESTRA_END::kTimedOut && wait.CutByAction();
+    if (!connection) failure = platform::JudgeFailedWait(LinkResultOf(end), wait, link);
   }
   {
     const auto lock = tableLock();
     library.SystemConnectionStates()[systemId] = connection != nullptr;
   }
   if (down) return false;
-  if (!connection) return fail(end, cut, "no connection to ");
+  if (!connection) return fail(failure, "no connection to ");
   const auto addresses = GridAddresses(rows, columns);
-  if (!addresses) return fail(HESTRA_END::kFailed, false, "registration refused or unanswered by ");
+  if (!addresses) return fail(refused, "registration refused or unanswered by ");
+  HESTRA_END end = HESTRA_END::kFailed;
   {
     const platform::DeviceWait wait(timing.exchange);
     end = RegisterHestraSystem(*connection, systemId, *addresses, wait.End());
-    cut = end == HESTRA_END::kTimedOut && wait.CutByAction();
+    if (end != HESTRA_END::kDone) failure = platform::JudgeFailedWait(LinkResultOf(end), wait, link);
   }
-  if (end != HESTRA_END::kDone) return fail(end, cut, "registration refused or unanswered by ");
+  if (end != HESTRA_END::kDone) return fail(failure, "registration refused or unanswered by ");
   const auto lock = tableLock();
   library.SystemConnections()[systemId] = std::move(connection);
   return true;
