@@ -170,11 +170,7 @@ TEST_F(EngineNetworkTest, BrokenDevicesLeaveTheProgramRunningAndItsSocketsReachO
   EXPECT_EQ(service.Connections(), 1u);
 
   kill(pid, SIGTERM);
-  if (!zemb_process::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "zemb did not end";
-  }
+  if (!zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "zemb did not end";
   const std::string err = test_support::ReadBytes(errFile);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
   // Every step came up; the broken devices are named in the log.

@@ -80,11 +80,7 @@ class ZembExecutableTest : public ::testing::Test {
     }
     if (!up && told) ADD_FAILURE() << "zemb did not tell what was awaited\n" << ReadBytes(errFile);
     kill(pid, sig);
-    if (!WaitUntil([&] { return waitpid(pid, &run.status, WNOHANG) == pid; })) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &run.status, 0);
-      ADD_FAILURE() << "zemb did not end";
-    }
+    if (!zemb_process::AwaitEnd(pid, run.status)) ADD_FAILURE() << "zemb did not end";
     run.err = ReadBytes(errFile);
     return run;
   }
@@ -283,11 +279,7 @@ TEST_F(ZembExecutableTest, TerminationBeforeMainEndsItNormallyBeforeTheStart) {
     ++runs;
     ASSERT_GT(pid, 0);
     int status = 0;
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "zemb did not end";
-    }
+    if (!zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "zemb did not end";
     const std::string err = ReadBytes(errFile);
     EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
@@ -433,11 +425,7 @@ TEST_F(ZembExecutableTest, WithoutADisplayItRefusesInOneLine) {
     const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, env, errFile);
     ASSERT_GT(pid, 0);
     int status = 0;
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "zemb did not end";
-    }
+    if (!zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "zemb did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     EXPECT_EQ(ReadBytes(errFile), c.line);
     EXPECT_TRUE(fs::is_empty(work)) << "no crash report, no store";
@@ -524,11 +512,7 @@ TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeIsToldInOneLineWithTheTru
   EXPECT_FALSE(ended) << "zemb ended before its window came up\n" << ReadBytes(errFile);
   if (!ended) {
     kill(pid, SIGTERM);
-    if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "zemb did not end";
-    }
+    if (!zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "zemb did not end";
   }
   const std::string err = ReadBytes(errFile);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -135,6 +136,15 @@ bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// Waits a generous while for the process to end, and kills it when it does not: its wait status, and whether
+// it ended by itself.
+inline bool AwaitEnd(pid_t pid, int& status) {
+  if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) return true;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
 }
 
 // The folders of a run under root: work, data and runtime (its owner's alone, as XDG_RUNTIME_DIR must be);
