@@ -79,6 +79,7 @@ TEST_F(MatrixClosingNewConnections, NoCommandIsLoggedSentWhileItIsHeldAndEveryDr
   EXPECT_NE(notice.find("the matrix closes new connections at once (another control client may be holding it)"),
             std::string::npos)
       << notice;
+  Picture("matrix_held_by_another_client");
 
   // The other client lets go; the matrix now closes every second new connection, and one left idle for 3 s.
   other.Close();
