@@ -411,7 +411,8 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
   for (std::size_t j = 0; j < feeders.size(); ++j) {
     const int column = static_cast<int>(j) + 1;
     DragSignalTo(feeders[j], Cell(0, column).Centre());
-    ASSERT_TRUE(WaitForWindows(j + 2)) << feeders[j] << "\n" << ZembErrors();
+    ASSERT_TRUE(WaitForWindows(j + 2)) << feeders[j] << "\nmessage boxes: " << probe.Ask("boxes")
+                                       << "\nthe matrix got: " << matrix.Log().Text() << "\n" << ZembErrors();
     traffic = Traffic(5, 1);
     const std::size_t input = MainRoadInstallation::kSignals + 1 + j;
     EXPECT_EQ(traffic.matrix, std::to_string(input) + "V" + std::to_string(column + 1) + ".")
