@@ -3,8 +3,8 @@
 // the main-road test, one window on one unit, signal 1 dropped there and closed again, the route through the
 // wall's matrix alone ("matrices:1") or through two more before it ("matrices:3", the signal on the first,
 // whose output 1 is on the second's input 1, whose output 1 is on the wall matrix's input 1). Every matrix is
-// a TCP simulator of its own that reads what it gets; the commands and their pauses are sent in full and waited for, the
-// engine's switch delay is noted and not waited for (it adds to the hold as it stands: 10 ms here).
+// a TCP simulator of its own that reads what it gets; the commands and their pauses are sent in full and waited for,
+// the engine's switch delay is noted and not waited for (it adds to the hold as it stands: 10 ms here).
 //   "s_per_drop"       the drop, from the request to its answer, in seconds
 //   "ms_per_command"   the same over the commands sent (10,000 a matrix)
 // Each drop takes tens of seconds: a few iterations only.

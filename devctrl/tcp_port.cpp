@@ -164,10 +164,9 @@ bool CTCP::SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, pl
     if (foundClosed && result.count == 0 && std::exchange(reused, false)) continue;
     if (foundClosed && result.count > 0) {
       // What went of it may have arrived: it does not go again, lest that part come twice.
-      const std::string why = "the connection closed after " + std::to_string(result.count) + " of its " +
-                              std::to_string(bytes.size()) + " bytes went";
-      platform::DebugOutput("\n" + link + ": a command was not sent: " + why + ".\n");
-      TellNotSent("1 command not sent: " + why);
+      TellLost(1, "the connection closed after " + std::to_string(result.count) + " of its " +
+                      std::to_string(bytes.size()) + " bytes went",
+               true);
       return false;
     }
     TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
@@ -274,10 +273,14 @@ void CTCP::NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool 
   for (WRITTEN& command : commands) {
     if (command.told) command.told(false);
   }
-  const std::string text = Commands(commands.size()) + " not sent: " + why;
+  TellLost(commands.size(), why, tellOperator);
   commands.clear();
+}
+
+void CTCP::TellLost(std::size_t count, const std::string& why, bool tellOperator) {
   // The program or the action stops: nothing is told of the device.
   if (platform::DeviceStop().IsSet()) return;
+  const std::string text = Commands(count) + " not sent: " + why;
   platform::DebugOutput("\n" + LinkName() + ": " + text + ".\n");
   if (tellOperator) TellNotSent(text);
 }

@@ -91,6 +91,9 @@ class CTCP : public CCommBase {
   bool SendAgain(std::vector<WRITTEN> lost, const std::string& why);
   void Arrived();
   void NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator);
+  // Tells count commands not sent for why, in the debug log and (tellOperator) on the status line; nothing once
+  // the stop of this thread's device waits was asked for.
+  void TellLost(std::size_t count, const std::string& why, bool tellOperator);
   // Lets the connection go, settling what was written on it by a last look.
   void LetGo();
   void Disconnect() { stream_.Close(); }

@@ -23,33 +23,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How a wait on the service ended, as a link's wait ends: the registration follows the rule of every link.
-platform::LINK_RESULT LinkResultOf(HESTRA_END end) {
-  switch (end) {
-    case HESTRA_END::kDone: return {};
-    case HESTRA_END::kTimedOut: return {platform::LINK_STATUS::kTimeout, 0, 0};
-    case HESTRA_END::kStopped: return {platform::LINK_STATUS::kStopped, 0, 0};
-    case HESTRA_END::kFailed: break;
-  }
-  return {platform::LINK_STATUS::kClosed, 0, 0};
-}
-
 // Runs the context until the operation's handler has run, the deadline passes or the stop of this thread's
 // device waits is asked for; then the socket is closed, which ends the operation, and its handler has run
 // before this returns (it refers to the caller's locals).
-HESTRA_END RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket,
+platform::LINK_STATUS RunUntil(asio::io_context& io, asio::ip::tcp::socket& socket,
                     const std::optional<asio::error_code>& result, Clock::time_point deadline) {
   const platform::StopLatch& stop = platform::DeviceStop();
   io.restart();
   while (!result && !stop.IsSet() && Clock::now() < deadline) {
     io.run_one_until(std::min(deadline, Clock::now() + platform::kStopLook));
   }
-  if (result) return *result ? HESTRA_END::kFailed : HESTRA_END::kDone;
+  if (result) return *result ? platform::LINK_STATUS::kClosed : platform::LINK_STATUS::kOk;
   asio::error_code ignored;
   socket.close(ignored);
   io.restart();
   io.run();
-  return stop.IsSet() ? HESTRA_END::kStopped : HESTRA_END::kTimedOut;
+  return stop.IsSet() ? platform::LINK_STATUS::kStopped : platform::LINK_STATUS::kTimeout;
 }
 
 // Every cell of the grid, row by row; the count is limited by what one frame may carry.
@@ -80,8 +69,8 @@ CHestraConnection::~CHestraConnection() {
 }
 
 std::unique_ptr<CHestraConnection> CHestraConnection::Connect(const std::string& host, std::uint16_t port,
-                                                              Clock::time_point deadline, HESTRA_END& end) {
-  end = HESTRA_END::kFailed;
+                                                              Clock::time_point deadline, platform::LINK_STATUS& end) {
+  end = platform::LINK_STATUS::kClosed;
   asio::error_code ec;
   const asio::ip::address_v4 address = asio::ip::make_address_v4(host, ec);
   if (ec || port == 0) return nullptr;
@@ -99,14 +88,14 @@ std::unique_ptr<CHestraConnection> CHestraConnection::Connect(const std::string&
   // The connection counts once the system reports it made (a refused one is not taken for one).
   state->socket.async_connect({address, port}, [&result](const asio::error_code& e) { result = e; });
   end = RunUntil(state->io, state->socket, result, deadline);
-  if (end != HESTRA_END::kDone) {
+  if (end != platform::LINK_STATUS::kOk) {
     state->socket.close(ec);
     return nullptr;
   }
   return std::unique_ptr<CHestraConnection>(new CHestraConnection(std::move(state)));
 }
 
-HESTRA_END CHestraConnection::SendFrame(std::span<const std::uint8_t> frame, Clock::time_point deadline) {
+platform::LINK_STATUS CHestraConnection::SendFrame(std::span<const std::uint8_t> frame, Clock::time_point deadline) {
   const CUBE_BYTES prefixed = PrefixHestraFrame(frame);
   std::optional<asio::error_code> result;
   asio::async_write(state_->socket, asio::buffer(prefixed),
@@ -114,31 +103,31 @@ HESTRA_END CHestraConnection::SendFrame(std::span<const std::uint8_t> frame, Clo
   return RunUntil(state_->io, state_->socket, result, deadline);
 }
 
-HESTRA_END CHestraConnection::ReadReply(CUBE_BYTES& reply, Clock::time_point deadline) {
+platform::LINK_STATUS CHestraConnection::ReadReply(CUBE_BYTES& reply, Clock::time_point deadline) {
   reply.clear();
   std::array<std::uint8_t, hestra_frame::kPrefixSize> prefix{};
   std::optional<asio::error_code> result;
   auto done = [&result](const asio::error_code& e, std::size_t) { result = e; };
   asio::async_read(state_->socket, asio::buffer(prefix), done);
-  HESTRA_END end = RunUntil(state_->io, state_->socket, result, deadline);
-  if (end != HESTRA_END::kDone) return end;
+  platform::LINK_STATUS end = RunUntil(state_->io, state_->socket, result, deadline);
+  if (end != platform::LINK_STATUS::kOk) return end;
   const HESTRA_CUT cut = FindHestraFrame(prefix);
-  if (cut.state == HESTRA_CUT::STATE::kBadLength) return HESTRA_END::kFailed;
+  if (cut.state == HESTRA_CUT::STATE::kBadLength) return platform::LINK_STATUS::kClosed;
   reply.resize(cut.length);
   result.reset();
   asio::async_read(state_->socket, asio::buffer(reply), done);
   end = RunUntil(state_->io, state_->socket, result, deadline);
-  if (end != HESTRA_END::kDone) reply.clear();
+  if (end != platform::LINK_STATUS::kOk) reply.clear();
   return end;
 }
 
-HESTRA_END RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
-                                std::span<const std::uint16_t> unitAddresses, Clock::time_point deadline) {
+platform::LINK_STATUS RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
+                                           std::span<const std::uint16_t> unitAddresses, Clock::time_point deadline) {
   CUBE_BYTES reply;
-  HESTRA_END end = connection.SendFrame(BuildHestraRegistrationFrame(systemId, unitAddresses), deadline);
-  if (end == HESTRA_END::kDone) end = connection.ReadReply(reply, deadline);
-  if (end != HESTRA_END::kDone) return end;
-  return ReadRegistrationStatus(reply).value_or(-1) == 0 ? HESTRA_END::kDone : HESTRA_END::kFailed;
+  platform::LINK_STATUS end = connection.SendFrame(BuildHestraRegistrationFrame(systemId, unitAddresses), deadline);
+  if (end == platform::LINK_STATUS::kOk) end = connection.ReadReply(reply, deadline);
+  if (end != platform::LINK_STATUS::kOk) return end;
+  return ReadRegistrationStatus(reply).value_or(-1) == 0 ? platform::LINK_STATUS::kOk : platform::LINK_STATUS::kClosed;
 }
 
 bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns) {
@@ -175,9 +164,9 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   platform::FAILED_WAIT failure = action.Over() ? platform::FAILED_WAIT{} : refused;
   if (library.IsRunning() && !down && !action.Over()) {
     const platform::DeviceWait wait(timing.connect);
-    HESTRA_END end = HESTRA_END::kFailed;
+    platform::LINK_STATUS end = platform::LINK_STATUS::kClosed;
     connection = CHestraConnection::Connect(service.host, service.messagePort, wait.End(), end);
-    if (!connection) failure = platform::JudgeFailedWait(LinkResultOf(end), wait, link);
+    if (!connection) failure = platform::JudgeFailedWait({end, 0, 0}, wait, link);
   }
   {
     const auto lock = tableLock();
@@ -187,13 +176,13 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   if (!connection) return fail(failure, "no connection to ");
   const auto addresses = GridAddresses(rows, columns);
   if (!addresses) return fail(refused, "registration refused or unanswered by ");
-  HESTRA_END end = HESTRA_END::kFailed;
+  platform::LINK_STATUS end = platform::LINK_STATUS::kClosed;
   {
     const platform::DeviceWait wait(timing.exchange);
     end = RegisterHestraSystem(*connection, systemId, *addresses, wait.End());
-    if (end != HESTRA_END::kDone) failure = platform::JudgeFailedWait(LinkResultOf(end), wait, link);
+    if (end != platform::LINK_STATUS::kOk) failure = platform::JudgeFailedWait({end, 0, 0}, wait, link);
   }
-  if (end != HESTRA_END::kDone) return fail(failure, "registration refused or unanswered by ");
+  if (end != platform::LINK_STATUS::kOk) return fail(failure, "registration refused or unanswered by ");
   const auto lock = tableLock();
   library.SystemConnections()[systemId] = std::move(connection);
   return true;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "platform/byte_link.h"
 #include "unitlib/service_clients.h"
 #include "unitproto/cube_bytes.h"
 
@@ -19,10 +20,6 @@ struct HESTRA_TIMING {
   std::chrono::milliseconds connect{200};    // until the connection is confirmed
   std::chrono::milliseconds exchange{3000};  // sending the registration and reading its whole reply
 };
-
-// How a connect, a send or a read with the controller service ended: done; failed (refused, closed, a reply
-// out of bounds or a registration refused); its deadline came first; or the stop.
-enum class HESTRA_END { kDone, kFailed, kTimedOut, kStopped };
 
 // One connection to the controller service. Destroying it shuts it down and closes it.
 class CHestraConnection final : public IHestraConnection {
@@ -35,12 +32,14 @@ class CHestraConnection final : public IHestraConnection {
   // Connects to host (dotted IPv4) and port by deadline; null, with end telling why, when the host is no
   // address, the connection is refused or not confirmed in time, or the stop comes first.
   static std::unique_ptr<CHestraConnection> Connect(const std::string& host, std::uint16_t port,
-                                                    Clock::time_point deadline, HESTRA_END& end);
-  // Sends the length prefix and the frame.
-  HESTRA_END SendFrame(std::span<const std::uint8_t> frame, Clock::time_point deadline);
-  // Reads one length-prefixed reply into reply; kFailed for a length outside 1..0x4FFFFF or a closed
-  // connection. The reply is empty unless kDone.
-  HESTRA_END ReadReply(CUBE_BYTES& reply, Clock::time_point deadline);
+                                                    Clock::time_point deadline, platform::LINK_STATUS& end);
+  // Sends the length prefix and the frame. Each exchange with the service ends as a device link's wait ends:
+  // kOk; kClosed when it failed (refused, closed, a reply out of bounds); kTimeout when the deadline came
+  // first; kStopped at the stop.
+  platform::LINK_STATUS SendFrame(std::span<const std::uint8_t> frame, Clock::time_point deadline);
+  // Reads one length-prefixed reply into reply; kClosed for a length outside 1..0x4FFFFF or a closed
+  // connection. The reply is empty unless kOk.
+  platform::LINK_STATUS ReadReply(CUBE_BYTES& reply, Clock::time_point deadline);
 
  private:
   struct SOCKET_STATE;
@@ -48,11 +47,11 @@ class CHestraConnection final : public IHestraConnection {
   std::unique_ptr<SOCKET_STATE> state_;
 };
 
-// Sends the registration of the system's unit addresses and reads the reply by deadline; kDone when the
-// reply's status is 0, kFailed for another (a reply too short to hold its status counts as status -1).
-HESTRA_END RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
-                                std::span<const std::uint16_t> unitAddresses,
-                                CHestraConnection::Clock::time_point deadline);
+// Sends the registration of the system's unit addresses and reads the reply by deadline; kOk when the
+// reply's status is 0, kClosed for another (a reply too short to hold its status counts as status -1).
+platform::LINK_STATUS RegisterHestraSystem(CHestraConnection& connection, std::int32_t systemId,
+                                           std::span<const std::uint16_t> unitAddresses,
+                                           CHestraConnection::Clock::time_point deadline);
 
 // The wall-registration step of a wall with third-generation units: forgets (and closes) the system's earlier
 // connection, connects to the controller service's message port unless the library is stopping, records

@@ -82,14 +82,11 @@ class BuildScript : public testing::Test {
   }
   std::string Read(const std::string& name) { return test_support::ReadBytes(temp.Path() / name); }
   // How many builds began, and the stand-in's calls with its pids left out.
-  std::size_t Begun() {
-    const std::string log = Read("calls");
-    std::size_t count = 0;
-    for (std::size_t at = log.find("begin "); at != std::string::npos; at = log.find("begin ", at + 1)) ++count;
-    return count;
-  }
+  std::size_t Begun() { return test_support::Occurrences(Read("calls"), "begin "); }
   std::string Calls() { return std::regex_replace(Read("calls"), std::regex("(begin|end) [0-9]+"), "$1"); }
-  std::string BuildCall() { return "cmake --build " + tree.string() + " -j " + std::to_string(kCores) + " --target zemb\n"; }
+  std::string BuildCall() {
+    return "cmake --build " + tree.string() + " -j " + std::to_string(kCores) + " --target zemb\n";
+  }
   std::string Waiting(const std::string& holder) {
     return "build.sh: another build runs in " + tree.string() + " (" + holder +
            "); waiting for it to finish (Ctrl+C stops waiting)\n";
@@ -103,11 +100,13 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
   const std::string building = "Building in " + tree.string() + " (the first build takes a while)\n";
   const std::string globs = "[0/2] Re-checking globbed directories...\n";
   const std::string compile = "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\n[2/2] Linking CXX executable app/zemb\n";
-  const std::string failure = "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\nFAILED: app/CMakeFiles/zemb.dir/main.cpp.o \n"
-                              "main.cpp:3: error: expected ';'\nninja: build stopped: subcommand failed.\n";
+  const std::string failure =
+      "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\nFAILED: app/CMakeFiles/zemb.dir/main.cpp.o \n"
+      "main.cpp:3: error: expected ';'\nninja: build stopped: subcommand failed.\n";
   // Ninja fails without a step of its own when it cannot build at all, or when it is stopped.
   const std::string unbuildable = "ninja: error: loading 'build.ninja': No such file or directory\n";
-  const std::string stopped = "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\nninja: build stopped: interrupted by user.\n";
+  const std::string stopped =
+      "[1/2] Building CXX object app/CMakeFiles/zemb.dir/main.cpp.o\nninja: build stopped: interrupted by user.\n";
   const struct {
     const char* what;
     bool configured;  // the tree has its build.ninja
@@ -122,8 +121,10 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
       {"a tree that has it all", true, globs + "ninja: no work to do.\n", 0, ""},
       {"a build that fails", true, globs + failure, 1,
        building + failure + "\nbuild.sh: the build failed: the compiler's error is above\n"},
-      {"a build that ninja cannot make", true, unbuildable, 1, building + unbuildable + "\nbuild.sh: the build failed: see above\n"},
-      {"a build that was stopped", true, globs + stopped, 1, building + stopped + "\nbuild.sh: the build failed: see above\n"},
+      {"a build that ninja cannot make", true, unbuildable, 1,
+       building + unbuildable + "\nbuild.sh: the build failed: see above\n"},
+      {"a build that was stopped", true, globs + stopped, 1,
+       building + stopped + "\nbuild.sh: the build failed: see above\n"},
   };
   for (const auto& c : cases) {
     fs::remove_all(tree);

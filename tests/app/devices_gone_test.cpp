@@ -30,8 +30,6 @@ class DevicesGone : public MainRoadPointer {
     MainRoadPointer::StoreInstallation(file);
     StoreRowScene(file);
   }
-  // How often text is on zemb's standard error.
-  std::size_t Told(const std::string& text) const { return test_support::Occurrences(ZembErrors(), text); }
 };
 
 TEST_F(DevicesGone, AMatrixThatTakesNoConnectionIsWaitedForOncePerActionAndSwitchedWhenItAcceptsAgain) {

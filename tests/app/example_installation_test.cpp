@@ -379,12 +379,7 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
            "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
            "TMPDIR=" + temp.Path().string()}),
       {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"});
-  const auto builds = [&] {
-    const std::string log = test_support::ReadBytes(calls);
-    std::size_t count = 0;
-    for (std::size_t at = log.find("cmake --build"); at != std::string::npos; at = log.find("cmake --build", at + 1)) ++count;
-    return count;
-  };
+  const auto builds = [&] { return test_support::Occurrences(test_support::ReadBytes(calls), "cmake --build"); };
   const auto start = [&](const std::string& name) {
     return zemb_process::Spawn({"bash", (clone / "scripts" / "run.sh").string(), "--example"}, env,
                                temp.Path() / (name + "-stderr.txt"), -1, temp.Path() / (name + "-stdout.txt"));
@@ -446,9 +441,10 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(left.pids[1]); }));
   ASSERT_FALSE(Ended(zemb));
   const std::string program = std::to_string(zemb);
-  EXPECT_EQ(refusal("killed"), "run.sh: the example installation's folder " + folder + " is still in use by what an "
-                                   "earlier start (pid " + first + ", ended) left running:\n  pid " + program + ": " +
-                                   (tree / "app" / "zemb").string() + "\nStop that first: kill -TERM " + program + "\n");
+  EXPECT_EQ(refusal("killed"),
+            "run.sh: the example installation's folder " + folder + " is still in use by what an earlier start (pid " +
+                first + ", ended) left running:\n  pid " + program + ": " + (tree / "app" / "zemb").string() +
+                "\nStop that first: kill -TERM " + program + "\n");
   EXPECT_EQ(builds(), 1u) << test_support::ReadBytes(calls);
 
   left.End();

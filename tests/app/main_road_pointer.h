@@ -171,14 +171,12 @@ class MainRoadPointer : public ::testing::Test {
     ASSERT_TRUE(StartZemb(display)) << ZembErrors();
   }
   std::string ZembErrors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }
+  // How often zemb has written the text on its standard error (and the debug log it copies there).
+  std::size_t Told(const std::string& text) const { return test_support::Occurrences(ZembErrors(), text); }
   // Sends zemb the signal and waits (a generous while) for it to end: false, with zemb killed, when it does not.
   bool SignalZembAndWait(int signal, int& status) {
     kill(pid_, signal);
-    const bool ended = zemb_process::WaitForExit(pid_, status, 120s);
-    if (!ended) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
+    const bool ended = zemb_process::AwaitEnd(pid_, status);
     pid_ = -1;
     return ended;
   }
@@ -275,6 +273,11 @@ class MainRoadPointer : public ::testing::Test {
   // Presses on the signal's item, moves away from it as a hand does to start a drag, and lets go over the
   // point.
   void DragSignalTo(const std::string& signal, SCREEN_POINT target) { road_probe::Drag(*pointer, Item(signal), target); }
+  // Drags signal n onto the cell of the matrix's output n: the command the matrix gets for it ("3V3.").
+  std::string DropOnItsOutput(int n) {
+    DragSignalTo("cam" + std::to_string(n), Cell((n - 1) / kSide, (n - 1) % kSide).Centre());
+    return std::to_string(n) + "V" + std::to_string(n) + ".";
+  }
   // A press, a move and a release on the wall view: the rubber band.
   void DrawBand(SCREEN_POINT from, SCREEN_POINT to) {
     pointer->GlideTo(from.x, from.y);

@@ -21,7 +21,6 @@ class AnsweringMatrix : public MainRoadPointer {
     matrix.SetAnswer("OK\r\n");
     matrix.CloseWhenIdle(kIdleClose);
   }
-  std::size_t Told(const std::string& text) const { return test_support::Occurrences(ZembErrors(), text); }
 };
 
 TEST_F(AnsweringMatrix, EveryDropSwitchesItWhetherItClosesIdleConnectionsOrResetsAfterEachAnswer) {
@@ -30,10 +29,8 @@ TEST_F(AnsweringMatrix, EveryDropSwitchesItWhetherItClosesIdleConnectionsOrReset
   std::string expected;
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE("drop " + std::to_string(n));
-    // Signal n on the cell of matrix output n.
-    DragSignalTo("cam" + std::to_string(n), Cell((n - 1) / kSide, (n - 1) % kSide).Centre());
+    expected += DropOnItsOutput(n);
     ASSERT_TRUE(WaitForWindows(static_cast<std::size_t>(n))) << ZembErrors();
-    expected += std::to_string(n) + "V" + std::to_string(n) + ".";
     EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == expected; })) << matrix.Log().Text();
     // The next drop comes once the matrix has closed this one's connection.
     ASSERT_TRUE(matrix.WaitForIdleClosed(static_cast<std::size_t>(n), 120s));
@@ -45,9 +42,8 @@ TEST_F(AnsweringMatrix, EveryDropSwitchesItWhetherItClosesIdleConnectionsOrReset
   matrix.SetAnswer("OK\r\n", true);
   for (int n = 6; n <= 8; ++n) {
     SCOPED_TRACE("answered and reset, drop " + std::to_string(n));
-    DragSignalTo("cam" + std::to_string(n), Cell((n - 1) / kSide, (n - 1) % kSide).Centre());
+    expected += DropOnItsOutput(n);
     ASSERT_TRUE(WaitForWindows(static_cast<std::size_t>(n))) << ZembErrors();
-    expected += std::to_string(n) + "V" + std::to_string(n) + ".";
     EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == expected; })) << matrix.Log().Text();
     ASSERT_TRUE(zemb_process::WaitUntil([&] { return Told("switch(ok)") == static_cast<std::size_t>(n); }))
         << ZembErrors();

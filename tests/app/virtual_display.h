@@ -19,23 +19,11 @@
 
 namespace zemb_process {
 
-inline bool WaitForExit(pid_t pid, int& status, std::chrono::seconds bound) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 // Asks the process to stop (SIGTERM) and, when it has not ended within the bound, kills it.
 inline void StopProcess(pid_t pid, std::chrono::seconds bound) {
   kill(pid, SIGTERM);
   int status = 0;
-  if (!WaitForExit(pid, status, bound)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  AwaitEnd(pid, status, bound);
 }
 
 inline bool RunToEnd(const std::vector<std::string>& args, const std::filesystem::path& errFile) {

@@ -357,8 +357,9 @@ class YourInstallation : public testing::Test {
     ASSERT_TRUE(Shows("popupitem " + std::to_string(output)));
     ClickAt("popupitem " + std::to_string(output));
     ClickAt("cell " + cells + "0");  // ends the edit
-    EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe->Ask("celltext " + cells + "5") == std::to_string(output); }))
-        << probe->Ask("celltext " + cells + "5");
+    EXPECT_TRUE(zemb_process::WaitUntil([&] {
+      return probe->Ask("celltext " + cells + "5") == std::to_string(output);
+    })) << probe->Ask("celltext " + cells + "5");
     ASSERT_NO_FATAL_FAILURE(ClickButton("保存并关闭"));
     ASSERT_TRUE(DialogIs("-")) << Boxes();
   }

@@ -39,7 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using zemb_process::VirtualDisplay;
-using zemb_process::WaitForExit;
 
 // The walk, in the steps of the walker preloaded into zemb (tests/app/probe/dialog_walker.cpp). Each
 // "opens" names the class of the dialog that must open; the comment before a block names its opener.
@@ -339,11 +338,7 @@ TEST_F(ZembDialogWalk, EveryDialogOpensFromItsCommandAndClosesWithoutAWarning) {
   const pid_t pid = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), errFile);
   ASSERT_GT(pid, 0);
   int status = 0;
-  const bool ended = WaitForExit(pid, status, std::chrono::seconds(600));
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
+  const bool ended = zemb_process::AwaitEnd(pid, status, std::chrono::seconds(600));
   const std::string report = test_support::ReadBytes(reportFile);
   const std::string err = test_support::ReadBytes(errFile);
   ASSERT_TRUE(ended) << "the walk did not end\n" << report << err;
@@ -431,9 +426,8 @@ TEST_F(ZembTerminationWalk, TerminationSignalsEndOpenDialogsAndMenusAndTheProgra
       kill(pid, test.signal);
       // It ends at once (well under a second); the bound only keeps a program that does not end from
       // holding the suite, and leaves a busy machine all the time it needs.
-      ended = WaitForExit(pid, status, std::chrono::seconds(60));
-    }
-    if (!ended) {
+      ended = zemb_process::AwaitEnd(pid, status, std::chrono::seconds(60));
+    } else if (!ended) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
     }

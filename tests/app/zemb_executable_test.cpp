@@ -220,11 +220,7 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStops
     ASSERT_FALSE(endedNow()) << "zemb ended before the moment came\n" << ReadBytes(errFile);
     kill(pid, c.signal);
     const auto signalled = std::chrono::steady_clock::now();
-    if (!WaitUntil([&] { return endedNow(); }, std::chrono::seconds(90))) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "zemb did not end";
-    }
+    if (!zemb_process::AwaitEnd(pid, status, std::chrono::seconds(90))) ADD_FAILURE() << "zemb did not end";
     const auto took = std::chrono::steady_clock::now() - signalled;
     const std::string err = ReadBytes(errFile);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
@@ -496,7 +492,8 @@ TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeIsToldInOneLineWithTheTru
   }
   std::vector<std::string> command = {(own / "zemb").string()};
   if (asRoot) {
-    for (const auto& entry : fs::recursive_directory_iterator(own)) ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(own))
+      ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::lchown(own.c_str(), kNobody, kNobody), 0);
     command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
@@ -522,11 +519,13 @@ TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeIsToldInOneLineWithTheTru
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("zemb: ", 0) == 0) told.push_back(line);
   }
-  EXPECT_EQ(told, std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " + wanted.string() +
-                                           " cannot be made (cannot create " + (srv / "zemb").string() +
-                                           ": Permission denied); name a folder this user may make in ZEMB_WORK_DIR, "
-                                           "or let root make this one once for the user: sudo install -d -m 700 -o "
-                                           "$USER " + wanted.string()})
+  EXPECT_EQ(told,
+            std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " + wanted.string() +
+                                     " cannot be made (cannot create " + (srv / "zemb").string() +
+                                     ": Permission denied); name a folder this user may make in ZEMB_WORK_DIR, "
+                                     "or let root make this one once for the user: sudo install -d -m 700 -o "
+                                     "$USER " +
+                                     wanted.string()})
       << err;
   EXPECT_FALSE(fs::exists(srv / "zemb"));
 }

@@ -103,11 +103,7 @@ void SwitchEveryModelAndEnd(int models, const std::string& link, const std::vect
   }, std::chrono::minutes(10));
   if (!ended) {
     kill(pid, shown ? SIGTERM : SIGKILL);
-    ended = zemb_process::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
+    ended = zemb_process::AwaitEnd(pid, status);
   }
   const std::string err = test_support::ReadBytes(errFile), walked = test_support::ReadBytes(report);
   ASSERT_TRUE(shown) << "zemb showed no window\n" << err;

@@ -138,10 +138,20 @@ bool WaitUntil(Cond cond, std::chrono::seconds bound = std::chrono::seconds(120)
   return true;
 }
 
-// Waits a generous while for the process to end, and kills it when it does not: its wait status, and whether
-// it ended by itself.
-inline bool AwaitEnd(pid_t pid, int& status) {
-  if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) return true;
+// Waits for the process to end within the bound: false when it has not.
+inline bool WaitForExit(pid_t pid, int& status, std::chrono::seconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  while (waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Waits for the process to end within the bound (a generous while), and kills it when it does not: its wait
+// status, and whether it ended by itself.
+inline bool AwaitEnd(pid_t pid, int& status, std::chrono::seconds bound = std::chrono::seconds(120)) {
+  if (WaitForExit(pid, status, bound)) return true;
   kill(pid, SIGKILL);
   waitpid(pid, &status, 0);
   return false;

@@ -75,10 +75,7 @@ TEST(ZembStoredScripts, ChainsOfOperatorsAreNamedWithTheirModelAndBoundAndTheWin
   });
   if (!ended) {
     kill(pid, shown ? SIGTERM : SIGKILL);
-    if (!zemb_process::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
+    zemb_process::AwaitEnd(pid, status);
   }
   const std::string err = test_support::ReadBytes(errFile);
   ASSERT_TRUE(shown && !ended) << "zemb showed no window\n" << err;

@@ -23,7 +23,9 @@ class ChunkNotingTcp : public CTCP {
   std::vector<std::size_t> chunks;
   std::function<void()> beforeChunk;  // run before each chunk goes to the socket
   // One chunk straight to the socket, without the check for a peer that hung up.
-  platform::LINK_RESULT RawChunk(const std::string& bytes) { return CTCP::SendChunk(CommandBytes(bytes), Clock::now() + 1s); }
+  platform::LINK_RESULT RawChunk(const std::string& bytes) {
+    return CTCP::SendChunk(CommandBytes(bytes), Clock::now() + 1s);
+  }
 
  protected:
   platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) override {

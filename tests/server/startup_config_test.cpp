@@ -205,8 +205,8 @@ TEST_F(StartupConfigTest, AMissingWorkFolderIsMadeItsOwnersAloneAndTheStoreInIt)
   // One that cannot be made is the reason no store is made.
   std::ofstream(root / "file") << "x";
   const StartupConfig refused = LoadStartupConfig(data, root / "file" / "work");
-  EXPECT_EQ(refused.databaseError, Refusal(root / "file" / "work", "cannot create " + (root / "file" / "work").string() +
-                                                                   ": Not a directory"));
+  EXPECT_EQ(refused.databaseError, Refusal(root / "file" / "work",
+                                           "cannot create " + (root / "file" / "work").string() + ": Not a directory"));
 }
 
 // As a user who may not write into a folder above (root's /srv for anyone else): the refusal names the work
@@ -239,7 +239,8 @@ TEST_F(StartupConfigTest, AWorkFolderUnderAFolderTheUserMayNotWriteIsRefusedWith
   ::close(pipe[1]);
   std::string error;
   char buffer[512];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) error.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+    error.append(buffer, static_cast<std::size_t>(got));
   ::close(pipe[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
