@@ -1,5 +1,7 @@
 #include "devctrl/matrix_script_runner.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "devctrl/comm_base.h"
@@ -129,7 +131,17 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
   };
   CUT cut = CUT::kNone;
   std::size_t started = 0;  // commands written at least once
-  const auto send = [&](std::string_view command) {
+  const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
+  const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
+  const auto pause = std::chrono::milliseconds(globals.cmdDelayMs);
+  // nRepeat of 0 or less sends each command once without a pause.
+  const auto pauseAfterEach = globals.repeat > 0 ? pause : std::chrono::milliseconds::zero();
+  // What the pauses of a command the link sends once more may add up to: the switch's bound less its own pauses.
+  const auto pausesLeft = std::make_shared<platform::DeviceAction::Clock::duration>(std::max(
+      platform::DeviceAction::Clock::duration::zero(),
+      platform::DeviceAction::Clock::duration(kMaxSwitchPauses) -
+          static_cast<std::int64_t>(commands.separated.size()) * std::max(globals.repeat, 0) * pauseAfterEach));
+  const auto send = [&](std::string_view command, std::chrono::milliseconds pauseAfter) {
     if (command.empty()) return;
     CCommBase::SENT_TELLER told = log ? log->Add(command) : nullptr;
     // Offline debugging writes nothing at all, and reports what it would have written.
@@ -137,19 +149,17 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
       if (told) told(true);
       return;
     }
+    const platform::PacedCommand paced({pauseAfter, pausesLeft});
     port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()}, std::move(told));
   };
-  const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
-  const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
   // Sends the command nRepeat times with a pause after each write; false when the rest is not to be sent.
-  const auto pause = std::chrono::milliseconds(globals.cmdDelayMs);
   const auto sendPaced = [&](std::string_view command, bool last) {
     std::int32_t left = globals.repeat;
     bool first = true;
     do {
       if ((cut = cutNow()) != CUT::kNone) return false;
       if (std::exchange(first, false)) ++started;
-      send(command);
+      send(command, pauseAfterEach);
       --left;
       // No pause for a link that has just failed: whatever would follow is not sent.
       if (action.IsLinkDown(link)) {
@@ -158,7 +168,7 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
       }
       if (pause.count() > 0) {
         if (left < 0) break;
-        if (!platform::DevicePause(pause)) {
+        if (!platform::DeviceCommandPause(pause)) {
           cut = CUT::kStop;
           return false;
         }
@@ -173,7 +183,7 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
   if (going && !commands.trailing.empty()) {
     if ((cut = cutNow()) == CUT::kNone) {
       ++started;
-      send(commands.trailing);
+      send(commands.trailing, std::chrono::milliseconds::zero());
     }
   }
   const std::string where = std::string(word) + " stops after command " + std::to_string(started) + " of " +

@@ -149,7 +149,8 @@ bool CTCP::SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, pl
     platform::FAILED_WAIT failure;
     const platform::LINK_RESULT result = SendAll(bytes, failure);
     if (result.Ok()) {
-      written_.push_back({{bytes.begin(), bytes.end()}, std::move(told), false, FaultsTold()});
+      written_.push_back(
+          {{bytes.begin(), bytes.end()}, std::move(told), false, FaultsTold(), platform::PacedCommand::Current()});
       platform::WatchDeviceSends(watch_);
       return true;
     }
@@ -194,10 +195,10 @@ platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, platfor
 bool CTCP::Settle(LOOK when) {
   if (!IsConnected()) return false;
   const platform::PEER_LOOK look = stream_.Look();
-  if (look.answered) {
-    carried_ = true;
-    Arrived();
-  }
+  // An answer vouches for what the matrix read before it, not for what came after: a matrix may answer one
+  // command and close with the next unread. Answers are not counted (one may come in pieces), so a look's answer
+  // accounts for the oldest command only.
+  if (look.answered) ArrivedOldest();
   using END = platform::PEER_LOOK::END;
   if (look.end == END::kOpen) {
     if (when == LOOK::kFinal) Arrived();
@@ -212,6 +213,11 @@ bool CTCP::Settle(LOOK when) {
   // The matrix's kernel threw away what its program had not read.
   const std::string why = fresh ? "the matrix closes new connections at once (another control client may be holding it)"
                                 : "the matrix reset the connection before reading it";
+  // A copy lost on a connection that carried nothing: the matrix takes no command now, and the rest of the
+  // action neither waits for it nor spends its pauses on it.
+  if (fresh && std::ranges::any_of(lost, &WRITTEN::again)) {
+    if (platform::DeviceAction* action = platform::DeviceAction::Current()) action->SetLinkDown(LinkName());
+  }
   if (when == LOOK::kFinal) {
     NotSent(lost, why, true);
     return false;
@@ -222,12 +228,18 @@ bool CTCP::Settle(LOOK when) {
 bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
   auto action = DevCtrlAction();
   const std::string link = LinkName();
-  std::vector<WRITTEN> notSent;
+  std::vector<WRITTEN> notSent, beyondBound;
   bool tellOperator = true;
   bool again = false;
   for (WRITTEN& command : lost) {
     if (command.again || action.Over() || action.IsLinkDown(link)) {
       notSent.push_back(std::move(command));
+      continue;
+    }
+    // Its pause comes once more, and counts within its switch's.
+    const platform::COMMAND_PACING pacing = command.pacing;
+    if (pacing.switchPausesLeft && *pacing.switchPausesLeft < pacing.pause) {
+      beyondBound.push_back(std::move(command));
       continue;
     }
     if (!IsConnected() && !Connect(action)) {
@@ -251,10 +263,26 @@ bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
     command.again = true;
     written_.push_back(std::move(command));
     again = true;
+    if (pacing.switchPausesLeft) *pacing.switchPausesLeft -= pacing.pause;
+    // As on its first sending: the matrix may take the next command only after it. The stop ends the pause, and
+    // then nothing more goes.
+    if (pacing.pause > decltype(pacing.pause)::zero()) platform::DeviceStop().Pause(pacing.pause);
   }
   if (again) platform::WatchDeviceSends(watch_);
   NotSent(notSent, why, tellOperator);
+  NotSent(beyondBound, why + "; once more, its pause would take its switch's pauses beyond their bound",
+          tellOperator);
   return again;
+}
+
+void CTCP::ArrivedOldest() {
+  carried_ = true;
+  if (written_.empty()) return;
+  WRITTEN command = std::move(written_.front());
+  written_.erase(written_.begin());
+  if (command.told) command.told(true);
+  // A fault told since it was written is newer than what its arrival says.
+  if (command.faults == FaultsTold()) TellDevice(LinkName(), platform::DeviceFault::kNone);
 }
 
 void CTCP::Arrived() {

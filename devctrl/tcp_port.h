@@ -7,16 +7,20 @@
 // that action's sends to the link at once.
 //
 // What the kernel took is not yet what the matrix read: a matrix that serves one control client at a time
-// accepts a new connection and closes it at once, and its kernel throws away what came on it. So a command is
-// told sent once the matrix answered after it, closed the connection in order, or the operator action ended
-// with the connection standing; a reset, or a close after which the matrix's kernel refused what came, with no
-// answer since, tells it lost. The connection is looked at before each command, after each pause of the action
-// and at its end (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost command goes once
-// more, whole, on a new connection (before the next command, or after the pause, which it then gets again), and
-// one lost again, or found lost at the action's end, is told as not sent. A command that finds a kept
-// connection closed as it is written goes once more on a new one when none of it was taken; one cut part-way is
-// told as not sent, lest part of it come twice. A peer that resets never raises SIGPIPE. An open connection
-// holds one descriptor.
+// accepts a new connection and closes it at once, and one that reads a command, answers and closes reads no more;
+// their kernels throw away what came meanwhile. So a command is told sent once the connection closed in order,
+// the operator action ended with it standing, or an answer accounts for it: an answer vouches for what the matrix
+// read before it, and as answers are not counted, one look's answer accounts for the oldest command not yet
+// accounted for. A reset, or a close after which the matrix's kernel refused what came, tells the commands no
+// answer accounts for lost. The connection is looked at before each command, after each pause of the action and
+// at its end (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost command goes once more,
+// whole, on a new connection (before the next command, or after the pause), followed by the pause its sender gave
+// it (platform::PacedCommand), charged to its switch's pauses: one whose pause would take them beyond their
+// bound is told as not sent. One lost again, or found lost at the action's end, is told as not sent; one lost
+// again on a connection that carried nothing puts the link down for the rest of the action (the matrix takes no
+// command now). A command that finds a kept connection closed as it is written goes once more on a new one when
+// none of it was taken; one cut part-way is told as not sent, lest part of it come twice. A peer that resets
+// never raises SIGPIPE. An open connection holds one descriptor.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -26,12 +30,8 @@
 
 #include "devctrl/comm_base.h"
 #include "platform/byte_link.h"
+#include "platform/device_action.h"
 #include "platform/tcp_stream.h"
-
-namespace platform {
-class DeviceAction;
-struct FAILED_WAIT;
-}  // namespace platform
 
 inline constexpr std::size_t kTcpChunkBytes = 4096;
 
@@ -72,6 +72,7 @@ class CTCP : public CCommBase {
     SENT_TELLER told;
     bool again = false;        // it went once more already
     std::uint64_t faults = 0;  // faults told of the port when it was written
+    platform::COMMAND_PACING pacing;
   };
   // When the connection is looked at: a lost command goes once more before the next one and after a pause,
   // never at the action's end or when the port lets the connection go.
@@ -86,9 +87,11 @@ class CTCP : public CCommBase {
   // Settles the written commands by what the connection shows (closing one that ended); true when some went
   // once more.
   bool Settle(LOOK when);
-  // Sends the lost commands once more on a new connection; those that went once more before, or cannot go, are
-  // told as not sent for why. True when some went.
+  // Sends the lost commands once more on a new connection, each followed by its pause; those that went once more
+  // before, or cannot go, are told as not sent for why. True when some went.
   bool SendAgain(std::vector<WRITTEN> lost, const std::string& why);
+  // The oldest command not yet accounted for arrived; Arrived: all of them.
+  void ArrivedOldest();
   void Arrived();
   void NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator);
   // Tells count commands not sent for why, in the debug log and (tellOperator) on the status line; nothing once
@@ -106,7 +109,7 @@ class CTCP : public CCommBase {
   std::uint16_t peerPort_ = 0;
   bool connectFailureReported_ = false;
   std::uint64_t connections_ = 0;  // made so far
-  bool carried_ = false;           // a command arrived on the present connection
+  bool carried_ = false;           // a command arrived, or an answer came, on the present connection
   std::vector<WRITTEN> written_;   // on the present connection, in order
   // The action's handle on the port: it outlives the port, and guards the port's state against a look from the
   // action's thread while another thread sends.

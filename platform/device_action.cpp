@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "platform/stop_latch.h"
@@ -12,6 +13,7 @@ thread_local DeviceAction* currentAction = nullptr;
 std::atomic<std::uint64_t> lastActionId{0};
 // The links with sends to look at, of the action under way on this thread.
 thread_local std::vector<std::weak_ptr<DeviceSendWatch>> sendWatches;
+thread_local const PacedCommand* currentPacing = nullptr;
 
 // Looks at each watched link (watches may be added meanwhile); whether one sent something once more.
 bool LookAtSends(bool actionEnds) {
@@ -80,6 +82,19 @@ bool DevicePause(DeviceAction::Clock::duration duration) {
   } while (currentAction && LookAtSends(false));
   return true;
 }
+
+bool DeviceCommandPause(DeviceAction::Clock::duration duration) {
+  if (!DeviceStop().Pause(duration)) return false;
+  return !currentAction || !LookAtSends(false) || !DeviceStop().IsSet();
+}
+
+PacedCommand::PacedCommand(COMMAND_PACING pacing) : outer_(currentPacing), pacing_(std::move(pacing)) {
+  currentPacing = this;
+}
+
+PacedCommand::~PacedCommand() { currentPacing = outer_; }
+
+COMMAND_PACING PacedCommand::Current() { return currentPacing ? currentPacing->pacing_ : COMMAND_PACING{}; }
 
 FAILED_WAIT JudgeFailedWait(const LINK_RESULT& result, const DeviceWait& wait, std::string_view link) {
   switch (result.status) {

@@ -91,8 +91,34 @@ class DeviceWait {
 // The stop that this thread's device waits end at: its action's, else the program's.
 const StopLatch& DeviceStop();
 // Pauses for duration, as a device's pacing asks: in full, charged to no action, ended by the stop of this
-// thread's device waits; false when the stop ended it.
+// thread's device waits; false when the stop ended it. What its look sent once more gets its own pause and then
+// the whole of this one again (a switch delay, the units' pacing: what follows the device's last command).
 bool DevicePause(DeviceAction::Clock::duration duration);
+// The same between one device's commands: what its look sent once more gets its own pause, which is all the
+// next command needs, and this one is not kept again.
+bool DeviceCommandPause(DeviceAction::Clock::duration duration);
+
+// How the command being written on this thread is paced: the pause its sender keeps after it (a matrix
+// script's nCmdDelay), and what the pauses of its switch may still add up to (null: no bound). A link that sends
+// it once more keeps the same pause after the copy, and charges it to the same switch.
+struct COMMAND_PACING {
+  DeviceAction::Clock::duration pause{};
+  std::shared_ptr<DeviceAction::Clock::duration> switchPausesLeft;
+};
+// The pacing of the commands written on this thread while it lives; a scope within one replaces it for its while.
+class PacedCommand {
+ public:
+  explicit PacedCommand(COMMAND_PACING pacing);
+  ~PacedCommand();
+  PacedCommand(const PacedCommand&) = delete;
+  PacedCommand& operator=(const PacedCommand&) = delete;
+  // No pause and no bound outside any.
+  static COMMAND_PACING Current();
+
+ private:
+  const PacedCommand* const outer_;
+  const COMMAND_PACING pacing_;
+};
 
 // What a link (a matrix's TCP connection or serial line, a units' serial line) makes of a wait on it that ended
 // before its bytes passed: one rule for every link.
@@ -113,8 +139,8 @@ FAILED_WAIT JudgeFailedWait(const LINK_RESULT& result, const DeviceWait& wait, s
 class DeviceSendWatch {
  public:
   virtual ~DeviceSendWatch() = default;
-  // After a pause: settles what the pause showed; true when it sent something once more, which the pause is
-  // then kept for again. At the action's end (actionEnds): settles everything, sending nothing.
+  // After a pause: settles what the pause showed; true when it sent something once more (each copy followed by
+  // its own pause). At the action's end (actionEnds): settles everything, sending nothing.
   virtual bool Look(bool actionEnds) = 0;
 };
 // Has the watch looked at after the next device pauses of this thread's action and at its end, once each time

@@ -28,6 +28,7 @@
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_model_script.h"
 #include "platform/debug_output.h"
+#include "platform/device_action.h"
 #include "platform/device_notice.h"
 #include "platform/outside_signal.h"
 #include "platform/stop_latch.h"
@@ -53,6 +54,7 @@ class RecordingPort : public CCommBase {
   bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override {
     sent.emplace_back(bytes.begin(), bytes.end());
     times.push_back(Clock::now());
+    pacing.push_back(platform::PacedCommand::Current());
     if (told) told(succeed);
     return succeed;
   }
@@ -61,6 +63,7 @@ class RecordingPort : public CCommBase {
   std::vector<std::string> opened;
   std::vector<std::string> sent;
   std::vector<Clock::time_point> times;
+  std::vector<platform::COMMAND_PACING> pacing;  // each send's, as its sender gave it
   bool succeed = true;
   std::string address;
 };

@@ -71,6 +71,31 @@ TEST_F(MatrixScriptRunnerTest, EachSeparatedCommandIsSentRepeatTimesWithAPauseAf
   EXPECT_EQ(delay_, 300u);
 }
 
+// The link that sends a command once more learns the pause the script gives it, and what the switch's pauses may
+// still take: the bound of a switch's pauses less the script's own.
+TEST_F(MatrixScriptRunnerTest, EachWriteTellsItsLinkItsPauseAndWhatTheSwitchsPausesMayStillTake) {
+  const struct {
+    const char* globals;
+    std::vector<std::chrono::milliseconds> pauses;
+    std::chrono::milliseconds left;
+  } cases[] = {
+      {"int nRepeat = 2; int nCmdDelay = 20;", {20ms, 20ms, 20ms, 20ms, 0ms}, kMaxSwitchPauses - 80ms},
+      {"int nRepeat = -1; int nCmdDelay = 20;", {0ms, 0ms, 0ms}, kMaxSwitchPauses},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.globals);
+    port_.pacing.clear();
+    Switch(RunnerScript(std::string("string sp = '|'; ") + c.globals, "code = 'A|B|C';"));
+    ASSERT_EQ(port_.pacing.size(), c.pauses.size());
+    for (std::size_t i = 0; i < c.pauses.size(); ++i) {
+      EXPECT_EQ(port_.pacing[i].pause, c.pauses[i]) << i;
+      ASSERT_NE(port_.pacing[i].switchPausesLeft, nullptr);
+      EXPECT_EQ(port_.pacing[i].switchPausesLeft, port_.pacing[0].switchPausesLeft) << "one switch";
+    }
+    EXPECT_EQ(*port_.pacing[0].switchPausesLeft, Clock::duration(c.left));
+  }
+}
+
 TEST_F(MatrixScriptRunnerTest, TheCommandAfterTheLastSeparatorIsSentOnceWithoutAPause) {
   const auto elapsed = Switch(RunnerScript("string sp = '|'; int nRepeat = 2; int nCmdDelay = 50;", "code = 'A|B';"));
   EXPECT_EQ(port_.sent, (Strings{"A", "A", "B"}));

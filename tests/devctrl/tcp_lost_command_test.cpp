@@ -185,6 +185,80 @@ TEST_F(TcpLostCommands, TheSwitchLogTellsEachCommandAsWhatBecameOfIt) {
   }
 }
 
+// A matrix that reads one command, answers and closes reads nothing after it: its answer vouches for that command
+// only, and the one written after it went unread goes once more, on a connection of its own.
+TEST_F(TcpLostCommands, AnAnswerVouchesOnlyForWhatTheMatrixReadBeforeIt) {
+  MatrixTcpSimulator matrix;
+  matrix.ReadOneCommand('.', "OK\r\n", 50ms);
+  CTCP port;
+  port.Open(matrix.ControlString());
+  test_support::DeviceNoticeCapture notices;
+  auto first = std::make_shared<std::optional<bool>>();
+  auto second = std::make_shared<std::optional<bool>>();
+  {
+    const DeviceAction drop(60s);
+    // Both before the answer: the matrix's kernel holds the second, which its program never reads.
+    ASSERT_TRUE(port.Send(CommandBytes("1V1."), [first](bool sent) { *first = sent; }));
+    ASSERT_TRUE(port.Send(CommandBytes("2V2."), [second](bool sent) { *second = sent; }));
+    ASSERT_TRUE(PauseUntil([&] { return second->has_value() || matrix.Log().Text() == "1V1.2V2."; }));
+  }
+  EXPECT_EQ(*first, true);
+  EXPECT_EQ(*second, true);
+  EXPECT_EQ(matrix.Log().Text(), "1V1.2V2.");
+  EXPECT_EQ(matrix.Connections(), 2u);
+  for (const auto& notice : notices.Take()) EXPECT_NE(notice.fault, DeviceFault::kWriteFailed) << notice.detail;
+}
+
+// A close in order seen within the action says the matrix read what had reached it: the command arrived, and
+// goes no second time.
+TEST_F(TcpLostCommands, AnOrderlyCloseSeenWithinTheActionTellsTheCommandArrived) {
+  MatrixTcpSimulator matrix;
+  matrix.CloseWhenIdle(50ms);
+  CTCP port;
+  port.SetDeviceOid("ZEMB_MATRIX.closing");
+  port.Open(matrix.ControlString());
+  test_support::DeviceNoticeCapture notices;
+  auto outcome = std::make_shared<std::optional<bool>>();
+  {
+    const DeviceAction drop(60s);
+    ASSERT_TRUE(port.Send(CommandBytes("1V1."), [outcome](bool sent) { *outcome = sent; }));
+    ASSERT_TRUE(matrix.WaitForIdleClosed(1, 30s));
+    ASSERT_TRUE(PauseUntil([&] { return outcome->has_value(); }));
+    EXPECT_EQ(*outcome, true);
+    EXPECT_FALSE(port.IsConnected());
+  }
+  EXPECT_EQ(matrix.Log().Text(), "1V1.");
+  EXPECT_EQ(matrix.Connections(), 1u);
+  for (const auto& notice : notices.Take()) EXPECT_NE(notice.fault, DeviceFault::kWriteFailed) << notice.detail;
+}
+
+// A kept connection, which carried a command before, reset with the next one unread: told as the matrix's reset,
+// not as a matrix that closes new connections.
+TEST_F(TcpLostCommands, AKeptConnectionResetWithTheCommandUnreadIsToldAsSuch) {
+  MatrixTcpSimulator matrix;
+  CTCP port;
+  port.SetDeviceOid("ZEMB_MATRIX.resetting");
+  port.Open(matrix.ControlString());
+  {
+    const DeviceAction earlier;
+    ASSERT_TRUE(port.Send(CommandBytes("0V0.")));
+  }
+  ASSERT_TRUE(matrix.Log().WaitForBytes(4, 10s));
+  matrix.StopReading();
+  test_support::DeviceNoticeCapture notices;
+  bool told = true;
+  {
+    const DeviceAction drop;
+    ASSERT_TRUE(port.Send(CommandBytes("1V1."), [&](bool sent) { told = sent; }));
+    // Its reset reaches the port before the close returns (loopback); the action's end finds it.
+    matrix.ResetConnections();
+  }
+  EXPECT_FALSE(told);
+  const auto faults = notices.Take();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].detail, "1 command not sent: the matrix reset the connection before reading it");
+}
+
 // A command found to have arrived only at the action's end says the link works, but not over a fault told
 // after it was written (what the action's used-up time kept from being sent).
 TEST_F(TcpLostCommands, AnArrivalTakesBackNoFaultToldAfterTheCommandWent) {

@@ -72,4 +72,48 @@ TEST(DeviceSendWatch, APauseWhoseLookSentSomethingOnceMoreIsKeptAgain) {
   EXPECT_EQ(watch->looks, (std::vector<bool>{false, false}));
 }
 
+// Each watched link is looked at after the pause, also those after one that sent something once more: a link's
+// loss waits for no other's.
+TEST(DeviceSendWatch, EveryWatchedLinkIsLookedAtAfterAPauseWhateverTheOthersSent) {
+  const auto first = std::make_shared<NotingWatch>(1);
+  const auto second = std::make_shared<NotingWatch>(1);
+  const auto third = std::make_shared<NotingWatch>();
+  const DeviceAction action;
+  WatchDeviceSends(first);
+  WatchDeviceSends(second);
+  WatchDeviceSends(third);
+  EXPECT_TRUE(platform::DeviceCommandPause(1ms));
+  for (const auto& watch : {first, second, third}) EXPECT_EQ(watch->looks, std::vector<bool>{false});
+}
+
+// Between a device's commands, a copy's own pause (kept by its link) is all the next command needs: the pause is
+// not kept again, as a pause before another device's frames is.
+TEST(DeviceSendWatch, ACommandPauseIsNotKeptAgainForWhatItsLookSentOnceMore) {
+  const auto watch = std::make_shared<NotingWatch>(1);
+  const DeviceAction action;
+  WatchDeviceSends(watch);
+  EXPECT_TRUE(platform::DeviceCommandPause(1ms));
+  EXPECT_EQ(watch->looks, std::vector<bool>{false});
+  EXPECT_TRUE(platform::DevicePause(1ms));
+  EXPECT_EQ(watch->looks, (std::vector<bool>{false, false}));
+}
+
+// The pacing a sender gives the commands it writes, as the link that sends one once more finds it.
+TEST(PacedCommand, IsTheInnermostScopesAndNoneOutsideAny) {
+  EXPECT_EQ(platform::PacedCommand::Current().pause, 0ms);
+  const auto left = std::make_shared<DeviceAction::Clock::duration>(10s);
+  {
+    const platform::PacedCommand outer({5ms, left});
+    {
+      const platform::PacedCommand inner({7ms, nullptr});
+      EXPECT_EQ(platform::PacedCommand::Current().pause, 7ms);
+      EXPECT_EQ(platform::PacedCommand::Current().switchPausesLeft, nullptr);
+    }
+    EXPECT_EQ(platform::PacedCommand::Current().pause, 5ms);
+    EXPECT_EQ(platform::PacedCommand::Current().switchPausesLeft, left);
+  }
+  EXPECT_EQ(platform::PacedCommand::Current().pause, 0ms);
+  EXPECT_EQ(platform::PacedCommand::Current().switchPausesLeft, nullptr);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -202,6 +203,31 @@ TEST(TcpStreamLook, APeerThatSentMoreThanALookDropsAndClosedIsSeenClosedAtOnce) 
   const PEER_LOOK look = stream.Look();
   EXPECT_TRUE(look.answered);
   EXPECT_EQ(look.end, END::kClosed);
+}
+
+// The same peer resets instead: the bytes a look does not drop do not hide the reset behind them.
+TEST(TcpStreamLook, APeerThatSentMoreThanALookDropsAndResetIsSeenResetAtOnce) {
+  Peer peer;
+  TcpStream stream;
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  Fd device(peer.Accept());
+  ASSERT_GE(device.Get(), 0);
+  // As much as this side's buffer takes (the device's kernel holds the rest): well over 64 KiB.
+  const std::string answer(64 * 1024, 'S');
+  std::size_t sent = 0;
+  for (int round = 0; round < 20; ++round, std::this_thread::sleep_for(5ms)) {
+    for (ssize_t n; (n = ::send(device.Get(), answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT)) > 0;) {
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  int unacknowledged = 0;
+  ASSERT_EQ(::ioctl(device.Get(), TIOCOUTQ, &unacknowledged), 0);
+  ASSERT_GT(sent - static_cast<std::size_t>(unacknowledged), answer.size()) << "this side took more than a look drops";
+  // Its reset reaches this side before the close returns (loopback).
+  device.Reset();
+  const PEER_LOOK look = stream.Look();
+  EXPECT_TRUE(look.answered);
+  EXPECT_EQ(look.end, END::kReset);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct MatrixTcpSimulator::STATE {
     asio::steady_timer restTimer;       // records the bytes no frame completed once the connection is quiet
     Clock::time_point restTime;         // when the last of them came
     asio::steady_timer idleTimer;       // closes the connection once it brought nothing for a while
+    std::vector<std::uint8_t> command;  // read so far of the one command read of it
   };
   std::list<std::shared_ptr<CONNECTION>> connections;
   bool reading = true;
@@ -46,7 +47,12 @@ struct MatrixTcpSimulator::STATE {
   std::string answer;                 // to each frame
   bool resetAfterAnswer = false;
   ON_ACCEPT onAccept = ON_ACCEPT::kServe;
+  std::chrono::milliseconds closeAfter{0};  // of a connection closed at its accept
   std::size_t acceptTurn = 0;         // connections accepted since onAccept was set
+  // One command read of each connection, up to this byte, answered after a while; none: every byte is read.
+  std::optional<std::uint8_t> oneCommandEnd;
+  std::string oneCommandAnswer;
+  std::chrono::milliseconds oneCommandAnswerAfter{0};
   std::chrono::milliseconds idle{0};  // after which a quiet connection is closed; zero: never
   mutable std::mutex countMutex;
   mutable std::condition_variable countChanged;
@@ -76,19 +82,62 @@ struct MatrixTcpSimulator::STATE {
       const bool busy = onAccept == ON_ACCEPT::kCloseWhileOneIsOpen && !connections.empty();
       const bool second = onAccept == ON_ACCEPT::kCloseEverySecond && acceptTurn++ % 2 == 1;
       if (busy || second) {
-        // Whatever came on it is thrown away: its kernel resets the connection.
-        asio::error_code ignored;
-        socket.close(ignored);
-        Count(closedAtAccept);
+        CloseUnread(std::make_shared<CONNECTION>(std::move(socket), index, finder));
         Accept();
         return;
       }
       auto connection = std::make_shared<CONNECTION>(std::move(socket), index, finder);
       connections.push_back(connection);
       WatchIdle(connection);
-      Read(connection);
+      if (oneCommandEnd) {
+        ReadOne(connection);
+      } else {
+        Read(connection);
+      }
       Accept();
     });
+  }
+
+  // Whatever came on it is thrown away: its kernel resets the connection.
+  void CloseUnread(const std::shared_ptr<CONNECTION>& connection) {
+    const auto close = [this, connection] {
+      asio::error_code ignored;
+      connection->socket.close(ignored);
+      Count(closedAtAccept);
+    };
+    if (closeAfter.count() == 0) {
+      close();
+      return;
+    }
+    connection->idleTimer.expires_after(closeAfter);
+    connection->idleTimer.async_wait([close](const asio::error_code& ec) {
+      if (!ec) close();
+    });
+  }
+
+  // A byte at a time, so that nothing after the command's last byte is read.
+  void ReadOne(const std::shared_ptr<CONNECTION>& connection) {
+    connection->socket.async_read_some(
+        asio::buffer(connection->buffer.data(), 1), [this, connection](const asio::error_code& ec, std::size_t n) {
+          if (ec || n == 0) {
+            connections.remove(connection);
+            return;
+          }
+          connection->command.push_back(connection->buffer[0]);
+          if (connection->buffer[0] != *oneCommandEnd) {
+            ReadOne(connection);
+            return;
+          }
+          log.Add({Clock::now(), std::move(connection->command), connection->index});
+          connection->idleTimer.expires_after(oneCommandAnswerAfter);
+          connection->idleTimer.async_wait([this, connection](const asio::error_code& waited) {
+            if (waited) return;
+            asio::error_code ignored;
+            asio::write(connection->socket, asio::buffer(oneCommandAnswer), ignored);
+            connection->socket.close(ignored);
+            connections.remove(connection);
+          });
+        });
   }
 
   void Count(std::size_t& counter) {
@@ -261,10 +310,19 @@ void MatrixTcpSimulator::SetAnswer(std::string answer, bool reset) {
   });
 }
 
-void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept) {
-  RunOn(state_->io, [s = state_.get(), onAccept] {
+void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter) {
+  RunOn(state_->io, [s = state_.get(), onAccept, closeAfter] {
     s->onAccept = onAccept;
+    s->closeAfter = closeAfter;
     s->acceptTurn = 0;
+  });
+}
+
+void MatrixTcpSimulator::ReadOneCommand(std::uint8_t last, std::string answer, std::chrono::milliseconds answerAfter) {
+  RunOn(state_->io, [s = state_.get(), last, &answer, answerAfter] {
+    s->oneCommandEnd = last;
+    s->oneCommandAnswer = std::move(answer);
+    s->oneCommandAnswerAfter = answerAfter;
   });
 }
 

@@ -3,9 +3,10 @@
 // each, one frame per read or cut into the matrix's commands; it can answer each of them (and reset the
 // connection after its answer), close a connection that was idle for a while (as matrices and firewalls do),
 // close new connections at once (while one is open, as a matrix that serves one control client at a time, or
-// every second one), stop reading, refuse connections (nothing listens), never accept them (the accept queue is
-// kept full, so a connect attempt waits until it times out) or reset every open connection. The UDP simulator
-// records each datagram.
+// every second one, also a while after their accept), read one command of each connection, answer it and close
+// it, stop reading, refuse connections (nothing listens), never accept them (the accept queue is kept full, so a
+// connect attempt waits until it times out) or reset every open connection. The UDP simulator records each
+// datagram.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,8 +44,13 @@ class MatrixTcpSimulator {
   // Each frame that arrives from now on is answered with the bytes (none: no answer); with reset, the
   // connection is then reset.
   void SetAnswer(std::string answer, bool reset = false);
-  // From now on (the count of the second starts afresh).
-  void SetOnAccept(ON_ACCEPT onAccept);
+  // From now on (the count of the second starts afresh); one to be closed is closed closeAfter after its accept,
+  // nothing read of it meanwhile.
+  void SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter = {});
+  // From now on each served connection is read a byte at a time up to the first last byte: that command is
+  // recorded, answered answerAfter later, and the connection closed with nothing more read (its kernel resets
+  // it when more came).
+  void ReadOneCommand(std::uint8_t last, std::string answer, std::chrono::milliseconds answerAfter);
   // True as soon as count connections were closed at their accept; false when within passes first.
   bool WaitForClosedAtAccept(std::size_t count, std::chrono::milliseconds within) const;
   std::size_t ClosedAtAccept() const;
