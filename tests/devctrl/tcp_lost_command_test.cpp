@@ -1,8 +1,8 @@
 // What a TCP matrix link tells of a command the kernel took: sent only when nothing says the matrix lost it. A
 // matrix that closes new connections at once (it serves another control client) has its kernel throw away what
 // came; the command goes once more, after the pause that showed the loss, and one lost again is told as not
-// sent. A matrix that answers and resets, or closes in order, lost nothing and gets nothing twice; a command the
-// connection's close cut part-way is not sent again.
+// sent. A matrix that answers and resets, or closes in order, lost nothing and gets nothing twice; an answer
+// vouches only for the command read before it; a command the connection's close cut part-way is not sent again.
 #include <gtest/gtest.h>
 
 #include <csignal>

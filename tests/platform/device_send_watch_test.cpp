@@ -1,5 +1,6 @@
 // Links whose sends show only later whether they arrived are looked at after each device pause of the thread's
-// action and at its end; a pause whose look sent something once more is kept again for it.
+// action and at its end, every one of them; a pause whose look sent something once more is kept again for it,
+// unless it is one between a device's commands. A sender's pacing of its commands is there for their links.
 #include <gtest/gtest.h>
 
 #include <chrono>
