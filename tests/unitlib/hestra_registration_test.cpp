@@ -3,8 +3,12 @@
 // registration an operator action left undone, done by the next.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include "debug_lines.h"
 #include "library_fixture.h"
@@ -175,22 +179,26 @@ TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
 // The registration's waits end at the stop of the thread's device waits, as every device wait does: a service
 // that never answers holds a wall's change, or the start, only until the stop, whether the stop comes before
 // the registration or while it waits for the answer. The wall is added all the same, unregistered, and the
-// debug log says the stop ended it, not that the service failed.
+// debug log says the stop ended it, not that the service failed; nor is the service put down for the action.
 TEST_F(HestraRegistration, TheStopEndsItsWaits) {
-  // The exchange's own time is far longer than the bound: only the stop can end it within the bound.
+  // The exchange's own time is far longer than the bound, and the action's longer still: only the stop can end
+  // it within the bound, and its end is not the action's.
   constexpr auto kBound = 30s;
   for (const bool stopFirst : {true, false}) {
     SCOPED_TRACE(stopFirst ? "the stop comes first" : "the stop comes while the answer is awaited");
     sim::HestraServiceSimulator service;
     Start({service.ServiceAddress()});
     service.SetAnswer(Answer::kSilent);
-    Library().SetHestraTiming({kAmple.connect, 10min});
+    Library().SetHestraTiming({kAmple.connect, 2min});
     const DebugLines debug;
     platform::StopLatch stop;
     if (stopFirst) stop.Set();
     auto registering = std::async(std::launch::async, [&] {
-      const platform::DeviceAction action(platform::kDeviceActionTime, &stop);
-      return AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
+      const platform::DeviceAction action(10min, &stop);
+      const RESULT_PAIR added = AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
+      EXPECT_FALSE(action.IsLinkDown("TCP://127.0.0.1:" + std::to_string(service.Port())))
+          << "the stop was taken for the service's time-out";
+      return added;
     });
     if (!stopFirst) {
       ASSERT_TRUE(service.Log().WaitForFrames(1, 60s));  // the exchange is under way
@@ -215,6 +223,42 @@ TEST_F(HestraRegistration, TheStopEndsItsWaits) {
     EXPECT_EQ(debug.Count("no connection"), 0u) << debug.Text();
     EXPECT_EQ(debug.Count("refused or unanswered"), 0u) << debug.Text();
   }
+}
+
+// Of the library's fixture alone: the service's address, kept from one start to the next, is set in the case's
+// own process only.
+using HestraRegistrationDeathTest = LibraryTest;
+
+// The program's stop is for good: the case runs in a process of its own. An action without a stop of its own
+// ends at the program's, and so does the registration in it, as at the action's own: the service is not put
+// down, and the debug log says the stop ended it.
+TEST_F(HestraRegistrationDeathTest, TheProgramsStopIsNotTheServicesTimeOut) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        sim::HestraServiceSimulator service;
+        service.SetAnswer(Answer::kSilent);
+        Start({service.ServiceAddress()});
+        Library().SetHestraTiming({kAmple.connect, 2min});
+        const DebugLines debug;
+        std::thread stopper([&service] {
+          service.Log().WaitForFrames(1, 60s);  // the exchange is under way
+          platform::ProgramStop().Set();
+        });
+        bool down = true;
+        {
+          const platform::DeviceAction action(10min);
+          funcs.AddCubeWall("ZEMB_VWALL.1", 2, 3, ThirdGenerationUnits(), {0, 0});
+          down = action.IsLinkDown("TCP://127.0.0.1:" + std::to_string(service.Port()));
+        }
+        stopper.join();
+        const bool toldTheStop = debug.Count(" ends at the stop\n") == 1 && debug.Count("unanswered") == 0;
+        // The case's process made a folder of its own, which _exit would leave behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(work.Path(), ignored);
+        ::_exit(down ? 1 : toldTheStop ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A controller service on a port that never confirms a connection: its accept queue is kept full.
@@ -270,21 +314,33 @@ TEST_F(HestraRegistration, AServiceThatDoesNotAnswerIsWaitedForOncePerAction) {
   }
 }
 
-// A wait that the action's end cuts short blames no one: the registration ends with the action, far within the
-// service's own allowance, says so, and leaves the service to be asked again.
+// A wait that the action's end cuts short blames no one, nor does a registration that finds the action's time
+// already used up by other devices: the registration ends with the action, far within the service's own
+// allowance, says so, and leaves the service to be asked again.
 TEST_F(HestraRegistration, TheActionsEndEndsItsWaitsAndBlamesNoOne) {
-  for (const bool connects : {true, false}) {
-    SCOPED_TRACE(connects ? "waiting for the answer" : "waiting for the connection");
+  struct Case {
+    const char* name;
+    bool connects;  // to a service that accepts (else to one that never confirms the connection)
+    bool usedUp;    // the action's time is used up before the registration
+  };
+  const Case cases[] = {
+      {"waiting for the answer", true, false},
+      {"waiting for the connection", false, false},
+      {"the action's time used up before it", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     sim::HestraServiceSimulator service;
     const UnconfirmedService unconfirmed;
     service.SetAnswer(Answer::kSilent);
-    Start({connects ? service.ServiceAddress() : unconfirmed.ServiceAddress()});
-    const std::uint16_t port = connects ? service.Port() : unconfirmed.Port();
+    Start({c.connects ? service.ServiceAddress() : unconfirmed.ServiceAddress()});
+    const std::uint16_t port = c.connects ? service.Port() : unconfirmed.Port();
     Library().SetHestraTiming({10min, 10min});
     const DebugLines debug;
     platform::StopLatch stop;
     auto registering = std::async(std::launch::async, [&] {
-      const platform::DeviceAction action(1s, &stop);
+      platform::DeviceAction action(1s, &stop);
+      if (c.usedUp) action.Charge(action.Time());
       AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
       return action.IsLinkDown("TCP://127.0.0.1:" + std::to_string(port));
     });
@@ -298,6 +354,9 @@ TEST_F(HestraRegistration, TheActionsEndEndsItsWaitsAndBlamesNoOne) {
               1u)
         << debug.Text();
     EXPECT_EQ(debug.Count("127.0.0.1:" + std::to_string(port)), 1u) << debug.Text();
+    if (c.usedUp) {
+      EXPECT_EQ(service.Connections(), 0u);
+    }
   }
 }
 
