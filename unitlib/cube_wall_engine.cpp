@@ -132,7 +132,8 @@ RESULT_PAIR CCubeWallEngine::WallGetChannelParam(CUBE_WALL& wall, CUBE_POSITION 
                                                  int propertyFlag, std::string& detail, CUBE_TEXT_PAIR_LIST& values,
                                                  std::string& propertyText) {
   RegisterIfPending(wall);
-  return ::WallGetChannelParam(LibraryChannelContext(library_), wall, unit, channelKind, propertyFlag, detail, values, propertyText);
+  return ::WallGetChannelParam(LibraryChannelContext(library_), wall, unit, channelKind, propertyFlag, detail, values,
+                               propertyText);
 }
 
 RESULT_PAIR CCubeWallEngine::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION unit,
