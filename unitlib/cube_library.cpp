@@ -124,6 +124,7 @@ void CCubeLibrary::ReleaseAllConnections() {
   }
   link_.reset();
   systemConnections_.clear();
+  pendingRegistrations_.clear();
   walls_.Clear();
 }
 

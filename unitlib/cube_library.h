@@ -73,6 +73,8 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   void SetHestraLink(std::unique_ptr<IHestraLink> link) { link_ = std::move(link); }
   std::map<std::int32_t, std::unique_ptr<IHestraConnection>>& SystemConnections() { return systemConnections_; }
   std::map<std::int32_t, bool>& SystemConnectionStates() { return systemConnectionStates_; }
+  // The registrations an operator action's end or stop left undone, per system id, under the wall-table lock.
+  std::map<std::int32_t, HESTRA_GRID>& PendingRegistrations() { return pendingRegistrations_; }
   // How long the registration exchange may wait.
   HESTRA_TIMING HestraTiming() const;
   void SetHestraTiming(const HESTRA_TIMING& timing);
@@ -137,6 +139,7 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   std::unique_ptr<IHestraLink> link_;
   std::map<std::int32_t, std::unique_ptr<IHestraConnection>> systemConnections_;
   std::map<std::int32_t, bool> systemConnectionStates_;
+  std::map<std::int32_t, HESTRA_GRID> pendingRegistrations_;
   HESTRA_TIMING hestraTiming_;
   std::atomic<HostEventRoutine> hostEvent_;
   std::atomic<HostNotifyRoutine> hostNotify_;

@@ -1,5 +1,8 @@
 #include "unitlib/cube_wall_engine.h"
 
+#include <mutex>
+
+#include "platform/device_action.h"
 #include "unitlib/cube_library.h"
 #include "unitlib/hestra_link.h"
 #include "unitlib/library_key_exchange.h"
@@ -72,6 +75,15 @@ RESULT_PAIR CCubeWallEngine::AddCubeWall(const std::string& name, std::int32_t r
   return kCubeOk;
 }
 
+void CCubeWallEngine::RegisterIfPending(const CUBE_WALL& wall) {
+  // Outside an operator action (a screen-protection worker, a show-mode timer) the lock is not even looked at.
+  if (wall.systemId == -1 || !platform::DeviceAction::Current()) return;
+  // Not waited for: whoever holds it (a change, a removal, the start or the stop) may be ending a worker that
+  // waits for this thread; the registration stays pending for the next action.
+  const std::unique_lock registration(library_.RegistrationLock(), std::try_to_lock);
+  if (registration) RegisterPendingWallSystem(library_, wall.systemId);
+}
+
 RESULT_PAIR CCubeWallEngine::RemoveCubeWall(const std::string& name) {
   std::lock_guard tableLock(library_.Walls().Lock());
   const CUBE_WALL_PTR wall = library_.Walls().Find(name);
@@ -80,49 +92,59 @@ RESULT_PAIR CCubeWallEngine::RemoveCubeWall(const std::string& name) {
     StopScreenProtectWorker(*wall);
   }
   library_.Walls().Remove(name);
-  // The system's registration connection is closed with the wall.
+  // The system's registration connection is closed, and a registration left pending dropped, with the wall.
   library_.SystemConnections().erase(wall ? wall->systemId : -1);
+  library_.PendingRegistrations().erase(wall ? wall->systemId : -1);
   return kCubeOk;
 }
 
 RESULT_PAIR CCubeWallEngine::BeginWallBatch(CUBE_WALL& wall, bool force) { return ::BeginWallBatch(wall, force); }
 
 RESULT_PAIR CCubeWallEngine::EndWallBatch(CUBE_WALL& wall, bool final, CUBE_POSITION_SET& units) {
+  RegisterIfPending(wall);
   return ::EndWallBatch(library_, wall, final, units);
 }
 
 RESULT_PAIR CCubeWallEngine::WallSetWndPosition(RESULT_ITEM& item, CUBE_OPEN_WND_PARAM_SDK& param, CUBE_WALL& wall,
                                                 WND_RECT& applied) {
+  RegisterIfPending(wall);
   return ::WallSetWndPosition(library_, item, param, wall, applied);
 }
 
 RESULT_PAIR CCubeWallEngine::WallMoveLspWnd(CUBE_WALL& wall, const CUBE_MOVE_WND_PARAM& param, WND_RECT& applied,
                                             RESULT_ITEM& item) {
+  RegisterIfPending(wall);
   return ::WallMoveLspWnd(library_, wall, param, applied, item);
 }
 
 RESULT_PAIR CCubeWallEngine::WallCloseLspWnd(CUBE_WALL& wall, std::int32_t windowId, const CUBE_POSITION_LIST& units,
                                              RESULT_ITEM& item, bool noSend) {
+  RegisterIfPending(wall);
   return ::WallCloseLspWnd(wall, windowId, units, item, noSend);
 }
 
 RESULT_PAIR CCubeWallEngine::WallCloseAllLspWnd(CUBE_WALL& wall, RESULT_ITEM& item) {
+  RegisterIfPending(wall);
   return ::WallCloseAllLspWnd(wall, item);
 }
 
 RESULT_PAIR CCubeWallEngine::WallGetChannelParam(CUBE_WALL& wall, CUBE_POSITION unit, std::int32_t channelKind,
                                                  int propertyFlag, std::string& detail, CUBE_TEXT_PAIR_LIST& values,
                                                  std::string& propertyText) {
-  return ::WallGetChannelParam(LibraryChannelContext(library_), wall, unit, channelKind, propertyFlag, detail, values, propertyText);
+  RegisterIfPending(wall);
+  return ::WallGetChannelParam(LibraryChannelContext(library_), wall, unit, channelKind, propertyFlag, detail, values,
+                               propertyText);
 }
 
 RESULT_PAIR CCubeWallEngine::WallLoadChannelParam(const CUBE_TEXT_PAIR_LIST& params, CUBE_POSITION unit,
                                                   CUBE_WALL& wall, std::int32_t channelKind, RESULT_ITEM& item) {
+  RegisterIfPending(wall);
   return ::WallLoadChannelParam(LibraryChannelContext(library_), params, unit, wall, channelKind, item);
 }
 
 RESULT_PAIR CCubeWallEngine::WallSetChannelParam(CUBE_POSITION unit, const CUBE_TEXT_PAIR_LIST& params,
                                                  CUBE_WALL& wall, std::int32_t channelKind, std::string& detail) {
+  RegisterIfPending(wall);
   return ::WallSetChannelParam(LibraryChannelContext(library_), unit, params, wall, channelKind, detail);
 }
 
@@ -133,6 +155,7 @@ RESULT_PAIR CCubeWallEngine::WallGetChannelProperty(CUBE_WALL& wall, CUBE_POSITI
 
 RESULT_PAIR CCubeWallEngine::WallGetResolutionInfo(CUBE_POSITION unit, SIGNAL_RESOLUTION_INFO& info, CUBE_WALL& wall,
                                                    bool libraryFlag, std::int32_t inputType) {
+  RegisterIfPending(wall);
   return ::WallGetResolutionInfo(LibraryChannelContext(library_), unit, info, wall, libraryFlag, inputType);
 }
 
@@ -144,23 +167,27 @@ RESULT_PAIR CCubeWallEngine::GetCubeOperationTree(const std::string& unit, std::
 
 RESULT_PAIR CCubeWallEngine::QueryUnitValues(const std::string& unit, RESULT_LIST& results, CUBE_WALL& wall,
                                              std::vector<CUBE_INFO_REQUEST>& requests) {
+  RegisterIfPending(wall);
   CLibraryKeyExchange exchange(library_);
   return CUnitKeyOperations(exchange, library_.ModelTable()).QueryUnitValues(unit, results, wall, requests);
 }
 
 RESULT_PAIR CCubeWallEngine::ApplyUnitOptions(const std::string& unit, CUBE_WALL& wall,
                                               const CUBE_TEXT_PAIR_LIST& options, RESULT_LIST& results) {
+  RegisterIfPending(wall);
   CLibraryKeyExchange exchange(library_);
   return CUnitKeyOperations(exchange, library_.ModelTable()).ApplyUnitOptions(unit, wall, options, results);
 }
 
 RESULT_PAIR CCubeWallEngine::WallSwitchInner(CUBE_POSITION unit, CUBE_WALL& wall, std::int32_t source,
                                              std::int32_t window, std::int32_t inputKind, RESULT_ITEM& item) {
+  RegisterIfPending(wall);
   return ::WallSwitchInner(library_, unit, wall, source, window, inputKind, item);
 }
 
 RESULT_PAIR CCubeWallEngine::WallSwitchLoop(CUBE_POSITION unit, CUBE_WALL& wall, std::int32_t windowId,
                                             std::int32_t source, RESULT_ITEM& item) {
+  RegisterIfPending(wall);
   return ::WallSwitchLoop(library_, unit, wall, windowId, source, item);
 }
 
@@ -174,11 +201,13 @@ RESULT_PAIR CCubeWallEngine::WallReleaseLoop(std::int32_t windowId, CUBE_WALL& w
 
 RESULT_PAIR CCubeWallEngine::WallWinImageOperate(RESULT_ITEM& item, CUBE_WALL& wall, std::int32_t windowId,
                                                  const CUBE_POSITION_LIST& units, const std::string& operation) {
+  RegisterIfPending(wall);
   return ::WallWinImageOperate(library_, item, wall, windowId, units, operation);
 }
 
 RESULT_PAIR CCubeWallEngine::WallSetQEBLoopConfiguration(CUBE_WALL& wall, const CUBE_LOOP_CONFIG& config,
                                                          RESULT_LIST& nested) {
+  RegisterIfPending(wall);
   return ::WallSetQEBLoopConfiguration(library_, wall, config, nested);
 }
 

@@ -57,6 +57,10 @@ class CCubeWallEngine : public ICubeWallEngine {
   void ApplyShowModeToWall(CUBE_WALL& wall, const std::string& showModeId) override;
 
  private:
+  // Every operation that drives the wall's units first does the registration of the wall's system that an
+  // earlier operator action's end or stop left undone, within the action under way (hestra_link.h).
+  void RegisterIfPending(const CUBE_WALL& wall);
+
   CCubeLibrary& library_;
   WallTransportFactory transports_;
   bool firstRegistration_ = true;  // the stored show mode is applied after the first wall registered

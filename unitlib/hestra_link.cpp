@@ -135,6 +135,7 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   {
     const auto lock = tableLock();
     library.SystemConnections().erase(systemId);
+    library.PendingRegistrations().erase(systemId);
   }
   const SERVICE_ADDRESS service = library.ControllerServiceAddress();
   const HESTRA_TIMING timing = library.HestraTiming();
@@ -145,7 +146,8 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   // A service that did not answer in time was named then, and is not waited for again in the action.
   const bool down = action.IsLinkDown(link);
   // Why a wait came to nothing, said once; judged as on every link, so that the stop and the action's end blame
-  // no one and a service that did not answer in time is down for the rest of the action.
+  // no one and a service that did not answer in time is down for the rest of the action. What the stop or the
+  // action's end left undone is left to the next action: the units still need it.
   const auto fail = [&](const platform::FAILED_WAIT& judged, const char* fault) {
     if (action.StopAsked()) {
       platform::DebugOutput("display-unit library: the registration with " + where + " ends at the stop\n");
@@ -154,6 +156,10 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
                             " ends with the operator action's time\n");
     } else {
       platform::DebugOutput(std::string("display-unit library: ") + fault + where + "\n");
+    }
+    if (!judged.blame) {
+      const auto lock = tableLock();
+      library.PendingRegistrations()[systemId] = {rows, columns};
     }
     return false;
   };
@@ -186,4 +192,18 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   const auto lock = tableLock();
   library.SystemConnections()[systemId] = std::move(connection);
   return true;
+}
+
+bool RegisterPendingWallSystem(CCubeLibrary& library, std::int32_t systemId) {
+  const platform::DeviceAction* action = platform::DeviceAction::Current();
+  if (!action || action->Over()) return false;
+  HESTRA_GRID grid;
+  {
+    std::lock_guard lock(library.Walls().Lock());
+    const auto& pending = library.PendingRegistrations();
+    const auto found = pending.find(systemId);
+    if (found == pending.end()) return false;
+    grid = found->second;
+  }
+  return RegisterWallSystem(library, systemId, grid.rows, grid.columns);
 }

@@ -16,6 +16,12 @@
 
 class CCubeLibrary;
 
+// The grid a wall's registration covers, as the wall was added with it.
+struct HESTRA_GRID {
+  std::int32_t rows = 0;
+  std::int32_t columns = 0;
+};
+
 struct HESTRA_TIMING {
   std::chrono::milliseconds connect{200};    // until the connection is confirmed
   std::chrono::milliseconds exchange{3000};  // sending the registration and reading its whole reply
@@ -59,6 +65,14 @@ platform::LINK_STATUS RegisterHestraSystem(CHestraConnection& connection, std::i
 // taken to 16 bits). The connection is kept for the system when the registration succeeds and closed
 // otherwise. True when registered. The connect and the exchange are waits of the operator action under way on
 // this thread (a change, the start), or of one of its own: a service that was not reached or did not answer in
-// time is not asked again in that action. The caller holds the registration lock and not the wall-table lock:
-// the connection tables change under the latter, the connect and the exchange run outside it.
+// time is not asked again in that action. A registration that the action's end or its stop left undone stays
+// pending for the system until the next action does it (RegisterPendingWallSystem), the wall changes or goes;
+// one that the service refused or did not answer in time is asked again only when the wall changes. The caller
+// holds the registration lock and not the wall-table lock: the connection tables change under the latter, the
+// connect and the exchange run outside it.
 bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns);
+
+// The system's pending registration, done within the operator action under way on this thread while it has time
+// left; nothing outside an action, once it is over, or when none is pending. True when registered. The caller
+// holds the registration lock and not the wall-table lock.
+bool RegisterPendingWallSystem(CCubeLibrary& library, std::int32_t systemId);

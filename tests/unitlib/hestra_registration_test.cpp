@@ -1,8 +1,14 @@
 // Registration of third-generation walls with the controller service, against its simulator: the frame sent,
-// what is kept, and every way the service can fail, each ending within a bounded time with the wall added.
+// what is kept, every way the service can fail, each ending within a bounded time with the wall added, and a
+// registration an operator action left undone, done by the next.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <future>
+#include <thread>
 
 #include "debug_lines.h"
 #include "library_fixture.h"
@@ -173,22 +179,26 @@ TEST_F(HestraRegistration, OtherEntriesDoNotWaitForAWallThatIsRegistering) {
 // The registration's waits end at the stop of the thread's device waits, as every device wait does: a service
 // that never answers holds a wall's change, or the start, only until the stop, whether the stop comes before
 // the registration or while it waits for the answer. The wall is added all the same, unregistered, and the
-// debug log says the stop ended it, not that the service failed.
+// debug log says the stop ended it, not that the service failed; nor is the service put down for the action.
 TEST_F(HestraRegistration, TheStopEndsItsWaits) {
-  // The exchange's own time is far longer than the bound: only the stop can end it within the bound.
+  // The exchange's own time is far longer than the bound, and the action's longer still: only the stop can end
+  // it within the bound, and its end is not the action's.
   constexpr auto kBound = 30s;
   for (const bool stopFirst : {true, false}) {
     SCOPED_TRACE(stopFirst ? "the stop comes first" : "the stop comes while the answer is awaited");
     sim::HestraServiceSimulator service;
     Start({service.ServiceAddress()});
     service.SetAnswer(Answer::kSilent);
-    Library().SetHestraTiming({kAmple.connect, 10min});
+    Library().SetHestraTiming({kAmple.connect, 2min});
     const DebugLines debug;
     platform::StopLatch stop;
     if (stopFirst) stop.Set();
     auto registering = std::async(std::launch::async, [&] {
-      const platform::DeviceAction action(platform::kDeviceActionTime, &stop);
-      return AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
+      const platform::DeviceAction action(10min, &stop);
+      const RESULT_PAIR added = AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
+      EXPECT_FALSE(action.IsLinkDown("TCP://127.0.0.1:" + std::to_string(service.Port())))
+          << "the stop was taken for the service's time-out";
+      return added;
     });
     if (!stopFirst) {
       ASSERT_TRUE(service.Log().WaitForFrames(1, 60s));  // the exchange is under way
@@ -213,6 +223,42 @@ TEST_F(HestraRegistration, TheStopEndsItsWaits) {
     EXPECT_EQ(debug.Count("no connection"), 0u) << debug.Text();
     EXPECT_EQ(debug.Count("refused or unanswered"), 0u) << debug.Text();
   }
+}
+
+// Of the library's fixture alone: the service's address, kept from one start to the next, is set in the case's
+// own process only.
+using HestraRegistrationDeathTest = LibraryTest;
+
+// The program's stop is for good: the case runs in a process of its own. An action without a stop of its own
+// ends at the program's, and so does the registration in it, as at the action's own: the service is not put
+// down, and the debug log says the stop ended it.
+TEST_F(HestraRegistrationDeathTest, TheProgramsStopIsNotTheServicesTimeOut) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        sim::HestraServiceSimulator service;
+        service.SetAnswer(Answer::kSilent);
+        Start({service.ServiceAddress()});
+        Library().SetHestraTiming({kAmple.connect, 2min});
+        const DebugLines debug;
+        std::thread stopper([&service] {
+          service.Log().WaitForFrames(1, 60s);  // the exchange is under way
+          platform::ProgramStop().Set();
+        });
+        bool down = true;
+        {
+          const platform::DeviceAction action(10min);
+          funcs.AddCubeWall("ZEMB_VWALL.1", 2, 3, ThirdGenerationUnits(), {0, 0});
+          down = action.IsLinkDown("TCP://127.0.0.1:" + std::to_string(service.Port()));
+        }
+        stopper.join();
+        const bool toldTheStop = debug.Count(" ends at the stop\n") == 1 && debug.Count("unanswered") == 0;
+        // The case's process made a folder of its own, which _exit would leave behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(work.Path(), ignored);
+        ::_exit(down ? 1 : toldTheStop ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A controller service on a port that never confirms a connection: its accept queue is kept full.
@@ -268,21 +314,33 @@ TEST_F(HestraRegistration, AServiceThatDoesNotAnswerIsWaitedForOncePerAction) {
   }
 }
 
-// A wait that the action's end cuts short blames no one: the registration ends with the action, far within the
-// service's own allowance, says so, and leaves the service to be asked again.
+// A wait that the action's end cuts short blames no one, nor does a registration that finds the action's time
+// already used up by other devices: the registration ends with the action, far within the service's own
+// allowance, says so, and leaves the service to be asked again.
 TEST_F(HestraRegistration, TheActionsEndEndsItsWaitsAndBlamesNoOne) {
-  for (const bool connects : {true, false}) {
-    SCOPED_TRACE(connects ? "waiting for the answer" : "waiting for the connection");
+  struct Case {
+    const char* name;
+    bool connects;  // to a service that accepts (else to one that never confirms the connection)
+    bool usedUp;    // the action's time is used up before the registration
+  };
+  const Case cases[] = {
+      {"waiting for the answer", true, false},
+      {"waiting for the connection", false, false},
+      {"the action's time used up before it", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     sim::HestraServiceSimulator service;
     const UnconfirmedService unconfirmed;
     service.SetAnswer(Answer::kSilent);
-    Start({connects ? service.ServiceAddress() : unconfirmed.ServiceAddress()});
-    const std::uint16_t port = connects ? service.Port() : unconfirmed.Port();
+    Start({c.connects ? service.ServiceAddress() : unconfirmed.ServiceAddress()});
+    const std::uint16_t port = c.connects ? service.Port() : unconfirmed.Port();
     Library().SetHestraTiming({10min, 10min});
     const DebugLines debug;
     platform::StopLatch stop;
     auto registering = std::async(std::launch::async, [&] {
-      const platform::DeviceAction action(1s, &stop);
+      platform::DeviceAction action(1s, &stop);
+      if (c.usedUp) action.Charge(action.Time());
       AddWall("ZEMB_VWALL.1", ThirdGenerationUnits());
       return action.IsLinkDown("TCP://127.0.0.1:" + std::to_string(port));
     });
@@ -296,6 +354,172 @@ TEST_F(HestraRegistration, TheActionsEndEndsItsWaitsAndBlamesNoOne) {
               1u)
         << debug.Text();
     EXPECT_EQ(debug.Count("127.0.0.1:" + std::to_string(port)), 1u) << debug.Text();
+    if (c.usedUp) {
+      EXPECT_EQ(service.Connections(), 0u);
+    }
+  }
+}
+
+// A registration that the action's end or its stop left undone is done by the next operator action that drives
+// the wall's units, within that action's time, and once; the action that left it tries nothing more. One that
+// the service refused, or did not answer within its own time, waits as before for the wall to change.
+TEST_F(HestraRegistration, ARegistrationLeftUndoneIsDoneByTheNextAction) {
+  struct Case {
+    const char* name;
+    Answer answer;  // the service's answer in the first action
+    std::int32_t status;
+    std::chrono::milliseconds exchange;  // the exchange's allowance in the first action
+    std::chrono::milliseconds action;    // the first action's time
+    bool usedUp;                         // the first action's time is used up before the registration
+    bool stopped;                        // the first action's stop comes before it
+    std::size_t firstFrames;             // registration frames the service gets in the first action
+    bool doneLater;
+  };
+  const Case cases[] = {
+      {"the action's time used up before it", Answer::kStatus, 0, kAmple.exchange, 10s, true, false, 0, true},
+      {"the action's stop before it", Answer::kStatus, 0, kAmple.exchange, 10s, false, true, 0, true},
+      {"the action's end while the answer is awaited", Answer::kSilent, 0, 10min, 1s, false, false, 1, true},
+      {"registered", Answer::kStatus, 0, kAmple.exchange, 10s, false, false, 1, false},
+      {"refused by the service", Answer::kStatus, 5, kAmple.exchange, 10s, false, false, 1, false},
+      {"unanswered within the service's own time", Answer::kSilent, 0, 300ms, 10s, false, false, 1, false},
+  };
+  const auto closeAll = [this] {
+    RESULT_ITEM item;
+    EXPECT_EQ(funcs.CloseAllLspWnd("wall", item), kOk);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::HestraServiceSimulator service;
+    Start({service.ServiceAddress()});
+    service.SetAnswer(c.answer, c.status);
+    Library().SetHestraTiming({kAmple.connect, c.exchange});
+    platform::StopLatch stop;
+    if (c.stopped) stop.Set();
+    {
+      const DebugLines debug;
+      platform::DeviceAction action(c.action, &stop);
+      if (c.usedUp) action.Charge(action.Time());
+      EXPECT_EQ(AddWall("wall", ThirdGenerationUnits()), kOk);
+      closeAll();
+      EXPECT_LE(debug.Count("controller system 7"), 1u) << debug.Text();
+    }
+    if (c.firstFrames > 0) {
+      ASSERT_TRUE(service.Log().WaitForFrames(c.firstFrames, 60s));
+    }
+    EXPECT_EQ(service.Log().Frames().size(), c.firstFrames);
+    const bool registeredFirst = Registered(kSystem);
+    EXPECT_FALSE(registeredFirst && c.doneLater);
+
+    service.SetAnswer(Answer::kStatus, 0);
+    Library().SetHestraTiming(kAmple);
+    for (int next = 0; next < 2; ++next) {
+      const platform::DeviceAction action;
+      closeAll();
+    }
+    EXPECT_EQ(service.Log().Frames().size(), c.firstFrames + (c.doneLater ? 1 : 0));
+    EXPECT_EQ(Registered(kSystem), registeredFirst || c.doneLater);
+  }
+}
+
+// Every entry through which an operator action drives the wall's units does the registration left undone.
+TEST_F(HestraRegistration, EveryEntryThatDrivesTheUnitsDoesARegistrationLeftUndone) {
+  const std::string wall = "wall";
+  const CUBE_POSITION unit{0, 0};
+  const CUBE_TEXT_PAIR_LIST pairs{{"Luminance", "3"}};
+  struct Case {
+    const char* entry;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"EndWallBatch", [&] {
+         CUBE_POSITION_SET units;
+         funcs.BeginWallBatch(wall, true);
+         funcs.EndWallBatch(wall, false, units);
+       }},
+      {"SetWndPosition", [&] {
+         CUBE_OPEN_WND_PARAM param;
+         param.rect = {0, 0, 100, 100};
+         param.unitInputs[unit] = {};
+         RESULT_ITEM item;
+         funcs.SetWndPosition(wall, param, item);
+       }},
+      {"MoveLspWnd", [&] {
+         CUBE_MOVE_WND_PARAM param;
+         param.rect = {0, 0, 100, 100};
+         RESULT_ITEM item;
+         funcs.MoveLspWnd(wall, param, item);
+       }},
+      {"CloseLspWnd", [&] {
+         RESULT_ITEM item;
+         funcs.CloseLspWnd(wall, 3, {unit}, item);
+       }},
+      {"CloseAllLspWnd", [&] {
+         RESULT_ITEM item;
+         funcs.CloseAllLspWnd(wall, item);
+       }},
+      {"GetChannelParamEx", [&] {
+         std::string text;
+         RESULT_ITEM item;
+         funcs.GetChannelParamEx(wall, unit, 0, text, item);
+       }},
+      {"GetChannelParam", [&] {
+         CUBE_TEXT_PAIR_LIST values;
+         RESULT_ITEM item;
+         funcs.GetChannelParam(wall, unit, 0, values, item);
+       }},
+      {"SetChannelParam", [&] {
+         RESULT_ITEM item;
+         funcs.SetChannelParam(wall, unit, 0, pairs, item);
+       }},
+      {"LoadChannelParam", [&] {
+         RESULT_ITEM item;
+         funcs.LoadChannelParam(wall, unit, 0, pairs, item);
+       }},
+      {"ExecCubeOperation", [&] {
+         std::vector<CUBE_INFO_REQUEST> requests(1);
+         RESULT_LIST results;
+         funcs.ExecCubeOperation(wall, "a", requests, results);
+       }},
+      {"SetUnitOptions", [&] {
+         RESULT_LIST results;
+         funcs.SetUnitOptions(wall, "a", pairs, results);
+       }},
+      {"SwitchInner", [&] {
+         RESULT_ITEM item;
+         funcs.SwitchInner(wall, unit, 1, 2, 3, item);
+       }},
+      {"SwitchLoop", [&] {
+         RESULT_ITEM item;
+         funcs.SwitchLoop(wall, unit, 5, 1, item);
+       }},
+      {"WinImageOperate", [&] {
+         RESULT_ITEM item;
+         funcs.WinImageOperate(wall, 5, {unit}, "WinImageShow", item);
+       }},
+      {"SetQEBLoopConfiguration", [&] {
+         RESULT_ITEM item;
+         funcs.SetQEBLoopConfiguration(wall, {{unit, 1}}, item);
+       }},
+      {"GetCubeResolutionInfo", [&] {
+         SIGNAL_RESOLUTION_INFO info;
+         funcs.GetCubeResolutionInfo("a", true, 6, info);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    {
+      platform::DeviceAction usedUp;
+      usedUp.Charge(usedUp.Time());
+      ASSERT_EQ(AddWall(wall, ThirdGenerationUnits()), kOk);
+    }
+    ASSERT_FALSE(Registered(kSystem));
+    const std::size_t before = service_.Log().Frames().size();
+    {
+      const platform::DeviceAction next;
+      c.call();
+    }
+    EXPECT_TRUE(Registered(kSystem));
+    EXPECT_EQ(service_.Log().Frames().size(), before + 1);
   }
 }
 
