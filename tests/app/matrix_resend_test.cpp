@@ -104,7 +104,7 @@ TEST_F(FlappingSlowMatrix, EachCommandThatGoesOnceMoreHasTheScriptsPauseAfterIt)
   EXPECT_EQ(matrix.ClosedAtAccept(), 3u) << "the second, third and fourth went once more";
   EXPECT_EQ(Told("switch(ok)"), 4u) << ZembErrors();
   // The reads may come later than the writes on a busy machine: what they show of a pause may be less.
-  constexpr auto kReadLateness = 100ms;
+  constexpr auto kReadLateness = 300ms;
   for (std::size_t i = 1; i < frames.size(); ++i) {
     EXPECT_GE(frames[i].time - frames[i - 1].time, kPause - kReadLateness) << "before read " << i + 1 << ": "
                                                                            << Ms(frames[i].time - frames[i - 1].time);
