@@ -78,8 +78,9 @@ RESULT_PAIR CCubeWallEngine::AddCubeWall(const std::string& name, std::int32_t r
 void CCubeWallEngine::RegisterIfPending(const CUBE_WALL& wall) {
   // Outside an operator action (a screen-protection worker, a show-mode timer) the lock is not even looked at.
   if (wall.systemId == -1 || !platform::DeviceAction::Current()) return;
-  // Not waited for: whoever holds it (a change, a removal, the start or the stop) may be ending a worker that
-  // waits for this thread; the registration stays pending for the next action.
+  // Not waited for: its holder (a change, a removal, the start or the stop) takes the wall-table and wall locks
+  // and ends workers under it, while this thread's callers may hold locks of their own. The registration stays
+  // pending for the next action.
   const std::unique_lock registration(library_.RegistrationLock(), std::try_to_lock);
   if (registration) RegisterPendingWallSystem(library_, wall.systemId);
 }
