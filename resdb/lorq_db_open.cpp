@@ -1,4 +1,6 @@
 // Opening the store: the table objects and the root group of every resource type.
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -35,6 +37,16 @@ RESULT_PAIR CannotOpen(const std::string& path, CppSQLite3DB* db, const std::str
   if (db && db->InTransaction()) db->RollbackTransaction();
   return DbResult(resdb::kCannotOpen);
 }
+// A missing store without a folder, or in one this user may not write, is one the start could not make, and
+// the start has said why.
+bool StartCouldNotMake(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(path, ec)) return false;
+  const fs::path folder = fs::path(path).parent_path();
+  return !fs::exists(folder, ec) || ::access(folder.c_str(), W_OK | X_OK) != 0;
+}
+
 struct ROOT_ROWS {
   bool present = false;   // a row holds what seeding would write
   int rows = 0;           // the rows of the root's OID
@@ -129,9 +141,7 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   std::string error;
   auto db = resdb::OpenStoreConnection(path, &error);
   if (!db) {
-    // A store without a folder is one the start could not make, and the start has said why.
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::path(path).parent_path(), ec)) {
+    if (StartCouldNotMake(path)) {
       platform::DebugOutput("the resource store " + path + " cannot be opened: " + error);
       return DbResult(resdb::kCannotOpen);
     }

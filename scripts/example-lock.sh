@@ -4,8 +4,9 @@
 # this script's pid and what it does, or refuses, naming what holds the lock, and exits 1. The example's
 # folder is made anew at every start, so a second start would empty it under the running one. run.sh takes
 # the lock before it builds, so that a second start refuses at once instead of building the same tree, and
-# start.sh keeps it from run.sh. The lock is held by the script and by the program and devices it starts
-# (they work in the folder) and goes with the last of them: it is never left behind by a run that ended.
+# start.sh keeps it from run.sh. The lock is held by the script, by the build run.sh starts and by the
+# program and devices start.sh starts (they work in the folder), and goes with the last of them: it is never
+# left behind by a run that ended.
 source "$(dirname "${BASH_SOURCE[0]}")/lock-holders.sh"
 
 hold_example_lock() {

@@ -10,12 +10,14 @@ targets=(zemb)
 if [[ "${1:-}" == "--example" ]]; then
   targets+=(zemb_example)
   # A second start of the example from this tree refuses before it installs or builds anything; the lock
-  # goes on to start.sh, not to the installation and the build (build.sh has a lock of its own).
+  # goes on to the build and to start.sh, not to the installation.
   source "$root/scripts/example-lock.sh"
   tree=${ZEMB_BUILD_DIR:-$root/build}  # build.sh's tree
   mkdir -p "$tree"
   hold_example_lock "$tree" builds
 fi
 bash "$root/scripts/install-deps.sh" 9>&-
-build=$(bash "$root/scripts/build.sh" "${targets[@]}" 9>&-)
+# The build replaces the substitution's copy of this script, which would otherwise hold the lock while it
+# waits: a start killed while it builds leaves the lock to the build alone, and a refusal names the build.
+build=$(exec bash "$root/scripts/build.sh" "${targets[@]}")
 exec bash "$root/scripts/start.sh" "$build" "$@"

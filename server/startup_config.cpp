@@ -1,5 +1,9 @@
 #include "server/startup_config.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -78,6 +82,14 @@ bool MakeWorkFolder(const fs::path& folder, std::string& error) {
   return false;
 }
 
+bool WorkFolderTakesTheStore(const fs::path& folder, std::string& error) {
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
+  error = "the work folder " + folder.string() + " cannot be written (" + std::strerror(errno) +
+          "); name a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the user once: "
+          "sudo install -d -m 700 -o $USER " + folder.string();
+  return false;
+}
+
 namespace {
 
 // Removes what writers killed during an earlier run left beside the files they were writing.
@@ -117,11 +129,13 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   config.uiLanguage = "chs";
   config.uiLayout = ReadIniText("UILAYOUT", "Layout", kDefaultUiLayout, kShortValueChars, config.configIniPath);
 
+  const fs::path store = fs::path(config.workFolder) / kResourceDbName;
   if (!workFolderThere) {
     config.databaseError = workFolderError;  // the store has no folder to be made in
+  } else if (!fs::exists(store, ec) && !WorkFolderTakesTheStore(store.parent_path(), workFolderError)) {
+    config.databaseError = workFolderError;  // told as the folder, not as what SQLite makes of it
   } else {
-    const auto created = resdb::CreateResourceDatabase(fs::path(config.workFolder) / kResourceDbName,
-                                                       kDefaultAdminPassword);
+    const auto created = resdb::CreateResourceDatabase(store, kDefaultAdminPassword);
     if (created.outcome == resdb::SchemaCreation::kFailed) config.databaseError = created.error;
   }
   return config;

@@ -32,7 +32,8 @@ struct StartupConfig {
 // Reads the start-up configuration: creates dataDir/ZEMB when missing and the work folder when missing (its
 // owner's alone), removes what writers killed in an earlier run left there and in the work folder, reads
 // Config.INI, and creates Resource.db in the work folder when it is missing (a failed creation leaves no
-// file behind, so the next start tries again; a work folder that cannot be made is the reason given). A
+// file behind, so the next start tries again; a work folder that cannot be made or written is the reason
+// given). A
 // stored administrator password that is not a hash is cut to 15 characters, hashed and written back; a
 // stored hash is taken whole. An unreadable Config.INI is reported as a problem.
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);
@@ -41,6 +42,11 @@ StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std:
 // no folder afterwards, with a line for the technician in error: the work folder, the folder that could not
 // be made and why (as "Permission denied" on a parent the user may not write), and how to get one.
 bool MakeWorkFolder(const std::filesystem::path& folder, std::string& error);
+
+// Whether this user may make files in the work folder, which is there; false, with a line for the technician
+// in error like MakeWorkFolder's (the folder, why, as "Permission denied" on a folder root made for nobody in
+// particular, and how to get one), when not.
+bool WorkFolderTakesTheStore(const std::filesystem::path& folder, std::string& error);
 
 // [APPTITLE] Title of Config.INI (default "ZEMB", at most 127 characters): the main window's title.
 std::string ReadAppTitle(const std::filesystem::path& configIniPath);

@@ -179,7 +179,7 @@ bool CZEMBWallConfigDlg::ReadGridCount(QComboBox* field, std::uint32_t maximum, 
   return count != 0 && count <= maximum;
 }
 
-bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
+bool CZEMBWallConfigDlg::ValidateAndStoreWall(CABLING cabling) {
   const std::string name = NameIn(name_, wall_->name);
   if (name.empty()) return Fail(kWallNameEmpty, name_);
   std::uint32_t rows = 0, columns = 0;
@@ -211,7 +211,9 @@ bool CZEMBWallConfigDlg::ValidateAndStoreWall(bool ask) {
   }
   const WALL_UNIT_PLAN plan = PlanWallUnits(*wall, services_.editor->QueryResources(restype::kUnit, presentOids),
                                             portText_, linkAddress_, {model.model, model.width, model.height});
-  if (ask && HasConnections(UnitsTheDefaultReplaces(plan, *wall)) &&
+  const LORQ_RESOURCE_LIST replaced =
+      cabling == CABLING::kDefault ? UnitsTheDefaultReplaces(plan, *wall) : UnitsMadeAnew(plan, *wall);
+  if (HasConnections(replaced) &&
       !services_.notifier->Confirm(this, PickUiText(kReplaceConnections, services_.language))) {
     return false;
   }
@@ -231,7 +233,7 @@ bool CZEMBWallConfigDlg::StoreUnits() {
 }
 
 void CZEMBWallConfigDlg::OnDefaultSave() {
-  if (!ValidateAndStoreWall(true)) return;
+  if (!ValidateAndStoreWall(CABLING::kDefault)) return;
   if (!ApplyDefaultChannels(units_, wall_->oid, *services_.resources, *services_.cubes) || !StoreUnits()) {
     Fail(kUnitsSaveFailed, nullptr);
     return;
@@ -240,7 +242,7 @@ void CZEMBWallConfigDlg::OnDefaultSave() {
 }
 
 void CZEMBWallConfigDlg::OnManualSave() {
-  if (!ValidateAndStoreWall(false)) return;
+  if (!ValidateAndStoreWall(CABLING::kByHand)) return;
   hide();
   CZEMBChannelDlg channels(units_, wall_->oid, services_, parentWidget());
   if (runDialog_(channels) == kIdOk) {

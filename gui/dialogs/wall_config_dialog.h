@@ -28,9 +28,12 @@ class CZEMBWallConfigDlg : public QDialog {
   CZEMBWallConfigDlg(const LORQ_RESOURCE_PTR& wall, const LORQ_RESOURCE_PTR& group, const CHANNEL_SERVICES& services,
                      Qt::KeyboardModifiers modifiers, QWidget* parent);
 
-  // Checks the fields, generates the units and stores them with the wall. ask: confirm before the default
-  // configuration replaces a cabling, that of units a port change makes anew included.
-  bool ValidateAndStoreWall(bool ask);
+  // How the units are cabled after the wall is stored: which cabling the save replaces.
+  enum class CABLING { kDefault, kByHand };
+  // Checks the fields, generates the units and stores them with the wall. Confirms first when the save
+  // replaces a cabling: the default one replaces every unit's, that of units a port change makes anew
+  // included; the one by hand starts from the units' cabling, so only the units made anew lose theirs.
+  bool ValidateAndStoreWall(CABLING cabling);
   void OnDefaultSave();
   void OnManualSave();
 

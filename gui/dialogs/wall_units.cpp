@@ -94,14 +94,21 @@ WALL_UNIT_PLAN PlanWallUnits(WALL_RESOURCE& wall, const LORQ_RESOURCE_LIST& pres
   return plan;
 }
 
-LORQ_RESOURCE_LIST UnitsTheDefaultReplaces(const WALL_UNIT_PLAN& plan, const WALL_RESOURCE& wall) {
-  LORQ_RESOURCE_LIST replaced = plan.units;
+LORQ_RESOURCE_LIST UnitsMadeAnew(const WALL_UNIT_PLAN& plan, const WALL_RESOURCE& wall) {
+  LORQ_RESOURCE_LIST replaced;
   for (const LORQ_RESOURCE_PTR& record : plan.leftovers) {
     const auto* unit = RecordCast<CUBE_RESOURCE>(record.get());
     if (unit && unit->index.x >= 0 && unit->index.x < wall.column && unit->index.y >= 0 && unit->index.y < wall.row) {
       replaced.push_back(record);
     }
   }
+  return replaced;
+}
+
+LORQ_RESOURCE_LIST UnitsTheDefaultReplaces(const WALL_UNIT_PLAN& plan, const WALL_RESOURCE& wall) {
+  LORQ_RESOURCE_LIST replaced = plan.units;
+  const LORQ_RESOURCE_LIST anew = UnitsMadeAnew(plan, wall);
+  replaced.insert(replaced.end(), anew.begin(), anew.end());
   return replaced;
 }
 

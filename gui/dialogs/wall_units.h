@@ -37,10 +37,12 @@ struct WALL_UNIT_PLAN {
 WALL_UNIT_PLAN PlanWallUnits(WALL_RESOURCE& wall, const LORQ_RESOURCE_LIST& present, std::string_view port,
                              const std::string& link, const WALL_UNIT_MODEL& model);
 
-// The units whose inputs the default configuration gives new sources: every unit of the wall, and the stored
-// units that leave it while their cell stays, which a unit of another identifier takes the place of (a port
-// change makes the units anew), their cabling going with them. Units of cells the wall no longer has are not
-// among them.
+// The stored units that leave the wall while their cell stays, which a unit of another identifier takes the
+// place of (a port change makes the units anew), their cabling going with them. Units of cells the wall no
+// longer has are not among them.
+LORQ_RESOURCE_LIST UnitsMadeAnew(const WALL_UNIT_PLAN& plan, const WALL_RESOURCE& wall);
+// The units whose inputs the default configuration gives new sources: every unit of the wall, and those made
+// anew.
 LORQ_RESOURCE_LIST UnitsTheDefaultReplaces(const WALL_UNIT_PLAN& plan, const WALL_RESOURCE& wall);
 
 // The port number of a wall configuration's unit identifier ("ZEMB.COM3_00x01" gives 3); 0 for another.

@@ -353,7 +353,8 @@ TEST_F(ExampleInstallation, ASecondStartWhileOneRunsLeavesItsFolderAndSaysWhichR
 // a stand-in for cmake holds until the test lets it go): the second refuses at once, naming the first, and
 // builds nothing; the first builds once and starts, and a start while it runs refuses as well. When the
 // first's script is killed (SIGKILL), the program it started goes on in the folder, on the virtual display
-// the script started, and holds the lock: the next start names that program, not the dead script.
+// the script started, and holds the lock: the next start names that program, not the dead script. A start
+// killed while it builds likewise leaves the lock to its build alone, which the next start names.
 TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHoldsTheFolder) {
   // A clone whose installation of packages has nothing to do.
   const fs::path clone = temp.Path() / "clone";
@@ -410,12 +411,14 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
     log = test_support::ReadBytes(calls);
     return std::regex_search(log, begun, std::regex("begin ([0-9]+)"));
   })) << log;
-  // The build does not hold the example's lock: a start killed while it builds lets go of it at once.
+  // The build holds the example's lock, as the program will.
   const fs::path lock = tree / "example.lock";
+  bool held = false;
   for (const auto& fd : fs::directory_iterator("/proc/" + begun[1].str() + "/fd")) {
     std::error_code error;
-    EXPECT_FALSE(fs::equivalent(fd.path(), lock, error)) << fd.path();
+    held = held || fs::equivalent(fd.path(), lock, error);
   }
+  EXPECT_TRUE(held);
   const std::string first = std::to_string(pid_);
   EXPECT_EQ(refusal("building"), "run.sh: the example installation already starts from this tree (pid " + first +
                                      ", still building), in " + folder + ":\na second one would empty its folder. "
@@ -450,6 +453,31 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
   left.End();
   EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", lock.string(), "true"}, temp.Path() / "flock.txt"))
       << "the lock went with the program";
+
+  // A start killed while it builds leaves no copy of its script holding the lock: the refusal names the build,
+  // and the lock goes with it.
+  fs::remove(gate);
+  pid_ = start("third");
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] {
+    return test_support::Occurrences(test_support::ReadBytes(calls), "begin ") == 2;
+  })) << test_support::ReadBytes(calls);
+  const pid_t build = ChildNamed(pid_, "bash");
+  ASSERT_GT(build, 0);
+  left.pids = {build};
+  const std::string third = std::to_string(pid_);
+  kill(pid_, SIGKILL);
+  ASSERT_TRUE(zemb_process::WaitForExit(pid_, status, 60s));
+  pid_ = -1;
+  EXPECT_EQ(refusal("killed building"),
+            "run.sh: the example installation's folder " + folder + " is still in use by what an earlier start (pid " +
+                third + ", ended) left running:\n  pid " + std::to_string(build) + ": bash " +
+                (clone / "scripts" / "build.sh").string() + " zemb zemb_example\nStop that first: kill -TERM " +
+                std::to_string(build) + "\n");
+  test_support::WriteBytes(gate, "");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(build); }));
+  EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", lock.string(), "true"}, temp.Path() / "flock-built.txt"))
+      << "the lock went with the build";
 }
 
 // zemb_example makes anew only a folder that is new, empty or one it made before (it holds the traffic log):

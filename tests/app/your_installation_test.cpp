@@ -49,6 +49,20 @@ std::vector<std::string> FramesReceived(const sim::FrameLog& log) {
   return frames;
 }
 
+// The 设备型号 of the page's models table, in its order, each followed by "|".
+std::string PagesMatrixModels() {
+  const std::string page = test_support::ReadBytes(fs::path(ZEMB_SOURCE_DIR) / "docs" / "your-installation.md");
+  const std::size_t table = page.find("| 设备型号 |");
+  std::string models;
+  std::istringstream lines(page.substr(table == kNotFound ? page.size() : table));
+  for (std::string line; std::getline(lines, line) && line.rfind("|", 0) == 0;) {
+    const std::size_t open = line.find("| `");
+    const std::size_t close = open == 0 ? line.find('`', 3) : kNotFound;
+    if (close != kNotFound) models += line.substr(3, close - 3) + "|";
+  }
+  return models;
+}
+
 class YourInstallation : public testing::Test {
  protected:
   void SetUp() override {
@@ -276,6 +290,7 @@ class YourInstallation : public testing::Test {
     // What a new matrix shows.
     EXPECT_EQ(probe->Ask("text idc32794"), "VIDEO");
     EXPECT_EQ(probe->Ask("text idc32795"), "AD");
+    EXPECT_EQ(probe->Ask("texts idc32795"), PagesMatrixModels()) << "the page's models table in the list's order";
     EXPECT_EQ(probe->Ask("text idc1000") + " " + probe->Ask("text idc1001"), "32 32");
     ASSERT_NO_FATAL_FAILURE(Type("idc32793", kMatrixName));
     ASSERT_NO_FATAL_FAILURE(Choose("idc32794", "DRGB"));
@@ -423,6 +438,7 @@ TEST_F(YourInstallation, ThePagesStepsFromAnEmptyStoreReachTheDevicesAndTheScene
   RightClickWith("", "treeitem sceneTree 场景");
   ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(32782));
   ASSERT_TRUE(DialogIs("编辑场景"));
+  EXPECT_EQ(probe->Ask("celltext idc32800 0 3"), "0,0,1920,1080") << "窗口坐标 as the page explains it";
   ASSERT_NO_FATAL_FAILURE(Type("idc32793", kSceneName));
   ASSERT_NO_FATAL_FAILURE(ClickButton("保存"));
   ASSERT_TRUE(DialogIs("-")) << Boxes();
@@ -503,8 +519,9 @@ TEST_F(YourInstallation, AWallMadeBeforeTheMatrixIsCabledOnlyByItsDefaultCabling
 }
 
 // A wall cabled by hand (unit 01 x 01 on the matrix's output 8), then 拼墙配置 with another 串 口 号: the new
-// port makes the units anew and would take their cabling with the old ones, so 默认配置并保存 asks first, and
-// 取消 stores nothing: the wall keeps its port, and the next drop still goes to output 8.
+// port makes the units anew and would take their cabling with the old ones, so each save (默认配置并保存, and
+// 手动配置并保存 with Shift held) asks first, and 取消 stores nothing: the wall keeps its port, and the next
+// drop still goes to output 8.
 TEST_F(YourInstallation, APortChangeAsksBeforeTheHandCablingGoesAndCancelKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheEmptyStore());
   ASSERT_NO_FATAL_FAILURE(AddSignals());
@@ -516,18 +533,24 @@ TEST_F(YourInstallation, APortChangeAsksBeforeTheHandCablingGoesAndCancelKeepsIt
   EXPECT_TRUE(MatrixGot("1V8.")) << matrix.Log().Text();
   EXPECT_TRUE(units.Log().WaitForFrames(1, 120s));
 
-  ClickAt("button 拼墙配置");
-  ASSERT_TRUE(DialogIs("拼墙配置"));
-  EXPECT_EQ(probe->Ask("text idc1002"), "COM3");
-  ASSERT_NO_FATAL_FAILURE(Type("idc1002", "COM4"));
-  ClickAt("button 默认配置并保存");
-  ASSERT_TRUE(WaitForMessageBox()) << "no question";
-  EXPECT_NE(Boxes().find("单元的输入已有连接，默认配置将替换这些连接。是否继续？"), kNotFound) << Boxes();
-  ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Boxes() == "0"; }));
-  ASSERT_TRUE(DialogIs("拼墙配置")) << "取消 leaves the dialog open";
-  ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
-  ASSERT_TRUE(DialogIs("-"));
+  for (const std::string save : {"默认配置并保存", "手动配置并保存"}) {
+    SCOPED_TRACE(save);
+    const bool byHand = save == "手动配置并保存";
+    if (byHand) pointer->HoldKey("Shift_L");
+    ClickAt("button 拼墙配置");
+    ASSERT_TRUE(DialogIs("拼墙配置"));
+    if (byHand) pointer->ReleaseKey("Shift_L");
+    EXPECT_EQ(probe->Ask("text idc1002"), "COM3") << "the wall keeps its port";
+    ASSERT_NO_FATAL_FAILURE(Type("idc1002", "COM4"));
+    ASSERT_NO_FATAL_FAILURE(ClickButton(save));
+    ASSERT_TRUE(WaitForMessageBox()) << "no question";
+    EXPECT_NE(Boxes().find("单元的输入已有连接，默认配置将替换这些连接。是否继续？"), kNotFound) << Boxes();
+    ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return Boxes() == "0"; }));
+    ASSERT_TRUE(DialogIs("拼墙配置")) << "取消 leaves the dialog open";
+    ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
+    ASSERT_TRUE(DialogIs("-"));
+  }
 
   ClickAt("button 拼墙配置");
   ASSERT_TRUE(DialogIs("拼墙配置"));

@@ -451,83 +451,102 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Started as a user who may not make the work folder (the page's /srv/zemb/wall under root's /srv): the start
-// says so in one line that names the work folder, the folder that could not be made with the true reason, and
-// what to do; the window comes up without a store, and nothing more is told of the store. Root may make any
-// folder, so zemb runs as nobody through setpriv, from a copy in a folder of that user's (the build tree may
-// be root's alone), as are its standard error, window mark, data and runtime folders.
-TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeIsToldInOneLineWithTheTrueReason) {
+// Started as a user who may not make the work folder (the page's /srv/zemb/wall under root's /srv), or who may
+// not write it (made by root without -o, the page's recipe half followed): the start says so in one line that
+// names the work folder, the true reason and what to do; the window comes up without a store, and nothing
+// more is told of the store, nor anything of its making on standard error. Root may make any folder, so zemb
+// runs as nobody through setpriv, from a copy in a folder of that user's (the build tree may be root's alone),
+// as are its standard error, window mark, data and runtime folders.
+TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeOrWriteIsToldInOneLineWithTheTrueReason) {
   const bool asRoot = ::geteuid() == 0;
   if (asRoot && !OnPath("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is missing: zemb cannot run as nobody";
   constexpr uid_t kNobody = 65534;
   const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                          fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(root, open);
-  const fs::path srv = root / "srv";  // root's, as /srv is; for another user, one it may not write
-  fs::create_directory(srv);
-  fs::permissions(srv, asRoot ? open : open & ~fs::perms::owner_write);
-  const fs::path own = root / "own";
-  for (const char* folder : {"data", "runtime"}) fs::create_directories(own / folder);
-  fs::permissions(own / "runtime", fs::perms::owner_all);
-  fs::copy_file(ZEMB_EXE, own / "zemb");
-  fs::copy_file(ZEMB_WINDOW_MARK, own / "window_mark.so");
-  std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "HOME=" + own.string(),
-                                       "XDG_RUNTIME_DIR=" + (own / "runtime").string(),
-                                       "ZEMB_WORK_DIR=" + (srv / "zemb" / "wall").string(),
-                                       "ZEMB_DATA_DIR=" + (own / "data").string(),
-                                       "ZEMB_WINDOW_MARK=" + zemb_process::WindowMarkOf(own / "stderr").string(),
-                                       "LD_PRELOAD=" + (own / "window_mark.so").string(),
-                                       zemb_process::AsanOptionsForPreloading()};
-  // The leak checker's suppressions, where the sanitizer run names them, must be readable by that user too.
-  if (const char* leaks = std::getenv("LSAN_OPTIONS")) {
-    std::string options = leaks;
-    const std::size_t at = options.find("suppressions=");
-    if (at != std::string::npos) {
-      const std::size_t start = at + std::string("suppressions=").size();
-      const std::size_t end = options.find(':', start);
-      fs::copy_file(options.substr(start, end - start), own / "lsan.supp");
-      options.replace(start, end == std::string::npos ? std::string::npos : end - start, (own / "lsan.supp").string());
+  struct CASE {
+    const char* name;
+    bool madeByRoot;  // the work folder is there, root's (for another user, one it may not write)
+  } cases[] = {{"may not make", false}, {"may not write", true}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = root / (c.madeByRoot ? "write" : "make");
+    const fs::path srv = base / "srv";  // root's, as /srv is; for another user, one it may not write
+    const fs::path wanted = srv / "zemb" / "wall";
+    const fs::path locked = c.madeByRoot ? wanted : srv;  // the folder that user may not write
+    fs::create_directories(locked);
+    for (fs::path folder = locked; folder != root; folder = folder.parent_path()) fs::permissions(folder, open);
+    if (!asRoot) fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
+    const fs::path own = base / "own";
+    for (const char* folder : {"data", "runtime"}) fs::create_directories(own / folder);
+    fs::permissions(own / "runtime", fs::perms::owner_all);
+    fs::copy_file(ZEMB_EXE, own / "zemb");
+    fs::copy_file(ZEMB_WINDOW_MARK, own / "window_mark.so");
+    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "HOME=" + own.string(),
+                                         "XDG_RUNTIME_DIR=" + (own / "runtime").string(),
+                                         "ZEMB_WORK_DIR=" + wanted.string(),
+                                         "ZEMB_DATA_DIR=" + (own / "data").string(),
+                                         "ZEMB_WINDOW_MARK=" + zemb_process::WindowMarkOf(own / "stderr").string(),
+                                         "LD_PRELOAD=" + (own / "window_mark.so").string(),
+                                         zemb_process::AsanOptionsForPreloading()};
+    // The leak checker's suppressions, where the sanitizer run names them, must be readable by that user too.
+    if (const char* leaks = std::getenv("LSAN_OPTIONS")) {
+      std::string options = leaks;
+      const std::size_t at = options.find("suppressions=");
+      if (at != std::string::npos) {
+        const std::size_t start = at + std::string("suppressions=").size();
+        const std::size_t end = options.find(':', start);
+        fs::copy_file(options.substr(start, end - start), own / "lsan.supp");
+        options.replace(start, end == std::string::npos ? std::string::npos : end - start,
+                        (own / "lsan.supp").string());
+      }
+      settings.push_back("LSAN_OPTIONS=" + options);
     }
-    settings.push_back("LSAN_OPTIONS=" + options);
+    std::vector<std::string> command = {(own / "zemb").string()};
+    if (asRoot) {
+      for (const auto& entry : fs::recursive_directory_iterator(own))
+        ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+      ASSERT_EQ(::lchown(own.c_str(), kNobody, kNobody), 0);
+      command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const fs::path errFile = own / "stderr";
+    const pid_t pid = zemb_process::Spawn(command, zemb_process::EnvironmentWith(settings), errFile);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    bool ended = false;
+    EXPECT_TRUE(WaitUntil([&] {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      return ended || zemb_process::WindowShown(errFile);
+    })) << ReadBytes(errFile);
+    EXPECT_FALSE(ended) << "zemb ended before its window came up\n" << ReadBytes(errFile);
+    if (!ended) {
+      kill(pid, SIGTERM);
+      if (!zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "zemb did not end";
+    }
+    const std::string err = ReadBytes(errFile);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    std::vector<std::string> told;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("zemb: ", 0) == 0) told.push_back(line);
+    }
+    const std::string reason = c.madeByRoot ? " cannot be written (Permission denied); name a folder this user may "
+                                              "write in ZEMB_WORK_DIR, or let root give this one to the user once: "
+                                            : " cannot be made (cannot create " + (srv / "zemb").string() +
+                                                  ": Permission denied); name a folder this user may make in "
+                                                  "ZEMB_WORK_DIR, or let root make this one once for the user: ";
+    EXPECT_EQ(told, std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " +
+                                             wanted.string() + reason + "sudo install -d -m 700 -o $USER " +
+                                             wanted.string()})
+        << err;
+    for (const char* internal : {"Resource.db.creating", "SQLITE", "resource store", "unable to open"}) {
+      EXPECT_EQ(err.find(internal), std::string::npos) << internal << " told:\n" << err;
+    }
+    EXPECT_EQ(fs::exists(srv / "zemb"), c.madeByRoot);
+    if (c.madeByRoot) {
+      EXPECT_TRUE(fs::is_empty(wanted));
+    }
   }
-  std::vector<std::string> command = {(own / "zemb").string()};
-  if (asRoot) {
-    for (const auto& entry : fs::recursive_directory_iterator(own))
-      ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::lchown(own.c_str(), kNobody, kNobody), 0);
-    command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-  }
-  const fs::path errFile = own / "stderr";
-  const pid_t pid = zemb_process::Spawn(command, zemb_process::EnvironmentWith(settings), errFile);
-  ASSERT_GT(pid, 0);
-  int status = -1;
-  bool ended = false;
-  EXPECT_TRUE(WaitUntil([&] {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    return ended || zemb_process::WindowShown(errFile);
-  })) << ReadBytes(errFile);
-  EXPECT_FALSE(ended) << "zemb ended before its window came up\n" << ReadBytes(errFile);
-  if (!ended) {
-    kill(pid, SIGTERM);
-    if (!zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "zemb did not end";
-  }
-  const std::string err = ReadBytes(errFile);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
-  const fs::path wanted = srv / "zemb" / "wall";
-  std::vector<std::string> told;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("zemb: ", 0) == 0) told.push_back(line);
-  }
-  EXPECT_EQ(told,
-            std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " + wanted.string() +
-                                     " cannot be made (cannot create " + (srv / "zemb").string() +
-                                     ": Permission denied); name a folder this user may make in ZEMB_WORK_DIR, "
-                                     "or let root make this one once for the user: sudo install -d -m 700 -o "
-                                     "$USER " +
-                                     wanted.string()})
-      << err;
-  EXPECT_FALSE(fs::exists(srv / "zemb"));
 }
 
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {

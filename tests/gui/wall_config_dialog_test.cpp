@@ -176,6 +176,49 @@ TEST_F(WallConfigTest, APortChangeAsksBeforeTheCablingOfTheUnitsItReplacesGoes) 
   EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM4_00x00", "ZEMB.COM4_00x01"}));
 }
 
+// The manual save starts the channel dialog from the units' cabling: on the wall's own port it asks nothing,
+// while a port change makes the units anew without theirs, so it asks as the default save does, and a "no"
+// neither stores anything nor opens the channel dialog.
+TEST_F(WallConfigTest, AManualSaveAsksOnlyWhenAPortChangeTakesTheCablingAway) {
+  auto wall = SaveNewWall("COM3", "1", "2");
+  const SPATH_INPUT_LIST cabling = fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM3_00x00")->inport;
+  ASSERT_TRUE(HasConnections({fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM3_00x00")}));
+  int channelDialogs = 0;
+  const auto cancelChannels = [&](QDialog&) {
+    ++channelDialogs;
+    return 0;
+  };
+  auto same = Open(wall, Qt::ShiftModifier);
+  same->SetDialogRunner(cancelChannels);
+  Find<QPushButton>(*same, 1009)->click();
+  EXPECT_TRUE(fakes.notifier.questions.empty());
+  EXPECT_EQ(channelDialogs, 1);
+  EXPECT_EQ(same->result(), 1);
+
+  fakes.store.calls.clear();
+  auto moved = Open(wall, Qt::ShiftModifier);
+  moved->SetDialogRunner(cancelChannels);
+  Set(*moved, 1002, "COM4");
+  fakes.notifier.answer = false;
+  Find<QPushButton>(*moved, 1009)->click();
+  EXPECT_EQ(fakes.notifier.questions,
+            std::vector<std::string>{"单元的输入已有连接，默认配置将替换这些连接。是否继续？"});
+  EXPECT_TRUE(fakes.store.calls.empty());
+  EXPECT_EQ(channelDialogs, 1);
+  EXPECT_TRUE(moved->isVisible());
+  EXPECT_EQ(moved->result(), 0);
+  EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM3_00x00", "ZEMB.COM3_00x01"}));
+  const SPATH_INPUT_LIST kept = fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM3_00x00")->inport;
+  ASSERT_EQ(kept.size(), cabling.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].headwater, cabling[i].headwater) << i;
+
+  fakes.notifier.answer = true;
+  Find<QPushButton>(*moved, 1009)->click();
+  EXPECT_EQ(fakes.notifier.questions.size(), 2u);
+  EXPECT_EQ(channelDialogs, 2);
+  EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM4_00x00", "ZEMB.COM4_00x01"}));
+}
+
 TEST_F(WallConfigTest, AStoredWallShowsItsPortByItsWholeName) {
   auto wall = SaveNewWall("COM1", "1", "1");
   auto dialog = Open(wall);  // COM10 comes first in the list and begins with "COM1"
@@ -228,7 +271,7 @@ TEST_F(WallConfigTest, FieldsAreCheckedBeforeAnythingIsStored) {
     Set(*dialog, 1001, "1");
     Set(*dialog, c.field, c.text);
     if (c.field == 1000 && c.message == nullptr) fakes.cubes.units.clear();  // 20 rows: no descriptions
-    const bool stored = dialog->ValidateAndStoreWall(false);
+    const bool stored = dialog->ValidateAndStoreWall(CZEMBWallConfigDlg::CABLING::kByHand);
     EXPECT_EQ(stored, c.message == nullptr) << c.text;
     if (!c.message && c.field == 1002) {
       EXPECT_NE(fakes.store.Find("ZEMB.COM4_00x00"), nullptr);  // port 4
@@ -241,7 +284,7 @@ TEST_F(WallConfigTest, FieldsAreCheckedBeforeAnythingIsStored) {
   }
   auto dialog = Open(nullptr, {}, "en");
   Set(*dialog, 1002, "COM3");
-  EXPECT_FALSE(dialog->ValidateAndStoreWall(false));
+  EXPECT_FALSE(dialog->ValidateAndStoreWall(CZEMBWallConfigDlg::CABLING::kByHand));
   EXPECT_EQ(fakes.notifier.messages.back(), "Name can't be empty!");
 }
 
@@ -318,7 +361,7 @@ TEST(WallUnitsTest, IdentifiersNamesAndPorts) {
 }
 
 // What the default configuration replaces on a 2 x 3 wall: its own units, and the stored units that leave it
-// from a cell it keeps; not those of the cells it lost.
+// from a cell it keeps (made anew, the cabling by hand loses them too); not those of the cells it lost.
 TEST(WallUnitsTest, TheDefaultReplacesTheWallsUnitsAndThoseThatLeaveACellItKeeps) {
   const auto unit = [](const std::string& oid, int row, int column) {
     auto record = std::make_shared<CUBE_RESOURCE>();
@@ -332,9 +375,14 @@ TEST(WallUnitsTest, TheDefaultReplacesTheWallsUnitsAndThoseThatLeaveACellItKeeps
   WALL_UNIT_PLAN plan;
   plan.units = {unit("new 0 0", 0, 0), unit("new 1 2", 1, 2)};
   plan.leftovers = {unit("old 0 0", 0, 0), unit("old 1 2", 1, 2), unit("old 2 0", 2, 0), unit("old 0 3", 0, 3)};
-  std::vector<std::string> replaced;
-  for (const auto& record : UnitsTheDefaultReplaces(plan, wall)) replaced.push_back(record->oid);
-  EXPECT_EQ(replaced, (std::vector<std::string>{"new 0 0", "new 1 2", "old 0 0", "old 1 2"}));
+  const auto oids = [](const LORQ_RESOURCE_LIST& records) {
+    std::vector<std::string> listed;
+    for (const auto& record : records) listed.push_back(record->oid);
+    return listed;
+  };
+  EXPECT_EQ(oids(UnitsTheDefaultReplaces(plan, wall)),
+            (std::vector<std::string>{"new 0 0", "new 1 2", "old 0 0", "old 1 2"}));
+  EXPECT_EQ(oids(UnitsMadeAnew(plan, wall)), (std::vector<std::string>{"old 0 0", "old 1 2"}));
 }
 
 }  // namespace

@@ -249,6 +249,53 @@ TEST_F(StartupConfigTest, AWorkFolderUnderAFolderTheUserMayNotWriteIsRefusedWith
   EXPECT_FALSE(fs::exists(locked / "zemb"));
 }
 
+// A work folder that is there but not the user's to write (root's, made without -o): a missing store is refused
+// as the folder, with the true reason and how to get one, and nothing is made in it; a store that is there
+// already is taken as it is, without a refusal. Root may write anywhere, so the start runs in a child that
+// runs as nobody.
+TEST_F(StartupConfigTest, AWorkFolderTheUserMayNotWriteRefusesAMissingStoreWithTheTrueReason) {
+  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(root, open);
+  const fs::path othersData = root / "others-data";
+  fs::create_directory(othersData);
+  fs::permissions(othersData, fs::perms::all);
+  for (const bool storeThere : {false, true}) {
+    SCOPED_TRACE(storeThere ? "store there" : "no store");
+    const fs::path locked = root / (storeThere ? "with-store" : "empty");
+    fs::create_directory(locked);
+    if (storeThere) ASSERT_EQ(LoadStartupConfig(data, locked).databaseError, "");
+    fs::permissions(locked, ::geteuid() == 0 ? open : open & ~fs::perms::owner_write);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe[0]);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      const std::string error = LoadStartupConfig(othersData, locked).databaseError;
+      ::_exit(::write(pipe[1], error.data(), error.size()) == static_cast<ssize_t>(error.size()) ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+      error.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error;
+    EXPECT_EQ(error, storeThere ? ""
+                                : "the work folder " + locked.string() + " cannot be written (Permission denied); name "
+                                  "a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the "
+                                  "user once: sudo install -d -m 700 -o $USER " + locked.string());
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(locked)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, storeThere ? std::vector<std::string>{"Resource.db"} : std::vector<std::string>{});
+    fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
 TEST_F(StartupConfigTest, ConfigIniValuesAreCutToTheirReadersBuffers) {
   const std::string title200 = std::string(100, 'T') + [] {
     std::string cjk;

@@ -151,8 +151,8 @@ class RoadProbe : public QObject {
   //   picture <name>        saves the screen as road_<n>_<name>.png: "saved" or "not saved"
   //   window <name>         saves the main window's part of the screen as <name>.png: "saved" or "not saved"
   //   texts <object>        the texts of the items of the tree or list of that object name, tree items in
-  //                         their order with their children after them, a list's rows it has, each
-  //                         followed by "|"
+  //                         their order with their children after them, a list's rows it has, or a drop-down
+  //                         list's items of the window the operator can reach, each followed by "|"
   //   treeitem <object> <text>  the screen point of the tree's item of that text in the window the operator
   //                         can reach, scrolled to; "none" when there is none or it lies in a closed branch
   //   tab <object> <caption>    the screen point of the tab of that caption of the tab widget ("none")
@@ -366,7 +366,10 @@ class RoadProbe : public QObject {
   static std::string Texts(const std::string& object) {
     QMainWindow* window = MainWindow();
     std::string answer;
-    if (auto* tree = window ? window->findChild<QTreeWidget*>(QString::fromStdString(object)) : nullptr) {
+    QWidget* reached = Reach();
+    if (auto* combo = reached ? reached->findChild<QComboBox*>(QString::fromStdString(object)) : nullptr) {
+      for (int item = 0; item < combo->count(); ++item) answer += combo->itemText(item).toStdString() + "|";
+    } else if (auto* tree = window ? window->findChild<QTreeWidget*>(QString::fromStdString(object)) : nullptr) {
       for (QTreeWidgetItemIterator item(tree); *item; ++item) answer += (*item)->text(0).toStdString() + "|";
     } else if (auto* list = window ? window->findChild<QListView*>(QString::fromStdString(object)) : nullptr) {
       const QAbstractItemModel* rows = list->model();
