@@ -157,6 +157,66 @@ TEST_F(MatrixLostCount, ALossFoundOnlyAtTheActionsEndIsToldWithItsCount) {
   EXPECT_EQ(host_.log->Text(), "\nswitch(failed): 33 56 33 2E");
 }
 
+// A port that tells what the test has it tell of each send, as a link does.
+class ScriptedPort : public devctrl_test::RecordingPort {
+ public:
+  std::string LinkName() const override { return "TCP://127.0.0.9:4001"; }
+  using RecordingPort::Send;
+  bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override {
+    RecordingPort::Send(bytes, {});
+    const bool sent = onSend(*this);
+    if (sent) TellDevice(LinkName(), DeviceFault::kNone);
+    if (told) told(sent);
+    return sent;
+  }
+  std::function<bool(ScriptedPort&)> onSend;  // whether the send went
+};
+
+// Commands cut because the link failed in the action, or because the action's time ran out, count as not sent,
+// over the action's switches: two switches of three commands each.
+TEST_F(MatrixLostCount, CommandsCutInTheActionCountAmongThoseNotSent) {
+  const struct {
+    const char* name;
+    std::chrono::milliseconds time;  // the action's
+    std::function<bool(ScriptedPort&)> onSend;
+    std::size_t sent;  // commands the port was given
+    std::string line;
+  } cases[] = {
+      {"the link fails at the first command", 60s,
+       [](ScriptedPort& port) {
+         port.TellCommandsNotSent(1, "the matrix closes new connections at once");
+         DeviceAction::Current()->SetLinkDown(port.LinkName());
+         return false;
+       },
+       1, "6 of 6 commands not sent: the matrix closes new connections at once"},
+      {"each write waits 100 ms of 450", 450ms,
+       [](ScriptedPort&) {
+         DeviceAction::Current()->Charge(100ms);
+         return true;
+       },
+       5, "1 of 6 commands not sent: the operator action's device time of 450 ms is used up"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPort port;
+    port.SetDeviceOid("ZEMB_MATRIX.cut");
+    port.onSend = c.onSend;
+    CMatrixScriptRunner runner;
+    ASSERT_TRUE(runner.Build("string sp = '|';" + bad_matrix_scripts::MakeCode("code = 'A|B|C|';")));
+    test_support::DeviceNoticeCapture notices;
+    {
+      const DeviceAction scene(c.time);
+      runner.MakeCode(port, {{1, {1}}}, nullptr, MATRIX_MODE::kSwitch);
+      runner.MakeCode(port, {{2, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+    }
+    EXPECT_EQ(port.sent.size(), c.sent);
+    const std::vector<DEVICE_NOTICE> told = Told(notices, port.LinkName());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().fault, DeviceFault::kWriteFailed);
+    EXPECT_EQ(told.back().detail, c.line);
+  }
+}
+
 // A serial line that hung up, and a datagram larger than UDP carries: the switch log says the command failed,
 // and the line says why as each link tells it.
 TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
