@@ -1,6 +1,5 @@
 #include "devctrl/comm_base.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/device_action.h"
@@ -44,24 +43,24 @@ void CCommBase::TellCommandsNotSent(std::size_t count, const std::string& why) {
     Tell(port, platform::DeviceFault::kWriteFailed, Commands(count) + " not sent: " + why);
     return;
   }
+  // Told once counted: the commands' tellers may hear of their loss only after this (at the end of their switch's
+  // pauses), and a command of which a later copy went is not lost.
   counted_.why = why;
-  // The commands' tellers may hear of their loss only after this (at the end of their switch's pauses), and count
-  // them then: the line is told again with them.
-  TellCountAgain(std::max(counted_.notSent, count));
+  TellCount();
 }
 
 void CCommBase::CountCommands(std::uint64_t action, std::size_t count) {
   std::lock_guard lock(toldMutex_);
   if (counted_.action != action) counted_ = {action};
   counted_.commands += count;
-  TellCountAgain(counted_.notSent);
+  TellCount();
 }
 
 void CCommBase::CountNotSent(std::uint64_t action, std::size_t count) {
   std::lock_guard lock(toldMutex_);
   if (count == 0 || counted_.action != action) return;
   counted_.notSent += count;
-  TellCountAgain(counted_.notSent);
+  TellCount();
 }
 
 void CCommBase::Missed(std::uint64_t action) {
@@ -69,10 +68,10 @@ void CCommBase::Missed(std::uint64_t action) {
   lostIn_ = action;
 }
 
-void CCommBase::TellCountAgain(std::size_t notSent) {
-  if (counted_.why.empty()) return;
+void CCommBase::TellCount() {
+  if (counted_.why.empty() || counted_.notSent == 0) return;
   Tell(LinkName(), platform::DeviceFault::kWriteFailed,
-       std::to_string(notSent) + " of " + Commands(counted_.commands) + " not sent: " + counted_.why);
+       std::to_string(counted_.notSent) + " of " + Commands(counted_.commands) + " not sent: " + counted_.why);
 }
 
 void CCommBase::TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail) {

@@ -71,8 +71,9 @@ class CCommBase {
   // Under toldMutex_: commands were told not sent in the operator action of the id (0: outside any). A link
   // that cannot connect or hangs up keeps its own words, its working again among them.
   void Missed(std::uint64_t action);
-  // Under toldMutex_: the count's line with notSent of the action's commands, when it is the fault told last.
-  void TellCountAgain(std::size_t notSent);
+  // Under toldMutex_: the count's line, when it is the fault told last and some of the action's commands are
+  // counted not sent.
+  void TellCount();
   // Under toldMutex_.
   void Tell(const std::string& port, platform::DeviceFault fault, std::string detail) const;
 

@@ -217,6 +217,38 @@ TEST_F(MatrixLostCount, CommandsCutInTheActionCountAmongThoseNotSent) {
   }
 }
 
+// A command written twice (the script's nRepeat) switched the matrix when either copy went.
+TEST_F(MatrixLostCount, ACommandWrittenInCopiesIsLostOnlyWhenNoCopyWent) {
+  const struct {
+    std::size_t lostCopies;  // the first ones
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, {}},
+      {2, {"1 of 1 command not sent: the matrix closes new connections at once"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lostCopies);
+    ScriptedPort port;
+    port.SetDeviceOid("ZEMB_MATRIX.twice");
+    port.onSend = [&](ScriptedPort& self) {
+      if (self.sent.size() > c.lostCopies) return true;
+      self.TellCommandsNotSent(1, "the matrix closes new connections at once");
+      return false;
+    };
+    CMatrixScriptRunner runner;
+    ASSERT_TRUE(runner.Build("string sp = '|'; uint nRepeat = 2;" + bad_matrix_scripts::MakeCode("code = 'A|';")));
+    test_support::DeviceNoticeCapture notices;
+    {
+      const DeviceAction drop(60s);
+      runner.MakeCode(port, {{1, {1}}}, nullptr, MATRIX_MODE::kSwitch);
+    }
+    EXPECT_EQ(port.sent.size(), 2u);
+    std::vector<std::string> lines;
+    for (const DEVICE_NOTICE& notice : Told(notices, port.LinkName())) lines.push_back(notice.detail);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 // A serial line that hung up, and a datagram larger than UDP carries: the switch log says the command failed,
 // and the line says why as each link tells it.
 TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
@@ -265,7 +297,9 @@ TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
     const std::vector<DEVICE_NOTICE> told = Told(notices, port->LinkName());
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back().fault, c.fault);
-    if (c.detail) EXPECT_EQ(told.back().detail, c.detail);
+    if (c.detail) {
+      EXPECT_EQ(told.back().detail, c.detail);
+    }
   }
 }
 
