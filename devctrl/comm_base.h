@@ -39,8 +39,9 @@ class CCommBase {
   // Tells that commands meant for the device were not sent, and why (the link itself may work): a failed
   // send until bytes pass in full again. The text is told as given.
   void TellNotSent(const std::string& text);
-  // The same for count commands lost for why: told with the count of the operator action under way once its
-  // commands are counted ("6 of 16 commands not sent: why"), else with count ("1 command not sent: why").
+  // The same for count commands lost for why. In an operator action whose commands are counted, told with its
+  // count ("6 of 16 commands not sent: why") once some are counted not sent, at once or when their tellers hear
+  // of it; else with count ("1 command not sent: why").
   void TellCommandsNotSent(std::size_t count, const std::string& why);
   // Counts count commands meant for the device in the operator action of the id (DeviceAction::Id), before
   // they go.
