@@ -1,6 +1,12 @@
 #pragma once
 // A comm port of the default controller: the link that carries a matrix's command bytes (local serial
 // port, TCP connection or UDP datagrams), chosen by the device's control string.
+//
+// What an operator action (platform/device_action.h) lost of the commands meant for the matrix stands on its
+// line once the action is over, counted against the commands the action meant for it ("6 of 16 commands not
+// sent: ..."): a command that goes in the same action takes none of it back, the next action's first does, and
+// says then that what was not sent may still be missing.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -31,17 +37,44 @@ class CCommBase {
   // The link as its faults name it ("COM3", "TCP://10.0.0.5:4001"); empty for a port of no link.
   virtual std::string LinkName() const { return {}; }
   // Tells that commands meant for the device were not sent, and why (the link itself may work): a failed
-  // send until bytes pass in full again.
-  void TellNotSent(const std::string& why) { TellDevice(LinkName(), platform::DeviceFault::kWriteFailed, why); }
+  // send until bytes pass in full again. The text is told as given.
+  void TellNotSent(const std::string& text);
+  // The same for count commands lost for why. In an operator action whose commands are counted, told with its
+  // count ("6 of 16 commands not sent: why") once some are counted not sent, at once or when their tellers hear
+  // of it; else with count ("1 command not sent: why").
+  void TellCommandsNotSent(std::size_t count, const std::string& why);
+  // Counts count commands meant for the device in the operator action of the id (DeviceAction::Id), before
+  // they go.
+  void CountCommands(std::uint64_t action, std::size_t count);
+  // Counts count of them as not sent: told so, or cut with the rest of their switch.
+  void CountNotSent(std::uint64_t action, std::size_t count);
 
  protected:
-  // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works.
+  // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works: not while the
+  // operator action under way lost commands to the device.
   void TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail = {});
   // Faults told so far: bytes found to have arrived later than a fault was told tell no working again.
   std::uint64_t FaultsTold();
 
  private:
+  // The commands of one operator action.
+  struct ACTION_COUNT {
+    std::uint64_t action = 0;  // its id; 0 for none
+    std::size_t commands = 0;
+    std::size_t notSent = 0;
+    std::string why;  // of the count's line, while it is the fault told last
+  };
+
   void TakeBackFault();
+  // Under toldMutex_: notes the fault (or kNone) about to be told at port; false when it is not to be told (a
+  // port of no device, or kNone in an operator action that told commands not sent).
+  bool Noted(const std::string& port, platform::DeviceFault fault);
+  // Under toldMutex_: commands were told not sent in the operator action of the id (0: outside any). A link
+  // that cannot connect or hangs up keeps its own words, its working again among them.
+  void Missed(std::uint64_t action);
+  // Under toldMutex_: the count's line, when it is the fault told last and some of the action's commands are
+  // counted not sent.
+  void TellCount();
   // Under toldMutex_.
   void Tell(const std::string& port, platform::DeviceFault fault, std::string detail) const;
 
@@ -49,4 +82,7 @@ class CCommBase {
   std::string deviceOid_;
   std::string toldPort_;  // the port of the fault told last, until it works again
   std::uint64_t faultsTold_ = 0;
+  ACTION_COUNT counted_;
+  bool missed_ = false;       // commands were told not sent since the device last worked
+  std::uint64_t lostIn_ = 0;  // the operator action they were last told not sent in
 };

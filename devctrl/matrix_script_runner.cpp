@@ -6,6 +6,7 @@
 
 #include "devctrl/comm_base.h"
 #include "devctrl/devctrl_host.h"
+#include "devctrl/matrix_command_outcome.h"
 #include "devctrl/matrix_commands.h"
 #include "devctrl/matrix_model_script.h"
 #include "devctrl/matrix_switch_log.h"
@@ -141,9 +142,10 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
       platform::DeviceAction::Clock::duration::zero(),
       platform::DeviceAction::Clock::duration(kMaxSwitchPauses) -
           static_cast<std::int64_t>(commands.separated.size()) * std::max(globals.repeat, 0) * pauseAfterEach));
-  const auto send = [&](std::string_view command, std::chrono::milliseconds pauseAfter) {
+  const auto send = [&](std::string_view command, std::chrono::milliseconds pauseAfter,
+                        const std::shared_ptr<CMatrixCommandOutcome>& outcome) {
     if (command.empty()) return;
-    CCommBase::SENT_TELLER told = log ? log->Add(command) : nullptr;
+    CCommBase::SENT_TELLER told = CMatrixCommandOutcome::Copy(outcome, log ? log->Add(command) : nullptr);
     // Offline debugging writes nothing at all, and reports what it would have written.
     if (offline) {
       if (told) told(true);
@@ -152,14 +154,23 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
     const platform::PacedCommand paced({pauseAfter, pausesLeft});
     port.Send({reinterpret_cast<const std::uint8_t*>(command.data()), command.size()}, std::move(told));
   };
+  // The operator hears what the action lost of its commands to the matrix, out of how many.
+  port.CountCommands(action.Id(), all);
+  const auto outcome = [&port, id = action.Id()] {
+    // A port that goes tells what it still holds as sent, which asks nothing of it.
+    return std::make_shared<CMatrixCommandOutcome>([&port, id](bool sent) {
+      if (!sent) port.CountNotSent(id, 1);
+    });
+  };
   // Sends the command nRepeat times with a pause after each write; false when the rest is not to be sent.
-  const auto sendPaced = [&](std::string_view command, bool last) {
+  const auto sendCopies = [&](std::string_view command, bool last,
+                              const std::shared_ptr<CMatrixCommandOutcome>& copies) {
     std::int32_t left = globals.repeat;
     bool first = true;
     do {
       if ((cut = cutNow()) != CUT::kNone) return false;
       if (std::exchange(first, false)) ++started;
-      send(command, pauseAfterEach);
+      send(command, pauseAfterEach, copies);
       --left;
       // No pause for a link that has just failed: whatever would follow is not sent.
       if (action.IsLinkDown(link)) {
@@ -176,6 +187,12 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
     } while (left > 0);
     return true;
   };
+  const auto sendPaced = [&](std::string_view command, bool last) {
+    const auto copies = outcome();
+    const bool going = sendCopies(command, last, copies);
+    copies->Done();
+    return going;
+  };
   bool going = true;
   for (std::size_t i = 0; going && i < commands.separated.size(); ++i) {
     going = sendPaced(commands.separated[i], i + 1 == all);
@@ -183,7 +200,9 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
   if (going && !commands.trailing.empty()) {
     if ((cut = cutNow()) == CUT::kNone) {
       ++started;
-      send(commands.trailing, std::chrono::milliseconds::zero());
+      const auto copies = outcome();
+      send(commands.trailing, std::chrono::milliseconds::zero(), copies);
+      copies->Done();
     }
   }
   const std::string where = std::string(word) + " stops after command " + std::to_string(started) + " of " +
@@ -197,13 +216,14 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
       break;
     }
     case CUT::kLinkDown:
+      // Told as the link's fault, which cut them.
+      port.CountNotSent(action.Id(), all - started);
       platform::DebugOutput("\nThe " + where + ": its link " + link + " failed in this operator action.\n");
       break;
     case CUT::kTime: {
-      const std::string why = std::to_string(all - started) + " of " + std::to_string(all) +
-                              " commands not sent: " + ActionTimeText(action);
+      port.CountNotSent(action.Id(), all - started);
       platform::DebugOutput("\nThe " + where + ": " + ActionTimeText(action) + ".\n");
-      port.TellNotSent(why);
+      port.TellCommandsNotSent(all - started, ActionTimeText(action));
       break;
     }
   }

@@ -308,9 +308,8 @@ void CTCP::NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool 
 void CTCP::TellLost(std::size_t count, const std::string& why, bool tellOperator) {
   // The program or the action stops: nothing is told of the device.
   if (platform::DeviceStop().IsSet()) return;
-  const std::string text = Commands(count) + " not sent: " + why;
-  platform::DebugOutput("\n" + LinkName() + ": " + text + ".\n");
-  if (tellOperator) TellNotSent(text);
+  platform::DebugOutput("\n" + LinkName() + ": " + Commands(count) + " not sent: " + why + ".\n");
+  if (tellOperator) TellCommandsNotSent(count, why);
 }
 
 void CTCP::LetGo() {

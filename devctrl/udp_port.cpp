@@ -71,7 +71,7 @@ bool CUDP::Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) {
   if (peerPort_ != 0 && peerAddress_ != 0) {
     const std::error_code ec = Sender().SendTo(bytes, peerAddress_, peerPort_);
     if (ec) {
-      TellDevice(portText_, platform::DeviceFault::kWriteFailed, ec.message());
+      TellCommandsNotSent(1, ec.message());
     } else {
       TellDevice(portText_, platform::DeviceFault::kNone);
       sent = true;

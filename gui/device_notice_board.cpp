@@ -45,6 +45,12 @@ std::string DeviceNoticeLine(const platform::DEVICE_NOTICE& notice, const std::s
   if (!notice.port.empty()) line += " (" + notice.port + ")";
   line += std::string(": ") + PickUiText(ReasonOf(notice.kind, notice.fault), language);
   if (!notice.detail.empty()) line += " (" + notice.detail + ")";
+  if (notice.fault == platform::DeviceFault::kNone && notice.missedCommands) {
+    line += PickUiText({"；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号",
+                        "; windows opened while it failed may still show the old input: recall the scene or drop "
+                        "again"},
+                       language);
+  }
   return line;
 }
 

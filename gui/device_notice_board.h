@@ -13,7 +13,8 @@
 #include "platform/device_notice.h"
 
 // The line of a device's fault ("矩阵 main (TCP://10.0.0.5:4001): 无法连接 (Connection refused)"), or of its
-// recovery for kNone; name is the wall's or matrix's name.
+// recovery for kNone, which says what to do when commands meant for it were not sent meanwhile; name is the
+// wall's or matrix's name.
 std::string DeviceNoticeLine(const platform::DEVICE_NOTICE& notice, const std::string& name,
                              const std::string& language);
 

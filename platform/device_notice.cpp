@@ -42,11 +42,11 @@ DeviceNotices& TheDeviceNotices() {
 }  // namespace
 
 void ReportDeviceNotice(const DEVICE_NOTICE& notice) {
-  ReportDeviceNotice(notice.kind, notice.oid, notice.port, notice.fault, notice.detail);
+  ReportDeviceNotice(notice.kind, notice.oid, notice.port, notice.fault, notice.detail, notice.missedCommands);
 }
 
 void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view port, DeviceFault fault,
-                        std::string_view detail) {
+                        std::string_view detail, bool missedCommands) {
   DeviceNotices& notices = TheDeviceNotices();
   std::lock_guard lock(notices.mutex);
   const auto known = notices.faults.find(DeviceKeyView{kind, oid, port});
@@ -56,7 +56,7 @@ void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view 
   if (!clears && known != notices.faults.end() && known->second.fault == fault && known->second.detail == detail) {
     return;
   }
-  DEVICE_NOTICE notice{kind, std::string(oid), std::string(port), fault, std::string(detail)};
+  DEVICE_NOTICE notice{kind, std::string(oid), std::string(port), fault, std::string(detail), missedCommands};
   const DEVICE_NOTICE* told = &notice;
   if (clears) {
     notices.faults.erase(known);

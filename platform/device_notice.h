@@ -34,6 +34,9 @@ struct DEVICE_NOTICE {
   std::string port;  // "COM3", "TCP://10.0.0.5:4001"; empty for a scene
   DeviceFault fault = DeviceFault::kNone;
   std::string detail;  // the system's reason, when there is one
+  // kNone of a matrix: commands meant for it were not sent while it failed, so windows opened meanwhile may
+  // still show their old input.
+  bool missedCommands = false;
 
   friend bool operator==(const DEVICE_NOTICE&, const DEVICE_NOTICE&) = default;
 };
@@ -44,7 +47,7 @@ void ReportDeviceNotice(const DEVICE_NOTICE& notice);
 // The same, with the texts viewed where the caller holds them: a notice that changes nothing copies none of
 // them (a matrix model's name may hold megabytes, and a script that builds tells that it works each time).
 void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view port, DeviceFault fault,
-                        std::string_view detail);
+                        std::string_view detail, bool missedCommands = false);
 
 using DeviceNoticeListener = std::function<void(const DEVICE_NOTICE&)>;
 // Installs the listener (an empty one removes it) and hands it at once every current fault; later changes

@@ -189,6 +189,33 @@ TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARe
   }
 }
 
+// A matrix that works again after commands meant for it were not sent says what the windows opened meanwhile
+// may show and what to do; one whose commands all went says only that it works.
+TEST_F(DeviceNoticeBoardTest, AMatrixThatWorksAgainAfterCommandsWereNotSentSaysWhatToDo) {
+  const DEVICE_NOTICE lost{DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001", DeviceFault::kWriteFailed,
+                           "6 of 16 commands not sent: the matrix closes new connections at once"};
+  const struct {
+    bool missed;
+    const char* chinese;
+    const char* english;
+  } cases[] = {
+      {true,
+       "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号",
+       "Matrix 主矩阵 (TCP://127.0.0.1:4001): works again; windows opened while it failed may still show the old "
+       "input: recall the scene or drop again"},
+      {false, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常", "Matrix 主矩阵 (TCP://127.0.0.1:4001): works again"},
+  };
+  for (const auto& c : cases) {
+    for (const char* language : {"chs", "en"}) {
+      CDeviceNoticeBoard board(language, [](DeviceKind, const std::string&) { return std::string("主矩阵"); });
+      board.Apply(lost);
+      EXPECT_EQ(board.Apply({lost.kind, lost.oid, lost.port, DeviceFault::kNone, "", c.missed}),
+                std::string(language == std::string("chs") ? c.chinese : c.english));
+      EXPECT_TRUE(board.Lines().empty());
+    }
+  }
+}
+
 // Names, models and OIDs of a megabyte: the status bar and standard error name each device cut as the screen
 // cuts names, and no line grows with them.
 TEST_F(DeviceNoticeBoardTest, NamesOfAMegabyteAreToldCut) {
