@@ -75,9 +75,11 @@ std::string CDeviceNoticeBoard::Apply(const platform::DEVICE_NOTICE& notice) {
   if (name.empty() && shown != lines_.end()) name = shown->second.name;
   if (name.empty()) name = ShownName(notice.oid);
   std::string line = DeviceNoticeLine(notice, name, language_);
-  if (notice.fault == platform::DeviceFault::kNone) {
+  if (notice.fault == platform::DeviceFault::kNone && !notice.missedCommands) {
     if (shown != lines_.end()) lines_.erase(shown);
   } else {
+    // A matrix that works again after commands meant for it were lost keeps its line, saying what to do: the
+    // windows opened meanwhile may still show the old input, and the window is where the operator looks.
     lines_[key] = {name, line};
   }
   ShowLines();

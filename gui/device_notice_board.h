@@ -25,7 +25,8 @@ class CDeviceNoticeBoard : public QLabel {
   CDeviceNoticeBoard(std::string language, NameOf nameOf, QWidget* parent = nullptr);
 
   // Shows or replaces the device's line and returns it. For kNone the line goes, and the returned line says
-  // the device works again, by the name its fault was shown with when its record is gone by then; for
+  // the device works again, by the name its fault was shown with when its record is gone by then; a matrix
+  // whose commands were lost meanwhile keeps that line, with what to do, until its next notice. For
   // kNoLongerDriven the line goes and nothing is said (empty).
   std::string Apply(const platform::DEVICE_NOTICE& notice);
   // The lines shown, in the order of their devices.

@@ -1,13 +1,11 @@
 // A TCP matrix that another control client holds, in the built zemb with a scene of sixteen windows recalled from
 // the scene tree, its script pausing 700 ms after each command: the status line keeps, once the scene is over,
-// how many of its commands were not sent, out of sixteen, and why; the next drop that reaches the matrix takes
-// the line away and says on standard error what the windows may show and what to do.
+// how many of its commands were not sent, out of sixteen, and why, whether the matrix was held throughout or taken
+// in the middle; the next drop that reaches the matrix says, there and on standard error, what the windows may
+// show and what to do.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "main_road_pointer.h"
-#include "server/loopback_client.h"
 
 namespace {
 
@@ -38,7 +36,7 @@ int CommandsRead(const std::string& bytes) {
   return read;
 }
 
-class HeldSlowMatrix : public MainRoadPointer {
+class MatrixTakenByAnotherClient : public MainRoadPointer {
  protected:
   void StoreInstallation(const std::string& file) override {
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
@@ -50,44 +48,48 @@ class HeldSlowMatrix : public MainRoadPointer {
   }
 };
 
-TEST_F(HeldSlowMatrix, TheStatusLineKeepsTheScenesLostCommandsOutOfSixteen) {
+TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfSixteen) {
   WriteDebugConsoleOption();
-  matrix.SetOnAccept(ON_ACCEPT::kCloseWhileOneIsOpen);
-  auto other = std::make_unique<LoopbackClient>(matrix.Port());
-  ASSERT_TRUE(other->Connected() && other->SendAll("hold"));
-  ASSERT_TRUE(matrix.Log().WaitForBytes(4, 60s));
+  // Each command answered: what the matrix read before another client takes it is accounted for.
+  matrix.SetAnswer("OK\r\n");
+  matrix.SetOnAccept(ON_ACCEPT::kCloseEvery);
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
 
   // Held throughout: every window opens, and not one of the commands went.
   RecallScene("whole");
   ASSERT_TRUE(WaitForWindows(kWindows)) << ZembErrors();
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Told("switch(failed)") == kWindows; }, 240s)) << ZembErrors();
   EXPECT_TRUE(NoticeHas("main (" + matrix.ControlString() + "): 发送失败 (16 of 16 " + kHeldWhy + ")"))
       << probe.Ask("notice");
-  EXPECT_EQ(matrix.Log().Text(), "hold");
+  EXPECT_EQ(matrix.Log().Text(), "");
 
-  // Recalled again, the other client letting go once six commands were lost: those it had not read by then are
-  // counted, whatever the machine's pace made of the moment.
+  // Free, recalled again, and taken by another client once the matrix read six of the commands: those it had not
+  // read are counted, whatever the machine's pace made of the moment.
+  matrix.SetOnAccept(ON_ACCEPT::kServe);
   RecallScene("whole");
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Told("switch(failed)") >= kWindows + 6; }, 240s)) << ZembErrors();
-  other.reset();
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text().ends_with("16V16."); }, 240s))
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return CommandsRead(matrix.Log().Text()) >= 6; }, 240s))
       << matrix.Log().Text();
+  matrix.SetOnAccept(ON_ACCEPT::kCloseEvery);
+  matrix.ResetConnections();
   const int lost = kWindows - CommandsRead(matrix.Log().Text());
-  EXPECT_GE(lost, 6);
-  EXPECT_LT(lost, kWindows);
+  EXPECT_LE(lost, kWindows - 6);
+  EXPECT_GT(lost, 0);
   ASSERT_TRUE(NoticeHas(" (" + std::to_string(lost) + " of 16 " + kHeldWhy + ")")) << probe.Ask("notice");
   // The window answers the probe only once the scene is over: the line stands after it.
   Settle();
   EXPECT_NE(probe.Ask("notice").find(std::to_string(lost) + " of 16 " + kHeldWhy), std::string::npos)
       << probe.Ask("notice");
+  EXPECT_EQ(kWindows - CommandsRead(matrix.Log().Text()), lost) << matrix.Log().Text();
   Picture("matrix_lost_commands_of_a_scene");
 
-  // A drop that reaches the matrix: the line goes, and standard error says what to do.
+  // Free again.
+  matrix.SetOnAccept(ON_ACCEPT::kServe);
+  // A drop that reaches the matrix: the line, and standard error, say it works again and what to do.
+  constexpr const char* kWhatToDo = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
   ClickOn("tab leftTabs 信号源");
   DragSignalTo("cam2", Cell(0, 0).Centre());
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
-  EXPECT_EQ(Told("已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号"), 1u) << ZembErrors();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return NoticeHas(kWhatToDo); })) << probe.Ask("notice");
+  EXPECT_EQ(probe.Ask("notice").find("发送失败"), std::string::npos) << probe.Ask("notice");
+  EXPECT_EQ(Told(kWhatToDo), 1u) << ZembErrors();
 }
 
 }  // namespace

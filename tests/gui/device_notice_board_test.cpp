@@ -190,7 +190,7 @@ TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARe
 }
 
 // A matrix that works again after commands meant for it were not sent says what the windows opened meanwhile
-// may show and what to do; one whose commands all went says only that it works.
+// may show and what to do, and keeps that line; one whose commands all went says only that it works.
 TEST_F(DeviceNoticeBoardTest, AMatrixThatWorksAgainAfterCommandsWereNotSentSaysWhatToDo) {
   const DEVICE_NOTICE lost{DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001", DeviceFault::kWriteFailed,
                            "6 of 16 commands not sent: the matrix closes new connections at once"};
@@ -209,8 +209,12 @@ TEST_F(DeviceNoticeBoardTest, AMatrixThatWorksAgainAfterCommandsWereNotSentSaysW
     for (const char* language : {"chs", "en"}) {
       CDeviceNoticeBoard board(language, [](DeviceKind, const std::string&) { return std::string("主矩阵"); });
       board.Apply(lost);
-      EXPECT_EQ(board.Apply({lost.kind, lost.oid, lost.port, DeviceFault::kNone, "", c.missed}),
-                std::string(language == std::string("chs") ? c.chinese : c.english));
+      const std::string line = language == std::string("chs") ? c.chinese : c.english;
+      EXPECT_EQ(board.Apply({lost.kind, lost.oid, lost.port, DeviceFault::kNone, "", c.missed}), line);
+      // What to do stays in the window until the matrix's next notice; a plain recovery leaves no line.
+      EXPECT_EQ(board.Lines(), c.missed ? std::vector<std::string>{line} : std::vector<std::string>{});
+      board.Apply(lost);
+      board.Apply({lost.kind, lost.oid, lost.port, DeviceFault::kNoLongerDriven, ""});
       EXPECT_TRUE(board.Lines().empty());
     }
   }

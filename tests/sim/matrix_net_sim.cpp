@@ -81,7 +81,7 @@ struct MatrixTcpSimulator::STATE {
       countChanged.notify_all();
       const bool busy = onAccept == ON_ACCEPT::kCloseWhileOneIsOpen && !connections.empty();
       const bool second = onAccept == ON_ACCEPT::kCloseEverySecond && acceptTurn++ % 2 == 1;
-      if (busy || second) {
+      if (busy || second || onAccept == ON_ACCEPT::kCloseEvery) {
         CloseUnread(std::make_shared<CONNECTION>(std::move(socket), index, finder));
         Accept();
         return;

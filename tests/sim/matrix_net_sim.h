@@ -20,8 +20,8 @@ class MatrixTcpSimulator {
  public:
   enum class MODE { kAccept, kRefuse, kNeverAccept };
   // What becomes of a connection once accepted: served, or closed at once (what came on it unread) while
-  // another is open, or every second time.
-  enum class ON_ACCEPT { kServe, kCloseWhileOneIsOpen, kCloseEverySecond };
+  // another is open, every second time, or every time (another client holds it, unseen).
+  enum class ON_ACCEPT { kServe, kCloseWhileOneIsOpen, kCloseEverySecond, kCloseEvery };
   // Accepting on 127.0.0.1, on a port the system chooses. Without a finder every read is one frame; with
   // one, each connection's bytes are cut into its frames, however the reads bring them, and bytes that no
   // frame completes are recorded as they are once the connection ends or has been quiet for kRestWait.
