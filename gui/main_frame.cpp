@@ -140,7 +140,7 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   problemNotice_->setTextFormat(Qt::PlainText);
   problemNotice_->setStyleSheet("QLabel { color: #8a1c00; }");
   problemNotice_->hide();
-  problemLines_ = new CStatusLines(problemNotice_, kStatusLines, this);
+  problemLines_ = new CStatusLines(problemNotice_, kStatusLines, this);  // its end, the latest problem, in view
   statusBar()->addWidget(problemLines_, 1);
   deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
     const std::int32_t type = NoticeRecordType(kind);
@@ -308,7 +308,6 @@ void CMainFrame::ShowProblem(const QString& problem) {
   if (!text.isEmpty()) text += '\n';
   problemNotice_->setText(text + problem);
   problemNotice_->show();
-  problemLines_->KeepLineInView(CStatusLines::kLastLine);
 }
 
 void CMainFrame::OnDeviceNotice(const platform::DEVICE_NOTICE& notice) {

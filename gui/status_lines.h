@@ -8,7 +8,8 @@ class QLabel;
 
 class CStatusLines : public QScrollArea {
  public:
-  // Takes lines as its own; its lines start at the top, as many as visibleLines show at once.
+  // Takes lines as its own; its lines start at the top, as many as visibleLines show at once, and its end
+  // stays in view until KeepLineInView names another line.
   CStatusLines(QLabel* lines, int visibleLines, QWidget* parent = nullptr);
 
   // The height that shows visibleLines lines of the label's font.
