@@ -11,8 +11,10 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "core/group_record.h"
 #include "core/shown_name.h"
@@ -23,6 +25,7 @@
 #include "gui/resource_list_view.h"
 #include "gui/resource_tree_view.h"
 #include "gui/signal_view.h"
+#include "gui/status_lines.h"
 #include "gui/ui_text.h"
 #include "gui/view_ids.h"
 #include "gui/wall_view.h"
@@ -34,6 +37,8 @@ namespace {
 
 constexpr std::size_t kMaxTitleChars = 127;
 constexpr int kToolButtonWidth = 80;
+// The lines of problems and device faults the status bar shows at once; more scroll in its fixed height.
+constexpr int kStatusLines = 3;
 
 // A resource message on its way to the window's thread; one whose event is never delivered (the window
 // went first) is deleted with the event.
@@ -135,13 +140,15 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   problemNotice_->setTextFormat(Qt::PlainText);
   problemNotice_->setStyleSheet("QLabel { color: #8a1c00; }");
   problemNotice_->hide();
-  statusBar()->addWidget(problemNotice_, 1);
+  problemLines_ = new CStatusLines(problemNotice_, kStatusLines, this);  // its end, the latest problem, in view
+  statusBar()->addWidget(problemLines_, 1);
   deviceNotices_ = new CDeviceNoticeBoard(services_.views.language, [this](platform::DeviceKind kind, const std::string& oid) {
     const std::int32_t type = NoticeRecordType(kind);
     if (type == 0) return ShownName(oid);
     return services_.views.resources->ShownResourceName(type, oid);
   }, this);
-  statusBar()->addWidget(deviceNotices_, 1);
+  deviceLines_ = new CStatusLines(deviceNotices_, kStatusLines, this);
+  statusBar()->addWidget(deviceLines_, 1);
   UpdateAdminCommands();
 
   broadcaster_.SetMessageSink(this);
@@ -306,6 +313,9 @@ void CMainFrame::ShowProblem(const QString& problem) {
 void CMainFrame::OnDeviceNotice(const platform::DEVICE_NOTICE& notice) {
   const std::string line = deviceNotices_->Apply(notice);
   if (line.empty()) return;
+  const std::vector<std::string> shown = deviceNotices_->Lines();
+  const auto at = std::find(shown.begin(), shown.end(), line);
+  if (at != shown.end()) deviceLines_->KeepLineInView(static_cast<int>(at - shown.begin()));
   std::fprintf(stderr, "zemb: %s\n", line.c_str());
   std::fflush(stderr);
 }

@@ -21,6 +21,7 @@
 #include "server/messages.h"
 
 class CDeviceNoticeBoard;
+class CStatusLines;
 class CLORQMsgBroadcaster;
 class CZEMBLogoView;
 class CZEMBResourceListView;
@@ -138,8 +139,8 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
   void showEvent(QShowEvent* event) override;
   // Adds a reported problem to the notice and shows it; on the window's thread.
   void ShowProblem(const QString& problem);
-  // A device's fault or recovery, on the window's thread: its status-bar line changes, and the line goes
-  // to standard error.
+  // A device's fault or recovery, on the window's thread: its status-bar line changes (a fault's scrolled
+  // into view), and the line goes to standard error.
   void OnDeviceNotice(const platform::DEVICE_NOTICE& notice);
   // A resource message on the window's thread, which it owns: handed to the view that shows its type.
   virtual void OnResourceMessage(VMSG_PTR message);
@@ -175,6 +176,8 @@ class CMainFrame : public QMainWindow, public IServerMessageSink {
   QToolBar* toolBar_ = nullptr;
   QLabel* problemNotice_ = nullptr;
   CDeviceNoticeBoard* deviceNotices_ = nullptr;
+  CStatusLines* problemLines_ = nullptr;
+  CStatusLines* deviceLines_ = nullptr;
   QSplitter* verticalSplitter_ = nullptr;
   QSplitter* leftSplitter_ = nullptr;
   QSplitter* rightSplitter_ = nullptr;

@@ -239,7 +239,7 @@ TEST_F(ExampleInstallation, ShowsItsWallSignalsAndScenesAndADragAndASceneReachTh
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return Lists(signals = probe.Ask("texts signalList"), cameras.signals[5]); }))
       << signals;
   const road_probe::SCREEN_RECT last = road_probe::Cell(probe, example::kSide, example::kSide - 1, example::kSide - 1);
-  road_probe::Drag(*pointer, probe.Point("item " + cameras.signals[0]), last.Centre());
+  ASSERT_TRUE(road_probe::DragItem(probe, *pointer, cameras.signals[0], last.Centre()));
   ASSERT_TRUE(WaitForWindows(1)) << Errors();
   EXPECT_TRUE(WaitForTraffic("COM3 D6 44 44 20 03 D6")) << Traffic();
   // The log has one line per frame the units received, each whole, in order.

@@ -271,8 +271,10 @@ class MainRoadPointer : public ::testing::Test {
   }
 
   // Presses on the signal's item, moves away from it as a hand does to start a drag, and lets go over the
-  // point.
-  void DragSignalTo(const std::string& signal, SCREEN_POINT target) { road_probe::Drag(*pointer, Item(signal), target); }
+  // point; a fatal failure when the press missed the item.
+  void DragSignalTo(const std::string& signal, SCREEN_POINT target) {
+    ASSERT_TRUE(road_probe::DragItem(probe, *pointer, signal, target));
+  }
   // Drags signal n onto the cell of the matrix's output n: the command the matrix gets for it ("3V3.").
   std::string DropOnItsOutput(int n) {
     DragSignalTo("cam" + std::to_string(n), Cell((n - 1) / kSide, (n - 1) % kSide).Centre());

@@ -39,7 +39,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   Mark();
 
   // A signal dragged onto an empty cell opens a window of exactly that cell.
-  DragSignalTo("cam1", Cell(0, 0).Centre());
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam1", Cell(0, 0).Centre()));
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
   ROAD_TRAFFIC traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "1V1.");
@@ -54,7 +54,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   Picture("drag_onto_cell");
 
   // A signal dropped on the open window gives it that signal: the matrix switches, the window stays.
-  DragSignalTo("cam2", opened[0].Centre());
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam2", opened[0].Centre()));
   traffic = Traffic(4, 0);
   EXPECT_EQ(traffic.matrix, "2V1.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{});
@@ -118,7 +118,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   // does not come, without a box in the operator's way; the line goes when the matrix takes commands again.
   matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
   matrix.ResetConnections();
-  DragSignalTo("cam5", Cell(3, 0).Centre());
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam5", Cell(3, 0).Centre()));
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
   traffic = Traffic(0, 1);
   EXPECT_EQ(traffic.matrix, "");
@@ -129,7 +129,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
   Picture("matrix_down");
   matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
-  DragSignalTo("cam6", Cell(3, 1).Centre());
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam6", Cell(3, 1).Centre()));
   ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
   traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "6V14.");
@@ -155,7 +155,7 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
 
   // A window of one cell to start from (its opening's bytes are the first test's).
   const SCREEN_RECT cell00 = Cell(0, 0), cell11 = Cell(1, 1);
-  DragSignalTo("cam1", cell00.Centre());
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam1", cell00.Centre()));
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
   ROAD_TRAFFIC traffic = Traffic(4, 1);
   ASSERT_TRUE(WindowOver(cell00, cell00));
@@ -222,7 +222,7 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   const int left = first.x - view[0], right = view[0] + view[2] - (last.x + last.width);
   ASSERT_GT(left, 2) << "no margin left of the grid";
   ASSERT_GT(right, 2) << "no margin right of the grid";
-  DragSignalTo("cam2", {first.x - std::min(left, first.width) / 2, first.Centre().y});
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam2", {first.x - std::min(left, first.width) / 2, first.Centre().y}));
   ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
   traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "2V9.");
@@ -230,7 +230,8 @@ TEST_F(MainRoadPointer, DoubleClicksWidenAndRestoreAWindowAndDropsInTheMarginsOp
   EXPECT_TRUE(WindowOver(first, first));
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
 
-  DragSignalTo("cam3", {last.x + last.width + std::min(right, last.width) / 2, last.Centre().y});
+  ASSERT_NO_FATAL_FAILURE(
+      DragSignalTo("cam3", {last.x + last.width + std::min(right, last.width) / 2, last.Centre().y}));
   ASSERT_TRUE(WaitForMessageBox()) << ZembErrors();
   Picture("drop_right_of_the_grid");
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{"通道不足！"});
@@ -401,7 +402,7 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Mark();
 
-  DragSignalTo("cam1", Cell(0, 0).Centre());
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam1", Cell(0, 0).Centre()));
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
   ROAD_TRAFFIC traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "1V1.");
@@ -410,7 +411,7 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
   // Through a matrix whose script fails: that one gets nothing, the main matrix switches the feeder's input.
   for (std::size_t j = 0; j < feeders.size(); ++j) {
     const int column = static_cast<int>(j) + 1;
-    DragSignalTo(feeders[j], Cell(0, column).Centre());
+    ASSERT_NO_FATAL_FAILURE(DragSignalTo(feeders[j], Cell(0, column).Centre()));
     ASSERT_TRUE(WaitForWindows(j + 2)) << feeders[j] << "\nmessage boxes: " << probe.Ask("boxes")
                                        << "\nthe matrix got: " << matrix.Log().Text() << "\n" << ZembErrors();
     traffic = Traffic(5, 1);
@@ -462,7 +463,7 @@ TEST_F(MainRoadPointer, ATerminationSignalDuringALongSwitchEndsTheProgramNormall
                                             "const uint nCmdDelay = 900; const int nRepeat = 10;"));
   WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
-  DragSignalTo("cam1", Cell(0, 0).Centre());
+  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam1", Cell(0, 0).Centre()));
   // The first write is there: the switch is in its pauses.
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return !matrix.Log().Text().empty(); })) << ZembErrors();
   int status = 0;

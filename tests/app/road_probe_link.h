@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "x_pointer.h"
@@ -136,17 +137,79 @@ inline SCREEN_RECT Cell(ProbeLink& probe, int side, int row, int column) {
   return {g[0] + column * w, g[1] + row * h, w, h};
 }
 
+// With the button held since from, moves away as a hand does to start a drag, and lets go over to.
+inline void CarryTo(XTestPointer& pointer, SCREEN_POINT from, SCREEN_POINT to) {
+  using namespace std::chrono_literals;
+  std::this_thread::sleep_for(100ms);
+  pointer.GlideTo(from.x + 40, from.y + 10);
+  pointer.GlideTo(to.x, to.y);
+  std::this_thread::sleep_for(200ms);
+  pointer.Release(1);
+}
+
 // Presses at from, moves away as a hand does to start a drag, and lets go over to.
 inline void Drag(XTestPointer& pointer, SCREEN_POINT from, SCREEN_POINT to) {
   using namespace std::chrono_literals;
   pointer.GlideTo(from.x, from.y);
   std::this_thread::sleep_for(100ms);
   pointer.Press(1);
+  CarryTo(pointer, from, to);
+}
+
+// The screen point of the signal list's item of that text once the layout has settled: the probe names the
+// same point twice in a row (a line told in the status bar or a pane shown may still move it).
+inline testing::AssertionResult SettledItem(ProbeLink& probe, const std::string& item, SCREEN_POINT& at) {
+  using namespace std::chrono_literals;
+  std::string before = probe.Ask("item " + item), now;
+  const bool settled = zemb_process::WaitUntil([&] {
+    std::this_thread::sleep_for(100ms);
+    now = probe.Ask("item " + item);
+    return std::exchange(before, now) == now && Numbers(now).size() == 2;
+  });
+  if (!settled) return testing::AssertionFailure() << "the signal list's item \"" << item << "\" is \"" << now << "\"";
+  at = {Numbers(now)[0], Numbers(now)[1]};
+  return testing::AssertionSuccess();
+}
+
+// Presses on the signal list's item of that text, aimed once the layout has settled: a failure naming what
+// the press reached instead, with the button let go, when it did not reach the item.
+inline testing::AssertionResult PressItem(ProbeLink& probe, XTestPointer& pointer, const std::string& item,
+                                          SCREEN_POINT& at) {
+  using namespace std::chrono_literals;
+  if (testing::AssertionResult found = SettledItem(probe, item, at); !found) return found;
+  pointer.GlideTo(at.x, at.y);
   std::this_thread::sleep_for(100ms);
-  pointer.GlideTo(from.x + 40, from.y + 10);
-  pointer.GlideTo(to.x, to.y);
-  std::this_thread::sleep_for(200ms);
-  pointer.Release(1);
+  const auto pressCount = [&probe](std::string& what) {
+    std::istringstream answer(probe.Ask("pressed"));
+    int count = -1;
+    answer >> count;
+    std::getline(answer >> std::ws, what);
+    return count;
+  };
+  std::string what;
+  const int before = pressCount(what);
+  pointer.Press(1);
+  if (!zemb_process::WaitUntil([&] { return pressCount(what) > before; })) {
+    pointer.Release(1);
+    return testing::AssertionFailure() << "the press on \"" << item << "\" at " << at.x << " " << at.y
+                                       << " never reached the program";
+  }
+  if (what != "signalList " + item) {
+    pointer.Release(1);
+    return testing::AssertionFailure() << "the press aimed at the signal list's item \"" << item << "\" at " << at.x
+                                       << " " << at.y << " reached " << what << " (the list's view is now at "
+                                       << probe.Ask("listview") << ")";
+  }
+  return testing::AssertionSuccess();
+}
+
+// Drags the signal list's item of that text and lets go over to; a failure when the press missed the item.
+inline testing::AssertionResult DragItem(ProbeLink& probe, XTestPointer& pointer, const std::string& item,
+                                         SCREEN_POINT to) {
+  SCREEN_POINT from;
+  if (testing::AssertionResult pressed = PressItem(probe, pointer, item, from); !pressed) return pressed;
+  CarryTo(pointer, from, to);
+  return testing::AssertionSuccess();
 }
 
 // Closes every message box with the pointer on its button (with no window manager a box may lie under the

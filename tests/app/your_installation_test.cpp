@@ -384,7 +384,7 @@ class YourInstallation : public testing::Test {
     ClickAt(std::string("treeitem signalGroupTree ") + kGroupName);
     ASSERT_TRUE(Shows("item " + signal));
     const SCREEN_POINT cell = road_probe::Cell(*probe, kWallSide, row, column).Centre();
-    road_probe::Drag(*pointer, probe->Point("item " + signal), cell);
+    ASSERT_TRUE(road_probe::DragItem(*probe, *pointer, signal, cell));
   }
 
   test_support::TempFolder temp;

@@ -74,7 +74,7 @@ TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksA
   CMainFrame& f = MakeFrame();
   auto* board = f.findChild<QLabel*>("deviceNotice");
   ASSERT_NE(board, nullptr);
-  EXPECT_EQ(board->parentWidget(), f.statusBar()) << "in the status bar";
+  EXPECT_TRUE(f.statusBar()->isAncestorOf(board)) << "in the status bar";
   const std::string refusedLine = "矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)";
   const std::string missingLine = "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)";
   ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));

@@ -21,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QRadioButton>
@@ -84,9 +85,10 @@ class RoadProbe : public QObject {
   ~RoadProbe() override { ::close(socket_); }
 
  protected:
-  // Clocks the last click on a button: from its release reaching the program to the hiding of the
-  // button's window, as the program sees both.
+  // Notes what each press reached, and clocks the last click on a button: from its release reaching the
+  // program to the hiding of the button's window, as the program sees both.
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) NotePress(watched, static_cast<QMouseEvent*>(event));
     if (event->type() == QEvent::MouseButtonRelease) {
       if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
         click_ = CLICK{button->text(), button->window(), std::chrono::steady_clock::now(), std::nullopt};
@@ -98,6 +100,25 @@ class RoadProbe : public QObject {
   }
 
  private:
+  // The widget a press reached first (its parents see it again when it passes the press on) and, on an item
+  // view, the item under it.
+  void NotePress(QObject* watched, const QMouseEvent* press) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || QApplication::widgetAt(press->globalPosition().toPoint()) != widget) return;
+    std::string what = Describe(widget);
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget->parentWidget()); view && view->viewport() == widget) {
+      const QModelIndex item = view->indexAt(press->position().toPoint());
+      what = Describe(view) + " " + (item.isValid() ? item.data().toString().toStdString() : "-");
+    }
+    lastPress_ = std::to_string(++presses_) + " " + what;
+  }
+  // A widget's object name, or its class and its parent's.
+  static std::string Describe(const QWidget* widget) {
+    if (!widget->objectName().isEmpty()) return widget->objectName().toStdString();
+    const QWidget* parent = widget->parentWidget();
+    return ClassOf(widget) + (parent ? "(in " + Describe(parent) + ")" : "");
+  }
+
   struct CLICK {
     QString text;
     QPointer<QWidget> window;
@@ -147,6 +168,9 @@ class RoadProbe : public QObject {
   //   menu <command>        the screen point of the command in the popup menu that is up ("none")
   //   boxes                 "n" and then, per message box shown, "; <text>|x y" with its button's point; each
   //                         box is raised, as no window manager does it
+  //   pressed               "n what": the count of presses so far and what the last reached, the item view's
+  //                         object name and its item's text ("-" between items), or the widget's object name
+  //                         (an unnamed one's class with its parent's); "0 -" before any
   //   notice                the device notice in the status bar (its lines joined by " / "), "-" when none
   //   picture <name>        saves the screen as road_<n>_<name>.png: "saved" or "not saved"
   //   window <name>         saves the main window's part of the screen as <name>.png: "saved" or "not saved"
@@ -265,6 +289,7 @@ class RoadProbe : public QObject {
       }
       return std::to_string(count) + answer;
     }
+    if (verb == "pressed") return lastPress_;
     if (verb == "notice") {
       auto* label = MainWindow() ? MainWindow()->findChild<QLabel*>("deviceNotice") : nullptr;
       if (!label || label->isHidden() || label->text().isEmpty()) return "-";
@@ -459,6 +484,8 @@ class RoadProbe : public QObject {
   QSocketNotifier* notifier_ = nullptr;
   int pictureCount_ = 0;
   std::optional<CLICK> click_;
+  int presses_ = 0;
+  std::string lastPress_ = "0 -";
 };
 
 // Runs when the application object is made.

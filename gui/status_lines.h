@@ -1,0 +1,28 @@
+#pragma once
+// A pane of the main window's status bar that shows a label of lines (the problems reported, the devices
+// that do not work) in a fixed height: the lines beyond it scroll, so that however many are told nothing
+// above the status bar moves under the operator's pointer.
+#include <QScrollArea>
+
+class QLabel;
+
+class CStatusLines : public QScrollArea {
+ public:
+  // Takes lines as its own; its lines start at the top, as many as visibleLines show at once, and its end
+  // stays in view until KeepLineInView names another line.
+  CStatusLines(QLabel* lines, int visibleLines, QWidget* parent = nullptr);
+
+  // The height that shows visibleLines lines of the label's font.
+  int LinesHeight() const;
+  // Keeps the label's line (counted from 0, unwrapped lines) in view, also as the label grows later;
+  // kLastLine keeps its end in view.
+  static constexpr int kLastLine = -1;
+  void KeepLineInView(int line);
+
+ private:
+  void ScrollToKeptLine();
+
+  QLabel* lines_;
+  int visibleLines_;
+  int keptLine_ = kLastLine;
+};
