@@ -170,7 +170,7 @@ bool CTCP::SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, pl
                true);
       return false;
     }
-    TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
+    TellCommandsNotSent(1, Why(result));
     return false;
   }
 }
@@ -255,7 +255,7 @@ bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
       if (failure.closePort && connections_ == connection) LetGo();
       if (failure.blame) {
         tellOperator = false;
-        TellDevice(link, platform::DeviceFault::kWriteFailed, Why(result));
+        TellCommandsNotSent(1, Why(result));
       }
       notSent.push_back(std::move(command));
       continue;

@@ -81,15 +81,16 @@ TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfS
   EXPECT_EQ(kWindows - CommandsRead(matrix.Log().Text()), lost) << matrix.Log().Text();
   Picture("matrix_lost_commands_of_a_scene");
 
-  // Free again.
+  // Free again. The recall that found it free said so already.
   matrix.SetOnAccept(ON_ACCEPT::kServe);
+  const std::size_t saidBefore = Told("已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号");
   // A drop that reaches the matrix: the line, and standard error, say it works again and what to do.
   constexpr const char* kWhatToDo = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
   ClickOn("tab leftTabs 信号源");
   DragSignalTo("cam2", Cell(0, 0).Centre());
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return NoticeHas(kWhatToDo); })) << probe.Ask("notice");
   EXPECT_EQ(probe.Ask("notice").find("发送失败"), std::string::npos) << probe.Ask("notice");
-  EXPECT_EQ(Told(kWhatToDo), 1u) << ZembErrors();
+  EXPECT_EQ(Told(kWhatToDo), saidBefore + 1) << ZembErrors();
 }
 
 }  // namespace

@@ -69,7 +69,10 @@ TEST_F(MatrixClosingNewConnections, NoCommandIsLoggedSentWhileItIsHeldAndEveryDr
   EXPECT_EQ(matrix.ClosedAtAccept(), static_cast<std::size_t>(2 * kHeldDrops + kDrops - 1));
   EXPECT_EQ(matrix.Log().Text(), expected);
   EXPECT_EQ(Told("switch(failed)"), static_cast<std::size_t>(kHeldDrops)) << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
+  // The fault is gone, and what the held drops left undone is still said.
+  EXPECT_TRUE(zemb_process::WaitUntil([&] {
+    return probe.Ask("notice").ends_with("已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号");
+  })) << probe.Ask("notice");
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ std::string OneCommandScript(int cmdDelayMs) {
          bad_matrix_scripts::MakeCode("code = inputs[0] + 'V' + inputs[0] + '.|';");
 }
 
+// What the matrix reads of window n's command.
+std::string CommandBytesText(std::size_t n) { return std::to_string(n) + "V" + std::to_string(n) + "."; }
+
 class MatrixLostCount : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,29 +72,32 @@ class MatrixLostCount : public ::testing::Test {
   devctrl_test::ScopedHost host_;
 };
 
-// A scene of 16 windows, one command each, on a matrix another control client holds: it lets go after the
-// first lost ones, or only after the scene.
+// A scene of 16 windows, one command each, on a matrix that answers each command: another control client holds
+// it throughout, or takes it once it read ten. The first command lost again puts the link down, and the rest of
+// the scene counts as not sent.
 TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArrivalAddsWhatToDo) {
   const struct {
-    std::size_t held;  // commands lost before the other client lets go
+    std::size_t read;  // commands the matrix reads before the other client takes it
     const char* line;
   } cases[] = {
-      {6, "6 of 16 commands not sent: "},
-      {16, "16 of 16 commands not sent: "},
+      {10, "6 of 16 commands not sent: "},
+      {0, "16 of 16 commands not sent: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     MatrixTcpSimulator matrix;
-    matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kCloseWhileOneIsOpen);
-    CTCP other;
-    other.Open(matrix.ControlString());
-    ASSERT_TRUE(other.Send(CommandBytes("hold")));
-    ASSERT_TRUE(matrix.Log().WaitForBytes(4, 10s));
+    matrix.SetAnswer("OK\r\n");
+    const auto take = [&] {
+      matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kCloseEvery);
+      matrix.ResetConnections();
+    };
+    if (c.read == 0) take();
     CTCP port;
     port.SetDeviceOid("ZEMB_MATRIX.held");
     port.Open(matrix.ControlString());
     CMatrixScriptRunner runner;
-    ASSERT_TRUE(runner.Build(OneCommandScript(20)));
+    // Long enough a pause for each answer to come before the look after it.
+    ASSERT_TRUE(runner.Build(OneCommandScript(200)));
     test_support::DeviceNoticeCapture notices;
     const std::size_t logged = host_.log->Text().size();
     {
@@ -99,12 +105,10 @@ TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArriv
       for (std::size_t n = 1; n <= 16; ++n) {
         runner.MakeCode(port, {{static_cast<std::int32_t>(n), {static_cast<std::int32_t>(n)}}}, nullptr,
                         MATRIX_MODE::kSwitch);
-        if (n <= c.held) {
-          // Lost, sent again and lost again before the next window.
-          ASSERT_TRUE(PauseUntil([&] { return LoggedFailed(logged) == n; })) << n;
+        if (n == c.read) {
+          ASSERT_TRUE(PauseUntil([&] { return matrix.Log().Text().ends_with(CommandBytesText(n)); }));
+          take();
         }
-        // The other client lets go (its connection, served, may stand a while yet).
-        if (n == c.held) matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kServe);
       }
     }
     const std::vector<DEVICE_NOTICE> told = Told(notices, port.LinkName());
@@ -114,7 +118,9 @@ TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArriv
     }
     EXPECT_EQ(told.back().fault, DeviceFault::kWriteFailed);
     EXPECT_EQ(told.back().detail, c.line + std::string(kHeldWhy));
-    EXPECT_EQ(LoggedFailed(logged), c.held);
+    // The command lost again, and the next, which found the link down: the rest were not written.
+    EXPECT_EQ(LoggedFailed(logged), 2u);
+    EXPECT_EQ(test_support::Occurrences(matrix.Log().Text(), "."), c.read) << matrix.Log().Text();
 
     // The next action: a window whose command arrives.
     matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kServe);
