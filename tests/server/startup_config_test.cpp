@@ -264,7 +264,9 @@ TEST_F(StartupConfigTest, AWorkFolderTheUserMayNotWriteRefusesAMissingStoreWithT
     SCOPED_TRACE(storeThere ? "store there" : "no store");
     const fs::path locked = root / (storeThere ? "with-store" : "empty");
     fs::create_directory(locked);
-    if (storeThere) ASSERT_EQ(LoadStartupConfig(data, locked).databaseError, "");
+    if (storeThere) {
+      ASSERT_EQ(LoadStartupConfig(data, locked).databaseError, "");
+    }
     fs::permissions(locked, ::geteuid() == 0 ? open : open & ~fs::perms::owner_write);
     int pipe[2];
     ASSERT_EQ(::pipe(pipe), 0);
