@@ -4,6 +4,7 @@
 // meanwhile may show their old input. A failed write of a serial or UDP matrix is logged as failed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -307,6 +308,34 @@ TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
       EXPECT_EQ(told.back().detail, c.detail);
     }
   }
+}
+
+// A TCP port whose every write the system refuses as on a connection the matrix closed: each command is not sent.
+class RefusingTcp : public CTCP {
+ protected:
+  platform::LINK_RESULT SendChunk(std::span<const std::uint8_t>, Clock::time_point) override {
+    return {platform::LINK_STATUS::kSystemError, 0, EPIPE};
+  }
+};
+
+// A write the system refuses is told with the action's count, as every loss of the matrix's commands is.
+TEST_F(MatrixLostCount, AFailedTcpWriteIsToldWithTheActionsCount) {
+  MatrixTcpSimulator matrix;
+  RefusingTcp port;
+  port.SetDeviceOid("ZEMB_MATRIX.refusing");
+  port.Open(matrix.ControlString());
+  CMatrixScriptRunner runner;
+  ASSERT_TRUE(runner.Build(OneCommandScript(0)));
+  test_support::DeviceNoticeCapture notices;
+  {
+    const DeviceAction scene(60s);
+    for (std::int32_t n = 1; n <= 3; ++n) runner.MakeCode(port, {{n, {n}}}, nullptr, MATRIX_MODE::kSwitch);
+  }
+  const std::vector<DEVICE_NOTICE> told = Told(notices, port.LinkName());
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().fault, DeviceFault::kWriteFailed);
+  EXPECT_EQ(told.back().detail, "3 of 3 commands not sent: " + platform::ErrorText(EPIPE));
+  EXPECT_EQ(LoggedFailed(), 3u);
 }
 
 }  // namespace
