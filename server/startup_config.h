@@ -33,9 +33,8 @@ struct StartupConfig {
 // owner's alone), removes what writers killed in an earlier run left there and in the work folder, reads
 // Config.INI, and creates Resource.db in the work folder when it is missing (a failed creation leaves no
 // file behind, so the next start tries again; a work folder that cannot be made or written is the reason
-// given). A
-// stored administrator password that is not a hash is cut to 15 characters, hashed and written back; a
-// stored hash is taken whole. An unreadable Config.INI is reported as a problem.
+// given). A stored administrator password that is not a hash is cut to 15 characters, hashed and written back;
+// a stored hash is taken whole. An unreadable Config.INI is reported as a problem.
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);
 
 // Makes the work folder when it is missing (its owner's alone) and the folders above it. False when there is
