@@ -95,9 +95,8 @@ void CLORQDB::RunWrite(CppSQLite3DB* given, RESULT_PAIR& result,
 
 namespace {
 
-// The reason, with whose the file or folder is when that is not this user, and what is saved until when: with
-// the command that gives this user the right where rights refuse it (root gives another user's file to this
-// user; the user's own is made writable).
+// The reason and until when nothing is saved, with the command that gives this user the right where its rights
+// refuse: root gives another user's file or folder to this user, the user's own is made writable.
 std::string RefusalTail(const platform::WRITE_REFUSAL& refusal) {
   const std::string refused = refusal.refused.string();
   const std::string until = refusal.isFolder ? "it does" : "it can be";

@@ -58,9 +58,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // the file cannot be opened, is no resource database, or a needed write fails; a stored group that
   // clashes with a root group stays as it is. A store that others may read or write becomes its owner's
   // alone (another user's keeps its mode). A store this user may not write opens for reading, and is told at
-  // once with what to do, as after a failed write. Until the verdict of SQLite's quick check of the store is in no statement changes the store,
-  // and a store that fails it is reported damaged and not changed at all (its missing root rows are not
-  // written either). The check starts with StartStoreCheck, or when a change waits for it.
+  // once with what to do, as after a failed write. Until the verdict of SQLite's quick check of the store is
+  // in no statement changes the store, and a store that fails it is reported damaged and not changed at all
+  // (its missing root rows are not written either). The check starts with StartStoreCheck, or when a change
+  // waits for it.
   RESULT_PAIR Open(const std::string& path);
   // Starts the quick check of the opened store, on a thread of its own; nothing before a store is opened.
   void StartStoreCheck();
