@@ -198,7 +198,6 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   KeepOwnerOnly(path);
   ReportMissingColumns(path, *db);
   // A store this user may not write (one root copied in) opens for reading: told now, not at the first save.
-  unwritableTold_ = false;
   TellIfUnwritable();
   return DbResult(resdb::kOk);
 }
