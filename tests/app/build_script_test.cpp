@@ -318,7 +318,8 @@ TEST_F(BuildScript, TheAdviceOfARefusalWhileTheExampleBuildsEndsTheBuildAndTheNe
                                                                        << Read("calls");
   const pid_t third = start("third-");
   ASSERT_GT(third, 0);
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Begun() == 2 || Read("third-err").find("run.sh: ") != std::string::npos; }));
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] { return Begun() == 2 || Read("third-err").find("run.sh: ") != std::string::npos; }));
   EXPECT_EQ(Begun(), 2u) << Read("third-err");
   EXPECT_EQ(stop(third), 128 + SIGTERM) << Read("third-err");
   EXPECT_EQ(test_support::Occurrences(Read("calls"), "stopped "), 2u) << Read("calls");
