@@ -1,6 +1,7 @@
 #include "core/option_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <pugixml.hpp>
 
@@ -126,6 +127,12 @@ void ReportUnusable(const fs::path& path, const std::string& problem, std::strin
   platform::ReportProblem("the option file " + path.string() + " " + problem + "; " + std::string(consequence));
 }
 
+// Whether this user may not enter the file's folder, the work folder: the start tells that once, with what to
+// do, and the file in it is no problem of its own.
+bool InClosedFolder(const fs::path& path) {
+  return ::access(path.parent_path().c_str(), X_OK) != 0 && errno == EACCES;
+}
+
 // The parsed option file for reading, parsed again only when the file changed since the last call; null
 // when it is missing or cannot be used (each change to an unusable file is reported once).
 std::shared_ptr<const pugi::xml_document> CurrentDocument() {
@@ -144,7 +151,12 @@ std::shared_ptr<const pugi::xml_document> CurrentDocument() {
   store.missing = !exists;
   store.identity = exists ? IdentityOf(status) : FileIdentity{};
   store.doc = loaded.state == OptionDocument::kParsed ? std::move(doc) : nullptr;
-  if (!loaded.problem.empty()) ReportUnusable(path, loaded.problem, "every option keeps its default");
+  if (loaded.problem.empty()) return store.doc;
+  if (loaded.state == OptionDocument::kRefused && InClosedFolder(path)) {
+    platform::DebugOutput("the option file " + path.string() + " " + loaded.problem);
+  } else {
+    ReportUnusable(path, loaded.problem, "every option keeps its default");
+  }
   return store.doc;
 }
 

@@ -1,23 +1,47 @@
 #include "platform/write_refusal.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/device_notice.h"
 
 namespace platform {
 
+namespace {
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
+  return std::to_string(uid);
+}
+
+WRITE_REFUSAL Refusal(const std::filesystem::path& refused, bool isFolder, int error) {
+  WRITE_REFUSAL refusal{refused, isFolder, ErrorText(error)};
+  refusal.byRights = error == EACCES || error == EPERM;
+  if (!refusal.byRights) return refusal;
+  const uid_t user = ::geteuid();
+  refusal.user = UserName(user);
+  struct stat status {};
+  if (::stat(refused.c_str(), &status) == 0 && status.st_uid != user) refusal.otherOwner = UserName(status.st_uid);
+  return refusal;
+}
+
+}  // namespace
+
 std::optional<WRITE_REFUSAL> WriteRefusal(const std::filesystem::path& file) {
   if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
-    return WRITE_REFUSAL{file, false, ErrorText(errno)};
+    return Refusal(file, false, errno);
   }
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) folder = ".";
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return WRITE_REFUSAL{folder, true, ErrorText(errno)};
-  }
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return Refusal(folder, true, errno);
   return std::nullopt;
 }
 

@@ -93,17 +93,33 @@ void CLORQDB::RunWrite(CppSQLite3DB* given, RESULT_PAIR& result,
   }
 }
 
+namespace {
+
+// The reason and until when nothing is saved, with the command that gives this user the right where its rights
+// refuse: root gives another user's file or folder to this user, the user's own is made writable.
+std::string RefusalTail(const platform::WRITE_REFUSAL& refusal) {
+  const std::string refused = refusal.refused.string();
+  const std::string until = refusal.isFolder ? "it does" : "it can be";
+  if (!refusal.byRights) return "(" + refusal.reason + "); nothing is saved until " + until;
+  if (refusal.otherOwner.empty()) {
+    return "(" + refusal.reason + "); nothing is saved until " + until + ": chmod " +
+           (refusal.isFolder ? "u+wx " : "u+w ") + refused;
+  }
+  return "(" + refusal.reason + ": it is " + refusal.otherOwner + "'s, and this user is " + refusal.user +
+         "); nothing is saved until root gives it to this user: sudo chown " + refusal.user + " " + refused;
+}
+
+}  // namespace
+
 void CLORQDB::TellIfUnwritable() {
   const auto refusal = platform::WriteRefusal(path_);
   if (!refusal || unwritableTold_.exchange(true)) return;
   // Once, until a write works again: every save that follows fails for the same reason.
   if (refusal->isFolder) {
     platform::ReportProblem("the resource store " + path_ + " cannot be written: its folder " +
-                            refusal->refused.string() + " takes no new files (" + refusal->reason +
-                            "); nothing is saved until it does");
+                            refusal->refused.string() + " takes no new files " + RefusalTail(*refusal));
   } else {
-    platform::ReportProblem("the resource store " + path_ + " cannot be written (" + refusal->reason +
-                            "); nothing is saved until it can be");
+    platform::ReportProblem("the resource store " + path_ + " cannot be written " + RefusalTail(*refusal));
   }
 }
 

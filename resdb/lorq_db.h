@@ -57,9 +57,11 @@ class CLORQDB : public CSingleton<CLORQDB> {
   // an unchanged store is only read (and opens on read-only media). {0x1000}, reported as a problem, when
   // the file cannot be opened, is no resource database, or a needed write fails; a stored group that
   // clashes with a root group stays as it is. A store that others may read or write becomes its owner's
-  // alone. Until the verdict of SQLite's quick check of the store is in no statement changes the store,
-  // and a store that fails it is reported damaged and not changed at all (its missing root rows are not
-  // written either). The check starts with StartStoreCheck, or when a change waits for it.
+  // alone (another user's keeps its mode). A store this user may not write opens for reading, and is told at
+  // once with what to do, as after a failed write. Until the verdict of SQLite's quick check of the store is
+  // in no statement changes the store, and a store that fails it is reported damaged and not changed at all
+  // (its missing root rows are not written either). The check starts with StartStoreCheck, or when a change
+  // waits for it.
   RESULT_PAIR Open(const std::string& path);
   // Starts the quick check of the opened store, on a thread of its own; nothing before a store is opened.
   void StartStoreCheck();
@@ -188,7 +190,8 @@ class CLORQDB : public CSingleton<CLORQDB> {
                      const std::function<std::string()>& buildNotice);
   // Builds the notice and hands it to the link, only when a link is registered and up.
   void SendNotice(const std::function<std::string()>& build);
-  // After a failed write: when the store's file or folder may not be written, the user hears which.
+  // At the open and after a failed write: when the store's file or folder may not be written, the user hears
+  // which and what gives this user the right, once until a write works again.
   void TellIfUnwritable();
   // The member types of the root groups whose OID the open found in one row only, as of the open's reading.
   void KeepSoleRoots(std::map<std::string, std::int32_t> leaves);

@@ -103,7 +103,8 @@ void ReportMissingTables(const std::string& path, CppSQLite3DB& db) {
 }
 
 // The store holds the users' password hashes. One copied in from elsewhere may have kept a mode that lets
-// others read it: it becomes its owner's alone, as a new store is made (the owner keeps what he had).
+// others read it: it becomes its owner's alone, as a new store is made (the owner keeps what he had). Only its
+// owner (or root) may change the mode: another user's store keeps it.
 void KeepOwnerOnly(const std::string& path) {
   namespace fs = std::filesystem;
   constexpr fs::perms kOthers = fs::perms::group_all | fs::perms::others_all;
@@ -196,5 +197,7 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   ReportMissingTables(path, *db);
   KeepOwnerOnly(path);
   ReportMissingColumns(path, *db);
+  // A store this user may not write (one root copied in) opens for reading: told now, not at the first save.
+  TellIfUnwritable();
   return DbResult(resdb::kOk);
 }

@@ -42,6 +42,11 @@ constexpr UI_TEXT_PAIR kUnitsSaveFailed{"保存单元配置出错！", "Save wal
 constexpr UI_TEXT_PAIR kReplaceConnections{"单元的输入已有连接，默认配置将替换这些连接。是否继续？",
                                            "The units' inputs have connections, which the default configuration "
                                            "replaces. Continue?"};
+// The manual save asks only when a port change makes the units anew: they start in the channel dialog with none.
+constexpr UI_TEXT_PAIR kPortChangeDropsConnections{
+    "单元的输入已有连接。更换串口将删除这些连接，新的单元没有任何连接，需在随后的编辑设备通道中重新连接。是否继续？",
+    "The units' inputs have connections. The new port deletes them and the new units have none: cable them again "
+    "in the Edit Device Channel dialog that follows. Continue?"};
 
 std::string QueryValueOf(const std::string& text, std::string_view key) {
   std::ptrdiff_t start = -1, end = -1;
@@ -211,10 +216,11 @@ bool CZEMBWallConfigDlg::ValidateAndStoreWall(CABLING cabling) {
   }
   const WALL_UNIT_PLAN plan = PlanWallUnits(*wall, services_.editor->QueryResources(restype::kUnit, presentOids),
                                             portText_, linkAddress_, {model.model, model.width, model.height});
-  const LORQ_RESOURCE_LIST replaced =
-      cabling == CABLING::kDefault ? UnitsTheDefaultReplaces(plan, *wall) : UnitsMadeAnew(plan, *wall);
+  const bool byDefault = cabling == CABLING::kDefault;
+  const LORQ_RESOURCE_LIST replaced = byDefault ? UnitsTheDefaultReplaces(plan, *wall) : UnitsMadeAnew(plan, *wall);
   if (HasConnections(replaced) &&
-      !services_.notifier->Confirm(this, PickUiText(kReplaceConnections, services_.language))) {
+      !services_.notifier->Confirm(
+          this, PickUiText(byDefault ? kReplaceConnections : kPortChangeDropsConnections, services_.language))) {
     return false;
   }
   switch (StoreWallPlan(*services_.editor, wall, isNew_, plan)) {

@@ -269,4 +269,63 @@ TEST_F(BuildScript, ABuildWhoseScriptWasKilledStillHoldsTheTree) {
   EXPECT_EQ(Calls().substr(Calls().find(BuildCall())), BuildCall() + "begin\nend\n" + BuildCall() + "begin\nend\n");
 }
 
+// run.sh --example while it builds (a build that holds until the test's folder is gone): a second start refuses
+// with the advice kill -TERM <the first start>. Followed, it ends the first start and the build it started,
+// which takes a moment to stop as ninja does (it waits for its compilers): the start ends only once its build
+// is gone, so the next start goes ahead and builds; the same advice ends that one, and the lock is free.
+TEST_F(BuildScript, TheAdviceOfARefusalWhileTheExampleBuildsEndsTheBuildAndTheNextStartGoesAhead) {
+  const fs::path clone = temp.Path() / "clone";
+  fs::create_directories(clone / "scripts");
+  for (const char* script : {"run.sh", "build.sh", "lock-holders.sh", "example-lock.sh"}) {
+    fs::copy_file(fs::path(ZEMB_SOURCE_DIR) / "scripts" / script, clone / "scripts" / script);
+  }
+  test_support::WriteBytes(clone / "scripts" / "install-deps.sh", "exit 0\n");
+  Stub("cmake",
+       "echo \"cmake $*\" >>\"$STUB_LOG\"\n"
+       "if [ \"$1\" = -S ]; then : >\"$4/build.ninja\"; exit 0; fi\n"
+       "trap 'sleep 1; echo \"stopped $$\" >>\"$STUB_LOG\"; exit 1' TERM\n"
+       "trap '' PIPE\n"  // the reader of its output, build.sh, is gone
+       "echo \"begin $$\" >>\"$STUB_LOG\"\n"
+       "while [ -d \"${STUB_LOG%/*}\" ]; do sleep 0.05; done\n");
+  const char* path = std::getenv("PATH");
+  const std::vector<std::string> env = zemb_process::EnvironmentWith(
+      {"PATH=" + (temp.Path() / "bin").string() + ":" + (path ? path : ""), "ZEMB_BUILD_DIR=" + tree.string(),
+       "STUB_LOG=" + (temp.Path() / "calls").string(), "TMPDIR=" + temp.Path().string(), "CI="});
+  const auto start = [&](const std::string& name) {
+    return zemb_process::Spawn({"bash", (clone / "scripts" / "run.sh").string(), "--example"}, env,
+                               temp.Path() / (name + "err"), -1, temp.Path() / (name + "out"));
+  };
+  // A start's exit status once a stop request was sent to it.
+  const auto stop = [&](pid_t pid) {
+    kill(pid, SIGTERM);
+    return ExitOf(pid);
+  };
+  const pid_t first = start("first-");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Begun() == 1; })) << Read("calls") << Read("first-err");
+
+  const pid_t second = start("second-");
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(ExitOf(second), 1);
+  const std::string advice = "kill -TERM " + std::to_string(first);
+  EXPECT_EQ(Read("second-err"), "run.sh: the example installation already starts from this tree (pid " +
+                                    std::to_string(first) + ", still building), in " + (tree / "example").string() +
+                                    ":\na second one would empty its folder. Stop that one first: Ctrl+C in its "
+                                    "terminal, or " + advice + "\n");
+
+  EXPECT_EQ(stop(first), 128 + SIGTERM) << Read("first-err");
+  EXPECT_EQ(test_support::Occurrences(Read("calls"), "stopped "), 1u) << "the start ended before its build\n"
+                                                                       << Read("calls");
+  const pid_t third = start("third-");
+  ASSERT_GT(third, 0);
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] { return Begun() == 2 || Read("third-err").find("run.sh: ") != std::string::npos; }));
+  EXPECT_EQ(Begun(), 2u) << Read("third-err");
+  EXPECT_EQ(stop(third), 128 + SIGTERM) << Read("third-err");
+  EXPECT_EQ(test_support::Occurrences(Read("calls"), "stopped "), 2u) << Read("calls");
+  EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", (tree / "example.lock").string(), "true"},
+                                     temp.Path() / "flock-err"))
+      << "the lock went with the builds";
+}
+
 }  // namespace

@@ -495,8 +495,12 @@ TEST_F(RealEngineFrame, AWallSavedOnAStoreThatCannotBeWrittenNamesTheFileInTheSt
     dialog.findChild<QPushButton*>("idc1")->click();
   }
   const std::string err = testing::internal::GetCapturedStderr();
+  // With what gives that user the right: root's file given to it, or one's own made writable.
   const std::string problem =
-      "the resource store " + file_ + " cannot be written (Permission denied); nothing is saved until it can be";
+      "the resource store " + file_ + " cannot be written " +
+      (geteuid() == 0 ? "(Permission denied: it is root's, and this user is nobody); nothing is saved until root "
+                        "gives it to this user: sudo chown nobody " + file_
+                      : "(Permission denied); nothing is saved until it can be: chmod u+w " + file_);
   EXPECT_EQ(notifier.messages, std::vector<std::string>{"拼墙配置出错！"});
   EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
   EXPECT_NE(err.find("zemb: " + problem + "\n"), std::string::npos) << err;

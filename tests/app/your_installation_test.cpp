@@ -519,9 +519,9 @@ TEST_F(YourInstallation, AWallMadeBeforeTheMatrixIsCabledOnlyByItsDefaultCabling
 }
 
 // A wall cabled by hand (unit 01 x 01 on the matrix's output 8), then 拼墙配置 with another 串 口 号: the new
-// port makes the units anew and would take their cabling with the old ones, so each save (默认配置并保存, and
-// 手动配置并保存 with Shift held) asks first, and 取消 stores nothing: the wall keeps its port, and the next
-// drop still goes to output 8.
+// port makes the units anew and would take their cabling with the old ones, so each save asks first (默认配置并保存
+// that the default replaces it, 手动配置并保存 with Shift held that the new units have none), and 取消 stores
+// nothing: the wall keeps its port, and the next drop still goes to output 8.
 TEST_F(YourInstallation, APortChangeAsksBeforeTheHandCablingGoesAndCancelKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(StartOnTheEmptyStore());
   ASSERT_NO_FATAL_FAILURE(AddSignals());
@@ -544,7 +544,10 @@ TEST_F(YourInstallation, APortChangeAsksBeforeTheHandCablingGoesAndCancelKeepsIt
     ASSERT_NO_FATAL_FAILURE(Type("idc1002", "COM4"));
     ASSERT_NO_FATAL_FAILURE(ClickButton(save));
     ASSERT_TRUE(WaitForMessageBox()) << "no question";
-    EXPECT_NE(Boxes().find("单元的输入已有连接，默认配置将替换这些连接。是否继续？"), kNotFound) << Boxes();
+    const std::string question = byHand ? "单元的输入已有连接。更换串口将删除这些连接，新的单元没有任何连接，需在"
+                                          "随后的编辑设备通道中重新连接。是否继续？"
+                                        : "单元的输入已有连接，默认配置将替换这些连接。是否继续？";
+    EXPECT_NE(Boxes().find(question), kNotFound) << Boxes();
     ASSERT_NO_FATAL_FAILURE(ClickButton("取消"));
     ASSERT_TRUE(zemb_process::WaitUntil([&] { return Boxes() == "0"; }));
     ASSERT_TRUE(DialogIs("拼墙配置")) << "取消 leaves the dialog open";

@@ -1,5 +1,6 @@
 // Starts the built zemb on the offscreen platform with its own work and data folders.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -451,40 +452,31 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// Started as a user who may not make the work folder (the page's /srv/zemb/wall under root's /srv), or who may
-// not write it (made by root without -o, the page's recipe half followed): the start says so in one line that
-// names the work folder, the true reason and what to do; the window comes up without a store, and nothing
-// more is told of the store, nor anything of its making on standard error. Root may make any folder, so zemb
-// runs as nobody through setpriv, from a copy in a folder of that user's (the build tree may be root's alone),
-// as are its standard error, window mark, data and runtime folders.
-TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeOrWriteIsToldInOneLineWithTheTrueReason) {
-  const bool asRoot = ::geteuid() == 0;
-  if (asRoot && !OnPath("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is missing: zemb cannot run as nobody";
-  constexpr uid_t kNobody = 65534;
-  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                         fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(root, open);
-  struct CASE {
-    const char* name;
-    bool madeByRoot;  // the work folder is there, root's (for another user, one it may not write)
-  } cases[] = {{"may not make", false}, {"may not write", true}};
-  for (const CASE& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path base = root / (c.madeByRoot ? "write" : "make");
-    const fs::path srv = base / "srv";  // root's, as /srv is; for another user, one it may not write
-    const fs::path wanted = srv / "zemb" / "wall";
-    const fs::path locked = c.madeByRoot ? wanted : srv;  // the folder that user may not write
-    fs::create_directories(locked);
-    for (fs::path folder = locked; folder != root; folder = folder.parent_path()) fs::permissions(folder, open);
-    if (!asRoot) fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
-    const fs::path own = base / "own";
+constexpr uid_t kNobody = 65534;
+const fs::perms kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec;
+
+// zemb as a user whom root's files refuse (root may write anywhere, so a test as root would see no refusal):
+// as nobody through setpriv when this test runs as root, as CI does.
+class ZembAsAnotherUser : public ZembExecutableTest {
+ protected:
+  void SetUp() override {
+    ZembExecutableTest::SetUp();
+    if (asRoot && !OnPath("setpriv")) GTEST_SKIP() << "setpriv (util-linux) is missing: zemb cannot run as nobody";
+    fs::permissions(root, kOpen);
+  }
+
+  // Starts zemb on the work folder from a copy in the folder own, which is that user's (the build tree may be
+  // root's alone) as are its standard error, window mark, data and runtime folders in it; waits until its
+  // window is up and stops it. The lines it told ("zemb: ..."); its wait status and standard error in run.
+  std::vector<std::string> Told(const fs::path& own, const fs::path& workFolder, ZembRun& run) {
     for (const char* folder : {"data", "runtime"}) fs::create_directories(own / folder);
     fs::permissions(own / "runtime", fs::perms::owner_all);
     fs::copy_file(ZEMB_EXE, own / "zemb");
     fs::copy_file(ZEMB_WINDOW_MARK, own / "window_mark.so");
     std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "HOME=" + own.string(),
                                          "XDG_RUNTIME_DIR=" + (own / "runtime").string(),
-                                         "ZEMB_WORK_DIR=" + wanted.string(),
+                                         "ZEMB_WORK_DIR=" + workFolder.string(),
                                          "ZEMB_DATA_DIR=" + (own / "data").string(),
                                          "ZEMB_WINDOW_MARK=" + zemb_process::WindowMarkOf(own / "stderr").string(),
                                          "LD_PRELOAD=" + (own / "window_mark.so").string(),
@@ -504,32 +496,68 @@ TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeOrWriteIsToldInOneLineWit
     }
     std::vector<std::string> command = {(own / "zemb").string()};
     if (asRoot) {
-      for (const auto& entry : fs::recursive_directory_iterator(own))
-        ASSERT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
-      ASSERT_EQ(::lchown(own.c_str(), kNobody, kNobody), 0);
+      for (const auto& entry : fs::recursive_directory_iterator(own)) {
+        EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+      }
+      EXPECT_EQ(::lchown(own.c_str(), kNobody, kNobody), 0);
       command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     }
     const fs::path errFile = own / "stderr";
     const pid_t pid = zemb_process::Spawn(command, zemb_process::EnvironmentWith(settings), errFile);
-    ASSERT_GT(pid, 0);
-    int status = -1;
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return {};
     bool ended = false;
     EXPECT_TRUE(WaitUntil([&] {
-      ended = waitpid(pid, &status, WNOHANG) == pid;
+      ended = waitpid(pid, &run.status, WNOHANG) == pid;
       return ended || zemb_process::WindowShown(errFile);
     })) << ReadBytes(errFile);
     EXPECT_FALSE(ended) << "zemb ended before its window came up\n" << ReadBytes(errFile);
     if (!ended) {
       kill(pid, SIGTERM);
-      if (!zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "zemb did not end";
+      if (!zemb_process::AwaitEnd(pid, run.status)) ADD_FAILURE() << "zemb did not end";
     }
-    const std::string err = ReadBytes(errFile);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    run.err = ReadBytes(errFile);
     std::vector<std::string> told;
-    std::istringstream lines(err);
+    std::istringstream lines(run.err);
     for (std::string line; std::getline(lines, line);) {
       if (line.rfind("zemb: ", 0) == 0) told.push_back(line);
     }
+    return told;
+  }
+
+  const bool asRoot = ::geteuid() == 0;
+};
+
+// A work folder the user may not make (the page's /srv/zemb/wall under root's /srv), write (made by root
+// without -o, the page's recipe half followed) or even enter (root's, 0700): the start says so in one line that
+// names the work folder, the true reason and what to do; the window comes up without a store, and nothing more
+// is told, of the store nor of the option file in the folder, nor anything of the store's making on standard
+// error.
+TEST_F(ZembAsAnotherUser, AWorkFolderTheUserMayNotMakeWriteOrEnterIsToldInOneLineWithTheTrueReason) {
+  struct CASE {
+    const char* name;
+    const char* folder;
+    bool madeByRoot;  // the work folder is there, root's (for another user, one it may not write)
+    fs::perms mode;   // of the folder that user may not write
+  } cases[] = {{"may not make", "make", false, kOpen},
+               {"may not write", "write", true, kOpen},
+               {"may not enter", "enter", true, fs::perms::owner_all}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = root / c.folder;
+    const fs::path srv = base / "srv";  // root's, as /srv is; for another user, one it may not write
+    const fs::path wanted = srv / "zemb" / "wall";
+    const fs::path locked = c.madeByRoot ? wanted : srv;  // the folder that user may not write
+    fs::create_directories(locked);
+    for (fs::path folder = locked; folder != root; folder = folder.parent_path()) fs::permissions(folder, kOpen);
+    fs::permissions(locked, c.mode);
+    // This user's own: not even the owner may write it, nor enter it when closed to all but its owner.
+    if (!asRoot) fs::permissions(locked, c.mode == kOpen ? fs::perms::owner_write : fs::perms::owner_all,
+                                 fs::perm_options::remove);
+    ZembRun run;
+    const std::vector<std::string> told = Told(base / "own", wanted, run);
+    if (!asRoot) fs::permissions(locked, c.mode);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
     const std::string reason = c.madeByRoot ? " cannot be written (Permission denied); name a folder this user may "
                                               "write in ZEMB_WORK_DIR, or let root give this one to the user once: "
                                             : " cannot be made (cannot create " + (srv / "zemb").string() +
@@ -538,15 +566,44 @@ TEST_F(ZembExecutableTest, AWorkFolderTheUserMayNotMakeOrWriteIsToldInOneLineWit
     EXPECT_EQ(told, std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " +
                                              wanted.string() + reason + "sudo install -d -m 700 -o $USER " +
                                              wanted.string()})
-        << err;
+        << run.err;
     for (const char* internal : {"Resource.db.creating", "SQLITE", "resource store", "unable to open"}) {
-      EXPECT_EQ(err.find(internal), std::string::npos) << internal << " told:\n" << err;
+      EXPECT_EQ(run.err.find(internal), std::string::npos) << internal << " told:\n" << run.err;
     }
     EXPECT_EQ(fs::exists(srv / "zemb"), c.madeByRoot);
     if (c.madeByRoot) {
       EXPECT_TRUE(fs::is_empty(wanted));
     }
   }
+}
+
+// A store root copied in (root's, 0644) in a work folder that is the user's: the start tells in one line that
+// this user may not write the store and how root gives it to the user, where before only the first change
+// failed. The store is neither written nor made the user's alone (only its owner may change its mode).
+TEST_F(ZembAsAnotherUser, AStoreRootCopiedInIsToldAtStartWithHowToGiveItToTheUser) {
+  if (!asRoot) GTEST_SKIP() << "only root can give the store to another user";
+  const fs::path folder = root / "wall";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+  fs::permissions(folder, fs::perms::owner_all);
+  const fs::path store = folder / "Resource.db";
+  ASSERT_EQ(resdb::CreateResourceDatabase(store, "583920").outcome, resdb::SchemaCreation::kCreated);
+  const fs::perms copied = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
+  fs::permissions(store, copied);
+  const std::string stored = ReadBytes(store);
+  ZembRun run;
+  const std::vector<std::string> told = Told(root / "own", folder, run);
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+  const passwd* entry = ::getpwuid(kNobody);
+  const std::string nobody = entry ? entry->pw_name : std::to_string(kNobody);
+  EXPECT_EQ(told, std::vector<std::string>{"zemb: the resource store " + store.string() +
+                                           " cannot be written (Permission denied: it is root's, and this user is " +
+                                           nobody + "); nothing is saved until root gives it to this user: sudo "
+                                           "chown " + nobody + " " + store.string()})
+      << run.err;
+  EXPECT_EQ(fs::status(store).permissions(), copied);
+  EXPECT_TRUE(ReadBytes(store) == stored);
 }
 
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {

@@ -177,8 +177,9 @@ TEST_F(WallConfigTest, APortChangeAsksBeforeTheCablingOfTheUnitsItReplacesGoes) 
 }
 
 // The manual save starts the channel dialog from the units' cabling: on the wall's own port it asks nothing,
-// while a port change makes the units anew without theirs, so it asks as the default save does, and a "no"
-// neither stores anything nor opens the channel dialog.
+// while a port change makes the units anew without theirs, so it asks first, saying that the new units have no
+// cabling at all (the channel dialog then starts from none, and its 取消 leaves them so), and a "no" neither
+// stores anything nor opens the channel dialog.
 TEST_F(WallConfigTest, AManualSaveAsksOnlyWhenAPortChangeTakesTheCablingAway) {
   auto wall = SaveNewWall("COM3", "1", "2");
   const SPATH_INPUT_LIST cabling = fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM3_00x00")->inport;
@@ -201,8 +202,8 @@ TEST_F(WallConfigTest, AManualSaveAsksOnlyWhenAPortChangeTakesTheCablingAway) {
   Set(*moved, 1002, "COM4");
   fakes.notifier.answer = false;
   Find<QPushButton>(*moved, 1009)->click();
-  EXPECT_EQ(fakes.notifier.questions,
-            std::vector<std::string>{"单元的输入已有连接，默认配置将替换这些连接。是否继续？"});
+  EXPECT_EQ(fakes.notifier.questions, std::vector<std::string>{"单元的输入已有连接。更换串口将删除这些连接，新的单元"
+                                                               "没有任何连接，需在随后的编辑设备通道中重新连接。是否继续？"});
   EXPECT_TRUE(fakes.store.calls.empty());
   EXPECT_EQ(channelDialogs, 1);
   EXPECT_TRUE(moved->isVisible());
@@ -217,6 +218,8 @@ TEST_F(WallConfigTest, AManualSaveAsksOnlyWhenAPortChangeTakesTheCablingAway) {
   EXPECT_EQ(fakes.notifier.questions.size(), 2u);
   EXPECT_EQ(channelDialogs, 2);
   EXPECT_EQ(UnitOids(), (std::vector<std::string>{"ZEMB.COM4_00x00", "ZEMB.COM4_00x01"}));
+  EXPECT_FALSE(HasConnections({fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM4_00x00"),
+                               fakes.store.Get<CUBE_RESOURCE>("ZEMB.COM4_00x01")}));
 }
 
 TEST_F(WallConfigTest, AStoredWallShowsItsPortByItsWholeName) {

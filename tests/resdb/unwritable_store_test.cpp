@@ -1,6 +1,7 @@
-// A store that this process may not write: a failed save names the file or folder that refuses it, once
-// until a write works again; a write that fails for another reason names none.
+// A store that this process may not write: its open names the file or folder that refuses it and what to do,
+// once until a write works again; a write that fails for another reason names none.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,19 +42,27 @@ TEST_F(UnwritableStore, AWriteThatFailsForAnotherReasonNamesNoFile) {
 }
 
 // As a user who may not write there (the superuser writes anywhere): the file read-only, or its folder,
-// where the journal of a write is made.
-TEST_F(UnwritableStore, AFailedSaveNamesTheFileOrFolderThatRefusesItOnce) {
+// where the journal of a write is made. The open tells it, with what gives the user the right (root's file
+// given to nobody, as root runs the test; one's own made writable), and a failed save does not tell it again.
+TEST_F(UnwritableStore, TheOpenNamesTheFileOrFolderThatRefusesSavesAndWhatToDoOnce) {
   const std::filesystem::path folder = path.substr(0, path.rfind('/'));
+  const auto remedy = [](const std::string& refused, const char* ownMode) {
+    if (geteuid() != 0) return std::string("(Permission denied); nothing is saved until ") + ownMode + refused;
+    const passwd* nobody = getpwuid(65534);
+    const std::string user = nobody ? nobody->pw_name : "65534";
+    return "(Permission denied: it is root's, and this user is " + user +
+           "); nothing is saved until root gives it to this user: sudo chown " + user + " " + refused;
+  };
   struct CASE {
     const char* what;
     mode_t fileMode, folderMode;
     std::string problem;
   } cases[] = {
       {"the file", 0444, 0755,
-       "the resource store " + path + " cannot be written (Permission denied); nothing is saved until it can be"},
+       "the resource store " + path + " cannot be written " + remedy(path, "it can be: chmod u+w ")},
       {"the folder", 0666, 0555,
-       "the resource store " + path + " cannot be written: its folder " + folder.string() +
-           " takes no new files (Permission denied); nothing is saved until it does"},
+       "the resource store " + path + " cannot be written: its folder " + folder.string() + " takes no new files " +
+           remedy(folder.string(), "it does: chmod u+wx ")},
   };
   raw.Close();
   for (const CASE& c : cases) {
@@ -66,8 +75,9 @@ TEST_F(UnwritableStore, AFailedSaveNamesTheFileOrFolderThatRefusesItOnce) {
           test_support::ProblemCapture problems;
           CLORQDB db;
           if (db.Open(path) != resdb::DbResult(resdb::kOk)) _exit(3);
-          if (!Add(db, "cam").Failed() || !Add(db, "news").Failed()) _exit(4);
-          _exit(problems.Problems() == std::vector<std::string>{c.problem} ? 0 : 5);
+          if (problems.Problems() != std::vector<std::string>{c.problem}) _exit(4);
+          if (!Add(db, "cam").Failed() || !Add(db, "news").Failed()) _exit(5);
+          _exit(problems.Problems() == std::vector<std::string>{c.problem} ? 0 : 6);
         },
         ::testing::ExitedWithCode(0), "");
     chmod(folder.c_str(), 0755);
@@ -79,8 +89,9 @@ TEST_F(UnwritableStore, AFailedSaveNamesTheFileOrFolderThatRefusesItOnce) {
 // again; the store is opened anew each time, as at a start.
 TEST_F(UnwritableStore, AfterAWriteWorksAgainTheNextRefusalIsToldAgain) {
   const std::filesystem::path folder = path.substr(0, path.rfind('/'));
-  const std::string problem =
-      "the resource store " + path + " cannot be written (Permission denied); nothing is saved until it can be";
+  const std::string problem = "the resource store " + path +
+                              " cannot be written (Permission denied); nothing is saved until it can be: chmod u+w " +
+                              path;
   raw.Close();
   ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
