@@ -108,8 +108,8 @@ TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksA
 }
 
 // A scene recalled while its devices fail (some of its windows do not open) is told in the status bar and
-// on standard error as a device fault is, beside the debug log; once, however often it is recalled so, and
-// the line goes when the scene is applied in full.
+// on standard error as a device fault is, in words, beside the debug log that has the engine's code; once,
+// however often it is recalled so, and the line goes when the scene is applied in full.
 TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
   DialogServicesFixture dialogs;
   auto scene = MakeScene("ZEMB_SCENE.day", "日常值班", "ZEMB_VWALL.hall");
@@ -122,7 +122,7 @@ TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
 
   dialogs.scenes.applyResult = {1, result_module::kServer};  // some windows did not open
   for (int recall = 0; recall < 3; ++recall) scenes.OnItemActivated(scene);
-  const std::string failed = "场景 日常值班: 未能全部应用，有窗口未打开 (0x10001:0x1)";
+  const std::string failed = "场景 日常值班: 未能全部应用，有窗口未打开";
   ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
   EXPECT_EQ(Shown(f), std::vector<std::string>{failed});
   f.resize(1280, 800);
@@ -134,7 +134,18 @@ TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
   scenes.OnItemActivated(scene);
   ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
   EXPECT_EQ(dialogs.scenes.Applied().size(), 4u);
-  EXPECT_EQ(ToldOnStandardError(), (std::vector<std::string>{failed, "场景 日常值班: 已全部应用"}));
+
+  // An answer without words of its own is told by its code, for whoever looks it up.
+  dialogs.scenes.applyResult = {0x2011, result_module::kServer};
+  scenes.OnItemActivated(scene);
+  const std::string unknown = "场景 日常值班: 未能全部应用，有窗口未打开 (0x10001:0x2011)";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
+  EXPECT_EQ(Shown(f), std::vector<std::string>{unknown});
+  dialogs.scenes.applyResult = {};
+  scenes.OnItemActivated(scene);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
+  EXPECT_EQ(ToldOnStandardError(), (std::vector<std::string>{failed, "场景 日常值班: 已全部应用", unknown,
+                                                             "场景 日常值班: 已全部应用"}));
 }
 
 // At shut-down the store closes and the devices are let go: a device no longer driven leaves without a word
