@@ -51,6 +51,15 @@ DEVICE_NOTICE MatrixFault(int n, DeviceFault fault = DeviceFault::kCannotConnect
           fault == DeviceFault::kNone ? "" : "Connection refused"};
 }
 
+// A fault whose line wraps in the pane at any width the tests give the window; of many words, into more rows
+// than the pane shows.
+DEVICE_NOTICE WrappingFault(int n, int words = 4) {
+  DEVICE_NOTICE notice = MatrixFault(n, DeviceFault::kWriteFailed);
+  notice.detail = "a reason long enough to wrap in the pane";
+  for (int word = 0; word < words; ++word) notice.detail += " " + std::string(40, '.');
+  return notice;
+}
+
 class StatusAreaTest : public MainFrameTest {
  protected:
   void SetUp() override {
@@ -107,9 +116,7 @@ TEST_F(StatusAreaTest, ALinesPlaceIsWhereTheLabelLaysItOutWrappedToItsWidth) {
   const CStatusLines* pane = PaneOf(*board);
   ASSERT_NE(pane, nullptr);
   platform::ReportDeviceNotice(MatrixFault(1));
-  platform::ReportDeviceNotice({DeviceKind::kMatrix, "ZEMB_MATRIX.m02", "TCP://10.0.0.2:4001", DeviceFault::kWriteFailed,
-                                "a reason long enough to wrap in the pane " + std::string(40, '.') + " " +
-                                    std::string(40, '.') + " " + std::string(40, '.') + " " + std::string(40, '.')});
+  platform::ReportDeviceNotice(WrappingFault(2));
   platform::ReportDeviceNotice(MatrixFault(3));
   ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == 3; }));
   ProcessPendingEvents();
@@ -123,6 +130,34 @@ TEST_F(StatusAreaTest, ALinesPlaceIsWhereTheLabelLaysItOutWrappedToItsWidth) {
   EXPECT_EQ(pane->LineRect(2).bottom() + 1, board->contentsRect().top() + board->heightForWidth(board->width()))
       << "the last line ends where the label's text does";
   EXPECT_TRUE(pane->LineRect(3).isEmpty());
+}
+
+// A line told below the view is scrolled to with all its rows, however many it wraps into; one of more rows
+// than the pane shows, from its start.
+TEST_F(StatusAreaTest, AWrappedLineToldBelowTheViewShowsWithAllItsRows) {
+  CMainFrame& f = ShownFrame();
+  constexpr int kBefore = 5;
+  for (int n = 1; n <= kBefore; ++n) platform::ReportDeviceNotice(MatrixFault(n));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == kBefore; }));
+  ProcessPendingEvents();
+  auto* board = f.findChild<QLabel*>("deviceNotice");
+  ASSERT_NE(board, nullptr);
+  const CStatusLines* pane = PaneOf(*board);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(LineInView(*board, kBefore - 1));
+
+  platform::ReportDeviceNotice(WrappingFault(kBefore + 1));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == kBefore + 1; }));
+  ProcessPendingEvents();
+  ASSERT_GE(pane->LineRect(kBefore).height(), 2 * pane->LineRect(0).height()) << "the line wraps";
+  EXPECT_TRUE(LineInView(*board, kBefore));
+
+  platform::ReportDeviceNotice(WrappingFault(kBefore + 2, 40));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == kBefore + 2; }));
+  ProcessPendingEvents();
+  const QRect tall = pane->LineRect(kBefore + 1);
+  ASSERT_GT(tall.height(), pane->viewport()->height());
+  EXPECT_EQ(board->mapTo(pane->viewport(), tall.topLeft()).y(), 0) << "its start at the pane's top";
 }
 
 TEST_F(StatusAreaTest, ManyFaultLinesAndProblemsLeaveTheSignalListWhereItWas) {
