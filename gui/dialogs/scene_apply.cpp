@@ -22,7 +22,8 @@ void ApplySceneAndReport(ISceneService& scenes, INotifier& notifier, const MODE_
     // answer, which has no words of its own, is added as its code.
     if (*result != wallcode::kPartly) {
       char code[32];
-      std::snprintf(code, sizeof code, "0x%X:0x%X", static_cast<unsigned>(result->module), static_cast<unsigned>(result->code));
+      std::snprintf(code, sizeof code, "0x%X:0x%X", static_cast<unsigned>(result->module),
+                    static_cast<unsigned>(result->code));
       notice.detail = code;
     }
   }

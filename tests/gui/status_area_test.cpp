@@ -231,7 +231,8 @@ TEST_F(StatusAreaTest, AHeldMatrixReadsWholeAndTheMissingPortStaysInViewAtEveryW
   matrix->type = restype::kMatrix;
   matrix->name = "main";
   resources.Add(matrix);
-  const DEVICE_NOTICE missing{DeviceKind::kWall, wall->oid, "COM3", DeviceFault::kPortMissing, "No such file or directory"};
+  const DEVICE_NOTICE missing{DeviceKind::kWall, wall->oid, "COM3", DeviceFault::kPortMissing,
+                              "No such file or directory"};
   const DEVICE_NOTICE held{DeviceKind::kMatrix, matrix->oid, "TCP://10.0.0.5:4001", DeviceFault::kWriteFailed,
                            "16 of 16 commands not sent: the matrix closes new connections at once (another control "
                            "client may be holding it)"};
