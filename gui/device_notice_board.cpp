@@ -38,8 +38,8 @@ UI_TEXT_PAIR ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault) {
   return {"", ""};
 }
 
-// A fault of the device's own link: a scene's windows that did not open, or a matrix's commands not sent,
-// follow from it.
+// A fault of the device's own link, the likeliest cause of the other lines: a scene's windows do not open
+// while its wall's serial line is down.
 bool IsLinkDown(platform::DeviceFault fault) {
   switch (fault) {
     case platform::DeviceFault::kPortMissing:

@@ -4,8 +4,6 @@
 #include <QScrollBar>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace {
 
 // The height of count lines as a label of that font lays them out: a Chinese character, drawn in a fallback
