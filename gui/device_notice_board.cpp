@@ -1,5 +1,6 @@
 #include "gui/device_notice_board.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,19 @@ UI_TEXT_PAIR ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault) {
     case platform::DeviceFault::kScriptFailed: return {"切换脚本运行失败", "the switch script failed"};
   }
   return {"", ""};
+}
+
+// A fault of the device's own link, the likeliest cause of the other lines: a scene's windows do not open
+// while its wall's serial line is down.
+bool IsLinkDown(platform::DeviceFault fault) {
+  switch (fault) {
+    case platform::DeviceFault::kPortMissing:
+    case platform::DeviceFault::kCannotOpen:
+    case platform::DeviceFault::kHungUp:
+    case platform::DeviceFault::kCannotConnect:
+    case platform::DeviceFault::kWriteFailed: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -80,21 +94,36 @@ std::string CDeviceNoticeBoard::Apply(const platform::DEVICE_NOTICE& notice) {
   } else {
     // A matrix that works again after commands meant for it were lost keeps its line, saying what to do: the
     // windows opened meanwhile may still show the old input, and the window is where the operator looks.
-    lines_[key] = {name, line};
+    lines_[key] = {name, line, IsLinkDown(notice.fault)};
   }
   ShowLines();
   return line;
 }
 
+std::vector<const CDeviceNoticeBoard::SHOWN*> CDeviceNoticeBoard::InOrder() const {
+  std::vector<const SHOWN*> shown;
+  for (const auto& [key, device] : lines_) shown.push_back(&device);
+  std::stable_partition(shown.begin(), shown.end(), [](const SHOWN* device) { return device->linkDown; });
+  return shown;
+}
+
 std::vector<std::string> CDeviceNoticeBoard::Lines() const {
   std::vector<std::string> lines;
-  for (const auto& [key, shown] : lines_) lines.push_back(shown.line);
+  for (const SHOWN* device : InOrder()) lines.push_back(device->line);
   return lines;
+}
+
+std::optional<int> CDeviceNoticeBoard::LineToKeepInView(const std::string& told) const {
+  const std::vector<const SHOWN*> shown = InOrder();
+  const auto at = std::find_if(shown.begin(), shown.end(), [&](const SHOWN* device) { return device->line == told; });
+  if (at == shown.end()) return std::nullopt;
+  if (!(*at)->linkDown && shown.front()->linkDown) return 0;
+  return static_cast<int>(at - shown.begin());
 }
 
 void CDeviceNoticeBoard::ShowLines() {
   QStringList shown;
-  for (const auto& [key, device] : lines_) shown << QString::fromStdString(device.line);
+  for (const SHOWN* device : InOrder()) shown << QString::fromStdString(device->line);
   setText(shown.join('\n'));
   setVisible(!lines_.empty());
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The main window's word on the devices that do not work: one line per device in the status bar, naming
 // the wall or matrix, its port and the reason in the interface language; a device's line goes when it
-// works again, or silently when the program stops driving it. Blocks nothing: the operator goes on working
-// while a device is down.
+// works again, or silently when the program stops driving it. The lines of links that are down (a missing
+// port, a connection refused) come first: they are the cause of the others (a scene whose windows did not
+// open), and stay in view ahead of them. Blocks nothing: the operator goes on working while a device is down.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include <QLabel>
 
@@ -29,18 +32,23 @@ class CDeviceNoticeBoard : public QLabel {
   // whose commands were lost meanwhile keeps that line, with what to do, until its next notice. For
   // kNoLongerDriven the line goes and nothing is said (empty).
   std::string Apply(const platform::DEVICE_NOTICE& notice);
-  // The lines shown, in the order of their devices.
+  // The lines shown: those of links that are down first, then the others, each in the order of their devices.
   std::vector<std::string> Lines() const;
+  // The line (counted from 0) to keep in view once told was told: told itself, or the first line when that
+  // is a link's fault and told is not, so that the cause stays in view; none when told is not shown.
+  std::optional<int> LineToKeepInView(const std::string& told) const;
 
  private:
   using DeviceKey = std::tuple<platform::DeviceKind, std::string, std::string>;
+  struct SHOWN {
+    std::string name;  // the device's name when its line was made
+    std::string line;
+    bool linkDown = false;  // a link's own fault, which the other lines may follow from
+  };
+  std::vector<const SHOWN*> InOrder() const;
   void ShowLines();
 
   std::string language_;
   NameOf nameOf_;
-  struct SHOWN {
-    std::string name;  // the device's name when its line was made
-    std::string line;
-  };
   std::map<DeviceKey, SHOWN> lines_;
 };

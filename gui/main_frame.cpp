@@ -11,10 +11,9 @@
 #include <QTabWidget>
 #include <QToolBar>
 
-#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
-#include <vector>
 
 #include "core/group_record.h"
 #include "core/shown_name.h"
@@ -136,7 +135,6 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   statusBar()->addWidget(ready);
   problemNotice_ = new QLabel(this);
   problemNotice_->setObjectName("problemNotice");
-  problemNotice_->setWordWrap(true);
   problemNotice_->setTextFormat(Qt::PlainText);
   problemNotice_->setStyleSheet("QLabel { color: #8a1c00; }");
   problemNotice_->hide();
@@ -313,9 +311,7 @@ void CMainFrame::ShowProblem(const QString& problem) {
 void CMainFrame::OnDeviceNotice(const platform::DEVICE_NOTICE& notice) {
   const std::string line = deviceNotices_->Apply(notice);
   if (line.empty()) return;
-  const std::vector<std::string> shown = deviceNotices_->Lines();
-  const auto at = std::find(shown.begin(), shown.end(), line);
-  if (at != shown.end()) deviceLines_->KeepLineInView(static_cast<int>(at - shown.begin()));
+  if (const std::optional<int> kept = deviceNotices_->LineToKeepInView(line)) deviceLines_->KeepLineInView(*kept);
   std::fprintf(stderr, "zemb: %s\n", line.c_str());
   std::fflush(stderr);
 }

@@ -4,8 +4,6 @@
 #include <QScrollBar>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace {
 
 // The height of count lines as a label of that font lays them out: a Chinese character, drawn in a fallback
@@ -19,6 +17,13 @@ int LaidOutHeight(const QFont& font, int count) {
   return sample.sizeHint().height();
 }
 
+// The height of text laid out as the label lays its own out, wrapped to its width.
+int WrappedHeight(const QLabel& label, const QString& text) {
+  if (text.isEmpty()) return 0;
+  const int flags = static_cast<int>(label.alignment()) | (label.wordWrap() ? Qt::TextWordWrap : 0);
+  return label.fontMetrics().boundingRect(QRect(0, 0, label.contentsRect().width(), 1 << 20), flags, text).height();
+}
+
 }  // namespace
 
 CStatusLines::CStatusLines(QLabel* lines, int visibleLines, QWidget* parent)
@@ -29,6 +34,7 @@ CStatusLines::CStatusLines(QLabel* lines, int visibleLines, QWidget* parent)
   setWidgetResizable(true);
   viewport()->setAutoFillBackground(false);
   lines_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lines_->setWordWrap(true);
   setWidget(lines_);
   setFixedHeight(LinesHeight());
   // The label's new size comes with the layout after its text changed: the line is scrolled to then.
@@ -36,6 +42,16 @@ CStatusLines::CStatusLines(QLabel* lines, int visibleLines, QWidget* parent)
 }
 
 int CStatusLines::LinesHeight() const { return LaidOutHeight(lines_->font(), visibleLines_); }
+
+QRect CStatusLines::LineRect(int line) const {
+  const QStringList all = lines_->text().split('\n');
+  if (line < 0 || line >= all.size()) return {};
+  // Laid out after the lines before it, the line ends where they all end, and starts its own height above.
+  const int bottom = WrappedHeight(*lines_, all.mid(0, line + 1).join('\n'));
+  const int top = bottom - WrappedHeight(*lines_, all.at(line));
+  const QRect contents = lines_->contentsRect();
+  return QRect(contents.left(), contents.top() + top, contents.width(), bottom - top);
+}
 
 void CStatusLines::KeepLineInView(int line) {
   keptLine_ = line;
@@ -48,8 +64,12 @@ void CStatusLines::ScrollToKeptLine() {
     bar->setValue(bar->maximum());
     return;
   }
-  // The label's height for its text now, before the layout gives it that height.
-  const int count = static_cast<int>(lines_->text().count('\n')) + 1;
-  const int spacing = std::max(1, lines_->sizeHint().height() / count);
-  ensureVisible(0, lines_->contentsRect().top() + keptLine_ * spacing + spacing / 2, 0, spacing / 2 + 1);
+  // The label's lines as its text lays them out at its width now, before the layout gives it their height.
+  const QRect kept = LineRect(keptLine_);
+  if (kept.isEmpty()) return;
+  if (kept.height() > viewport()->height()) {
+    bar->setValue(kept.top());  // a line taller than the pane shows from its start
+    return;
+  }
+  ensureVisible(0, kept.center().y(), 0, kept.height() / 2 + 1);
 }

@@ -1,21 +1,24 @@
 #pragma once
 // A pane of the main window's status bar that shows a label of lines (the problems reported, the devices
-// that do not work) in a fixed height: the lines beyond it scroll, so that however many are told nothing
-// above the status bar moves under the operator's pointer.
+// that do not work) in a fixed height: each line wraps to the pane's width, so that it reads whole where the
+// operator looks, and the rows beyond the height scroll, with a scroll bar that says so, so that however
+// many are told nothing above the status bar moves under the operator's pointer.
+#include <QRect>
 #include <QScrollArea>
 
 class QLabel;
 
 class CStatusLines : public QScrollArea {
  public:
-  // Takes lines as its own; its lines start at the top, as many as visibleLines show at once, and its end
-  // stays in view until KeepLineInView names another line.
+  // Takes lines as its own and wraps them; its lines start at the top, as many rows as visibleLines show at
+  // once, and its end stays in view until KeepLineInView names another line.
   CStatusLines(QLabel* lines, int visibleLines, QWidget* parent = nullptr);
 
-  // The height that shows visibleLines lines of the label's font.
+  // The height that shows visibleLines rows of the label's font.
   int LinesHeight() const;
-  // Keeps the label's line (counted from 0, unwrapped lines) in view, also as the label grows later;
-  // kLastLine keeps its end in view.
+  // Where the label's line (counted from 0 between its '\n's) lies in the label, over all its wrapped rows.
+  QRect LineRect(int line) const;
+  // Keeps the label's line in view, also as the label grows later; kLastLine keeps its end in view.
   static constexpr int kLastLine = -1;
   void KeepLineInView(int line);
 

@@ -102,7 +102,7 @@ TEST_F(MultiDeviceSceneFault, ASceneWhoseMultiDeviceWindowFailsIsToldAsNotApplie
   ASSERT_EQ(SceneNotices(notices).size(), 1u);
   EXPECT_EQ(SceneNotices(notices)[0].oid, scene.oid);
   EXPECT_EQ(SceneNotices(notices)[0].fault, platform::DeviceFault::kNotApplied);
-  EXPECT_EQ(SceneNotices(notices)[0].detail, "0x10001:0x1");
+  EXPECT_EQ(SceneNotices(notices)[0].detail, "") << "the words say it, no internal code";
   EXPECT_TRUE(notifier.shown.empty());
 
   // Served, the scene is applied in full and its line goes.

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -107,8 +108,8 @@ TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksA
 }
 
 // A scene recalled while its devices fail (some of its windows do not open) is told in the status bar and
-// on standard error as a device fault is, beside the debug log; once, however often it is recalled so, and
-// the line goes when the scene is applied in full.
+// on standard error as a device fault is, in words, beside the debug log that has the engine's code; once,
+// however often it is recalled so, and the line goes when the scene is applied in full.
 TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
   DialogServicesFixture dialogs;
   auto scene = MakeScene("ZEMB_SCENE.day", "日常值班", "ZEMB_VWALL.hall");
@@ -121,7 +122,7 @@ TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
 
   dialogs.scenes.applyResult = {1, result_module::kServer};  // some windows did not open
   for (int recall = 0; recall < 3; ++recall) scenes.OnItemActivated(scene);
-  const std::string failed = "场景 日常值班: 未能全部应用，有窗口未打开 (0x10001:0x1)";
+  const std::string failed = "场景 日常值班: 未能全部应用，有窗口未打开";
   ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
   EXPECT_EQ(Shown(f), std::vector<std::string>{failed});
   f.resize(1280, 800);
@@ -133,7 +134,18 @@ TEST_F(DeviceNoticeBoardTest, ASceneNotAppliedInFullIsToldUntilItIsApplied) {
   scenes.OnItemActivated(scene);
   ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
   EXPECT_EQ(dialogs.scenes.Applied().size(), 4u);
-  EXPECT_EQ(ToldOnStandardError(), (std::vector<std::string>{failed, "场景 日常值班: 已全部应用"}));
+
+  // An answer without words of its own is told by its code, for whoever looks it up.
+  dialogs.scenes.applyResult = {0x2011, result_module::kServer};
+  scenes.OnItemActivated(scene);
+  const std::string unknown = "场景 日常值班: 未能全部应用，有窗口未打开 (0x10001:0x2011)";
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
+  EXPECT_EQ(Shown(f), std::vector<std::string>{unknown});
+  dialogs.scenes.applyResult = {};
+  scenes.OnItemActivated(scene);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
+  EXPECT_EQ(ToldOnStandardError(), (std::vector<std::string>{failed, "场景 日常值班: 已全部应用", unknown,
+                                                             "场景 日常值班: 已全部应用"}));
 }
 
 // At shut-down the store closes and the devices are let go: a device no longer driven leaves without a word
@@ -218,6 +230,43 @@ TEST_F(DeviceNoticeBoardTest, AMatrixThatWorksAgainAfterCommandsWereNotSentSaysW
       EXPECT_TRUE(board.Lines().empty());
     }
   }
+}
+
+// The lines of links that are down come first, whatever order they were told in, and the pane keeps the
+// first in view when a line that may follow from it is told: the scene whose windows did not open follows
+// from the wall's missing port. Among the links, and among the others, the line told is kept in view.
+TEST_F(DeviceNoticeBoardTest, LinksThatAreDownComeFirstAndStayInViewAheadOfWhatFollowsFromThem) {
+  CDeviceNoticeBoard board("chs", [](DeviceKind, const std::string& oid) { return ShownName(oid); });
+  const DEVICE_NOTICE scene{DeviceKind::kScene, "ZEMB_SCENE.day", "", DeviceFault::kNotApplied, ""};
+  const DEVICE_NOTICE script{DeviceKind::kMatrixModel, "DRGB", "", DeviceFault::kScriptFailed, "division by zero"};
+  const DEVICE_NOTICE back{DeviceKind::kMatrix, "ZEMB_MATRIX.aux", "COM2", DeviceFault::kNone, "", true};
+  const DEVICE_NOTICE sent{DeviceKind::kMatrix, "ZEMB_MATRIX.aux", "COM2", DeviceFault::kWriteFailed, "Broken pipe"};
+
+  const std::string sceneLine = board.Apply(scene);
+  EXPECT_EQ(board.LineToKeepInView(sceneLine), 0);
+  const std::string missingLine = board.Apply(missing);
+  EXPECT_EQ(board.Lines(), (std::vector<std::string>{missingLine, sceneLine}));
+  EXPECT_EQ(board.LineToKeepInView(missingLine), 0);
+  EXPECT_EQ(board.LineToKeepInView(sceneLine), 0) << "the cause stays in view";
+  const std::string scriptLine = board.Apply(script);
+  const std::string backLine = board.Apply(back);
+  const std::string refusedLine = board.Apply(refused);
+  EXPECT_EQ(board.Lines(), (std::vector<std::string>{missingLine, refusedLine, backLine, sceneLine, scriptLine}));
+  EXPECT_EQ(board.LineToKeepInView(refusedLine), 1);
+  EXPECT_EQ(board.LineToKeepInView(scriptLine), 0);
+  const std::string sentLine = board.Apply(sent);
+  EXPECT_EQ(board.Lines(), (std::vector<std::string>{missingLine, sentLine, refusedLine, sceneLine, scriptLine}));
+  EXPECT_EQ(board.LineToKeepInView(sentLine), 1);
+  EXPECT_EQ(board.text().toStdString(),
+            missingLine + "\n" + sentLine + "\n" + refusedLine + "\n" + sceneLine + "\n" + scriptLine);
+  EXPECT_EQ(board.LineToKeepInView("矩阵 x: 已恢复正常"), std::nullopt) << "a line not shown";
+
+  // With the links working again, the line told is kept in view wherever it stands.
+  for (const DEVICE_NOTICE& link : {missing, refused, sent}) {
+    board.Apply({link.kind, link.oid, link.port, DeviceFault::kNone, ""});
+  }
+  EXPECT_EQ(board.Lines(), (std::vector<std::string>{sceneLine, scriptLine}));
+  EXPECT_EQ(board.LineToKeepInView(scriptLine), 1);
 }
 
 // Names, models and OIDs of a megabyte: the status bar and standard error name each device cut as the screen

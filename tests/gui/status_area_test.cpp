@@ -1,14 +1,22 @@
 // However many problems and device faults the status bar tells, it keeps its height: the panes above it, the
-// signal list among them, stay where the operator's pointer is, and the line told last shows.
+// signal list among them, stay where the operator's pointer is; each line reads whole within its pane, the
+// line told last shows, and a link that is down stays in view ahead of the lines that follow from it.
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "core/device_records.h"
+#include "core/scene_records.h"
+#include "core/wall_records.h"
 #include "gui/device_notice_board.h"
+#include "gui/status_lines.h"
 #include "main_frame_fixture.h"
 #include "platform/device_notice.h"
 #include "platform/problem_report.h"
@@ -41,6 +49,15 @@ DEVICE_NOTICE MatrixFault(int n, DeviceFault fault = DeviceFault::kCannotConnect
   std::snprintf(oid, sizeof oid, "ZEMB_MATRIX.m%02d", n);
   return {DeviceKind::kMatrix, oid, "TCP://10.0.0." + std::to_string(n) + ":4001", fault,
           fault == DeviceFault::kNone ? "" : "Connection refused"};
+}
+
+// A fault whose line wraps in the pane at any width the tests give the window; of many words, into more rows
+// than the pane shows.
+DEVICE_NOTICE WrappingFault(int n, int words = 4) {
+  DEVICE_NOTICE notice = MatrixFault(n, DeviceFault::kWriteFailed);
+  notice.detail = "a reason long enough to wrap in the pane";
+  for (int word = 0; word < words; ++word) notice.detail += " " + std::string(40, '.');
+  return notice;
 }
 
 class StatusAreaTest : public MainFrameTest {
@@ -79,17 +96,69 @@ class StatusAreaTest : public MainFrameTest {
   static int DeviceLines(const CMainFrame& f) {
     return static_cast<int>(f.DeviceNotices()->Lines().size());
   }
-  // Whether the label's line (counted from 0) lies whole in the view of the scroll area the label is in; its
-  // lines are alike, each as tall as the others.
+  static CStatusLines* PaneOf(const QLabel& label) {
+    return dynamic_cast<CStatusLines*>(label.parentWidget() ? label.parentWidget()->parentWidget() : nullptr);
+  }
+  // Whether the label's line (counted from 0) lies whole, with all its wrapped rows, in its pane's view.
   static bool LineInView(const QLabel& label, int line) {
-    auto* area = qobject_cast<QScrollArea*>(label.parentWidget() ? label.parentWidget()->parentWidget() : nullptr);
-    if (!area) return false;
-    const int spacing = label.contentsRect().height() / static_cast<int>(label.text().count('\n') + 1);
-    const QRect lineRect(0, label.contentsRect().top() + line * spacing, label.width(), spacing);
-    const QRect inViewport(label.mapTo(area->viewport(), lineRect.topLeft()), lineRect.size());
-    return area->viewport()->rect().contains(inViewport);
+    const CStatusLines* pane = PaneOf(label);
+    if (!pane) return false;
+    const QRect lineRect = pane->LineRect(line);
+    const QRect inViewport(label.mapTo(pane->viewport(), lineRect.topLeft()), lineRect.size());
+    return !lineRect.isEmpty() && pane->viewport()->rect().contains(inViewport);
   }
 };
+
+TEST_F(StatusAreaTest, ALinesPlaceIsWhereTheLabelLaysItOutWrappedToItsWidth) {
+  CMainFrame& f = ShownFrame();
+  auto* board = f.findChild<QLabel*>("deviceNotice");
+  ASSERT_NE(board, nullptr);
+  const CStatusLines* pane = PaneOf(*board);
+  ASSERT_NE(pane, nullptr);
+  platform::ReportDeviceNotice(MatrixFault(1));
+  platform::ReportDeviceNotice(WrappingFault(2));
+  platform::ReportDeviceNotice(MatrixFault(3));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == 3; }));
+  ProcessPendingEvents();
+
+  const int row = pane->LineRect(0).height();
+  EXPECT_GT(row, 0);
+  EXPECT_GE(pane->LineRect(1).height(), 2 * row) << "the long line wraps";
+  EXPECT_EQ(pane->LineRect(1).top(), pane->LineRect(0).bottom() + 1);
+  EXPECT_EQ(pane->LineRect(2).top(), pane->LineRect(1).bottom() + 1);
+  EXPECT_EQ(pane->LineRect(2).height(), row);
+  EXPECT_EQ(pane->LineRect(2).bottom() + 1, board->contentsRect().top() + board->heightForWidth(board->width()))
+      << "the last line ends where the label's text does";
+  EXPECT_TRUE(pane->LineRect(3).isEmpty());
+}
+
+// A line told below the view is scrolled to with all its rows, however many it wraps into; one of more rows
+// than the pane shows, from its start.
+TEST_F(StatusAreaTest, AWrappedLineToldBelowTheViewShowsWithAllItsRows) {
+  CMainFrame& f = ShownFrame();
+  constexpr int kBefore = 5;
+  for (int n = 1; n <= kBefore; ++n) platform::ReportDeviceNotice(MatrixFault(n));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == kBefore; }));
+  ProcessPendingEvents();
+  auto* board = f.findChild<QLabel*>("deviceNotice");
+  ASSERT_NE(board, nullptr);
+  const CStatusLines* pane = PaneOf(*board);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(LineInView(*board, kBefore - 1));
+
+  platform::ReportDeviceNotice(WrappingFault(kBefore + 1));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == kBefore + 1; }));
+  ProcessPendingEvents();
+  ASSERT_GE(pane->LineRect(kBefore).height(), 2 * pane->LineRect(0).height()) << "the line wraps";
+  EXPECT_TRUE(LineInView(*board, kBefore));
+
+  platform::ReportDeviceNotice(WrappingFault(kBefore + 2, 40));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == kBefore + 2; }));
+  ProcessPendingEvents();
+  const QRect tall = pane->LineRect(kBefore + 1);
+  ASSERT_GT(tall.height(), pane->viewport()->height());
+  EXPECT_EQ(board->mapTo(pane->viewport(), tall.topLeft()).y(), 0) << "its start at the pane's top";
+}
 
 TEST_F(StatusAreaTest, ManyFaultLinesAndProblemsLeaveTheSignalListWhereItWas) {
   CMainFrame& f = ShownFrame();
@@ -134,6 +203,105 @@ TEST_F(StatusAreaTest, ManyFaultLinesAndProblemsLeaveTheSignalListWhereItWas) {
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(problems->mapTo(area->viewport(), QPoint(0, problems->height())).y(), area->viewport()->height())
       << "the latest problem shows at the end";
+}
+
+// At start-up the units' port is missing and another control client holds the TCP matrix, and the scenes
+// recalled since did not open all their windows: twelve device lines. At 1280 and 1600 pixels wide every
+// line reads whole within its pane (wrapped, nothing beyond the pane's width), the missing port's line,
+// which the scenes' follow from, and the held matrix's are in view ahead of the scenes', however many are
+// told after them, a scroll bar says more lines are there, and the status bar keeps the height it has without
+// a fault, also when the lines were there before the window showed.
+TEST_F(StatusAreaTest, AHeldMatrixReadsWholeAndTheMissingPortStaysInViewAtEveryWidth) {
+  constexpr int kWidths[] = {1280, 1600};
+  std::vector<LIST_VIEW_PLACE> without;
+  CMainFrame& plain = ShownFrame();
+  for (const int width : kWidths) {
+    plain.resize(width, 800);
+    without.push_back(SignalListPlace(plain));
+  }
+  frame.reset();
+
+  auto wall = std::make_shared<WALL_RESOURCE>();
+  wall->oid = "ZEMB_VWALL.hall";
+  wall->type = restype::kWall;
+  wall->name = "Wall";
+  resources.Add(wall);
+  auto matrix = std::make_shared<MATRIX_RESOURCE>();
+  matrix->oid = "ZEMB_MATRIX.main";
+  matrix->type = restype::kMatrix;
+  matrix->name = "main";
+  resources.Add(matrix);
+  const DEVICE_NOTICE missing{DeviceKind::kWall, wall->oid, "COM3", DeviceFault::kPortMissing,
+                              "No such file or directory"};
+  const DEVICE_NOTICE held{DeviceKind::kMatrix, matrix->oid, "TCP://10.0.0.5:4001", DeviceFault::kWriteFailed,
+                           "16 of 16 commands not sent: the matrix closes new connections at once (another control "
+                           "client may be holding it)"};
+  platform::ReportDeviceNotice(missing);
+  platform::ReportDeviceNotice(held);
+  constexpr int kScenes = 10;
+  for (int n = 1; n <= kScenes; ++n) {
+    auto scene = std::make_shared<MODE_RESOURCE>();
+    scene->oid = "ZEMB_SCENE.s" + std::to_string(n);
+    scene->type = restype::kScene;
+    scene->name = "值班场景 " + std::to_string(n);
+    resources.Add(scene);
+    platform::ReportDeviceNotice({DeviceKind::kScene, scene->oid, "", DeviceFault::kNotApplied, ""});
+  }
+
+  // The window comes with the faults already known, and shows them.
+  CMainFrame& f = MakeFrame();
+  ASSERT_TRUE(ProcessEventsUntil([&] { return DeviceLines(f) == 2 + kScenes; }));
+  f.InitResourceViews();
+  f.show();
+  ProcessPendingEvents();
+  auto* board = f.findChild<QLabel*>("deviceNotice");
+  ASSERT_NE(board, nullptr);
+  CStatusLines* pane = PaneOf(*board);
+  ASSERT_NE(pane, nullptr);
+  const std::vector<std::string> lines = f.DeviceNotices()->Lines();
+  ASSERT_EQ(lines.size(), 2u + kScenes);
+  EXPECT_EQ(lines[0], "拼接墙 Wall (COM3): 串口不存在 (No such file or directory)");
+  EXPECT_EQ(lines[1], "矩阵 main (TCP://10.0.0.5:4001): 发送失败 (16 of 16 commands not sent: the matrix closes new "
+                      "connections at once (another control client may be holding it))");
+  EXPECT_EQ(lines[2], "场景 值班场景 1: 未能全部应用，有窗口未打开");
+
+  for (std::size_t at = 0; at < std::size(kWidths); ++at) {
+    const int width = kWidths[at];
+    f.resize(width, 800);
+    // A scene told last does not scroll the causes away.
+    const std::string last = "ZEMB_SCENE.s" + std::to_string(kScenes);
+    platform::ReportDeviceNotice({DeviceKind::kScene, last, "", DeviceFault::kNone, ""});
+    platform::ReportDeviceNotice({DeviceKind::kScene, last, "", DeviceFault::kNotApplied, ""});
+    ProcessPendingEvents();
+    ASSERT_EQ(f.DeviceNotices()->Lines(), lines);
+    SavePicture(f.grab().toImage(), QString("main_frame_held_matrix_%1.png").arg(width));
+
+    EXPECT_EQ(SignalListPlace(f), without[at]) << width << " px: the status bar keeps its height";
+    for (const QLabel* label : {static_cast<const QLabel*>(board), f.findChild<const QLabel*>("problemNotice")}) {
+      const CStatusLines* shown = label ? PaneOf(*label) : nullptr;
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->height(), shown->LinesHeight()) << width << " px";
+    }
+    EXPECT_TRUE(LineInView(*board, 0)) << width << " px: the missing port";
+    EXPECT_TRUE(LineInView(*board, 1)) << width << " px: the held matrix";
+    EXPECT_FALSE(LineInView(*board, static_cast<int>(lines.size()) - 1)) << width << " px";
+    EXPECT_TRUE(pane->verticalScrollBar()->isVisible()) << width << " px: more lines are there";
+    // Each line, laid out as the label lays it out, stays within the pane's view.
+    EXPECT_LE(board->width(), pane->viewport()->width()) << width << " px";
+    EXPECT_EQ(pane->horizontalScrollBar()->maximum(), 0) << width << " px";
+    const QRect wrapTo(0, 0, board->contentsRect().width(), 1 << 20);
+    for (const std::string& line : lines) {
+      const QRect laidOut = board->fontMetrics().boundingRect(wrapTo, Qt::AlignLeft | Qt::TextWordWrap,
+                                                               QString::fromStdString(line));
+      EXPECT_LE(laidOut.width(), wrapTo.width()) << width << " px: " << line;
+    }
+  }
+  for (const DEVICE_NOTICE& device : {missing, held}) {
+    platform::ReportDeviceNotice({device.kind, device.oid, device.port, DeviceFault::kNoLongerDriven, ""});
+  }
+  for (int n = 1; n <= kScenes; ++n) {
+    platform::ReportDeviceNotice({DeviceKind::kScene, "ZEMB_SCENE.s" + std::to_string(n), "", DeviceFault::kNone, ""});
+  }
 }
 
 }  // namespace
