@@ -128,6 +128,11 @@ void CCubeLibrary::ReleaseAllConnections() {
   walls_.Clear();
 }
 
+void CCubeLibrary::DropSystemRegistration(std::int32_t systemId) {
+  systemConnections_.erase(systemId);
+  pendingRegistrations_.erase(systemId);
+}
+
 HESTRA_TIMING CCubeLibrary::HestraTiming() const {
   std::lock_guard lock(stateLock_);
   return hestraTiming_;

@@ -75,6 +75,9 @@ class CCubeLibrary : public CSingleton<CCubeLibrary>, private ITimeActionHost {
   std::map<std::int32_t, bool>& SystemConnectionStates() { return systemConnectionStates_; }
   // The registrations an operator action's end or stop left undone, per system id, under the wall-table lock.
   std::map<std::int32_t, HESTRA_GRID>& PendingRegistrations() { return pendingRegistrations_; }
+  // Closes the system's registration connection and drops a registration left pending for it, as its wall goes
+  // or registers afresh; under the wall-table lock.
+  void DropSystemRegistration(std::int32_t systemId);
   // How long the registration exchange may wait.
   HESTRA_TIMING HestraTiming() const;
   void SetHestraTiming(const HESTRA_TIMING& timing);

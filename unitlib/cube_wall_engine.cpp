@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "platform/device_action.h"
 #include "unitlib/cube_library.h"
 #include "unitlib/hestra_link.h"
 #include "unitlib/library_key_exchange.h"
@@ -76,13 +75,7 @@ RESULT_PAIR CCubeWallEngine::AddCubeWall(const std::string& name, std::int32_t r
 }
 
 void CCubeWallEngine::RegisterIfPending(const CUBE_WALL& wall) {
-  // Outside an operator action (a screen-protection worker, a show-mode timer) the lock is not even looked at.
-  if (wall.systemId == -1 || !platform::DeviceAction::Current()) return;
-  // Not waited for: its holder (a change, a removal, the start or the stop) takes the wall-table and wall locks
-  // and ends workers under it, while this thread's callers may hold locks of their own. The registration stays
-  // pending for the next action.
-  const std::unique_lock registration(library_.RegistrationLock(), std::try_to_lock);
-  if (registration) RegisterPendingWallSystem(library_, wall.systemId);
+  if (wall.systemId != -1) RegisterPendingWallSystem(library_, wall.systemId);
 }
 
 RESULT_PAIR CCubeWallEngine::RemoveCubeWall(const std::string& name) {
@@ -93,9 +86,7 @@ RESULT_PAIR CCubeWallEngine::RemoveCubeWall(const std::string& name) {
     StopScreenProtectWorker(*wall);
   }
   library_.Walls().Remove(name);
-  // The system's registration connection is closed, and a registration left pending dropped, with the wall.
-  library_.SystemConnections().erase(wall ? wall->systemId : -1);
-  library_.PendingRegistrations().erase(wall ? wall->systemId : -1);
+  if (wall) library_.DropSystemRegistration(wall->systemId);
   return kCubeOk;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <asio.hpp>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -134,8 +135,7 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
   const auto tableLock = [&library] { return std::lock_guard(library.Walls().Lock()); };
   {
     const auto lock = tableLock();
-    library.SystemConnections().erase(systemId);
-    library.PendingRegistrations().erase(systemId);
+    library.DropSystemRegistration(systemId);
   }
   const SERVICE_ADDRESS service = library.ControllerServiceAddress();
   const HESTRA_TIMING timing = library.HestraTiming();
@@ -195,8 +195,13 @@ bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32
 }
 
 bool RegisterPendingWallSystem(CCubeLibrary& library, std::int32_t systemId) {
+  // Outside an action (a screen-protection worker, a show-mode timer) the lock is not even looked at.
   const platform::DeviceAction* action = platform::DeviceAction::Current();
   if (!action || action->Over()) return false;
+  // Not waited for: its holder (a change, a removal, the start or the stop) takes the wall-table and wall locks
+  // and ends workers under it, while this thread's callers may hold locks of their own.
+  const std::unique_lock registration(library.RegistrationLock(), std::try_to_lock);
+  if (!registration) return false;
   HESTRA_GRID grid;
   {
     std::lock_guard lock(library.Walls().Lock());

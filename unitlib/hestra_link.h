@@ -66,13 +66,14 @@ platform::LINK_STATUS RegisterHestraSystem(CHestraConnection& connection, std::i
 // otherwise. True when registered. The connect and the exchange are waits of the operator action under way on
 // this thread (a change, the start), or of one of its own: a service that was not reached or did not answer in
 // time is not asked again in that action. A registration that the action's end or its stop left undone stays
-// pending for the system until the next action does it (RegisterPendingWallSystem), the wall changes or goes;
-// one that the service refused or did not answer in time is asked again only when the wall changes. The caller
-// holds the registration lock and not the wall-table lock: the connection tables change under the latter, the
-// connect and the exchange run outside it.
+// pending for the system until the next action does it (RegisterPendingWallSystem), the wall changes or goes, or
+// the library stops or starts; one that the service refused or did not answer in time is asked again only when
+// the wall changes. The caller holds the registration lock and not the wall-table lock: the connection tables
+// change under the latter, the connect and the exchange run outside it.
 bool RegisterWallSystem(CCubeLibrary& library, std::int32_t systemId, std::int32_t rows, std::int32_t columns);
 
 // The system's pending registration, done within the operator action under way on this thread while it has time
 // left; nothing outside an action, once it is over, or when none is pending. True when registered. The caller
-// holds the registration lock and not the wall-table lock.
+// holds neither the registration lock nor the wall-table lock; while another holds the former, the registration
+// stays pending for the next action.
 bool RegisterPendingWallSystem(CCubeLibrary& library, std::int32_t systemId);

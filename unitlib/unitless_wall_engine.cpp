@@ -33,9 +33,7 @@ RESULT_PAIR CUnitlessWallEngine::AddCubeWall(const std::string& name, std::int32
 RESULT_PAIR CUnitlessWallEngine::RemoveCubeWall(const std::string& name) {
   const CUBE_WALL_PTR wall = library_.Walls().Find(name);
   library_.Walls().Remove(name);
-  // The system's connection is closed, and a registration left pending dropped, with the wall.
-  library_.SystemConnections().erase(wall ? wall->systemId : -1);
-  library_.PendingRegistrations().erase(wall ? wall->systemId : -1);
+  if (wall) library_.DropSystemRegistration(wall->systemId);
   return kCubeOk;
 }
 

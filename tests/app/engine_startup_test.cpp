@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,10 +99,24 @@ std::multiset<std::string> StartupOpenFiles() {
   return targets;
 }
 
-std::size_t StartupThreadCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++count;
-  return count;
+// The process's threads by id. Told by id, not counted: a thread of the test's own that was ending when they
+// were first listed may be gone by the time they are listed again.
+std::set<std::string> StartupThreads() {
+  std::set<std::string> ids;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) ids.insert(task.path().filename().string());
+  return ids;
+}
+
+// The threads of now that were not there before, with their names.
+std::string StartupThreadsSince(const std::set<std::string>& before) {
+  std::string text;
+  for (const std::string& id : StartupThreads()) {
+    if (before.count(id)) continue;
+    std::string name;
+    std::getline(std::ifstream("/proc/self/task/" + id + "/comm"), name);
+    text += id + " (" + name + ") ";
+  }
+  return text;
 }
 
 template <typename Cond>
@@ -192,7 +208,7 @@ TEST_F(EngineStartupTest, StartWithWorkingAndBrokenDevicesRunsOnSaysWhatFailedAn
                                 "void make_code(const array<uint> &in inputs, const array<array<uint>> &in outputs, "
                                 "string &out code) { code = 'SW'; }");
   installation_.WriteOptions({{"HESTRA", service.ServiceAddress()}});
-  const std::size_t threadsBefore = StartupThreadCount();
+  const std::set<std::string> threadsBefore = StartupThreads();
   const std::multiset<std::string> openBefore = StartupOpenFiles();
 
   fs::copy_file(ZEMB_TEST_OSTRAWEL, work_.Path() / kPreviewModuleFile);
@@ -303,8 +319,9 @@ TEST_F(EngineStartupTest, StartWithWorkingAndBrokenDevicesRunsOnSaysWhatFailedAn
                                                     "uninit CPreviewWall", "uninit CSPathFinder",
                                                     "uninit CDeviceControllerMgr", "uninit CLORQResourceMgr"}));
   // Nothing of the engine is left running or open: no thread, socket, pipe or line.
-  EXPECT_TRUE(StartupWaitUntil([&] { return StartupThreadCount() == threadsBefore; }))
-      << StartupThreadCount() << " threads, " << threadsBefore << " before the start";
+  std::string threadsLeft;
+  EXPECT_TRUE(StartupWaitUntil([&] { return (threadsLeft = StartupThreadsSince(threadsBefore)).empty(); }))
+      << "threads left running: " << threadsLeft;
   std::multiset<std::string> left;
   EXPECT_TRUE(StartupWaitUntil([&] {
     left = StartupOpenFiles();

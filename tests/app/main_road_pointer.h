@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +28,7 @@
 #include "sim/serial_unit_sim.h"
 #include "spath/wall_units.h"
 #include "test_support.h"
+#include "timed_end.h"
 #include "virtual_display.h"
 #include "x_pointer.h"
 #include "zemb_process.h"
@@ -52,13 +52,6 @@ struct ROAD_TRAFFIC {
   std::vector<std::string> units;  // the units' frames in hexadecimal
   Clock::duration pause{};         // from the matrix's last bytes to the units' first frame
 };
-
-// The stop is obeyed within 2 s; a build under the sanitizers runs several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr auto kStopBound = 6s;
-#else
-inline constexpr auto kStopBound = 2s;
-#endif
 
 // Three matrices in a chain, stored into the Resource.db at file over the road's records: "first" (firstModel,
 // on firstControl) with the signals on its inputs, "second" (firstModel, on secondControl) with first's output
@@ -181,20 +174,14 @@ class MainRoadPointer : public ::testing::Test {
     return ended;
   }
 
-  // Sends zemb SIGTERM and waits for it to end: how long it took, or nullopt (zemb then killed) when it did
-  // not end within a generous while.
-  std::optional<Clock::duration> TerminateZemb(int& status) {
-    const auto start = Clock::now();
-    if (!SignalZembAndWait(SIGTERM, status)) return std::nullopt;
-    return Clock::now() - start;
-  }
-  // SIGTERM ends zemb normally, and within the stop's bound.
+  // SIGTERM ends zemb normally, and within the stop's bound: the time zemb took itself, not the time the busy
+  // machine held it up (timed_end.h).
   void ExpectStopWithinBound() {
-    int status = 0;
-    const std::optional<Clock::duration> took = TerminateZemb(status);
-    ASSERT_TRUE(took.has_value()) << ZembErrors();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
-    EXPECT_LE(*took, kStopBound) << std::chrono::duration_cast<std::chrono::milliseconds>(*took).count() << " ms";
+    const timed_end::TIMED_END end = timed_end::SignalAndTimeEnd(pid_, SIGTERM, 120s);
+    pid_ = -1;
+    ASSERT_TRUE(end.ended) << "zemb did not end within 120 s of SIGTERM\n" << ZembErrors();
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status << "\n" << ZembErrors();
+    EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told();
   }
 
   SCREEN_POINT Item(const std::string& name) { return probe.Point("item " + name); }

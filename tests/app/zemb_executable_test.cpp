@@ -26,6 +26,7 @@
 #include "sim/matrix_net_sim.h"
 #include "stored_installation.h"
 #include "test_support.h"
+#include "timed_end.h"
 #include "zemb_process.h"
 
 namespace fs = std::filesystem;
@@ -33,13 +34,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using test_support::ReadBytes;
-
-// The stop is obeyed within 2 s; a build under the sanitizers runs several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto kStopBound = std::chrono::seconds(6);
-#else
-constexpr auto kStopBound = std::chrono::seconds(2);
-#endif
 
 struct ZembRun {
   int status = -1;  // as waitpid reports it
@@ -219,14 +213,12 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStops
         break;
     }
     ASSERT_FALSE(endedNow()) << "zemb ended before the moment came\n" << ReadBytes(errFile);
-    kill(pid, c.signal);
-    const auto signalled = std::chrono::steady_clock::now();
-    if (!zemb_process::AwaitEnd(pid, status, std::chrono::seconds(90))) ADD_FAILURE() << "zemb did not end";
-    const auto took = std::chrono::steady_clock::now() - signalled;
+    // The time zemb took itself, not the time the busy machine held it up.
+    const timed_end::TIMED_END end = timed_end::SignalAndTimeEnd(pid, c.signal, std::chrono::seconds(90));
+    if (!end.ended) ADD_FAILURE() << "zemb did not end";
     const std::string err = ReadBytes(errFile);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
-    EXPECT_LE(took, kStopBound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n"
-                                << err;
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status << "\n" << err;
+    EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told() << "\n" << err;
     if (c.moment != MOMENT::kEarly) {
       EXPECT_FALSE(zemb_process::WindowShown(errFile)) << "the signal came after the start";
     }

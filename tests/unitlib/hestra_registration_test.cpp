@@ -17,6 +17,7 @@
 #include "sim/hestra_service_sim.h"
 #include "sim/matrix_net_sim.h"
 #include "unitlib/hestra_link.h"
+#include "unitlib/unitless_wall_engine.h"
 #include "unitproto/hestra_frames.h"
 
 namespace {
@@ -62,6 +63,10 @@ class HestraRegistration : public LibraryTest {
   bool Registered(std::int32_t system) {
     std::lock_guard lock(Library().Walls().Lock());
     return Library().SystemConnections().count(system) == 1;
+  }
+  bool LeftUndone(std::int32_t system) {
+    std::lock_guard lock(Library().Walls().Lock());
+    return Library().PendingRegistrations().count(system) == 1;
   }
   std::optional<bool> ConnectState(std::int32_t system) {
     std::lock_guard lock(Library().Walls().Lock());
@@ -361,8 +366,9 @@ TEST_F(HestraRegistration, TheActionsEndEndsItsWaitsAndBlamesNoOne) {
 }
 
 // A registration that the action's end or its stop left undone is done by the next operator action that drives
-// the wall's units, within that action's time, and once; the action that left it tries nothing more. One that
-// the service refused, or did not answer within its own time, waits as before for the wall to change.
+// the wall's units, within that action's time, and once; the action that left it tries nothing more, nor does an
+// entry outside any action (a screen-protection worker, a show-mode timer). One that the service refused, or did
+// not answer within its own time, waits as before for the wall to change.
 TEST_F(HestraRegistration, ARegistrationLeftUndoneIsDoneByTheNextAction) {
   struct Case {
     const char* name;
@@ -409,6 +415,9 @@ TEST_F(HestraRegistration, ARegistrationLeftUndoneIsDoneByTheNextAction) {
     EXPECT_EQ(service.Log().Frames().size(), c.firstFrames);
     const bool registeredFirst = Registered(kSystem);
     EXPECT_FALSE(registeredFirst && c.doneLater);
+    closeAll();
+    EXPECT_EQ(service.Log().Frames().size(), c.firstFrames) << "registered outside an operator action";
+    EXPECT_EQ(LeftUndone(kSystem), c.doneLater);
 
     service.SetAnswer(Answer::kStatus, 0);
     Library().SetHestraTiming(kAmple);
@@ -418,6 +427,38 @@ TEST_F(HestraRegistration, ARegistrationLeftUndoneIsDoneByTheNextAction) {
     }
     EXPECT_EQ(service.Log().Frames().size(), c.firstFrames + (c.doneLater ? 1 : 0));
     EXPECT_EQ(Registered(kSystem), registeredFirst || c.doneLater);
+    EXPECT_FALSE(LeftUndone(kSystem));
+  }
+}
+
+// A registration left undone goes with its wall, whichever engine holds it, and at the library's stop and start,
+// which release every wall: none is left for a wall that no longer is.
+TEST_F(HestraRegistration, ARegistrationLeftUndoneGoesWithItsWallAndAtTheStopAndTheStart) {
+  struct Case {
+    const char* name;
+    bool unitless;  // the wall is held by the engine that reaches no unit
+    std::function<void()> step;
+  };
+  const std::vector<Case> cases = {
+      {"the wall removed", false, [this] { EXPECT_EQ(funcs.RemoveCubeWall("wall"), kOk); }},
+      {"the wall removed from the engine that reaches no unit", true,
+       [this] { EXPECT_EQ(funcs.RemoveCubeWall("wall"), kOk); }},
+      {"the stop", false, [this] { funcs.CubeSdkUninit(); }},
+      {"the start", false, [this] { Start({service_.ServiceAddress()}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start({service_.ServiceAddress()});
+    if (c.unitless) Library().SetWallEngine(std::make_unique<CUnitlessWallEngine>(Library()));
+    {
+      platform::DeviceAction usedUp;
+      usedUp.Charge(usedUp.Time());
+      ASSERT_EQ(AddWall("wall", ThirdGenerationUnits()), kOk);
+    }
+    ASSERT_TRUE(LeftUndone(kSystem));
+    c.step();
+    EXPECT_FALSE(LeftUndone(kSystem));
+    Library().SetWallEngine(nullptr);
   }
 }
 
