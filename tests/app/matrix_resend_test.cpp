@@ -110,12 +110,15 @@ class TalkingMatrix : public PacedMatrix {
   bool NoticeHas(const std::string& text) {
     return zemb_process::WaitUntil([&] { return probe.Ask("notice").find(text) != std::string::npos; });
   }
-  // Drops signal 2 on the window of cell (0, 0) and signal 1 on the window of cell (0, 1): "2V1.", then "1V2.".
-  void DropOnTheFirstWindows() {
+  // Drops signal 2 on cell (0, 0) and signal 1 on cell (0, 1), or on their windows: "2V1.", then "1V2.".
+  std::vector<ACTION_SEEN> DropOnTheFirstCells() {
+    ClickOn("tab leftTabs 信号源");
+    std::vector<ACTION_SEEN> drops;
     for (const int n : {1, 2}) {
       SCOPED_TRACE("drop " + std::to_string(n));
-      Act([&] { DragSignalTo("cam" + std::to_string(3 - n), Cell(0, n - 1).Centre()); });
+      drops.push_back(Act([&] { DragSignalTo("cam" + std::to_string(3 - n), Cell(0, n - 1).Centre()); }));
     }
+    return drops;
   }
 };
 
@@ -147,7 +150,7 @@ TEST_F(OneCommandMatrix, NoCommandIsLoggedSentThatItDidNotRead) {
       k.kind(m);
     });
     // The first kind's drops open the first windows; the later ones' give them new signals.
-    DropOnTheFirstWindows();
+    DropOnTheFirstCells();
     Act([&] { RecallScene("cells"); });
     ASSERT_TRUE(WaitForWindows(16)) << ZembErrors();
   }
@@ -194,12 +197,10 @@ TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWh
     SCOPED_TRACE(k.name);
     Become(k.kind);
     const std::string line = "main (" + matrix.ControlString() + "): 发送失败 (";
-    for (const int n : {1, 2}) {
-      SCOPED_TRACE("drop " + std::to_string(n));
-      const ACTION_SEEN drop = Act([&] { DragSignalTo("cam" + std::to_string(3 - n), Cell(0, n - 1).Centre()); });
+    for (const ACTION_SEEN& drop : DropOnTheFirstCells()) {
       EXPECT_EQ(test_support::Occurrences(drop.logged, "switch(ok)"), 0u) << drop.logged;
-      EXPECT_TRUE(NoticeHas(line + "1 of 1 command not sent: " + k.why + ")")) << probe.Ask("notice");
     }
+    EXPECT_TRUE(NoticeHas(line + "1 of 1 command not sent: " + k.why + ")")) << probe.Ask("notice");
     const ACTION_SEEN scene = Act([&] { RecallScene("cells"); });
     EXPECT_EQ(test_support::Occurrences(scene.logged, "switch(ok)"), 0u) << scene.logged;
     // The first command lost again puts the link down: the rest are not written, and the scene ends sooner.
