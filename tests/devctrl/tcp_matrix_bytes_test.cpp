@@ -39,8 +39,8 @@ bool Reads(const MatrixTcpSimulator& matrix, const std::string& command) {
   return matrix.Log().Text().find(command) != std::string::npos;
 }
 
-// A port that writes on each new connection only once the matrix closed it: the matrix's close comes before the
-// command, and its kernel refuses the command.
+// A port that writes on each new connection only once the matrix closed it: the close comes before the command,
+// which the matrix's kernel refuses.
 class LateTcp : public CTCP {
  public:
   explicit LateTcp(const MatrixTcpSimulator* closing) : closing_(closing) {}
@@ -73,7 +73,7 @@ TEST_F(TcpMatrixBytes, ACommandIsToldSentOnlyByHowItsConnectionEndedAndLostForWh
     const char* name;
     // Sets the matrix up; the port may first serve an earlier action.
     std::function<void(MatrixTcpSimulator&, CTCP& port)> set;
-    bool lateWrite;    // the port writes only once the matrix closed the connection
+    bool lateWrite;  // the port writes only once the matrix closed the connection
     bool sent;
     std::string read;  // by the matrix, of the command and its copy
     const char* why;   // of the command not sent, which then puts the link down
@@ -90,12 +90,12 @@ TEST_F(TcpMatrixBytes, ACommandIsToldSentOnlyByHowItsConnectionEndedAndLostForWh
          matrix.SetOnAccept(ON_ACCEPT::kCloseEvery, 30ms);
        },
        false, false, "", kClosesAtOnce},
-      {"closes each new connection once a command came",
+      {"closes each new connection once a command came, unread",
        [](MatrixTcpSimulator& matrix, CTCP&) { matrix.SetOnAccept(ON_ACCEPT::kCloseEvery); }, false, false, "",
        kResetBeforeAnswering},
-      {"closes each new connection before a command came",
-       [](MatrixTcpSimulator& matrix, CTCP&) { matrix.SetOnAccept(ON_ACCEPT::kCloseEvery, 1ms); }, true, false, "",
-       kClosesAtOnce},
+      {"closes each new connection in order before a command came",
+       [](MatrixTcpSimulator& matrix, CTCP&) { matrix.SetOnAccept(ON_ACCEPT::kCloseEvery, 1ms, true); }, true, false,
+       "", kClosesAtOnce},
       {"reads each command and resets", [](MatrixTcpSimulator& matrix, CTCP&) { matrix.SetAnswer("", true); }, false,
        false, "1V1.1V1.", kResetBeforeAnswering},
       {"answers each command and resets",

@@ -1,5 +1,8 @@
 #include "sim/matrix_net_sim.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <algorithm>
 #include <asio.hpp>
 #include <functional>
@@ -60,6 +63,7 @@ struct MatrixTcpSimulator::STATE {
   std::string greeting;               // to each connection at its accept
   ON_ACCEPT onAccept = ON_ACCEPT::kServe;
   std::chrono::milliseconds closeAfter{0};  // of a connection closed at its accept
+  bool closeInOrder = false;                // shut for sending before it is closed
   std::size_t acceptTurn = 0;         // connections accepted since onAccept was set
   // One command read of each connection, up to this byte, answered after a while; none: every byte is read.
   std::optional<std::uint8_t> oneCommandEnd;
@@ -113,10 +117,16 @@ struct MatrixTcpSimulator::STATE {
 
   // Whatever came on it is thrown away: its kernel resets the connection.
   void CloseUnread(const std::shared_ptr<CONNECTION>& connection) {
-    const auto close = [this, connection] {
+    const auto close = [this, connection, inOrder = closeInOrder] {
+      if (!inOrder) {
+        asio::error_code ignored;
+        connection->socket.close(ignored);
+        Count(closedAtAccept);
+        return;
+      }
       asio::error_code ignored;
-      connection->socket.close(ignored);
-      Count(closedAtAccept);
+      connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+      CloseOnceShutSeen(connection, Clock::now() + kRestWait);
     };
     if (closeAfter.count() == 0) {
       // Nothing is read of it: the wait ends once bytes came, or the client closed.
@@ -126,6 +136,25 @@ struct MatrixTcpSimulator::STATE {
     connection->idleTimer.expires_after(closeAfter);
     connection->idleTimer.async_wait([close](const asio::error_code& ec) {
       if (!ec) close();
+    });
+  }
+
+  // Closes a connection shut for sending once the client's kernel acknowledged that (or at the deadline): the
+  // client then sees the close in order before anything that follows it.
+  void CloseOnceShutSeen(const std::shared_ptr<CONNECTION>& connection, Clock::time_point deadline) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    const bool seen = ::getsockopt(connection->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+                      info.tcpi_state != TCP_FIN_WAIT1;
+    if (seen || Clock::now() > deadline) {
+      asio::error_code ignored;
+      connection->socket.close(ignored);
+      Count(closedAtAccept);
+      return;
+    }
+    connection->idleTimer.expires_after(std::chrono::milliseconds(1));
+    connection->idleTimer.async_wait([this, connection, deadline](const asio::error_code& ec) {
+      if (!ec) CloseOnceShutSeen(connection, deadline);
     });
   }
 
@@ -372,10 +401,11 @@ void MatrixTcpSimulator::SetGreeting(std::string greeting) {
   RunOn(state_->io, [s = state_.get(), &greeting] { s->greeting = std::move(greeting); });
 }
 
-void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter) {
-  RunOn(state_->io, [s = state_.get(), onAccept, closeAfter] {
+void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter, bool inOrder) {
+  RunOn(state_->io, [s = state_.get(), onAccept, closeAfter, inOrder] {
     s->onAccept = onAccept;
     s->closeAfter = closeAfter;
+    s->closeInOrder = inOrder;
     s->acceptTurn = 0;
   });
 }

@@ -50,9 +50,10 @@ class MatrixTcpSimulator {
   // From now on each connection is sent the bytes at its accept, whatever becomes of it (none: nothing).
   void SetGreeting(std::string greeting);
   // From now on (the count of the second starts afresh). One to be closed is closed once the first bytes came on
-  // it (the client's command came before the close, as it mostly does: the matrix's kernel resets the connection),
-  // or, with closeAfter, that long after its accept; nothing is read of it.
-  void SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter = {});
+  // it (the client's command came before the close, as it mostly does), or, with closeAfter, that long after its
+  // accept; nothing is read of it, and its kernel resets it for what came. In order, it is first shut for sending,
+  // and closed once the client's kernel took that: the client sees the close in order before anything else.
+  void SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter = {}, bool inOrder = false);
   // From now on each served connection is read a byte at a time up to the first last byte: that command is
   // recorded, answered answerAfter later, and the connection closed with nothing more read (its kernel resets
   // it when more came).
