@@ -23,6 +23,7 @@ namespace {
 
 using devctrl_test::Clock;
 using devctrl_test::CommandBytes;
+using devctrl_test::kResetBeforeAnswering;
 using devctrl_test::PauseUntil;
 using namespace std::chrono_literals;
 using platform::DeviceAction;
@@ -110,7 +111,7 @@ TEST_F(TcpResendPacing, ACopysPauseCountsWithinItsSwitchsBound) {
     if (c.again) {
       EXPECT_TRUE(told.empty()) << told.front();
     } else {
-      EXPECT_EQ(told, std::vector<std::string>{"1 command not sent: " + std::string(devctrl_test::kResetBeforeAnswering) +
+      EXPECT_EQ(told, std::vector<std::string>{"1 command not sent: " + std::string(kResetBeforeAnswering) +
                                                "; once more, its pause would take its switch's pauses beyond their "
                                                "bound"});
     }
