@@ -118,12 +118,7 @@ struct MatrixTcpSimulator::STATE {
   // Whatever came on it is thrown away: its kernel resets the connection.
   void CloseUnread(const std::shared_ptr<CONNECTION>& connection) {
     const auto close = [this, connection, inOrder = closeInOrder] {
-      if (!inOrder) {
-        asio::error_code ignored;
-        connection->socket.close(ignored);
-        Count(closedAtAccept);
-        return;
-      }
+      if (!inOrder) return CloseAtAccept(*connection);
       asio::error_code ignored;
       connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
       CloseOnceShutSeen(connection, Clock::now() + kRestWait);
@@ -146,16 +141,17 @@ struct MatrixTcpSimulator::STATE {
     socklen_t length = sizeof info;
     const bool seen = ::getsockopt(connection->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
                       info.tcpi_state != TCP_FIN_WAIT1;
-    if (seen || Clock::now() > deadline) {
-      asio::error_code ignored;
-      connection->socket.close(ignored);
-      Count(closedAtAccept);
-      return;
-    }
+    if (seen || Clock::now() > deadline) return CloseAtAccept(*connection);
     connection->idleTimer.expires_after(std::chrono::milliseconds(1));
     connection->idleTimer.async_wait([this, connection, deadline](const asio::error_code& ec) {
       if (!ec) CloseOnceShutSeen(connection, deadline);
     });
+  }
+
+  void CloseAtAccept(CONNECTION& connection) {
+    asio::error_code ignored;
+    connection.socket.close(ignored);
+    Count(closedAtAccept);
   }
 
   // A byte at a time, so that nothing after the command's last byte is read.
