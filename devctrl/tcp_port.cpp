@@ -93,6 +93,7 @@ bool CTCP::Connect(platform::DeviceAction& action) {
   if (result.Ok()) {
     ++connections_;
     carried_ = false;
+    spoke_ = false;
     connectFailureReported_ = false;
     return true;
   }
@@ -195,27 +196,27 @@ platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, platfor
 bool CTCP::Settle(LOOK when) {
   if (!IsConnected()) return false;
   const platform::PEER_LOOK look = stream_.Look();
-  // An answer vouches for what the matrix read before it, not for what came after: a matrix may answer one
-  // command and close with the next unread. Answers are not counted (one may come in pieces), so a look's answer
-  // accounts for the oldest command only.
-  if (look.answered) ArrivedOldest();
+  // What the matrix sends vouches for no command: a matrix greets, says it is busy, echoes, answers in pieces, and
+  // may then throw away what it had not read. Only how the connection ends tells; what it sent tells only why.
+  spoke_ = spoke_ || look.answered;
   using END = platform::PEER_LOOK::END;
   if (look.end == END::kOpen) {
     if (when == LOOK::kFinal) Arrived();
     return false;
   }
-  const bool fresh = !carried_;
   Disconnect();
   // A close in order comes once the matrix read what had reached it.
-  if (look.end == END::kClosed) Arrived();
+  if (look.end == END::kClosed) {
+    Arrived();
+    return false;
+  }
   std::vector<WRITTEN> lost = std::exchange(written_, {});
   if (lost.empty()) return false;
-  // The matrix's kernel threw away what its program had not read.
-  const std::string why = fresh ? "the matrix closes new connections at once (another control client may be holding it)"
-                                : "the matrix reset the connection before reading it";
-  // A copy lost on a connection that carried nothing: the matrix takes no command now, and the rest of the
-  // action neither waits for it nor spends its pauses on it.
-  if (fresh && std::ranges::any_of(lost, &WRITTEN::again)) {
+  const std::string why = LostWhy(look.end);
+  // A copy goes on a connection of its own, and one that carried nothing (no command is known to arrive on a
+  // connection before it closes in order or the action ends): lost again, the matrix takes no command now, and the
+  // rest of the action neither waits for it nor spends its pauses on it.
+  if (std::ranges::any_of(lost, &WRITTEN::again)) {
     if (platform::DeviceAction* action = platform::DeviceAction::Current()) action->SetLinkDown(LinkName());
   }
   if (when == LOOK::kFinal) {
@@ -223,6 +224,14 @@ bool CTCP::Settle(LOOK when) {
     return false;
   }
   return SendAgain(std::move(lost), why);
+}
+
+std::string CTCP::LostWhy(platform::PEER_LOOK::END end) const {
+  if (carried_) return "the matrix reset the connection before reading it";
+  if (end == platform::PEER_LOOK::END::kReset && !spoke_) {
+    return "the matrix reset the connection before answering; another control client may be holding it";
+  }
+  return "the matrix closes new connections at once (another control client may be holding it)";
 }
 
 bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
@@ -273,16 +282,6 @@ bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
   NotSent(beyondBound, why + "; once more, its pause would take its switch's pauses beyond their bound",
           tellOperator);
   return again;
-}
-
-void CTCP::ArrivedOldest() {
-  carried_ = true;
-  if (written_.empty()) return;
-  WRITTEN command = std::move(written_.front());
-  written_.erase(written_.begin());
-  if (command.told) command.told(true);
-  // A fault told since it was written is newer than what its arrival says.
-  if (command.faults == FaultsTold()) TellDevice(LinkName(), platform::DeviceFault::kNone);
 }
 
 void CTCP::Arrived() {

@@ -8,19 +8,21 @@
 //
 // What the kernel took is not yet what the matrix read: a matrix that serves one control client at a time
 // accepts a new connection and closes it at once, and one that reads a command, answers and closes reads no more;
-// their kernels throw away what came meanwhile. So a command is told sent once the connection closed in order,
-// the operator action ended with it standing, or an answer accounts for it: an answer vouches for what the matrix
-// read before it, and as answers are not counted, one look's answer accounts for the oldest command not yet
-// accounted for. A reset, or a close after which the matrix's kernel refused what came, tells the commands no
-// answer accounts for lost. The connection is looked at before each command, after each pause of the action and
-// at its end (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost command goes once more,
-// whole, on a new connection (before the next command, or after the pause), followed by the pause its sender gave
-// it (platform::PacedCommand), charged to its switch's pauses: one whose pause would take them beyond their
-// bound is told as not sent. One lost again, or found lost at the action's end, is told as not sent; one lost
-// again on a connection that carried nothing puts the link down for the rest of the action (the matrix takes no
-// command now). A command that finds a kept connection closed as it is written goes once more on a new one when
-// none of it was taken; one cut part-way is told as not sent, lest part of it come twice. A peer that resets
-// never raises SIGPIPE. An open connection holds one descriptor.
+// their kernels throw away what came meanwhile. What a matrix sends vouches for no command (it may greet, say it is
+// busy, echo, answer in pieces, and then throw away what it had not read): a command is told sent only once the
+// connection closed in order or the operator action ended with it standing. A reset, or a close after which the
+// matrix's kernel refused what came, tells every command written on the connection lost, answered or not; why is
+// told as seen: a connection that carried commands before (one kept from an earlier action) was reset before the
+// matrix read them; a new one that was reset without a byte from the matrix, before it answered; another new one,
+// closed at once. The connection is looked at before each command, after each pause of the action and at its end
+// (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost command goes once more, whole, on
+// a new connection (before the next command, or after the pause), followed by the pause its sender gave it
+// (platform::PacedCommand), charged to its switch's pauses: one whose pause would take them beyond their bound is
+// told as not sent. One lost again, or found lost at the action's end, is told as not sent; as a copy goes on a
+// connection of its own, which carried nothing, one lost again puts the link down for the rest of the action (the
+// matrix takes no command now). A command that finds a kept connection closed as it is written goes once more on
+// a new one when none of it was taken; one cut part-way is told as not sent, lest part of it come twice. A peer
+// that resets never raises SIGPIPE. An open connection holds one descriptor.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -90,8 +92,9 @@ class CTCP : public CCommBase {
   // Sends the lost commands once more on a new connection, each followed by its pause; those that went once more
   // before, or cannot go, are told as not sent for why. True when some went.
   bool SendAgain(std::vector<WRITTEN> lost, const std::string& why);
-  // The oldest command not yet accounted for arrived; Arrived: all of them.
-  void ArrivedOldest();
+  // Why the commands written on the present connection, which ended so, were lost, as far as what it showed tells.
+  std::string LostWhy(platform::PEER_LOOK::END end) const;
+  // Every command written on the present connection arrived.
   void Arrived();
   void NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator);
   // Tells count commands not sent for why, in the debug log and (tellOperator) on the status line; nothing once
@@ -109,7 +112,8 @@ class CTCP : public CCommBase {
   std::uint16_t peerPort_ = 0;
   bool connectFailureReported_ = false;
   std::uint64_t connections_ = 0;  // made so far
-  bool carried_ = false;           // a command arrived, or an answer came, on the present connection
+  bool carried_ = false;           // a command is known to have arrived on the present connection
+  bool spoke_ = false;             // the matrix sent bytes on the present connection
   std::vector<WRITTEN> written_;   // on the present connection, in order
   // The action's handle on the port: it outlives the port, and guards the port's state against a look from the
   // action's thread while another thread sends.

@@ -1,8 +1,8 @@
 // A TCP matrix that answers each command ("OK") and closes a connection left idle for 3 s, as matrices and
 // firewalls do, in the built zemb driven with the real pointer: each of five drops made between its closes
-// switches it, on a connection of its own, and the debug log says each switch went and none failed. So does
-// each of three drops once the matrix resets the connection after each answer: nothing is lost, nothing comes
-// twice.
+// switches it, on a connection of its own, and the debug log says each switch went and none failed. Once the
+// matrix resets the connection after each answer, its answers vouch for nothing: each of three drops' commands goes
+// once more, is read twice and is told as not sent.
 #include <gtest/gtest.h>
 
 #include "main_road_pointer.h"
@@ -23,7 +23,7 @@ class AnsweringMatrix : public MainRoadPointer {
   }
 };
 
-TEST_F(AnsweringMatrix, EveryDropSwitchesItWhetherItClosesIdleConnectionsOrResetsAfterEachAnswer) {
+TEST_F(AnsweringMatrix, EveryDropSwitchesItWhileItClosesIdleConnectionsAndNoneIsLoggedSentWhileItResetsThem) {
   WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   std::string expected;
@@ -42,17 +42,21 @@ TEST_F(AnsweringMatrix, EveryDropSwitchesItWhetherItClosesIdleConnectionsOrReset
   matrix.SetAnswer("OK\r\n", true);
   for (int n = 6; n <= 8; ++n) {
     SCOPED_TRACE("answered and reset, drop " + std::to_string(n));
-    expected += DropOnItsOutput(n);
+    const std::string command = DropOnItsOutput(n);
+    expected += command + command;
     ASSERT_TRUE(WaitForWindows(static_cast<std::size_t>(n))) << ZembErrors();
     EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == expected; })) << matrix.Log().Text();
-    ASSERT_TRUE(zemb_process::WaitUntil([&] { return Told("switch(ok)") == static_cast<std::size_t>(n); }))
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return Told("switch(failed)") == static_cast<std::size_t>(n - 5); }))
         << ZembErrors();
-    EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.ResetAfterAnswer() == static_cast<std::size_t>(n - 5); }));
+    EXPECT_EQ(matrix.ResetAfterAnswer(), static_cast<std::size_t>(2 * (n - 5)));
   }
   EXPECT_EQ(matrix.Log().Text(), expected);
-  EXPECT_EQ(matrix.Connections(), 8u);
-  EXPECT_EQ(Told("switch(failed)"), 0u) << ZembErrors();
-  EXPECT_EQ(probe.Ask("notice"), "-");
+  EXPECT_EQ(matrix.Connections(), 11u);
+  EXPECT_EQ(Told("switch(ok)"), 5u) << ZembErrors();
+  EXPECT_TRUE(zemb_process::WaitUntil([&] {
+    return probe.Ask("notice").find("(1 of 1 command not sent: the matrix closes new connections at once (another "
+                                    "control client may be holding it))") != std::string::npos;
+  })) << probe.Ask("notice");
 }
 
 }  // namespace

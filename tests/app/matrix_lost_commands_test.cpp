@@ -1,8 +1,9 @@
 // A TCP matrix that another control client holds, in the built zemb with a scene of sixteen windows recalled from
 // the scene tree, its script pausing 700 ms after each command: the status line keeps, once the scene is over,
-// how many of its commands were not sent, out of sixteen, and why, whether the matrix was held throughout or taken
-// in the middle; the next drop that reaches the matrix says, there and on standard error, what the windows may
-// show and what to do.
+// how many of its commands were not sent, out of sixteen, and why; the next drop that reaches the matrix says,
+// there and on standard error, what the windows may show and what to do. Taken in the middle of a scene, once it
+// read and answered six commands on a connection that it then reset, the matrix has all sixteen counted: its
+// answers vouch for none of them.
 #include <gtest/gtest.h>
 
 #include "main_road_pointer.h"
@@ -14,8 +15,9 @@ using namespace std::chrono_literals;
 using ON_ACCEPT = sim::MatrixTcpSimulator::ON_ACCEPT;
 
 constexpr int kWindows = MainRoadInstallation::kSignals;
-constexpr char kHeldWhy[] = "commands not sent: the matrix closes new connections at once (another control client "
-                            "may be holding it)";
+constexpr char kHeldWhy[] = "commands not sent: the matrix reset the connection before answering; another control "
+                            "client may be holding it";
+constexpr char kWhatToDo[] = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
 
 // Signal n on cell n - 1 in row order: the matrix gets "<n>V<n>." for window n.
 std::shared_ptr<MODE_RESOURCE> EveryCellItsSignal() {
@@ -50,7 +52,7 @@ class MatrixTakenByAnotherClient : public MainRoadPointer {
 
 TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfSixteen) {
   WriteDebugConsoleOption();
-  // Each command answered: what the matrix read before another client takes it is accounted for.
+  // Each command answered: the answers vouch for none of them.
   matrix.SetAnswer("OK\r\n");
   matrix.SetOnAccept(ON_ACCEPT::kCloseEvery);
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
@@ -60,37 +62,32 @@ TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfS
   ASSERT_TRUE(WaitForWindows(kWindows)) << ZembErrors();
   EXPECT_TRUE(NoticeHas("main (" + matrix.ControlString() + "): 发送失败 (16 of 16 " + kHeldWhy + ")"))
       << probe.Ask("notice");
+  // The window answers the probe only once the scene is over: the line stands after it.
+  Settle();
+  EXPECT_NE(probe.Ask("notice").find("16 of 16 " + std::string(kHeldWhy)), std::string::npos) << probe.Ask("notice");
   EXPECT_EQ(matrix.Log().Text(), "");
+  Picture("matrix_lost_commands_of_a_scene");
 
-  // Free, recalled again, and taken by another client once the matrix read six of the commands: those it had not
-  // read are counted, whatever the machine's pace made of the moment.
+  // Free again. A drop that reaches the matrix: the line, and standard error, say it works again and what to do.
   matrix.SetOnAccept(ON_ACCEPT::kServe);
+  ClickOn("tab leftTabs 信号源");
+  DragSignalTo("cam2", Cell(0, 0).Centre());
+  ASSERT_TRUE(NoticeHas(kWhatToDo)) << probe.Ask("notice");
+  EXPECT_EQ(probe.Ask("notice").find("发送失败"), std::string::npos) << probe.Ask("notice");
+  EXPECT_EQ(Told(kWhatToDo), 1u) << ZembErrors();
+
+  // Recalled again, and taken by another client once the matrix read six of the commands, whatever the machine's
+  // pace made of the moment: their connection was reset, and every command of the scene counts as not sent.
   RecallScene("whole");
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return CommandsRead(matrix.Log().Text()) >= 6; }, 240s))
       << matrix.Log().Text();
   matrix.SetOnAccept(ON_ACCEPT::kCloseEvery);
   matrix.ResetConnections();
-  const int lost = kWindows - CommandsRead(matrix.Log().Text());
-  EXPECT_LE(lost, kWindows - 6);
-  EXPECT_GT(lost, 0);
-  ASSERT_TRUE(NoticeHas(" (" + std::to_string(lost) + " of 16 " + kHeldWhy + ")")) << probe.Ask("notice");
-  // The window answers the probe only once the scene is over: the line stands after it.
-  Settle();
-  EXPECT_NE(probe.Ask("notice").find(std::to_string(lost) + " of 16 " + kHeldWhy), std::string::npos)
+  ASSERT_TRUE(NoticeHas("main (" + matrix.ControlString() + "): 发送失败 (16 of 16 commands not sent: "))
       << probe.Ask("notice");
-  EXPECT_EQ(kWindows - CommandsRead(matrix.Log().Text()), lost) << matrix.Log().Text();
-  Picture("matrix_lost_commands_of_a_scene");
-
-  // Free again. The recall that found it free said so already.
-  matrix.SetOnAccept(ON_ACCEPT::kServe);
-  const std::size_t saidBefore = Told("已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号");
-  // A drop that reaches the matrix: the line, and standard error, say it works again and what to do.
-  constexpr const char* kWhatToDo = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
-  ClickOn("tab leftTabs 信号源");
-  DragSignalTo("cam2", Cell(0, 0).Centre());
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return NoticeHas(kWhatToDo); })) << probe.Ask("notice");
-  EXPECT_EQ(probe.Ask("notice").find("发送失败"), std::string::npos) << probe.Ask("notice");
-  EXPECT_EQ(Told(kWhatToDo), saidBefore + 1) << ZembErrors();
+  Settle();
+  EXPECT_NE(probe.Ask("notice").find("16 of 16 commands not sent: "), std::string::npos) << probe.Ask("notice");
+  EXPECT_EQ(Told("switch(ok)"), 1u) << "the drop's; none of the scene's\n" << ZembErrors();
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // TCP matrices that lose commands, in the built zemb driven with the real pointer. One that reads one command of
-// each connection, answers it and closes has no command logged as sent that it did not read; one that closes
-// every second new connection a while after its accept gets each command that goes once more with the script's
-// pause after it; and one that another client holds throughout holds a scene's window for less than a matrix
-// that takes every command.
+// each connection and closes has no command logged as sent that it did not read in the action, however it talks
+// (an answer, a greeting first, an echo before it, an answer in two pieces); nor has one that says it is busy and
+// closes each new connection, one that greets and closes each 30 ms later, or one that reads each command and
+// resets: they are named, and a scene on them writes fewer commands than on a matrix that takes every command.
+// One that closes every second new connection a while after its accept gets each command that goes once more with
+// the script's pause after it; and one that another client holds throughout holds a scene's window for less than a
+// matrix that takes every command.
 #include <gtest/gtest.h>
 
 #include "main_road_pointer.h"
@@ -49,34 +52,162 @@ class PacedMatrix : public MainRoadPointer {
   const int sceneCells_;
 };
 
-// Each command written twice, 5 ms apart: the second reaches the matrix before its answer to the first. The
-// switch delay leaves the answer time to come before the action ends, whose end takes what is still open as
-// arrived.
-class OneCommandMatrix : public PacedMatrix {
+// What one operator action logged and what the matrix read meanwhile.
+struct ACTION_SEEN {
+  std::string logged;  // zemb's standard error
+  std::string read;
+};
+
+// A matrix whose model, scene and kinds the tests below set; the checks that hold for every kind.
+class TalkingMatrix : public PacedMatrix {
+ protected:
+  using PacedMatrix::PacedMatrix;
+
+  // Sets the matrix to serve every connection, say nothing and read whole, and the kind on top; the kept connection
+  // of the kind before goes.
+  void Become(const std::function<void(sim::MatrixTcpSimulator&)>& kind) {
+    matrix.SetOnAccept(ON_ACCEPT::kServe);
+    matrix.SetGreeting("");
+    matrix.SetAnswer("");
+    matrix.ShapeAnswers(false);
+    matrix.ReadEveryCommand();
+    matrix.ResetConnections();
+    kind(matrix);
+  }
+  // Makes the gesture and waits until its action is over: every action writes its first command, whose line comes
+  // once it is settled, and the window answers again once the action is over.
+  ACTION_SEEN Act(const std::function<void()>& gesture) {
+    const std::size_t logged = ZembErrors().size();
+    const std::size_t frames = matrix.Log().Frames().size();
+    const std::size_t lines = Told("\nswitch(");
+    gesture();
+    EXPECT_TRUE(zemb_process::WaitUntil([&] { return Told("\nswitch(") > lines; })) << ZembErrors();
+    EXPECT_NE(probe.Ask("grid"), "") << "the window answers";
+    ACTION_SEEN seen{ZembErrors().substr(logged), {}};
+    const auto read = [&] {
+      const auto all = matrix.Log().Frames();
+      std::string text;
+      for (std::size_t i = frames; i < all.size(); ++i) text.append(all[i].bytes.begin(), all[i].bytes.end());
+      return text;
+    };
+    // One told sent at the action's end may be read a little later.
+    const auto unread = [&](const std::string& text) {
+      for (int n = 1; n <= MainRoadInstallation::kSignals; ++n) {
+        for (const std::string& command : {Command(n), std::to_string(n) + "V1.", std::to_string(n) + "V2."}) {
+          if (test_support::Occurrences(seen.logged, SentLine(command)) > test_support::Occurrences(text, command)) {
+            return command;
+          }
+        }
+      }
+      return std::string();
+    };
+    zemb_process::WaitUntil([&] { return unread(read()).empty(); }, 30s);
+    seen.read = read();
+    EXPECT_EQ(unread(seen.read), "") << "logged sent, not read in the action; read: " << seen.read << "\n"
+                                     << seen.logged;
+    return seen;
+  }
+  bool NoticeHas(const std::string& text) {
+    return zemb_process::WaitUntil([&] { return probe.Ask("notice").find(text) != std::string::npos; });
+  }
+  // Drops signal 2 on cell (0, 0) and signal 1 on cell (0, 1), or on their windows: "2V1.", then "1V2.".
+  std::vector<ACTION_SEEN> DropOnTheFirstCells() {
+    ClickOn("tab leftTabs 信号源");
+    std::vector<ACTION_SEEN> drops;
+    for (const int n : {1, 2}) {
+      SCOPED_TRACE("drop " + std::to_string(n));
+      drops.push_back(Act([&] { DragSignalTo("cam" + std::to_string(3 - n), Cell(0, n - 1).Centre()); }));
+    }
+    return drops;
+  }
+};
+
+// Each command written twice, 5 ms apart: the second reaches the matrix before its answer to the first, and the
+// matrix's kernel throws it away. Whatever the machine's pace makes of it, no command is logged sent that the matrix
+// did not read in its action, however the matrix talks.
+class OneCommandMatrix : public TalkingMatrix {
  protected:
   OneCommandMatrix()
-      : PacedMatrix("const uint nCmdDelay = 5; const int nRepeat = 2;", 16, "const uint nSwitchDelay = 300;") {}
+      : TalkingMatrix("const uint nCmdDelay = 5; const int nRepeat = 2;", 16, "const uint nSwitchDelay = 300;") {}
 };
 
 TEST_F(OneCommandMatrix, NoCommandIsLoggedSentThatItDidNotRead) {
-  matrix.ReadOneCommand('.', "OK\r\n", 8ms);
+  const struct {
+    const char* name;
+    std::function<void(sim::MatrixTcpSimulator&)> kind;
+  } kinds[] = {
+      {"answers", [](sim::MatrixTcpSimulator&) {}},
+      {"greets each connection", [](sim::MatrixTcpSimulator& m) { m.SetGreeting("WELCOME\r\n"); }},
+      {"echoes the command before its answer", [](sim::MatrixTcpSimulator& m) { m.ShapeAnswers(true); }},
+      {"answers in two pieces 10 ms apart", [](sim::MatrixTcpSimulator& m) { m.ShapeAnswers(false, 10ms); }},
+  };
   WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
-  for (int n = 1; n <= 2; ++n) {
-    DropOnItsOutput(n);
-    ASSERT_TRUE(WaitForWindows(static_cast<std::size_t>(n))) << ZembErrors();
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    Become([&](sim::MatrixTcpSimulator& m) {
+      m.ReadOneCommand('.', "OK\r\n", 8ms);
+      k.kind(m);
+    });
+    // The first kind's drops open the first windows; the later ones' give them new signals.
+    DropOnTheFirstCells();
+    Act([&] { RecallScene("cells"); });
+    ASSERT_TRUE(WaitForWindows(16)) << ZembErrors();
   }
-  RecallScene("cells");
+}
+
+// Sixteen windows at 300 ms a command, and a switch delay long enough for what the matrix does with a command to
+// show before the action ends.
+class MatrixThrowingCommandsAway : public TalkingMatrix {
+ protected:
+  MatrixThrowingCommandsAway() : TalkingMatrix("const uint nCmdDelay = 300;", 16, "const uint nSwitchDelay = 1000;") {}
+};
+
+TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWhatItDid) {
+  constexpr char kClosesAtOnce[] =
+      "the matrix closes new connections at once (another control client may be holding it)";
+  const struct {
+    const char* name;
+    std::function<void(sim::MatrixTcpSimulator&)> kind;
+    const char* why;
+  } kinds[] = {
+      {"held by another client, saying it is busy to each new connection",
+       [](sim::MatrixTcpSimulator& m) {
+         m.SetGreeting("BUSY\r\n");
+         m.SetOnAccept(ON_ACCEPT::kCloseEvery);
+       },
+       kClosesAtOnce},
+      {"greets each new connection and closes it 30 ms later, unread",
+       [](sim::MatrixTcpSimulator& m) {
+         m.SetGreeting("WELCOME\r\n");
+         m.SetOnAccept(ON_ACCEPT::kCloseEvery, 30ms);
+       },
+       kClosesAtOnce},
+      {"reads each command and resets", [](sim::MatrixTcpSimulator& m) { m.SetAnswer("", true); },
+       "the matrix reset the connection before answering; another control client may be holding it"},
+  };
+  WriteDebugConsoleOption();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  // On a matrix that takes every command, a scene writes each of its sixteen.
+  const ACTION_SEEN taking = Act([&] { RecallScene("cells"); });
   ASSERT_TRUE(WaitForWindows(16)) << ZembErrors();
-  // Every write's line: two for each command of the drops and of the scene's windows.
-  constexpr std::size_t kWrites = 2 * (2 + 16);
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Told("\nswitch(") >= kWrites; })) << ZembErrors();
-  const std::string read = matrix.Log().Text();
-  for (int n = 1; n <= 16; ++n) {
-    const std::string command = Command(n);
-    EXPECT_LE(Told(SentLine(command)), test_support::Occurrences(read, command))
-        << command << " read " << read << "\n" << ZembErrors();
-    EXPECT_GE(test_support::Occurrences(read, command), 1u) << command << " in " << read;
+  const std::size_t takingWrites = test_support::Occurrences(taking.logged, "\nswitch(");
+  EXPECT_EQ(test_support::Occurrences(taking.logged, "switch(ok)"), 16u) << taking.logged;
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    Become(k.kind);
+    const std::string line = "main (" + matrix.ControlString() + "): 发送失败 (";
+    for (const ACTION_SEEN& drop : DropOnTheFirstCells()) {
+      EXPECT_EQ(test_support::Occurrences(drop.logged, "switch(ok)"), 0u) << drop.logged;
+    }
+    EXPECT_TRUE(NoticeHas(line + "1 of 1 command not sent: " + k.why + ")")) << probe.Ask("notice");
+    const ACTION_SEEN scene = Act([&] { RecallScene("cells"); });
+    EXPECT_EQ(test_support::Occurrences(scene.logged, "switch(ok)"), 0u) << scene.logged;
+    // The first command lost again puts the link down: the rest are not written, and the scene ends sooner.
+    EXPECT_LT(test_support::Occurrences(scene.logged, "\nswitch("), takingWrites) << scene.logged;
+    EXPECT_TRUE(NoticeHas(line + "16 of 16 commands not sent: ")) << probe.Ask("notice");
+    // The line may name a copy's write that found the connection reset; the debug log says what the matrix did.
+    EXPECT_NE(scene.logged.find(std::string(" not sent: ") + k.why + ".\n"), std::string::npos) << scene.logged;
   }
 }
 
@@ -145,7 +276,7 @@ TEST_F(HeldSlowMatrix, ASceneHoldsTheWindowLessThanOnAMatrixThatTakesEveryComman
   EXPECT_EQ(matrix.Log().Text(), "");
   EXPECT_EQ(Told("switch(ok)"), 16u) << "the first recall's" << ZembErrors();
   const std::string notice = probe.Ask("notice");
-  EXPECT_NE(notice.find("the matrix closes new connections at once (another control client may be holding it)"),
+  EXPECT_NE(notice.find("the matrix reset the connection before answering; another control client may be holding it"),
             std::string::npos)
       << notice;
 }

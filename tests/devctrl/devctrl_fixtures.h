@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -42,6 +43,23 @@ using Clock = std::chrono::steady_clock;
 // A command's text as the bytes a port sends.
 inline std::span<const std::uint8_t> CommandBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// What a TCP matrix link tells of commands it found lost, for what it saw of their connection.
+inline constexpr char kResetBeforeAnswering[] =
+    "the matrix reset the connection before answering; another control client may be holding it";
+inline constexpr char kClosesAtOnce[] =
+    "the matrix closes new connections at once (another control client may be holding it)";
+
+// Pauses as a switch does (each pause looks at the links that wait for it) until done says so, within a generous
+// while; whether it did.
+inline bool PauseUntil(const std::function<bool()>& done) {
+  using namespace std::chrono_literals;
+  for (const auto end = Clock::now() + 30s; Clock::now() < end;) {
+    if (done()) return true;
+    platform::DevicePause(20ms);
+  }
+  return done();
 }
 
 class RecordingPort : public CCommBase {

@@ -26,21 +26,13 @@ namespace {
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
 using devctrl_test::CommandBytes;
+using devctrl_test::kResetBeforeAnswering;
+using devctrl_test::PauseUntil;
 using platform::DEVICE_NOTICE;
 using platform::DeviceAction;
 using platform::DeviceFault;
 using sim::MatrixTcpSimulator;
 
-constexpr char kHeldWhy[] = "the matrix closes new connections at once (another control client may be holding it)";
-
-// Pauses as a switch does (each pause looks at the links) until done says so, within a generous while.
-bool PauseUntil(const std::function<bool()>& done) {
-  for (const auto end = Clock::now() + 30s; Clock::now() < end;) {
-    if (done()) return true;
-    platform::DevicePause(20ms);
-  }
-  return done();
-}
 
 // One command a switch: "<n>V<n>.".
 std::string OneCommandScript(int cmdDelayMs) {
@@ -73,31 +65,42 @@ class MatrixLostCount : public ::testing::Test {
   devctrl_test::ScopedHost host_;
 };
 
-// A scene of 16 windows, one command each, on a matrix that answers each command: another control client holds
-// it throughout, or takes it once it read ten. The first command lost again puts the link down, and the rest of
-// the scene counts as not sent.
+// A scene of 16 windows, one command each: another control client holds the matrix throughout, or takes it once it
+// read ten. Ten that arrived (each connection closed in order once read) stay sent; ten that the matrix read and
+// answered on a connection that it then reset are taken back, as its answers vouch for nothing. The first command
+// lost again puts the link down, and the rest of the scene counts as not sent.
 TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArrivalAddsWhatToDo) {
   const struct {
-    std::size_t read;  // commands the matrix reads before the other client takes it
-    const char* line;
+    const char* name;
+    std::size_t read;    // commands the matrix reads before the other client takes it
+    bool closesInOrder;  // each connection once its command was read; else it keeps it, and answers each command
+    std::string line;    // its start
+    std::size_t failed;  // switches logged failed
   } cases[] = {
-      {10, "6 of 16 commands not sent: "},
-      {0, "16 of 16 commands not sent: "},
+      {"taken once ten arrived", 10, true, "6 of 16 commands not sent: " + std::string(kResetBeforeAnswering), 2},
+      {"taken once it answered ten", 10, false, "16 of 16 commands not sent: ", 11},
+      {"held throughout", 0, false, "16 of 16 commands not sent: " + std::string(kResetBeforeAnswering), 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.name);
     MatrixTcpSimulator matrix;
     matrix.SetAnswer("OK\r\n");
+    if (c.closesInOrder) matrix.CloseWhenIdle(50ms);
     const auto take = [&] {
       matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kCloseEvery);
-      matrix.ResetConnections();
+      if (c.closesInOrder) {
+        // Once the last connection closed: the command on it arrived.
+        EXPECT_TRUE(matrix.WaitForIdleClosed(matrix.Connections(), 30s));
+      } else {
+        matrix.ResetConnections();
+      }
     };
     if (c.read == 0) take();
     CTCP port;
     port.SetDeviceOid("ZEMB_MATRIX.held");
     port.Open(matrix.ControlString());
     CMatrixScriptRunner runner;
-    // Long enough a pause for each answer to come before the look after it.
+    // Long enough a pause for each close to come before the look after it.
     ASSERT_TRUE(runner.Build(OneCommandScript(200)));
     test_support::DeviceNoticeCapture notices;
     const std::size_t logged = host_.log->Text().size();
@@ -118,9 +121,9 @@ TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArriv
       EXPECT_NE(notice.fault, DeviceFault::kNone) << "an arrival in the action takes nothing back";
     }
     EXPECT_EQ(told.back().fault, DeviceFault::kWriteFailed);
-    EXPECT_EQ(told.back().detail, c.line + std::string(kHeldWhy));
+    EXPECT_EQ(told.back().detail.rfind(c.line, 0), 0u) << told.back().detail;
     // The command lost again, and the next, which found the link down: the rest were not written.
-    EXPECT_EQ(LoggedFailed(logged), 2u);
+    EXPECT_EQ(LoggedFailed(logged), c.failed);
     EXPECT_EQ(test_support::Occurrences(matrix.Log().Text(), "."), c.read) << matrix.Log().Text();
 
     // The next action: a window whose command arrives.
@@ -160,7 +163,7 @@ TEST_F(MatrixLostCount, ALossFoundOnlyAtTheActionsEndIsToldWithItsCount) {
   const std::vector<DEVICE_NOTICE> told = Told(notices, port.LinkName());
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].fault, DeviceFault::kWriteFailed);
-  EXPECT_EQ(told[0].detail, "1 of 1 command not sent: " + std::string(kHeldWhy));
+  EXPECT_EQ(told[0].detail, "1 of 1 command not sent: " + std::string(kResetBeforeAnswering));
   EXPECT_EQ(host_.log->Text(), "\nswitch(failed): 33 56 33 2E");
 }
 
@@ -310,32 +313,59 @@ TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
   }
 }
 
-// A TCP port whose every write the system refuses as on a connection the matrix closed: each command is not sent.
+// A TCP port whose writes the system refuses, from the one given on, as on a connection the matrix closed.
 class RefusingTcp : public CTCP {
+ public:
+  explicit RefusingTcp(std::size_t from) : from_(from) {}
+  std::size_t refused = 0;
+
  protected:
-  platform::LINK_RESULT SendChunk(std::span<const std::uint8_t>, Clock::time_point) override {
+  platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) override {
+    if (++writes_ < from_) return CTCP::SendChunk(chunk, deadline);
+    ++refused;
     return {platform::LINK_STATUS::kSystemError, 0, EPIPE};
   }
+
+ private:
+  const std::size_t from_;
+  std::size_t writes_ = 0;
 };
 
-// A write the system refuses is told with the action's count, as every loss of the matrix's commands is.
+// A write the system refuses is told with the action's count, as every loss of the matrix's commands is: each
+// command's, or the copy's of one that a matrix reading each command and resetting went once more.
 TEST_F(MatrixLostCount, AFailedTcpWriteIsToldWithTheActionsCount) {
-  MatrixTcpSimulator matrix;
-  RefusingTcp port;
-  port.SetDeviceOid("ZEMB_MATRIX.refusing");
-  port.Open(matrix.ControlString());
-  CMatrixScriptRunner runner;
-  ASSERT_TRUE(runner.Build(OneCommandScript(0)));
-  test_support::DeviceNoticeCapture notices;
-  {
-    const DeviceAction scene(60s);
-    for (std::int32_t n = 1; n <= 3; ++n) runner.MakeCode(port, {{n, {n}}}, nullptr, MATRIX_MODE::kSwitch);
+  const struct {
+    const char* name;
+    std::size_t refusedFrom;  // the first write refused
+    std::int32_t switches;
+    std::string line;
+  } cases[] = {
+      {"every write", 1, 3, "3 of 3 commands not sent: " + platform::ErrorText(EPIPE)},
+      {"the copy's write", 2, 1, "1 of 1 command not sent: " + platform::ErrorText(EPIPE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatrixTcpSimulator matrix;
+    matrix.SetAnswer("", true);
+    RefusingTcp port(c.refusedFrom);
+    port.SetDeviceOid("ZEMB_MATRIX.refusing");
+    port.Open(matrix.ControlString());
+    CMatrixScriptRunner runner;
+    ASSERT_TRUE(runner.Build(OneCommandScript(0)));
+    test_support::DeviceNoticeCapture notices;
+    const std::size_t logged = host_.log->Text().size();
+    {
+      const DeviceAction scene(60s);
+      for (std::int32_t n = 1; n <= c.switches; ++n) runner.MakeCode(port, {{n, {n}}}, nullptr, MATRIX_MODE::kSwitch);
+      // The looks find the first write's connection reset once it was read, and its command goes once more.
+      ASSERT_TRUE(PauseUntil([&] { return port.refused >= static_cast<std::size_t>(c.switches); }));
+    }
+    const std::vector<DEVICE_NOTICE> told = Told(notices, port.LinkName());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().fault, DeviceFault::kWriteFailed);
+    EXPECT_EQ(told.back().detail, c.line);
+    EXPECT_EQ(LoggedFailed(logged), static_cast<std::size_t>(c.switches));
   }
-  const std::vector<DEVICE_NOTICE> told = Told(notices, port.LinkName());
-  ASSERT_FALSE(told.empty());
-  EXPECT_EQ(told.back().fault, DeviceFault::kWriteFailed);
-  EXPECT_EQ(told.back().detail, "3 of 3 commands not sent: " + platform::ErrorText(EPIPE));
-  EXPECT_EQ(LoggedFailed(), 3u);
 }
 
 }  // namespace

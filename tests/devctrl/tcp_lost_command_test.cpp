@@ -1,8 +1,8 @@
 // What a TCP matrix link tells of a command the kernel took: sent only when nothing says the matrix lost it. A
 // matrix that closes new connections at once (it serves another control client) has its kernel throw away what
 // came; the command goes once more, after the pause that showed the loss, and one lost again is told as not
-// sent. A matrix that answers and resets, or closes in order, lost nothing and gets nothing twice; an answer
-// vouches only for the command read before it; a command the connection's close cut part-way is not sent again.
+// sent. A matrix that closes in order lost nothing and gets nothing twice; a command the connection's close cut
+// part-way is not sent again. (What the matrix sends: tcp_matrix_bytes_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -23,6 +23,8 @@
 namespace {
 
 using devctrl_test::CommandBytes;
+using devctrl_test::kResetBeforeAnswering;
+using devctrl_test::PauseUntil;
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
 using platform::DeviceAction;
@@ -30,16 +32,6 @@ using platform::DeviceFault;
 using sim::MatrixTcpSimulator;
 using ON_ACCEPT = MatrixTcpSimulator::ON_ACCEPT;
 
-constexpr auto kLookPause = 20ms;
-
-// Pauses as a switch does (each pause looks at the links) until done says so, within a generous while.
-bool PauseUntil(const std::function<bool()>& done) {
-  for (const auto end = Clock::now() + 30s; Clock::now() < end;) {
-    if (done()) return true;
-    platform::DevicePause(kLookPause);
-  }
-  return done();
-}
 
 // Another control client, which the matrix serves and which then holds it.
 void Hold(MatrixTcpSimulator& matrix, CTCP& holder) {
@@ -95,8 +87,6 @@ TEST_F(TcpLostCommands, ACommandTheMatrixThrewAwayGoesOnceMoreAndOneLostAgainIsT
          matrix.ResumeReading();
        },
        true, "0V0.0V1.1V1.", 0},
-      {"answers and resets", [](MatrixTcpSimulator& matrix, CTCP&, CTCP&) { matrix.SetAnswer("OK\r\n", true); }, {},
-       true, "1V1.", 0},
       {"closes in order once it read the command",
        [](MatrixTcpSimulator& matrix, CTCP&, CTCP&) { matrix.CloseWhenIdle(50ms); }, {}, true, "1V1.", 0},
       {"says nothing and keeps the connection", {}, {}, true, "1V1.", 0},
@@ -146,9 +136,7 @@ TEST_F(TcpLostCommands, ACommandTheMatrixThrewAwayGoesOnceMoreAndOneLostAgainIsT
     } else {
       ASSERT_EQ(told.size(), 1u);
       EXPECT_EQ(told[0].fault, DeviceFault::kWriteFailed);
-      EXPECT_EQ(told[0].detail,
-                "1 command not sent: the matrix closes new connections at once (another control client may be "
-                "holding it)");
+      EXPECT_EQ(told[0].detail, "1 command not sent: " + std::string(kResetBeforeAnswering));
     }
   }
 }
@@ -177,36 +165,11 @@ TEST_F(TcpLostCommands, TheSwitchLogTellsEachCommandAsWhatBecameOfIt) {
     const std::string log = host_.log->Text().substr(logBefore.size());
     EXPECT_EQ(log, held ? "\nswitch(failed): 31 56 31 2E" : "\nswitch(ok): 31 56 31 2E");
     if (held) {
-      EXPECT_NE(debug.Text().find("\n" + port.LinkName() + ": 1 command not sent: the matrix closes new connections "
-                                                            "at once (another control client may be holding it).\n"),
+      EXPECT_NE(debug.Text().find("\n" + port.LinkName() + ": 1 command not sent: " + kResetBeforeAnswering + ".\n"),
                 std::string::npos)
           << debug.Text();
     }
   }
-}
-
-// A matrix that reads one command, answers and closes reads nothing after it: its answer vouches for that command
-// only, and the one written after it went unread goes once more, on a connection of its own.
-TEST_F(TcpLostCommands, AnAnswerVouchesOnlyForWhatTheMatrixReadBeforeIt) {
-  MatrixTcpSimulator matrix;
-  matrix.ReadOneCommand('.', "OK\r\n", 50ms);
-  CTCP port;
-  port.Open(matrix.ControlString());
-  test_support::DeviceNoticeCapture notices;
-  auto first = std::make_shared<std::optional<bool>>();
-  auto second = std::make_shared<std::optional<bool>>();
-  {
-    const DeviceAction drop(60s);
-    // Both before the answer: the matrix's kernel holds the second, which its program never reads.
-    ASSERT_TRUE(port.Send(CommandBytes("1V1."), [first](bool sent) { *first = sent; }));
-    ASSERT_TRUE(port.Send(CommandBytes("2V2."), [second](bool sent) { *second = sent; }));
-    ASSERT_TRUE(PauseUntil([&] { return second->has_value() || matrix.Log().Text() == "1V1.2V2."; }));
-  }
-  EXPECT_EQ(*first, true);
-  EXPECT_EQ(*second, true);
-  EXPECT_EQ(matrix.Log().Text(), "1V1.2V2.");
-  EXPECT_EQ(matrix.Connections(), 2u);
-  for (const auto& notice : notices.Take()) EXPECT_NE(notice.fault, DeviceFault::kWriteFailed) << notice.detail;
 }
 
 // A close in order seen within the action says the matrix read what had reached it: the command arrived, and
@@ -260,21 +223,33 @@ TEST_F(TcpLostCommands, AKeptConnectionResetWithTheCommandUnreadIsToldAsSuch) {
 }
 
 // A command found to have arrived only at the action's end says the link works, but not over a fault told
-// after it was written (what the action's used-up time kept from being sent).
+// after it was written: in its own action (what the action's used-up time kept from being sent), or in another
+// thread's (a plan's step driving the same matrix).
 TEST_F(TcpLostCommands, AnArrivalTakesBackNoFaultToldAfterTheCommandWent) {
-  MatrixTcpSimulator matrix;
-  CTCP port;
-  port.SetDeviceOid("ZEMB_MATRIX.late");
-  port.Open(matrix.ControlString());
-  test_support::DeviceNoticeCapture notices;
-  {
-    const DeviceAction drop;
-    ASSERT_TRUE(port.Send(CommandBytes("1V1.")));
-    port.TellNotSent("3 of 4 commands not sent: the operator action's device time of 10000 ms is used up");
+  for (const bool otherThread : {false, true}) {
+    SCOPED_TRACE(otherThread ? "told in another thread's action" : "told in the command's action");
+    MatrixTcpSimulator matrix;
+    CTCP port;
+    port.SetDeviceOid("ZEMB_MATRIX.late");
+    port.Open(matrix.ControlString());
+    test_support::DeviceNoticeCapture notices;
+    {
+      const DeviceAction drop;
+      ASSERT_TRUE(port.Send(CommandBytes("1V1.")));
+      const auto tell = [&] {
+        const DeviceAction step;
+        port.TellNotSent("3 of 4 commands not sent: the operator action's device time of 10000 ms is used up");
+      };
+      if (otherThread) {
+        std::thread(tell).join();
+      } else {
+        tell();
+      }
+    }
+    std::vector<DeviceFault> told;
+    for (const auto& notice : notices.Take()) told.push_back(notice.fault);
+    EXPECT_EQ(told, std::vector<DeviceFault>{DeviceFault::kWriteFailed});
   }
-  std::vector<DeviceFault> told;
-  for (const auto& notice : notices.Take()) told.push_back(notice.fault);
-  EXPECT_EQ(told, std::vector<DeviceFault>{DeviceFault::kWriteFailed});
 }
 
 // The matrix closes the kept connection while a command larger than the kernel holds goes: part of it went, so

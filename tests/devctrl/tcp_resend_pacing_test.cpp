@@ -23,6 +23,8 @@ namespace {
 
 using devctrl_test::Clock;
 using devctrl_test::CommandBytes;
+using devctrl_test::kResetBeforeAnswering;
+using devctrl_test::PauseUntil;
 using namespace std::chrono_literals;
 using platform::DeviceAction;
 using sim::MatrixTcpSimulator;
@@ -40,15 +42,6 @@ void LoseTogether(MatrixTcpSimulator& matrix, CTCP& port, const std::vector<std:
   ASSERT_TRUE(matrix.WaitForConnections(1, 10s));
   matrix.ResetConnections();
   matrix.ResumeReading();
-}
-
-// Pauses as a switch does (each pause looks at the links) until done says so, within a generous while.
-bool PauseUntil(const std::function<bool()>& done) {
-  for (const auto end = Clock::now() + 30s; Clock::now() < end;) {
-    if (done()) return true;
-    platform::DevicePause(20ms);
-  }
-  return done();
 }
 
 class TcpResendPacing : public ::testing::Test {
@@ -93,6 +86,7 @@ TEST_F(TcpResendPacing, ACopysPauseCountsWithinItsSwitchsBound) {
     bool again;
   } cases[] = {
       {"room for its pause", 250ms, true},
+      {"room for exactly its pause", 100ms, true},
       {"less room than its pause", 60ms, false},
   };
   for (const auto& c : cases) {
@@ -117,9 +111,9 @@ TEST_F(TcpResendPacing, ACopysPauseCountsWithinItsSwitchsBound) {
     if (c.again) {
       EXPECT_TRUE(told.empty()) << told.front();
     } else {
-      EXPECT_EQ(told, std::vector<std::string>{"1 command not sent: the matrix closes new connections at once (another "
-                                               "control client may be holding it); once more, its pause would take its "
-                                               "switch's pauses beyond their bound"});
+      EXPECT_EQ(told, std::vector<std::string>{"1 command not sent: " + std::string(kResetBeforeAnswering) +
+                                               "; once more, its pause would take its switch's pauses beyond their "
+                                               "bound"});
     }
   }
 }

@@ -1,11 +1,16 @@
 #include "sim/matrix_net_sim.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include <algorithm>
 #include <asio.hpp>
+#include <functional>
 #include <list>
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 
 #include "sim/held_port.h"
 #include "sim/run_on.h"
@@ -27,7 +32,11 @@ struct MatrixTcpSimulator::STATE {
   FrameFinder finder;
   struct CONNECTION {
     CONNECTION(asio::ip::tcp::socket s, std::size_t i, const FrameFinder& finder)
-        : socket(std::move(s)), index(i), restTimer(socket.get_executor()), idleTimer(socket.get_executor()) {
+        : socket(std::move(s)),
+          index(i),
+          restTimer(socket.get_executor()),
+          idleTimer(socket.get_executor()),
+          pieceTimer(socket.get_executor()) {
       if (finder) cutter.emplace(finder);
     }
     asio::ip::tcp::socket socket;
@@ -38,6 +47,9 @@ struct MatrixTcpSimulator::STATE {
     Clock::time_point restTime;         // when the last of them came
     asio::steady_timer idleTimer;       // closes the connection once it brought nothing for a while
     std::vector<std::uint8_t> command;  // read so far of the one command read of it
+    asio::steady_timer pieceTimer;      // sends what waits of the answers
+    std::string waiting;                // answers' rest, and whole answers behind it
+    std::vector<std::function<void()>> afterWaiting;  // what follows once it went
   };
   std::list<std::shared_ptr<CONNECTION>> connections;
   bool reading = true;
@@ -46,8 +58,12 @@ struct MatrixTcpSimulator::STATE {
   FrameLog log;
   std::string answer;                 // to each frame
   bool resetAfterAnswer = false;
+  bool echo = false;                  // each answer comes after its command
+  std::chrono::milliseconds pieceGap{0};  // between an answer's first byte and its rest; zero: whole
+  std::string greeting;               // to each connection at its accept
   ON_ACCEPT onAccept = ON_ACCEPT::kServe;
   std::chrono::milliseconds closeAfter{0};  // of a connection closed at its accept
+  bool closeInOrder = false;                // shut for sending before it is closed
   std::size_t acceptTurn = 0;         // connections accepted since onAccept was set
   // One command read of each connection, up to this byte, answered after a while; none: every byte is read.
   std::optional<std::uint8_t> oneCommandEnd;
@@ -81,12 +97,13 @@ struct MatrixTcpSimulator::STATE {
       countChanged.notify_all();
       const bool busy = onAccept == ON_ACCEPT::kCloseWhileOneIsOpen && !connections.empty();
       const bool second = onAccept == ON_ACCEPT::kCloseEverySecond && acceptTurn++ % 2 == 1;
+      auto connection = std::make_shared<CONNECTION>(std::move(socket), index, finder);
+      Write(*connection, greeting);
       if (busy || second || onAccept == ON_ACCEPT::kCloseEvery) {
-        CloseUnread(std::make_shared<CONNECTION>(std::move(socket), index, finder));
+        CloseUnread(connection);
         Accept();
         return;
       }
-      auto connection = std::make_shared<CONNECTION>(std::move(socket), index, finder);
       connections.push_back(connection);
       WatchIdle(connection);
       if (oneCommandEnd) {
@@ -100,19 +117,41 @@ struct MatrixTcpSimulator::STATE {
 
   // Whatever came on it is thrown away: its kernel resets the connection.
   void CloseUnread(const std::shared_ptr<CONNECTION>& connection) {
-    const auto close = [this, connection] {
+    const auto close = [this, connection, inOrder = closeInOrder] {
+      if (!inOrder) return CloseAtAccept(*connection);
       asio::error_code ignored;
-      connection->socket.close(ignored);
-      Count(closedAtAccept);
+      connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+      CloseOnceShutSeen(connection, Clock::now() + kRestWait);
     };
     if (closeAfter.count() == 0) {
-      close();
+      // Nothing is read of it: the wait ends once bytes came, or the client closed.
+      connection->socket.async_wait(asio::socket_base::wait_read, [close](const asio::error_code&) { close(); });
       return;
     }
     connection->idleTimer.expires_after(closeAfter);
     connection->idleTimer.async_wait([close](const asio::error_code& ec) {
       if (!ec) close();
     });
+  }
+
+  // Closes a connection shut for sending once the client's kernel acknowledged that (or at the deadline): the
+  // client then sees the close in order before anything that follows it.
+  void CloseOnceShutSeen(const std::shared_ptr<CONNECTION>& connection, Clock::time_point deadline) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    const bool seen = ::getsockopt(connection->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+                      info.tcpi_state != TCP_FIN_WAIT1;
+    if (seen || Clock::now() > deadline) return CloseAtAccept(*connection);
+    connection->idleTimer.expires_after(std::chrono::milliseconds(1));
+    connection->idleTimer.async_wait([this, connection, deadline](const asio::error_code& ec) {
+      if (!ec) CloseOnceShutSeen(connection, deadline);
+    });
+  }
+
+  void CloseAtAccept(CONNECTION& connection) {
+    asio::error_code ignored;
+    connection.socket.close(ignored);
+    Count(closedAtAccept);
   }
 
   // A byte at a time, so that nothing after the command's last byte is read.
@@ -128,14 +167,15 @@ struct MatrixTcpSimulator::STATE {
             ReadOne(connection);
             return;
           }
-          log.Add({Clock::now(), std::move(connection->command), connection->index});
+          log.Add({Clock::now(), connection->command, connection->index});
           connection->idleTimer.expires_after(oneCommandAnswerAfter);
           connection->idleTimer.async_wait([this, connection](const asio::error_code& waited) {
             if (waited) return;
-            asio::error_code ignored;
-            asio::write(connection->socket, asio::buffer(oneCommandAnswer), ignored);
-            connection->socket.close(ignored);
-            connections.remove(connection);
+            Answer(connection, connection->command, oneCommandAnswer, [this, connection] {
+              asio::error_code ignored;
+              connection->socket.close(ignored);
+              connections.remove(connection);
+            });
           });
         });
   }
@@ -172,12 +212,12 @@ struct MatrixTcpSimulator::STATE {
     const auto got = std::span(connection->buffer).first(n);
     if (!connection->cutter) {
       log.Add({now, {got.begin(), got.end()}, connection->index});
-      Answer(*connection);
+      Respond(connection, got);
       return;
     }
     for (auto& frame : connection->cutter->Add(got)) {
-      log.Add({now, std::move(frame), connection->index});
-      Answer(*connection);
+      log.Add({now, frame, connection->index});
+      Respond(connection, frame);
     }
     if (!connection->cutter->HasRest()) return;
     connection->restTime = now;
@@ -187,16 +227,52 @@ struct MatrixTcpSimulator::STATE {
     });
   }
 
+  // A frame read of a served connection: answered, and the connection then reset when it is to be.
+  void Respond(const std::shared_ptr<CONNECTION>& connection, std::span<const std::uint8_t> frame) {
+    if ((answer.empty() && !echo && !resetAfterAnswer) || !connection->socket.is_open()) return;
+    std::function<void()> then;
+    if (resetAfterAnswer) {
+      then = [this, connection] {
+        asio::error_code ignored;
+        connection->socket.set_option(asio::socket_base::linger(true, 0), ignored);
+        connection->socket.close(ignored);
+        connections.remove(connection);
+        Count(resetAfterAnswering);
+      };
+    }
+    Answer(connection, frame, answer, std::move(then));
+  }
+
+  // Answers the command with the text as answers are shaped; then follows once the answer went whole. An answer
+  // in pieces holds the answers after it, which keep their order.
+  void Answer(const std::shared_ptr<CONNECTION>& connection, std::span<const std::uint8_t> command,
+              const std::string& text, std::function<void()> then) {
+    std::string whole = echo ? std::string(command.begin(), command.end()) : std::string();
+    const std::size_t first = whole.size() + 1;
+    whole += text;
+    if (!connection->waiting.empty() || (pieceGap.count() > 0 && first < whole.size())) {
+      const bool started = !connection->waiting.empty();
+      if (!started) Write(*connection, whole.substr(0, first));
+      connection->waiting += started ? whole : whole.substr(first);
+      if (then) connection->afterWaiting.push_back(std::move(then));
+      if (started) return;
+      connection->pieceTimer.expires_after(pieceGap);
+      connection->pieceTimer.async_wait([this, connection](const asio::error_code& ec) {
+        if (ec) return;
+        Write(*connection, std::exchange(connection->waiting, {}));
+        for (const auto& follow : std::exchange(connection->afterWaiting, {})) follow();
+      });
+      return;
+    }
+    Write(*connection, whole);
+    if (then) then();
+  }
+
   // A few bytes, which a client that reads nothing still has room for.
-  void Answer(CONNECTION& connection) {
-    if (answer.empty() || !connection.socket.is_open()) return;
+  static void Write(CONNECTION& connection, const std::string& bytes) {
+    if (bytes.empty() || !connection.socket.is_open()) return;
     asio::error_code ignored;
-    asio::write(connection.socket, asio::buffer(answer), ignored);
-    if (!resetAfterAnswer) return;
-    connection.socket.set_option(asio::socket_base::linger(true, 0), ignored);
-    connection.socket.close(ignored);
-    connections.remove_if([&](const auto& open) { return open.get() == &connection; });
-    Count(resetAfterAnswering);
+    asio::write(connection.socket, asio::buffer(bytes), ignored);
   }
 
   void WatchIdle(const std::shared_ptr<CONNECTION>& connection) {
@@ -310,10 +386,22 @@ void MatrixTcpSimulator::SetAnswer(std::string answer, bool reset) {
   });
 }
 
-void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter) {
-  RunOn(state_->io, [s = state_.get(), onAccept, closeAfter] {
+void MatrixTcpSimulator::ShapeAnswers(bool echo, std::chrono::milliseconds gap) {
+  RunOn(state_->io, [s = state_.get(), echo, gap] {
+    s->echo = echo;
+    s->pieceGap = gap;
+  });
+}
+
+void MatrixTcpSimulator::SetGreeting(std::string greeting) {
+  RunOn(state_->io, [s = state_.get(), &greeting] { s->greeting = std::move(greeting); });
+}
+
+void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter, bool inOrder) {
+  RunOn(state_->io, [s = state_.get(), onAccept, closeAfter, inOrder] {
     s->onAccept = onAccept;
     s->closeAfter = closeAfter;
+    s->closeInOrder = inOrder;
     s->acceptTurn = 0;
   });
 }
@@ -324,6 +412,10 @@ void MatrixTcpSimulator::ReadOneCommand(std::uint8_t last, std::string answer, s
     s->oneCommandAnswer = std::move(answer);
     s->oneCommandAnswerAfter = answerAfter;
   });
+}
+
+void MatrixTcpSimulator::ReadEveryCommand() {
+  RunOn(state_->io, [s = state_.get()] { s->oneCommandEnd.reset(); });
 }
 
 bool MatrixTcpSimulator::WaitForClosedAtAccept(std::size_t count, std::chrono::milliseconds within) const {

@@ -1,12 +1,12 @@
 #pragma once
 // Matrix switchers on loopback sockets. The TCP simulator accepts connections and records what arrives on
-// each, one frame per read or cut into the matrix's commands; it can answer each of them (and reset the
-// connection after its answer), close a connection that was idle for a while (as matrices and firewalls do),
-// close new connections at once (while one is open, as a matrix that serves one control client at a time, or
-// every second one, also a while after their accept), read one command of each connection, answer it and close
-// it, stop reading, refuse connections (nothing listens), never accept them (the accept queue is kept full, so a
-// connect attempt waits until it times out) or reset every open connection. The UDP simulator records each
-// datagram.
+// each, one frame per read or cut into the matrix's commands; it can greet each connection at its accept, answer
+// each command (after an echo of it, or in two pieces) and reset the connection after its answer (or without one),
+// close a connection that was idle for a while (as matrices and firewalls do), close new connections unread (while
+// one is open, as a matrix that serves one control client at a time, every second one, or every one; at once or a
+// while after their accept), read one command of each connection, answer it and close it, stop reading, refuse
+// connections (nothing listens), never accept them (the accept queue is kept full, so a connect attempt waits
+// until it times out) or reset every open connection. The UDP simulator records each datagram.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,8 +19,8 @@ namespace sim {
 class MatrixTcpSimulator {
  public:
   enum class MODE { kAccept, kRefuse, kNeverAccept };
-  // What becomes of a connection once accepted: served, or closed at once (what came on it unread) while
-  // another is open, every second time, or every time (another client holds it, unseen).
+  // What becomes of a connection once accepted: served, or closed with what came on it unread while another is
+  // open, every second time, or every time (another client holds it, unseen).
   enum class ON_ACCEPT { kServe, kCloseWhileOneIsOpen, kCloseEverySecond, kCloseEvery };
   // Accepting on 127.0.0.1, on a port the system chooses. Without a finder every read is one frame; with
   // one, each connection's bytes are cut into its frames, however the reads bring them, and bytes that no
@@ -42,19 +42,28 @@ class MatrixTcpSimulator {
   // Every open connection is closed with a reset.
   void ResetConnections();
   // Each frame that arrives from now on is answered with the bytes (none: no answer); with reset, the
-  // connection is then reset.
+  // connection is then reset (answered or not: a matrix that reads each command and resets).
   void SetAnswer(std::string answer, bool reset = false);
-  // From now on (the count of the second starts afresh); one to be closed is closed closeAfter after its accept,
-  // nothing read of it meanwhile.
-  void SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter = {});
+  // From now on answers (SetAnswer's and ReadOneCommand's) go after an echo of their command, and with a gap, in
+  // two pieces: their first byte, and the rest gap later.
+  void ShapeAnswers(bool echo, std::chrono::milliseconds gap = {});
+  // From now on each connection is sent the bytes at its accept, whatever becomes of it (none: nothing).
+  void SetGreeting(std::string greeting);
+  // From now on (the count of the second starts afresh). One to be closed is closed once the first bytes came on
+  // it (the client's command came before the close, as it mostly does), or, with closeAfter, that long after its
+  // accept; nothing is read of it, and its kernel resets it for what came. In order, it is first shut for sending,
+  // and closed once the client's kernel took that: the client sees the close in order before anything else.
+  void SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter = {}, bool inOrder = false);
   // From now on each served connection is read a byte at a time up to the first last byte: that command is
   // recorded, answered answerAfter later, and the connection closed with nothing more read (its kernel resets
   // it when more came).
   void ReadOneCommand(std::uint8_t last, std::string answer, std::chrono::milliseconds answerAfter);
+  // From now on each served connection is read whole again.
+  void ReadEveryCommand();
   // True as soon as count connections were closed at their accept; false when within passes first.
   bool WaitForClosedAtAccept(std::size_t count, std::chrono::milliseconds within) const;
   std::size_t ClosedAtAccept() const;
-  // Connections reset after an answer so far.
+  // Connections reset after a command so far.
   std::size_t ResetAfterAnswer() const;
   // From now on a connection that brings nothing for idle (from its accept or its last bytes) is closed in
   // order, as a matrix's idle time-out does; zero: never.
