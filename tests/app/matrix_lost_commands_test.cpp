@@ -1,8 +1,9 @@
-// A TCP matrix that another control client holds, in the built zemb with a scene of sixteen windows recalled from
-// the scene tree, its script pausing 700 ms after each command: the status line keeps, once the scene is over,
-// how many of its commands were not sent, out of sixteen, and why, whether the matrix was held throughout or taken
-// in the middle; the next drop that reaches the matrix says, there and on standard error, what the windows may
-// show and what to do.
+// A TCP matrix that another control client holds, or that resets its connection and refuses new ones, in the built
+// zemb with a scene of sixteen windows recalled from the scene tree, its script pausing 700 ms after each command:
+// the status line keeps, once the scene is over, how many of its commands were not sent, out of sixteen, and the
+// newest reason, whether the matrix was held throughout or taken in the middle, and standard error gets that line
+// once; the next drop that reaches the matrix says, there and on standard error, what the windows may show and
+// what to do.
 #include <gtest/gtest.h>
 
 #include "main_road_pointer.h"
@@ -14,6 +15,7 @@ using namespace std::chrono_literals;
 using ON_ACCEPT = sim::MatrixTcpSimulator::ON_ACCEPT;
 
 constexpr int kWindows = MainRoadInstallation::kSignals;
+constexpr const char* kWhatToDo = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
 constexpr char kHeldWhy[] = "commands not sent: the matrix closes new connections at once (another control client "
                             "may be holding it)";
 
@@ -83,14 +85,48 @@ TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfS
 
   // Free again. The recall that found it free said so already.
   matrix.SetOnAccept(ON_ACCEPT::kServe);
-  const std::size_t saidBefore = Told("已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号");
+  const std::size_t saidBefore = Told(kWhatToDo);
   // A drop that reaches the matrix: the line, and standard error, say it works again and what to do.
-  constexpr const char* kWhatToDo = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
   ClickOn("tab leftTabs 信号源");
   DragSignalTo("cam2", Cell(0, 0).Centre());
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return NoticeHas(kWhatToDo); })) << probe.Ask("notice");
   EXPECT_EQ(probe.Ask("notice").find("发送失败"), std::string::npos) << probe.Ask("notice");
   EXPECT_EQ(Told(kWhatToDo), saidBefore + 1) << ZembErrors();
+}
+
+// The matrix keeps its connection, reads six or more of the scene's commands, then resets the connection and
+// refuses new ones: the connect refused is the newest reason of the count, which goes on after it; the status line
+// and standard error get the scene's line once, not each step of the count; and the drop that reaches the matrix
+// once it takes connections again says what to do, as after any other loss.
+TEST_F(MatrixTakenByAnotherClient, AMatrixThatResetsAndRefusesInTheMiddleIsCountedWithTheNewestReasonOnce) {
+  WriteDebugConsoleOption();
+  matrix.SetAnswer("OK\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  RecallScene("whole");
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return CommandsRead(matrix.Log().Text()) >= 6; }, 240s))
+      << matrix.Log().Text();
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+  matrix.ResetConnections();
+  const int lost = kWindows - CommandsRead(matrix.Log().Text());
+  EXPECT_LE(lost, kWindows - 6);
+  EXPECT_GT(lost, 0);
+  const std::string matrixLine = "矩阵 main (" + matrix.ControlString() + "): ";
+  const std::string line = matrixLine + "发送失败 (" + std::to_string(lost) +
+                           " of 16 commands not sent: no connection (Connection refused))";
+  ASSERT_TRUE(NoticeHas(line)) << probe.Ask("notice");
+  Settle();
+  EXPECT_EQ(probe.Ask("notice"), line);
+  EXPECT_EQ(Told("zemb: " + matrixLine), 1u) << ZembErrors();
+  EXPECT_EQ(Told("zemb: " + line + "\n"), 1u) << ZembErrors();
+  Picture("matrix_refuses_in_a_scene");
+
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
+  ClickOn("tab leftTabs 信号源");
+  DragSignalTo("cam2", Cell(0, 0).Centre());
+  ASSERT_TRUE(NoticeHas(matrixLine + kWhatToDo)) << probe.Ask("notice");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Told("zemb: " + matrixLine + kWhatToDo + "\n") == 1; }))
+      << ZembErrors();
+  EXPECT_EQ(Told("zemb: " + matrixLine), 2u) << ZembErrors();
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(TcpLostCommands, AnArrivalTakesBackNoFaultToldAfterTheCommandWent) {
   {
     const DeviceAction drop;
     ASSERT_TRUE(port.Send(CommandBytes("1V1.")));
-    port.TellNotSent("3 of 4 commands not sent: the operator action's device time of 10000 ms is used up");
+    port.TellSwitchNotSent("a switch", "the operator action's device time of 10000 ms is used up");
   }
   std::vector<DeviceFault> told;
   for (const auto& notice : notices.Take()) told.push_back(notice.fault);
