@@ -1,7 +1,9 @@
-// What an operator action lost of a matrix's commands stands on the matrix's line once the action is over:
-// how many of the action's commands to it were not sent, and why. A command that arrives later in the same
-// action takes none of it back; the next action's first that arrives does, and says that windows opened
-// meanwhile may show their old input. A failed write of a serial or UDP matrix is logged as failed.
+// What an operator action lost of a matrix's commands stands on the matrix's line once the action is over, told
+// once at its end: how many of the action's commands to it were not sent (only what writes something is a
+// command), with whole switches not sent, and the newest reason among its losses and its link's faults. A command
+// that arrives later in the same action takes none of it back; the next action's first that arrives does, and says
+// that windows opened meanwhile may show their old input, whatever the loss was. A failed write of a serial or UDP
+// matrix is logged as failed.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -335,6 +337,12 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
   const Step refused = [](TellingPort& port) {
     port.TellDevice(port.LinkName(), DeviceFault::kCannotConnect, "Connection refused");
   };
+  // The action counts commands meant for the matrix, and lost of them to a reset.
+  const auto resetLoses = [](TellingPort& port, std::uint64_t action, std::size_t commands, std::size_t lost) {
+    port.CountCommands(action, commands);
+    port.TellCommandsNotSent(1, "reset");
+    port.CountNotSent(action, lost);
+  };
   std::uint64_t earlier = 0;  // an action's id, for the one after it
   const struct {
     const char* name;
@@ -342,35 +350,27 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
     std::vector<std::string> heard;
   } cases[] = {
       {"an action's count is told once, at its end",
-       {inAction([](TellingPort& port, std::uint64_t id) {
-          for (int i = 0; i < 3; ++i) {
-            port.CountCommands(id, 2);
-            port.TellCommandsNotSent(1, "reset");
-            port.CountNotSent(id, 1);
-          }
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          for (int i = 0; i < 3; ++i) resetLoses(port, id, 2, 1);
         })},
        {"write failed: 3 of 6 commands not sent: reset"}},
       {"a fault after the count gives it its reason",
-       {inAction([](TellingPort& port, std::uint64_t id) {
-          port.CountCommands(id, 6);
-          port.TellCommandsNotSent(1, "reset");
-          port.CountNotSent(id, 3);
-          port.TellDevice(port.LinkName(), DeviceFault::kCannotConnect, "Connection refused");
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 6, 3);
+          refused(port);
         })},
        {"write failed: 3 of 6 commands not sent: no connection (Connection refused)"}},
       {"a count after a fault takes its reason, not an older one",
-       {inAction([](TellingPort& port, std::uint64_t id) {
-          port.CountCommands(id, 6);
-          port.TellCommandsNotSent(1, "reset");
-          port.CountNotSent(id, 1);
-          port.TellDevice(port.LinkName(), DeviceFault::kCannotConnect, "Connection refused");
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 6, 1);
+          refused(port);
           port.CountNotSent(id, 2);
         })},
        {"write failed: 3 of 6 commands not sent: no connection (Connection refused)"}},
       {"a connect that failed, then works: what to do",
-       {inAction([](TellingPort& port, std::uint64_t id) {
+       {inAction([&](TellingPort& port, std::uint64_t id) {
           port.CountCommands(id, 1);
-          port.TellDevice(port.LinkName(), DeviceFault::kCannotConnect, "Connection refused");
+          refused(port);
           port.CountNotSent(id, 1);
         }),
         inAction([&](TellingPort& port, std::uint64_t) { works(port); })},
@@ -380,10 +380,8 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
         inAction([&](TellingPort& port, std::uint64_t) { works(port); })},
        {"write failed: a switch was not sent: no time", "works again, recall"}},
       {"commands and whole switches not sent in one action",
-       {inAction([](TellingPort& port, std::uint64_t id) {
-          port.CountCommands(id, 6);
-          port.TellCommandsNotSent(1, "reset");
-          port.CountNotSent(id, 3);
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 6, 3);
           port.TellSwitchNotSent("a release", "no time");
           port.TellSwitchNotSent("a switch", "no time");
         })},
@@ -394,18 +392,13 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
           port.CountCommands(id, 1);
         }),
         inAction([&](TellingPort& port, std::uint64_t id) {
-          port.CountCommands(id, 3);
-          port.TellCommandsNotSent(1, "reset");
+          resetLoses(port, id, 3, 0);
           port.CountNotSent(earlier, 1);
           port.CountNotSent(id, 1);
         })},
        {"write failed: 1 of 3 commands not sent: reset"}},
       {"a loss in an action that counted nothing is told without an earlier action's count",
-       {inAction([](TellingPort& port, std::uint64_t id) {
-          port.CountCommands(id, 3);
-          port.TellCommandsNotSent(1, "reset");
-          port.CountNotSent(id, 1);
-        }),
+       {inAction([&](TellingPort& port, std::uint64_t id) { resetLoses(port, id, 3, 1); }),
         inAction([](TellingPort& port, std::uint64_t) { port.TellCommandsNotSent(1, "closed"); })},
        {"write failed: 1 of 3 commands not sent: reset", "write failed: 1 command not sent: closed"}},
       {"outside any action, a loss and the arrival after it are told at once",
