@@ -6,6 +6,8 @@
 
 namespace {
 
+using platform::DeviceFault;
+
 std::string Commands(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " command" : " commands");
 }
@@ -16,9 +18,30 @@ std::uint64_t ActionNow() {
   return action ? action->Id() : 0;
 }
 
+// A link's fault as the reason of the commands it lost: "no connection (Connection refused)".
+std::string LossReason(DeviceFault fault, const std::string& detail) {
+  const char* what = "";
+  switch (fault) {
+    case DeviceFault::kCannotConnect: what = "no connection"; break;
+    case DeviceFault::kPortMissing: what = "the serial port does not exist"; break;
+    case DeviceFault::kCannotOpen: what = "the serial port cannot be opened"; break;
+    case DeviceFault::kHungUp: what = "the serial line hung up"; break;
+    default: return detail;
+  }
+  return detail.empty() ? std::string(what) : what + (" (" + detail + ")");
+}
+
 }  // namespace
 
-CCommBase::~CCommBase() { TakeBackFault(); }
+CCommBase::CCommBase() : actionEnd_(std::make_shared<ACTION_END>()) { actionEnd_->port = this; }
+
+CCommBase::~CCommBase() {
+  {
+    std::lock_guard lock(actionEnd_->mutex);
+    actionEnd_->port = nullptr;
+  }
+  TakeBackFault();
+}
 
 void CCommBase::SetDeviceOid(std::string oid) {
   TakeBackFault();
@@ -26,21 +49,31 @@ void CCommBase::SetDeviceOid(std::string oid) {
   deviceOid_ = std::move(oid);
 }
 
-void CCommBase::TellNotSent(const std::string& text) {
+void CCommBase::TellSwitchNotSent(const std::string& what, const std::string& why) {
   std::lock_guard lock(toldMutex_);
-  Missed(ActionNow());
+  const std::uint64_t action = ActionNow();
   const std::string port = LinkName();
-  if (Noted(port, platform::DeviceFault::kWriteFailed)) Tell(port, platform::DeviceFault::kWriteFailed, text);
+  if (!Noted(port, DeviceFault::kWriteFailed)) return;
+  if (action == 0) {
+    Missed(0);
+    Tell(port, DeviceFault::kWriteFailed, what + " was not sent: " + why);
+    return;
+  }
+  ACTION_COUNT& count = CountFor(action);
+  ++count.switchesNotSent;
+  count.switchWord = what;
+  count.why = why;
+  TellCount();
 }
 
 void CCommBase::TellCommandsNotSent(std::size_t count, const std::string& why) {
   std::lock_guard lock(toldMutex_);
   const std::uint64_t action = ActionNow();
-  Missed(action);
   const std::string port = LinkName();
-  if (!Noted(port, platform::DeviceFault::kWriteFailed)) return;
+  if (!Noted(port, DeviceFault::kWriteFailed)) return;
   if (action == 0 || counted_.action != action || counted_.commands == 0) {
-    Tell(port, platform::DeviceFault::kWriteFailed, Commands(count) + " not sent: " + why);
+    Missed(action);
+    Tell(port, DeviceFault::kWriteFailed, Commands(count) + " not sent: " + why);
     return;
   }
   // Told once counted: the commands' tellers may hear of their loss only after this (at the end of their switch's
@@ -51,8 +84,7 @@ void CCommBase::TellCommandsNotSent(std::size_t count, const std::string& why) {
 
 void CCommBase::CountCommands(std::uint64_t action, std::size_t count) {
   std::lock_guard lock(toldMutex_);
-  if (counted_.action != action) counted_ = {action};
-  counted_.commands += count;
+  CountFor(action).commands += count;
   TellCount();
 }
 
@@ -68,32 +100,60 @@ void CCommBase::Missed(std::uint64_t action) {
   lostIn_ = action;
 }
 
-void CCommBase::TellCount() {
-  if (counted_.why.empty() || counted_.notSent == 0) return;
-  Tell(LinkName(), platform::DeviceFault::kWriteFailed,
-       std::to_string(counted_.notSent) + " of " + Commands(counted_.commands) + " not sent: " + counted_.why);
+CCommBase::ACTION_COUNT& CCommBase::CountFor(std::uint64_t action) {
+  if (counted_.action != action) counted_ = {action};
+  return counted_;
 }
 
-void CCommBase::TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail) {
+bool CCommBase::TellCount() {
+  const ACTION_COUNT& count = counted_;
+  if (deviceOid_.empty() || count.why.empty() || (count.notSent == 0 && count.switchesNotSent == 0)) return false;
+  std::string lost;
+  if (count.notSent > 0) lost = std::to_string(count.notSent) + " of " + Commands(count.commands);
+  if (count.switchesNotSent > 0) {
+    if (!lost.empty()) lost += " and ";
+    lost += count.switchesNotSent == 1 ? count.switchWord : std::to_string(count.switchesNotSent) + " switches";
+  }
+  if (count.notSent == 0) lost += count.switchesNotSent == 1 ? " was" : " were";
+  // Whatever was lost, commands or whole switches, the windows opened meanwhile may show their old input.
+  Missed(count.action);
+  const std::string port = LinkName();
+  MoveLine(port, true);
+  Tell(port, DeviceFault::kWriteFailed, lost + " not sent: " + count.why);
+  return true;
+}
+
+void CCommBase::TellDevice(const std::string& port, DeviceFault fault, std::string detail) {
   std::lock_guard lock(toldMutex_);
   if (!Noted(port, fault)) return;
+  if (fault == DeviceFault::kNone) {
+    Tell(port, fault, std::move(detail));
+    missed_ = false;
+    return;
+  }
+  // The newest reason for what the action lost, before and after.
+  if (const std::uint64_t action = ActionNow(); action != 0) {
+    CountFor(action).why = LossReason(fault, detail);
+    if (TellCount()) return;
+  }
   Tell(port, fault, std::move(detail));
-  if (fault == platform::DeviceFault::kNone) missed_ = false;
 }
 
-bool CCommBase::Noted(const std::string& port, platform::DeviceFault fault) {
+bool CCommBase::Noted(const std::string& port, DeviceFault fault) {
   if (deviceOid_.empty()) return false;
-  if (fault == platform::DeviceFault::kNone) {
+  if (fault == DeviceFault::kNone) {
     // What the action lost stays told until it is over, for the operator to see.
     if (lostIn_ != 0 && lostIn_ == ActionNow()) return false;
   } else {
-    // A fault told now is newer than the count's line.
-    counted_.why.clear();
     ++faultsTold_;
   }
-  if (!toldPort_.empty() && toldPort_ != port) Tell(toldPort_, platform::DeviceFault::kNoLongerDriven, {});
-  toldPort_ = fault == platform::DeviceFault::kNone ? std::string() : port;
+  MoveLine(port, fault != DeviceFault::kNone);
   return true;
+}
+
+void CCommBase::MoveLine(const std::string& port, bool fault) {
+  if (!toldPort_.empty() && toldPort_ != port) Tell(toldPort_, DeviceFault::kNoLongerDriven, {});
+  toldPort_ = fault ? port : std::string();
 }
 
 std::uint64_t CCommBase::FaultsTold() {
@@ -104,14 +164,41 @@ std::uint64_t CCommBase::FaultsTold() {
 void CCommBase::TakeBackFault() {
   std::lock_guard lock(toldMutex_);
   counted_.why.clear();
+  held_.reset();
   if (toldPort_.empty()) return;
   // Nothing is known of the device now: its fault goes without a word of its working.
-  Tell(toldPort_, platform::DeviceFault::kNoLongerDriven, {});
+  Report(toldPort_, DeviceFault::kNoLongerDriven, {});
   toldPort_.clear();
 }
 
-void CCommBase::Tell(const std::string& port, platform::DeviceFault fault, std::string detail) const {
-  const bool missed = fault == platform::DeviceFault::kNone && missed_;
-  platform::ReportDeviceNotice(
-      {platform::DeviceKind::kMatrix, deviceOid_, port, fault, std::move(detail), missed});
+void CCommBase::Tell(const std::string& port, DeviceFault fault, std::string detail) {
+  const bool ends = fault == DeviceFault::kNone || fault == DeviceFault::kNoLongerDriven;
+  const std::uint64_t action = ends ? 0 : ActionNow();
+  if (action == 0) {
+    held_.reset();
+    Report(port, fault, std::move(detail));
+    return;
+  }
+  // The action may count more, or find another reason: what it left is told once, at its end.
+  held_ = HELD_NOTICE{action, port, fault, std::move(detail)};
+  if (std::exchange(endHeardFor_, action) == action) return;
+  platform::AtDeviceActionEnd([end = std::weak_ptr(actionEnd_), action] {
+    const auto reached = end.lock();
+    if (!reached) return;
+    std::lock_guard lock(reached->mutex);
+    if (reached->port) reached->port->ActionEnded(action);
+  });
+}
+
+void CCommBase::ActionEnded(std::uint64_t action) {
+  std::lock_guard lock(toldMutex_);
+  if (!held_ || held_->action != action) return;
+  HELD_NOTICE notice = std::move(*held_);
+  held_.reset();
+  Report(notice.port, notice.fault, std::move(notice.detail));
+}
+
+void CCommBase::Report(const std::string& port, DeviceFault fault, std::string detail) const {
+  const bool missed = fault == DeviceFault::kNone && missed_;
+  platform::ReportDeviceNotice({platform::DeviceKind::kMatrix, deviceOid_, port, fault, std::move(detail), missed});
 }

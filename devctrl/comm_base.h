@@ -3,13 +3,17 @@
 // port, TCP connection or UDP datagrams), chosen by the device's control string.
 //
 // What an operator action (platform/device_action.h) lost of the commands meant for the matrix stands on its
-// line once the action is over, counted against the commands the action meant for it ("6 of 16 commands not
-// sent: ..."): a command that goes in the same action takes none of it back, the next action's first does, and
-// says then that what was not sent may still be missing.
+// line once the action is over, counted against the commands the action meant for it, with the newest reason
+// among the action's losses and the link's faults ("6 of 16 commands not sent: ..."): a command that goes in the
+// same action takes none of it back, the next action's first does, and says then that what was not sent may
+// still be missing. The line changes once an action, at its end, to what the action left: the operator's window
+// and standard error get the action's line, not each step of its count.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +21,7 @@
 
 class CCommBase {
  public:
+  CCommBase();
   // A fault still told for the port is withdrawn: the device is no longer driven through it.
   virtual ~CCommBase();
   // The matrix the port carries commands for: its faults are told to the operator under its OID. A port
@@ -36,9 +41,10 @@ class CCommBase {
   virtual const std::string& GetAddress() const = 0;
   // The link as its faults name it ("COM3", "TCP://10.0.0.5:4001"); empty for a port of no link.
   virtual std::string LinkName() const { return {}; }
-  // Tells that commands meant for the device were not sent, and why (the link itself may work): a failed
-  // send until bytes pass in full again. The text is told as given.
-  void TellNotSent(const std::string& text);
+  // Tells that a whole switch or release (what: "a switch", "a release") meant for the device was not sent, and
+  // why (the link itself may work): counted with the operator action's commands ("a switch was not sent: why",
+  // "3 of 6 commands and a switch not sent: why").
+  void TellSwitchNotSent(const std::string& what, const std::string& why);
   // The same for count commands lost for why. In an operator action whose commands are counted, told with its
   // count ("6 of 16 commands not sent: why") once some are counted not sent, at once or when their tellers hear
   // of it; else with count ("1 command not sent: why").
@@ -51,32 +57,55 @@ class CCommBase {
 
  protected:
   // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works: not while the
-  // operator action under way lost commands to the device.
+  // operator action under way lost commands to the device. The operator action's commands lost so far are told
+  // with the fault as their reason.
   void TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail = {});
   // Faults told so far: bytes found to have arrived later than a fault was told tell no working again.
   std::uint64_t FaultsTold();
 
  private:
-  // The commands of one operator action.
+  // What one operator action lost of the commands meant for the device.
   struct ACTION_COUNT {
     std::uint64_t action = 0;  // its id; 0 for none
     std::size_t commands = 0;
     std::size_t notSent = 0;
-    std::string why;  // of the count's line, while it is the fault told last
+    std::size_t switchesNotSent = 0;  // whole switches and releases, of which no command was made
+    std::string switchWord;           // "a switch" or "a release": the last of them
+    std::string why;                  // the newest reason of its losses and its link's faults
+  };
+  // A notice that waits for the end of the operator action it was told in.
+  struct HELD_NOTICE {
+    std::uint64_t action = 0;
+    std::string port;
+    platform::DeviceFault fault = platform::DeviceFault::kNone;
+    std::string detail;
+  };
+  // Reaches the port from the end of an action on any thread, for as long as the port lives.
+  struct ACTION_END {
+    std::mutex mutex;
+    CCommBase* port = nullptr;
   };
 
   void TakeBackFault();
   // Under toldMutex_: notes the fault (or kNone) about to be told at port; false when it is not to be told (a
   // port of no device, or kNone in an operator action that told commands not sent).
   bool Noted(const std::string& port, platform::DeviceFault fault);
-  // Under toldMutex_: commands were told not sent in the operator action of the id (0: outside any). A link
-  // that cannot connect or hangs up keeps its own words, its working again among them.
+  // Under toldMutex_: commands were told not sent in the operator action of the id (0: outside any).
   void Missed(std::uint64_t action);
-  // Under toldMutex_: the count's line, when it is the fault told last and some of the action's commands are
-  // counted not sent.
-  void TellCount();
+  // Under toldMutex_: the port of the device's line from now on (none: the device works), the line of the one
+  // before withdrawn.
+  void MoveLine(const std::string& port, bool fault);
+  // Under toldMutex_: the count of the operator action of the id, begun afresh for a new one.
+  ACTION_COUNT& CountFor(std::uint64_t action);
+  // Under toldMutex_: tells the count's line when some of the action's commands or switches were not sent and
+  // its reason is known; false otherwise.
+  bool TellCount();
+  // Under toldMutex_: tells the notice at once, or a fault told in an operator action when the action ends.
+  void Tell(const std::string& port, platform::DeviceFault fault, std::string detail);
   // Under toldMutex_.
-  void Tell(const std::string& port, platform::DeviceFault fault, std::string detail) const;
+  void Report(const std::string& port, platform::DeviceFault fault, std::string detail) const;
+  // Tells the notice the action of the id left, when it is still to be told.
+  void ActionEnded(std::uint64_t action);
 
   std::mutex toldMutex_;
   std::string deviceOid_;
@@ -85,4 +114,7 @@ class CCommBase {
   ACTION_COUNT counted_;
   bool missed_ = false;       // commands were told not sent since the device last worked
   std::uint64_t lostIn_ = 0;  // the operator action they were last told not sent in
+  std::optional<HELD_NOTICE> held_;
+  std::uint64_t endHeardFor_ = 0;  // the action whose end the port hears
+  const std::shared_ptr<ACTION_END> actionEnd_;
 };

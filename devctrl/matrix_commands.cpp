@@ -1,5 +1,6 @@
 #include "devctrl/matrix_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -29,6 +30,11 @@ MATRIX_COMMANDS SplitMatrixCode(std::string_view code, std::string_view separato
     }
   });
   return commands;
+}
+
+std::size_t MATRIX_COMMANDS::Written() const {
+  const auto written = std::ranges::count_if(separated, [](std::string_view piece) { return !piece.empty(); });
+  return static_cast<std::size_t>(written) + (trailing.empty() ? 0 : 1);
 }
 
 MATRIX_COMMAND_COUNT CountMatrixCommands(std::string_view code, std::string_view separator) {

@@ -17,6 +17,8 @@ struct MATRIX_COMMANDS {
   // What follows the last separator (the whole code when there is none, or when the separator is empty);
   // empty when nothing follows.
   std::string_view trailing;
+  // The commands that write something: the pieces that are not empty.
+  std::size_t Written() const;
 };
 
 // The views point into code.

@@ -88,19 +88,23 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
   auto action = DevCtrlAction();
   // One call at a time, its commands and pauses not mixed with another's.
   std::lock_guard calling(callMutex_);
+  const std::string what = mode == MATRIX_MODE::kSwitch ? "a switch" : "a release";
   // Nothing is sent once the action is over: its script need not run.
   if (action.Over()) {
     if (!action.StopAsked()) {
-      const std::string why = std::string(mode == MATRIX_MODE::kSwitch ? "a switch" : "a release") +
-                              " was not sent: " + ActionTimeText(action);
-      platform::DebugOutput("\n" + port.LinkName() + ": " + why + ".\n");
-      port.TellNotSent(why);
+      platform::DebugOutput("\n" + port.LinkName() + ": " + what + " was not sent: " + ActionTimeText(action) + ".\n");
+      port.TellSwitchNotSent(what, ActionTimeText(action));
     }
     return;
   }
   const MATRIX_SCRIPT_RUN run = script->Run(routes);
   if (!run.Ok()) {
     if (!run.report.empty()) platform::DebugOutput(run.report);
+    // A run that did not come about for want of its process, not for its script's fault: the matrix's windows
+    // miss this switch as they would a lost command.
+    if (run.transient && !action.StopAsked() && !DevCtrlHost()->stop->IsSet()) {
+      port.TellSwitchNotSent(what, run.failure);
+    }
     return;
   }
   // A code no matrix needs would hold the caller (the operator's window, for a drop) for as long as its
@@ -133,7 +137,7 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
   CUT cut = CUT::kNone;
   std::size_t started = 0;  // commands written at least once
   const MATRIX_COMMANDS commands = SplitMatrixCode(code, globals.sp);
-  const std::size_t all = commands.separated.size() + (commands.trailing.empty() ? 0 : 1);
+  const std::size_t all = commands.Written();
   const auto pause = std::chrono::milliseconds(globals.cmdDelayMs);
   // nRepeat of 0 or less sends each command once without a pause.
   const auto pauseAfterEach = globals.repeat > 0 ? pause : std::chrono::milliseconds::zero();
@@ -163,18 +167,18 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
     });
   };
   // Sends the command nRepeat times with a pause after each write; false when the rest is not to be sent.
-  const auto sendCopies = [&](std::string_view command, bool last,
-                              const std::shared_ptr<CMatrixCommandOutcome>& copies) {
+  const auto sendCopies = [&](std::string_view command, const std::shared_ptr<CMatrixCommandOutcome>& copies) {
     std::int32_t left = globals.repeat;
     bool first = true;
     do {
       if ((cut = cutNow()) != CUT::kNone) return false;
-      if (std::exchange(first, false)) ++started;
+      // An empty piece writes nothing: it keeps its pause, and is no command.
+      if (std::exchange(first, false) && !command.empty()) ++started;
       send(command, pauseAfterEach, copies);
       --left;
       // No pause for a link that has just failed: whatever would follow is not sent.
       if (action.IsLinkDown(link)) {
-        if (left > 0 || !last) cut = CUT::kLinkDown;
+        if (left > 0 || started < all) cut = CUT::kLinkDown;
         return false;
       }
       if (pause.count() > 0) {
@@ -187,16 +191,14 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
     } while (left > 0);
     return true;
   };
-  const auto sendPaced = [&](std::string_view command, bool last) {
+  const auto sendPaced = [&](std::string_view command) {
     const auto copies = outcome();
-    const bool going = sendCopies(command, last, copies);
+    const bool going = sendCopies(command, copies);
     copies->Done();
     return going;
   };
   bool going = true;
-  for (std::size_t i = 0; going && i < commands.separated.size(); ++i) {
-    going = sendPaced(commands.separated[i], i + 1 == all);
-  }
+  for (std::size_t i = 0; going && i < commands.separated.size(); ++i) going = sendPaced(commands.separated[i]);
   if (going && !commands.trailing.empty()) {
     if ((cut = cutNow()) == CUT::kNone) {
       ++started;

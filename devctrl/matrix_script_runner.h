@@ -52,7 +52,9 @@ class CMatrixScriptRunner {
   // input i, ascending) once the build under way is done, and sends the code to port. When the script
   // finished normally, *delayMs (if given) receives nSwitchDelay. A script that fails, runs out of time or
   // produces more than maxCodeBytes, and a code beyond the bounds of one switch's commands and pauses, send
-  // nothing and are reported as a failed run (debug output; the model's notice when it is named).
+  // nothing and are reported as a failed run (debug output; the model's notice when it is named). A switch that
+  // is not sent for no fault of its script (the action's time is used up, or the script's process did not serve
+  // it: MATRIX_SCRIPT_RUN::transient) is told on port as not sent, counted with the action's commands.
   void MakeCode(CCommBase& port, const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode);
 
   bool HasScript() const;

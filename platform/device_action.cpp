@@ -14,6 +14,8 @@ std::atomic<std::uint64_t> lastActionId{0};
 // The links with sends to look at, of the action under way on this thread.
 thread_local std::vector<std::weak_ptr<DeviceSendWatch>> sendWatches;
 thread_local const PacedCommand* currentPacing = nullptr;
+// What hears the end of the action under way on this thread.
+thread_local std::vector<std::function<void()>> endHearers;
 
 // Looks at each watched link (watches may be added meanwhile); whether one sent something once more.
 bool LookAtSends(bool actionEnds) {
@@ -40,6 +42,9 @@ DeviceAction::~DeviceAction() {
   if (!outer_) {
     LookAtSends(true);
     sendWatches.clear();
+    // One may be added meanwhile.
+    for (std::size_t i = 0; i < endHearers.size(); ++i) std::exchange(endHearers[i], {})();
+    endHearers.clear();
   }
   currentAction = outer_;
 }
@@ -108,6 +113,10 @@ FAILED_WAIT JudgeFailedWait(const LINK_RESULT& result, const DeviceWait& wait, s
     case LINK_STATUS::kSystemError: break;
   }
   return {true, true};
+}
+
+void AtDeviceActionEnd(std::function<void()> ended) {
+  if (currentAction && ended) endHearers.push_back(std::move(ended));
 }
 
 void WatchDeviceSends(const std::shared_ptr<DeviceSendWatch>& watch) {

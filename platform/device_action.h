@@ -11,6 +11,7 @@
 // An action is a scope on the thread that drives the devices; a scope within one joins it.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -146,5 +147,9 @@ class DeviceSendWatch {
 // Has the watch looked at after the next device pauses of this thread's action and at its end, once each time
 // however often it is given, for as long as it lives; outside any action, nothing.
 void WatchDeviceSends(const std::shared_ptr<DeviceSendWatch>& watch);
+
+// Has ended called once this thread's action ends, after every watch's look at its end (DeviceSendWatch): what
+// the action left of a device is known only then. Outside any action, nothing.
+void AtDeviceActionEnd(std::function<void()> ended);
 
 }  // namespace platform

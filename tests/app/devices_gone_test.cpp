@@ -1,6 +1,7 @@
 // Devices that go away hold the operator's window once and for a bounded time, and never the stop, in the
 // built zemb driven with the real pointer: a TCP matrix whose port listens but never accepts (its backlog is
-// full) and a serial matrix line whose output is held; after each, the device's next drop switches it. A chain
+// full) and a serial matrix line whose output is held, the matrix's line counting the scene's commands that were not
+// sent; after each, the device's next drop switches it, and the line says what to do. A chain
 // of matrices whose scripts keep to every bound of a switch is served in full. SIGTERM ends the program
 // normally within the stop's bound.
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@ namespace {
 using main_road_pointer::Clock;
 using main_road_pointer::MainRoadPointer;
 using namespace std::chrono_literals;
+
+// What the matrix's line says once it takes commands again after some were not sent.
+constexpr const char* kWhatToDo = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
 
 // A scene of four windows on the first row, signals 1 to 4: four switches in one operator action.
 constexpr const char* kRowScene = "row";
@@ -44,9 +48,10 @@ TEST_F(DevicesGone, AMatrixThatTakesNoConnectionIsWaitedForOncePerActionAndSwitc
       << ZembErrors();
   EXPECT_EQ(Told("matrix link: no connection to 127.0.0.1:" + std::to_string(matrix.Port()) + ": Connection timed out"), 1u)
       << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil(
-      [&] { return probe.Ask("notice") == "矩阵 main (" + link + "): 无法连接 (Connection timed out)"; }))
-      << probe.Ask("notice");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] {
+    return probe.Ask("notice") ==
+           "矩阵 main (" + link + "): 发送失败 (4 of 4 commands not sent: no connection (Connection timed out))";
+  })) << probe.Ask("notice");
   Picture("matrix_never_accepts");
 
   matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
@@ -55,7 +60,8 @@ TEST_F(DevicesGone, AMatrixThatTakesNoConnectionIsWaitedForOncePerActionAndSwitc
   DragSignalTo("cam5", Cell(1, 0).Centre());
   ASSERT_TRUE(WaitForWindows(5)) << ZembErrors();
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == "5V5."; })) << matrix.Log().Text();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "矩阵 main (" + link + "): " + kWhatToDo; }))
+      << probe.Ask("notice");
   ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
 }
 
@@ -82,9 +88,11 @@ TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerAct
   const std::string link = "COM" + std::to_string(kMatrixCom);
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return Told("its link " + link + " failed in this operator action") == 3; }))
       << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil(
-      [&] { return probe.Ask("notice") == "矩阵 main (" + link + "): 串口线路已断开 (the line takes no more bytes)"; }))
-      << probe.Ask("notice");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] {
+    return probe.Ask("notice") == "矩阵 main (" + link +
+                                      "): 发送失败 (4 of 4 commands not sent: the serial line hung up (the line takes no "
+                                      "more bytes))";
+  })) << probe.Ask("notice");
   Picture("matrix_line_held");
 
   matrixLine.TakeFrames();
@@ -92,7 +100,8 @@ TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerAct
   DragSignalTo("cam5", Cell(1, 0).Centre());
   ASSERT_TRUE(WaitForWindows(5)) << ZembErrors();
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrixLine.Log().Text() == "5V5."; })) << matrixLine.Log().Text();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; })) << probe.Ask("notice");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "矩阵 main (" + link + "): " + kWhatToDo; }))
+      << probe.Ask("notice");
 
   // Held again, the next drop's write waits out its allowance of 3 s on the window's thread: the stop ends it.
   matrixLine.RefuseFrames();

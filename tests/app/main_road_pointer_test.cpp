@@ -115,7 +115,8 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_EQ(traffic.units, std::vector<std::string>{});
 
   // The matrix goes down: the window still opens on the units, and the status bar says why its picture
-  // does not come, without a box in the operator's way; the line goes when the matrix takes commands again.
+  // does not come, without a box in the operator's way; when the matrix takes commands again, the line says what
+  // to do about the window whose command was not sent.
   matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
   matrix.ResetConnections();
   ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam5", Cell(3, 0).Centre()));
@@ -123,7 +124,8 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(0, 1);
   EXPECT_EQ(traffic.matrix, "");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 14 14 20 03 D6"});
-  const std::string down = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 无法连接 (Connection refused)";
+  const std::string matrixLine = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): ";
+  const std::string down = matrixLine + "发送失败 (1 of 1 command not sent: no connection (Connection refused))";
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }))
       << probe.Ask("notice");
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
@@ -134,13 +136,14 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   traffic = Traffic(4, 1);
   EXPECT_EQ(traffic.matrix, "6V14.");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 24 24 20 03 D6"});
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == "-"; }))
+  // The window opened while the matrix refused still shows its old input: the line says so, and what to do.
+  const std::string worksAgain =
+      matrixLine + "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == worksAgain; }))
       << probe.Ask("notice");
   const std::string errors = ZembErrors();
   EXPECT_NE(errors.find("zemb: " + down + "\n"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("zemb: 矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): 已恢复正常\n"),
-            std::string::npos)
-      << errors;
+  EXPECT_NE(errors.find("zemb: " + worksAgain + "\n"), std::string::npos) << errors;
 }
 
 // A double click on a window of one cell widens it to 2 x 2 cells, as the corner one pixel past its last row

@@ -1,9 +1,10 @@
-// A TCP matrix that another control client holds, in the built zemb with a scene of sixteen windows recalled from
-// the scene tree, its script pausing 700 ms after each command: the status line keeps, once the scene is over,
-// how many of its commands were not sent, out of sixteen, and why; the next drop that reaches the matrix says,
-// there and on standard error, what the windows may show and what to do. Taken in the middle of a scene, once it
-// read and answered six commands on a connection that it then reset, the matrix has all sixteen counted: its
-// answers vouch for none of them.
+// A TCP matrix that another control client holds, or that resets its connection and refuses new ones, in the built
+// zemb with a scene of sixteen windows recalled from the scene tree, its script pausing 700 ms after each command:
+// the status line keeps, once the scene is over, how many of its commands were not sent, out of sixteen, and the
+// newest reason, and standard error gets that line once; the next drop that reaches the matrix says, there and on
+// standard error, what the windows may show and what to do. Taken in the middle of a scene, once it read and
+// answered six commands on a connection that it then reset, the matrix has all sixteen counted: its answers vouch
+// for none of them.
 #include <gtest/gtest.h>
 
 #include "main_road_pointer.h"
@@ -88,6 +89,38 @@ TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfS
   Settle();
   EXPECT_NE(probe.Ask("notice").find("16 of 16 commands not sent: "), std::string::npos) << probe.Ask("notice");
   EXPECT_EQ(Told("switch(ok)"), 1u) << "the drop's; none of the scene's\n" << ZembErrors();
+}
+
+// The matrix keeps its connection, reads six or more of the scene's commands, then resets the connection and
+// refuses new ones: the connect refused is the newest reason of the count, which goes on after it; the status line
+// and standard error get the scene's line once, not each step of the count; and the drop that reaches the matrix
+// once it takes connections again says what to do, as after any other loss.
+TEST_F(MatrixTakenByAnotherClient, AMatrixThatResetsAndRefusesInTheMiddleIsCountedWithTheNewestReasonOnce) {
+  WriteDebugConsoleOption();
+  matrix.SetAnswer("OK\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  RecallScene("whole");
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return CommandsRead(matrix.Log().Text()) >= 6; }, 240s))
+      << matrix.Log().Text();
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+  matrix.ResetConnections();
+  // The reset says nothing of what the matrix had read on the connection: every command of the scene counts.
+  const std::string matrixLine = "矩阵 main (" + matrix.ControlString() + "): ";
+  const std::string line = matrixLine + "发送失败 (16 of 16 commands not sent: no connection (Connection refused))";
+  ASSERT_TRUE(NoticeHas(line)) << probe.Ask("notice");
+  Settle();
+  EXPECT_EQ(probe.Ask("notice"), line);
+  EXPECT_EQ(Told("zemb: " + matrixLine), 1u) << ZembErrors();
+  EXPECT_EQ(Told("zemb: " + line + "\n"), 1u) << ZembErrors();
+  Picture("matrix_refuses_in_a_scene");
+
+  matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
+  ClickOn("tab leftTabs 信号源");
+  DragSignalTo("cam2", Cell(0, 0).Centre());
+  ASSERT_TRUE(NoticeHas(matrixLine + kWhatToDo)) << probe.Ask("notice");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Told("zemb: " + matrixLine + kWhatToDo + "\n") == 1; }))
+      << ZembErrors();
+  EXPECT_EQ(Told("zemb: " + matrixLine), 2u) << ZembErrors();
 }
 
 }  // namespace

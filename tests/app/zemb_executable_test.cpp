@@ -367,7 +367,8 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
       file, *MainRoadInstallation::Scene("one", {{1, MainRoadInstallation::Cells(0, 0, 1, 1)}})));
   const fs::path walk = root / "walk.txt";
   test_support::WriteBytes(walk, "tab leftTabs 场景\ndclick sceneTree one\n");
-  const std::string matrixDown = "zemb: 矩阵 main (" + matrix.ControlString() + "): 无法连接 (Connection refused)\n";
+  const std::string matrixDown = "zemb: 矩阵 main (" + matrix.ControlString() +
+                                 "): 发送失败 (1 of 1 command not sent: no connection (Connection refused))\n";
   const std::string lineMissing = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) +
                                   "): 串口不存在 (No such file or directory)\n";
   const ZembRun run = StartAndSignal(SIGTERM,

@@ -183,13 +183,19 @@ TEST(LinkWaitRule, AFailedWaitIsJudgedAlikeOnEveryLink) {
           }
         });
       }
-      const DeviceAction action(c.action, &stop);
-      const auto start = Clock::now();
-      EXPECT_FALSE(link->WriteLong());
-      const auto took = Clock::now() - start;
+      Clock::duration took{};
+      bool down = false;
+      {
+        const DeviceAction action(c.action, &stop);
+        const auto start = Clock::now();
+        EXPECT_FALSE(link->WriteLong());
+        took = Clock::now() - start;
+        down = action.IsLinkDown(link->Name());
+      }
       if (meanwhile.valid()) meanwhile.wait();
+      // Told by the action's end (a matrix's line is what the action left).
       EXPECT_EQ(link->Faults() > 0, c.blamed);
-      EXPECT_EQ(action.IsLinkDown(link->Name()), c.down);
+      EXPECT_EQ(down, c.down);
       EXPECT_FALSE(link->PortOpen()) << "part of a frame went: the port is opened afresh for the next";
       if (c.ends == ENDS::kActionsEnd) {
         // The wait lasted what the action had left, not the link's allowance.

@@ -1,7 +1,9 @@
-// What an operator action lost of a matrix's commands stands on the matrix's line once the action is over:
-// how many of the action's commands to it were not sent, and why. A command that arrives later in the same
-// action takes none of it back; the next action's first that arrives does, and says that windows opened
-// meanwhile may show their old input. A failed write of a serial or UDP matrix is logged as failed.
+// What an operator action lost of a matrix's commands stands on the matrix's line once the action is over, told
+// once at its end: how many of the action's commands to it were not sent (only what writes something is a
+// command), with whole switches not sent, and the newest reason among its losses and its link's faults. A command
+// that arrives later in the same action takes none of it back; the next action's first that arrives does, and says
+// that windows opened meanwhile may show their old input, whatever the loss was. A failed write of a serial or UDP
+// matrix is logged as failed.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -65,21 +67,27 @@ class MatrixLostCount : public ::testing::Test {
   devctrl_test::ScopedHost host_;
 };
 
-// A scene of 16 windows, one command each: another control client holds the matrix throughout, or takes it once it
-// read ten. Ten that arrived (each connection closed in order once read) stay sent; ten that the matrix read and
+// A scene of 16 windows, one command each, on a matrix that answers each command: another control client holds it
+// throughout, or takes it once it read ten; or the matrix resets its connection once it read ten and refuses new
+// ones. Ten that arrived (each connection closed in order once read) stay sent; ten that the matrix read and
 // answered on a connection that it then reset are taken back, as its answers vouch for nothing. The first command
-// lost again puts the link down, and the rest of the scene counts as not sent.
+// lost again, or refused its connection, puts the link down, and the rest of the scene counts as not sent. The line
+// is told once, at the scene's end, with the newest reason.
 TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArrivalAddsWhatToDo) {
   const struct {
     const char* name;
-    std::size_t read;    // commands the matrix reads before the other client takes it
+    std::size_t read;    // commands the matrix reads before the other client takes it, or before it resets
     bool closesInOrder;  // each connection once its command was read; else it keeps it, and answers each command
+    bool refuses;        // it then refuses connections
     std::string line;    // its start
     std::size_t failed;  // switches logged failed
   } cases[] = {
-      {"taken once ten arrived", 10, true, "6 of 16 commands not sent: " + std::string(kResetBeforeAnswering), 2},
-      {"taken once it answered ten", 10, false, "16 of 16 commands not sent: ", 11},
-      {"held throughout", 0, false, "16 of 16 commands not sent: " + std::string(kResetBeforeAnswering), 2},
+      {"taken once ten arrived", 10, true, false,
+       "6 of 16 commands not sent: " + std::string(kResetBeforeAnswering), 2},
+      {"taken once it answered ten", 10, false, false, "16 of 16 commands not sent: ", 11},
+      {"held throughout", 0, false, false, "16 of 16 commands not sent: " + std::string(kResetBeforeAnswering), 2},
+      {"resets once it answered ten, and refuses", 10, false, true,
+       "16 of 16 commands not sent: no connection (Connection refused)", 11},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,7 +95,11 @@ TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArriv
     matrix.SetAnswer("OK\r\n");
     if (c.closesInOrder) matrix.CloseWhenIdle(50ms);
     const auto take = [&] {
-      matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kCloseEvery);
+      if (c.refuses) {
+        matrix.SetMode(MatrixTcpSimulator::MODE::kRefuse);
+      } else {
+        matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kCloseEvery);
+      }
       if (c.closesInOrder) {
         // Once the last connection closed: the command on it arrived.
         EXPECT_TRUE(matrix.WaitForIdleClosed(matrix.Connections(), 30s));
@@ -115,18 +127,18 @@ TEST_F(MatrixLostCount, TheLineCountsTheActionsLostCommandsAndALaterActionsArriv
         }
       }
     }
+    // One line for the scene, not one for each step of its count; an arrival in it takes nothing back.
     const std::vector<DEVICE_NOTICE> told = Told(notices, port.LinkName());
-    ASSERT_FALSE(told.empty());
-    for (const DEVICE_NOTICE& notice : told) {
-      EXPECT_NE(notice.fault, DeviceFault::kNone) << "an arrival in the action takes nothing back";
-    }
+    ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told.back().fault, DeviceFault::kWriteFailed);
     EXPECT_EQ(told.back().detail.rfind(c.line, 0), 0u) << told.back().detail;
-    // The command lost again, and the next, which found the link down: the rest were not written.
+    // The command lost again and the next, which found the link down, or the one refused its connection: the rest
+    // were not written.
     EXPECT_EQ(LoggedFailed(logged), c.failed);
     EXPECT_EQ(test_support::Occurrences(matrix.Log().Text(), "."), c.read) << matrix.Log().Text();
 
     // The next action: a window whose command arrives.
+    matrix.SetMode(MatrixTcpSimulator::MODE::kAccept);
     matrix.SetOnAccept(MatrixTcpSimulator::ON_ACCEPT::kServe);
     {
       const DeviceAction drop(60s);
@@ -227,21 +239,22 @@ TEST_F(MatrixLostCount, CommandsCutInTheActionCountAmongThoseNotSent) {
   }
 }
 
-// A command written twice (the script's nRepeat) switched the matrix when either copy went.
+// A command written twice (the script's nRepeat) switched the matrix when either copy went, the first or the last.
 TEST_F(MatrixLostCount, ACommandWrittenInCopiesIsLostOnlyWhenNoCopyWent) {
   const struct {
-    std::size_t lostCopies;  // the first ones
+    std::vector<bool> lost;  // of each copy, in the order written
     std::vector<std::string> lines;
   } cases[] = {
-      {1, {}},
-      {2, {"1 of 1 command not sent: the matrix closes new connections at once"}},
+      {{true, false}, {}},
+      {{false, true}, {}},
+      {{true, true}, {"1 of 1 command not sent: the matrix closes new connections at once"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lostCopies);
+    SCOPED_TRACE(::testing::PrintToString(c.lost));
     ScriptedPort port;
     port.SetDeviceOid("ZEMB_MATRIX.twice");
     port.onSend = [&](ScriptedPort& self) {
-      if (self.sent.size() > c.lostCopies) return true;
+      if (!c.lost.at(self.sent.size() - 1)) return true;
       self.TellCommandsNotSent(1, "the matrix closes new connections at once");
       return false;
     };
@@ -259,8 +272,172 @@ TEST_F(MatrixLostCount, ACommandWrittenInCopiesIsLostOnlyWhenNoCopyWent) {
   }
 }
 
+// Only what writes something is a command: an empty piece keeps its pause and sends nothing, and what follows the
+// last separator is one. Every send is lost, or the link goes down at the command "B".
+TEST_F(MatrixLostCount, TheCountHoldsEveryCommandWrittenAndNoEmptyPiece) {
+  const struct {
+    const char* code;
+    bool downAtB;
+    const char* line;
+  } cases[] = {
+      {"1V1.||2V2.|", false, "2 of 2 commands not sent: lost"},
+      {"A|B", false, "2 of 2 commands not sent: lost"},
+      {"A||B|C|", true, "2 of 3 commands not sent: lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ScriptedPort port;
+    port.SetDeviceOid("ZEMB_MATRIX.pieces");
+    port.onSend = [&](ScriptedPort& self) {
+      if (!c.downAtB) {
+        self.TellCommandsNotSent(1, "lost");
+        return false;
+      }
+      if (self.sent.back() != "B") return true;
+      self.TellCommandsNotSent(1, "lost");
+      DeviceAction::Current()->SetLinkDown(self.LinkName());
+      return false;
+    };
+    CMatrixScriptRunner runner;
+    ASSERT_TRUE(runner.Build("string sp = '|';" + bad_matrix_scripts::MakeCode(std::string("code = '") + c.code + "';")));
+    test_support::DeviceNoticeCapture notices;
+    {
+      const DeviceAction drop(60s);
+      runner.MakeCode(port, {{1, {1}}}, nullptr, MATRIX_MODE::kSwitch);
+    }
+    std::vector<std::string> lines;
+    for (const DEVICE_NOTICE& notice : Told(notices, port.LinkName())) lines.push_back(notice.detail);
+    EXPECT_EQ(lines, std::vector<std::string>{c.line});
+  }
+}
+
+// A port whose link's faults the test tells.
+class TellingPort : public devctrl_test::RecordingPort {
+ public:
+  std::string LinkName() const override { return "TCP://127.0.0.9:4001"; }
+  using CCommBase::TellDevice;
+};
+
+// What the operator hears, in short: "<fault>: <detail>", or "works again" with ", recall" when it says what to do.
+std::string Heard(const DEVICE_NOTICE& notice) {
+  switch (notice.fault) {
+    case DeviceFault::kNone: return notice.missedCommands ? "works again, recall" : "works again";
+    case DeviceFault::kCannotConnect: return "cannot connect: " + notice.detail;
+    case DeviceFault::kWriteFailed: return "write failed: " + notice.detail;
+    default: return "fault " + std::to_string(static_cast<int>(notice.fault)) + ": " + notice.detail;
+  }
+}
+
+// The operator actions' counts, the reasons their losses take, and the word that the matrix works again, as the
+// links and the script runner tell the port of them: each case a sequence of actions, and what the operator hears.
+TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNextArrivalSaysWhatToDo) {
+  using Step = std::function<void(TellingPort&)>;
+  // The steps within one operator action.
+  const auto inAction = [](std::function<void(TellingPort&, std::uint64_t)> steps) {
+    return Step([steps](TellingPort& port) {
+      const DeviceAction action(60s);
+      steps(port, action.Id());
+    });
+  };
+  const Step works = [](TellingPort& port) { port.TellDevice(port.LinkName(), DeviceFault::kNone); };
+  const Step refused = [](TellingPort& port) {
+    port.TellDevice(port.LinkName(), DeviceFault::kCannotConnect, "Connection refused");
+  };
+  // The action counts commands meant for the matrix, and lost of them to a reset.
+  const auto resetLoses = [](TellingPort& port, std::uint64_t action, std::size_t commands, std::size_t lost) {
+    port.CountCommands(action, commands);
+    port.TellCommandsNotSent(1, "reset");
+    port.CountNotSent(action, lost);
+  };
+  std::uint64_t earlier = 0;  // an action's id, for the one after it
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"an action's count is told once, at its end",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          for (int i = 0; i < 3; ++i) resetLoses(port, id, 2, 1);
+        })},
+       {"write failed: 3 of 6 commands not sent: reset"}},
+      {"a fault after the count gives it its reason",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 6, 3);
+          refused(port);
+        })},
+       {"write failed: 3 of 6 commands not sent: no connection (Connection refused)"}},
+      {"a count after a fault takes its reason, not an older one",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 6, 1);
+          refused(port);
+          port.CountNotSent(id, 2);
+        })},
+       {"write failed: 3 of 6 commands not sent: no connection (Connection refused)"}},
+      {"a connect that failed, then works: what to do",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          port.CountCommands(id, 1);
+          refused(port);
+          port.CountNotSent(id, 1);
+        }),
+        inAction([&](TellingPort& port, std::uint64_t) { works(port); })},
+       {"write failed: 1 of 1 command not sent: no connection (Connection refused)", "works again, recall"}},
+      {"a switch not sent, then works: what to do",
+       {inAction([](TellingPort& port, std::uint64_t) { port.TellSwitchNotSent("a switch", "no time"); }),
+        inAction([&](TellingPort& port, std::uint64_t) { works(port); })},
+       {"write failed: a switch was not sent: no time", "works again, recall"}},
+      {"commands and whole switches not sent in one action",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 6, 3);
+          port.TellSwitchNotSent("a release", "no time");
+          port.TellSwitchNotSent("a switch", "no time");
+        })},
+       {"write failed: 3 of 6 commands and 2 switches not sent: no time"}},
+      {"a command of an earlier action heard lost in a later one is not the later one's",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          earlier = id;
+          port.CountCommands(id, 1);
+        }),
+        inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 3, 0);
+          port.CountNotSent(earlier, 1);
+          port.CountNotSent(id, 1);
+        })},
+       {"write failed: 1 of 3 commands not sent: reset"}},
+      {"a loss in an action that counted nothing is told without an earlier action's count",
+       {inAction([&](TellingPort& port, std::uint64_t id) { resetLoses(port, id, 3, 1); }),
+        inAction([](TellingPort& port, std::uint64_t) { port.TellCommandsNotSent(1, "closed"); })},
+       {"write failed: 1 of 3 commands not sent: reset", "write failed: 1 command not sent: closed"}},
+      {"outside any action, a loss and the arrival after it are told at once",
+       {[](TellingPort& port) { port.TellCommandsNotSent(1, "too long"); }, works},
+       {"write failed: 1 command not sent: too long", "works again, recall"}},
+      {"what to do is said once",
+       {[](TellingPort& port) { port.TellCommandsNotSent(1, "too long"); }, works, refused, works},
+       {"write failed: 1 command not sent: too long", "works again, recall", "cannot connect: Connection refused",
+        "works again"}},
+      {"an arrival in the action that lost commands takes nothing back",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          port.CountCommands(id, 2);
+          port.TellCommandsNotSent(1, "reset");
+          port.CountNotSent(id, 1);
+          works(port);
+        })},
+       {"write failed: 1 of 2 commands not sent: reset"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ClearDeviceNotices();
+    TellingPort port;
+    port.SetDeviceOid("ZEMB_MATRIX.told");
+    test_support::DeviceNoticeCapture notices;
+    for (const Step& step : c.steps) step(port);
+    std::vector<std::string> heard;
+    for (const DEVICE_NOTICE& notice : Told(notices, port.LinkName())) heard.push_back(Heard(notice));
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
 // A serial line that hung up, and a datagram larger than UDP carries: the switch log says the command failed,
-// and the line says why as each link tells it.
+// and the line counts it, with why as each link tells it.
 TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
   sim::SerialUnitSimulator line;
   sim::MatrixUdpSimulator datagrams;
@@ -270,8 +447,7 @@ TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
     std::function<std::unique_ptr<CCommBase>()> open;
     std::string code;    // make_code's body
     std::string logged;  // the start of the switch log
-    DeviceFault fault;
-    const char* detail;  // null: the line's own words
+    const char* detail;
   } cases[] = {
       {"serial line hung up",
        [&] {
@@ -280,7 +456,7 @@ TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
          line.HangUp();
          return port;
        },
-       "code = '1V1.|';", "\nswitch(failed): 31 56 31 2E", DeviceFault::kHungUp, nullptr},
+       "code = '1V1.|';", "\nswitch(failed): 31 56 31 2E", "1 of 1 command not sent: the serial line hung up"},
       {"datagram too long",
        [&] {
          auto port = std::make_unique<CUDP>();
@@ -288,7 +464,7 @@ TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
          return port;
        },
        "code.resize(70000); for (uint i = 0; i < 70000; ++i) code[i] = 0x41; code += '|';",
-       "\nswitch(failed): 41 41 41 41", DeviceFault::kWriteFailed, "1 of 1 command not sent: Message too long"},
+       "\nswitch(failed): 41 41 41 41", "1 of 1 command not sent: Message too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,11 +481,9 @@ TEST_F(MatrixLostCount, AFailedSerialOrUdpWriteIsLoggedFailedAndTold) {
     const std::string logged = host_.log->Text().substr(logBefore.size());
     EXPECT_EQ(logged.substr(0, c.logged.size()), c.logged) << logged.substr(0, 80);
     const std::vector<DEVICE_NOTICE> told = Told(notices, port->LinkName());
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back().fault, c.fault);
-    if (c.detail) {
-      EXPECT_EQ(told.back().detail, c.detail);
-    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].fault, DeviceFault::kWriteFailed);
+    EXPECT_EQ(told[0].detail, c.detail);
   }
 }
 

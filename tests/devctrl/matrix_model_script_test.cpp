@@ -1,6 +1,7 @@
 // The matrices of one model share its script: one build, one process, one set of globals. Builds run beside
 // the attach that asks for them; a switch waits for the build under way. A model whose script fails is named
-// with the reason in the debug output and on the status line, until its script works.
+// with the reason in the debug output and on the status line, until its script works; a switch that its script's
+// process did not serve in time is told on its matrix's line as not sent.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -431,10 +432,24 @@ TEST(MatrixModelScripts, ASwitchWaitsForAHelloNoLongerThanForARun) {
   std::filesystem::remove(program);
   std::filesystem::create_symlink(ZEMB_FAKE_SCRIPT_HOST, program);
   controller.Switch({{1, {2}}}, 0, nullptr);
-  EXPECT_EQ(notices.Take(), std::vector{ModelNotice("Mute", DeviceFault::kScriptNotUsed,
-                                                    "the script process did not start within 2000 ms (tried again at "
-                                                    "a later switch)")});
+  // The matrix's line says that its switch was not sent.
+  const platform::DEVICE_NOTICE notSent{DeviceKind::kMatrix, "ZEMB_MATRIX.m1", matrix.ControlString(),
+                                        DeviceFault::kWriteFailed,
+                                        "a switch was not sent: the script process did not start within 2000 ms"};
+  EXPECT_EQ(notices.Take(), (std::vector{ModelNotice("Mute", DeviceFault::kScriptNotUsed,
+                                                     "the script process did not start within 2000 ms (tried again at "
+                                                     "a later switch)"),
+                                         notSent}));
   EXPECT_TRUE(matrix.Log().Frames().empty());
+
+  // The process starts again: the next switch reaches the matrix, whose line says what to do.
+  std::filesystem::remove(program);
+  std::filesystem::create_symlink(MatrixScriptHostProgram(), program);
+  controller.Switch({{1, {2}}}, 0, nullptr);
+  ASSERT_TRUE(matrix.Log().WaitForFrames(1, 60s));
+  EXPECT_EQ(notices.Take(), (std::vector{ModelNotice("Mute", DeviceFault::kNone, ""),
+                                         platform::DEVICE_NOTICE{DeviceKind::kMatrix, "ZEMB_MATRIX.m1",
+                                                                 matrix.ControlString(), DeviceFault::kNone, "", true}}));
 }
 
 TEST(MatrixModelScripts, AStartForAnotherModelIsCutShortForASwitchThatWaitsBehindIt) {
@@ -460,12 +475,22 @@ TEST(MatrixModelScripts, AStartForAnotherModelIsCutShortForASwitchThatWaitsBehin
   const std::string hurried =
       "the script process did not start within the time a switch waits for it (tried again at a later switch)";
   std::set<std::pair<std::string, std::string>> told;
+  std::vector<platform::DEVICE_NOTICE> matrices;
   for (const auto& notice : notices.Take()) {
+    if (notice.kind == DeviceKind::kMatrix) {
+      matrices.push_back(notice);
+      continue;
+    }
     EXPECT_EQ(notice.fault, DeviceFault::kScriptNotUsed) << notice.detail;
     told.emplace(notice.oid, notice.detail);
   }
   EXPECT_EQ(told, (std::set<std::pair<std::string, std::string>>{{"Background", hurried}, {"Waiting", hurried}}));
   EXPECT_TRUE(matrix.Log().Frames().empty());
+  // The switch's matrix is told that its switch was not sent; the other matrix was not switched.
+  EXPECT_EQ(matrices, (std::vector<platform::DEVICE_NOTICE>{
+                          {DeviceKind::kMatrix, "ZEMB_MATRIX.m2", matrix.ControlString(), DeviceFault::kWriteFailed,
+                           "a switch was not sent: the script process did not start within the time a switch waits "
+                           "for it"}}));
 }
 
 TEST(MatrixModelScripts, ManyModelsShareAFewProcessesAndThreadsAndEachSwitchesWithItsOwnScript) {

@@ -287,22 +287,24 @@ TEST(MatrixPacing, AnActionWhoseTimeIsUsedUpSendsNoMoreAndSaysWhatWasNot) {
                                 "250 ms is used up.\n"),
               std::string::npos)
         << debug.Text();
-    EXPECT_EQ(notices.Take(), (std::vector<platform::DEVICE_NOTICE>{
-                                  {platform::DeviceKind::kMatrix, "ZEMB_MATRIX.paced", "TCP://127.0.0.9:4001",
-                                   platform::DeviceFault::kWriteFailed,
-                                   "7 of 10 commands not sent: the operator action's device time of 250 ms is used "
-                                   "up"}}));
     delay = 77;
     runner.MakeCode(port, {{3, {4}}}, &delay, MATRIX_MODE::kRelease);
     EXPECT_EQ(port.sent.size(), 3u);
     EXPECT_EQ(delay, 77u) << "a switch not sent reports no delay";
-    EXPECT_EQ(notices.Take().back().detail, "a release was not sent: the operator action's device time of 250 ms is "
-                                            "used up");
+    EXPECT_EQ(notices.Take(), std::vector<platform::DEVICE_NOTICE>{}) << "the line waits for the action's end";
   }
+  // The action's line, once: the commands not sent of the switch, and the release.
+  EXPECT_EQ(notices.Take(), (std::vector<platform::DEVICE_NOTICE>{
+                                {platform::DeviceKind::kMatrix, "ZEMB_MATRIX.paced", "TCP://127.0.0.9:4001",
+                                 platform::DeviceFault::kWriteFailed,
+                                 "7 of 10 commands and a release not sent: the operator action's device time of 250 ms "
+                                 "is used up"}}));
   // The next action starts afresh.
   port.onSend = nullptr;
   runner.MakeCode(port, {{1, {2}}}, &delay, MATRIX_MODE::kSwitch);
-  EXPECT_EQ(notices.Take().back().fault, platform::DeviceFault::kNone);
+  EXPECT_EQ(notices.Take(), (std::vector<platform::DEVICE_NOTICE>{{platform::DeviceKind::kMatrix, "ZEMB_MATRIX.paced",
+                                                                   "TCP://127.0.0.9:4001", platform::DeviceFault::kNone,
+                                                                   "", true}}));
 }
 
 // A matrix that takes its commands is served in full: the pauses its script asks for are its pacing, not a

@@ -1,10 +1,12 @@
 // Links whose sends show only later whether they arrived are looked at after each device pause of the thread's
 // action and at its end, every one of them; a pause whose look sent something once more is kept again for it,
-// unless it is one between a device's commands. A sender's pacing of its commands is there for their links.
+// unless it is one between a device's commands. What hears the action's end hears it after the last look. A
+// sender's pacing of its commands is there for their links.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/device_action.h"
@@ -97,6 +99,46 @@ TEST(DeviceSendWatch, ACommandPauseIsNotKeptAgainForWhatItsLookSentOnceMore) {
   EXPECT_EQ(watch->looks, std::vector<bool>{false});
   EXPECT_TRUE(platform::DevicePause(1ms));
   EXPECT_EQ(watch->looks, (std::vector<bool>{false, false}));
+}
+
+// What hears an action's end hears it once the links were looked at for the last time (a loss found then is part of
+// what the action left), also when it asks during that look; a joined scope's end is not the action's, and outside
+// any action nothing hears.
+TEST(DeviceActionEnd, IsHeardAfterTheLastLookAtTheLinksOnceAndOnlyForTheAction) {
+  std::vector<std::string> heard;
+  class LookingWatch : public platform::DeviceSendWatch {
+   public:
+    explicit LookingWatch(std::vector<std::string>& heard) : heard_(heard) {}
+    bool Look(bool actionEnds) override {
+      if (!actionEnds) return false;
+      heard_.push_back("last look");
+      platform::AtDeviceActionEnd([this] { heard_.push_back("asked at the last look"); });
+      return false;
+    }
+
+   private:
+    std::vector<std::string>& heard_;
+  };
+  const auto watch = std::make_shared<LookingWatch>(heard);
+  {
+    const DeviceAction action;
+    platform::AtDeviceActionEnd([&] { heard.push_back("asked first"); });
+    WatchDeviceSends(watch);
+    {
+      const DeviceAction joined;
+    }
+    EXPECT_TRUE(heard.empty());
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"last look", "asked first", "asked at the last look"}));
+  heard.clear();
+  {
+    const DeviceAction next;
+  }
+  platform::AtDeviceActionEnd([&] { heard.push_back("outside"); });
+  {
+    const DeviceAction later;
+  }
+  EXPECT_TRUE(heard.empty());
 }
 
 // The pacing a sender gives the commands it writes, as the link that sends one once more finds it.
