@@ -17,6 +17,10 @@ inline constexpr const char* kCompilingLate = "compiling did not end within";
 inline constexpr const char* kInitialisersLate = "the global variables' initialisers did not end within";
 inline constexpr const char* kMakeCodeLate = "make_code did not end within";
 inline constexpr const char* kLateReasons[] = {kCompilingLate, kInitialisersLate, kMakeCodeLate};
+// How the program's reason begins when a busy machine started the script process later than a build or a
+// switch waits for it ("... within the time a switch waits for it", "... within 2000 ms"): no script has run,
+// and the program tries again at a later switch.
+inline constexpr const char* kStartLate = "the script process did not start within";
 
 struct BAD_SCRIPT {
   std::string kind;      // a few words, usable as a model name

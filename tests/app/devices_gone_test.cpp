@@ -111,12 +111,16 @@ TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerAct
 }
 
 // Three matrices in a chain: the signals on the inputs of "first", its output 1 on input 1 of "second", whose
-// output 1 is on input 1 of the last, which feeds the wall. Each switch of the chain's matrices keeps to every
-// bound (10,000 commands 1 ms apart, a switch delay of 10 s): a drop through all three is paced for their
-// bounds in turn, which is no wait for a device that does not answer. A signal on the last matrix's input 16
-// reaches the wall through it alone, with one command.
+// output 1 is on input 1 of the last, which feeds the wall. Each switch of the chain's matrices keeps to the
+// bounds of a switch's pauses (10 commands 1 s apart: 10 s, a switch delay of 10 s): a drop through all three
+// is paced for their bounds in turn, which is no wait for a device that does not answer. Each write is such a
+// wait, charged what it took on the clock: the commands are few, so that however busy the machine their
+// writes stay far within the action's 10 s (bench/matrix_chain_bench.cpp times 10,000 commands a switch). A
+// signal on the last matrix's input 16 reaches the wall through it alone, with one command.
 class ChainOfMatrices : public DevicesGone {
  protected:
+  static constexpr std::size_t kCommands = 10;
+
   void StoreInstallation(const std::string& file) override {
     auto direct = std::make_shared<SIGNAL_RESOURCE>();
     direct->oid = "ZEMB_SIGNAL.direct";
@@ -135,15 +139,15 @@ class ChainOfMatrices : public DevicesGone {
     const auto& table = provider->Table();
     auto* db = table.ResDBOpenConnection();
     RESULT_PAIR result;
+    const std::string commands =
+        "code = ''; for (uint i = 0; i < " + std::to_string(kCommands) + "; ++i) code += 'x|';";
     const std::string flood =
-        "string sp = '|'; uint nCmdDelay = 1; uint nSwitchDelay = 10000;\n" +
-        bad_matrix_scripts::MakeCode("code = ''; for (uint i = 0; i < 10000; ++i) code += 'x|';");
+        "string sp = '|'; uint nCmdDelay = 1000; uint nSwitchDelay = 10000;\n" + bad_matrix_scripts::MakeCode(commands);
     table.ResDBSetMatrixScript(db, "Slow", flood, result);
     EXPECT_FALSE(result.Failed());
-    const std::string tail = "string sp = '|'; uint nCmdDelay = 1; uint nSwitchDelay = 10;\n" +
+    const std::string tail = "string sp = '|'; uint nCmdDelay = 1000; uint nSwitchDelay = 10;\n" +
                              bad_matrix_scripts::MakeCode(
-                                 "if (inputs[0] == 16) { code = '16V' + outputs[0][0] + '.'; return; } code = ''; "
-                                 "for (uint i = 0; i < 10000; ++i) code += 'x|';");
+                                 "if (inputs[0] == 16) { code = '16V' + outputs[0][0] + '.'; return; } " + commands);
     table.ResDBSetMatrixScript(db, "Slow tail", tail, result);
     EXPECT_FALSE(result.Failed());
     table.ResDBCloseConnection(db);
@@ -160,18 +164,22 @@ TEST_F(ChainOfMatrices, ADropThroughAChainIsServedInFullWithEveryPauseAndTheStop
   // Through the last matrix alone, a drop switches at once.
   DragSignalTo("direct", Cell(0, 1).Centre());
   ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
-  EXPECT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == "16V2."; })) << matrix.Log().Text();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return matrix.Log().Text() == "16V2."; })) << matrix.Log().Text();
   matrix.ClearLog();
   units.ClearLog();
 
-  // Each matrix answers: each gets its switch whole, 10,000 commands 1 ms apart, one after the other, and the
-  // units are told after the switch delay of 10 s.
+  // Each matrix answers: each gets its switch whole, its commands 1 s apart, one after the other, and the units
+  // are told after the switch delay of 10 s: the drop takes some 40 s.
   DragSignalTo("cam1", Cell(0, 0).Centre());
-  for (const auto* log : {&first.Log(), &second.Log(), &matrix.Log()}) {
-    EXPECT_TRUE(zemb_process::WaitUntil([&] { return Floods(*log) == 10000; }, 240s)) << Floods(*log);
-  }
+  const auto floods = [&] {
+    return std::to_string(Floods(first.Log())) + ", " + std::to_string(Floods(second.Log())) + " and " +
+           std::to_string(Floods(matrix.Log()));
+  };
+  ASSERT_TRUE(zemb_process::WaitUntil([&] {
+    return Floods(first.Log()) == kCommands && Floods(second.Log()) == kCommands && Floods(matrix.Log()) == kCommands;
+  }, 180s)) << "the matrices got " << floods() << " commands of " << kCommands << " each\n" << ZembErrors();
   ASSERT_TRUE(WaitForWindows(2)) << ZembErrors();
-  ASSERT_TRUE(units.Log().WaitForFrames(1, 120s));
+  ASSERT_TRUE(units.Log().WaitForFrames(1, 60s)) << ZembErrors();
   const auto lastCommand = std::max(
       {first.Log().Frames().back().time, second.Log().Frames().back().time, matrix.Log().Frames().back().time});
   EXPECT_GE(units.Log().Frames().front().time - lastCommand, 9500ms) << "the switch delay";
@@ -179,12 +187,12 @@ TEST_F(ChainOfMatrices, ADropThroughAChainIsServedInFullWithEveryPauseAndTheStop
   Picture("chain_of_matrices");
 
   // The stop ends a switch's pacing: the same signal on another cell switches the last matrix again (the
-  // chain's only road is in place up to it).
+  // chain's only road is in place up to it), and the stop comes in the pause after its first command.
   matrix.ClearLog();
   DragSignalTo("cam1", Cell(1, 0).Centre());
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Floods(matrix.Log()) >= 100; })) << ZembErrors();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Floods(matrix.Log()) >= 1; })) << ZembErrors();
   ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
-  EXPECT_LT(Floods(matrix.Log()), 10000u);
+  EXPECT_LT(Floods(matrix.Log()), kCommands);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 
 namespace {
 
+using main_road_pointer::Clock;
 using main_road_pointer::MainRoadPointer;
 using main_road_pointer::ROAD_TRAFFIC;
 using road_probe::Numbers;
@@ -357,9 +358,14 @@ TEST_F(MainRoadPointer, ASceneAndADragReachASignalOfAGroupNoViewHasShown) {
 // stays up; the log and the status line name each bad model with its reason; a drop switches the main matrix
 // with its script's bytes, also where the road first passes a matrix whose script fails (which gets nothing).
 TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTheGoodModelSwitches) {
-  const std::vector<bad_matrix_scripts::BAD_SCRIPT> bad = bad_matrix_scripts::BadScripts();
+  using bad_matrix_scripts::BAD_SCRIPT;
+  const std::vector<BAD_SCRIPT> bad = bad_matrix_scripts::BadScripts();
   sim::MatrixUdpSimulator badLinks;
-  std::vector<std::string> feeders;  // the signals through the matrices that fail at a switch
+  struct FEEDER {
+    std::string signal;
+    const BAD_SCRIPT* script;  // of the matrix its road passes first
+  };
+  std::vector<FEEDER> feeders;  // the signals through the matrices that fail at a switch
   {
     const std::string file = (work / "Resource.db").string();
     const auto provider = CResDB::CreateBuiltIn(&file);
@@ -388,7 +394,7 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
         input.push_back(signal->oid);
         main->inport[MainRoadInstallation::kSignals + feeders.size()].headwater = {
             {"ZEMB_MATRIX." + name, restype::kMatrix, 1}};
-        feeders.push_back(signal->name);
+        feeders.push_back({signal->name, &bad[i]});
       }
       store(MakeCabledMatrix("ZEMB_MATRIX." + name, name, bad[i].kind, badLinks.ControlString(), 1, input));
       RESULT_PAIR result;
@@ -405,52 +411,80 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Mark();
 
-  ASSERT_NO_FATAL_FAILURE(DragSignalTo("cam1", Cell(0, 0).Centre()));
-  ASSERT_TRUE(WaitForWindows(1)) << ZembErrors();
-  ROAD_TRAFFIC traffic = Traffic(4, 1);
-  EXPECT_EQ(traffic.matrix, "1V1.");
-  EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 11 11 20 03 D6"});
-
-  // Through a matrix whose script fails: that one gets nothing, the main matrix switches the feeder's input.
-  for (std::size_t j = 0; j < feeders.size(); ++j) {
-    const int column = static_cast<int>(j) + 1;
-    ASSERT_NO_FATAL_FAILURE(DragSignalTo(feeders[j], Cell(0, column).Centre()));
-    ASSERT_TRUE(WaitForWindows(j + 2)) << feeders[j] << "\nmessage boxes: " << probe.Ask("boxes")
-                                       << "\nthe matrix got: " << matrix.Log().Text() << "\n" << ZembErrors();
-    traffic = Traffic(5, 1);
-    const std::size_t input = MainRoadInstallation::kSignals + 1 + j;
-    EXPECT_EQ(traffic.matrix, std::to_string(input) + "V" + std::to_string(column + 1) + ".")
-        << feeders[j];
-  }
-  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
-
-  for (bad_matrix_scripts::BAD_SCRIPT script : bad) {
-    // The program's own time bounds hold here: where a sanitizer takes seconds to report a crash on a busy
-    // machine, the script may be named for the bound it met first, or for the clock's backstop where the
-    // machine did not give it its processor time (the script process's tests give each script only its own
-    // bound).
+  // Whether the log and the status line name the bad model with one of its reasons. The program's own time
+  // bounds hold here: where a sanitizer takes seconds to report a crash on a busy machine, the script may be
+  // named for the bound it met first, or for the clock's backstop where the machine did not give it its
+  // processor time (the script process's tests give each script only its own bound). A script that does not
+  // fail at a switch is built once, as the program starts: a busy machine may have started its script process
+  // later than the build waits for it, which names it as not used for now, to be built again at a later switch.
+  const auto told = [&](BAD_SCRIPT script) {
     for (const char* deadline : {bad_matrix_scripts::kCompilingBound, bad_matrix_scripts::kInitialisersBound,
                                  bad_matrix_scripts::kMakeCodeBound}) {
       script.reasons.emplace_back(deadline);
     }
-    script.reasons.insert(script.reasons.end(), std::begin(bad_matrix_scripts::kLateReasons),
-                          std::end(bad_matrix_scripts::kLateReasons));
+    std::vector<std::string> forNow(std::begin(bad_matrix_scripts::kLateReasons),
+                                    std::end(bad_matrix_scripts::kLateReasons));
+    if (!script.atSwitch) forNow.emplace_back(bad_matrix_scripts::kStartLate);
+    script.reasons.insert(script.reasons.end(), forNow.begin(), forNow.end());
     const std::string model = "The switch script of matrix model \"" + script.kind + "\" ";
     const std::string named = model + (script.atSwitch ? "failed (" : "is not used (");
-    // The clock's backstop names a script that a busy machine held back as not used for now, to be built again.
     const std::string namedForNow = model + "is not used for now (";
     const std::string line = "zemb: 矩阵型号 " + script.kind + ": " + (script.atSwitch ? "切换脚本运行失败" : "切换脚本不可用") +
                              " (";
-    EXPECT_TRUE(zemb_process::WaitUntil([&] {
-      const std::string errors = ZembErrors();
-      std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, named);
-      if (reason.empty() && !script.atSwitch) {
-        for (const char* late : bad_matrix_scripts::kLateReasons) {
-          if (errors.find(namedForNow + late) != std::string::npos) reason = late;
-        }
+    const std::string errors = ZembErrors();
+    std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, named);
+    if (reason.empty() && !script.atSwitch) {
+      for (const std::string& late : forNow) {
+        if (errors.find(namedForNow + late) != std::string::npos) reason = late;
       }
-      return !reason.empty() && errors.find(line + reason) != std::string::npos;
-    })) << script.kind << "\n" << ZembErrors();
+    }
+    return !reason.empty() && errors.find(line + reason) != std::string::npos;
+  };
+
+  // Each drop takes a free cell of its own, row by row, and opens a window there: the units are told last in
+  // the drop, so that what reached the devices then is that drop's. The main matrix must switch the signal's
+  // input to the cell's output with its script's bytes. A busy machine may start a script process later than a
+  // switch waits for it, which the program tells, and tries again at a later switch: so does a drop whose
+  // switches met that bound (the main matrix's, or the bad matrix's on its road, which is then not yet told as
+  // failing), on the next cell, a few times.
+  constexpr int kDropAttempts = 3;
+  int cell = 0;
+  const auto drop = [&](const std::string& signal, std::size_t input, const BAD_SCRIPT* through) {
+    for (int attempt = 1;; ++attempt) {
+      SCOPED_TRACE(signal + ", drop " + std::to_string(attempt));
+      ASSERT_LT(cell, kSide * kSide) << "no free cell left";
+      const int row = cell / kSide, column = cell % kSide;
+      const std::string command = std::to_string(input) + "V" + std::to_string(++cell) + ".";
+      const std::size_t late = Told(bad_matrix_scripts::kStartLate);
+      ASSERT_NO_FATAL_FAILURE(DragSignalTo(signal, Cell(row, column).Centre()));
+      ASSERT_TRUE(WaitForWindows(cell)) << "message boxes: " << probe.Ask("boxes")
+                                        << "\nthe matrix got: " << matrix.Log().Text() << "\n" << ZembErrors();
+      const ROAD_TRAFFIC traffic = Traffic(0, 1);
+      ASSERT_EQ(traffic.units.size(), 1u) << ZembErrors();
+      const bool startedLate = Told(bad_matrix_scripts::kStartLate) > late;
+      const bool served = traffic.matrix == command &&
+                          (!through || zemb_process::WaitUntil([&] { return told(*through); }, kQuietPeriod));
+      if (served || !startedLate || attempt == kDropAttempts) {
+        EXPECT_EQ(traffic.matrix, command) << "the matrix got: " << matrix.Log().Text() << "\n" << ZembErrors();
+        const std::string unit = test_support::Hex({static_cast<std::uint8_t>((column + 1) << 4 | (row + 1))});
+        EXPECT_EQ(traffic.units[0], "D6 " + unit + " " + unit + " 20 03 D6");
+        return;
+      }
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(drop("cam1", 1, nullptr));
+  // Through a matrix whose script fails: that one gets nothing, the main matrix switches the feeder's input.
+  for (std::size_t j = 0; j < feeders.size(); ++j) {
+    ASSERT_NO_FATAL_FAILURE(drop(feeders[j].signal, MainRoadInstallation::kSignals + 1 + j, feeders[j].script));
+  }
+  EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
+
+  // The builds as the program starts are paced, each after a pause some times its length: the waits for all of
+  // them end together.
+  const auto deadline = Clock::now() + 5min;
+  for (const BAD_SCRIPT& script : bad) {
+    const auto left = std::chrono::ceil<std::chrono::seconds>(std::max<Clock::duration>(deadline - Clock::now(), 1s));
+    EXPECT_TRUE(zemb_process::WaitUntil([&] { return told(script); }, left)) << script.kind << "\n" << ZembErrors();
     EXPECT_NE(probe.Ask("notice").find("矩阵型号 " + script.kind + ": "), std::string::npos) << script.kind;
   }
   Picture("bad_scripts");

@@ -1,7 +1,9 @@
 // The built zemb on an installation of many matrices, each of a matrix model of its own, started under the
 // common limit of 1,024 open descriptors (soft and hard): the window comes up, the scene that switches every
 // matrix once gets every model's bytes onto the matrices' links, and a termination signal ends it. A thousand
-// share a serial line; three hundred are TCP matrices, each holding a connection of its own once switched.
+// share a serial line; three hundred are TCP matrices, each holding a connection of its own once switched. A busy
+// machine may start a script process later than a switch waits for it: the program tells so, and the model is
+// switched at a later switch, which a recall of the scene makes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bad_matrix_scripts.h"
 #include "many_models_store.h"
 #include "sim/matrix_net_sim.h"
 #include "sim/serial_unit_sim.h"
@@ -27,6 +30,10 @@ namespace fs = std::filesystem;
 constexpr int kMatrixCom = 61;
 constexpr int kUnitCom = 62;
 constexpr rlim_t kDescriptorLimit = 1024;
+// The scene is recalled at most this often, again only when the recall before told a script process that did not
+// start in time; the recalls and the switches they make end within this long.
+constexpr int kRecalls = 3;
+constexpr std::chrono::minutes kSwitchingBound{5};
 
 // Starts zemb as zemb_process::Spawn does, with its descriptors limited (soft and hard) as "ulimit -n" limits
 // them. The pid, or -1.
@@ -63,7 +70,13 @@ void SwitchEveryModelAndEnd(int models, const std::string& link, const std::vect
   ASSERT_EQ(many_models::MakeStore(work / "Resource.db", models, link, kUnitCom), "");
   sim::SerialUnitSimulator units;
   const fs::path walk = temp.Path() / "walk.txt", report = temp.Path() / "report.txt", errFile = temp.Path() / "stderr";
-  test_support::WriteBytes(walk, std::string("tab leftTabs 场景\ndclick sceneTree ") + many_models::kSceneName + "\n");
+  // Each recall is followed by an await of the file that lets the walk go on to the next.
+  const auto recalled = [&](int recall) { return temp.Path() / ("recalled-" + std::to_string(recall)); };
+  std::string steps = "tab leftTabs 场景\n";
+  for (int recall = 1; recall <= kRecalls; ++recall) {
+    steps += std::string("dclick sceneTree ") + many_models::kSceneName + "\nawait " + recalled(recall).string() + "\n";
+  }
+  test_support::WriteBytes(walk, steps);
   std::vector<std::string> settings = {
       "QT_QPA_PLATFORM=offscreen",
       "ZEMB_WORK_DIR=" + work.string(),
@@ -97,19 +110,43 @@ void SwitchEveryModelAndEnd(int models, const std::string& link, const std::vect
     ended = waitpid(pid, &status, WNOHANG) == pid;
     return ended || zemb_process::CatchesTerminationSignals(pid);
   });
-  const bool switched = shown && !ended && zemb_process::WaitUntil([&] {
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    return ended || missing().empty();
-  }, std::chrono::minutes(10));
+  const auto startsLate = [&] {
+    return test_support::Occurrences(test_support::ReadBytes(errFile), bad_matrix_scripts::kStartLate);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + kSwitchingBound;
+  const auto left = [&] {
+    return std::max(std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()),
+                    std::chrono::seconds(1));
+  };
+  bool switched = false;
+  int recalls = 0;
+  while (shown && !ended && !switched && recalls < kRecalls) {
+    const std::size_t late = startsLate();
+    const std::string over = "awaits: " + recalled(++recalls).string();
+    bool recallOver = false;
+    zemb_process::WaitUntil([&] {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      switched = missing().empty();
+      recallOver = test_support::ReadBytes(report).find(over) != std::string::npos;
+      return ended || switched || recallOver;
+    }, left());
+    // The recall's last bytes may be on their way when it is over.
+    if (recallOver && !switched) {
+      switched = zemb_process::WaitUntil([&] { return missing().empty(); }, std::chrono::seconds(5));
+    }
+    if (!recallOver || switched || startsLate() == late) break;
+    test_support::WriteBytes(recalled(recalls), "");
+  }
   if (!ended) {
     kill(pid, shown ? SIGTERM : SIGKILL);
-    ended = zemb_process::AwaitEnd(pid, status);
+    ended = zemb_process::AwaitEnd(pid, status, std::chrono::seconds(60));
   }
   const std::string err = test_support::ReadBytes(errFile), walked = test_support::ReadBytes(report);
   ASSERT_TRUE(shown) << "zemb showed no window\n" << err;
   const std::vector<int> absent = missing();
-  EXPECT_TRUE(switched && absent.empty()) << absent.size() << " models were not switched, the first "
-                                          << (absent.empty() ? 0 : absent.front()) << "\n" << walked << err;
+  EXPECT_TRUE(switched && absent.empty()) << absent.size() << " models were not switched after " << recalls
+                                          << " recalls, the first " << (absent.empty() ? 0 : absent.front()) << "\n"
+                                          << walked << err;
   EXPECT_TRUE(ended) << "the termination signal did not end zemb";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
   EXPECT_EQ(walked.find("failed: "), std::string::npos) << walked;

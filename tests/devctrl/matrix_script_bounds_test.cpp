@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include "bad_matrix_scripts.h"
 #include "core/device_records.h"
 #include "core/type_codes.h"
 #include "devctrl/default_controller.h"
@@ -119,26 +120,52 @@ TEST(MatrixScriptText, TextsBeyondTheLimitsAreNotCompiled) {
 
 // A script is stopped by whichever bound it reaches first, and on a busy machine the time bound comes sooner:
 // a case gets a short run time only where the time bound is the one it tests, and elsewhere one that no
-// machine is slow enough to reach before the bound the case is about.
+// machine is slow enough to reach before the bound the case is about. A short run is the script's processor
+// time: the clock's backstop (and a switch's wait for a process to start) is made many times as long, so that
+// a busy machine does not reach it first.
 constexpr std::chrono::milliseconds kShortRun = 300ms;
 constexpr std::chrono::milliseconds kAmpleRun = 2min;
 
 MATRIX_SCRIPT_LIMITS RunsOf(std::chrono::milliseconds runTime) {
   MATRIX_SCRIPT_LIMITS limits;
   limits.runTime = runTime;
+  if (runTime < kAmpleRun) limits.wallFactor = 100;
   return limits;
+}
+
+// A busy machine may start a script process later than a build or a switch waits for it: the program tells
+// so, and builds the script again at a later switch; the tests try again at once, this many times in all.
+constexpr int kStartAttempts = 5;
+bool StartedLate(const std::string& failure) { return failure.starts_with(bad_matrix_scripts::kStartLate); }
+
+MATRIX_SCRIPT_POOL_OPTIONS RetriedAtOnce() {
+  MATRIX_SCRIPT_POOL_OPTIONS pool;
+  pool.retryFirst = 0ms;
+  return pool;
+}
+
+// Builds the script in the runner: whether it built, or why not in BuildFailure.
+bool Build(CMatrixScriptRunner& runner, std::string_view script) {
+  bool built = runner.Build(script);
+  for (int attempt = 1; !built && attempt < kStartAttempts && StartedLate(runner.BuildFailure()); ++attempt) {
+    built = runner.Build(script);
+  }
+  return built;
 }
 
 class BoundedScripts : public ::testing::Test {
  protected:
-  // Builds the script in the runner and switches input 1 to output 2.
+  // Builds the script in the runner and switches input 1 to output 2: whether the runner has the script then
+  // (a switch builds again a script whose build failed by no fault of its own).
   bool BuildAndSwitch(CMatrixScriptRunner& runner, const std::string& script) {
-    const bool built = runner.Build(script);
-    runner.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
-    return built;
+    for (int attempt = 1;; ++attempt) {
+      runner.Build(script);
+      runner.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+      if (attempt == kStartAttempts || !StartedLate(runner.BuildFailure())) return runner.HasScript();
+    }
   }
 
-  ScopedHost host_;
+  ScopedHost host_{RetriedAtOnce()};
   CMatrixScriptRunner runner_{RunsOf(kAmpleRun)};
   RecordingPort port_;
 };
@@ -189,7 +216,7 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
     EXPECT_NE(debug.Text().find(runner.BuildFailure()), std::string::npos) << c.name;
     EXPECT_TRUE(port_.sent.empty()) << c.name;
 
-    ASSERT_TRUE(BuildAndSwitch(runner, Script("", "code = 'B';"))) << c.name;
+    ASSERT_TRUE(BuildAndSwitch(runner, Script("", "code = 'B';"))) << c.name << ": " << runner.BuildFailure();
     EXPECT_EQ(port_.sent, Strings{"B"}) << c.name;
     EXPECT_EQ(runner.BuildFailure(), "") << c.name;
     port_.sent.clear();
@@ -202,22 +229,24 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
 
 TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   DebugCapture debug;
-  ASSERT_TRUE(runner_.Build(Script("", "code = 'x'; while (true) code += code;")));
+  ASSERT_TRUE(Build(runner_, Script("", "code = 'x'; while (true) code += code;"))) << runner_.BuildFailure();
   runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_NE(debug.Text().find("went beyond its memory limit"), std::string::npos);
 
   // A chain of objects that only the collector frees would take minutes to free once the engine goes.
-  ASSERT_TRUE(runner_.Build(Script("class N { N@ next; } N@ head;",
-                                   "while (true) { N n; @n.next = head; @head = n; } code = 'x';")));
+  ASSERT_TRUE(Build(runner_, Script("class N { N@ next; } N@ head;",
+                                    "while (true) { N n; @n.next = head; @head = n; } code = 'x';")))
+      << runner_.BuildFailure();
   runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_NE(debug.Text().find("made more than 5000 script objects"), std::string::npos) << debug.Text();
 
   // Each call keeps 1 MiB more in a global: the calls stop succeeding once the budget (32 MiB) is full, and
   // the memory the script holds stays within it.
-  ASSERT_TRUE(runner_.Build(Script("array<string> kept;", "string t = 'x'; for (uint i = 0; i < 20; ++i) t += t; "
-                                                        "kept.insertLast(t); code = 'A';")));
+  ASSERT_TRUE(Build(runner_, Script("array<string> kept;", "string t = 'x'; for (uint i = 0; i < 20; ++i) t += t; "
+                                                         "kept.insertLast(t); code = 'A';")))
+      << runner_.BuildFailure();
   const long peakBefore = PeakResidentBytes();
   for (int call = 0; call < 200; ++call) runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_GT(port_.sent.size(), 10u);
@@ -228,7 +257,7 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
 
   // A new build lets the old module's memory go.
   port_.sent.clear();
-  ASSERT_TRUE(runner_.Build(Script("", "code = 'C';")));
+  ASSERT_TRUE(Build(runner_, Script("", "code = 'C';"))) << runner_.BuildFailure();
   runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_EQ(port_.sent, Strings{"C"});
 }
@@ -243,19 +272,21 @@ TEST_F(BoundedScripts, AScriptTextIsReadNoFurtherThanItsEnd) {
   const auto buffer = std::make_unique<char[]>(whole.size());
   whole.copy(buffer.get(), whole.size());
   EXPECT_FALSE(runner_.Build(std::string_view(buffer.get(), 0)));
-  ASSERT_TRUE(runner_.Build(std::string_view(buffer.get(), whole.size())));
+  ASSERT_TRUE(Build(runner_, std::string_view(buffer.get(), whole.size()))) << runner_.BuildFailure();
   runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_EQ(port_.sent, Strings{"Z"});
 }
 
 TEST(BoundedScriptStack, DeeplyNestedStatementsCompileOnAStackOfTheirOwn) {
-  ScopedHost host;
+  ScopedHost host(RetriedAtOnce());
   MATRIX_SCRIPT_LIMITS limits;
   limits.maxOperators = 10000;
+  // Only the compiler's processor time bounds it, which a deep chain keeps within however busy the machine.
+  limits.wallFactor = 100;
   CMatrixScriptRunner runner(limits);
   RecordingPort port;
   // Each assignment of the chain is one more level of the compiler's recursion.
-  ASSERT_TRUE(runner.Build(Script("uint x;", Repeated("x=", 7000) + "1; code = 'D';")));
+  ASSERT_TRUE(Build(runner, Script("uint x;", Repeated("x=", 7000) + "1; code = 'D';"))) << runner.BuildFailure();
   runner.MakeCode(port, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
   EXPECT_EQ(port.sent, Strings{"D"});
 }

@@ -97,8 +97,11 @@ TEST(MatrixScriptPrint, PrintingWithoutEndIsCutWithOneLineInEachBuildAndEachRun)
   ScriptOutputCapture output;
   {
     // The global initialiser prints until the program ends its process; so does make_code, after a
-    // first text of its own.
-    CMatrixScriptRunner building, running, quiet;
+    // first text of its own. Only their processor time ends them: on a busy machine the clock's backstop would
+    // end them before they print up to the cut.
+    MATRIX_SCRIPT_LIMITS limits;
+    limits.wallFactor = 100;
+    CMatrixScriptRunner building(limits), running(limits), quiet(limits);
     EXPECT_FALSE(building.Build("uint Forever() { while (true) Print('#'); return 0; } uint x = Forever();" +
                                 MakeCode("code = 'A';")));
     ASSERT_TRUE(running.Build(MakeCode("Print('<run>'); while (true) Print('~');")));

@@ -31,7 +31,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -112,9 +114,9 @@ class Walker : public QObject {
     // A dialog the step closed, or that closed itself, is no longer in front.
     while (!opened_.empty() && (!opened_.back() || !opened_.back()->isVisible())) opened_.pop_back();
     const std::string& step = steps_[next_];
-    // The start takes what it takes; each step then gets its time.
+    // The start takes what it takes; each step then gets its time, but an await the test's.
     if (!MainWindow()) stepStarted_ = std::chrono::steady_clock::now();
-    if (std::chrono::steady_clock::now() - stepStarted_ > std::chrono::seconds(120)) {
+    if (Words(step).front() != "await" && std::chrono::steady_clock::now() - stepStarted_ > std::chrono::seconds(120)) {
       QWidget* modal = QApplication::activeModalWidget();
       Report("failed: step " + std::to_string(next_ + 1) + " \"" + step + "\" did not come about; on top: " +
              (modal ? ClassOf(modal) + " \"" + modal->windowTitle().toStdString() + "\"" : std::string("nothing")));
@@ -159,6 +161,14 @@ class Walker : public QObject {
       return MainWindow()->isActiveWindow();
     }
     if (verb == "tool" || verb == "menu" || verb == "end") return AtRest();
+    if (verb == "await") {
+      // The steps before it are over (a step holds this thread until it is): the test hears so, once.
+      if (announced_ != next_) {
+        announced_ = next_;
+        Report("awaits: " + words[1]);
+      }
+      return std::filesystem::exists(words[1]);
+    }
     return Shown(Front()) && !QApplication::activePopupWidget();
   }
 
@@ -175,6 +185,8 @@ class Walker : public QObject {
   //   opens <class>           waits for a new modal dialog, names its class and title, pictures it
   //   close                   closes the dialog in front as its title bar's close button does
   //   end                     Exit from the main window's menu
+  //   await <file>            tells that the steps before it are over ("awaits: <file>"), and waits, as long as
+  //                           it takes, until the test makes the file
   void Run(const std::string& step) {
     const std::vector<std::string> words = Words(step);
     const std::string& verb = words.front();
@@ -242,6 +254,8 @@ class Walker : public QObject {
       if (!field) return Fail(step, "no such field");
       field->setFocus();
       QTest::keyClicks(field, QString::fromStdString(arg2));
+    } else if (verb == "await") {
+      // Its file is there: on to the next step.
     } else if (verb == "end") {
       Report("done");
       if (QAction* exit = Command("57665")) exit->trigger();
@@ -287,6 +301,7 @@ class Walker : public QObject {
   std::vector<std::string> steps_;
   std::string pictures_;
   std::size_t next_ = 0;
+  std::size_t announced_ = SIZE_MAX;  // the await step told
   bool busy_ = false;
   std::chrono::steady_clock::time_point stepStarted_;
   std::vector<QPointer<QWidget>> opened_;
