@@ -171,7 +171,7 @@ bool CTCP::SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, pl
                true);
       return false;
     }
-    TellCommandsNotSent(1, Why(result));
+    TellCommandsNotSent(1, WriteWhy(result));
     return false;
   }
 }
@@ -226,6 +226,13 @@ bool CTCP::Settle(LOOK when) {
   return SendAgain(std::move(lost), why);
 }
 
+std::string CTCP::WriteWhy(const platform::LINK_RESULT& result) const {
+  // The matrix closed the connection before it took any of the command: what the operator needs is that, not
+  // the system's words for the write.
+  if (FoundClosed(result) && result.count == 0) return LostWhy(platform::PEER_LOOK::END::kClosedUnread);
+  return Why(result);
+}
+
 std::string CTCP::LostWhy(platform::PEER_LOOK::END end) const {
   if (carried_) return "the matrix reset the connection before reading it";
   if (end == platform::PEER_LOOK::END::kReset && !spoke_) {
@@ -264,7 +271,7 @@ bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
       if (failure.closePort && connections_ == connection) LetGo();
       if (failure.blame) {
         tellOperator = false;
-        TellCommandsNotSent(1, Why(result));
+        TellCommandsNotSent(1, WriteWhy(result));
       }
       notSent.push_back(std::move(command));
       continue;

@@ -94,6 +94,8 @@ class CTCP : public CCommBase {
   bool SendAgain(std::vector<WRITTEN> lost, const std::string& why);
   // Why the commands written on the present connection, which ended so, were lost, as far as what it showed tells.
   std::string LostWhy(platform::PEER_LOOK::END end) const;
+  // Why a write failed: one that found the connection closed before any of it went, for what that showed.
+  std::string WriteWhy(const platform::LINK_RESULT& result) const;
   // Every command written on the present connection arrived.
   void Arrived();
   void NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator);

@@ -205,8 +205,7 @@ TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWh
     EXPECT_EQ(test_support::Occurrences(scene.logged, "switch(ok)"), 0u) << scene.logged;
     // The first command lost again puts the link down: the rest are not written, and the scene ends sooner.
     EXPECT_LT(test_support::Occurrences(scene.logged, "\nswitch("), takingWrites) << scene.logged;
-    EXPECT_TRUE(NoticeHas(line + "16 of 16 commands not sent: ")) << probe.Ask("notice");
-    // The line may name a copy's write that found the connection reset; the debug log says what the matrix did.
+    EXPECT_TRUE(NoticeHas(line + "16 of 16 commands not sent: " + k.why + ")")) << probe.Ask("notice");
     EXPECT_NE(scene.logged.find(std::string(" not sent: ") + k.why + ".\n"), std::string::npos) << scene.logged;
   }
 }

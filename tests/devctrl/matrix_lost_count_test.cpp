@@ -28,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
 using devctrl_test::CommandBytes;
+using devctrl_test::kClosesAtOnce;
 using devctrl_test::kResetBeforeAnswering;
 using devctrl_test::PauseUntil;
 using platform::DEVICE_NOTICE;
@@ -514,8 +515,9 @@ TEST_F(MatrixLostCount, AFailedTcpWriteIsToldWithTheActionsCount) {
     std::int32_t switches;
     std::string line;
   } cases[] = {
-      {"every write", 1, 3, "3 of 3 commands not sent: " + platform::ErrorText(EPIPE)},
-      {"the copy's write", 2, 1, "1 of 1 command not sent: " + platform::ErrorText(EPIPE)},
+      // Each write finds its connection closed before any of it went: the matrix closed it without reading.
+      {"every write", 1, 3, "3 of 3 commands not sent: " + std::string(kClosesAtOnce)},
+      {"the copy's write", 2, 1, "1 of 1 command not sent: " + std::string(kClosesAtOnce)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
