@@ -92,8 +92,9 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
   // Nothing is sent once the action is over: its script need not run.
   if (action.Over()) {
     if (!action.StopAsked()) {
-      platform::DebugOutput("\n" + port.LinkName() + ": " + what + " was not sent: " + ActionTimeText(action) + ".\n");
-      port.TellSwitchNotSent(what, ActionTimeText(action));
+      const std::string why = ActionTimeText(action);
+      platform::DebugOutput("\n" + port.LinkName() + ": " + what + " was not sent: " + why + ".\n");
+      port.TellSwitchNotSent(what, why);
     }
     return;
   }
