@@ -68,13 +68,24 @@ constexpr int kStoreCheckDelayMs = 1000;
 // SIGTERM or SIGINT came: the start goes no further, and ends through the shut-down of what it started.
 bool StopAsked() { return platform::ProgramStop().IsSet(); }
 
+// The debug log as the option "DEBUG" sets it, read before the start's first report (the log, when it is on,
+// has them all), and released at the end of the run.
+class DebugLogOfTheRun {
+ public:
+  DebugLogOfTheRun() {
+    SetOptionFilePath(std::filesystem::path(GetWorkFolder()) / kServerConfigFileName);
+    RegisterDebugLogOption();
+  }
+  ~DebugLogOfTheRun() { SetDebugLog(nullptr); }
+  DebugLogOfTheRun(const DebugLogOfTheRun&) = delete;
+  DebugLogOfTheRun& operator=(const DebugLogOfTheRun&) = delete;
+};
+
 int RunApplication() {
   const std::string& workFolder = CurrentStartupConfig().workFolder;
-  SetOptionFilePath(std::filesystem::path(workFolder) / kServerConfigFileName);
   KeepSdkPathOption(workFolder);
   if (InitSocketLayer().Failed()) return 0;
   InitSignalTypeMap();
-  RegisterDebugLogOption();
   LocalAdminUser();
   // Resource changes are offered to the client-platform link, which sends nothing while it is down.
   CLORQDB::Instance().SetNoticeLink(MakeRedundNoticeLink());
@@ -89,22 +100,22 @@ int RunApplication() {
   const ServerInitOutcome outcome = ServerInit(components);
   if (StopAsked()) {
     ServerUninit(components);
-    SetDebugLog(nullptr);
     return 0;
   }
   // The operator window starts whatever the server reported; a failure is said where the operator sees it,
-  // unless it is the resource manager's without a store, whose reason the start has given.
-  const StartupConfig& config = CurrentStartupConfig();
+  // unless it is the resource manager's: it fails only without a store, whose reason the start or the store's
+  // open has told in words.
   if (outcome.Failed()) {
     char code[24];
     std::snprintf(code, sizeof code, "0x%llx", static_cast<unsigned long long>(outcome.result.Value()));
     const std::string failure = outcome.failedStep + " could not start (" + code + ")";
-    if (config.databaseError.empty() || outcome.failedStep != kResourceManagerStep) {
+    if (outcome.failedStep != kResourceManagerStep) {
       platform::ReportProblem(failure);
     } else {
       platform::DebugOutput(failure);
     }
   }
+  const StartupConfig& config = CurrentStartupConfig();
 
   // The operator interface works on the engine through these; they outlive the frame.
   CResourceImageList images;
@@ -179,7 +190,6 @@ int RunApplication() {
       exitCode = QApplication::exec();
     }
   }
-  SetDebugLog(nullptr);
   return exitCode;
 }
 
@@ -200,6 +210,7 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<QApplication> application = OpenApplicationOnDisplay(argc, argv);
 
   if (StopAsked()) return 0;
+  const DebugLogOfTheRun debugLog;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
   if (StopAsked()) return 0;
   if (!config.databaseError.empty()) platform::ReportProblem("Resource.db could not be created: " + config.databaseError);

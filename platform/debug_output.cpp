@@ -31,15 +31,13 @@ void DebugOutput(std::string_view text) {
     return;
   }
   std::lock_guard lock(SinkMutex());
-  if (auto& sink = CurrentSink()) {
-    insideSink = true;
-    struct Reset {
-      ~Reset() { insideSink = false; }
-    } reset;
-    sink(text);
-    return;
-  }
-  WriteToStderr(text);
+  auto& sink = CurrentSink();
+  if (!sink) return;
+  insideSink = true;
+  struct Reset {
+    ~Reset() { insideSink = false; }
+  } reset;
+  sink(text);
 }
 
 DebugSink SetDebugSink(DebugSink sink) {

@@ -1,10 +1,10 @@
 #include "resdb/lorq_db.h"
 
+#include "platform/access_refusal.h"
 #include "platform/debug_output.h"
 #include "platform/problem_report.h"
-#include "platform/write_refusal.h"
 #include "resdb/operation_connection.h"
-
+#include "resdb/store_refusal.h"
 
 CLORQDB::CLORQDB() : defaultTable_(std::make_unique<CLORQResourceTable>(0, "", "")) {}
 CLORQDB::~CLORQDB() = default;
@@ -93,34 +93,11 @@ void CLORQDB::RunWrite(CppSQLite3DB* given, RESULT_PAIR& result,
   }
 }
 
-namespace {
-
-// The reason and until when nothing is saved, with the command that gives this user the right where its rights
-// refuse: root gives another user's file or folder to this user, the user's own is made writable.
-std::string RefusalTail(const platform::WRITE_REFUSAL& refusal) {
-  const std::string refused = refusal.refused.string();
-  const std::string until = refusal.isFolder ? "it does" : "it can be";
-  if (!refusal.byRights) return "(" + refusal.reason + "); nothing is saved until " + until;
-  if (refusal.otherOwner.empty()) {
-    return "(" + refusal.reason + "); nothing is saved until " + until + ": chmod " +
-           (refusal.isFolder ? "u+wx " : "u+w ") + refused;
-  }
-  return "(" + refusal.reason + ": it is " + refusal.otherOwner + "'s, and this user is " + refusal.user +
-         "); nothing is saved until root gives it to this user: sudo chown " + refusal.user + " " + refused;
-}
-
-}  // namespace
-
 void CLORQDB::TellIfUnwritable() {
   const auto refusal = platform::WriteRefusal(path_);
   if (!refusal || unwritableTold_.exchange(true)) return;
   // Once, until a write works again: every save that follows fails for the same reason.
-  if (refusal->isFolder) {
-    platform::ReportProblem("the resource store " + path_ + " cannot be written: its folder " +
-                            refusal->refused.string() + " takes no new files " + RefusalTail(*refusal));
-  } else {
-    platform::ReportProblem("the resource store " + path_ + " cannot be written " + RefusalTail(*refusal));
-  }
+  platform::ReportProblem(resdb::StoreRefusalLine(path_, *refusal, resdb::StoreUse::kWrite));
 }
 
 void CLORQDB::RunStoreWrite(CppSQLite3DB* db, RESULT_PAIR& result, const std::function<void(CppSQLite3DB&)>& work,

@@ -11,6 +11,7 @@
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
 #include "core/work_folder.h"
+#include "platform/access_refusal.h"
 #include "platform/debug_output.h"
 #include "platform/problem_report.h"
 #include "platform/text.h"
@@ -19,6 +20,7 @@
 #include "resdb/lorq_db.h"
 #include "resdb/read_columns.h"
 #include "resdb/schema.h"
+#include "resdb/store_refusal.h"
 #include "resdb/table_factory.h"
 
 using resdb::DbResult;
@@ -33,7 +35,14 @@ bool IsClash(const RESULT_PAIR& result) {
 }
 
 RESULT_PAIR CannotOpen(const std::string& path, CppSQLite3DB* db, const std::string& why) {
-  platform::ReportProblem("the resource store " + path + " cannot be opened: " + why);
+  // A store this user may not read (one root restored from an owner-only backup) is told by whose it is and
+  // what gives it to the user, not by SQLite's code.
+  const auto refusal = platform::ReadRefusal(path);
+  if (refusal && refusal->byRights) {
+    platform::ReportProblem(resdb::StoreRefusalLine(path, *refusal, resdb::StoreUse::kRead));
+  } else {
+    platform::ReportProblem("the resource store " + path + " cannot be opened: " + why);
+  }
   if (db && db->InTransaction()) db->RollbackTransaction();
   return DbResult(resdb::kCannotOpen);
 }

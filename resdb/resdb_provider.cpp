@@ -3,7 +3,7 @@
 #include "core/device_records.h"
 #include "core/signal_records.h"
 #include "core/type_codes.h"
-#include "platform/debug_output.h"
+#include "platform/problem_report.h"
 
 namespace {
 constexpr RESULT_PAIR kNoOidQuery{0x2006, result_module::kServer};
@@ -36,7 +36,8 @@ std::shared_ptr<CResDB> CResDB::CreateBuiltIn(const std::string* storePath) {
     if (table->ResDBOpen(storePath).code != 0) return nullptr;
     return std::make_shared<CResDB>(table);
   } catch (const std::exception& e) {
-    platform::DebugOutput(std::string("resource provider: ") + e.what());
+    // The start tells no more of a store that does not open than its open does.
+    platform::ReportProblem(std::string("the resource store cannot be opened: ") + e.what());
     return nullptr;
   }
 }

@@ -48,8 +48,8 @@ class CDebugLogAgent : public CDebugLog {
 // The process-wide log: empty until the option "DEBUG" installs one. A copy keeps the log alive while it is
 // used, even when a new value replaces it meanwhile.
 std::shared_ptr<CDebugLog> GetDebugLog();
-// Installs log as the process-wide log (an empty pointer releases it) and routes the program's debugger
-// output (platform::DebugOutput) to it.
+// Installs log as the process-wide log and routes the program's debugger output (platform::DebugOutput) to
+// it; an empty pointer releases it, and the debugger output is discarded again.
 void SetDebugLog(std::shared_ptr<CDebugLog> log);
 // The log that a value of the option "DEBUG" selects: "DEBUG_CONSOLE" writes to standard error, every
 // other value ("DEBUG_NONE" included) discards.

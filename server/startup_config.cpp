@@ -16,6 +16,7 @@
 #include "platform/password.h"
 #include "platform/private_folder.h"
 #include "platform/problem_report.h"
+#include "platform/shell_word.h"
 #include "platform/text.h"
 #include "resdb/schema.h"
 #include "server/redund_interface.h"
@@ -67,6 +68,11 @@ void ReadAdminPassword(StartupConfig& config) {
   }
 }
 
+// Run by the user (whom $USER names), as printed: the folder made or given to the user, its owner's alone.
+std::string GiveFolderToUser(const fs::path& folder) {
+  return "sudo install -d -m 700 -o $USER " + platform::ShellWord(folder.string());
+}
+
 }  // namespace
 
 // The folders above are made as the data folder's are; the work folder itself is its owner's alone, since it
@@ -77,16 +83,17 @@ bool MakeWorkFolder(const fs::path& folder, std::string& error) {
   std::string why;
   if (platform::CreateFoldersAbove(folder, &why) && platform::CreatePrivateFolder(folder, &why)) return true;
   error = "the work folder " + folder.string() + " cannot be made (" + why +
-          "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the user: "
-          "sudo install -d -m 700 -o $USER " + folder.string();
+          "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the user: " +
+          GiveFolderToUser(folder);
   return false;
 }
 
 bool WorkFolderTakesTheStore(const fs::path& folder, std::string& error) {
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
-  error = "the work folder " + folder.string() + " cannot be written (" + std::strerror(errno) +
-          "); name a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the user once: "
-          "sudo install -d -m 700 -o $USER " + folder.string();
+  const int refusal = errno;
+  error = "the work folder " + folder.string() + " cannot be written (" + std::strerror(refusal) +
+          "); name a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the user once: " +
+          GiveFolderToUser(folder);
   return false;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,12 +143,23 @@ TEST_F(ZembExecutableTest, DebugOptionSendsTheStartReportToStandardErrorOrNowher
     std::ofstream(work / "SERVERCONFIG.xml")
         << "<?xml version=\"1.0\"?>\n<serverconfig><config><item oid=\"DEBUG\" value=\"" << value
         << "\"/></config></serverconfig>\n";
+    // What the making of a store left when an earlier start was killed: its removal is the start's first
+    // report, which the log gets too when it is on.
+    const pid_t writer = ::fork();
+    if (writer == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(writer, nullptr, 0), writer);
+    const fs::path left = work / ("Resource.db.creating-" + std::to_string(writer));
+    test_support::WriteBytes(left, "x");
     const ZembRun run = StartAndSignal(SIGTERM);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    EXPECT_FALSE(fs::exists(left));
     const bool console = std::string(value) == "DEBUG_CONSOLE";
-    for (const char* line : {"\nCDeviceControllerMgr init elapsed time=", "\nCMultiWall init elapsed time=",
-                             "\nCLORQReqDispatcher init elapsed time=",
-                             "\nserver init elapsed time=", "\npress q or Q to exit..."}) {
+    const std::string removed = "removed " + left.string() + ", left by a write that was cut off";
+    for (const std::string& line : {removed, std::string("\nCDeviceControllerMgr init elapsed time="),
+                                    std::string("\nCMultiWall init elapsed time="),
+                                    std::string("\nCLORQReqDispatcher init elapsed time="),
+                                    std::string("\nserver init elapsed time="),
+                                    std::string("\npress q or Q to exit...")}) {
       EXPECT_EQ(run.err.find(line) != std::string::npos, console) << line << "\n" << run.err;
     }
     EXPECT_EQ(run.err.find("Clear-Secret-1"), std::string::npos);
@@ -518,28 +530,68 @@ class ZembAsAnotherUser : public ZembExecutableTest {
     return told;
   }
 
+  // What else zemb wrote on standard error: its lines that are not told ("zemb: ..."), besides what the offscreen
+  // platform of the tests says of itself.
+  static std::vector<std::string> Untold(const std::string& err) {
+    std::vector<std::string> untold;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("zemb: ", 0) != 0 && line != "This plugin does not support propagateSizeHints()") {
+        untold.push_back(line);
+      }
+    }
+    return untold;
+  }
+
+  // Runs the command of a told line as the user pastes it into a shell, $USER naming the user. Root runs it
+  // here, as sudo would for the user (the test machine may have no sudo): a sudo that runs what it is given
+  // stands first on the PATH. Its wait status.
+  int RunAsPrinted(const std::string& command) {
+    const fs::path bin = root / "as-root";
+    fs::create_directories(bin);
+    test_support::WriteBytes(bin / "sudo", "#!/bin/sh\nexec \"$@\"\n");
+    fs::permissions(bin / "sudo", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::vector<std::string> env = zemb_process::EnvironmentWith(
+        {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "USER=" + nobody});
+    const fs::path errFile = root / "advice-stderr";
+    const pid_t pid = zemb_process::Spawn({"sh", "-c", command}, env, errFile);
+    int status = -1;
+    if (pid < 0 || !zemb_process::AwaitEnd(pid, status)) ADD_FAILURE() << "sh -c did not run: " << command;
+    EXPECT_EQ(ReadBytes(errFile), "") << command;
+    return status;
+  }
+
   const bool asRoot = ::geteuid() == 0;
+  const std::string nobody = [] {
+    const passwd* entry = ::getpwuid(kNobody);
+    return entry ? std::string(entry->pw_name) : std::to_string(kNobody);
+  }();
 };
 
 // A work folder the user may not make (the page's /srv/zemb/wall under root's /srv), write (made by root
-// without -o, the page's recipe half followed) or even enter (root's, 0700): the start says so in one line that
-// names the work folder, the true reason and what to do; the window comes up without a store, and nothing more
-// is told, of the store nor of the option file in the folder, nor anything of the store's making on standard
-// error.
+// without -o, the page's recipe half followed) or even enter (root's, 0700), also one whose name has a space: the
+// start says so in one line that names the work folder, the true reason and what to do; the window comes up
+// without a store, and nothing more is told or written on standard error, of the store nor of the option file in
+// the folder. The command it advises, run as printed, gives the folder to the user, and the next start makes its
+// store there.
 TEST_F(ZembAsAnotherUser, AWorkFolderTheUserMayNotMakeWriteOrEnterIsToldInOneLineWithTheTrueReason) {
   struct CASE {
     const char* name;
     const char* folder;
-    bool madeByRoot;  // the work folder is there, root's (for another user, one it may not write)
-    fs::perms mode;   // of the folder that user may not write
-  } cases[] = {{"may not make", "make", false, kOpen},
-               {"may not write", "write", true, kOpen},
-               {"may not enter", "enter", true, fs::perms::owner_all}};
+    const char* work;  // below the folder root's as /srv is
+    bool madeByRoot;   // the work folder is there, root's (for another user, one it may not write)
+    fs::perms mode;    // of the folder that user may not write
+    bool quoted;       // the work folder's path in the advice
+  } cases[] = {{"may not make", "make", "zemb/wall", false, kOpen, false},
+               {"may not write", "write", "zemb/wall", true, kOpen, false},
+               {"may not enter", "enter", "zemb/wall", true, fs::perms::owner_all, false},
+               {"may not enter, its name with a space", "space", "Control Room", true, fs::perms::owner_all, true}};
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path base = root / c.folder;
     const fs::path srv = base / "srv";  // root's, as /srv is; for another user, one it may not write
-    const fs::path wanted = srv / "zemb" / "wall";
+    const fs::path wanted = srv / c.work;
     const fs::path locked = c.madeByRoot ? wanted : srv;  // the folder that user may not write
     fs::create_directories(locked);
     for (fs::path folder = locked; folder != root; folder = folder.parent_path()) fs::permissions(folder, kOpen);
@@ -556,47 +608,89 @@ TEST_F(ZembAsAnotherUser, AWorkFolderTheUserMayNotMakeWriteOrEnterIsToldInOneLin
                                             : " cannot be made (cannot create " + (srv / "zemb").string() +
                                                   ": Permission denied); name a folder this user may make in "
                                                   "ZEMB_WORK_DIR, or let root make this one once for the user: ";
+    const std::string printed = c.quoted ? "'" + wanted.string() + "'" : wanted.string();
     EXPECT_EQ(told, std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " +
-                                             wanted.string() + reason + "sudo install -d -m 700 -o $USER " +
-                                             wanted.string()})
+                                             wanted.string() + reason + "sudo install -d -m 700 -o $USER " + printed})
         << run.err;
+    EXPECT_EQ(Untold(run.err), std::vector<std::string>{}) << run.err;
     for (const char* internal : {"Resource.db.creating", "SQLITE", "resource store", "unable to open"}) {
       EXPECT_EQ(run.err.find(internal), std::string::npos) << internal << " told:\n" << run.err;
     }
-    EXPECT_EQ(fs::exists(srv / "zemb"), c.madeByRoot);
-    if (c.madeByRoot) {
-      EXPECT_TRUE(fs::is_empty(wanted));
-    }
+    EXPECT_TRUE(fs::is_empty(c.madeByRoot ? wanted : srv));
+    if (!asRoot || told.size() != 1) continue;  // only root can give the folder to another user
+
+    const std::string& line = told.front();
+    EXPECT_EQ(RunAsPrinted(line.substr(line.find("sudo install"))), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(wanted.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(fs::status(wanted).permissions(), fs::perms::owner_all);
+    ZembRun again;
+    EXPECT_EQ(Told(base / "own-again", wanted, again), std::vector<std::string>{}) << again.err;
+    EXPECT_EQ(Untold(again.err), std::vector<std::string>{}) << again.err;
+    EXPECT_TRUE(fs::is_regular_file(wanted / "Resource.db")) << again.err;
   }
 }
 
-// A store root copied in (root's, 0644) in a work folder that is the user's: the start tells in one line that
-// this user may not write the store and how root gives it to the user, where before only the first change
-// failed. The store is neither written nor made the user's alone (only its owner may change its mode).
+// A store root put into a work folder that is the user's: copied in (root's, 0644: the user may read it, not
+// write it) or restored from the page's owner-only backup (root's, 0600: the user may not even read it), also
+// into a folder whose name has a space. The start tells in one line whose it is, who this user is and how root
+// gives it to the user, in words (no SQLite code, no failed component), and nothing else on standard error. The
+// store is neither written nor made the user's alone (only its owner may change its mode). The command it
+// advises, run as printed, gives it to the user: the next start tells nothing, and makes the store owner-only.
 TEST_F(ZembAsAnotherUser, AStoreRootCopiedInIsToldAtStartWithHowToGiveItToTheUser) {
   if (!asRoot) GTEST_SKIP() << "only root can give the store to another user";
-  const fs::path folder = root / "wall";
-  fs::create_directory(folder);
-  ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
-  fs::permissions(folder, fs::perms::owner_all);
-  const fs::path store = folder / "Resource.db";
-  ASSERT_EQ(resdb::CreateResourceDatabase(store, "583920").outcome, resdb::SchemaCreation::kCreated);
-  const fs::perms copied = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::others_read;
-  fs::permissions(store, copied);
-  const std::string stored = ReadBytes(store);
-  ZembRun run;
-  const std::vector<std::string> told = Told(root / "own", folder, run);
-  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
-  const passwd* entry = ::getpwuid(kNobody);
-  const std::string nobody = entry ? entry->pw_name : std::to_string(kNobody);
-  EXPECT_EQ(told, std::vector<std::string>{"zemb: the resource store " + store.string() +
-                                           " cannot be written (Permission denied: it is root's, and this user is " +
-                                           nobody + "); nothing is saved until root gives it to this user: sudo "
-                                           "chown " + nobody + " " + store.string()})
-      << run.err;
-  EXPECT_EQ(fs::status(store).permissions(), copied);
-  EXPECT_TRUE(ReadBytes(store) == stored);
+  const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::perms copied = ownerOnly | fs::perms::group_read | fs::perms::others_read;
+  const struct {
+    const char* name;
+    const char* folder;  // the work folder
+    const char* own;     // zemb's copy and its folders (LD_PRELOAD takes no path with a space)
+    fs::perms mode;
+    const char* refusal;  // what the user may not do, and what is not done until root gives the store
+    bool quoted;          // the store's path in the advice
+  } cases[] = {
+      {"copied in", "wall", "copied", copied, " cannot be written (Permission denied: it is root's, and this user is ", false},
+      {"restored from an owner-only backup", "restored", "restored", ownerOnly,
+       " cannot be read (Permission denied: it is root's, and this user is ", false},
+      {"restored into a folder whose name has a space", "Control Room", "space", ownerOnly,
+       " cannot be read (Permission denied: it is root's, and this user is ", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = root / c.folder;
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    fs::permissions(folder, fs::perms::owner_all);
+    const fs::path store = folder / "Resource.db";
+    ASSERT_EQ(resdb::CreateResourceDatabase(store, "583920").outcome, resdb::SchemaCreation::kCreated);
+    fs::permissions(store, c.mode);
+    const std::string stored = ReadBytes(store);
+    ZembRun run;
+    const std::vector<std::string> told = Told(root / c.own / "first", folder, run);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    const bool readable = c.mode == copied;
+    const std::string printed = c.quoted ? "'" + store.string() + "'" : store.string();
+    EXPECT_EQ(told, std::vector<std::string>{"zemb: the resource store " + store.string() + c.refusal + nobody +
+                                             (readable ? "); nothing is saved" : "); nothing is shown or saved") +
+                                             " until root gives it to this user: sudo chown " + nobody + " " + printed})
+        << run.err;
+    EXPECT_EQ(Untold(run.err), std::vector<std::string>{}) << run.err;
+    EXPECT_EQ(fs::status(store).permissions(), c.mode);
+    EXPECT_TRUE(ReadBytes(store) == stored);
+    if (told.size() != 1) continue;
+
+    const std::string& line = told.front();
+    EXPECT_EQ(RunAsPrinted(line.substr(line.find("sudo chown"))), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(store.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kNobody);
+    ZembRun again;
+    EXPECT_EQ(Told(root / c.own / "again", folder, again), std::vector<std::string>{})
+        << again.err;
+    EXPECT_EQ(Untold(again.err), std::vector<std::string>{}) << again.err;
+    EXPECT_EQ(fs::status(store).permissions(), ownerOnly);
+  }
 }
 
 TEST_F(ZembExecutableTest, HostInterfaceIsExportedByName) {

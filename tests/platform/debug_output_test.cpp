@@ -20,12 +20,12 @@ TEST(DebugOutput, SinkCanBeReplacedAndRestored) {
   ours("direct");
   EXPECT_EQ(captured.back(), "direct");
 
-  // With no sink the text goes to standard error, one line each.
+  // With no sink (the debug log off) the text goes nowhere: not to standard error, nor to a sink later.
   const platform::DebugSink none = platform::SetDebugSink({});
   testing::internal::CaptureStderr();
-  platform::DebugOutput("to stderr");
-  platform::DebugOutput("kept\n");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\nkept\n");
+  platform::DebugOutput("discarded");
+  platform::DebugOutput("discarded too\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   platform::SetDebugSink(none);
   EXPECT_EQ(captured.size(), 3u);
 }

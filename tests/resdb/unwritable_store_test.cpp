@@ -85,6 +85,51 @@ TEST_F(UnwritableStore, TheOpenNamesTheFileOrFolderThatRefusesSavesAndWhatToDoOn
   }
 }
 
+// A store this user may not read (another's restored from an owner-only backup: root's given to nobody, as root
+// runs the test; one's own made unreadable): the open fails and tells it in one line, with what gives the user
+// the right, in place of SQLite's code.
+TEST_F(UnwritableStore, TheOpenOfAStoreTheUserMayNotReadNamesWhoseItIsAndWhatToDo) {
+  raw.Close();
+  const bool asRoot = geteuid() == 0;
+  const passwd* nobody = getpwuid(65534);
+  const std::string user = asRoot ? (nobody ? nobody->pw_name : "65534") : "";
+  const std::filesystem::path folder = path.substr(0, path.rfind('/'));
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  struct CASE {
+    const char* what;
+    bool another;  // root's, read as nobody
+    mode_t mode;
+    std::string problem;
+  } cases[] = {
+      {"another's", true, 0600,
+       "the resource store " + path + " cannot be read (Permission denied: it is root's, and this user is " + user +
+           "); nothing is shown or saved until root gives it to this user: sudo chown " + user + " " + path},
+      {"one's own", false, 0200,
+       "the resource store " + path +
+           " cannot be read (Permission denied); nothing is shown or saved until it can be: chmod u+rw " + path},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.another && !asRoot) continue;  // only root makes a file another's
+    if (asRoot) {
+      ASSERT_EQ(chown(path.c_str(), c.another ? 0 : 65534, c.another ? 0 : 65534), 0);
+    }
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    EXPECT_EXIT(
+        {
+          if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+          test_support::ProblemCapture problems;
+          CLORQDB db;
+          if (db.Open(path) != resdb::DbResult(resdb::kCannotOpen)) _exit(3);
+          _exit(problems.Problems() == std::vector<std::string>{c.problem} ? 0 : 4);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  if (asRoot) chown(path.c_str(), 0, 0);
+  chmod(path.c_str(), 0600);
+  chmod(folder.c_str(), 0700);
+}
+
 // The store and its folder are the user's own: the user makes the file read-only, writable and read-only
 // again; the store is opened anew each time, as at a start.
 TEST_F(UnwritableStore, AfterAWriteWorksAgainTheNextRefusalIsToldAgain) {

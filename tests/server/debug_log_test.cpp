@@ -83,13 +83,13 @@ TEST_F(DebugLogTest, OptionValueSelectsConsoleOrSilence) {
   }
 }
 
-TEST_F(DebugLogTest, ReleasingTheLogRestoresDebuggerOutputToStderr) {
-  SetDebugLog(MakeDebugLogFor("DEBUG_NONE"));
+TEST_F(DebugLogTest, ReleasingTheLogDiscardsDebuggerOutputAgain) {
+  SetDebugLog(MakeDebugLogFor("DEBUG_CONSOLE"));
   SetDebugLog(nullptr);
   EXPECT_FALSE(GetDebugLog());
   testing::internal::CaptureStderr();
   platform::DebugOutput("plain");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "plain\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

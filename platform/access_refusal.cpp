@@ -1,4 +1,4 @@
-#include "platform/write_refusal.h"
+#include "platform/access_refusal.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -22,8 +22,8 @@ std::string UserName(uid_t uid) {
   return std::to_string(uid);
 }
 
-WRITE_REFUSAL Refusal(const std::filesystem::path& refused, bool isFolder, int error) {
-  WRITE_REFUSAL refusal{refused, isFolder, ErrorText(error)};
+ACCESS_REFUSAL Refusal(const std::filesystem::path& refused, bool isFolder, int error) {
+  ACCESS_REFUSAL refusal{refused, isFolder, ErrorText(error)};
   refusal.byRights = error == EACCES || error == EPERM;
   if (!refusal.byRights) return refusal;
   const uid_t user = ::geteuid();
@@ -33,14 +33,23 @@ WRITE_REFUSAL Refusal(const std::filesystem::path& refused, bool isFolder, int e
   return refusal;
 }
 
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  return folder.empty() ? "." : folder;
+}
+
 }  // namespace
 
-std::optional<WRITE_REFUSAL> WriteRefusal(const std::filesystem::path& file) {
+std::optional<ACCESS_REFUSAL> ReadRefusal(const std::filesystem::path& file) {
+  if (::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0 && errno != ENOENT) return Refusal(file, false, errno);
+  return std::nullopt;
+}
+
+std::optional<ACCESS_REFUSAL> WriteRefusal(const std::filesystem::path& file) {
   if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
     return Refusal(file, false, errno);
   }
-  std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
+  const std::filesystem::path folder = FolderOf(file);
   if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return Refusal(folder, true, errno);
   return std::nullopt;
 }
