@@ -4,9 +4,9 @@
 # everything is built (the program, every test and benchmark); with them only those and what they need.
 # The build's progress and the compiler's messages go to standard error; the last line on standard output
 # is the tree's folder, for the scripts that run what was built. A failed build exits non-zero. A tree is
-# built by one run at a time: a second waits for the first, saying which process holds the tree.
+# built by one run at a time: a second waits for the first, saying which process holds the tree. A stop
+# request (kill -TERM, Ctrl+C, a closed terminal) ends the build, and the script exits once all of it is gone.
 set -euo pipefail
-shopt -s lastpipe
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lock-holders.sh"
 sanitize=
@@ -65,16 +65,23 @@ configured=
 [[ -n "$configured" ]] || announce
 stamp=$build/.configured-by-build.sh
 wanted=$(configuration | md5sum)
+source "$root/scripts/build-session.sh"
 if [[ -z "$configured" || ! -f "$stamp" || "$(<"$stamp")" != "$wanted" ]]; then
   rm -f "$stamp"
-  cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null || fail "configuring $build failed: see above"
+  session_starts
+  setsid cmake -S "$root" -B "$build" -G Ninja "${flags[@]}" >/dev/null &
+  session_started $!
+  wait "$session" || fail "configuring $build failed: see above"
   echo "$wanted" >"$stamp"
 fi
 # Ninja marks each step that failed ("FAILED: <output>") before that step's messages; it fails without one
 # when it cannot build at all (its error says why) or is stopped.
 failed_step=
 quiet=$configured
-cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1 | while IFS= read -r line; do
+session_starts
+exec {output}< <(exec setsid cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1)
+session_started $!
+while IFS= read -r line <&"$output"; do
   [[ "$line" != "FAILED: "* ]] || failed_step=1
   if [[ -n "$quiet" ]]; then
     case "$line" in
@@ -84,7 +91,8 @@ cmake --build "$build" -j "$(nproc)" "${targets[@]}" 2>&1 | while IFS= read -r l
     quiet=
   fi
   printf '%s\n' "$line" >&2
-done || {
+done
+wait "$session" || {
   [[ -z "$failed_step" ]] || fail "the build failed: the compiler's error is above"
   fail "the build failed: see above"
 }

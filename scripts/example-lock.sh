@@ -15,8 +15,8 @@ hold_example_lock() {
   [[ /proc/$$/fd/9 -ef $lock ]] || exec 9<>"$lock"
   if ! flock -n 9; then
     holders=$(lock_holders "$lock")
-    # Holders that ended while they were looked for let go of it.
-    if [[ -n "$holders" ]] || ! flock -n 9; then
+    # Holders that are ending, or ended while they were looked for, let go of it in a moment.
+    if [[ -n "$holders" ]] || ! flock -w 5 9; then
       example_refusal "$1" "$holders" >&2
       exit 1
     fi

@@ -18,35 +18,23 @@ if [[ "${1:-}" == "--example" ]]; then
 fi
 bash "$root/scripts/install-deps.sh" 9>&-
 
-# The build runs in a session of its own that this script ends with it: a stop request (kill -TERM, as a
-# refusal advises; Ctrl+C, which reaches this script alone; a closed terminal) ends the build and what it
-# started, and the script ends once they are gone, so that the tree and the example's lock are free by then.
-# Every process of the build holds build.lock in the scratch folder (ninja outlives cmake to stop the
-# compilers it runs): it is free when the last of them has gone. A start killed (kill -9) while it builds
-# leaves the lock to the build alone, and a refusal names the build.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/zemb-build.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-(
-  exec 8>"$scratch/build.lock"
-  flock 8
-  exec setsid bash "$root/scripts/build.sh" "${targets[@]}" >"$scratch/built"
-) &
+# build.sh ends its build on a stop request and exits once all of it is gone: this script passes a stop
+# request (kill -TERM, as a refusal advises; Ctrl+C; a closed terminal) on to it and waits for it, so that the
+# tree and the example's lock are free by the time it exits. A start killed (kill -9) while it builds leaves
+# the build to build.sh alone, which a refusal names. The build's last line, the tree, is read once it ended.
+exec {built}< <(exec bash "$root/scripts/build.sh" "${targets[@]}")
 build_pid=$!
 end_build() {
   trap '' INT TERM HUP
-  # Before setsid the build is no group yet: its first process alone.
-  kill -TERM -- "-$build_pid" 2>/dev/null || kill -TERM "$build_pid" 2>/dev/null || true
-  if ! flock -w 60 "$scratch/build.lock" true; then
-    echo "run.sh: the build did not stop within a minute of being asked: killed" >&2
-    kill -KILL -- "-$build_pid" 2>/dev/null || true
-  fi
+  kill -TERM "$build_pid" 2>/dev/null || true
+  wait "$build_pid" || true
   exit "$1"
 }
 trap 'end_build 129' HUP
 trap 'end_build 130' INT
 trap 'end_build 143' TERM
 wait "$build_pid"
-build=$(tail -n 1 "$scratch/built")
-rm -rf "$scratch"
-trap - EXIT HUP INT TERM
+trap - HUP INT TERM
+build=$(tail -n 1 <&"$built")
+exec {built}<&-
 exec bash "$root/scripts/start.sh" "$build" "$@"

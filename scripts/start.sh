@@ -23,8 +23,14 @@ if [[ -n "$example" ]]; then
   hold_example_lock "$build" runs
 fi
 
-# Scratch space of this run (the virtual display's key, and the runtime folder when there is none).
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/zemb-run.XXXXXX")
+# Scratch space of this run (the virtual display's key, and the runtime folder when there is none), held by
+# what this run starts; what a killed start left is cleared first.
+source "$(dirname "$0")/left-runs.sh"
+source "$(dirname "$0")/shell-words.sh"
+clear_left_runs
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zemb-run.$$.XXXXXX")
+exec {in_use}>"$scratch/in-use"
+flock "$in_use"
 xvfb_pid=
 example_pid=
 stop_process() {
@@ -53,7 +59,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
   mkfifo "$scratch/display"
   setsid Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 1920x1080x24 \
-    3>"$scratch/display" 9>&- >"$scratch/xvfb.log" 2>&1 &
+    3>"$scratch/display" 9>&- {in_use}>&- >"$scratch/xvfb.log" 2>&1 &
   xvfb_pid=$!
   number=
   read -r -t 30 number <"$scratch/display" || true
@@ -107,7 +113,7 @@ echo "  Settings:    $data/ZEMB/Config.INI (read when present)"
 if [[ -n "$example" ]]; then
   echo "  Example:     a new copy of the example installation, with simulated devices: the display units"
   echo "               of $unit_port on the pseudo-terminal $unit_line, the matrix on $matrix"
-  echo "  Traffic:     every frame they receive, as it comes: tail -f $traffic"
+  echo "  Traffic:     every frame they receive, as it comes: tail -f $(shell_words "$traffic")"
 fi
 echo "$how"
 

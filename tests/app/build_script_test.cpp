@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -147,10 +148,8 @@ TEST_F(BuildScript, SaysItBuildsOnlyWhenThereIsSomethingToBuild) {
 // changed. A source tree of the test's own lets files come and go.
 TEST_F(BuildScript, ConfiguresAConfiguredTreeAgainOnlyWhenWhatAConfigureReadsChanged) {
   const fs::path source = temp.Path() / "source";
-  for (const char* folder : {"scripts", "cmake", "core", "build-asan", ".git"}) fs::create_directories(source / folder);
-  for (const char* script : {"build.sh", "lock-holders.sh"}) {
-    fs::copy_file(fs::path(ZEMB_SOURCE_DIR) / "scripts" / script, source / "scripts" / script);
-  }
+  for (const char* folder : {"cmake", "core", "build-asan", ".git"}) fs::create_directories(source / folder);
+  fs::copy(fs::path(ZEMB_SOURCE_DIR) / "scripts", source / "scripts");
   test_support::WriteBytes(source / "CMakeLists.txt", "add_subdirectory(core)\n");
   test_support::WriteBytes(source / "cmake" / "Library.cmake", "# a function\n");
   test_support::WriteBytes(source / "core" / "CMakeLists.txt", "zemb_library(core)\n");
@@ -275,10 +274,8 @@ TEST_F(BuildScript, ABuildWhoseScriptWasKilledStillHoldsTheTree) {
 // is gone, so the next start goes ahead and builds; the same advice ends that one, and the lock is free.
 TEST_F(BuildScript, TheAdviceOfARefusalWhileTheExampleBuildsEndsTheBuildAndTheNextStartGoesAhead) {
   const fs::path clone = temp.Path() / "clone";
-  fs::create_directories(clone / "scripts");
-  for (const char* script : {"run.sh", "build.sh", "lock-holders.sh", "example-lock.sh"}) {
-    fs::copy_file(fs::path(ZEMB_SOURCE_DIR) / "scripts" / script, clone / "scripts" / script);
-  }
+  fs::create_directories(clone);
+  fs::copy(fs::path(ZEMB_SOURCE_DIR) / "scripts", clone / "scripts");
   test_support::WriteBytes(clone / "scripts" / "install-deps.sh", "exit 0\n");
   Stub("cmake",
        "echo \"cmake $*\" >>\"$STUB_LOG\"\n"
@@ -326,6 +323,111 @@ TEST_F(BuildScript, TheAdviceOfARefusalWhileTheExampleBuildsEndsTheBuildAndTheNe
   EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", (tree / "example.lock").string(), "true"},
                                      temp.Path() / "flock-err"))
       << "the lock went with the builds";
+}
+
+// The pids that a log of the compile stand-in notes after that word ("compiler 1234").
+std::vector<pid_t> Noted(const std::string& log, const std::string& word) {
+  std::vector<pid_t> pids;
+  const std::regex noted("(^|\n)" + word + " ([0-9]+)");
+  for (std::sregex_iterator at(log.begin(), log.end(), noted), end; at != end; ++at) pids.push_back(std::stoi((*at)[2]));
+  return pids;
+}
+
+// Whether the process still runs the compile stand-in (a pid taken since runs another program).
+bool RunsTheStandIn(pid_t pid) {
+  return !zemb_process::Ended(pid) &&
+         test_support::ReadBytes("/proc/" + std::to_string(pid) + "/cmdline").find("compile.sh") != std::string::npos;
+}
+
+// run.sh --example killed (kill -9) while it builds, in a clone whose folders have a space in their names, with
+// real cmake and ninja building a project whose two targets stand in for compiles (a driver that waits for its
+// compiler, as ccache and g++ do; the compiler works until it is stopped, and then takes until the test opens
+// a gate to end). The build goes on, and the next start's refusal names the build's script with its words
+// quoted, and the advice kill -TERM <it>. Run as printed, the advice reaches every compiler at once, and the
+// build's script holds the folder until the last of them has ended: a start meanwhile is refused naming it
+// still. Then no compiler is left, and the next start builds; a stop request to it ends its build as well.
+TEST_F(BuildScript, TheAdviceAfterAStartKilledWhileItBuildsEndsTheWholeBuildAtOnce) {
+  const fs::path room = temp.Path() / "Control Room";
+  const fs::path clone = room / "clone", tree = room / "tree", lock = tree / "example.lock";
+  const fs::path calls = room / "calls", gate = room / "gate";
+  fs::create_directories(clone);
+  fs::create_directories(room / "tmp");
+  fs::copy(fs::path(ZEMB_SOURCE_DIR) / "scripts", clone / "scripts");
+  test_support::WriteBytes(clone / "scripts" / "install-deps.sh", "exit 0\n");
+  test_support::WriteBytes(clone / "CMakeLists.txt",
+                           "cmake_minimum_required(VERSION 3.16)\n"
+                           "project(stand_in NONE)\n"
+                           "foreach(target zemb zemb_example)\n"
+                           "  add_custom_target(${target} COMMAND sh \"${CMAKE_SOURCE_DIR}/compile.sh\")\n"
+                           "endforeach()\n");
+  test_support::WriteBytes(clone / "compile.sh",
+                           "trap '' PIPE\n"  // its output's reader, ninja, may be gone
+                           "if [ \"$1\" = compiler ]; then\n"
+                           "  trap 'echo \"stopping $$\" >>\"$STUB_LOG\"\n"
+                           "    while [ ! -e \"$STUB_GATE\" ] && [ -d \"${STUB_LOG%/*}\" ]; do sleep 0.05; done; exit 1' TERM INT\n"
+                           "  echo \"compiler $$\" >>\"$STUB_LOG\"\n"
+                           "  while [ -d \"${STUB_LOG%/*}\" ]; do sleep 0.05; done\n"
+                           "  exit 1\n"
+                           "fi\n"
+                           "sh \"$0\" compiler &\n"
+                           "trap 'wait; exit 1' TERM INT\n"
+                           "wait\n");
+  const std::vector<std::string> env =
+      zemb_process::EnvironmentWith({"ZEMB_BUILD_DIR=" + tree.string(), "STUB_LOG=" + calls.string(),
+                                     "STUB_GATE=" + gate.string(), "TMPDIR=" + (room / "tmp").string(), "CI="});
+  const auto start = [&](const std::string& name) {
+    return zemb_process::Spawn({"bash", (clone / "scripts" / "run.sh").string(), "--example"}, env,
+                               temp.Path() / (name + "err"), -1, temp.Path() / (name + "out"));
+  };
+  const auto compilers = [&] { return Noted(test_support::ReadBytes(calls), "compiler"); };
+  const auto stopping = [&] { return Noted(test_support::ReadBytes(calls), "stopping"); };
+  const auto noneLeft = [&] {
+    const std::vector<pid_t> pids = compilers();
+    return std::none_of(pids.begin(), pids.end(), RunsTheStandIn);
+  };
+  const auto lockFree = [&] {
+    return zemb_process::RunToEnd({"flock", "-n", lock.string(), "true"}, temp.Path() / "flock-err");
+  };
+  // A start that must be refused: what it says, and its exit status.
+  const auto refusal = [&](const std::string& name) {
+    const pid_t pid = start(name);
+    EXPECT_EQ(ExitOf(pid), 1) << Read(name + "err");
+    return Read(name + "err");
+  };
+
+  const pid_t first = start("first-");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return compilers().size() == 2; }))
+      << Read("first-err") << test_support::ReadBytes(calls);
+  const pid_t script = zemb_process::ChildNamed(first, "bash");
+  ASSERT_GT(script, 0);
+  kill(first, SIGKILL);
+  EXPECT_EQ(ExitOf(first), -1);
+
+  const std::string advice = "kill -TERM " + std::to_string(script);
+  const std::string holder = "  pid " + std::to_string(script) + ": bash '" +
+                             (clone / "scripts" / "build.sh").string() + "' zemb zemb_example\n";
+  ASSERT_EQ(refusal("second-"), "run.sh: the example installation's folder " + (tree / "example").string() +
+                                    " is still in use by what an earlier start (pid " + std::to_string(first) +
+                                    ", ended) left running:\n" + holder + "Stop that first: " + advice + "\n");
+  EXPECT_TRUE(zemb_process::RunToEnd({"bash", "-c", advice}, temp.Path() / "advice-err"));
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return stopping().size() == 2; }))
+      << "the stop request reached the compilers\n" << test_support::ReadBytes(calls);
+  // Ninja is gone once the shells it ran the compiles in are, but the build's script waits for the compilers.
+  const std::string meanwhile = refusal("stopping-");
+  EXPECT_NE(meanwhile.find("\n" + holder), std::string::npos) << meanwhile;
+
+  test_support::WriteBytes(gate, "");
+  EXPECT_TRUE(zemb_process::WaitUntil(lockFree)) << "the lock went with the build";
+  EXPECT_TRUE(noneLeft()) << test_support::ReadBytes(calls);
+
+  const pid_t next = start("next-");
+  ASSERT_GT(next, 0);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return compilers().size() == 4; })) << Read("next-err");
+  kill(next, SIGTERM);
+  EXPECT_EQ(ExitOf(next), 128 + SIGTERM) << Read("next-err");
+  EXPECT_TRUE(noneLeft()) << test_support::ReadBytes(calls);
+  EXPECT_TRUE(lockFree());
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using road_probe::SCREEN_POINT;
+using zemb_process::ChildNamed;
+using zemb_process::Ended;
 
 // The line of the script's output that starts with the label, without the label; empty when there is none.
 std::string LineAfter(const std::string& output, const std::string& label) {
@@ -52,29 +54,6 @@ std::string LineAfter(const std::string& output, const std::string& label) {
 }
 
 bool Lists(const std::string& texts, const std::string& name) { return texts.find(name + "|") != std::string::npos; }
-
-// The process of that name whose parent is parent; 0 when there is none.
-pid_t ChildNamed(pid_t parent, const std::string& name) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string number = entry.path().filename().string();
-    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
-    // "<pid> (<name>) <state> <parent's pid> ...", read while the process lives.
-    std::ifstream stat(entry.path() / "stat");
-    pid_t pid = 0, ppid = 0;
-    std::string comm, state;
-    if (stat >> pid >> comm >> state >> ppid && ppid == parent && comm == "(" + name + ")") return pid;
-  }
-  return 0;
-}
-
-// Whether the process has ended (a process that is not this one's child may stay a zombie until its new
-// parent reaps it).
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  pid_t read = 0;
-  std::string comm, state;
-  return !(stat >> read >> comm >> state) || state == "Z";
-}
 
 // Processes that a killed script left running, asked to stop (and killed when they do not) when it dies.
 struct LeftRunning {

@@ -157,6 +157,29 @@ inline bool AwaitEnd(pid_t pid, int& status, std::chrono::seconds bound = std::c
   return false;
 }
 
+// The process of that name whose parent is parent; 0 when there is none.
+inline pid_t ChildNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string number = entry.path().filename().string();
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    // "<pid> (<name>) <state> <parent's pid> ...", read while the process lives.
+    std::ifstream stat(entry.path() / "stat");
+    pid_t pid = 0, ppid = 0;
+    std::string comm, state;
+    if (stat >> pid >> comm >> state >> ppid && ppid == parent && comm == "(" + name + ")") return pid;
+  }
+  return 0;
+}
+
+// Whether the process has ended (a process that is not this one's child may stay a zombie until its new
+// parent reaps it).
+inline bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  pid_t read = 0;
+  std::string comm, state;
+  return !(stat >> read >> comm >> state) || state == "Z";
+}
+
 // The folders of a run under root: work, data and runtime (its owner's alone, as XDG_RUNTIME_DIR must be);
 // the work folder.
 inline std::filesystem::path MakeRunFolders(const std::filesystem::path& root) {

@@ -1,0 +1,165 @@
+// scripts/start.sh without a display, on a tree whose program is a stand-in that notes its pid and runs until
+// it is stopped (or ends at once when given "exit"), in folders whose names have a space and a quote. Each start works in
+// a scratch folder of its own in $TMPDIR with its virtual display (Xvfb) and removes both when it ends; a start
+// that was killed (kill -9) leaves them, and its program running on that display. The next start clears them
+// once that program has ended, and never what a running start or a program still uses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "virtual_display.h"
+#include "zemb_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zemb_process::ChildNamed;
+using zemb_process::Ended;
+
+// Virtual displays that a start left, ended when the test ends whatever it found.
+struct StrayDisplays {
+  std::vector<pid_t> pids;
+  ~StrayDisplays() {
+    for (const pid_t pid : pids) {
+      if (!Ended(pid) && test_support::ReadBytes("/proc/" + std::to_string(pid) + "/comm") == "Xvfb\n") {
+        kill(pid, SIGTERM);
+      }
+    }
+  }
+};
+
+class StartScript : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tree / "app");
+    fs::create_directories(scratch);
+    fs::create_directories(room / "data");
+    test_support::WriteBytes(tree / "app" / "zemb",
+                             "#!/bin/sh\n"
+                             "[ \"$1\" = exit ] && exit 0\n"
+                             "echo \"program $$\" >>\"$STUB_LOG\"\n"
+                             "trap 'exit 0' TERM\n"
+                             "while [ -d \"${STUB_LOG%/*}\" ]; do sleep 0.05; done\n");
+    fs::permissions(tree / "app" / "zemb", fs::perms::owner_all);
+  }
+  // Starts start.sh on the tree with those arguments; its standard error and output into <name>err and <name>out.
+  pid_t Start(const std::string& name, const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh", tree.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+        zemb_process::EnvironmentWith({"TMPDIR=" + scratch.string(), "ZEMB_DATA_DIR=" + (room / "data").string(),
+                                       "STUB_LOG=" + (room / "calls").string()}),
+        {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"});
+    return zemb_process::Spawn(command, env, temp.Path() / (name + "err"), -1, temp.Path() / (name + "out"));
+  }
+  std::string Read(const std::string& name) const { return test_support::ReadBytes(temp.Path() / name); }
+  // The script's exit status, -1 when it did not exit within the bound.
+  static int ExitOf(pid_t pid) {
+    int ended = -1;
+    EXPECT_TRUE(pid > 0 && zemb_process::WaitForExit(pid, ended, std::chrono::seconds(120)));
+    return WIFEXITED(ended) ? WEXITSTATUS(ended) : -1;
+  }
+  // The pids of the stand-in programs that have started, in order.
+  std::vector<pid_t> Programs() const {
+    std::vector<pid_t> pids;
+    const std::string log = test_support::ReadBytes(room / "calls");
+    const std::regex noted("program ([0-9]+)");
+    for (std::sregex_iterator at(log.begin(), log.end(), noted), end; at != end; ++at) {
+      pids.push_back(std::stoi((*at)[1]));
+    }
+    return pids;
+  }
+  // The scratch folders in $TMPDIR, by name.
+  std::vector<std::string> Scratch() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The scratch folder of the start with that pid; empty when there is none.
+  std::string ScratchOf(pid_t pid) const {
+    const std::string prefix = "zemb-run." + std::to_string(pid) + ".";
+    for (const std::string& name : Scratch()) {
+      if (name.rfind(prefix, 0) == 0) return name;
+    }
+    return "";
+  }
+
+  test_support::TempFolder temp;
+  const fs::path room = temp.Path() / "Bob's Control Room";
+  const fs::path tree = room / "tree";
+  const fs::path scratch = room / "tmp";
+};
+
+TEST_F(StartScript, AStartClearsWhatAKilledStartLeftOnceItsProgramHasEnded) {
+  StrayDisplays strays;
+  const pid_t killed = Start("killed-", {});
+  ASSERT_GT(killed, 0);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Programs().size() == 1; })) << Read("killed-err");
+  const pid_t program = Programs()[0];
+  const std::string left = ScratchOf(killed);
+  ASSERT_FALSE(left.empty());
+  const pid_t display = ChildNamed(killed, "Xvfb");
+  ASSERT_GT(display, 0);
+  strays.pids.push_back(display);
+  // Not waited for yet: a killed start whose parent has not noted its end is gone as well.
+  kill(killed, SIGKILL);
+
+  // Its program runs on, on its display, with its scratch folder: a start (that ends at once) leaves them, and
+  // clears its own.
+  EXPECT_EQ(ExitOf(Start("next-", {"exit"})), 0) << Read("next-err");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{left});
+  EXPECT_FALSE(Ended(display));
+  EXPECT_FALSE(Ended(program));
+
+  kill(program, SIGTERM);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Ended(program); }));
+  // A start that runs meanwhile keeps its own.
+  const pid_t running = Start("running-", {});
+  ASSERT_GT(running, 0);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Programs().size() == 2; })) << Read("running-err");
+  const std::string kept = ScratchOf(running);
+  const pid_t keptDisplay = ChildNamed(running, "Xvfb");
+  ASSERT_GT(keptDisplay, 0);
+
+  EXPECT_EQ(ExitOf(Start("after-", {"exit"})), 0) << Read("after-err");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{kept}) << "the killed start's folder is gone, the running one's kept";
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(display); })) << "the killed start's display ends";
+  EXPECT_FALSE(Ended(keptDisplay));
+
+  kill(running, SIGTERM);
+  EXPECT_EQ(ExitOf(running), 0) << Read("running-err");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{});
+  int status = 0;
+  EXPECT_EQ(waitpid(killed, &status, 0), killed);
+}
+
+// The example's traffic advice, run as printed by a shell in which tail shows what it was given: the log's path
+// as one word.
+TEST_F(StartScript, TheExamplesTrafficAdviceRunsAsPrintedWhateverItsPathHolds) {
+  fs::create_directories(tree / "tests" / "example");
+  fs::create_symlink(ZEMB_EXAMPLE, tree / "tests" / "example" / "zemb_example");
+  EXPECT_EQ(ExitOf(Start("example-", {"--example", "exit"})), 0) << Read("example-err");
+  const std::string output = Read("example-out");
+  const std::string label = "every frame they receive, as it comes: ";
+  const std::size_t at = output.find(label);
+  ASSERT_NE(at, std::string::npos) << output;
+  const std::string advice = output.substr(at + label.size(), output.find('\n', at) - at - label.size());
+  const fs::path traffic = tree / "example" / "traffic.log";
+  EXPECT_TRUE(fs::exists(traffic));
+  EXPECT_TRUE(zemb_process::RunToEnd({"bash", "-c", "tail() { printf '%s\\n' \"$@\" >\"$0\"; }; " + advice,
+                                      (temp.Path() / "tail-args").string()},
+                                     temp.Path() / "advice-err"))
+      << advice << "\n" << Read("advice-err");
+  EXPECT_EQ(Read("tail-args"), "-f\n" + traffic.string() + "\n") << advice;
+}
+
+}  // namespace
