@@ -164,12 +164,15 @@ class MatrixThrowingCommandsAway : public TalkingMatrix {
 };
 
 TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWhatItDid) {
-  constexpr char kClosesAtOnce[] =
-      "the matrix closes new connections at once (another control client may be holding it)";
+  // The reason as the debug log and the window say it; a connection that carried several commands (a machine
+  // slower than the matrix's pause) adds the other cause that looks alike.
+  const platform::WORDS kClosesAtOnce{"the matrix closes new connections at once (another control client may be "
+                                      "holding it)",
+                                      "矩阵立即关闭新连接（可能有其他控制端占用该矩阵）"};
   const struct {
     const char* name;
     std::function<void(sim::MatrixTcpSimulator&)> kind;
-    const char* why;
+    platform::WORDS why;
   } kinds[] = {
       {"held by another client, saying it is busy to each new connection",
        [](sim::MatrixTcpSimulator& m) {
@@ -184,7 +187,8 @@ TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWh
        },
        kClosesAtOnce},
       {"reads each command and resets", [](sim::MatrixTcpSimulator& m) { m.SetAnswer("", true); },
-       "the matrix reset the connection before answering; another control client may be holding it"},
+       {"the matrix reset the connection before answering; another control client may be holding it",
+        "矩阵未应答就重置了连接，可能有其他控制端占用该矩阵"}},
   };
   WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
@@ -200,13 +204,13 @@ TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWh
     for (const ACTION_SEEN& drop : DropOnTheFirstCells()) {
       EXPECT_EQ(test_support::Occurrences(drop.logged, "switch(ok)"), 0u) << drop.logged;
     }
-    EXPECT_TRUE(NoticeHas(line + "1 of 1 command not sent: " + k.why + ")")) << probe.Ask("notice");
+    EXPECT_TRUE(NoticeHas(line + "1 条命令中 1 条未发送：" + k.why.zh)) << probe.Ask("notice");
     const ACTION_SEEN scene = Act([&] { RecallScene("cells"); });
     EXPECT_EQ(test_support::Occurrences(scene.logged, "switch(ok)"), 0u) << scene.logged;
     // The first command lost again puts the link down: the rest are not written, and the scene ends sooner.
     EXPECT_LT(test_support::Occurrences(scene.logged, "\nswitch("), takingWrites) << scene.logged;
-    EXPECT_TRUE(NoticeHas(line + "16 of 16 commands not sent: " + k.why + ")")) << probe.Ask("notice");
-    EXPECT_NE(scene.logged.find(std::string(" not sent: ") + k.why + ".\n"), std::string::npos) << scene.logged;
+    EXPECT_TRUE(NoticeHas(line + "16 条命令中 16 条未发送：" + k.why.zh)) << probe.Ask("notice");
+    EXPECT_NE(scene.logged.find(" not sent: " + k.why.en), std::string::npos) << scene.logged;
   }
 }
 
@@ -275,7 +279,7 @@ TEST_F(HeldSlowMatrix, ASceneHoldsTheWindowLessThanOnAMatrixThatTakesEveryComman
   EXPECT_EQ(matrix.Log().Text(), "");
   EXPECT_EQ(Told("switch(ok)"), 16u) << "the first recall's" << ZembErrors();
   const std::string notice = probe.Ask("notice");
-  EXPECT_NE(notice.find("the matrix reset the connection before answering; another control client may be holding it"),
+  EXPECT_NE(notice.find("矩阵未应答就重置了连接，可能有其他控制端占用该矩阵"),
             std::string::npos)
       << notice;
 }
