@@ -39,9 +39,13 @@ bool FoundClosed(const platform::LINK_RESULT& result) {
   }
 }
 
-std::string Seconds(std::chrono::milliseconds time) {
-  if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " s";
-  return std::to_string(time.count()) + " ms";
+WORDS Duration(std::chrono::milliseconds time) {
+  if (time.count() % 1000 == 0) {
+    const std::string seconds = std::to_string(time.count() / 1000);
+    return {seconds + " s", seconds + " 秒"};
+  }
+  const std::string ms = std::to_string(time.count());
+  return {ms + " ms", ms + " 毫秒"};
 }
 
 // The other cause that looks alike on the socket once a new connection carried more than one command.
@@ -261,13 +265,13 @@ WORDS CTCP::AwaitAcknowledgement() {
     cutByAction = wait.CutByAction();
   }
   if (result.status != LINK_STATUS::kTimeout) return {};
-  const platform::DeviceAction* action = platform::DeviceAction::Current();
+  platform::DeviceAction* action = platform::DeviceAction::Current();
   // Another device used the action's time: the matrix is not to blame.
   if (cutByAction && action) return ActionTimeWords(*action);
-  if (platform::DeviceAction* current = platform::DeviceAction::Current()) current->SetLinkDown(LinkName());
-  const std::string time = Seconds(timing_.acknowledge);
-  return {"the matrix did not acknowledge them within " + time + ": is it switched on and cabled?",
-          "矩阵 " + time + " 内未确认收到命令：请检查矩阵是否开机、网线是否连接"};
+  if (action) action->SetLinkDown(LinkName());
+  const WORDS time = Duration(timing_.acknowledge);
+  return {"the matrix did not acknowledge them within " + time.en + ": is it switched on and cabled?",
+          "矩阵在 " + time.zh + "内未确认收到命令：请检查矩阵是否开机、网线是否连接"};
 }
 
 WORDS CTCP::WriteWhy(const platform::LINK_RESULT& result) const {

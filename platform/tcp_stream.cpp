@@ -154,13 +154,16 @@ std::size_t TcpStream::Unacknowledged() const {
 
 LINK_RESULT TcpStream::WaitAcknowledged(Clock::time_point deadline) {
   if (fd_ < 0) return {LINK_STATUS::kClosed, 0, 0};
-  // An acknowledgement comes within a round trip, or a delayed one's 40-200 ms: a short look first, then longer.
+  // An acknowledgement comes within a round trip, or a delayed one's 40-200 ms: short looks first, then longer.
   auto step = std::chrono::milliseconds(1);
   for (int looks = 0; Unacknowledged() > 0; ++looks) {
-    const auto now = Clock::now();
-    if (now >= deadline) return {LINK_STATUS::kTimeout, 0, 0};
+    if (Clock::now() >= deadline) return {LINK_STATUS::kTimeout, 0, 0};
+    if (DeviceStop().IsSet()) return {LINK_STATUS::kStopped, 0, 0};
     if (looks == 50) step = std::chrono::milliseconds(5);
-    if (!DeviceStop().Pause(std::min<Clock::duration>(step, deadline - now))) return {LINK_STATUS::kStopped, 0, 0};
+    // The peer's close or reset ends the wait: what it vouches for is the look's to tell.
+    pollfd peer{fd_, POLLRDHUP, 0};
+    const int ended = ::poll(&peer, 1, static_cast<int>(std::min(step, LeftUntil(deadline)).count()));
+    if (ended > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return {LINK_STATUS::kClosed, 0, 0};
   }
   return {};
 }

@@ -57,7 +57,7 @@ class TcpStream {
   std::size_t Unacknowledged() const;
   // Waits until the peer's kernel acknowledged every byte written, by the deadline, looking every few
   // milliseconds (no event says it): kOk; kTimeout; kStopped at the stop of this thread's device waits; kClosed
-  // when not connected.
+  // when not connected, or as soon as the peer closed or reset the connection.
   LINK_RESULT WaitAcknowledged(Clock::time_point deadline);
   // Shuts the connection down both ways and closes it; what the peer has not acknowledged is thrown away with a
   // reset, so that nothing written reaches the peer after the connection was let go.
