@@ -149,8 +149,6 @@ void CCommBase::ActionEnded(std::uint64_t action) {
   if (!held_ || held_->action != action) return;
   HELD_NOTICE notice = std::move(*held_);
   held_.reset();
-  // The device's record may have changed meanwhile, and its port with it: the line is where it was told.
-  MoveLine(notice.port, true);
   Report(notice.port, notice.fault, notice.detail);
 }
 

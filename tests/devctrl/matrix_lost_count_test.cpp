@@ -415,6 +415,12 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
        {[](TellingPort& port) { port.TellCommandsNotSent(1, platform::WORDS::Same("too long")); }, works, refused, works},
        {"write failed: 1 command not sent: too long", "works again, recall", "cannot connect: Connection refused",
         "works again"}},
+      {"the device's record changed in the action: what the action lost is still told at its end",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 4, 2);
+          port.SetDeviceOid("ZEMB_MATRIX.told");
+        })},
+       {"write failed: 2 of 4 commands not sent: reset"}},
       {"an arrival in the action that lost commands takes nothing back",
        {inAction([&](TellingPort& port, std::uint64_t id) {
           port.CountCommands(id, 2);

@@ -205,9 +205,7 @@ TEST_F(TcpAcknowledgement, AConnectionThatEndsTellsSentOnlyWhatTheMatrixAcknowle
   } cases[] = {
       {"the matrix half-closes with a full receive window",
        [](MatrixTcpSimulator& matrix, std::unique_ptr<CTCP>&) { matrix.ShutConnectionsForSending(); },
-       {"the matrix closed the connection before it acknowledged them",
-        // Its close came later than the acknowledgement's allowance.
-        "the matrix did not acknowledge them within 500 ms"},
+       {"the matrix closed the connection before it acknowledged them"},
        true},
       {"a write the matrix takes none of fails",
        [](MatrixTcpSimulator&, std::unique_ptr<CTCP>& port) {
