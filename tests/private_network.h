@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/file_descriptor.h"
@@ -47,6 +50,23 @@ class PrivateNetwork {
       request.ifr_flags = static_cast<short>(request.ifr_flags & ~IFF_UP);
     }
     return ::ioctl(socket.get(), SIOCSIFFLAGS, &request) == 0;
+  }
+  // The sockets of the network (the test's and its programs') that hold bytes for the peer's port: what the kernel
+  // would still send the peer once the cable is back.
+  static std::size_t HoldingBytesFor(std::uint16_t port) {
+    char peerPort[8];
+    std::snprintf(peerPort, sizeof peerPort, ":%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    std::size_t holding = 0;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues;
+      fields >> slot >> local >> remote >> state >> queues;
+      if (remote.ends_with(peerPort) && queues.rfind("00000000:", 0) != 0) ++holding;
+    }
+    return holding;
   }
 
  private:

@@ -317,6 +317,7 @@ TEST_F(MatrixCablePulled, NothingIsToldSentThatItDidNotAcknowledgeAndNothingTold
   const ACTION_SEEN second = Act([&] { DragSignalTo("cam1", Cell(0, 1).Centre()); });
   EXPECT_TRUE(NoticeHas(line + "1 条命令中 1 条未发送：矩阵在 2 秒内未确认收到命令：请检查矩阵是否开机、网线是否连接)"))
       << probe.Ask("notice");
+  EXPECT_EQ(test_support::PrivateNetwork::HoldingBytesFor(matrix.Port()), 0u) << "nothing waits to reach it";
   // A new connection, waited for once.
   start = Clock::now();
   const ACTION_SEEN scene = Act([&] { RecallScene("cells"); });

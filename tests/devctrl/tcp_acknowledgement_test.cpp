@@ -50,26 +50,6 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds within = 30
   return done();
 }
 
-// The sockets of this process's network that still hold bytes for the port: what the kernel would send the matrix
-// once it is back.
-std::size_t QueuedFor(std::uint16_t port) {
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);
-  std::size_t queued = 0;
-  char remotePort[8] = {};
-  for (unsigned long long txQueue = 0; std::getline(table, line);) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state, queues;
-    fields >> slot >> local >> remote >> state >> queues;
-    if (remote.size() < 5) continue;
-    std::snprintf(remotePort, sizeof remotePort, "%04X", port);
-    txQueue = std::stoull(queues.substr(0, queues.find(':')), nullptr, 16);
-    if (remote.substr(remote.size() - 4) == remotePort && txQueue > 0) ++queued;
-  }
-  return queued;
-}
-
 // Commands of 500 bytes that tell themselves apart: "<n>V<n>" and filler up to the last byte, '.'.
 std::string LongCommand(int n) {
   std::string command = std::to_string(n) + "V" + std::to_string(n);
@@ -157,7 +137,7 @@ TEST_F(TcpAcknowledgement, AMatrixGoneUnderItsKeptConnectionIsToldNotSentAndRead
   EXPECT_TRUE(down) << "the link is down for the rest of the action";
   EXPECT_GE(waited, 500ms) << "the acknowledgement is waited for";
   EXPECT_FALSE(port.IsConnected());
-  EXPECT_EQ(QueuedFor(matrix.Port()), 0u) << "the kernel keeps nothing to send the matrix";
+  EXPECT_EQ(test_support::PrivateNetwork::HoldingBytesFor(matrix.Port()), 0u) << "the kernel keeps nothing to send the matrix";
   const std::string port_ = port.LinkName();
   const std::string unacknowledged = "2 commands not sent: the matrix did not acknowledge them within 500 ms: is it "
                                      "switched on and cabled?";
