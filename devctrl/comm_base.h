@@ -17,7 +17,9 @@
 #include <span>
 #include <string>
 
+#include "devctrl/action_loss.h"
 #include "platform/device_notice.h"
+#include "platform/words.h"
 
 class CCommBase {
  public:
@@ -25,7 +27,8 @@ class CCommBase {
   // A fault still told for the port is withdrawn: the device is no longer driven through it.
   virtual ~CCommBase();
   // The matrix the port carries commands for: its faults are told to the operator under its OID. A port
-  // of no device tells nothing. A fault told before is taken back, as the port is opened afresh.
+  // of no device tells nothing. A fault told before is taken back, as the port is opened afresh; but what the
+  // operator action under way lost of the same device's commands is still told at its end.
   void SetDeviceOid(std::string oid);
   // Takes the port's settings from the whole control string and opens the link as far as its kind does.
   virtual bool Open(const std::string& controlString) = 0;
@@ -44,11 +47,11 @@ class CCommBase {
   // Tells that a whole switch or release (what: "a switch", "a release") meant for the device was not sent, and
   // why (the link itself may work): counted with the operator action's commands ("a switch was not sent: why",
   // "3 of 6 commands and a switch not sent: why").
-  void TellSwitchNotSent(const std::string& what, const std::string& why);
+  void TellSwitchNotSent(const platform::WORDS& what, const platform::WORDS& why);
   // The same for count commands lost for why. In an operator action whose commands are counted, told with its
   // count ("6 of 16 commands not sent: why") once some are counted not sent, at once or when their tellers hear
   // of it; else with count ("1 command not sent: why").
-  void TellCommandsNotSent(std::size_t count, const std::string& why);
+  void TellCommandsNotSent(std::size_t count, const platform::WORDS& why);
   // Counts count commands meant for the device in the operator action of the id (DeviceAction::Id), before
   // they go.
   void CountCommands(std::uint64_t action, std::size_t count);
@@ -59,26 +62,17 @@ class CCommBase {
   // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works: not while the
   // operator action under way lost commands to the device. The operator action's commands lost so far are told
   // with the fault as their reason.
-  void TellDevice(const std::string& port, platform::DeviceFault fault, std::string detail = {});
+  void TellDevice(const std::string& port, platform::DeviceFault fault, const platform::WORDS& detail = {});
   // Faults told so far: bytes found to have arrived later than a fault was told tell no working again.
   std::uint64_t FaultsTold();
 
  private:
-  // What one operator action lost of the commands meant for the device.
-  struct ACTION_COUNT {
-    std::uint64_t action = 0;  // its id; 0 for none
-    std::size_t commands = 0;
-    std::size_t notSent = 0;
-    std::size_t switchesNotSent = 0;  // whole switches and releases, of which no command was made
-    std::string switchWord;           // "a switch" or "a release": the last of them
-    std::string why;                  // the newest reason of its losses and its link's faults
-  };
   // A notice that waits for the end of the operator action it was told in.
   struct HELD_NOTICE {
     std::uint64_t action = 0;
     std::string port;
     platform::DeviceFault fault = platform::DeviceFault::kNone;
-    std::string detail;
+    platform::WORDS detail;
   };
   // Reaches the port from the end of an action on any thread, for as long as the port lives.
   struct ACTION_END {
@@ -90,20 +84,17 @@ class CCommBase {
   // Under toldMutex_: notes the fault (or kNone) about to be told at port; false when it is not to be told (a
   // port of no device, or kNone in an operator action that told commands not sent).
   bool Noted(const std::string& port, platform::DeviceFault fault);
-  // Under toldMutex_: commands were told not sent in the operator action of the id (0: outside any).
-  void Missed(std::uint64_t action);
   // Under toldMutex_: the port of the device's line from now on (none: the device works), the line of the one
   // before withdrawn.
   void MoveLine(const std::string& port, bool fault);
-  // Under toldMutex_: the count of the operator action of the id, begun afresh for a new one.
-  ACTION_COUNT& CountFor(std::uint64_t action);
-  // Under toldMutex_: tells the count's line when some of the action's commands or switches were not sent and
-  // its reason is known; false otherwise.
-  bool TellCount();
+  // Under toldMutex_: the one way into what an operator action (0: none) lost of the device's commands. Notes it
+  // and, once something is lost and why is known, tells the line, which names the advice of its working again;
+  // false when there is no line to tell yet.
+  bool Lose(std::uint64_t action, const LOSS_NOTE& note);
   // Under toldMutex_: tells the notice at once, or a fault told in an operator action when the action ends.
-  void Tell(const std::string& port, platform::DeviceFault fault, std::string detail);
+  void Tell(const std::string& port, platform::DeviceFault fault, platform::WORDS detail);
   // Under toldMutex_.
-  void Report(const std::string& port, platform::DeviceFault fault, std::string detail) const;
+  void Report(const std::string& port, platform::DeviceFault fault, const platform::WORDS& detail) const;
   // Tells the notice the action of the id left, when it is still to be told.
   void ActionEnded(std::uint64_t action);
 
@@ -111,7 +102,7 @@ class CCommBase {
   std::string deviceOid_;
   std::string toldPort_;  // the port of the fault told last, until it works again
   std::uint64_t faultsTold_ = 0;
-  ACTION_COUNT counted_;
+  CActionLoss loss_;
   bool missed_ = false;       // commands were told not sent since the device last worked
   std::uint64_t lostIn_ = 0;  // the operator action they were last told not sent in
   std::optional<HELD_NOTICE> held_;

@@ -12,6 +12,7 @@
 #include "platform/serial_device_path.h"
 #include "platform/serial_port.h"
 #include "unitlib/open_port_table.h"
+#include "unitlib/serial_line_notice.h"
 
 std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting, int* error) {
   if (comNumber <= 0) {
@@ -56,8 +57,7 @@ void CKelto::OpenPort() {
   int error = 0;
   port_ = OpenRawSerialPort(comNumber_, setting_, &error);
   if (port_) return;
-  TellDevice(LinkName(), platform::SerialOpenFault(error),
-             error != 0 ? platform::ErrorText(error) : std::string());
+  TellDevice(LinkName(), platform::SerialOpenFault(error), SerialOpenDetail(comNumber_, error));
 }
 
 std::string CKelto::LinkName() const { return platform::ComPortName(static_cast<unsigned>(comNumber_)); }
@@ -93,7 +93,9 @@ bool CKelto::Write(std::span<const std::uint8_t> bytes) {
   if (failure.closePort) COpenPortTable::Instance().Discard(port_);
   if (failure.blame) {
     TellDevice(link, platform::DeviceFault::kHungUp,
-               result.status == platform::LINK_STATUS::kTimeout ? "the line takes no more bytes" : std::string());
+               result.status == platform::LINK_STATUS::kTimeout
+                   ? platform::WORDS{"the line takes no more bytes", "线路不再接收数据"}
+                   : platform::WORDS{});
   }
   return false;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // Work that waits for its turn looks this often whether the program is to end.
-constexpr std::chrono::milliseconds kStopCheck{50};
+constexpr std::chrono::milliseconds kTurnStopCheck{50};
 
 MATRIX_SCRIPT_POOL_OPTIONS WithStop(MATRIX_SCRIPT_POOL_OPTIONS options) {
   if (!options.stop) options.stop = platform::SharedProgramStop();
@@ -172,7 +172,7 @@ void CMatrixScriptLane::Serve() {
           if (HasUrgent() || options_.stop->IsSet()) break;
           auto until = CScriptBackgroundTurn::Clock::time_point::max();
           if ((placed = background_->TryTake(until))) break;
-          changed_.wait_until(lock, std::min(until, CScriptBackgroundTurn::Clock::now() + kStopCheck));
+          changed_.wait_until(lock, std::min(until, CScriptBackgroundTurn::Clock::now() + kTurnStopCheck));
           continue;
         }
         changed_.wait(lock);

@@ -70,17 +70,6 @@ std::string CMatrixScriptRunner::BuildFailure() const {
   return script ? script->Built().failure : std::string();
 }
 
-namespace {
-
-// Why nothing more is sent in the action: its waits have used its time.
-std::string ActionTimeText(const platform::DeviceAction& action) {
-  return "the operator action's device time of " +
-         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(action.Time()).count()) +
-         " ms is used up";
-}
-
-}  // namespace
-
 void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes, std::uint32_t* delayMs,
                                    MATRIX_MODE mode) {
   const auto script = Script();
@@ -88,12 +77,13 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
   auto action = DevCtrlAction();
   // One call at a time, its commands and pauses not mixed with another's.
   std::lock_guard calling(callMutex_);
-  const std::string what = mode == MATRIX_MODE::kSwitch ? "a switch" : "a release";
+  const platform::WORDS what =
+      mode == MATRIX_MODE::kSwitch ? platform::WORDS{"a switch", "1 次切换"} : platform::WORDS{"a release", "1 次释放"};
   // Nothing is sent once the action is over: its script need not run.
   if (action.Over()) {
     if (!action.StopAsked()) {
-      const std::string why = ActionTimeText(action);
-      platform::DebugOutput("\n" + port.LinkName() + ": " + what + " was not sent: " + why + ".\n");
+      const platform::WORDS why = ActionTimeWords(action);
+      platform::DebugOutput("\n" + port.LinkName() + ": " + what.en + " was not sent: " + why.en + ".\n");
       port.TellSwitchNotSent(what, why);
     }
     return;
@@ -104,7 +94,7 @@ void CMatrixScriptRunner::MakeCode(CCommBase& port, const SWITCH_ROUTES& routes,
     // A run that did not come about for want of its process, not for its script's fault: the matrix's windows
     // miss this switch as they would a lost command.
     if (run.transient && !action.StopAsked() && !DevCtrlHost()->stop->IsSet()) {
-      port.TellSwitchNotSent(what, run.failure);
+      port.TellSwitchNotSent(what, {run.failure, "切换脚本进程未能运行（" + run.failure + "）"});
     }
     return;
   }
@@ -162,7 +152,7 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
   // The operator hears what the action lost of its commands to the matrix, out of how many.
   port.CountCommands(action.Id(), all);
   const auto outcome = [&port, id = action.Id()] {
-    // A port that goes tells what it still holds as sent, which asks nothing of it.
+    // A port that goes tells what it still holds before it is gone.
     return std::make_shared<CMatrixCommandOutcome>([&port, id](bool sent) {
       if (!sent) port.CountNotSent(id, 1);
     });
@@ -225,8 +215,9 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
       break;
     case CUT::kTime: {
       port.CountNotSent(action.Id(), all - started);
-      platform::DebugOutput("\nThe " + where + ": " + ActionTimeText(action) + ".\n");
-      port.TellCommandsNotSent(all - started, ActionTimeText(action));
+      const platform::WORDS why = ActionTimeWords(action);
+      platform::DebugOutput("\nThe " + where + ": " + why.en + ".\n");
+      port.TellCommandsNotSent(all - started, why);
       break;
     }
   }

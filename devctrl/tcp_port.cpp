@@ -16,6 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using platform::LINK_STATUS;
+using platform::WORDS;
 
 std::string Dotted(std::uint32_t address) {
   return std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
@@ -23,10 +24,10 @@ std::string Dotted(std::uint32_t address) {
 }
 
 // Why a connect or write failed, in the system's words.
-std::string Why(const platform::LINK_RESULT& result) {
-  if (result.status == LINK_STATUS::kTimeout) return platform::ErrorText(ETIMEDOUT);
-  if (result.status == LINK_STATUS::kClosed) return platform::ErrorText(ENOTCONN);
-  return platform::ErrorText(result.error);
+WORDS Why(const platform::LINK_RESULT& result) {
+  if (result.status == LINK_STATUS::kTimeout) return platform::SystemWords(ETIMEDOUT);
+  if (result.status == LINK_STATUS::kClosed) return platform::SystemWords(ENOTCONN);
+  return platform::SystemWords(result.error);
 }
 
 // The write found the connection closed or reset by the peer.
@@ -38,9 +39,19 @@ bool FoundClosed(const platform::LINK_RESULT& result) {
   }
 }
 
-std::string Commands(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " command" : " commands");
+WORDS Duration(std::chrono::milliseconds time) {
+  if (time.count() % 1000 == 0) {
+    const std::string seconds = std::to_string(time.count() / 1000);
+    return {seconds + " s", seconds + " 秒"};
+  }
+  const std::string ms = std::to_string(time.count());
+  return {ms + " ms", ms + " 毫秒"};
 }
+
+// The other cause that looks alike on the socket once a new connection carried more than one command.
+const WORDS kOrOneCommand{", or the matrix takes one command a connection and its model needs a longer pause after "
+                          "each command",
+                          "，或该矩阵每个连接只接收一条命令、其型号需要更长的命令间隔"};
 
 }  // namespace
 
@@ -59,9 +70,9 @@ CTCP::CTCP(TCP_TIMING timing) : timing_(timing), watch_(std::make_shared<WATCH>(
 CTCP::~CTCP() {
   std::lock_guard lock(watch_->mutex);
   watch_->port = nullptr;
-  for (WRITTEN& command : std::exchange(written_, {})) {
-    if (command.told) command.told(true);
-  }
+  // The device is no longer driven through the port: its line is not told.
+  LetGo({"the matrix's link was let go before the matrix acknowledged them", "矩阵链路已释放，矩阵未确认收到命令"},
+        false);
 }
 
 std::string CTCP::LinkName() const { return "TCP://" + Dotted(peerAddress_) + ":" + std::to_string(peerPort_); }
@@ -73,7 +84,7 @@ bool CTCP::Open(const std::string& controlString) {
   port_ = peer.port;
   if (peer.port == 0 || peer.address == 0) return false;
   if (peer.address == peerAddress_ && peer.port == peerPort_) return false;
-  LetGo();
+  LetGo({"the matrix's address changed before the matrix acknowledged them", "矩阵地址已更改，矩阵未确认收到命令"});
   peerAddress_ = peer.address;
   peerPort_ = peer.port;
   connectFailureReported_ = false;
@@ -100,12 +111,12 @@ bool CTCP::Connect(platform::DeviceAction& action) {
   if (!failure.blame) return false;
   // A matrix that takes no connection is not tried again in the action, however its connect failed.
   action.SetLinkDown(link);
-  const std::string why = Why(result);
+  const WORDS why = Why(result);
   TellDevice(link, platform::DeviceFault::kCannotConnect, why);
   // Once until a connection is made again: every action tries an unreachable matrix afresh.
   if (!connectFailureReported_) {
     platform::DebugOutput("\nmatrix link: no connection to " + Dotted(peerAddress_) + ":" + std::to_string(peerPort_) +
-                          ": " + why + "\n");
+                          ": " + why.en + "\n");
     connectFailureReported_ = true;
   }
   return false;
@@ -150,28 +161,30 @@ bool CTCP::SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, pl
     platform::FAILED_WAIT failure;
     const platform::LINK_RESULT result = SendAll(bytes, failure);
     if (result.Ok()) {
-      written_.push_back(
-          {{bytes.begin(), bytes.end()}, std::move(told), false, FaultsTold(), platform::PacedCommand::Current()});
-      platform::WatchDeviceSends(watch_);
+      Written(bytes, std::move(told), false, platform::PacedCommand::Current());
       return true;
     }
     // The stop came before any of it went: the connection stands.
     if (!failure.closePort) return false;
     const bool foundClosed = failure.blame && FoundClosed(result);
+    // Seen before the look settles what the connection carried.
+    const WORDS why = WriteWhy(result);
     // Closed by the peer: what was written before on the connection goes once more when it was lost.
     if (foundClosed) Settle(LOOK::kBeforeWrite);
     // Part of a command may have gone: the next one starts on a new connection.
-    if (connections_ == connection) LetGo();
+    if (connections_ == connection) LetGo(why);
     if (!failure.blame) return false;
     if (foundClosed && result.count == 0 && std::exchange(reused, false)) continue;
     if (foundClosed && result.count > 0) {
       // What went of it may have arrived: it does not go again, lest that part come twice.
-      TellLost(1, "the connection closed after " + std::to_string(result.count) + " of its " +
-                      std::to_string(bytes.size()) + " bytes went",
+      const std::string went = std::to_string(result.count), all = std::to_string(bytes.size());
+      TellLost(1,
+               {"the connection closed after " + went + " of its " + all + " bytes went",
+                "连接在命令的 " + all + " 字节中发出 " + went + " 字节后关闭"},
                true);
       return false;
     }
-    TellCommandsNotSent(1, WriteWhy(result));
+    TellCommandsNotSent(1, why);
     return false;
   }
 }
@@ -193,61 +206,111 @@ platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, platfor
   return {LINK_STATUS::kOk, done, 0};
 }
 
-bool CTCP::Settle(LOOK when) {
+void CTCP::Written(std::span<const std::uint8_t> bytes, SENT_TELLER told, bool again,
+                   platform::COMMAND_PACING pacing) {
+  written_.push_back({{bytes.begin(), bytes.end()}, std::move(told), again, FaultsTold(), std::move(pacing),
+                      stream_.Written()});
+  platform::WatchDeviceSends(watch_);
+}
+
+bool CTCP::Settle(LOOK when, const WORDS& why, bool tellOperator) {
   if (!IsConnected()) return false;
+  const bool last = when == LOOK::kFinal || when == LOOK::kLetGo;
+  // Why what the matrix's kernel has not acknowledged is lost when the connection stands at the last look.
+  const WORDS unacknowledged = when == LOOK::kFinal ? AwaitAcknowledgement() : why;
   const platform::PEER_LOOK look = stream_.Look();
   // What the matrix sends vouches for no command: a matrix greets, says it is busy, echoes, answers in pieces, and
   // may then throw away what it had not read. Only how the connection ends tells; what it sent tells only why.
   spoke_ = spoke_ || look.answered;
   using END = platform::PEER_LOOK::END;
-  if (look.end == END::kOpen) {
-    if (when == LOOK::kFinal) Arrived();
-    return false;
-  }
-  Disconnect();
-  // A close in order comes once the matrix read what had reached it.
-  if (look.end == END::kClosed) {
-    Arrived();
-    return false;
-  }
-  std::vector<WRITTEN> lost = std::exchange(written_, {});
-  if (lost.empty()) return false;
-  const std::string why = LostWhy(look.end);
+  if (look.end == END::kOpen && !last) return false;
+  // Of a connection that stands at the last look, or that the matrix closed in order, what its kernel acknowledged
+  // arrived: it read what had reached it. A reset, or a close that refused what came, takes back all it carried.
+  const bool vouches = look.end == END::kOpen || look.end == END::kClosed;
+  const std::uint64_t acknowledged = stream_.Written() - stream_.Unacknowledged();
+  const WORDS lostWhy = look.end == END::kOpen ? unacknowledged : LostWhy(look.end);
+  std::vector<WRITTEN> arrived = std::exchange(written_, {});
+  const auto cut = vouches ? std::ranges::find_if(arrived, [&](const WRITTEN& c) { return c.end > acknowledged; })
+                           : arrived.begin();
+  std::vector<WRITTEN> lost(std::make_move_iterator(cut), std::make_move_iterator(arrived.end()));
+  arrived.erase(cut, arrived.end());
+  const bool stands = look.end == END::kOpen && lost.empty();
+  // Closed with a reset when the matrix acknowledged not all: nothing told lost reaches it later.
+  if (!stands) Disconnect();
   // A copy goes on a connection of its own, and one that carried nothing (no command is known to arrive on a
   // connection before it closes in order or the action ends): lost again, the matrix takes no command now, and the
   // rest of the action neither waits for it nor spends its pauses on it.
   if (std::ranges::any_of(lost, &WRITTEN::again)) {
     if (platform::DeviceAction* action = platform::DeviceAction::Current()) action->SetLinkDown(LinkName());
   }
-  if (when == LOOK::kFinal) {
-    NotSent(lost, why, true);
-    return false;
+  // The losses first: a fault they tell is newer than what the arrivals say of the link.
+  bool again = false;
+  if (last || when == LOOK::kBeforeCopy) {
+    NotSent(lost, lostWhy, tellOperator);
+  } else {
+    again = SendAgain(std::move(lost), lostWhy);
   }
-  return SendAgain(std::move(lost), why);
+  if (stands && !arrived.empty()) carried_ = true;
+  Arrived(arrived);
+  return again;
 }
 
-std::string CTCP::WriteWhy(const platform::LINK_RESULT& result) const {
-  // The matrix closed the connection before it took any of the command: what the operator needs is that, not
-  // the system's words for the write.
-  if (FoundClosed(result) && result.count == 0) return LostWhy(platform::PEER_LOOK::END::kClosedUnread);
+WORDS CTCP::AwaitAcknowledgement() {
+  if (written_.empty() || stream_.Unacknowledged() == 0) return {};
+  platform::LINK_RESULT result;
+  bool cutByAction = false;
+  {
+    const platform::DeviceWait wait(timing_.acknowledge);
+    result = stream_.WaitAcknowledged(wait.End());
+    cutByAction = wait.CutByAction();
+  }
+  if (result.status != LINK_STATUS::kTimeout) return {};
+  platform::DeviceAction* action = platform::DeviceAction::Current();
+  // Another device used the action's time: the matrix is not to blame.
+  if (cutByAction && action) return ActionTimeWords(*action);
+  if (action) action->SetLinkDown(LinkName());
+  const WORDS time = Duration(timing_.acknowledge);
+  return {"the matrix did not acknowledge them within " + time.en + ": is it switched on and cabled?",
+          "矩阵在 " + time.zh + "内未确认收到命令：请检查矩阵是否开机、网线是否连接"};
+}
+
+WORDS CTCP::WriteWhy(const platform::LINK_RESULT& result) const {
+  // The matrix closed the connection before it took any of the command: what the operator needs is that, not the
+  // system's words for the write. A connection that carried commands was reset with them.
+  if (FoundClosed(result) && result.count == 0) {
+    return LostWhy(written_.empty() ? platform::PEER_LOOK::END::kClosedUnread : platform::PEER_LOOK::END::kReset);
+  }
   return Why(result);
 }
 
-std::string CTCP::LostWhy(platform::PEER_LOOK::END end) const {
-  if (carried_) return "the matrix reset the connection before reading it";
-  if (end == platform::PEER_LOOK::END::kReset && !spoke_) {
-    return "the matrix reset the connection before answering; another control client may be holding it";
+WORDS CTCP::LostWhy(platform::PEER_LOOK::END end) const {
+  if (end == platform::PEER_LOOK::END::kClosed) {
+    return {"the matrix closed the connection before it acknowledged them", "矩阵未确认收到命令就关闭了连接"};
   }
-  return "the matrix closes new connections at once (another control client may be holding it)";
+  if (carried_) return {"the matrix reset the connection before reading it", "矩阵未读取命令就重置了连接"};
+  // A matrix that reads one command and closes throws away a second that came before its close: only a connection
+  // that carried more than one command may have been closed so.
+  const WORDS orOneCommand = written_.size() > 1 ? kOrOneCommand : WORDS{};
+  if (end == platform::PEER_LOOK::END::kReset && !spoke_) {
+    return WORDS{"the matrix reset the connection before answering; another control client may be holding it",
+                 "矩阵未应答就重置了连接，可能有其他控制端占用该矩阵"} +
+           orOneCommand;
+  }
+  return WORDS{"the matrix closes new connections at once (another control client may be holding it)",
+               "矩阵立即关闭新连接（可能有其他控制端占用该矩阵）"} +
+         orOneCommand;
 }
 
-bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
+bool CTCP::SendAgain(std::vector<WRITTEN> lost, const WORDS& why) {
   auto action = DevCtrlAction();
   const std::string link = LinkName();
   std::vector<WRITTEN> notSent, beyondBound;
   bool tellOperator = true;
   bool again = false;
   for (WRITTEN& command : lost) {
+    // As before a first sending: a connection that the matrix closed in order settles the copies it carried, and
+    // this one goes on a new connection.
+    Settle(LOOK::kBeforeCopy);
     if (command.again || action.Over() || action.IsLinkDown(link)) {
       notSent.push_back(std::move(command));
       continue;
@@ -268,41 +331,42 @@ bool CTCP::SendAgain(std::vector<WRITTEN> lost, const std::string& why) {
     platform::FAILED_WAIT failure;
     const platform::LINK_RESULT result = SendAll(command.bytes, failure);
     if (!result.Ok()) {
-      if (failure.closePort && connections_ == connection) LetGo();
+      const WORDS writeWhy = WriteWhy(result);
+      if (failure.closePort && connections_ == connection) LetGo(writeWhy);
       if (failure.blame) {
         tellOperator = false;
-        TellCommandsNotSent(1, WriteWhy(result));
+        TellCommandsNotSent(1, writeWhy);
       }
       notSent.push_back(std::move(command));
       continue;
     }
-    command.again = true;
-    written_.push_back(std::move(command));
+    Written(command.bytes, std::move(command.told), true, pacing);
     again = true;
     if (pacing.switchPausesLeft) *pacing.switchPausesLeft -= pacing.pause;
     // As on its first sending: the matrix may take the next command only after it. The stop ends the pause, and
     // then nothing more goes.
     if (pacing.pause > decltype(pacing.pause)::zero()) platform::DeviceStop().Pause(pacing.pause);
   }
-  if (again) platform::WatchDeviceSends(watch_);
   NotSent(notSent, why, tellOperator);
-  NotSent(beyondBound, why + "; once more, its pause would take its switch's pauses beyond their bound",
+  NotSent(beyondBound,
+          why + WORDS{"; once more, its pause would take its switch's pauses beyond their bound",
+                      "；重发时其间隔会使本次切换的间隔总和超出上限"},
           tellOperator);
   return again;
 }
 
-void CTCP::Arrived() {
-  if (written_.empty()) return;
+void CTCP::Arrived(std::vector<WRITTEN>& commands) {
+  if (commands.empty()) return;
   // A fault told since the last of them was written is newer than what their arrival says.
-  const bool works = written_.back().faults == FaultsTold();
-  for (WRITTEN& command : std::exchange(written_, {})) {
+  const bool works = commands.back().faults == FaultsTold();
+  for (WRITTEN& command : commands) {
     if (command.told) command.told(true);
   }
-  carried_ = true;
+  commands.clear();
   if (works) TellDevice(LinkName(), platform::DeviceFault::kNone);
 }
 
-void CTCP::NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator) {
+void CTCP::NotSent(std::vector<WRITTEN>& commands, const WORDS& why, bool tellOperator) {
   if (commands.empty()) return;
   for (WRITTEN& command : commands) {
     if (command.told) command.told(false);
@@ -311,14 +375,14 @@ void CTCP::NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool 
   commands.clear();
 }
 
-void CTCP::TellLost(std::size_t count, const std::string& why, bool tellOperator) {
+void CTCP::TellLost(std::size_t count, const WORDS& why, bool tellOperator) {
   // The program or the action stops: nothing is told of the device.
   if (platform::DeviceStop().IsSet()) return;
-  platform::DebugOutput("\n" + LinkName() + ": " + Commands(count) + " not sent: " + why + ".\n");
+  platform::DebugOutput("\n" + LinkName() + ": " + CommandCount(count).en + " not sent: " + why.en + ".\n");
   if (tellOperator) TellCommandsNotSent(count, why);
 }
 
-void CTCP::LetGo() {
-  Settle(LOOK::kFinal);
+void CTCP::LetGo(const WORDS& why, bool tellOperator) {
+  Settle(LOOK::kLetGo, why, tellOperator);
   Disconnect();
 }

@@ -8,21 +8,28 @@
 //
 // What the kernel took is not yet what the matrix read: a matrix that serves one control client at a time
 // accepts a new connection and closes it at once, and one that reads a command, answers and closes reads no more;
-// their kernels throw away what came meanwhile. What a matrix sends vouches for no command (it may greet, say it is
-// busy, echo, answer in pieces, and then throw away what it had not read): a command is told sent only once the
-// connection closed in order or the operator action ended with it standing. A reset, or a close after which the
-// matrix's kernel refused what came, tells every command written on the connection lost, answered or not; why is
-// told as seen: a connection that carried commands before (one kept from an earlier action) was reset before the
-// matrix read them; a new one that was reset without a byte from the matrix, before it answered; another new one,
-// closed at once. The connection is looked at before each command, after each pause of the action and at its end
-// (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost command goes once more, whole, on
-// a new connection (before the next command, or after the pause), followed by the pause its sender gave it
-// (platform::PacedCommand), charged to its switch's pauses: one whose pause would take them beyond their bound is
-// told as not sent. One lost again, or found lost at the action's end, is told as not sent; as a copy goes on a
-// connection of its own, which carried nothing, one lost again puts the link down for the rest of the action (the
-// matrix takes no command now). A command that finds a kept connection closed as it is written goes once more on
-// a new one when none of it was taken; one cut part-way is told as not sent, lest part of it come twice. A peer
-// that resets never raises SIGPIPE. An open connection holds one descriptor.
+// their kernels throw away what came meanwhile. A matrix that went away under a kept connection (its cable out,
+// switched off) takes the writes into the kernel's queue and acknowledges nothing, and no close or reset comes.
+// What a matrix sends vouches for no command (it may greet, say it is busy, echo, answer in pieces, and then throw
+// away what it had not read): a command is told sent only once the matrix's kernel acknowledged all of its bytes
+// and the connection closed in order after that or the operator action ended with it standing. At the action's end
+// what is unacknowledged is waited for within its own allowance, charged to the action; what is still
+// unacknowledged then is told not sent, the link is down for the rest of the action, and the connection is closed
+// with a reset, so that nothing told not sent reaches the matrix when it comes back. A reset, or a close after
+// which the matrix's kernel refused what came, tells every command written on the connection lost, answered or
+// not; why is told as seen: a connection that carried commands before (one kept from an earlier action) was reset
+// before the matrix read them; a new one that was reset without a byte from the matrix, before it answered;
+// another new one, closed at once; and where the connection carried more than one command, also that the matrix
+// may take one command a connection. The connection is looked at before each command and each copy, after each
+// pause of the action and at its end (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost
+// command goes once more, whole, on a new connection (before the next command, or after the pause), followed by
+// the pause its sender gave it (platform::PacedCommand), charged to its switch's pauses: one whose pause would take
+// them beyond their bound is told as not sent. One lost again, or found lost at the action's end, is told as not
+// sent; as a copy goes on a connection of its own, which carried nothing, one lost again puts the link down for the
+// rest of the action (the matrix takes no command now). A command that finds a kept connection closed as it is
+// written goes once more on a new one when none of it was taken; one cut part-way is told as not sent, lest part
+// of it come twice. A connection let go otherwise (a failed write, another address, the port's end) tells sent only
+// what was acknowledged. A peer that resets never raises SIGPIPE. An open connection holds one descriptor.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -41,12 +48,15 @@ struct TCP_TIMING {
   std::chrono::milliseconds connect{2000};    // one connection attempt
   std::chrono::milliseconds send{3000};       // the whole of one Send
   std::chrono::milliseconds busyRetry{100};   // pause before a send the system refused for want of buffers
+  // What the action's end waits for the matrix's kernel to acknowledge what was written: a matrix that is there
+  // acknowledges within a round trip, or a delayed acknowledgement's 40-200 ms.
+  std::chrono::milliseconds acknowledge{2000};
 };
 
 class CTCP : public CCommBase {
  public:
   explicit CTCP(TCP_TIMING timing = {});
-  // What was written and not yet settled is told sent: nothing said it was lost.
+  // What was written and not yet settled is told sent when the matrix's kernel acknowledged it, else not sent.
   ~CTCP() override;
   // Takes host and port from the string; a connection to another peer is closed. Connects nothing: false.
   bool Open(const std::string& controlString) override;
@@ -75,35 +85,41 @@ class CTCP : public CCommBase {
     bool again = false;        // it went once more already
     std::uint64_t faults = 0;  // faults told of the port when it was written
     platform::COMMAND_PACING pacing;
+    std::uint64_t end = 0;  // where its bytes end in the connection's stream
   };
-  // When the connection is looked at: a lost command goes once more before the next one and after a pause,
-  // never at the action's end or when the port lets the connection go.
-  enum class LOOK { kBeforeWrite, kAfterPause, kFinal };
+  // When the connection is looked at: a lost command goes once more before the next one and after a pause, never
+  // before a copy (the copies lost are lost again), at the action's end or when the port lets the connection go.
+  enum class LOOK { kBeforeWrite, kAfterPause, kBeforeCopy, kFinal, kLetGo };
 
   bool SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, platform::DeviceAction& action);
   // False when no connection was made; a failure not due to the action's end is told, and puts the link
   // down for the rest of the action.
   bool Connect(platform::DeviceAction& action);
-  // Sends every byte within the send time: the count sent, or the failure as judged.
+  // Sends every byte within the send time: the count sent, or the failure as judged. A command that went whole is
+  // written on the connection; told hears later what became of it.
   platform::LINK_RESULT SendAll(std::span<const std::uint8_t> bytes, platform::FAILED_WAIT& failure);
+  void Written(std::span<const std::uint8_t> bytes, SENT_TELLER told, bool again, platform::COMMAND_PACING pacing);
   // Settles the written commands by what the connection shows (closing one that ended); true when some went
-  // once more.
-  bool Settle(LOOK when);
+  // once more. Letting go, a connection that stands loses what was not acknowledged for why, told to the operator
+  // when tellOperator.
+  bool Settle(LOOK when, const platform::WORDS& why = {}, bool tellOperator = true);
+  // At the action's end: waits for the matrix's kernel to acknowledge what was written. Why what is still
+  // unacknowledged then is lost (empty when all was, or the stop came).
+  platform::WORDS AwaitAcknowledgement();
   // Sends the lost commands once more on a new connection, each followed by its pause; those that went once more
   // before, or cannot go, are told as not sent for why. True when some went.
-  bool SendAgain(std::vector<WRITTEN> lost, const std::string& why);
+  bool SendAgain(std::vector<WRITTEN> lost, const platform::WORDS& why);
   // Why the commands written on the present connection, which ended so, were lost, as far as what it showed tells.
-  std::string LostWhy(platform::PEER_LOOK::END end) const;
+  platform::WORDS LostWhy(platform::PEER_LOOK::END end) const;
   // Why a write failed: one that found the connection closed before any of it went, for what that showed.
-  std::string WriteWhy(const platform::LINK_RESULT& result) const;
-  // Every command written on the present connection arrived.
-  void Arrived();
-  void NotSent(std::vector<WRITTEN>& commands, const std::string& why, bool tellOperator);
+  platform::WORDS WriteWhy(const platform::LINK_RESULT& result) const;
+  void Arrived(std::vector<WRITTEN>& commands);
+  void NotSent(std::vector<WRITTEN>& commands, const platform::WORDS& why, bool tellOperator);
   // Tells count commands not sent for why, in the debug log and (tellOperator) on the status line; nothing once
   // the stop of this thread's device waits was asked for.
-  void TellLost(std::size_t count, const std::string& why, bool tellOperator);
+  void TellLost(std::size_t count, const platform::WORDS& why, bool tellOperator);
   // Lets the connection go, settling what was written on it by a last look.
-  void LetGo();
+  void LetGo(const platform::WORDS& why, bool tellOperator = true);
   void Disconnect() { stream_.Close(); }
 
   TCP_TIMING timing_;

@@ -71,7 +71,9 @@ bool CUDP::Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) {
   if (peerPort_ != 0 && peerAddress_ != 0) {
     const std::error_code ec = Sender().SendTo(bytes, peerAddress_, peerPort_);
     if (ec) {
-      TellCommandsNotSent(1, ec.message());
+      TellCommandsNotSent(1, ec.category() == std::system_category() || ec.category() == std::generic_category()
+                                 ? platform::SystemWords(ec.value())
+                                 : platform::WORDS::Same(ec.message()));
     } else {
       TellDevice(portText_, platform::DeviceFault::kNone);
       sent = true;

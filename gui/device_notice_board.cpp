@@ -19,36 +19,16 @@ UI_TEXT_PAIR KindWord(platform::DeviceKind kind) {
   return {"", ""};
 }
 
-UI_TEXT_PAIR ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault) {
-  switch (fault) {
-    case platform::DeviceFault::kNone:
-      if (kind == platform::DeviceKind::kScene) return {"已全部应用", "applied in full"};
-      if (kind == platform::DeviceKind::kMatrixModel) return {"切换脚本可用", "the switch script works"};
-      return {"已恢复正常", "works again"};
-    case platform::DeviceFault::kNoLongerDriven: break;  // Apply makes no line of it
-    case platform::DeviceFault::kPortMissing: return {"串口不存在", "the serial port does not exist"};
-    case platform::DeviceFault::kCannotOpen: return {"串口无法打开", "the serial port cannot be opened"};
-    case platform::DeviceFault::kHungUp: return {"串口线路已断开", "the serial line hung up"};
-    case platform::DeviceFault::kCannotConnect: return {"无法连接", "cannot connect"};
-    case platform::DeviceFault::kWriteFailed: return {"发送失败", "sending failed"};
-    case platform::DeviceFault::kNotApplied: return {"未能全部应用，有窗口未打开", "not applied in full: windows did not open"};
-    case platform::DeviceFault::kScriptNotUsed: return {"切换脚本不可用", "the switch script cannot be used"};
-    case platform::DeviceFault::kScriptFailed: return {"切换脚本运行失败", "the switch script failed"};
+// The reason a line gives: the fault's own words, or for kNone what it means for each kind of device.
+std::string ReasonOf(platform::DeviceKind kind, platform::DeviceFault fault, const std::string& language) {
+  if (fault != platform::DeviceFault::kNone) {
+    const platform::WORDS& words = platform::FaultWords(fault).words;
+    return IsChineseInterface(language) ? words.zh : words.en;
   }
-  return {"", ""};
-}
-
-// A fault of the device's own link, the likeliest cause of the other lines: a scene's windows do not open
-// while its wall's serial line is down.
-bool IsLinkDown(platform::DeviceFault fault) {
-  switch (fault) {
-    case platform::DeviceFault::kPortMissing:
-    case platform::DeviceFault::kCannotOpen:
-    case platform::DeviceFault::kHungUp:
-    case platform::DeviceFault::kCannotConnect:
-    case platform::DeviceFault::kWriteFailed: return true;
-    default: return false;
-  }
+  UI_TEXT_PAIR works{"已恢复正常", "works again"};
+  if (kind == platform::DeviceKind::kScene) works = {"已全部应用", "applied in full"};
+  if (kind == platform::DeviceKind::kMatrixModel) works = {"切换脚本可用", "the switch script works"};
+  return PickUiText(works, language);
 }
 
 }  // namespace
@@ -57,8 +37,9 @@ std::string DeviceNoticeLine(const platform::DEVICE_NOTICE& notice, const std::s
                              const std::string& language) {
   std::string line = std::string(PickUiText(KindWord(notice.kind), language)) + " " + name;
   if (!notice.port.empty()) line += " (" + notice.port + ")";
-  line += std::string(": ") + PickUiText(ReasonOf(notice.kind, notice.fault), language);
-  if (!notice.detail.empty()) line += " (" + notice.detail + ")";
+  line += ": " + ReasonOf(notice.kind, notice.fault, language);
+  const bool chinese = IsChineseInterface(language) && !notice.detailZh.empty();
+  if (!notice.detail.empty()) line += " (" + (chinese ? notice.detailZh : notice.detail) + ")";
   if (notice.fault == platform::DeviceFault::kNone && notice.missedCommands) {
     line += PickUiText({"；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号",
                         "; windows opened while it failed may still show the old input: recall the scene or drop "
@@ -94,7 +75,7 @@ std::string CDeviceNoticeBoard::Apply(const platform::DEVICE_NOTICE& notice) {
   } else {
     // A matrix that works again after commands meant for it were lost keeps its line, saying what to do: the
     // windows opened meanwhile may still show the old input, and the window is where the operator looks.
-    lines_[key] = {name, line, IsLinkDown(notice.fault)};
+    lines_[key] = {name, line, platform::FaultWords(notice.fault).linkDown};
   }
   ShowLines();
   return line;

@@ -42,11 +42,12 @@ DeviceNotices& TheDeviceNotices() {
 }  // namespace
 
 void ReportDeviceNotice(const DEVICE_NOTICE& notice) {
-  ReportDeviceNotice(notice.kind, notice.oid, notice.port, notice.fault, notice.detail, notice.missedCommands);
+  ReportDeviceNotice(notice.kind, notice.oid, notice.port, notice.fault, notice.detail, notice.missedCommands,
+                     notice.detailZh);
 }
 
 void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view port, DeviceFault fault,
-                        std::string_view detail, bool missedCommands) {
+                        std::string_view detail, bool missedCommands, std::string_view detailZh) {
   DeviceNotices& notices = TheDeviceNotices();
   std::lock_guard lock(notices.mutex);
   const auto known = notices.faults.find(DeviceKeyView{kind, oid, port});
@@ -56,7 +57,9 @@ void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view 
   if (!clears && known != notices.faults.end() && known->second.fault == fault && known->second.detail == detail) {
     return;
   }
-  DEVICE_NOTICE notice{kind, std::string(oid), std::string(port), fault, std::string(detail), missedCommands};
+  // Words that read alike in both languages (a path) are held once.
+  DEVICE_NOTICE notice{kind, std::string(oid), std::string(port), fault, std::string(detail), missedCommands,
+                       std::string(detailZh == detail ? std::string_view() : detailZh)};
   const DEVICE_NOTICE* told = &notice;
   if (clears) {
     notices.faults.erase(known);
@@ -79,6 +82,39 @@ void SetDeviceNoticeListener(DeviceNoticeListener listener) {
 }
 
 std::string ErrorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+const DEVICE_FAULT_WORDS& FaultWords(DeviceFault fault) {
+  static const DEVICE_FAULT_WORDS kNothing;
+  static const DEVICE_FAULT_WORDS kPortMissing{{"the serial port does not exist", "串口不存在"}, true, true};
+  static const DEVICE_FAULT_WORDS kCannotOpen{{"the serial port cannot be opened", "串口无法打开"}, true, true};
+  static const DEVICE_FAULT_WORDS kHungUp{{"the serial line hung up", "串口线路已断开"}, true, true};
+  static const DEVICE_FAULT_WORDS kCannotConnect{{"no connection", "无法连接"}, true, true};
+  static const DEVICE_FAULT_WORDS kWriteFailed{{"sending failed", "发送失败"}, true, false};
+  static const DEVICE_FAULT_WORDS kNotApplied{
+      {"not applied in full: windows did not open", "未能全部应用，有窗口未打开"}, false, false};
+  static const DEVICE_FAULT_WORDS kScriptNotUsed{{"the switch script cannot be used", "切换脚本不可用"}, false, false};
+  static const DEVICE_FAULT_WORDS kScriptFailed{{"the switch script failed", "切换脚本运行失败"}, false, false};
+  switch (fault) {
+    case DeviceFault::kNone:
+    case DeviceFault::kNoLongerDriven: break;
+    case DeviceFault::kPortMissing: return kPortMissing;
+    case DeviceFault::kCannotOpen: return kCannotOpen;
+    case DeviceFault::kHungUp: return kHungUp;
+    case DeviceFault::kCannotConnect: return kCannotConnect;
+    case DeviceFault::kWriteFailed: return kWriteFailed;
+    case DeviceFault::kNotApplied: return kNotApplied;
+    case DeviceFault::kScriptNotUsed: return kScriptNotUsed;
+    case DeviceFault::kScriptFailed: return kScriptFailed;
+  }
+  return kNothing;
+}
+
+WORDS LossReason(DeviceFault fault, const WORDS& detail) {
+  const DEVICE_FAULT_WORDS& words = FaultWords(fault);
+  if (!words.namesLoss) return detail;
+  if (detail.empty()) return words.words;
+  return words.words + WORDS{" (" + detail.en + ")", "（" + detail.zh + "）"};
+}
 
 DeviceFault SerialOpenFault(int error) {
   const bool missing = error == ENOENT || error == ENODEV || error == ENXIO;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/words.h"
+
 namespace platform {
 
 enum class DeviceKind { kWall, kMatrix, kScene, kMatrixModel };
@@ -37,6 +39,7 @@ struct DEVICE_NOTICE {
   // kNone of a matrix: commands meant for it were not sent while it failed, so windows opened meanwhile may
   // still show their old input.
   bool missedCommands = false;
+  std::string detailZh;  // the detail in Chinese; empty when it reads alike in both (a path, a script's words)
 
   friend bool operator==(const DEVICE_NOTICE&, const DEVICE_NOTICE&) = default;
 };
@@ -47,7 +50,7 @@ void ReportDeviceNotice(const DEVICE_NOTICE& notice);
 // The same, with the texts viewed where the caller holds them: a notice that changes nothing copies none of
 // them (a matrix model's name may hold megabytes, and a script that builds tells that it works each time).
 void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view port, DeviceFault fault,
-                        std::string_view detail, bool missedCommands = false);
+                        std::string_view detail, bool missedCommands = false, std::string_view detailZh = {});
 
 using DeviceNoticeListener = std::function<void(const DEVICE_NOTICE&)>;
 // Installs the listener (an empty one removes it) and hands it at once every current fault; later changes
@@ -56,6 +59,17 @@ void SetDeviceNoticeListener(DeviceNoticeListener listener);
 
 // The system's words for an errno value.
 std::string ErrorText(int error);
+
+// What a fault is called on a device's line, and what the window and the device layers make of it: one table.
+struct DEVICE_FAULT_WORDS {
+  WORDS words;             // "串口不存在" / "the serial port does not exist"; empty for kNone and kNoLongerDriven
+  bool linkDown = false;   // a fault of the device's own link, the likeliest cause of the other lines
+  bool namesLoss = false;  // it is the reason of the commands it cost, with its detail: "no connection (...)"
+};
+const DEVICE_FAULT_WORDS& FaultWords(DeviceFault fault);
+// The fault, with its detail, as the reason of the commands it cost ("no connection (Connection refused)"); the
+// detail alone for a fault whose detail already says why (a failed write).
+WORDS LossReason(DeviceFault fault, const WORDS& detail);
 
 // The fault of a serial device whose open failed with errno error: one that does not exist (or a number
 // that names none) is missing, any other reason makes it one that cannot be opened.

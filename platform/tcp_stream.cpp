@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/device_action.h"
 #include "platform/ready_wait.h"
+#include "platform/stop_latch.h"
 
 namespace platform {
 namespace {
@@ -77,6 +81,7 @@ LINK_RESULT TcpStream::Connect(std::uint32_t address, std::uint16_t port, Clock:
     return SystemError(error);
   }
   fd_ = fd;
+  written_ = 0;
   return {};
 }
 
@@ -85,7 +90,10 @@ LINK_RESULT TcpStream::WriteSome(std::span<const std::uint8_t> bytes, Clock::tim
   if (bytes.empty()) return {};
   for (;;) {
     const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent >= 0) return {LINK_STATUS::kOk, static_cast<std::size_t>(sent), 0};
+    if (sent >= 0) {
+      written_ += static_cast<std::size_t>(sent);
+      return {LINK_STATUS::kOk, static_cast<std::size_t>(sent), 0};
+    }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return SystemError(errno);
     switch (WaitReady(fd_, POLLOUT, deadline)) {
@@ -136,9 +144,39 @@ PEER_LOOK TcpStream::Look() {
   return look;
 }
 
+std::size_t TcpStream::Unacknowledged() const {
+  if (fd_ < 0) return 0;
+  // For TCP the kernel's count of what was written and not yet acknowledged, sent or not.
+  int queued = 0;
+  if (::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<std::size_t>(queued);
+}
+
+LINK_RESULT TcpStream::WaitAcknowledged(Clock::time_point deadline) {
+  if (fd_ < 0) return {LINK_STATUS::kClosed, 0, 0};
+  // An acknowledgement comes within a round trip, or a delayed one's 40-200 ms: short looks first, then longer.
+  auto step = std::chrono::milliseconds(1);
+  for (int looks = 0; Unacknowledged() > 0; ++looks) {
+    if (Clock::now() >= deadline) return {LINK_STATUS::kTimeout, 0, 0};
+    if (DeviceStop().IsSet()) return {LINK_STATUS::kStopped, 0, 0};
+    if (looks == 50) step = std::chrono::milliseconds(5);
+    // The peer's close or reset ends the wait: what it vouches for is the look's to tell.
+    pollfd peer{fd_, POLLRDHUP, 0};
+    const int ended = ::poll(&peer, 1, static_cast<int>(std::min(step, LeftUntil(deadline)).count()));
+    if (ended > 0 && (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return {LINK_STATUS::kClosed, 0, 0};
+  }
+  return {};
+}
+
 void TcpStream::Close() {
   if (fd_ < 0) return;
-  ::shutdown(fd_, SHUT_RDWR);
+  if (Unacknowledged() > 0) {
+    // Closed with a reset: the kernel keeps nothing to send once the matrix is back.
+    const linger abort{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  } else {
+    ::shutdown(fd_, SHUT_RDWR);
+  }
   ::close(fd_);
   fd_ = -1;
 }

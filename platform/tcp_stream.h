@@ -48,11 +48,24 @@ class TcpStream {
   PEER_LOOK Look();
   // Whether the peer closed (either way or only its sending side) or reset the connection, as Look tells.
   bool PeerHungUp() { return Look().end != PEER_LOOK::END::kOpen; }
-  // Shuts the connection down both ways and closes it.
+  // Bytes handed to the system on this connection (its first byte is 0): Written() less Unacknowledged() is what
+  // the peer's kernel has acknowledged.
+  std::uint64_t Written() const { return written_; }
+  // Bytes written that the peer's kernel has not acknowledged yet: still queued, or sent and not acknowledged
+  // (a peer that went away, its cable out, acknowledges nothing while writes go on into the queue); 0 when not
+  // connected.
+  std::size_t Unacknowledged() const;
+  // Waits until the peer's kernel acknowledged every byte written, by the deadline, looking every few
+  // milliseconds (no event says it): kOk; kTimeout; kStopped at the stop of this thread's device waits; kClosed
+  // when not connected, or as soon as the peer closed or reset the connection.
+  LINK_RESULT WaitAcknowledged(Clock::time_point deadline);
+  // Shuts the connection down both ways and closes it; what the peer has not acknowledged is thrown away with a
+  // reset, so that nothing written reaches the peer after the connection was let go.
   void Close();
 
  private:
   int fd_ = -1;
+  std::uint64_t written_ = 0;
 };
 
 // Descriptors that device links leave to the rest of the program, of a soft limit of limit.

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -162,3 +163,12 @@ inline void ClearDeviceNotices() {
 }
 
 }  // namespace test_support
+
+namespace platform {
+// A notice as a failed expectation shows it: its fields, not its bytes.
+inline void PrintTo(const DEVICE_NOTICE& notice, std::ostream* out) {
+  *out << "{kind " << static_cast<int>(notice.kind) << ", \"" << notice.oid << "\", \"" << notice.port << "\", fault "
+       << static_cast<int>(notice.fault) << ", \"" << notice.detail << "\", missed " << notice.missedCommands << ", \""
+       << notice.detailZh << "\"}";
+}
+}  // namespace platform

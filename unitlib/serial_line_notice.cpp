@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/device_notice.h"
+#include "platform/serial_device_path.h"
+#include "server/startup_config.h"
 
 namespace {
 
@@ -31,9 +33,10 @@ std::vector<std::string> WallsOnLine(std::uint16_t comNumber) {
   return walls;
 }
 
-void ReportSerialLine(std::uint16_t comNumber, platform::DeviceFault fault, std::string detail) {
+void ReportSerialLine(std::uint16_t comNumber, platform::DeviceFault fault, const platform::WORDS& detail = {}) {
   for (const std::string& wall : WallsOnLine(comNumber)) {
-    platform::ReportDeviceNotice({platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), fault, detail});
+    platform::ReportDeviceNotice(platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), fault, detail.en, false,
+                                 detail.zh);
   }
 }
 
@@ -61,13 +64,19 @@ void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
       {platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), platform::DeviceFault::kNoLongerDriven, {}});
 }
 
+platform::WORDS SerialOpenDetail(unsigned comNumber, int error) {
+  const auto path = platform::SerialDevicePath(comNumber, CurrentStartupConfig().configIniPath);
+  if (!path) return error != 0 ? platform::SystemWords(error) : platform::WORDS{};
+  const platform::WORDS tried = platform::WORDS::Same(path->string());
+  // A missing device's fault already says why.
+  if (error == 0 || platform::SerialOpenFault(error) == platform::DeviceFault::kPortMissing) return tried;
+  return tried + platform::WORDS{": ", "："} + platform::SystemWords(error);
+}
+
 void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error) {
-  ReportSerialLine(comNumber, platform::SerialOpenFault(error),
-                   error != 0 ? platform::ErrorText(error) : std::string());
+  ReportSerialLine(comNumber, platform::SerialOpenFault(error), SerialOpenDetail(comNumber, error));
 }
 
-void ReportSerialLineHungUp(std::uint16_t comNumber) {
-  ReportSerialLine(comNumber, platform::DeviceFault::kHungUp, {});
-}
+void ReportSerialLineHungUp(std::uint16_t comNumber) { ReportSerialLine(comNumber, platform::DeviceFault::kHungUp); }
 
-void ReportSerialLineWorks(std::uint16_t comNumber) { ReportSerialLine(comNumber, platform::DeviceFault::kNone, {}); }
+void ReportSerialLineWorks(std::uint16_t comNumber) { ReportSerialLine(comNumber, platform::DeviceFault::kNone); }

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/words.h"
+
 // A wall whose units are on the line; counted, so that a wall built again before its old record goes keeps
 // its name. When its last count goes, a fault still told for it is withdrawn.
 void NoteSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 
+// What a line names of a failed open of COM<comNumber> with errno error: the device path that was tried (a
+// technician's ZEMB_COM<n> or [SerialPorts] setting, or the default), and why it would not open when it exists.
+platform::WORDS SerialOpenDetail(unsigned comNumber, int error);
 // errno of the failed open (platform::SerialOpenFault says which fault it is).
 void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error);
 void ReportSerialLineHungUp(std::uint16_t comNumber);

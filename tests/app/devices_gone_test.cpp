@@ -50,7 +50,7 @@ TEST_F(DevicesGone, AMatrixThatTakesNoConnectionIsWaitedForOncePerActionAndSwitc
       << ZembErrors();
   EXPECT_TRUE(zemb_process::WaitUntil([&] {
     return probe.Ask("notice") ==
-           "矩阵 main (" + link + "): 发送失败 (4 of 4 commands not sent: no connection (Connection timed out))";
+           "矩阵 main (" + link + "): 发送失败 (4 条命令中 4 条未发送：无法连接（连接超时）)";
   })) << probe.Ask("notice");
   Picture("matrix_never_accepts");
 
@@ -90,8 +90,7 @@ TEST_F(SerialMatrixGone, ASerialMatrixLineWhoseOutputIsHeldIsWaitedForOncePerAct
       << ZembErrors();
   EXPECT_TRUE(zemb_process::WaitUntil([&] {
     return probe.Ask("notice") == "矩阵 main (" + link +
-                                      "): 发送失败 (4 of 4 commands not sent: the serial line hung up (the line takes no "
-                                      "more bytes))";
+                                      "): 发送失败 (4 条命令中 4 条未发送：串口线路已断开（线路不再接收数据）)";
   })) << probe.Ask("notice");
   Picture("matrix_line_held");
 

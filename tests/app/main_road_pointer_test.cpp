@@ -126,7 +126,7 @@ TEST_F(MainRoadPointer, DragsRubberBandAndWallMenuReachTheDevicesWithTheirBytesA
   EXPECT_EQ(traffic.matrix, "");
   EXPECT_EQ(traffic.units, std::vector<std::string>{"D6 14 14 20 03 D6"});
   const std::string matrixLine = "矩阵 main (TCP://127.0.0.1:" + std::to_string(matrix.Port()) + "): ";
-  const std::string down = matrixLine + "发送失败 (1 of 1 command not sent: no connection (Connection refused))";
+  const std::string down = matrixLine + "发送失败 (1 条命令中 1 条未发送：无法连接（连接被拒绝）)";
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return probe.Ask("notice") == down; }))
       << probe.Ask("notice");
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});

@@ -54,8 +54,8 @@ TEST_F(AnsweringMatrix, EveryDropSwitchesItWhileItClosesIdleConnectionsAndNoneIs
   EXPECT_EQ(matrix.Connections(), 11u);
   EXPECT_EQ(Told("switch(ok)"), 5u) << ZembErrors();
   EXPECT_TRUE(zemb_process::WaitUntil([&] {
-    return probe.Ask("notice").find("(1 of 1 command not sent: the matrix closes new connections at once (another "
-                                    "control client may be holding it))") != std::string::npos;
+    return probe.Ask("notice").find("(1 条命令中 1 条未发送：矩阵立即关闭新连接（可能有其他控制端占用该矩阵）)") !=
+           std::string::npos;
   })) << probe.Ask("notice");
 }
 

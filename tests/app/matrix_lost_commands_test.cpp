@@ -16,8 +16,7 @@ using namespace std::chrono_literals;
 using ON_ACCEPT = sim::MatrixTcpSimulator::ON_ACCEPT;
 
 constexpr int kWindows = MainRoadInstallation::kSignals;
-constexpr char kHeldWhy[] = "commands not sent: the matrix reset the connection before answering; another control "
-                            "client may be holding it";
+constexpr char kHeldWhy[] = "16 条命令中 16 条未发送：矩阵未应答就重置了连接，可能有其他控制端占用该矩阵";
 constexpr char kWhatToDo[] = "已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号";
 
 // Signal n on cell n - 1 in row order: the matrix gets "<n>V<n>." for window n.
@@ -61,11 +60,11 @@ TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfS
   // Held throughout: every window opens, and not one of the commands went.
   RecallScene("whole");
   ASSERT_TRUE(WaitForWindows(kWindows)) << ZembErrors();
-  EXPECT_TRUE(NoticeHas("main (" + matrix.ControlString() + "): 发送失败 (16 of 16 " + kHeldWhy + ")"))
+  EXPECT_TRUE(NoticeHas("main (" + matrix.ControlString() + "): 发送失败 (" + kHeldWhy + ")"))
       << probe.Ask("notice");
   // The window answers the probe only once the scene is over: the line stands after it.
   Settle();
-  EXPECT_NE(probe.Ask("notice").find("16 of 16 " + std::string(kHeldWhy)), std::string::npos) << probe.Ask("notice");
+  EXPECT_NE(probe.Ask("notice").find(kHeldWhy), std::string::npos) << probe.Ask("notice");
   EXPECT_EQ(matrix.Log().Text(), "");
   Picture("matrix_lost_commands_of_a_scene");
 
@@ -84,10 +83,10 @@ TEST_F(MatrixTakenByAnotherClient, TheStatusLineKeepsTheScenesLostCommandsOutOfS
       << matrix.Log().Text();
   matrix.SetOnAccept(ON_ACCEPT::kCloseEvery);
   matrix.ResetConnections();
-  ASSERT_TRUE(NoticeHas("main (" + matrix.ControlString() + "): 发送失败 (16 of 16 commands not sent: "))
+  ASSERT_TRUE(NoticeHas("main (" + matrix.ControlString() + "): 发送失败 (16 条命令中 16 条未发送："))
       << probe.Ask("notice");
   Settle();
-  EXPECT_NE(probe.Ask("notice").find("16 of 16 commands not sent: "), std::string::npos) << probe.Ask("notice");
+  EXPECT_NE(probe.Ask("notice").find("16 条命令中 16 条未发送："), std::string::npos) << probe.Ask("notice");
   EXPECT_EQ(Told("switch(ok)"), 1u) << "the drop's; none of the scene's\n" << ZembErrors();
 }
 
@@ -106,7 +105,7 @@ TEST_F(MatrixTakenByAnotherClient, AMatrixThatResetsAndRefusesInTheMiddleIsCount
   matrix.ResetConnections();
   // The reset says nothing of what the matrix had read on the connection: every command of the scene counts.
   const std::string matrixLine = "矩阵 main (" + matrix.ControlString() + "): ";
-  const std::string line = matrixLine + "发送失败 (16 of 16 commands not sent: no connection (Connection refused))";
+  const std::string line = matrixLine + "发送失败 (16 条命令中 16 条未发送：无法连接（连接被拒绝）)";
   ASSERT_TRUE(NoticeHas(line)) << probe.Ask("notice");
   Settle();
   EXPECT_EQ(probe.Ask("notice"), line);

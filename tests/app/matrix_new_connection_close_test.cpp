@@ -41,7 +41,7 @@ TEST_F(MatrixClosingNewConnections, NoCommandIsLoggedSentWhileItIsHeldAndEveryDr
   EXPECT_EQ(matrix.Log().Text(), "hold");
   const std::string notice = probe.Ask("notice");
   EXPECT_NE(notice.find("main (" + matrix.ControlString() + ")"), std::string::npos) << notice;
-  EXPECT_NE(notice.find("the matrix reset the connection before answering; another control client may be holding it"),
+  EXPECT_NE(notice.find("矩阵未应答就重置了连接，可能有其他控制端占用该矩阵"),
             std::string::npos)
       << notice;
   Picture("matrix_held_by_another_client");

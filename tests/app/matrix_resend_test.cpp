@@ -5,10 +5,12 @@
 // resets: they are named, and a scene on them writes fewer commands than on a matrix that takes every command.
 // One that closes every second new connection a while after its accept gets each command that goes once more with
 // the script's pause after it; and one that another client holds throughout holds a scene's window for less than a
-// matrix that takes every command.
+// matrix that takes every command. One whose cable is pulled under its kept connection has nothing told sent that
+// it did not acknowledge, and nothing told not sent reaches it once the cable is back.
 #include <gtest/gtest.h>
 
 #include "main_road_pointer.h"
+#include "private_network.h"
 #include "server/loopback_client.h"
 
 namespace matrix_resend_test {
@@ -164,12 +166,15 @@ class MatrixThrowingCommandsAway : public TalkingMatrix {
 };
 
 TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWhatItDid) {
-  constexpr char kClosesAtOnce[] =
-      "the matrix closes new connections at once (another control client may be holding it)";
+  // The reason as the debug log and the window say it; a connection that carried several commands (a machine
+  // slower than the matrix's pause) adds the other cause that looks alike.
+  const platform::WORDS kClosesAtOnce{"the matrix closes new connections at once (another control client may be "
+                                      "holding it)",
+                                      "矩阵立即关闭新连接（可能有其他控制端占用该矩阵）"};
   const struct {
     const char* name;
     std::function<void(sim::MatrixTcpSimulator&)> kind;
-    const char* why;
+    platform::WORDS why;
   } kinds[] = {
       {"held by another client, saying it is busy to each new connection",
        [](sim::MatrixTcpSimulator& m) {
@@ -184,7 +189,8 @@ TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWh
        },
        kClosesAtOnce},
       {"reads each command and resets", [](sim::MatrixTcpSimulator& m) { m.SetAnswer("", true); },
-       "the matrix reset the connection before answering; another control client may be holding it"},
+       {"the matrix reset the connection before answering; another control client may be holding it",
+        "矩阵未应答就重置了连接，可能有其他控制端占用该矩阵"}},
   };
   WriteDebugConsoleOption();
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
@@ -200,13 +206,13 @@ TEST_F(MatrixThrowingCommandsAway, NoCommandIsLoggedSentAndTheMatrixIsNamedForWh
     for (const ACTION_SEEN& drop : DropOnTheFirstCells()) {
       EXPECT_EQ(test_support::Occurrences(drop.logged, "switch(ok)"), 0u) << drop.logged;
     }
-    EXPECT_TRUE(NoticeHas(line + "1 of 1 command not sent: " + k.why + ")")) << probe.Ask("notice");
+    EXPECT_TRUE(NoticeHas(line + "1 条命令中 1 条未发送：" + k.why.zh)) << probe.Ask("notice");
     const ACTION_SEEN scene = Act([&] { RecallScene("cells"); });
     EXPECT_EQ(test_support::Occurrences(scene.logged, "switch(ok)"), 0u) << scene.logged;
     // The first command lost again puts the link down: the rest are not written, and the scene ends sooner.
     EXPECT_LT(test_support::Occurrences(scene.logged, "\nswitch("), takingWrites) << scene.logged;
-    EXPECT_TRUE(NoticeHas(line + "16 of 16 commands not sent: " + k.why + ")")) << probe.Ask("notice");
-    EXPECT_NE(scene.logged.find(std::string(" not sent: ") + k.why + ".\n"), std::string::npos) << scene.logged;
+    EXPECT_TRUE(NoticeHas(line + "16 条命令中 16 条未发送：" + k.why.zh)) << probe.Ask("notice");
+    EXPECT_NE(scene.logged.find(" not sent: " + k.why.en), std::string::npos) << scene.logged;
   }
 }
 
@@ -275,9 +281,67 @@ TEST_F(HeldSlowMatrix, ASceneHoldsTheWindowLessThanOnAMatrixThatTakesEveryComman
   EXPECT_EQ(matrix.Log().Text(), "");
   EXPECT_EQ(Told("switch(ok)"), 16u) << "the first recall's" << ZembErrors();
   const std::string notice = probe.Ask("notice");
-  EXPECT_NE(notice.find("the matrix reset the connection before answering; another control client may be holding it"),
+  EXPECT_NE(notice.find("矩阵未应答就重置了连接，可能有其他控制端占用该矩阵"),
             std::string::npos)
       << notice;
+}
+
+// Entered before the fixture's display, simulators and zemb, which share its network.
+struct EnteredPrivateNetwork {
+  test_support::PrivateNetwork network;
+};
+
+// The matrix keeps its connection and reads every command, until its cable is pulled.
+class MatrixCablePulled : public EnteredPrivateNetwork, public TalkingMatrix {
+ protected:
+  MatrixCablePulled() : TalkingMatrix("const uint nCmdDelay = 300;", 16, "const uint nSwitchDelay = 1000;") {}
+};
+
+TEST_F(MatrixCablePulled, NothingIsToldSentThatItDidNotAcknowledgeAndNothingToldNotSentReachesItWhenBack) {
+  if (!network.Why().empty()) GTEST_SKIP() << network.Why();
+  WriteDebugConsoleOption();
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  const std::string line = "main (" + matrix.ControlString() + "): 发送失败 (";
+  auto start = Clock::now();
+  const ACTION_SEEN healthy = Act([&] { RecallScene("cells"); });
+  const Clock::duration taking = Clock::now() - start;
+  ASSERT_TRUE(WaitForWindows(16)) << ZembErrors();
+  EXPECT_EQ(test_support::Occurrences(healthy.logged, "switch(ok)"), 16u) << healthy.logged;
+  ClickOn("tab leftTabs 信号源");
+  const ACTION_SEEN first = Act([&] { DragSignalTo("cam2", Cell(0, 0).Centre()); });
+  EXPECT_EQ(test_support::Occurrences(first.logged, "switch(ok)"), 1u) << first.logged;
+  const std::string read = matrix.Log().Text();
+
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(false));
+  // On the kept connection, into the kernel's queue: the action's end waits for the matrix's acknowledgement.
+  const ACTION_SEEN second = Act([&] { DragSignalTo("cam1", Cell(0, 1).Centre()); });
+  EXPECT_TRUE(NoticeHas(line + "1 条命令中 1 条未发送：矩阵在 2 秒内未确认收到命令：请检查矩阵是否开机、网线是否连接)"))
+      << probe.Ask("notice");
+  EXPECT_EQ(test_support::PrivateNetwork::HoldingBytesFor(matrix.Port()), 0u) << "nothing waits to reach it";
+  // A new connection, waited for once.
+  start = Clock::now();
+  const ACTION_SEEN scene = Act([&] { RecallScene("cells"); });
+  const Clock::duration held = Clock::now() - start;
+  EXPECT_TRUE(NoticeHas(line + "16 条命令中 16 条未发送：无法连接（连接超时）)")) << probe.Ask("notice");
+  EXPECT_LT(held, taking + 2s) << "no longer than one allowance beyond a healthy scene: " << Ms(held) << " ms, "
+                               << Ms(taking) << " ms";
+  ClickOn("tab leftTabs 信号源");
+  const ACTION_SEEN third = Act([&] { DragSignalTo("cam3", Cell(0, 2).Centre()); });
+  EXPECT_TRUE(NoticeHas(line + "1 条命令中 1 条未发送：无法连接（连接超时）)")) << probe.Ask("notice");
+  for (const ACTION_SEEN* gone : {&second, &scene, &third}) {
+    EXPECT_EQ(test_support::Occurrences(gone->logged, "switch(ok)"), 0u) << gone->logged;
+    EXPECT_GT(test_support::Occurrences(gone->logged, "switch(failed)"), 0u) << gone->logged;
+  }
+  Picture("matrix_cable_pulled");
+
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
+  const ACTION_SEEN back = Act([&] { DragSignalTo("cam4", Cell(0, 3).Centre()); });
+  EXPECT_EQ(test_support::Occurrences(back.logged, "switch(ok)"), 1u) << back.logged;
+  EXPECT_TRUE(NoticeHas("main (" + matrix.ControlString() +
+                        "): 已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号"))
+      << probe.Ask("notice");
+  // What was told not sent never reached it: only the command of the drop that went.
+  EXPECT_EQ(matrix.Log().Text(), read + "4V4.");
 }
 
 }  // namespace matrix_resend_test

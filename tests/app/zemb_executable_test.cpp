@@ -367,7 +367,7 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
 }
 
 // Devices that are down at the end: the program lets them go at its shut-down, which says nothing of their
-// working again; only their faults were told, by their names. The matrix is tried when a scene needs it: the
+// working again; only their faults were told, by their names, the missing line with the path that was tried. The matrix is tried when a scene needs it: the
 // start connects none.
 TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
   sim::MatrixTcpSimulator matrix;
@@ -380,9 +380,9 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
   const fs::path walk = root / "walk.txt";
   test_support::WriteBytes(walk, "tab leftTabs 场景\ndclick sceneTree one\n");
   const std::string matrixDown = "zemb: 矩阵 main (" + matrix.ControlString() +
-                                 "): 发送失败 (1 of 1 command not sent: no connection (Connection refused))\n";
+                                 "): 发送失败 (1 条命令中 1 条未发送：无法连接（连接被拒绝）)\n";
   const std::string lineMissing = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) +
-                                  "): 串口不存在 (No such file or directory)\n";
+                                  "): 串口不存在 (" + (root / "no-such-line").string() + ")\n";
   const ZembRun run = StartAndSignal(SIGTERM,
                                      {"ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" +
                                           (root / "no-such-line").string(),

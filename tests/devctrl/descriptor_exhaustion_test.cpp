@@ -97,7 +97,8 @@ TEST(DescriptorExhaustion, ATcpMatrixAndAScriptProcessFailWithTheReasonAndWorkOn
   }
   const std::string port = "TCP://127.0.0.1:" + std::to_string(matrix.Port());
   EXPECT_EQ(notices.Take(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.starved", port,
-                                                         DeviceFault::kCannotConnect, "Too many open files"}}));
+                                                         DeviceFault::kCannotConnect, "Too many open files", false,
+                                                         "打开的文件过多"}}));
   EXPECT_EQ(built.failure, "the script process " + MatrixScriptHostProgram().string() +
                                " could not be started: Too many open files");
   EXPECT_TRUE(built.transient);

@@ -91,7 +91,7 @@ TEST_F(MatrixLinkNotices, ASerialMatrixTellsAMissingPortAHangUpAndTheLineWorking
   EXPECT_TRUE(link.Open("Kelto://0.0.0.0/COM=233&SETTING=9600,N,8,1"));
   EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
   EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.serial", "COM233",
-                                                  DeviceFault::kPortMissing, "No such file or directory"}}));
+                                                  DeviceFault::kPortMissing, "/nonexistent/ttyS232"}}));
   {
     test_support::ScopedEnv present("ZEMB_COM233", line.SlavePath());
     EXPECT_TRUE(link.Send(CommandBytes("1V1.")));

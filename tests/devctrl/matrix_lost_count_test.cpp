@@ -207,7 +207,7 @@ TEST_F(MatrixLostCount, CommandsCutInTheActionCountAmongThoseNotSent) {
   } cases[] = {
       {"the link fails at the first command", 60s,
        [](ScriptedPort& port) {
-         port.TellCommandsNotSent(1, "the matrix closes new connections at once");
+         port.TellCommandsNotSent(1, platform::WORDS::Same("the matrix closes new connections at once"));
          DeviceAction::Current()->SetLinkDown(port.LinkName());
          return false;
        },
@@ -256,7 +256,7 @@ TEST_F(MatrixLostCount, ACommandWrittenInCopiesIsLostOnlyWhenNoCopyWent) {
     port.SetDeviceOid("ZEMB_MATRIX.twice");
     port.onSend = [&](ScriptedPort& self) {
       if (!c.lost.at(self.sent.size() - 1)) return true;
-      self.TellCommandsNotSent(1, "the matrix closes new connections at once");
+      self.TellCommandsNotSent(1, platform::WORDS::Same("the matrix closes new connections at once"));
       return false;
     };
     CMatrixScriptRunner runner;
@@ -291,11 +291,11 @@ TEST_F(MatrixLostCount, TheCountHoldsEveryCommandWrittenAndNoEmptyPiece) {
     port.SetDeviceOid("ZEMB_MATRIX.pieces");
     port.onSend = [&](ScriptedPort& self) {
       if (!c.downAtB) {
-        self.TellCommandsNotSent(1, "lost");
+        self.TellCommandsNotSent(1, platform::WORDS::Same("lost"));
         return false;
       }
       if (self.sent.back() != "B") return true;
-      self.TellCommandsNotSent(1, "lost");
+      self.TellCommandsNotSent(1, platform::WORDS::Same("lost"));
       DeviceAction::Current()->SetLinkDown(self.LinkName());
       return false;
     };
@@ -342,12 +342,12 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
   };
   const Step works = [](TellingPort& port) { port.TellDevice(port.LinkName(), DeviceFault::kNone); };
   const Step refused = [](TellingPort& port) {
-    port.TellDevice(port.LinkName(), DeviceFault::kCannotConnect, "Connection refused");
+    port.TellDevice(port.LinkName(), DeviceFault::kCannotConnect, platform::WORDS::Same("Connection refused"));
   };
   // The action counts commands meant for the matrix, and lost of them to a reset.
   const auto resetLoses = [](TellingPort& port, std::uint64_t action, std::size_t commands, std::size_t lost) {
     port.CountCommands(action, commands);
-    port.TellCommandsNotSent(1, "reset");
+    port.TellCommandsNotSent(1, platform::WORDS::Same("reset"));
     port.CountNotSent(action, lost);
   };
   std::uint64_t earlier = 0;  // an action's id, for the one after it
@@ -383,14 +383,14 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
         inAction([&](TellingPort& port, std::uint64_t) { works(port); })},
        {"write failed: 1 of 1 command not sent: no connection (Connection refused)", "works again, recall"}},
       {"a switch not sent, then works: what to do",
-       {inAction([](TellingPort& port, std::uint64_t) { port.TellSwitchNotSent("a switch", "no time"); }),
+       {inAction([](TellingPort& port, std::uint64_t) { port.TellSwitchNotSent(platform::WORDS::Same("a switch"), platform::WORDS::Same("no time")); }),
         inAction([&](TellingPort& port, std::uint64_t) { works(port); })},
        {"write failed: a switch was not sent: no time", "works again, recall"}},
       {"commands and whole switches not sent in one action",
        {inAction([&](TellingPort& port, std::uint64_t id) {
           resetLoses(port, id, 6, 3);
-          port.TellSwitchNotSent("a release", "no time");
-          port.TellSwitchNotSent("a switch", "no time");
+          port.TellSwitchNotSent(platform::WORDS::Same("a release"), platform::WORDS::Same("no time"));
+          port.TellSwitchNotSent(platform::WORDS::Same("a switch"), platform::WORDS::Same("no time"));
         })},
        {"write failed: 3 of 6 commands and 2 switches not sent: no time"}},
       {"a command of an earlier action heard lost in a later one is not the later one's",
@@ -406,19 +406,25 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
        {"write failed: 1 of 3 commands not sent: reset"}},
       {"a loss in an action that counted nothing is told without an earlier action's count",
        {inAction([&](TellingPort& port, std::uint64_t id) { resetLoses(port, id, 3, 1); }),
-        inAction([](TellingPort& port, std::uint64_t) { port.TellCommandsNotSent(1, "closed"); })},
+        inAction([](TellingPort& port, std::uint64_t) { port.TellCommandsNotSent(1, platform::WORDS::Same("closed")); })},
        {"write failed: 1 of 3 commands not sent: reset", "write failed: 1 command not sent: closed"}},
       {"outside any action, a loss and the arrival after it are told at once",
-       {[](TellingPort& port) { port.TellCommandsNotSent(1, "too long"); }, works},
+       {[](TellingPort& port) { port.TellCommandsNotSent(1, platform::WORDS::Same("too long")); }, works},
        {"write failed: 1 command not sent: too long", "works again, recall"}},
       {"what to do is said once",
-       {[](TellingPort& port) { port.TellCommandsNotSent(1, "too long"); }, works, refused, works},
+       {[](TellingPort& port) { port.TellCommandsNotSent(1, platform::WORDS::Same("too long")); }, works, refused, works},
        {"write failed: 1 command not sent: too long", "works again, recall", "cannot connect: Connection refused",
         "works again"}},
+      {"the device's record changed in the action: what the action lost is still told at its end",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          resetLoses(port, id, 4, 2);
+          port.SetDeviceOid("ZEMB_MATRIX.told");
+        })},
+       {"write failed: 2 of 4 commands not sent: reset"}},
       {"an arrival in the action that lost commands takes nothing back",
        {inAction([&](TellingPort& port, std::uint64_t id) {
           port.CountCommands(id, 2);
-          port.TellCommandsNotSent(1, "reset");
+          port.TellCommandsNotSent(1, platform::WORDS::Same("reset"));
           port.CountNotSent(id, 1);
           works(port);
         })},

@@ -435,7 +435,10 @@ TEST(MatrixModelScripts, ASwitchWaitsForAHelloNoLongerThanForARun) {
   // The matrix's line says that its switch was not sent.
   const platform::DEVICE_NOTICE notSent{DeviceKind::kMatrix, "ZEMB_MATRIX.m1", matrix.ControlString(),
                                         DeviceFault::kWriteFailed,
-                                        "a switch was not sent: the script process did not start within 2000 ms"};
+                                        "a switch was not sent: the script process did not start within 2000 ms",
+                                        false,
+                                        "1 次切换未发送：切换脚本进程未能运行（the script process did not start within "
+                                        "2000 ms）"};
   EXPECT_EQ(notices.Take(), (std::vector{ModelNotice("Mute", DeviceFault::kScriptNotUsed,
                                                      "the script process did not start within 2000 ms (tried again at "
                                                      "a later switch)"),
@@ -490,7 +493,10 @@ TEST(MatrixModelScripts, AStartForAnotherModelIsCutShortForASwitchThatWaitsBehin
   EXPECT_EQ(matrices, (std::vector<platform::DEVICE_NOTICE>{
                           {DeviceKind::kMatrix, "ZEMB_MATRIX.m2", matrix.ControlString(), DeviceFault::kWriteFailed,
                            "a switch was not sent: the script process did not start within the time a switch waits "
-                           "for it"}}));
+                           "for it",
+                           false,
+                           "1 次切换未发送：切换脚本进程未能运行（the script process did not start within the time a "
+                           "switch waits for it）"}}));
 }
 
 TEST(MatrixModelScripts, ManyModelsShareAFewProcessesAndThreadsAndEachSwitchesWithItsOwnScript) {

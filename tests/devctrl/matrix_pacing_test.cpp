@@ -298,7 +298,8 @@ TEST(MatrixPacing, AnActionWhoseTimeIsUsedUpSendsNoMoreAndSaysWhatWasNot) {
                                 {platform::DeviceKind::kMatrix, "ZEMB_MATRIX.paced", "TCP://127.0.0.9:4001",
                                  platform::DeviceFault::kWriteFailed,
                                  "7 of 10 commands and a release not sent: the operator action's device time of 250 ms "
-                                 "is used up"}}));
+                                 "is used up",
+                                 false, "10 条命令中 7 条及 1 次释放未发送：本次操作的设备等待时间（250 毫秒）已用完"}}));
   // The next action starts afresh.
   port.onSend = nullptr;
   runner.MakeCode(port, {{1, {2}}}, &delay, MATRIX_MODE::kSwitch);

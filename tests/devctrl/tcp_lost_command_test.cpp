@@ -238,7 +238,7 @@ TEST_F(TcpLostCommands, AnArrivalTakesBackNoFaultToldAfterTheCommandWent) {
       ASSERT_TRUE(port.Send(CommandBytes("1V1.")));
       const auto tell = [&] {
         const DeviceAction step;
-        port.TellSwitchNotSent("a switch", "the operator action's device time of 10000 ms is used up");
+        port.TellSwitchNotSent(platform::WORDS::Same("a switch"), platform::WORDS::Same("the operator action's device time of 10000 ms is used up"));
       };
       if (otherThread) {
         std::thread(tell).join();

@@ -31,6 +31,13 @@ using platform::DeviceFault;
 using sim::MatrixTcpSimulator;
 using ON_ACCEPT = MatrixTcpSimulator::ON_ACCEPT;
 
+bool WaitFor(const std::function<bool()>& done) {
+  for (const auto end = Clock::now() + 30s; Clock::now() < end; std::this_thread::sleep_for(2ms)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
 // Whether the matrix reads the command, within a generous while.
 bool Reads(const MatrixTcpSimulator& matrix, const std::string& command) {
   for (const auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
@@ -197,6 +204,122 @@ TEST_F(TcpMatrixBytes, NoCommandIsToldSentThatAMatrixReadingOneCommandAConnectio
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Why commands lost with a new connection were lost, as seen: a reset without a byte from the matrix, or a close (or
+// a reset after it spoke, as "BUSY"); with more than one command on the connection, a matrix that takes one command
+// a connection and throws away the next looks alike, and is named too. The matrix reads nothing meanwhile.
+TEST_F(TcpMatrixBytes, ALostConnectionsReasonNamesEachCauseThatLooksAlikeOnTheSocket) {
+  const std::string orOneCommand =
+      ", or the matrix takes one command a connection and its model needs a longer pause after each command";
+  const struct {
+    const char* name;
+    std::string greeting;
+    int commands;
+    std::string why;
+  } cases[] = {
+      {"one command, reset in silence", "", 1, kResetBeforeAnswering},
+      {"two commands, reset in silence", "", 2, kResetBeforeAnswering + orOneCommand},
+      {"one command, reset once it spoke", "BUSY\r\n", 1, kClosesAtOnce},
+      {"three commands, reset once it spoke", "BUSY\r\n", 3, kClosesAtOnce + orOneCommand},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatrixTcpSimulator matrix;
+    matrix.SetGreeting(c.greeting);
+    matrix.StopReading();
+    CTCP port;
+    port.SetDeviceOid("ZEMB_MATRIX.talking");
+    port.Open(matrix.ControlString());
+    test_support::DeviceNoticeCapture notices;
+    {
+      const DeviceAction scene(60s);
+      for (int n = 1; n <= c.commands; ++n) ASSERT_TRUE(port.Send(CommandBytes(std::to_string(n) + "V1.")));
+      // Accepted, and greeted, before the matrix lets the connection go.
+      ASSERT_TRUE(matrix.WaitForConnections(1, 10s));
+      matrix.ResetConnections();
+    }
+    std::vector<std::string> told;
+    for (const auto& notice : notices.Take()) told.push_back(notice.detail);
+    const std::string count = c.commands == 1 ? "1 command" : std::to_string(c.commands) + " commands";
+    EXPECT_EQ(told, std::vector<std::string>{count + " not sent: " + c.why});
+  }
+}
+
+// A matrix that reads each command and resets, slower than the commands come: it reads several at once. Their loss,
+// and their copies', is told as the reset it was, whatever the pace of the copies' writes and the matrix's resets.
+TEST_F(TcpMatrixBytes, AMatrixThatReadsSeveralCommandsAtOnceAndResetsIsToldItReset) {
+  MatrixTcpSimulator matrix;
+  matrix.StopReading();
+  CTCP port;
+  port.SetDeviceOid("ZEMB_MATRIX.slow");
+  port.Open(matrix.ControlString());
+  test_support::DeviceNoticeCapture notices;
+  {
+    const DeviceAction scene(60s);
+    const platform::PacedCommand paced({5ms, nullptr});
+    for (int n = 1; n <= 4; ++n) ASSERT_TRUE(port.Send(CommandBytes(std::to_string(n) + "V1.")));
+    ASSERT_TRUE(matrix.WaitForConnections(1, 10s));
+    matrix.SetAnswer("", true);
+    matrix.ResumeReading();
+    ASSERT_TRUE(PauseUntil([&] { return matrix.ResetAfterAnswer() >= 2; })) << "the copies' connection is reset too";
+  }
+  const std::vector<platform::DEVICE_NOTICE> told = notices.Take();
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told.back().detail.find(" not sent: the matrix reset the connection before answering"), std::string::npos)
+      << told.back().detail;
+}
+
+// A port that lets the test act before each write.
+class HeldTcp : public CTCP {
+ public:
+  std::function<void(int write)> beforeWrite;
+
+ protected:
+  platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk, Clock::time_point deadline) override {
+    if (beforeWrite) beforeWrite(++writes_);
+    return CTCP::SendChunk(chunk, deadline);
+  }
+
+ private:
+  int writes_ = 0;
+};
+
+// The copies of two commands go on a new connection; the matrix reads the first copy and resets the connection
+// just before the second is written. The write that finds it reset tells the reset of a connection that carried a
+// command, not a matrix that closes new connections at once.
+TEST_F(TcpMatrixBytes, ACopysWriteThatFindsItsConnectionResetIsToldAsTheReset) {
+  MatrixTcpSimulator matrix;
+  matrix.StopReading();
+  matrix.SetAnswer("", true);
+  HeldTcp port;
+  port.SetDeviceOid("ZEMB_MATRIX.resetting");
+  port.Open(matrix.ControlString());
+  port.beforeWrite = [&](int write) {
+    // The first copy waits unread; the matrix reads it and resets once the second copy is about to go.
+    if (write != 4) return;
+    matrix.ResumeReading();
+    EXPECT_TRUE(WaitFor([&] { return matrix.ResetAfterAnswer() == 2; }));
+  };
+  test_support::DeviceNoticeCapture notices;
+  {
+    const DeviceAction scene(60s);
+    for (const char* command : {"1V1.", "2V2."}) ASSERT_TRUE(port.Send(CommandBytes(command)));
+    ASSERT_TRUE(matrix.WaitForConnections(1, 10s));
+    // It reads both commands and resets; it reads no more before the copies' connection comes.
+    matrix.ResumeReading();
+    ASSERT_TRUE(WaitFor([&] { return matrix.ResetAfterAnswer() == 1; }));
+    matrix.StopReading();
+    ASSERT_TRUE(PauseUntil([&] { return matrix.ResetAfterAnswer() == 2; }));
+  }
+  const std::vector<platform::DEVICE_NOTICE> told = notices.Take();
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told.back().detail.find(" not sent: the matrix reset the connection before answering"), std::string::npos)
+      << told.back().detail;
 }
 
 }  // namespace

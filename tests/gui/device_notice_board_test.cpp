@@ -64,9 +64,8 @@ class DeviceNoticeBoardTest : public MainFrameTest {
   }
 
   const DEVICE_NOTICE refused{DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://127.0.0.1:4001",
-                              DeviceFault::kCannotConnect, "Connection refused"};
-  const DEVICE_NOTICE missing{DeviceKind::kWall, "ZEMB_VWALL.hall", "COM3", DeviceFault::kPortMissing,
-                              "No such file or directory"};
+                              DeviceFault::kCannotConnect, "Connection refused", false, "连接被拒绝"};
+  const DEVICE_NOTICE missing{DeviceKind::kWall, "ZEMB_VWALL.hall", "COM3", DeviceFault::kPortMissing, "/dev/ttyS2"};
 };
 
 TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksAgain) {
@@ -76,8 +75,8 @@ TEST_F(DeviceNoticeBoardTest, FaultsShowOneLinePerDeviceAndGoWhenTheDeviceWorksA
   auto* board = f.findChild<QLabel*>("deviceNotice");
   ASSERT_NE(board, nullptr);
   EXPECT_TRUE(f.statusBar()->isAncestorOf(board)) << "in the status bar";
-  const std::string refusedLine = "矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)";
-  const std::string missingLine = "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)";
+  const std::string refusedLine = "矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (连接被拒绝)";
+  const std::string missingLine = "拼接墙 大厅 (COM3): 串口不存在 (/dev/ttyS2)";
   ASSERT_TRUE(ProcessEventsUntil([&] { return !Shown(f).empty(); }));
   EXPECT_EQ(Shown(f), std::vector<std::string>{refusedLine});
   EXPECT_TRUE(board->isVisible() || !f.isVisible());
@@ -163,8 +162,8 @@ TEST_F(DeviceNoticeBoardTest, ADeviceLetGoLeavesSilentlyAndOneThatWorksAgainIsAl
   ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
 
   EXPECT_EQ(ToldOnStandardError(),
-            (std::vector<std::string>{"矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
-                                      "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)",
+            (std::vector<std::string>{"矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (连接被拒绝)",
+                                      "拼接墙 大厅 (COM3): 串口不存在 (/dev/ttyS2)",
                                       "矩阵 主矩阵 (TCP://127.0.0.1:4001): 已恢复正常"}));
 }
 
@@ -174,14 +173,16 @@ TEST_F(DeviceNoticeBoardTest, LinesAreInTheInterfaceLanguageAndADeviceWithoutARe
     const char* chinese;
     const char* english;
   } cases[] = {
-      {refused, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
-       "Matrix 主矩阵 (TCP://127.0.0.1:4001): cannot connect (Connection refused)"},
-      {missing, "拼接墙 大厅 (COM3): 串口不存在 (No such file or directory)",
-       "Wall 大厅 (COM3): the serial port does not exist (No such file or directory)"},
+      {refused, "矩阵 主矩阵 (TCP://127.0.0.1:4001): 无法连接 (连接被拒绝)",
+       "Matrix 主矩阵 (TCP://127.0.0.1:4001): no connection (Connection refused)"},
+      {missing, "拼接墙 大厅 (COM3): 串口不存在 (/dev/ttyS2)", "Wall 大厅 (COM3): the serial port does not exist (/dev/ttyS2)"},
       {{DeviceKind::kWall, "ZEMB_VWALL.gone", "COM4", DeviceFault::kHungUp, ""}, "拼接墙 ZEMB_VWALL.gone (COM4): 串口线路已断开",
        "Wall ZEMB_VWALL.gone (COM4): the serial line hung up"},
-      {{DeviceKind::kWall, "ZEMB_VWALL.hall", "COM4", DeviceFault::kCannotOpen, "Permission denied"},
-       "拼接墙 大厅 (COM4): 串口无法打开 (Permission denied)", "Wall 大厅 (COM4): the serial port cannot be opened (Permission denied)"},
+      {{DeviceKind::kWall, "ZEMB_VWALL.hall", "COM4", DeviceFault::kCannotOpen, "/dev/ttyS3: Permission denied", false,
+        "/dev/ttyS3：权限不足"},
+       "拼接墙 大厅 (COM4): 串口无法打开 (/dev/ttyS3：权限不足)",
+       "Wall 大厅 (COM4): the serial port cannot be opened (/dev/ttyS3: Permission denied)"},
+      // A detail with no words of another language (a script's message) reads alike in both.
       {{DeviceKind::kMatrix, "ZEMB_MATRIX.main", "UDP://127.0.0.1:9", DeviceFault::kWriteFailed, "Message too long"},
        "矩阵 主矩阵 (UDP://127.0.0.1:9): 发送失败 (Message too long)",
        "Matrix 主矩阵 (UDP://127.0.0.1:9): sending failed (Message too long)"},
@@ -288,7 +289,7 @@ TEST_F(DeviceNoticeBoardTest, NamesOfAMegabyteAreToldCut) {
   ASSERT_TRUE(ProcessEventsUntil([&] { return Shown(f).empty(); }));
   const std::vector<std::string> told = ToldOnStandardError();
   EXPECT_EQ(told, (std::vector<std::string>{
-                      "矩阵 " + ShownName("主矩阵" + longText) + " (TCP://127.0.0.1:4001): 无法连接 (Connection refused)",
+                      "矩阵 " + ShownName("主矩阵" + longText) + " (TCP://127.0.0.1:4001): 无法连接 (连接被拒绝)",
                       "矩阵型号 " + ShownName("model" + longText) + ": 切换脚本不可用 (compiling failed)",
                       "拼接墙 " + ShownName("ZEMB_VWALL." + longText) + " (COM4): 串口线路已断开"}));
 }

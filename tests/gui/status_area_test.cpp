@@ -232,10 +232,15 @@ TEST_F(StatusAreaTest, AHeldMatrixReadsWholeAndTheMissingPortStaysInViewAtEveryW
   matrix->name = "main";
   resources.Add(matrix);
   const DEVICE_NOTICE missing{DeviceKind::kWall, wall->oid, "COM3", DeviceFault::kPortMissing,
-                              "No such file or directory"};
-  const DEVICE_NOTICE held{DeviceKind::kMatrix, matrix->oid, "TCP://10.0.0.5:4001", DeviceFault::kWriteFailed,
+                              "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5ZQ3-if00-port0"};
+  const DEVICE_NOTICE held{DeviceKind::kMatrix,
+                           matrix->oid,
+                           "TCP://10.0.0.5:4001",
+                           DeviceFault::kWriteFailed,
                            "16 of 16 commands not sent: the matrix closes new connections at once (another control "
-                           "client may be holding it)"};
+                           "client may be holding it)",
+                           false,
+                           "16 条命令中 16 条未发送：矩阵立即关闭新连接（可能有其他控制端占用该矩阵）"};
   platform::ReportDeviceNotice(missing);
   platform::ReportDeviceNotice(held);
   constexpr int kScenes = 10;
@@ -260,9 +265,9 @@ TEST_F(StatusAreaTest, AHeldMatrixReadsWholeAndTheMissingPortStaysInViewAtEveryW
   ASSERT_NE(pane, nullptr);
   const std::vector<std::string> lines = f.DeviceNotices()->Lines();
   ASSERT_EQ(lines.size(), 2u + kScenes);
-  EXPECT_EQ(lines[0], "拼接墙 Wall (COM3): 串口不存在 (No such file or directory)");
-  EXPECT_EQ(lines[1], "矩阵 main (TCP://10.0.0.5:4001): 发送失败 (16 of 16 commands not sent: the matrix closes new "
-                      "connections at once (another control client may be holding it))");
+  EXPECT_EQ(lines[0], "拼接墙 Wall (COM3): 串口不存在 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5ZQ3-if00-port0)");
+  EXPECT_EQ(lines[1], "矩阵 main (TCP://10.0.0.5:4001): 发送失败 (16 条命令中 16 条未发送：矩阵立即关闭新连接（可能有其他控制端占用"
+                      "该矩阵）)");
   EXPECT_EQ(lines[2], "场景 值班场景 1: 未能全部应用，有窗口未打开");
 
   for (std::size_t at = 0; at < std::size(kWidths); ++at) {

@@ -10,13 +10,7 @@
 #include <vector>
 
 #include "platform/device_notice.h"
-
-namespace platform {
-void PrintTo(const DEVICE_NOTICE& notice, std::ostream* out) {
-  *out << "{" << static_cast<int>(notice.kind) << " " << notice.oid << " " << notice.port << " "
-       << static_cast<int>(notice.fault) << " \"" << notice.detail << "\"}";
-}
-}  // namespace platform
+#include "test_support.h"
 
 namespace {
 

@@ -47,6 +47,7 @@ struct MatrixTcpSimulator::STATE {
     Clock::time_point restTime;         // when the last of them came
     asio::steady_timer idleTimer;       // closes the connection once it brought nothing for a while
     std::vector<std::uint8_t> command;  // read so far of the one command read of it
+    std::size_t commandsRead = 0;       // of those it is read for
     asio::steady_timer pieceTimer;      // sends what waits of the answers
     std::string waiting;                // answers' rest, and whole answers behind it
     std::vector<std::function<void()>> afterWaiting;  // what follows once it went
@@ -69,6 +70,7 @@ struct MatrixTcpSimulator::STATE {
   std::optional<std::uint8_t> oneCommandEnd;
   std::string oneCommandAnswer;
   std::chrono::milliseconds oneCommandAnswerAfter{0};
+  std::size_t commandsEach = 1;  // read of each connection before it is closed
   std::chrono::milliseconds idle{0};  // after which a quiet connection is closed; zero: never
   mutable std::mutex countMutex;
   mutable std::condition_variable countChanged;
@@ -76,6 +78,7 @@ struct MatrixTcpSimulator::STATE {
   std::size_t idleClosed = 0;
   std::size_t closedAtAccept = 0;
   std::size_t resetAfterAnswering = 0;
+  std::size_t closedAfterCommands = 0;
   std::thread thread;
 
   void Listen(int backlog) {
@@ -167,14 +170,18 @@ struct MatrixTcpSimulator::STATE {
             ReadOne(connection);
             return;
           }
-          log.Add({Clock::now(), connection->command, connection->index});
+          std::vector<std::uint8_t> read = std::exchange(connection->command, {});
+          log.Add({Clock::now(), read, connection->index});
+          const bool last = ++connection->commandsRead >= commandsEach;
           connection->idleTimer.expires_after(oneCommandAnswerAfter);
-          connection->idleTimer.async_wait([this, connection](const asio::error_code& waited) {
+          connection->idleTimer.async_wait([this, connection, last, read](const asio::error_code& waited) {
             if (waited) return;
-            Answer(connection, connection->command, oneCommandAnswer, [this, connection] {
+            Answer(connection, read, oneCommandAnswer, [this, connection, last] {
+              if (!last) return ReadOne(connection);
               asio::error_code ignored;
               connection->socket.close(ignored);
               connections.remove(connection);
+              Count(closedAfterCommands);
             });
           });
         });
@@ -406,12 +413,19 @@ void MatrixTcpSimulator::SetOnAccept(ON_ACCEPT onAccept, std::chrono::millisecon
   });
 }
 
-void MatrixTcpSimulator::ReadOneCommand(std::uint8_t last, std::string answer, std::chrono::milliseconds answerAfter) {
-  RunOn(state_->io, [s = state_.get(), last, &answer, answerAfter] {
+void MatrixTcpSimulator::ReadOneCommand(std::uint8_t last, std::string answer, std::chrono::milliseconds answerAfter,
+                                        std::size_t commands) {
+  RunOn(state_->io, [s = state_.get(), last, &answer, answerAfter, commands] {
     s->oneCommandEnd = last;
     s->oneCommandAnswer = std::move(answer);
     s->oneCommandAnswerAfter = answerAfter;
+    s->commandsEach = commands;
   });
+}
+
+std::size_t MatrixTcpSimulator::ClosedAfterCommands() const {
+  std::lock_guard lock(state_->countMutex);
+  return state_->closedAfterCommands;
 }
 
 void MatrixTcpSimulator::ReadEveryCommand() {
@@ -461,6 +475,23 @@ void MatrixTcpSimulator::ResumeReading() {
     auto paused = std::move(s->paused);
     s->paused.clear();
     for (const auto& connection : paused) s->Read(connection);
+  });
+}
+
+void MatrixTcpSimulator::SetReceiveBuffer(int bytes) {
+  RunOn(state_->io, [s = state_.get(), bytes] {
+    // A connection takes its buffer from the listening socket as it is made.
+    asio::error_code ignored;
+    s->acceptor.set_option(asio::socket_base::receive_buffer_size(bytes), ignored);
+  });
+}
+
+void MatrixTcpSimulator::ShutConnectionsForSending() {
+  RunOn(state_->io, [s = state_.get()] {
+    for (const auto& connection : s->connections) {
+      asio::error_code ignored;
+      connection->socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    }
   });
 }
 

@@ -6,7 +6,8 @@
 // one is open, as a matrix that serves one control client at a time, every second one, or every one; at once or a
 // while after their accept), read one command of each connection, answer it and close it, stop reading, refuse
 // connections (nothing listens), never accept them (the accept queue is kept full, so a connect attempt waits
-// until it times out) or reset every open connection. The UDP simulator records each datagram.
+// until it times out), reset every open connection, or shut them for sending; and it can hold little in its kernel
+// and read nothing meanwhile. The UDP simulator records each datagram.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,9 +56,12 @@ class MatrixTcpSimulator {
   // and closed once the client's kernel took that: the client sees the close in order before anything else.
   void SetOnAccept(ON_ACCEPT onAccept, std::chrono::milliseconds closeAfter = {}, bool inOrder = false);
   // From now on each served connection is read a byte at a time up to the first last byte: that command is
-  // recorded, answered answerAfter later, and the connection closed with nothing more read (its kernel resets
-  // it when more came).
-  void ReadOneCommand(std::uint8_t last, std::string answer, std::chrono::milliseconds answerAfter);
+  // recorded, answered answerAfter later, and, once commands were read so (one by default), the connection closed
+  // with nothing more read (its kernel resets it when more came).
+  void ReadOneCommand(std::uint8_t last, std::string answer, std::chrono::milliseconds answerAfter,
+                      std::size_t commands = 1);
+  // Connections closed so far once they brought their commands (ReadOneCommand).
+  std::size_t ClosedAfterCommands() const;
   // From now on each served connection is read whole again.
   void ReadEveryCommand();
   // True as soon as count connections were closed at their accept; false when within passes first.
@@ -70,9 +74,15 @@ class MatrixTcpSimulator {
   void CloseWhenIdle(std::chrono::milliseconds idle);
   // True as soon as count connections were closed for being idle; false when within passes first.
   bool WaitForIdleClosed(std::size_t count, std::chrono::milliseconds within) const;
-  // Connections stop reading (their buffers fill and the sender stalls) until ResumeReading.
+  // Connections stop reading (their buffers fill and the sender stalls) until ResumeReading, which reads what their
+  // kernels hold, also of a connection the client has reset since.
   void StopReading();
   void ResumeReading();
+  // Connections accepted from now on have a kernel receive buffer of about the bytes: one that reads nothing
+  // acknowledges no more than it holds.
+  void SetReceiveBuffer(int bytes);
+  // Every open connection is shut for sending and kept (a half close): the client sees a close in order.
+  void ShutConnectionsForSending();
 
  private:
   struct STATE;

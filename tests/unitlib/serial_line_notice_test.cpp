@@ -9,13 +9,6 @@
 #include "unit_wall_fixture.h"
 #include "unitlib/cube_transports.h"
 
-namespace platform {
-void PrintTo(const DEVICE_NOTICE& notice, std::ostream* out) {
-  *out << "{" << static_cast<int>(notice.kind) << " " << notice.oid << " " << notice.port << " "
-       << static_cast<int>(notice.fault) << " \"" << notice.detail << "\"}";
-}
-}  // namespace platform
-
 namespace {
 
 using namespace unit_wall_test;
@@ -57,8 +50,8 @@ TEST_F(SerialLineNotices, EveryWallOnAMissingLineIsToldOnceAndTheLineGoesWhenItO
     EXPECT_NE(SendOn(231), kLineOk);
     // The second wall was registered on a line already known to be missing; the sends tell nothing new.
     EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{
-                           Line("ZEMB_VWALL.north", DeviceFault::kPortMissing, "No such file or directory"),
-                           Line("ZEMB_VWALL.south", DeviceFault::kPortMissing, "No such file or directory")}));
+                           Line("ZEMB_VWALL.north", DeviceFault::kPortMissing, "/nonexistent/ttyS230"),
+                           Line("ZEMB_VWALL.south", DeviceFault::kPortMissing, "/nonexistent/ttyS230")}));
   }
   PointAt(231);
   EXPECT_EQ(SendOn(231), kLineOk);
