@@ -54,16 +54,21 @@ std::string MatrixPacingRefusal(std::string_view code, const MATRIX_SCRIPT_GLOBA
   if (commands.Total() > kMaxMatrixCommands) {
     return "it made " + std::to_string(commands.Total()) + " commands, more than " + std::to_string(kMaxMatrixCommands);
   }
-  // nRepeat of 0 or less sends each command once without a pause.
-  if (globals.repeat <= 0) return {};
-  const std::uint64_t perCommand = std::uint64_t(globals.repeat) * globals.cmdDelayMs;
+  const std::uint64_t total = SwitchPausesMs(commands.separated, globals);
   const auto bound = static_cast<std::uint64_t>(kMaxSwitchPauses.count());
-  if (perCommand == 0 || commands.separated <= bound / perCommand) return {};
-  // The product fits unless the globals are absurd, which the program does not take from a script.
-  const std::uint64_t total = commands.separated <= std::numeric_limits<std::uint64_t>::max() / perCommand
-                                  ? commands.separated * perCommand
-                                  : std::numeric_limits<std::uint64_t>::max();
+  if (total <= bound) return {};
   return "its pauses add up to " + std::to_string(total) + " ms, more than " + std::to_string(bound) + " ms";
+}
+
+std::uint64_t SwitchPausesMs(std::uint64_t separated, const MATRIX_SCRIPT_GLOBALS& globals) {
+  // nRepeat of 0 or less sends each command once without a pause.
+  if (globals.repeat <= 0) return 0;
+  const std::uint64_t perCommand = std::uint64_t(globals.repeat) * globals.cmdDelayMs;
+  // The product fits unless the globals are absurd, which the program does not take from a script.
+  if (perCommand == 0 || separated <= std::numeric_limits<std::uint64_t>::max() / perCommand) {
+    return separated * perCommand;
+  }
+  return std::numeric_limits<std::uint64_t>::max();
 }
 
 std::string MatrixCommandHex(std::string_view command) {

@@ -40,6 +40,9 @@ inline constexpr std::size_t kMaxMatrixCommands = 4 * std::size_t{kMaxDeviceChan
 // within it.
 inline constexpr std::chrono::milliseconds kMaxSwitchPauses{10000};
 
+// What the pauses of a switch of so many separated commands add up to with these globals (nRepeat pauses of
+// nCmdDelay after each; none for nRepeat of 0 or less), in milliseconds, at most the largest number there is.
+std::uint64_t SwitchPausesMs(std::uint64_t separated, const MATRIX_SCRIPT_GLOBALS& globals);
 // Why the code is not to be sent with these globals (more commands than kMaxMatrixCommands, pauses longer
 // than kMaxSwitchPauses in all), in a few words; empty when it may be.
 std::string MatrixPacingRefusal(std::string_view code, const MATRIX_SCRIPT_GLOBALS& globals);

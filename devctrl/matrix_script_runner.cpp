@@ -133,10 +133,10 @@ void CMatrixScriptRunner::SendCode(std::string_view code, const MATRIX_SCRIPT_GL
   // nRepeat of 0 or less sends each command once without a pause.
   const auto pauseAfterEach = globals.repeat > 0 ? pause : std::chrono::milliseconds::zero();
   // What the pauses of a command the link sends once more may add up to: the switch's bound less its own pauses.
-  const auto pausesLeft = std::make_shared<platform::DeviceAction::Clock::duration>(std::max(
-      platform::DeviceAction::Clock::duration::zero(),
-      platform::DeviceAction::Clock::duration(kMaxSwitchPauses) -
-          static_cast<std::int64_t>(commands.separated.size()) * std::max(globals.repeat, 0) * pauseAfterEach));
+  const std::uint64_t ownPauses = SwitchPausesMs(commands.separated.size(), globals);
+  const auto bound = static_cast<std::uint64_t>(kMaxSwitchPauses.count());
+  const auto pausesLeft = std::make_shared<platform::DeviceAction::Clock::duration>(
+      std::chrono::milliseconds(bound - std::min(bound, ownPauses)));
   const auto send = [&](std::string_view command, std::chrono::milliseconds pauseAfter,
                         const std::shared_ptr<CMatrixCommandOutcome>& outcome) {
     if (command.empty()) return;

@@ -184,7 +184,10 @@ TEST_F(TcpAcknowledgement, AConnectionThatEndsTellsSentOnlyWhatTheMatrixAcknowle
     bool waited;                    // the port learnt all the matrix's kernel had
   } cases[] = {
       {"the matrix half-closes with a full receive window",
-       [](MatrixTcpSimulator& matrix, std::unique_ptr<CTCP>&) { matrix.ShutConnectionsForSending(); },
+       [](MatrixTcpSimulator& matrix, std::unique_ptr<CTCP>&) {
+         ASSERT_TRUE(matrix.WaitForConnections(1, 10s));
+         matrix.ShutConnectionsForSending();
+       },
        {"the matrix closed the connection before it acknowledged them"},
        true},
       {"a write the matrix takes none of fails",
