@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <cerrno>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -306,6 +307,86 @@ TEST_F(StatusAreaTest, AHeldMatrixReadsWholeAndTheMissingPortStaysInViewAtEveryW
   }
   for (int n = 1; n <= kScenes; ++n) {
     platform::ReportDeviceNotice({DeviceKind::kScene, "ZEMB_SCENE.s" + std::to_string(n), "", DeviceFault::kNone, ""});
+  }
+}
+
+// The device lines as the device layers tell them, in each language of the interface: Chinese by default, English
+// where the interface language is another. Reasons, counts and the advice of a matrix that works again all read in
+// the window's language; only names, ports and paths stay as they are.
+TEST_F(StatusAreaTest, TheDeviceLinesReasonsAndAdviceAreInTheInterfacesLanguage) {
+  auto wall = std::make_shared<WALL_RESOURCE>();
+  wall->oid = "ZEMB_VWALL.lobby";
+  wall->type = restype::kWall;
+  wall->name = "Lobby";
+  resources.Add(wall);
+  for (const char* name : {"main", "backup", "studio"}) {
+    auto matrix = std::make_shared<MATRIX_RESOURCE>();
+    matrix->oid = std::string("ZEMB_MATRIX.") + name;
+    matrix->type = restype::kMatrix;
+    matrix->name = name;
+    resources.Add(matrix);
+  }
+  const platform::WORDS unacknowledged{
+      "1 of 1 command not sent: the matrix did not acknowledge them within 2 s: is it switched on and cabled?",
+      "1 条命令中 1 条未发送：矩阵在 2 秒内未确认收到命令：请检查矩阵是否开机、网线是否连接"};
+  const platform::WORDS refused = platform::LossReason(DeviceFault::kCannotConnect, platform::SystemWords(ECONNREFUSED));
+  const platform::WORDS held{"16 of 16 commands not sent: ", "16 条命令中 16 条未发送："};
+  const platform::WORDS closesAtOnce{
+      "the matrix closes new connections at once (another control client may be holding it)",
+      "矩阵立即关闭新连接（可能有其他控制端占用该矩阵）"};
+  const auto notice = [](DeviceKind kind, const std::string& oid, const std::string& port, DeviceFault fault,
+                         const platform::WORDS& detail) {
+    return DEVICE_NOTICE{kind, oid, port, fault, detail.en, false, detail.zh};
+  };
+  const std::vector<DEVICE_NOTICE> faults = {
+      notice(DeviceKind::kWall, wall->oid, "COM5", DeviceFault::kPortMissing,
+             platform::WORDS::Same("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5ZQ3-if00-port0")),
+      notice(DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://10.0.0.5:4001", DeviceFault::kWriteFailed, unacknowledged),
+      notice(DeviceKind::kMatrix, "ZEMB_MATRIX.backup", "TCP://10.0.0.6:4001", DeviceFault::kWriteFailed,
+             held + closesAtOnce),
+      notice(DeviceKind::kMatrix, "ZEMB_MATRIX.studio", "TCP://10.0.0.7:4001", DeviceFault::kWriteFailed,
+             platform::WORDS{"1 of 1 command not sent: ", "1 条命令中 1 条未发送："} + refused),
+  };
+  const struct {
+    const char* language;
+    std::vector<std::string> lines;
+  } languages[] = {
+      {"chs",
+       {"拼接墙 Lobby (COM5): 串口不存在 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5ZQ3-if00-port0)",
+        "矩阵 backup (TCP://10.0.0.6:4001): 发送失败 (16 条命令中 16 条未发送：矩阵立即关闭新连接（可能有其他控制端占用该矩阵）)",
+        "矩阵 studio (TCP://10.0.0.7:4001): 发送失败 (1 条命令中 1 条未发送：无法连接（连接被拒绝）)",
+        "矩阵 main (TCP://10.0.0.5:4001): 已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号"}},
+      {"en",
+       {"Wall Lobby (COM5): the serial port does not exist (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5ZQ3-if00-port0)",
+        "Matrix backup (TCP://10.0.0.6:4001): sending failed (16 of 16 commands not sent: the matrix closes new "
+        "connections at once (another control client may be holding it))",
+        "Matrix studio (TCP://10.0.0.7:4001): sending failed (1 of 1 command not sent: no connection (Connection "
+        "refused))",
+        "Matrix main (TCP://10.0.0.5:4001): works again; windows opened while it failed may still show the old input: "
+        "recall the scene or drop again"}},
+  };
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    test_support::ClearDeviceNotices();
+    CMainFrame& f = MakeFrame({}, l.language);
+    f.InitResourceViews();
+    f.resize(1280, 800);
+    f.show();
+    for (const DEVICE_NOTICE& fault : faults) platform::ReportDeviceNotice(fault);
+    // The first matrix's commands reach it again.
+    platform::ReportDeviceNotice({DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://10.0.0.5:4001", DeviceFault::kNone,
+                                  "", true});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return f.DeviceNotices()->Lines().size() == l.lines.size(); }));
+    ProcessPendingEvents();
+    EXPECT_EQ(f.DeviceNotices()->Lines(), l.lines);
+    SavePicture(f.grab().toImage(), QString("main_frame_device_lines_%1.png").arg(l.language));
+    // Every line of the pane, as far as it scrolls.
+    SavePicture(f.findChild<QLabel*>("deviceNotice")->grab().toImage(),
+                QString("device_lines_%1.png").arg(l.language));
+    for (const DEVICE_NOTICE& fault : faults) {
+      platform::ReportDeviceNotice({fault.kind, fault.oid, fault.port, DeviceFault::kNoLongerDriven, ""});
+    }
+    frame.reset();
   }
 }
 
