@@ -4,6 +4,7 @@
 // that runs for seconds on megabyte strings, a loop without end, recursion without end. Each has the
 // runner's make_code, so only its fault stands between it and a switch.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bad_matrix_scripts {
@@ -16,11 +17,32 @@ inline constexpr const char* kMakeCodeBound = "make_code ran longer than";
 inline constexpr const char* kCompilingLate = "compiling did not end within";
 inline constexpr const char* kInitialisersLate = "the global variables' initialisers did not end within";
 inline constexpr const char* kMakeCodeLate = "make_code did not end within";
-inline constexpr const char* kLateReasons[] = {kCompilingLate, kInitialisersLate, kMakeCodeLate};
 // How the program's reason begins when a busy machine started the script process later than a build or a
 // switch waits for it ("... within the time a switch waits for it", "... within 2000 ms"): no script has run,
 // and the program tries again at a later switch.
 inline constexpr const char* kStartLate = "the script process did not start within";
+// How it begins when the script process did not read a request within the time a write waits.
+inline constexpr const char* kRequestLate = "the script process took no request within";
+// Every bound of the program's that a busy machine meets, not the script: the program tells it and tries again
+// at a later switch, and a test that waits for a script's own reason tries again too.
+inline constexpr const char* kBusyMachineReasons[] = {kStartLate, kRequestLate, kCompilingLate, kInitialisersLate,
+                                                       kMakeCodeLate};
+
+// The clock's backstop of the same phase as that time bound, or null for any other reason.
+inline const char* BackstopOf(std::string_view bound) {
+  if (bound == kCompilingBound) return kCompilingLate;
+  if (bound == kInitialisersBound) return kInitialisersLate;
+  if (bound == kMakeCodeBound) return kMakeCodeLate;
+  return nullptr;
+}
+
+// Whether the text tells one of those reasons.
+inline bool TellsABusyMachine(std::string_view text) {
+  for (const char* reason : kBusyMachineReasons) {
+    if (text.find(reason) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 struct BAD_SCRIPT {
   std::string kind;      // a few words, usable as a model name

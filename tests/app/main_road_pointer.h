@@ -174,6 +174,14 @@ class MainRoadPointer : public ::testing::Test {
     return ended;
   }
 
+  // Ends zemb with SIGTERM and starts it again on the display, with its store as it left it.
+  void Restart() {
+    int status = 0;
+    ASSERT_TRUE(SignalZembAndWait(SIGTERM, status)) << ZembErrors();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << ZembErrors();
+    ASSERT_TRUE(StartZemb(display)) << ZembErrors();
+  }
+
   // SIGTERM ends zemb normally, and within the stop's bound: the time zemb took itself, not the time the busy
   // machine held it up (timed_end.h).
   void ExpectStopWithinBound() {

@@ -411,42 +411,49 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
   ASSERT_NO_FATAL_FAILURE(StartWithPointer());
   Mark();
 
-  // Whether the log and the status line name the bad model with one of its reasons. The program's own time
-  // bounds hold here: where a sanitizer takes seconds to report a crash on a busy machine, the script may be
-  // named for the bound it met first, or for the clock's backstop where the machine did not give it its
-  // processor time (the script process's tests give each script only its own bound). A script that does not
-  // fail at a switch is built once, as the program starts: a busy machine may have started its script process
-  // later than the build waits for it, which names it as not used for now, to be built again at a later switch.
-  const auto told = [&](BAD_SCRIPT script) {
-    for (const char* deadline : {bad_matrix_scripts::kCompilingBound, bad_matrix_scripts::kInitialisersBound,
-                                 bad_matrix_scripts::kMakeCodeBound}) {
-      script.reasons.emplace_back(deadline);
+  // How the log and the status line name the bad model in errors: for what the script does itself, or only for
+  // a bound that the busy machine met, which the program tries again at a later switch (a script that does not
+  // fail at a switch is built as the program starts, and so again at its next start). What the script does
+  // itself is one of its reasons; a time bound of its own is met by the script's processor time, or by the
+  // clock's backstop of the same phase where the busy machine does not give it half a processor (the script
+  // process's tests tell the two apart); where a sanitizer takes seconds to report a crash, the script may be
+  // named for the processor-time bound it met first. The busy machine's are a script process that started late,
+  // or a backstop of a phase that the script does not hold.
+  enum class TOLD { kNot, kBusyMachine, kOwnReason };
+  const auto toldIn = [](const std::string& errors, BAD_SCRIPT script) {
+    for (const std::string& reason : std::vector<std::string>(script.reasons)) {
+      if (const char* backstop = bad_matrix_scripts::BackstopOf(reason)) script.reasons.emplace_back(backstop);
     }
-    std::vector<std::string> forNow(std::begin(bad_matrix_scripts::kLateReasons),
-                                    std::end(bad_matrix_scripts::kLateReasons));
-    if (!script.atSwitch) forNow.emplace_back(bad_matrix_scripts::kStartLate);
-    script.reasons.insert(script.reasons.end(), forNow.begin(), forNow.end());
+    for (const char* bound : {bad_matrix_scripts::kCompilingBound, bad_matrix_scripts::kInitialisersBound,
+                              bad_matrix_scripts::kMakeCodeBound}) {
+      script.reasons.emplace_back(bound);
+    }
     const std::string model = "The switch script of matrix model \"" + script.kind + "\" ";
-    const std::string named = model + (script.atSwitch ? "failed (" : "is not used (");
-    const std::string namedForNow = model + "is not used for now (";
     const std::string line = "zemb: 矩阵型号 " + script.kind + ": " + (script.atSwitch ? "切换脚本运行失败" : "切换脚本不可用") +
                              " (";
-    const std::string errors = ZembErrors();
-    std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, named);
-    if (reason.empty() && !script.atSwitch) {
-      for (const std::string& late : forNow) {
-        if (errors.find(namedForNow + late) != std::string::npos) reason = late;
+    // A backstop is told as the machine's: not used for now, or failed and tried again at a later switch.
+    const std::vector<std::string> namings =
+        script.atSwitch ? std::vector<std::string>{"failed ("}
+                        : std::vector<std::string>{"is not used (", "is not used for now ("};
+    for (const std::string& named : namings) {
+      const std::string reason = bad_matrix_scripts::ReasonAfter(script, errors, model + named);
+      if (!reason.empty() && errors.find(line + reason) != std::string::npos) return TOLD::kOwnReason;
+    }
+    for (const char* busy : bad_matrix_scripts::kBusyMachineReasons) {
+      for (const char* telling : {"failed (", "is not used for now ("}) {
+        if (errors.find(model + telling + busy) != std::string::npos) return TOLD::kBusyMachine;
       }
     }
-    return !reason.empty() && errors.find(line + reason) != std::string::npos;
+    return TOLD::kNot;
   };
+  const auto told = [&](const BAD_SCRIPT& script) { return toldIn(ZembErrors(), script); };
 
   // Each drop takes a free cell of its own, row by row, and opens a window there: the units are told last in
   // the drop, so that what reached the devices then is that drop's. The main matrix must switch the signal's
-  // input to the cell's output with its script's bytes. A busy machine may start a script process later than a
-  // switch waits for it, which the program tells, and tries again at a later switch: so does a drop whose
-  // switches met that bound (the main matrix's, or the bad matrix's on its road, which is then not yet told as
-  // failing), on the next cell, a few times.
+  // input to the cell's output with its script's bytes, and the bad matrix on the road must be told failing for
+  // its own reason. A busy machine may meet a bound of the program's in a switch (the main matrix's, or the bad
+  // matrix's), which the program tells, and tries again at a later switch: so does a drop whose switches met
+  // one, on the next cell, a few times.
   constexpr int kDropAttempts = 3;
   int cell = 0;
   const auto drop = [&](const std::string& signal, std::size_t input, const BAD_SCRIPT* through) {
@@ -455,17 +462,21 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
       ASSERT_LT(cell, kSide * kSide) << "no free cell left";
       const int row = cell / kSide, column = cell % kSide;
       const std::string command = std::to_string(input) + "V" + std::to_string(++cell) + ".";
-      const std::size_t late = Told(bad_matrix_scripts::kStartLate);
+      const std::size_t toldBefore = ZembErrors().size();
       ASSERT_NO_FATAL_FAILURE(DragSignalTo(signal, Cell(row, column).Centre()));
       ASSERT_TRUE(WaitForWindows(cell)) << "message boxes: " << probe.Ask("boxes")
                                         << "\nthe matrix got: " << matrix.Log().Text() << "\n" << ZembErrors();
       const ROAD_TRAFFIC traffic = Traffic(0, 1);
       ASSERT_EQ(traffic.units.size(), 1u) << ZembErrors();
-      const bool startedLate = Told(bad_matrix_scripts::kStartLate) > late;
-      const bool served = traffic.matrix == command &&
-                          (!through || zemb_process::WaitUntil([&] { return told(*through); }, kQuietPeriod));
-      if (served || !startedLate || attempt == kDropAttempts) {
+      const bool served = traffic.matrix == command && (!through || zemb_process::WaitUntil([&] {
+                                                          return told(*through) == TOLD::kOwnReason;
+                                                        }, kQuietPeriod));
+      const bool busy = bad_matrix_scripts::TellsABusyMachine(ZembErrors().substr(toldBefore));
+      if (served || !busy || attempt == kDropAttempts) {
         EXPECT_EQ(traffic.matrix, command) << "the matrix got: " << matrix.Log().Text() << "\n" << ZembErrors();
+        if (through) {
+          EXPECT_EQ(told(*through), TOLD::kOwnReason) << through->kind << "\n" << ZembErrors();
+        }
         const std::string unit = test_support::Hex({static_cast<std::uint8_t>((column + 1) << 4 | (row + 1))});
         EXPECT_EQ(traffic.units[0], "D6 " + unit + " " + unit + " 20 03 D6");
         return;
@@ -480,14 +491,31 @@ TEST_F(MainRoadPointer, BadScriptsOfOtherModelsNeitherStopNorHoldTheProgramAndTh
   EXPECT_EQ(CloseMessageBoxes(), std::vector<std::string>{});
 
   // The builds as the program starts are paced, each after a pause some times its length: the waits for all of
-  // them end together.
-  const auto deadline = Clock::now() + 5min;
-  for (const BAD_SCRIPT& script : bad) {
-    const auto left = std::chrono::ceil<std::chrono::seconds>(std::max<Clock::duration>(deadline - Clock::now(), 1s));
-    EXPECT_TRUE(zemb_process::WaitUntil([&] { return told(script); }, left)) << script.kind << "\n" << ZembErrors();
-    EXPECT_NE(probe.Ask("notice").find("矩阵型号 " + script.kind + ": "), std::string::npos) << script.kind;
+  // them end together. A model told only for a bound the busy machine met is built again at the next start, a
+  // few times, until it is told for its own reason.
+  constexpr int kStarts = 3;
+  std::string earlierErrors;  // of the starts before this one
+  for (int start = 1;; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const auto deadline = Clock::now() + 5min;
+    bool again = false;
+    for (const BAD_SCRIPT& script : bad) {
+      // One that fails at a switch was dropped through above.
+      if ((start > 1 && script.atSwitch) || toldIn(earlierErrors, script) == TOLD::kOwnReason) continue;
+      const auto left = std::chrono::ceil<std::chrono::seconds>(std::max<Clock::duration>(deadline - Clock::now(), 1s));
+      EXPECT_TRUE(zemb_process::WaitUntil([&] { return told(script) != TOLD::kNot; }, left))
+          << script.kind << "\n" << ZembErrors();
+      EXPECT_NE(probe.Ask("notice").find("矩阵型号 " + script.kind + ": "), std::string::npos) << script.kind;
+      again = again || (!script.atSwitch && told(script) == TOLD::kBusyMachine);
+    }
+    if (start == 1) Picture("bad_scripts");
+    if (!again || start == kStarts) break;
+    earlierErrors += ZembErrors();
+    ASSERT_NO_FATAL_FAILURE(Restart());
   }
-  Picture("bad_scripts");
+  for (const BAD_SCRIPT& script : bad) {
+    EXPECT_EQ(toldIn(earlierErrors + ZembErrors(), script), TOLD::kOwnReason) << script.kind << "\n" << ZembErrors();
+  }
   EXPECT_EQ(badLinks.Log().Frames().size(), 0u) << "a matrix whose script failed got bytes";
   EXPECT_EQ(probe.Ask("ready"), "yes");
 }

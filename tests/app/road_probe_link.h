@@ -58,7 +58,10 @@ class ProbeLink {
   ProbeLink(const ProbeLink&) = delete;
   ProbeLink& operator=(const ProbeLink&) = delete;
 
+  // The probe of the program started last: one before it is gone.
   bool Accept(std::chrono::seconds within) {
+    if (socket_ >= 0) ::close(std::exchange(socket_, -1));
+    pending_.clear();
     pollfd readable{listener_, POLLIN, 0};
     if (::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(within).count())) != 1) return false;
     socket_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);

@@ -2,8 +2,9 @@
 // common limit of 1,024 open descriptors (soft and hard): the window comes up, the scene that switches every
 // matrix once gets every model's bytes onto the matrices' links, and a termination signal ends it. A thousand
 // share a serial line; three hundred are TCP matrices, each holding a connection of its own once switched. A busy
-// machine may start a script process later than a switch waits for it: the program tells so, and the model is
-// switched at a later switch, which a recall of the scene makes.
+// machine may start a script process later than a switch waits for it, or give a script less of its processor
+// time than its bound before the clock's backstop: the program tells so, and the model is switched at a later
+// switch, which a recall of the scene makes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 constexpr int kMatrixCom = 61;
 constexpr int kUnitCom = 62;
 constexpr rlim_t kDescriptorLimit = 1024;
-// The scene is recalled at most this often, again only when the recall before told a script process that did not
-// start in time; the recalls and the switches they make end within this long.
+// The scene is recalled at most this often, again only when the recall before told a bound that the busy machine
+// met; the recalls and the switches they make end within this long.
 constexpr int kRecalls = 3;
 constexpr std::chrono::minutes kSwitchingBound{5};
 
@@ -110,9 +111,6 @@ void SwitchEveryModelAndEnd(int models, const std::string& link, const std::vect
     ended = waitpid(pid, &status, WNOHANG) == pid;
     return ended || zemb_process::CatchesTerminationSignals(pid);
   });
-  const auto startsLate = [&] {
-    return test_support::Occurrences(test_support::ReadBytes(errFile), bad_matrix_scripts::kStartLate);
-  };
   const auto deadline = std::chrono::steady_clock::now() + kSwitchingBound;
   const auto left = [&] {
     return std::max(std::chrono::ceil<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()),
@@ -121,7 +119,7 @@ void SwitchEveryModelAndEnd(int models, const std::string& link, const std::vect
   bool switched = false;
   int recalls = 0;
   while (shown && !ended && !switched && recalls < kRecalls) {
-    const std::size_t late = startsLate();
+    const std::size_t toldBefore = test_support::ReadBytes(errFile).size();
     const std::string over = "awaits: " + recalled(++recalls).string();
     bool recallOver = false;
     zemb_process::WaitUntil([&] {
@@ -134,7 +132,10 @@ void SwitchEveryModelAndEnd(int models, const std::string& link, const std::vect
     if (recallOver && !switched) {
       switched = zemb_process::WaitUntil([&] { return missing().empty(); }, std::chrono::seconds(5));
     }
-    if (!recallOver || switched || startsLate() == late) break;
+    if (!recallOver || switched ||
+        !bad_matrix_scripts::TellsABusyMachine(test_support::ReadBytes(errFile).substr(toldBefore))) {
+      break;
+    }
     test_support::WriteBytes(recalled(recalls), "");
   }
   if (!ended) {

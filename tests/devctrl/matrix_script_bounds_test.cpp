@@ -133,10 +133,11 @@ MATRIX_SCRIPT_LIMITS RunsOf(std::chrono::milliseconds runTime) {
   return limits;
 }
 
-// A busy machine may start a script process later than a build or a switch waits for it: the program tells
-// so, and builds the script again at a later switch; the tests try again at once, this many times in all.
-constexpr int kStartAttempts = 5;
-bool StartedLate(const std::string& failure) { return failure.starts_with(bad_matrix_scripts::kStartLate); }
+// A busy machine may start a script process later than a build or a switch waits for it, or give a script less
+// of its processor time than its bound before the clock's backstop: the program tells so, and builds the script
+// again at a later switch. The tests try again at once, this many times in all, until the script is told for what
+// it does itself.
+constexpr int kAttempts = 5;
 
 MATRIX_SCRIPT_POOL_OPTIONS RetriedAtOnce() {
   MATRIX_SCRIPT_POOL_OPTIONS pool;
@@ -147,7 +148,8 @@ MATRIX_SCRIPT_POOL_OPTIONS RetriedAtOnce() {
 // Builds the script in the runner: whether it built, or why not in BuildFailure.
 bool Build(CMatrixScriptRunner& runner, std::string_view script) {
   bool built = runner.Build(script);
-  for (int attempt = 1; !built && attempt < kStartAttempts && StartedLate(runner.BuildFailure()); ++attempt) {
+  for (int attempt = 1; !built && attempt < kAttempts && bad_matrix_scripts::TellsABusyMachine(runner.BuildFailure());
+       ++attempt) {
     built = runner.Build(script);
   }
   return built;
@@ -155,13 +157,16 @@ bool Build(CMatrixScriptRunner& runner, std::string_view script) {
 
 class BoundedScripts : public ::testing::Test {
  protected:
-  // Builds the script in the runner and switches input 1 to output 2: whether the runner has the script then
-  // (a switch builds again a script whose build failed by no fault of its own).
-  bool BuildAndSwitch(CMatrixScriptRunner& runner, const std::string& script) {
+  // Switches input 1 to output 2 with the runner's script, again while the switch was not sent for a bound that
+  // the busy machine met (which debug captures).
+  void Switch(CMatrixScriptRunner& runner, DebugCapture& debug) {
     for (int attempt = 1;; ++attempt) {
-      runner.Build(script);
+      const std::size_t told = debug.Text().size(), sent = port_.sent.size();
       runner.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
-      if (attempt == kStartAttempts || !StartedLate(runner.BuildFailure())) return runner.HasScript();
+      if (attempt == kAttempts || port_.sent.size() > sent ||
+          !bad_matrix_scripts::TellsABusyMachine(debug.Text().substr(told))) {
+        return;
+      }
     }
   }
 
@@ -176,11 +181,9 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
     std::string script;
     const char* failure;  // part of BuildFailure
     std::chrono::milliseconds runTime = kAmpleRun;
-    // Or this, where a busy machine did not give the script its processor time: the clock's backstop.
-    const char* late = nullptr;
   } cases[] = {
       {"an initialiser that never ends", Script("uint Forever() { while (true) {} return 0; } uint x = Forever();"),
-       "ran longer than 300 ms", kShortRun, "initialisers did not end within"},
+       "ran longer than 300 ms", kShortRun},
       {"an initialiser that doubles a text", Script("string Grow() { string t = 'x'; for (uint i = 0; i < 28; ++i) "
                                                     "t += t; return t; } string big = Grow();"),
        "memory limit"},
@@ -208,15 +211,15 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
   for (const auto& c : cases) {
     CMatrixScriptRunner runner(RunsOf(c.runTime));
     DebugCapture debug;
-    EXPECT_FALSE(BuildAndSwitch(runner, c.script)) << c.name;
-    const std::string& failure = runner.BuildFailure();
-    EXPECT_TRUE(failure.find(c.failure) != std::string::npos || (c.late && failure.find(c.late) != std::string::npos))
-        << c.name << ": " << failure;
-    EXPECT_FALSE(runner.HasScript()) << c.name;
+    EXPECT_FALSE(Build(runner, c.script)) << c.name;
+    EXPECT_NE(runner.BuildFailure().find(c.failure), std::string::npos) << c.name << ": " << runner.BuildFailure();
     EXPECT_NE(debug.Text().find(runner.BuildFailure()), std::string::npos) << c.name;
+    runner.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+    EXPECT_FALSE(runner.HasScript()) << c.name;
     EXPECT_TRUE(port_.sent.empty()) << c.name;
 
-    ASSERT_TRUE(BuildAndSwitch(runner, Script("", "code = 'B';"))) << c.name << ": " << runner.BuildFailure();
+    ASSERT_TRUE(Build(runner, Script("", "code = 'B';"))) << c.name << ": " << runner.BuildFailure();
+    Switch(runner, debug);
     EXPECT_EQ(port_.sent, Strings{"B"}) << c.name;
     EXPECT_EQ(runner.BuildFailure(), "") << c.name;
     port_.sent.clear();
@@ -230,7 +233,7 @@ TEST_F(BoundedScripts, ScriptsBeyondTheirBoundsDoNotBuildAndTheRunnerGoesOn) {
 TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   DebugCapture debug;
   ASSERT_TRUE(Build(runner_, Script("", "code = 'x'; while (true) code += code;"))) << runner_.BuildFailure();
-  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  Switch(runner_, debug);
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_NE(debug.Text().find("went beyond its memory limit"), std::string::npos);
 
@@ -238,17 +241,24 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   ASSERT_TRUE(Build(runner_, Script("class N { N@ next; } N@ head;",
                                     "while (true) { N n; @n.next = head; @head = n; } code = 'x';")))
       << runner_.BuildFailure();
-  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  Switch(runner_, debug);
   EXPECT_TRUE(port_.sent.empty());
   EXPECT_NE(debug.Text().find("made more than 5000 script objects"), std::string::npos) << debug.Text();
 
   // Each call keeps 1 MiB more in a global: the calls stop succeeding once the budget (32 MiB) is full, and
-  // the memory the script holds stays within it.
-  ASSERT_TRUE(Build(runner_, Script("array<string> kept;", "string t = 'x'; for (uint i = 0; i < 20; ++i) t += t; "
-                                                         "kept.insertLast(t); code = 'A';")))
-      << runner_.BuildFailure();
+  // the memory the script holds stays within it. A call that met a bound of the busy machine ended the script's
+  // process, and its globals with it: the calls are made again on a new build (of a text of its own).
   const long peakBefore = PeakResidentBytes();
-  for (int call = 0; call < 200; ++call) runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    port_.sent.clear();
+    ASSERT_TRUE(Build(runner_, Script("array<string> kept; // " + std::to_string(attempt),
+                                      "string t = 'x'; for (uint i = 0; i < 20; ++i) t += t; "
+                                      "kept.insertLast(t); code = 'A';")))
+        << runner_.BuildFailure();
+    const std::size_t told = debug.Text().size();
+    for (int call = 0; call < 200; ++call) runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+    if (!bad_matrix_scripts::TellsABusyMachine(debug.Text().substr(told))) break;
+  }
   EXPECT_GT(port_.sent.size(), 10u);
   EXPECT_LT(port_.sent.size(), 33u);
   if (kResidentSizeShowsHeldMemory) {
@@ -258,11 +268,12 @@ TEST_F(BoundedScripts, RunsOfMakeCodeAreBoundedInMemoryAcrossCallsToo) {
   // A new build lets the old module's memory go.
   port_.sent.clear();
   ASSERT_TRUE(Build(runner_, Script("", "code = 'C';"))) << runner_.BuildFailure();
-  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  Switch(runner_, debug);
   EXPECT_EQ(port_.sent, Strings{"C"});
 }
 
 TEST_F(BoundedScripts, AScriptTextIsReadNoFurtherThanItsEnd) {
+  DebugCapture debug;
   // An empty view into a longer script: nothing of what follows it is the script.
   const std::string whole = Script("", "code = 'Z';");
   EXPECT_FALSE(runner_.Build(std::string_view(whole.data(), 0)));
@@ -273,7 +284,7 @@ TEST_F(BoundedScripts, AScriptTextIsReadNoFurtherThanItsEnd) {
   whole.copy(buffer.get(), whole.size());
   EXPECT_FALSE(runner_.Build(std::string_view(buffer.get(), 0)));
   ASSERT_TRUE(Build(runner_, std::string_view(buffer.get(), whole.size()))) << runner_.BuildFailure();
-  runner_.MakeCode(port_, {{1, {2}}}, nullptr, MATRIX_MODE::kSwitch);
+  Switch(runner_, debug);
   EXPECT_EQ(port_.sent, Strings{"Z"});
 }
 
@@ -307,26 +318,32 @@ TEST(BoundedScriptController, AScriptThatCannotBeUsedIsReportedWithTheMatrixMode
        "script (1, 0): Exception 'Divide by zero' in 'void _unnamed_function_()'"},
   };
   for (const auto& c : cases) {
-    ScopedHost host;
-    host.SetScript(c.model, c.script);
-    DebugCapture debug;
-    DEFAULT_CONTROLLER_OPTIONS options;
-    options.scriptLimits.runTime = c.runTime;
-    // Only the script's own processor time ends it, however busy the machine.
-    options.scriptLimits.wallFactor = 1000;
-    CDefaultController controller(options);
-    auto matrix = std::make_shared<MATRIX_RESOURCE>();
-    matrix->oid = "ZEMB_MATRIX.m";
-    matrix->type = restype::kMatrix;
-    matrix->name = "m";
-    matrix->model = c.model;
-    matrix->ctrlstring = "UDP://127.0.0.1:9";
-    controller.Attach(matrix);
-    EXPECT_FALSE(controller.ScriptReady());  // the build runs beside the attach: this waits for it
-    EXPECT_NE(debug.Text().find("The switch script of matrix model \"" + std::string(c.model) + "\" is not used (" +
-                                c.reason + "); the matrix gets no commands until it is mended"),
+    // Again with a new controller while the start's build met a bound of the busy machine.
+    std::string told;
+    for (int attempt = 1; attempt == 1 || (attempt <= kAttempts && bad_matrix_scripts::TellsABusyMachine(told));
+         ++attempt) {
+      ScopedHost host;
+      host.SetScript(c.model, c.script);
+      DebugCapture debug;
+      DEFAULT_CONTROLLER_OPTIONS options;
+      options.scriptLimits.runTime = c.runTime;
+      // Only the script's own processor time ends it, however busy the machine.
+      options.scriptLimits.wallFactor = 1000;
+      CDefaultController controller(options);
+      auto matrix = std::make_shared<MATRIX_RESOURCE>();
+      matrix->oid = "ZEMB_MATRIX.m";
+      matrix->type = restype::kMatrix;
+      matrix->name = "m";
+      matrix->model = c.model;
+      matrix->ctrlstring = "UDP://127.0.0.1:9";
+      controller.Attach(matrix);
+      EXPECT_FALSE(controller.ScriptReady());  // the build runs beside the attach: this waits for it
+      told = debug.Text();
+    }
+    EXPECT_NE(told.find("The switch script of matrix model \"" + std::string(c.model) + "\" is not used (" + c.reason +
+                        "); the matrix gets no commands until it is mended"),
               std::string::npos)
-        << debug.Text();
+        << told;
   }
 }
 
