@@ -210,6 +210,14 @@ TEST_F(TcpMatrixBytes, NoCommandIsToldSentThatAMatrixReadingOneCommandAConnectio
 
 namespace {
 
+// Writes commands "1V1.", "2V1." ... up to count; whether the kernel took each.
+bool SendCommands(CTCP& port, int count) {
+  for (int n = 1; n <= count; ++n) {
+    if (!port.Send(CommandBytes(std::to_string(n) + "V1."))) return false;
+  }
+  return true;
+}
+
 // Why commands lost with a new connection were lost, as seen: a reset without a byte from the matrix, or a close (or
 // a reset after it spoke, as "BUSY"); with more than one command on the connection, a matrix that takes one command
 // a connection and throws away the next looks alike, and is named too. The matrix reads nothing meanwhile.
@@ -238,7 +246,7 @@ TEST_F(TcpMatrixBytes, ALostConnectionsReasonNamesEachCauseThatLooksAlikeOnTheSo
     test_support::DeviceNoticeCapture notices;
     {
       const DeviceAction scene(60s);
-      for (int n = 1; n <= c.commands; ++n) ASSERT_TRUE(port.Send(CommandBytes(std::to_string(n) + "V1.")));
+      ASSERT_TRUE(SendCommands(port, c.commands));
       // Accepted, and greeted, before the matrix lets the connection go.
       ASSERT_TRUE(matrix.WaitForConnections(1, 10s));
       matrix.ResetConnections();
@@ -249,6 +257,15 @@ TEST_F(TcpMatrixBytes, ALostConnectionsReasonNamesEachCauseThatLooksAlikeOnTheSo
     EXPECT_EQ(told, std::vector<std::string>{count + " not sent: " + c.why});
   }
 }
+
+// What the port's newest notice said; empty when it told nothing.
+std::string NewestDetail(test_support::DeviceNoticeCapture& notices) {
+  const std::vector<platform::DEVICE_NOTICE> told = notices.Take();
+  return told.empty() ? std::string() : told.back().detail;
+}
+
+// Commands lost to a reset on a connection that had carried commands, as the line tells them.
+constexpr char kToldReset[] = " not sent: the matrix reset the connection before answering";
 
 // A matrix that reads each command and resets, slower than the commands come: it reads several at once. Their loss,
 // and their copies', is told as the reset it was, whatever the pace of the copies' writes and the matrix's resets.
@@ -262,16 +279,14 @@ TEST_F(TcpMatrixBytes, AMatrixThatReadsSeveralCommandsAtOnceAndResetsIsToldItRes
   {
     const DeviceAction scene(60s);
     const platform::PacedCommand paced({5ms, nullptr});
-    for (int n = 1; n <= 4; ++n) ASSERT_TRUE(port.Send(CommandBytes(std::to_string(n) + "V1.")));
+    ASSERT_TRUE(SendCommands(port, 4));
     ASSERT_TRUE(matrix.WaitForConnections(1, 10s));
     matrix.SetAnswer("", true);
     matrix.ResumeReading();
     ASSERT_TRUE(PauseUntil([&] { return matrix.ResetAfterAnswer() >= 2; })) << "the copies' connection is reset too";
   }
-  const std::vector<platform::DEVICE_NOTICE> told = notices.Take();
-  ASSERT_FALSE(told.empty());
-  EXPECT_NE(told.back().detail.find(" not sent: the matrix reset the connection before answering"), std::string::npos)
-      << told.back().detail;
+  const std::string newest = NewestDetail(notices);
+  EXPECT_NE(newest.find(kToldReset), std::string::npos) << newest;
 }
 
 // A port that lets the test act before each write.
@@ -316,10 +331,8 @@ TEST_F(TcpMatrixBytes, ACopysWriteThatFindsItsConnectionResetIsToldAsTheReset) {
     matrix.StopReading();
     ASSERT_TRUE(PauseUntil([&] { return matrix.ResetAfterAnswer() == 2; }));
   }
-  const std::vector<platform::DEVICE_NOTICE> told = notices.Take();
-  ASSERT_FALSE(told.empty());
-  EXPECT_NE(told.back().detail.find(" not sent: the matrix reset the connection before answering"), std::string::npos)
-      << told.back().detail;
+  const std::string newest = NewestDetail(notices);
+  EXPECT_NE(newest.find(kToldReset), std::string::npos) << newest;
 }
 
 }  // namespace
