@@ -53,6 +53,11 @@ const WORDS kOrOneCommand{", or the matrix takes one command a connection and it
                           "each command",
                           "，或该矩阵每个连接只接收一条命令、其型号需要更长的命令间隔"};
 
+// The other holder of a matrix that serves one client at a time, when a new connection could not end the earlier one.
+const WORDS kOrEarlierConnection{", or the matrix still holds this program's earlier connection, lost with its cable, "
+                                 "which it may keep until switched off and on",
+                                 "，或矩阵仍保留本程序断线前的连接，可能需将矩阵断电重启"};
+
 }  // namespace
 
 struct CTCP::WATCH : platform::DeviceSendWatch {
@@ -105,6 +110,7 @@ bool CTCP::Connect(platform::DeviceAction& action) {
     ++connections_;
     carried_ = false;
     spoke_ = false;
+    earlierMayStand_ = stream_.EarlierMayStand();
     connectFailureReported_ = false;
     return true;
   }
@@ -291,13 +297,13 @@ WORDS CTCP::LostWhy(platform::PEER_LOOK::END end) const {
   // A matrix that reads one command and closes throws away a second that came before its close: only a connection
   // that carried more than one command may have been closed so.
   const WORDS orOneCommand = written_.size() > 1 ? kOrOneCommand : WORDS{};
+  // The system did not let this connection end the earlier one, lost with the cable, at the matrix.
+  const WORDS holder = WORDS{"another control client may be holding it", "可能有其他控制端占用该矩阵"} +
+                       (earlierMayStand_ ? kOrEarlierConnection : WORDS{});
   if (end == platform::PEER_LOOK::END::kReset && !spoke_) {
-    return WORDS{"the matrix reset the connection before answering; another control client may be holding it",
-                 "矩阵未应答就重置了连接，可能有其他控制端占用该矩阵"} +
-           orOneCommand;
+    return WORDS{"the matrix reset the connection before answering; ", "矩阵未应答就重置了连接，"} + holder + orOneCommand;
   }
-  return WORDS{"the matrix closes new connections at once (another control client may be holding it)",
-               "矩阵立即关闭新连接（可能有其他控制端占用该矩阵）"} +
+  return WORDS{"the matrix closes new connections at once (", "矩阵立即关闭新连接（"} + holder + WORDS{")", "）"} +
          orOneCommand;
 }
 

@@ -19,8 +19,9 @@
 // which the matrix's kernel refused what came, tells every command written on the connection lost, answered or
 // not; why is told as seen: a connection that carried commands before (one kept from an earlier action) was reset
 // before the matrix read them; a new one that was reset without a byte from the matrix, before it answered;
-// another new one, closed at once; and where the connection carried more than one command, also that the matrix
-// may take one command a connection. The connection is looked at before each command and each copy, after each
+// another new one, closed at once; where the connection carried more than one command, also that the matrix may
+// take one command a connection; and where it could not end an earlier one that the matrix may still hold
+// (platform::TcpStream), also that. The connection is looked at before each command and each copy, after each
 // pause of the action and at its end (platform::DeviceSendWatch), so a matrix that behaves waits no longer: a lost
 // command goes once more, whole, on a new connection (before the next command, or after the pause), followed by
 // the pause its sender gave it (platform::PacedCommand), charged to its switch's pauses: one whose pause would take
@@ -132,6 +133,7 @@ class CTCP : public CCommBase {
   std::uint64_t connections_ = 0;  // made so far
   bool carried_ = false;           // a command is known to have arrived on the present connection
   bool spoke_ = false;             // the matrix sent bytes on the present connection
+  bool earlierMayStand_ = false;   // the matrix may still hold an earlier connection that the present one could not end
   std::vector<WRITTEN> written_;   // on the present connection, in order
   // The action's handle on the port: it outlives the port, and guards the port's state against a look from the
   // action's thread while another thread sends.

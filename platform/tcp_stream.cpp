@@ -27,16 +27,18 @@ constexpr std::size_t kMostDropped = 64 * 1024;
 
 LINK_RESULT SystemError(int error, std::size_t count = 0) { return {LINK_STATUS::kSystemError, count, error}; }
 
+// The connection's TCP state; -1 when unknown.
+int State(int fd) {
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_state : -1;
+}
+
 // How a connection whose peer closed its side ended: once the peer's close has come, our side waits in
 // CLOSE_WAIT until we close; only the peer's reset, its kernel's answer to bytes that came after its close, ends it
 // earlier.
 PEER_LOOK::END ClosedEnd(int fd) {
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
-    return PEER_LOOK::END::kClosedUnread;
-  }
-  return PEER_LOOK::END::kClosed;
+  return State(fd) == TCP_CLOSE ? PEER_LOOK::END::kClosedUnread : PEER_LOOK::END::kClosed;
 }
 
 // Whether the descriptor leaves the program its reserve: numbers are handed out lowest first, so one of n
@@ -48,27 +50,49 @@ bool LeavesReserve(int fd) {
   return fd < soft - ReservedDescriptors(soft);
 }
 
+bool SamePeer(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+// A socket whose connect to the peer is under way, from the local end when one is given: -1 with errno when the
+// system refused it.
+int StartConnect(const sockaddr_in& peer, const sockaddr_in* local) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const auto fail = [fd](int error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+  };
+  if (!LeavesReserve(fd)) return fail(EMFILE);
+  if (local) {
+    const int on = 1;
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(local), sizeof *local) != 0) {
+      return fail(errno);
+    }
+  }
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && errno != EINPROGRESS) {
+    return fail(errno);
+  }
+  return fd;
+}
+
 }  // namespace
 
 int ReservedDescriptors(int limit) { return std::clamp(limit / 4, 0, kMostReserved); }
 
 LINK_RESULT TcpStream::Connect(std::uint32_t address, std::uint16_t port, Clock::time_point deadline) {
   Close();
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return SystemError(errno);
-  if (!LeavesReserve(fd)) {
-    ::close(fd);
-    return SystemError(EMFILE);
-  }
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(port);
   peer.sin_addr.s_addr = htonl(address);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && errno != EINPROGRESS) {
-    const int error = errno;
-    ::close(fd);
-    return SystemError(error);
-  }
+  if (earlier_ && !SamePeer(earlier_->peer, peer)) earlier_.reset();
+  int fd = earlier_ ? StartConnect(peer, &earlier_->local) : -1;
+  earlierMayStand_ = earlier_ && fd < 0;
+  if (fd < 0) fd = StartConnect(peer, nullptr);
+  if (fd < 0) return SystemError(errno);
   const READY_WAIT ready = WaitReady(fd, POLLOUT, deadline);
   int error = 0;
   socklen_t length = sizeof error;
@@ -80,6 +104,8 @@ LINK_RESULT TcpStream::Connect(std::uint32_t address, std::uint16_t port, Clock:
     if (ready == READY_WAIT::kStopped) return {LINK_STATUS::kStopped, 0, 0};
     return SystemError(error);
   }
+  // Made from the earlier connection's port, the peer holds that one no more.
+  if (!earlierMayStand_) earlier_.reset();
   fd_ = fd;
   written_ = 0;
   return {};
@@ -171,6 +197,15 @@ LINK_RESULT TcpStream::WaitAcknowledged(Clock::time_point deadline) {
 void TcpStream::Close() {
   if (fd_ < 0) return;
   if (Unacknowledged() > 0) {
+    // A peer that stood until now and acknowledges nothing may be gone, and keep the connection once back, as the
+    // reset may never reach it: the next connect to it ends it from here.
+    ENDS ends;
+    socklen_t local = sizeof ends.local, peer = sizeof ends.peer;
+    if (State(fd_) == TCP_ESTABLISHED &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&ends.local), &local) == 0 &&
+        ::getpeername(fd_, reinterpret_cast<sockaddr*>(&ends.peer), &peer) == 0) {
+      earlier_ = ends;
+    }
     // Closed with a reset: the kernel keeps nothing to send once the matrix is back.
     const linger abort{1, 0};
     ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);

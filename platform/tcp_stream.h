@@ -6,8 +6,18 @@
 // in order, a close after which the device's kernel refused bytes that came (its program never read them), or a
 // reset (its kernel threw away what its program had not read). A connection is refused when it would leave the
 // rest of the program too few descriptors (the window's toolkit aborts when it finds none).
+//
+// A connection let go with a reset while the peer had not acknowledged all (its cable out, it switched off) may
+// still stand at the peer once it is back: the reset was lost. A device that serves one client at a time then
+// turns every new connection away. So the next connection to the same peer is made from the same local address
+// and port: the peer's kernel answers its SYN with an acknowledgement of the old connection, which ours answers
+// with a reset that ends the old one there, and the connect goes on (at once on the kernels tried; on one that
+// waits for its SYN's retransmission, a second later).
+#include <netinet/in.h>
+
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/byte_link.h"
@@ -38,7 +48,11 @@ class TcpStream {
   bool IsOpen() const { return fd_ >= 0; }
   // Connects to the IPv4 address and port (host byte order) in place of any connection held, by the deadline:
   // kOk; kTimeout, kStopped; kSystemError with the errno (EMFILE also when too few descriptors would be left).
+  // To the peer of a connection let go while the peer may still hold it, from that connection's local address and
+  // port, or, when the system refuses that (the port taken meanwhile, the address gone), from any.
   LINK_RESULT Connect(std::uint32_t address, std::uint16_t port, Clock::time_point deadline);
+  // The connection was made from another port than an earlier one to the peer that the peer may still hold.
+  bool EarlierMayStand() const { return earlierMayStand_; }
   // Hands the front of bytes to the system once the connection takes some, by the deadline: the count it
   // took. kClosed when not connected; kSystemError with the errno of a failed connection (ENOBUFS: the system
   // had no buffer for it).
@@ -64,8 +78,16 @@ class TcpStream {
   void Close();
 
  private:
+  // The two ends of a connection let go while its peer may still hold it.
+  struct ENDS {
+    sockaddr_in local{};
+    sockaddr_in peer{};
+  };
+
   int fd_ = -1;
   std::uint64_t written_ = 0;
+  std::optional<ENDS> earlier_;
+  bool earlierMayStand_ = false;
 };
 
 // Descriptors that device links leave to the rest of the program, of a soft limit of limit.

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/file_descriptor.h"
 
@@ -67,6 +68,25 @@ class PrivateNetwork {
       if (remote.ends_with(peerPort) && queues.rfind("00000000:", 0) != 0) ++holding;
     }
     return holding;
+  }
+  // The client ports of the connections that the server's port holds established in the network: a matrix's that
+  // still stands after its client's reset was lost with the cable among them.
+  static std::vector<std::uint16_t> ClientsOf(std::uint16_t port) {
+    char serverPort[8];
+    std::snprintf(serverPort, sizeof serverPort, ":%04X", port);
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    std::vector<std::uint16_t> clients;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      const std::size_t colon = remote.rfind(':');
+      if (!local.ends_with(serverPort) || state != "01" || colon == std::string::npos) continue;
+      clients.push_back(static_cast<std::uint16_t>(std::stoul(remote.substr(colon + 1), nullptr, 16)));
+    }
+    return clients;
   }
 
  private:

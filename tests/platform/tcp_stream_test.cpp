@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/tcp_stream.h"
+#include "private_network.h"
 
 namespace {
 
@@ -77,6 +78,13 @@ bool WaitFor(const std::function<bool()>& condition) {
     if (condition()) return true;
   }
   return condition();
+}
+
+// The port of the far end of a connection.
+std::uint16_t FarPort(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 ? ntohs(address.sin_port) : 0;
 }
 
 int TcpState(int fd) {
@@ -228,6 +236,76 @@ TEST(TcpStreamLook, APeerThatSentMoreThanALookDropsAndResetIsSeenResetAtOnce) {
   const PEER_LOOK look = stream.Look();
   EXPECT_TRUE(look.answered);
   EXPECT_EQ(look.end, END::kReset);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream lets its connection go while the device's cable is out and it has not acknowledged what came last: the
+// reset never reaches it, and the device keeps the connection.
+void LoseWithTheCable(TcpStream& stream) {
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(false));
+  ASSERT_TRUE(Write(stream, "2V2."));
+  stream.Close();
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
+}
+
+// Binds the socket of another program to the port, which then lets no other socket bind it.
+bool TakePort(const Fd& taker, std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(kLoopback);
+  address.sin_port = htons(port);
+  return ::bind(taker.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+// The device keeps the connection lost with its cable: the stream's next connection to it is made from that one's
+// port, which ends it at the device; where that port is taken, from another, and the stream says so; once made
+// from it, the port is the stream's to choose again.
+TEST(TcpStreamEarlier, AConnectionLostWithTheCableIsEndedAtTheDeviceByTheNextFromItsPort) {
+  test_support::PrivateNetwork network;
+  if (!network.Why().empty()) GTEST_SKIP() << network.Why();
+  Peer peer;
+  TcpStream stream;
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  Fd kept(peer.Accept());
+  const std::uint16_t port = FarPort(kept.Get());
+  ASSERT_NO_FATAL_FAILURE(LoseWithTheCable(stream));
+  ASSERT_EQ(TcpState(kept.Get()), TCP_ESTABLISHED) << "the device keeps it";
+
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  EXPECT_FALSE(stream.EarlierMayStand());
+  Fd again(peer.Accept());
+  EXPECT_EQ(FarPort(again.Get()), port);
+  EXPECT_TRUE(WaitFor([&] { return TcpState(kept.Get()) == TCP_CLOSE; })) << "ended at the device";
+
+  // Closed in order: the next connection takes a port of its own.
+  stream.Close();
+  again.Close();
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  EXPECT_FALSE(stream.EarlierMayStand());
+  Fd third(peer.Accept());
+  const std::uint16_t thirdPort = FarPort(third.Get());
+  EXPECT_NE(thirdPort, port);
+
+  ASSERT_NO_FATAL_FAILURE(LoseWithTheCable(stream));
+  {
+    const Fd taker(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(TakePort(taker, thirdPort));
+    ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+    EXPECT_TRUE(stream.EarlierMayStand());
+    Fd fourth(peer.Accept());
+    EXPECT_NE(FarPort(fourth.Get()), thirdPort);
+    EXPECT_EQ(TcpState(third.Get()), TCP_ESTABLISHED) << "the device still keeps it";
+    stream.Close();
+  }
+  // The port free again, the next connection is made from it.
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  EXPECT_FALSE(stream.EarlierMayStand());
+  Fd fifth(peer.Accept());
+  EXPECT_EQ(FarPort(fifth.Get()), thirdPort);
+  EXPECT_TRUE(WaitFor([&] { return TcpState(third.Get()) == TCP_CLOSE; })) << "ended at the device";
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ struct MatrixTcpSimulator::STATE {
         index = accepted++;
       }
       countChanged.notify_all();
-      const bool busy = onAccept == ON_ACCEPT::kCloseWhileOneIsOpen && !connections.empty();
+      const bool busy = onAccept == ON_ACCEPT::kCloseWhileOneIsOpen && HoldsOne();
       const bool second = onAccept == ON_ACCEPT::kCloseEverySecond && acceptTurn++ % 2 == 1;
       auto connection = std::make_shared<CONNECTION>(std::move(socket), index, finder);
       Write(*connection, greeting);
@@ -115,6 +115,17 @@ struct MatrixTcpSimulator::STATE {
         Read(connection);
       }
       Accept();
+    });
+  }
+
+  // Whether a connection still stands, as its program would find on its next look at it: one the client's kernel
+  // reset a moment ago may not have been read yet.
+  bool HoldsOne() const {
+    return std::ranges::any_of(connections, [](const std::shared_ptr<CONNECTION>& connection) {
+      tcp_info info{};
+      socklen_t length = sizeof info;
+      return ::getsockopt(connection->socket.native_handle(), IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+             info.tcpi_state != TCP_CLOSE;
     });
   }
 
