@@ -27,18 +27,16 @@ constexpr std::size_t kMostDropped = 64 * 1024;
 
 LINK_RESULT SystemError(int error, std::size_t count = 0) { return {LINK_STATUS::kSystemError, count, error}; }
 
-// The connection's TCP state; -1 when unknown.
-int State(int fd) {
-  tcp_info info{};
-  socklen_t length = sizeof info;
-  return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_state : -1;
-}
-
 // How a connection whose peer closed its side ended: once the peer's close has come, our side waits in
 // CLOSE_WAIT until we close; only the peer's reset, its kernel's answer to bytes that came after its close, ends it
 // earlier.
 PEER_LOOK::END ClosedEnd(int fd) {
-  return State(fd) == TCP_CLOSE ? PEER_LOOK::END::kClosedUnread : PEER_LOOK::END::kClosed;
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
+    return PEER_LOOK::END::kClosedUnread;
+  }
+  return PEER_LOOK::END::kClosed;
 }
 
 // Whether the descriptor leaves the program its reserve: numbers are handed out lowest first, so one of n
@@ -65,13 +63,7 @@ int StartConnect(const sockaddr_in& peer, const sockaddr_in* local) {
     return -1;
   };
   if (!LeavesReserve(fd)) return fail(EMFILE);
-  if (local) {
-    const int on = 1;
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        ::bind(fd, reinterpret_cast<const sockaddr*>(local), sizeof *local) != 0) {
-      return fail(errno);
-    }
-  }
+  if (local && ::bind(fd, reinterpret_cast<const sockaddr*>(local), sizeof *local) != 0) return fail(errno);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0 && errno != EINPROGRESS) {
     return fail(errno);
   }
@@ -88,9 +80,9 @@ LINK_RESULT TcpStream::Connect(std::uint32_t address, std::uint16_t port, Clock:
   peer.sin_family = AF_INET;
   peer.sin_port = htons(port);
   peer.sin_addr.s_addr = htonl(address);
-  if (earlier_ && !SamePeer(earlier_->peer, peer)) earlier_.reset();
-  int fd = earlier_ ? StartConnect(peer, &earlier_->local) : -1;
-  earlierMayStand_ = earlier_ && fd < 0;
+  const bool fromEarlier = earlier_ && SamePeer(earlier_->peer, peer);
+  int fd = fromEarlier ? StartConnect(peer, &earlier_->local) : -1;
+  earlierMayStand_ = fromEarlier && fd < 0;
   if (fd < 0) fd = StartConnect(peer, nullptr);
   if (fd < 0) return SystemError(errno);
   const READY_WAIT ready = WaitReady(fd, POLLOUT, deadline);
@@ -105,7 +97,7 @@ LINK_RESULT TcpStream::Connect(std::uint32_t address, std::uint16_t port, Clock:
     return SystemError(error);
   }
   // Made from the earlier connection's port, the peer holds that one no more.
-  if (!earlierMayStand_) earlier_.reset();
+  if (fromEarlier && !earlierMayStand_) earlier_.reset();
   fd_ = fd;
   written_ = 0;
   return {};
@@ -201,8 +193,7 @@ void TcpStream::Close() {
     // reset may never reach it: the next connect to it ends it from here.
     ENDS ends;
     socklen_t local = sizeof ends.local, peer = sizeof ends.peer;
-    if (State(fd_) == TCP_ESTABLISHED &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&ends.local), &local) == 0 &&
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&ends.local), &local) == 0 &&
         ::getpeername(fd_, reinterpret_cast<sockaddr*>(&ends.peer), &peer) == 0) {
       earlier_ = ends;
     }

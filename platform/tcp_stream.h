@@ -48,8 +48,8 @@ class TcpStream {
   bool IsOpen() const { return fd_ >= 0; }
   // Connects to the IPv4 address and port (host byte order) in place of any connection held, by the deadline:
   // kOk; kTimeout, kStopped; kSystemError with the errno (EMFILE also when too few descriptors would be left).
-  // To the peer of a connection let go while the peer may still hold it, from that connection's local address and
-  // port, or, when the system refuses that (the port taken meanwhile, the address gone), from any.
+  // To the peer of the last connection let go while its peer may still hold it, from that connection's local
+  // address and port, or, when the system refuses that (the port taken meanwhile, the address gone), from any.
   LINK_RESULT Connect(std::uint32_t address, std::uint16_t port, Clock::time_point deadline);
   // The connection was made from another port than an earlier one to the peer that the peer may still hold.
   bool EarlierMayStand() const { return earlierMayStand_; }

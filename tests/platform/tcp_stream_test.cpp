@@ -262,7 +262,7 @@ bool TakePort(const Fd& taker, std::uint16_t port) {
 
 // The device keeps the connection lost with its cable: the stream's next connection to it is made from that one's
 // port, which ends it at the device; where that port is taken, from another, and the stream says so; once made
-// from it, the port is the stream's to choose again.
+// from it, the port is the stream's to choose again. A connection to another device is made from any port.
 TEST(TcpStreamEarlier, AConnectionLostWithTheCableIsEndedAtTheDeviceByTheNextFromItsPort) {
   test_support::PrivateNetwork network;
   if (!network.Why().empty()) GTEST_SKIP() << network.Why();
@@ -306,6 +306,24 @@ TEST(TcpStreamEarlier, AConnectionLostWithTheCableIsEndedAtTheDeviceByTheNextFro
   Fd fifth(peer.Accept());
   EXPECT_EQ(FarPort(fifth.Get()), thirdPort);
   EXPECT_TRUE(WaitFor([&] { return TcpState(third.Get()) == TCP_CLOSE; })) << "ended at the device";
+
+  // Lost again: a connection to another device, with that port taken, says nothing of the first, whose earlier
+  // connection the next one to it ends.
+  ASSERT_NO_FATAL_FAILURE(LoseWithTheCable(stream));
+  {
+    Peer other;
+    const Fd taker(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(TakePort(taker, thirdPort));
+    ASSERT_TRUE(stream.Connect(kLoopback, other.Port(), Clock::now() + 10s).Ok());
+    EXPECT_FALSE(stream.EarlierMayStand());
+    const Fd elsewhere(other.Accept());
+    stream.Close();
+  }
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  EXPECT_FALSE(stream.EarlierMayStand());
+  const Fd sixth(peer.Accept());
+  EXPECT_EQ(FarPort(sixth.Get()), thirdPort);
+  EXPECT_TRUE(WaitFor([&] { return TcpState(fifth.Get()) == TCP_CLOSE; })) << "ended at the device";
 }
 
 }  // namespace
