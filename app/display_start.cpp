@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,4 +79,9 @@ std::unique_ptr<QApplication> OpenApplicationOnDisplay(int& argc, char** argv) {
     qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()), message.text);
   }
   return application;
+}
+
+bool DisplayIsSeen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal" && qgetenv("ZEMB_DISPLAY_UNSEEN") != "1";
 }

@@ -9,3 +9,8 @@ class QApplication;
 // The application, made on its display; returns only when there is one. A failure to open the display
 // writes that line on standard error, in place of Qt's own messages, and ends the process at once.
 std::unique_ptr<QApplication> OpenApplicationOnDisplay(int& argc, char** argv);
+
+// Whether a person sees the display the application is on: not on the offscreen or minimal platforms, nor on
+// a virtual display whose starter says so (scripts/start.sh sets ZEMB_DISPLAY_UNSEEN=1 on its Xvfb), where a
+// message box waiting for its OK would only hold the program up.
+bool DisplayIsSeen();

@@ -1,5 +1,6 @@
 // The operator's window and the engine in one process.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "app/engine_server.h"
 #include "app/scene_service.h"
 #include "app/service_adapters.h"
+#include "app/store_lock.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
 #include "core/type_codes.h"
@@ -34,11 +36,13 @@
 #include "gui/resource_images.h"
 #include "gui/standard_services.h"
 #include "gui/toolkit_translations.h"
+#include "gui/ui_text.h"
 #include "gui/wall_view.h"
 #include "platform/debug_output.h"
 #include "platform/descriptor_limit.h"
 #include "platform/heap_tuning.h"
 #include "platform/ini_file.h"
+#include "platform/lock_holder.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
 #include "platform/stop_latch.h"
@@ -80,6 +84,22 @@ class DebugLogOfTheRun {
   DebugLogOfTheRun(const DebugLogOfTheRun&) = delete;
   DebugLogOfTheRun& operator=(const DebugLogOfTheRun&) = delete;
 };
+
+// The start on a store another program holds goes no further: it says so on standard error and, on a display
+// someone sees, in a message box, which a stop request closes too; the running program is left alone.
+int RefuseHeldStore(QApplication& application, pid_t holder) {
+  const std::string line = StoreHeldLine(std::filesystem::path(GetWorkFolder()) / kResourceDbName, holder,
+                                         platform::ProcessName(holder), kInterfaceLanguage);
+  std::fprintf(stderr, "zemb: %s\n", line.c_str());
+  std::fflush(stderr);
+  if (DisplayIsSeen() && !StopAsked()) {
+    InstallToolkitTranslations(application, kInterfaceLanguage);
+    QMessageBox box(QMessageBox::Warning, kMessageCaption, QString::fromStdString(line), QMessageBox::Ok);
+    CloseOnTerminationSignal(box);
+    box.exec();
+  }
+  return kStoreHeldExitCode;
+}
 
 int RunApplication() {
   const std::string& workFolder = CurrentStartupConfig().workFolder;
@@ -210,6 +230,12 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<QApplication> application = OpenApplicationOnDisplay(argc, argv);
 
   if (StopAsked()) return 0;
+  // Before anything reads the store or opens a device, for the life of the process. A work folder that cannot
+  // be made is told by the start, which goes on without a store.
+  std::string folderProblem;
+  MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path(), folderProblem);
+  const StoreLock storeLock(GetWorkFolder());
+  if (storeLock.HeldByAnother()) return RefuseHeldStore(*application, storeLock.Holder());
   const DebugLogOfTheRun debugLog;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
   if (StopAsked()) return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the program (scripts/start.sh); arguments go to the program.
 # With --example first it starts on the example installation, whose devices are simulated; a second start of
-# the example from the same tree, while one builds or runs, refuses at once.
+# the example from the same tree, while one builds or runs, refuses at once. A start on a work folder that a
+# running zemb holds is refused by start.sh before it starts anything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Only the program and what it links (and the example's devices): the tests and benchmarks are built by

@@ -5,7 +5,9 @@
 # on the example installation, made anew in the tree's folder example/, whose devices zemb_example
 # simulates from before the program starts until after it ends. One example runs per tree: a second start
 # while one runs refuses, naming the running one (or, when the start that took the lock was killed, the
-# processes it left running) and how to stop it, and exits with 1.
+# processes it left running) and how to stop it, and exits with 1. One program runs per work folder: a start on
+# a folder whose store a zemb holds (also one that a killed start left running) refuses before it starts a
+# display, naming that program and how to stop it, and exits with 75, as the program's own refusal.
 set -euo pipefail
 build=$1
 shift
@@ -21,6 +23,13 @@ if [[ -n "$example" ]]; then
   # devices inherit: they work in its folder.
   source "$(dirname "$0")/example-lock.sh"
   hold_example_lock "$build" runs
+fi
+
+# One program per store: a store that another zemb holds is refused before anything is started for this one.
+work=${ZEMB_WORK_DIR:-$(dirname "$program")}
+if [[ -z "$example" ]]; then
+  source "$(dirname "$0")/held-store.sh"
+  refuse_held_store "$work"
 fi
 
 # Scratch space of this run (the virtual display's key, and the runtime folder when there is none), held by
@@ -73,6 +82,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   # No session bus serves this display: told so, the D-Bus library does not fork to launch one in the
   # middle of the start.
   export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
+  # Nobody sees this display: a refusal's message box would only hold the program's exit.
+  export ZEMB_DISPLAY_UNSEEN=1
   where="on a virtual display (Xvfb $DISPLAY): no window appears on this screen"
   how="Press Ctrl+C to stop it."
 else
@@ -80,7 +91,6 @@ else
   how="Close its window or press Ctrl+C to stop it."
 fi
 
-work=${ZEMB_WORK_DIR:-$(dirname "$program")}
 if [[ -n "$example" ]]; then
   # The devices run in a session of their own, so that Ctrl+C reaches the program and not them, which must
   # outlive its shut-down; they end when this script lets go of their standard input.

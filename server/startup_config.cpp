@@ -133,7 +133,7 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   RemoveLeftovers(config);
 
   ReadAdminPassword(config);
-  config.uiLanguage = "chs";
+  config.uiLanguage = kInterfaceLanguage;
   config.uiLayout = ReadIniText("UILAYOUT", "Layout", kDefaultUiLayout, kShortValueChars, config.configIniPath);
 
   const fs::path store = fs::path(config.workFolder) / kResourceDbName;

@@ -12,6 +12,8 @@ inline constexpr const char* kResourceDbName = "Resource.db";
 inline constexpr const char* kDefaultAdminPassword = "583920";
 inline constexpr const char* kDefaultUiLayout = "UI2";
 inline constexpr const char* kDefaultAppTitle = "ZEMB";
+// The interface's language, also of what the start says before the configuration is read.
+inline constexpr const char* kInterfaceLanguage = "chs";
 
 struct StartupConfig {
   std::filesystem::path dataFolder;     // <application data>/ZEMB

@@ -1,8 +1,11 @@
-// scripts/start.sh without a display, on a tree whose program is a stand-in that notes its pid and runs until
-// it is stopped (or ends at once when given "exit"), in folders whose names have a space and a quote. Each start works in
-// a scratch folder of its own in $TMPDIR with its virtual display (Xvfb) and removes both when it ends; a start
-// that was killed (kill -9) leaves them, and its program running on that display. The next start clears them
-// once that program has ended, and never what a running start or a program still uses.
+// scripts/start.sh without a display, on a tree whose program is a stand-in that notes its pid (and whether it
+// was told that nobody sees its display) and runs until it is stopped (or ends at once when given "exit"), in
+// folders whose names have a space and a quote. Each start works in a scratch folder of its own in $TMPDIR with
+// its virtual display (Xvfb) and removes both when it ends; a start that was killed (kill -9) leaves them, and
+// its program running on that display. The next start clears them once that program has ended, and never what
+// a running start or a program still uses. With the built zemb, a start on a store that a killed start's
+// program still holds is refused until that program ends.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_descriptor.h"
+#include "platform/lock_holder.h"
 #include "test_support.h"
 #include "virtual_display.h"
 #include "zemb_process.h"
@@ -45,19 +50,22 @@ class StartScript : public testing::Test {
     test_support::WriteBytes(tree / "app" / "zemb",
                              "#!/bin/sh\n"
                              "[ \"$1\" = exit ] && exit 0\n"
-                             "echo \"program $$\" >>\"$STUB_LOG\"\n"
+                             "echo \"program $$ unseen=${ZEMB_DISPLAY_UNSEEN:-}\" >>\"$STUB_LOG\"\n"
                              "trap 'exit 0' TERM\n"
                              "while [ -d \"${STUB_LOG%/*}\" ]; do sleep 0.05; done\n");
     fs::permissions(tree / "app" / "zemb", fs::perms::owner_all);
   }
-  // Starts start.sh on the tree with those arguments; its standard error and output into <name>err and <name>out.
-  pid_t Start(const std::string& name, const std::vector<std::string>& args) {
+  // Starts start.sh on the tree with those arguments (and those settings, "NAME=value"); its standard error and
+  // output into <name>err and <name>out.
+  pid_t Start(const std::string& name, const std::vector<std::string>& args,
+              const std::vector<std::string>& settings = {}) {
     std::vector<std::string> command = {"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh", tree.string()};
     command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> all = {"TMPDIR=" + scratch.string(), "ZEMB_DATA_DIR=" + (room / "data").string(),
+                                    "STUB_LOG=" + (room / "calls").string()};
+    all.insert(all.end(), settings.begin(), settings.end());
     const std::vector<std::string> env = zemb_process::EnvironmentWithout(
-        zemb_process::EnvironmentWith({"TMPDIR=" + scratch.string(), "ZEMB_DATA_DIR=" + (room / "data").string(),
-                                       "STUB_LOG=" + (room / "calls").string()}),
-        {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"});
+        zemb_process::EnvironmentWith(all), {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"});
     return zemb_process::Spawn(command, env, temp.Path() / (name + "err"), -1, temp.Path() / (name + "out"));
   }
   std::string Read(const std::string& name) const { return test_support::ReadBytes(temp.Path() / name); }
@@ -105,6 +113,8 @@ TEST_F(StartScript, AStartClearsWhatAKilledStartLeftOnceItsProgramHasEnded) {
   ASSERT_GT(killed, 0);
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return Programs().size() == 1; })) << Read("killed-err");
   const pid_t program = Programs()[0];
+  EXPECT_NE(test_support::ReadBytes(room / "calls").find(" unseen=1\n"), std::string::npos)
+      << "the program is told that nobody sees its display";
   const std::string left = ScratchOf(killed);
   ASSERT_FALSE(left.empty());
   const pid_t display = ChildNamed(killed, "Xvfb");
@@ -140,6 +150,57 @@ TEST_F(StartScript, AStartClearsWhatAKilledStartLeftOnceItsProgramHasEnded) {
   EXPECT_EQ(Scratch(), std::vector<std::string>{});
   int status = 0;
   EXPECT_EQ(waitpid(killed, &status, 0), killed);
+}
+
+// The built zemb through the script: a start killed (kill -9) leaves it running on its display, holding its
+// store; the next start refuses before it starts anything, naming that program and its stop command, and once
+// the program has ended a start clears what the killed one left and goes ahead.
+TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgramEnds) {
+  StrayDisplays strays;
+  fs::remove(tree / "app" / "zemb");
+  fs::create_symlink(ZEMB_EXE, tree / "app" / "zemb");
+  const fs::path work = room / "work";
+  const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string()};
+  // The zemb that holds the work folder's lock, once one does (a start's look at it holds it for a moment).
+  const auto holder = [&]() -> pid_t {
+    const platform::FileDescriptor folder(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const pid_t pid = folder.get() < 0 ? 0 : platform::FlockHolder(folder.get());
+    return pid != 0 && platform::ProcessName(pid) == "zemb" ? pid : 0;
+  };
+  const pid_t killed = Start("killed-", {}, settings);
+  ASSERT_GT(killed, 0);
+  pid_t program = 0;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return (program = holder()) != 0; })) << Read("killed-err");
+  const std::string left = ScratchOf(killed);
+  const pid_t display = ChildNamed(killed, "Xvfb");
+  ASSERT_GT(display, 0);
+  strays.pids.push_back(display);
+  kill(killed, SIGKILL);
+  int status = 0;
+  EXPECT_EQ(waitpid(killed, &status, 0), killed);
+
+  EXPECT_EQ(ExitOf(Start("refused-", {}, settings)), 75) << Read("refused-err");
+  const std::string refusal = Read("refused-err");
+  const std::string pid = std::to_string(program);
+  EXPECT_NE(refusal.find("start.sh: the store " + (work / "Resource.db").string() + " is in use"), std::string::npos)
+      << refusal;
+  EXPECT_NE(refusal.find("  pid " + pid + ": "), std::string::npos) << refusal;
+  EXPECT_NE(refusal.find("kill -TERM " + pid + "\n"), std::string::npos) << refusal;
+  EXPECT_EQ(Read("refused-out"), "") << "nothing was started";
+  EXPECT_EQ(Scratch(), std::vector<std::string>{left});
+  EXPECT_EQ(holder(), program);
+
+  kill(program, SIGTERM);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Ended(program); }));
+  const pid_t after = Start("after-", {}, settings);
+  ASSERT_GT(after, 0);
+  pid_t next = 0;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return (next = holder()) != 0; })) << Read("after-err");
+  EXPECT_NE(next, program);
+  EXPECT_EQ(Scratch(), std::vector<std::string>{ScratchOf(after)}) << "the killed start's folder is gone";
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(display); })) << "the killed start's display ends";
+  kill(after, SIGTERM);
+  EXPECT_EQ(ExitOf(after), 0) << Read("after-err");
 }
 
 // The example's traffic advice, run as printed by a shell in which tail shows what it was given: the log's path
