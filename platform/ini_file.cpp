@@ -1,12 +1,12 @@
 #include "platform/ini_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_descriptor.h"
 #include "platform/read_file.h"
 #include "platform/text.h"
 
@@ -256,9 +257,24 @@ std::string WithKeySet(std::string_view text, std::string_view section, std::str
   return out;
 }
 
-std::mutex& WriteMutex() {
-  static std::mutex m;
-  return m;
+// The file's lock: a flock on the file itself, so no other file is left beside it. A write replaces the file
+// by a new one, so a writer that waited holds the lock of a file that is gone: it opens the file again until
+// the one it locked is the one the path names. Threads of one process exclude each other too, since each opens
+// the file afresh. An invalid descriptor when the file cannot be opened (a missing one is made) or locked; a FIFO
+// is opened without waiting for a writer, and then found to be no file.
+FileDescriptor LockIniFile(const fs::path& file) {
+  for (;;) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewIniFileMode));
+    if (fd.get() < 0) return fd;
+    int locked;
+    do {
+      locked = ::flock(fd.get(), LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) return FileDescriptor(-1);
+    struct stat held {}, named {};
+    if (::fstat(fd.get(), &held) != 0) return FileDescriptor(-1);
+    if (::stat(file.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) return fd;
+  }
 }
 
 }  // namespace
@@ -311,15 +327,27 @@ int IniGetInt(std::string_view section, std::string_view key, int defaultValue, 
 }
 
 bool IniWriteString(std::string_view section, std::string_view key, std::string_view value, const fs::path& file) {
-  if (file.empty() || !IsWritable(section, key, value)) return false;
-  std::lock_guard lock(WriteMutex());
+  if (!IsWritable(section, key, value)) return false;
+  const auto set = [value](const std::optional<std::string>&) { return std::optional<std::string>(value); };
+  return IniUpdateString(section, key, set, file) == IniUpdate::kWritten;
+}
+
+IniUpdate IniUpdateString(std::string_view section, std::string_view key, const IniChange& change,
+                          const fs::path& file) {
+  if (file.empty() || !IsWritable(section, key, "")) return IniUpdate::kFailed;
+  const FileDescriptor lock = LockIniFile(file);
+  if (lock.get() < 0) return IniUpdate::kFailed;
 
   bool exists = false;
   std::string error;
   const std::optional<IniText> ini = ReadIni(file, exists, error);
-  if (!ini) return false;  // never replace a file that could not be read
-  return ReplaceFileAtomically(file, ini->bom + WithKeySet(ini->text, section, key, value), nullptr,
-                               kNewIniFileMode);
+  if (!ini) return IniUpdate::kFailed;  // never replace a file that could not be read
+  const std::optional<std::string> value = change(FindValue(*ini, section, key));
+  if (!value) return IniUpdate::kLeft;
+  if (!IsWritable(section, key, *value)) return IniUpdate::kFailed;
+  const bool written = ReplaceFileAtomically(file, ini->bom + WithKeySet(ini->text, section, key, *value), nullptr,
+                                             kNewIniFileMode);
+  return written ? IniUpdate::kWritten : IniUpdate::kFailed;
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 // the default, IniLookup tells it apart, and the writer leaves it alone.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +34,19 @@ int IniGetInt(std::string_view section, std::string_view key, int defaultValue,
 // Creates file (with kNewIniFileMode), section and key as needed and keeps every other line as it was.
 // Writes UTF-8 through a temporary file renamed into place. False on failure, and for names or values that would not read back
 // as written (line breaks, NUL, "]" in a section, "=" in a key, surrounding blanks in a name), and for an
-// unreadable file.
+// unreadable file. The change is made to the file as it is at the write, under its lock (IniUpdateString).
 bool IniWriteString(std::string_view section, std::string_view key, std::string_view value,
                     const std::filesystem::path& file);
+
+// A change of one key decided on the value the file holds at the moment of the change: every writer of the
+// file, in this process or another (another copy of the program), takes the file's lock, reads it afresh and
+// writes it back before letting go, so no change is made against an older reading and none is lost. change
+// gets the key's value now (nullopt when the file, the section or the key is missing) and gives the value to
+// write, or nullopt to leave the file as it is (kLeft). kFailed as IniWriteString fails; change is not asked
+// when the file cannot be opened, locked or read.
+enum class IniUpdate { kWritten, kLeft, kFailed };
+using IniChange = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
+IniUpdate IniUpdateString(std::string_view section, std::string_view key, const IniChange& change,
+                          const std::filesystem::path& file);
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 #include "gui/dialogs/dialog_prompts.h"
 #include "gui/dialogs/unit_dialog.h"
 #include "platform/text.h"
-#include "server/startup_config.h"
+#include "server/admin_password.h"
 
 namespace {
 
@@ -100,13 +100,15 @@ void CZEMBAdminLoginDlg::Message(const UI_TEXT_PAIR& pair) { prompts_.ShowMessag
 void CZEMBAdminLoginDlg::LogIn() {
   const std::string password = password_->text().toStdString();
   password_->clear();
-  if (VerifyAdminPassword(config_, password)) {
+  // Checked against the password stored now: another copy of the program may have changed it.
+  const AdminLogin login = CheckAdminPassword(config_, password);
+  if (login == AdminLogin::kAccepted) {
     adminLoggedIn_ = true;
     done(kLoggedIn);
     return;
   }
   // With the settings file unreadable the password is unknown: saying it was wrong would mislead.
-  Message(config_.adminLoginRefusal.empty() ? kWrongPassword : kLoginRefused);
+  Message(login == AdminLogin::kRefused ? kLoginRefused : kWrongPassword);
 }
 
 void CZEMBAdminLoginDlg::LogOut() {
@@ -127,7 +129,7 @@ void CZEMBAdminLoginDlg::ChangePassword() {
     Message(kPasswordTooLong);
     return;
   }
-  if (!VerifyAdminPassword(config_, oldPassword) || newPassword != confirmation) {
+  if (newPassword != confirmation) {
     Message(kModifyFailed);
     return;
   }
@@ -136,9 +138,12 @@ void CZEMBAdminLoginDlg::ChangePassword() {
     Message(kPasswordEmpty);
     return;
   }
-  if (!StoreAdminPassword(config_, newPassword)) {
-    Message(kPasswordNotStored);
-    return;
+  // The old password is checked against the one stored at the change, so a change made meanwhile by another
+  // copy of the program is never overwritten by one that knew only the password before it.
+  switch (ChangeAdminPassword(config_, oldPassword, newPassword)) {
+    case AdminPasswordChange::kOldPasswordWrong: Message(kModifyFailed); return;
+    case AdminPasswordChange::kNotStored: Message(kPasswordNotStored); return;
+    case AdminPasswordChange::kChanged: break;
   }
   for (QLineEdit* edit : {oldPassword_, newPassword_, confirmation_}) edit->clear();
   Message(kModified);

@@ -191,13 +191,48 @@ TEST_F(AdminDialog, APasswordThatCannotBeWrittenIsReportedAndTheOldOneStays) {
 
 TEST_F(AdminDialog, AnUnreadableSettingsFileRefusesLoginSaying) {
   StartupConfig config = Start();
-  config.adminLoginRefusal = "Config.INI: not UTF-8";
+  // Made unreadable after the start: the login reads the file as it is now.
+  { std::ofstream(config.configIniPath, std::ios::binary) << "[ADMIN]\nLoginPwd=\xC3\xDC\n"; }
   bool loggedIn = false;
   CZEMBAdminLoginDlg dialog(prompts, config, loggedIn, "en");
   Type(dialog, 32993, "583920");
   ASSERT_TRUE(Press(dialog, 32994));
   EXPECT_FALSE(loggedIn);
   EXPECT_EQ(prompts.messages, (Log{"Config.INI cannot be read: administrator login is refused!"}));
+}
+
+// Two copies of the program run by one user share Config.INI: each logs in and changes the password against the
+// one stored now, not the one it read at its start, so neither change is made blind over the other's.
+TEST_F(AdminDialog, TwoProgramsChangeThePasswordEachAgainstTheOtherOnesChange) {
+  StartupConfig first = Start(), second = Start();
+  bool firstLoggedIn = false, secondLoggedIn = false;
+  CZEMBAdminLoginDlg inFirst(prompts, first, firstLoggedIn), inSecond(prompts, second, secondLoggedIn);
+  const auto change = [this](CZEMBAdminLoginDlg& dialog, const char* old, const char* fresh) {
+    prompts.messages.clear();
+    Type(dialog, 1040, old);
+    Type(dialog, 1048, fresh);
+    Type(dialog, 1008, fresh);
+    EXPECT_TRUE(Press(dialog, 1049));
+    return prompts.messages;
+  };
+  for (CZEMBAdminLoginDlg* dialog : {&inFirst, &inSecond}) {
+    dialog->show();
+    ASSERT_TRUE(Press(*dialog, 1039));
+  }
+  EXPECT_EQ(change(inFirst, "583920", "first"), (Log{"修改成功！"}));
+  EXPECT_EQ(change(inSecond, "583920", "third"), (Log{"修改失败，请确认新旧密码是否正确！"}))
+      << "the second program's old password is no longer the stored one";
+  EXPECT_TRUE(VerifyAdminPassword(LoadStartupConfig(root / "data", root / "work"), "first")) << "not overwritten";
+  EXPECT_EQ(change(inSecond, "first", "second"), (Log{"修改成功！"})) << "made against the first's change";
+
+  prompts.messages.clear();
+  Type(inFirst, 32993, "first");
+  ASSERT_TRUE(Press(inFirst, 32994));
+  EXPECT_EQ(prompts.messages, (Log{"密码有误，请重新输入"})) << "the first logs in with the password stored now";
+  EXPECT_FALSE(firstLoggedIn);
+  Type(inFirst, 32993, "second");
+  ASSERT_TRUE(Press(inFirst, 32994));
+  EXPECT_TRUE(firstLoggedIn);
 }
 
 class FakeChooser : public ILogoFileChooser {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <string>
 #include <thread>
@@ -279,6 +282,98 @@ TEST_F(IniFile, ConcurrentWritesLoseNoKey) {
       EXPECT_EQ(platform::IniGetInt("S" + std::to_string(t), "k" + std::to_string(k), -1, File()), t * 100 + k);
     }
   }
+}
+
+// Another copy of the program is another process: the change is made against the file as that process left
+// it, never against an older reading.
+class IniFileOfTwoProcesses : public IniFile {
+ protected:
+  // A child process that runs write once it is let go, and ends with 0 when it was written. It is made before
+  // any lock is taken: a child made under a lock would hold it too.
+  template <typename Write>
+  pid_t Child(Write write) {
+    EXPECT_EQ(::pipe(go_), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(go_[1]);
+      char byte = 0;
+      if (::read(go_[0], &byte, 1) != 1) ::_exit(2);
+      ::_exit(write() ? 0 : 1);
+    }
+    ::close(go_[0]);
+    return child;
+  }
+  void LetGo() {
+    EXPECT_EQ(::write(go_[1], "x", 1), 1);
+    ::close(go_[1]);
+  }
+  // Whether the child ended within the bound, with 0.
+  static bool EndedWell(pid_t child, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    for (;;) {
+      const pid_t ended = ::waitpid(child, &status, WNOHANG);
+      if (ended == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (ended < 0 || std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  static bool Ended(pid_t child) { return EndedWell(child, std::chrono::hours(1)); }
+
+ private:
+  int go_[2] = {-1, -1};
+};
+
+TEST_F(IniFileOfTwoProcesses, AWriteOfAnotherProcessWaitsForTheChangeUnderWayAndKeepsIt) {
+  WriteBytes(File(), "[A]\nx=0\n");
+  bool childEndedWhileLocked = true;
+  const pid_t child = Child([this] { return platform::IniWriteString("B", "y", "2", File()); });
+  const auto change = [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+    EXPECT_EQ(current, "0");
+    LetGo();
+    // Left to run a while: its write must not be made while this change holds the file.
+    childEndedWhileLocked = EndedWell(child, std::chrono::milliseconds(300));
+    return "1";
+  };
+  ASSERT_EQ(platform::IniUpdateString("A", "x", change, File()), platform::IniUpdate::kWritten);
+  EXPECT_FALSE(childEndedWhileLocked);
+  ASSERT_TRUE(childEndedWhileLocked || Ended(child));
+  EXPECT_EQ(ReadBytes(File()), "[A]\nx=1\n[B]\ny=2\n") << "no change lost";
+}
+
+TEST_F(IniFileOfTwoProcesses, ChangesOfOneKeyAreEachMadeAgainstTheOneBefore) {
+  constexpr int kEach = 30;
+  const auto count = [this] {
+    bool all = true;
+    for (int i = 0; i < kEach; ++i) {
+      const auto next = [](const std::optional<std::string>& current) {
+        return std::optional(std::to_string(std::stoi(current.value_or("0")) + 1));
+      };
+      all = platform::IniUpdateString("C", "n", next, File()) == platform::IniUpdate::kWritten && all;
+    }
+    return all;
+  };
+  const pid_t child = Child(count);
+  LetGo();
+  EXPECT_TRUE(count());
+  EXPECT_TRUE(Ended(child));
+  EXPECT_EQ(platform::IniGetInt("C", "n", -1, File()), 2 * kEach);
+}
+
+TEST_F(IniFile, AChangeThatDeclinesLeavesTheFileAsItIs) {
+  WriteBytes(File(), "[A]\r\nx=kept\r\n");
+  const auto keep = [](const std::optional<std::string>& current) -> std::optional<std::string> {
+    EXPECT_EQ(current, "kept");
+    return std::nullopt;
+  };
+  EXPECT_EQ(platform::IniUpdateString("A", "x", keep, File()), platform::IniUpdate::kLeft);
+  EXPECT_EQ(ReadBytes(File()), "[A]\r\nx=kept\r\n");
+  const auto missing = [](const std::optional<std::string>& current) -> std::optional<std::string> {
+    EXPECT_EQ(current, std::nullopt);
+    return "new";
+  };
+  EXPECT_EQ(platform::IniUpdateString("B", "y", missing, File()), platform::IniUpdate::kWritten);
+  EXPECT_EQ(ReadBytes(File()), "[A]\r\nx=kept\r\n[B]\r\ny=new\r\n");
 }
 
 }  // namespace
