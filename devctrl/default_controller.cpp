@@ -112,21 +112,23 @@ RESULT_PAIR CDefaultController::Attach(const LORQ_RESOURCE_PTR& resource) {
   if (const auto script = FetchMatrixScript(device->model); script && !script->empty()) {
     runner_->StartBuild(device->model, *script);
   }
-  const COMM_PORT_KIND kind = CommPortKindOf(device->ctrlstring);
-  if (kind != COMM_PORT_KIND::kNone && (!mainPort_ || KindOf(*mainPort_) != kind)) mainPort_ = MakePort(device->ctrlstring);
-  if (mainPort_) {
-    mainPort_->SetDeviceOid(device->oid);
-    mainPort_->Open(device->ctrlstring);
-  }
-  extraPorts_.clear();
+  Reattach(mainPort_, device->ctrlstring, device->oid);
   if (const auto extra = BuildExtraControlString(device->extra)) {
-    if (std::shared_ptr<CCommBase> port = MakePort(*extra)) {
-      port->SetDeviceOid(device->oid);
-      port->Open(*extra);
-      extraPorts_.push_back(std::move(port));
-    }
+    Reattach(extraPort_, *extra, device->oid);
+  } else {
+    extraPort_.reset();
   }
   return kDone;
+}
+
+void CDefaultController::Reattach(std::unique_ptr<CCommBase>& port, const std::string& controlString,
+                                  const std::string& oid) {
+  // A port of the same kind is kept: what it wrote, and what the action under way lost, is still told of the device.
+  const COMM_PORT_KIND kind = CommPortKindOf(controlString);
+  if (kind != COMM_PORT_KIND::kNone && (!port || KindOf(*port) != kind)) port = MakePort(controlString);
+  if (!port) return;
+  port->SetDeviceOid(oid);
+  port->Open(controlString);
 }
 
 RESULT_PAIR CDefaultController::SetScript(const std::string& script) {
@@ -138,7 +140,7 @@ RESULT_PAIR CDefaultController::SetScript(const std::string& script) {
 void CDefaultController::Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode) {
   std::shared_lock lock(lock_);
   if (mainPort_) runner_->MakeCode(*mainPort_, routes, delayMs, mode);
-  for (const auto& port : extraPorts_) runner_->MakeCode(*port, routes, delayMs, mode);
+  if (extraPort_) runner_->MakeCode(*extraPort_, routes, delayMs, mode);
 }
 
 RESULT_PAIR CDefaultController::Switch(const SWITCH_ROUTES& routes, std::uint32_t, std::uint32_t* delayMs) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <map>
-#include <vector>
 
 #include "devctrl/comm_base.h"
 #include "devctrl/device_controller.h"
@@ -28,8 +27,8 @@ class CDefaultController : public CDeviceController {
   // The model of the attached device, set only when a script was found for it.
   std::string GetModel() override;
   // For a LORQ_DEVICE_RESOURCE: fetches the model's script ("SCRIPT_MATRIX") and builds it when one is
-  // stored; keeps or replaces the main port by the control string's prefix and opens it with the string;
-  // rebuilds the extra port from the extra settings. 0; -1 for any other record (nothing changes).
+  // stored; keeps or replaces the main port by the control string's prefix and opens it with the string, and
+  // the extra port so by the extra settings (none: it goes). 0; -1 for any other record (nothing changes).
   RESULT_PAIR Attach(const LORQ_RESOURCE_PTR& resource) override;
   // Rebuilds the script runner with the script; the model stays. 0 whatever the build gave. The build (as
   // an attach's) runs beside the caller; a switch waits for it.
@@ -49,16 +48,19 @@ class CDefaultController : public CDeviceController {
   bool ScriptReady() const { return runner_->HasScript(); }
   // The ports as chosen by the last attach (for inspection): null when none.
   const CCommBase* MainPort() const { return mainPort_.get(); }
-  const CCommBase* ExtraPort() const { return extraPorts_.empty() ? nullptr : extraPorts_.front().get(); }
+  const CCommBase* ExtraPort() const { return extraPort_.get(); }
 
  private:
   std::unique_ptr<CCommBase> MakePort(const std::string& controlString) const;
+  // Keeps the port when it is of the control string's kind (or the string's kind is unknown), else makes one,
+  // and opens it with the string for the device.
+  void Reattach(std::unique_ptr<CCommBase>& port, const std::string& controlString, const std::string& oid);
   void Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode);
 
   const DEFAULT_CONTROLLER_OPTIONS options_;
   std::shared_mutex lock_;
   std::unique_ptr<CCommBase> mainPort_;
-  std::vector<std::shared_ptr<CCommBase>> extraPorts_;  // at most one
+  std::unique_ptr<CCommBase> extraPort_;
   std::unique_ptr<CMatrixScriptRunner> runner_;
 };
 

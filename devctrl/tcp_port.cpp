@@ -141,6 +141,8 @@ platform::LINK_RESULT CTCP::SendChunk(std::span<const std::uint8_t> chunk, Clock
   }
 }
 
+platform::LINK_RESULT CTCP::WaitAcknowledged(Clock::time_point deadline) { return stream_.WaitAcknowledged(deadline); }
+
 bool CTCP::Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) {
   // The action outlives the lock: its end looks at the port.
   auto action = DevCtrlAction();
@@ -267,7 +269,7 @@ WORDS CTCP::AwaitAcknowledgement() {
   bool cutByAction = false;
   {
     const platform::DeviceWait wait(timing_.acknowledge);
-    result = stream_.WaitAcknowledged(wait.End());
+    result = WaitAcknowledged(wait.End());
     cutByAction = wait.CutByAction();
   }
   if (result.status != LINK_STATUS::kTimeout) return {};

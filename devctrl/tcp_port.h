@@ -13,7 +13,7 @@
 // What a matrix sends vouches for no command (it may greet, say it is busy, echo, answer in pieces, and then throw
 // away what it had not read): a command is told sent only once the matrix's kernel acknowledged all of its bytes
 // and the connection closed in order after that or the operator action ended with it standing. At the action's end
-// what is unacknowledged is waited for within its own allowance, charged to the action; what is still
+// what is unacknowledged is waited for within one allowance the action's links share, charged to it; what is still
 // unacknowledged then is told not sent, the link is down for the rest of the action, and the connection is closed
 // with a reset, so that nothing told not sent reaches the matrix when it comes back. A reset, or a close after
 // which the matrix's kernel refused what came, tells every command written on the connection lost, answered or
@@ -76,6 +76,8 @@ class CTCP : public CCommBase {
   // Sends the front of chunk (at most kTcpChunkBytes) before the deadline; the count sent.
   virtual platform::LINK_RESULT SendChunk(std::span<const std::uint8_t> chunk,
                                           std::chrono::steady_clock::time_point deadline);
+  // Waits until the matrix's kernel acknowledged all that was written, by the deadline (platform::TcpStream).
+  virtual platform::LINK_RESULT WaitAcknowledged(std::chrono::steady_clock::time_point deadline);
 
  private:
   struct WATCH;

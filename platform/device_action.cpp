@@ -40,6 +40,7 @@ DeviceAction::DeviceAction(Clock::duration time, const StopLatch* stop) : outer_
 
 DeviceAction::~DeviceAction() {
   if (!outer_) {
+    endBegan_ = Clock::now();
     LookAtSends(true);
     sendWatches.clear();
     // One may be added meanwhile.
@@ -65,7 +66,9 @@ void DeviceAction::SetLinkDown(std::string_view link) { root_->downLinks_.emplac
 
 DeviceWait::DeviceWait(Clock::duration allowance)
     : action_(DeviceAction::Current()), start_(Clock::now()), end_(start_ + allowance) {
-  if (action_ && action_->Left() < allowance) {
+  if (!action_) return;
+  if (const auto endBegan = action_->EndBegan()) end_ = *endBegan + allowance;
+  if (start_ + action_->Left() < end_) {
     end_ = start_ + action_->Left();
     cutByAction_ = true;
   }

@@ -6,13 +6,16 @@
 // link that failed in the action is not waited for again in it. The pauses a device's own pacing asks for (the
 // pauses between a matrix's commands, a switch delay, the units' pacing) are its protocol, not a wait for it:
 // they are kept in full, within the bounds of each switch, and charge nothing. The stop ends waits and pauses
-// at once. The next action starts afresh: a device that came back is driven again.
+// at once. The next action starts afresh: a device that came back is driven again. At its end the links' last
+// waits (a TCP matrix's acknowledgement) share one allowance: devices gone together (a rack switched off, a network
+// switch down) hold the window once, not once each.
 //
 // An action is a scope on the thread that drives the devices; a scope within one joins it.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +60,8 @@ class DeviceAction {
   // timed out, in this action: the rest of the action's commands to it fail at once.
   bool IsLinkDown(std::string_view link) const;
   void SetLinkDown(std::string_view link);
+  // When its end began (its links' last looks, DeviceSendWatch); empty before.
+  std::optional<Clock::time_point> EndBegan() const { return root_->endBegan_; }
 
  private:
   DeviceAction* const outer_;
@@ -66,10 +71,12 @@ class DeviceAction {
   Clock::duration spent_{};
   const StopLatch* stop_ = nullptr;
   std::set<std::string, std::less<>> downLinks_;
+  std::optional<Clock::time_point> endBegan_;
 };
 
 // One wait for a device on this thread: it may last its allowance, or what is left of the thread's action
-// when that is less, and is charged to the action when it ends.
+// when that is less, and is charged to the action when it ends. At the action's end its allowance counts from
+// when the end began: the waits there, one after another, end by one deadline.
 class DeviceWait {
  public:
   using Clock = DeviceAction::Clock;

@@ -9,6 +9,7 @@
 #include "devctrl/default_controller.h"
 #include "devctrl/kelto_port.h"
 #include "devctrl/udp_port.h"
+#include "platform/device_action.h"
 #include "devctrl_fixtures.h"
 #include "sim/matrix_net_sim.h"
 #include "sim/serial_unit_sim.h"
@@ -138,6 +139,57 @@ TEST_F(DefaultControllerTest, TheExtraPortGetsTheCommandsAfterTheMainPort) {
 
   controller.Attach(MatrixOfModel("Quelt", main.ControlString()));  // the extra settings are gone
   EXPECT_EQ(controller.ExtraPort(), nullptr);
+}
+
+// The extra port's matrix holds little in its kernel and reads nothing: most of a switch's long commands to it stay
+// unacknowledged. The record attached again within the action keeps the extra port as it keeps the main one: what it
+// lost is told on its line at the action's end, for why: the acknowledgement not come, or another address.
+TEST_F(DefaultControllerTest, AnExtraPortAttachedAgainWithinAnActionKeepsItsLossOnItsLine) {
+  host_.SetScript("Long", "string sp = '|';\n"
+                          "void make_code(const array<uint> &in inputs, const array<array<uint>> &in outputs, "
+                          "string &out code) { code = ''; for (uint i = 0; i < 20; ++i) { if (i > 0) code += '|'; "
+                          "string command = 'C' + i; while (command.length() < 499) command += '-'; "
+                          "code += command + '.'; } }");
+  const struct {
+    const char* name;
+    bool moved;  // the extra settings name another address
+    std::string why;
+  } cases[] = {
+      {"the same record", false, "the matrix did not acknowledge them within 500 ms: is it switched on and cabled?"},
+      {"the extra address changed", true, "the matrix's address changed before the matrix acknowledged them"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MatrixUdpSimulator main;
+    sim::MatrixTcpSimulator extra;
+    extra.SetReceiveBuffer(2048);
+    extra.StopReading();
+    DEFAULT_CONTROLLER_OPTIONS options;
+    options.tcpTiming.acknowledge = 500ms;
+    CDefaultController controller(options);
+    const auto extraAt = [&](std::uint16_t port) {
+      return MatrixOfModel("Long", main.ControlString(), {{"S.IPAddr", "127.0.0.1"}, {"S.NetPort", std::to_string(port)}});
+    };
+    controller.Attach(extraAt(extra.Port()));
+    const std::string link = "TCP://127.0.0.1:" + std::to_string(extra.Port());
+    test_support::DeviceNoticeCapture notices;
+    {
+      const platform::DeviceAction scene(60s);
+      controller.Switch(routes_, 0, nullptr);
+      const CCommBase* port = controller.ExtraPort();
+      controller.Attach(extraAt(c.moved ? main.Port() : extra.Port()));
+      EXPECT_EQ(controller.ExtraPort(), port) << "a port of the same kind stays";
+    }
+    std::vector<platform::DEVICE_NOTICE> told;
+    for (const auto& notice : notices.Take()) {
+      if (notice.port == link) told.push_back(notice);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].oid, "ZEMB_MATRIX.Long");
+    EXPECT_EQ(told[0].fault, platform::DeviceFault::kWriteFailed);
+    EXPECT_TRUE(told[0].detail.ends_with(" of 20 commands not sent: " + c.why)) << told[0].detail;
+    extra.ResumeReading();
+  }
 }
 
 TEST_F(DefaultControllerTest, AMatrixAndAWallOnOneComNumberShareOnePort) {

@@ -393,6 +393,12 @@ TEST_F(MatrixLostCount, EachActionsLossesAreToldOnceWithTheNewestReasonAndTheNex
           port.TellSwitchNotSent(platform::WORDS::Same("a switch"), platform::WORDS::Same("no time"));
         })},
        {"write failed: 3 of 6 commands and 2 switches not sent: no time"}},
+      {"a switch not sent keeps its word when commands are lost after it",
+       {inAction([&](TellingPort& port, std::uint64_t id) {
+          port.TellSwitchNotSent(platform::WORDS::Same("a switch"), platform::WORDS::Same("no time"));
+          resetLoses(port, id, 2, 1);
+        })},
+       {"write failed: 1 of 2 commands and a switch not sent: reset"}},
       {"a command of an earlier action heard lost in a later one is not the later one's",
        {inAction([&](TellingPort& port, std::uint64_t id) {
           earlier = id;

@@ -174,7 +174,7 @@ TEST_F(TcpAcknowledgement, AMatrixGoneUnderItsKeptConnectionIsToldNotSentAndRead
 }
 
 // The ways a connection ends with commands still unacknowledged: the matrix half-closes it, a later write fails,
-// the port goes. Each tells sent exactly what the matrix's kernel had.
+// the matrix's address changes, the port goes. Each tells sent exactly what the matrix's kernel had.
 TEST_F(TcpAcknowledgement, AConnectionThatEndsTellsSentOnlyWhatTheMatrixAcknowledged) {
   const struct {
     const char* name;
@@ -196,6 +196,12 @@ TEST_F(TcpAcknowledgement, AConnectionThatEndsTellsSentOnlyWhatTheMatrixAcknowle
          EXPECT_FALSE(port->Send(huge));
        },
        {"Connection timed out"},
+       false},
+      {"the matrix's address changes",
+       [](MatrixTcpSimulator& matrix, std::unique_ptr<CTCP>& port) {
+         port->Open("TCP://127.0.0.1:" + std::to_string(matrix.Port() == 9 ? 10 : 9));
+       },
+       {"the matrix's address changed before the matrix acknowledged them"},
        false},
       {"the port goes", [](MatrixTcpSimulator&, std::unique_ptr<CTCP>& port) { port.reset(); }, {}, false},
   };

@@ -142,6 +142,52 @@ TEST(DeviceActionEnd, IsHeardAfterTheLastLookAtTheLinksOnceAndOnlyForTheAction) 
 }
 
 // The pacing a sender gives the commands it writes, as the link that sends one once more finds it.
+// Makes a wait of its allowance at the action's end, and notes what it was given and when, just after.
+class WaitingWatch : public platform::DeviceSendWatch {
+ public:
+  explicit WaitingWatch(DeviceAction::Clock::duration allowance) : allowance_(allowance) {}
+  bool Look(bool actionEnds) override {
+    if (!actionEnds) return false;
+    const platform::DeviceWait wait(allowance_);
+    made = DeviceAction::Clock::now();
+    end = wait.End();
+    cut = wait.CutByAction();
+    return false;
+  }
+  DeviceAction::Clock::time_point made, end;
+  bool cut = false;
+
+ private:
+  const DeviceAction::Clock::duration allowance_;
+};
+
+// The links' waits at the action's end, one after another, end by one deadline, one allowance after the end began:
+// links gone together hold the window once. An action with less time left cuts them to that.
+TEST(DeviceActionEnd, TheLinksWaitsThereEndByOneDeadline) {
+  std::vector<std::shared_ptr<WaitingWatch>> watches;
+  for (int i = 0; i < 3; ++i) watches.push_back(std::make_shared<WaitingWatch>(2s));
+  DeviceAction::Clock::time_point ending;
+  {
+    const DeviceAction action(60s);
+    for (const auto& watch : watches) WatchDeviceSends(watch);
+    ending = DeviceAction::Clock::now();
+  }
+  for (const auto& watch : watches) {
+    EXPECT_EQ(watch->end, watches.front()->end);
+    EXPECT_FALSE(watch->cut);
+  }
+  EXPECT_GE(watches.front()->end, ending + 2s);
+  EXPECT_LE(watches.front()->end, watches.front()->made + 2s);
+
+  const auto cut = std::make_shared<WaitingWatch>(2s);
+  {
+    const DeviceAction action(1s);
+    WatchDeviceSends(cut);
+  }
+  EXPECT_TRUE(cut->cut);
+  EXPECT_LE(cut->end, cut->made + 1s);
+}
+
 TEST(PacedCommand, IsTheInnermostScopesAndNoneOutsideAny) {
   EXPECT_EQ(platform::PacedCommand::Current().pause, 0ms);
   const auto left = std::make_shared<DeviceAction::Clock::duration>(10s);
