@@ -11,7 +11,7 @@
 // still stand at the peer once it is back: the reset was lost. A device that serves one client at a time then
 // turns every new connection away. So the next connection to the same peer is made from the same local address
 // and port: the peer's kernel answers its SYN with an acknowledgement of the old connection, which ours answers
-// with a reset that ends the old one there, and the connect goes on (at once on the kernels tried; on one that
+// with a reset that ends the old one there, and the connect goes on (at once on Linux 6.18; on a kernel that
 // waits for its SYN's retransmission, a second later).
 #include <netinet/in.h>
 

@@ -319,7 +319,7 @@ TEST_F(StatusAreaTest, TheDeviceLinesReasonsAndAdviceAreInTheInterfacesLanguage)
   wall->type = restype::kWall;
   wall->name = "Lobby";
   resources.Add(wall);
-  for (const char* name : {"main", "backup", "studio"}) {
+  for (const char* name : {"main", "backup", "spare", "studio"}) {
     auto matrix = std::make_shared<MATRIX_RESOURCE>();
     matrix->oid = std::string("ZEMB_MATRIX.") + name;
     matrix->type = restype::kMatrix;
@@ -334,6 +334,14 @@ TEST_F(StatusAreaTest, TheDeviceLinesReasonsAndAdviceAreInTheInterfacesLanguage)
   const platform::WORDS closesAtOnce{
       "the matrix closes new connections at once (another control client may be holding it)",
       "矩阵立即关闭新连接（可能有其他控制端占用该矩阵）"};
+  // A one-client matrix that may still hold the program's connection lost with its cable, which a new one could not
+  // end.
+  const platform::WORDS heldSinceTheCable{
+      "1 of 1 command not sent: the matrix reset the connection before answering; another control client may be "
+      "holding it, or the matrix still holds this program's earlier connection, lost with its cable, which it may "
+      "keep until switched off and on",
+      "1 条命令中 1 条未发送：矩阵未应答就重置了连接，可能有其他控制端占用该矩阵，或矩阵仍保留本程序断线前的连接，"
+      "可能需将矩阵断电重启"};
   const auto notice = [](DeviceKind kind, const std::string& oid, const std::string& port, DeviceFault fault,
                          const platform::WORDS& detail) {
     return DEVICE_NOTICE{kind, oid, port, fault, detail.en, false, detail.zh};
@@ -344,6 +352,8 @@ TEST_F(StatusAreaTest, TheDeviceLinesReasonsAndAdviceAreInTheInterfacesLanguage)
       notice(DeviceKind::kMatrix, "ZEMB_MATRIX.main", "TCP://10.0.0.5:4001", DeviceFault::kWriteFailed, unacknowledged),
       notice(DeviceKind::kMatrix, "ZEMB_MATRIX.backup", "TCP://10.0.0.6:4001", DeviceFault::kWriteFailed,
              held + closesAtOnce),
+      notice(DeviceKind::kMatrix, "ZEMB_MATRIX.spare", "TCP://10.0.0.8:4001", DeviceFault::kWriteFailed,
+             heldSinceTheCable),
       notice(DeviceKind::kMatrix, "ZEMB_MATRIX.studio", "TCP://10.0.0.7:4001", DeviceFault::kWriteFailed,
              platform::WORDS{"1 of 1 command not sent: ", "1 条命令中 1 条未发送："} + refused),
   };
@@ -354,12 +364,17 @@ TEST_F(StatusAreaTest, TheDeviceLinesReasonsAndAdviceAreInTheInterfacesLanguage)
       {"chs",
        {"拼接墙 Lobby (COM5): 串口不存在 (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5ZQ3-if00-port0)",
         "矩阵 backup (TCP://10.0.0.6:4001): 发送失败 (16 条命令中 16 条未发送：矩阵立即关闭新连接（可能有其他控制端占用该矩阵）)",
+        "矩阵 spare (TCP://10.0.0.8:4001): 发送失败 (1 条命令中 1 条未发送：矩阵未应答就重置了连接，可能有其他控制端占用该矩阵，"
+        "或矩阵仍保留本程序断线前的连接，可能需将矩阵断电重启)",
         "矩阵 studio (TCP://10.0.0.7:4001): 发送失败 (1 条命令中 1 条未发送：无法连接（连接被拒绝）)",
         "矩阵 main (TCP://10.0.0.5:4001): 已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号"}},
       {"en",
        {"Wall Lobby (COM5): the serial port does not exist (/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K5ZQ3-if00-port0)",
         "Matrix backup (TCP://10.0.0.6:4001): sending failed (16 of 16 commands not sent: the matrix closes new "
         "connections at once (another control client may be holding it))",
+        "Matrix spare (TCP://10.0.0.8:4001): sending failed (1 of 1 command not sent: the matrix reset the connection "
+        "before answering; another control client may be holding it, or the matrix still holds this program's earlier "
+        "connection, lost with its cable, which it may keep until switched off and on)",
         "Matrix studio (TCP://10.0.0.7:4001): sending failed (1 of 1 command not sent: no connection (Connection "
         "refused))",
         "Matrix main (TCP://10.0.0.5:4001): works again; windows opened while it failed may still show the old input: "
