@@ -14,9 +14,10 @@
 #include "unitlib/open_port_table.h"
 #include "unitlib/serial_line_notice.h"
 
-std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting, int* error) {
+std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting,
+                                                        platform::SERIAL_OPEN_ERROR* error) {
   if (comNumber <= 0) {
-    if (error) *error = ENODEV;
+    if (error) *error = {ENODEV, 0};
     return nullptr;
   }
   auto port = COpenPortTable::Instance().Acquire(static_cast<unsigned>(comNumber), error);
@@ -54,10 +55,10 @@ bool CKelto::Open(const std::string& controlString) {
 }
 
 void CKelto::OpenPort() {
-  int error = 0;
+  platform::SERIAL_OPEN_ERROR error;
   port_ = OpenRawSerialPort(comNumber_, setting_, &error);
   if (port_) return;
-  TellDevice(LinkName(), platform::SerialOpenFault(error), SerialOpenDetail(comNumber_, error));
+  TellDevice(LinkName(), platform::SerialOpenFault(error.error), SerialOpenDetail(comNumber_, error));
 }
 
 std::string CKelto::LinkName() const { return platform::ComPortName(static_cast<unsigned>(comNumber_)); }

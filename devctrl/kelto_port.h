@@ -14,12 +14,14 @@
 
 namespace platform {
 class SerialPort;
+struct SERIAL_OPEN_ERROR;
 }
 
 // The open port of the number with one user more, configured with the mode string (an empty one leaves
 // the line as it is; one that does not parse is reported and leaves it too). Null when the device cannot
 // be opened (*error is then its errno): nothing is recorded, so the next open tries again.
-std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting, int* error = nullptr);
+std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting,
+                                                        platform::SERIAL_OPEN_ERROR* error = nullptr);
 // Writing a command may take this long beyond the line's transmit time.
 inline constexpr std::chrono::milliseconds kSerialWriteAllowance{3000};
 // Discards pending input, then writes every byte by the deadline. A port whose input cannot be discarded is

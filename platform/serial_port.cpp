@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_descriptor.h"
+#include "platform/lock_holder.h"
 #include "platform/ready_wait.h"
 
 namespace platform {
@@ -64,15 +67,40 @@ LINK_RESULT NotReady(READY_WAIT wait, std::size_t count) {
   return Failure(errno, count);
 }
 
+// The process of another copy of this program that holds a flock lock on the file open on fd; 0 when none
+// does (nobody, this process, another program, or a holder this process cannot see).
+pid_t CopyHolding(int fd) {
+  const pid_t holder = FlockHolder(fd);
+  if (holder == 0 || holder == ::getpid()) return 0;
+  return ProcessName(holder) == ProcessName(::getpid()) ? holder : 0;
+}
+
+// The same for the device at path, which could not be opened: a terminal in exclusive mode refuses every open
+// but root's, so it is looked at without opening it.
+pid_t CopyHolding(const std::filesystem::path& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  return fd.get() < 0 ? 0 : CopyHolding(fd.get());
+}
+
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, int* error) {
-  const auto fail = [error](int e) -> std::unique_ptr<SerialPort> {
-    if (error) *error = e;
+std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error) {
+  const auto fail = [error](int e, pid_t holder = 0) -> std::unique_ptr<SerialPort> {
+    if (error) *error = {e, holder};
     return nullptr;
   };
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(errno);
+  if (fd < 0) {
+    const int e = errno;
+    return fail(e, e == EBUSY ? CopyHolding(path) : 0);
+  }
+  // The lock goes with the descriptor: the system lets go of it when the port closes or the process ends.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (const pid_t holder = CopyHolding(fd); holder != 0) {
+      ::close(fd);
+      return fail(EBUSY, holder);
+    }
+  }
   termios t{};
   if (::tcgetattr(fd, &t) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
     const int e = errno;

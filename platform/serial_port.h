@@ -10,15 +10,27 @@
 #include <optional>
 #include <string_view>
 
+#include <sys/types.h>
+
 #include "platform/byte_link.h"
 #include "platform/serial_mode.h"
 
 namespace platform {
 
+// Why a port did not open: the system's errno, and the process of another copy of this program that holds the
+// port (EBUSY), when that is why.
+struct SERIAL_OPEN_ERROR {
+  int error = 0;
+  pid_t holder = 0;
+};
+
 class SerialPort : public IByteLink {
  public:
-  // Opens the device at path (which must exist and be a terminal). Null on failure, with errno in *error.
-  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, int* error = nullptr);
+  // Opens the device at path (which must exist and be a terminal). Null on failure, with why in *error. An open
+  // port holds a flock lock on the device for as long as it is open: a port another copy of this program holds
+  // so is not opened a second time, whoever runs it (root passes the terminal's exclusive mode); one that
+  // anything else holds opens, or fails, as that mode decides.
+  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error = nullptr);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;

@@ -6,7 +6,7 @@
 #include "platform/serial_port.h"
 #include "server/startup_config.h"
 
-std::shared_ptr<platform::SerialPort> COpenPortTable::Acquire(unsigned comNumber, int* error) {
+std::shared_ptr<platform::SerialPort> COpenPortTable::Acquire(unsigned comNumber, platform::SERIAL_OPEN_ERROR* error) {
   std::lock_guard lock(mutex_);
   if (auto found = ports_.find(comNumber); found != ports_.end()) {
     ++found->second.users;
@@ -14,7 +14,7 @@ std::shared_ptr<platform::SerialPort> COpenPortTable::Acquire(unsigned comNumber
   }
   const auto path = platform::SerialDevicePath(comNumber, CurrentStartupConfig().configIniPath);
   if (!path) {
-    if (error) *error = ENODEV;
+    if (error) *error = {ENODEV, 0};
     return nullptr;
   }
   std::shared_ptr<platform::SerialPort> port = platform::SerialPort::Open(*path, error);

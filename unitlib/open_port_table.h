@@ -11,6 +11,7 @@
 
 namespace platform {
 class SerialPort;
+struct SERIAL_OPEN_ERROR;
 }
 
 class COpenPortTable : public CSingleton<COpenPortTable> {
@@ -18,7 +19,7 @@ class COpenPortTable : public CSingleton<COpenPortTable> {
   // The open port of COM<comNumber> with one user more, opening the device (see SerialDevicePath) when the
   // number has none. Null when the device cannot be opened; *error is then its errno (ENODEV for a number
   // that names no port).
-  std::shared_ptr<platform::SerialPort> Acquire(unsigned comNumber, int* error = nullptr);
+  std::shared_ptr<platform::SerialPort> Acquire(unsigned comNumber, platform::SERIAL_OPEN_ERROR* error = nullptr);
   // One user less; at zero the port is closed and leaves the table. True when it was closed; false while
   // users remain, and for a port that is not in the table (any more).
   bool Release(const std::shared_ptr<platform::SerialPort>& port);

@@ -64,17 +64,23 @@ void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
       {platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), platform::DeviceFault::kNoLongerDriven, {}});
 }
 
-platform::WORDS SerialOpenDetail(unsigned comNumber, int error) {
-  const auto path = platform::SerialDevicePath(comNumber, CurrentStartupConfig().configIniPath);
-  if (!path) return error != 0 ? platform::SystemWords(error) : platform::WORDS{};
-  const platform::WORDS tried = platform::WORDS::Same(path->string());
-  // A missing device's fault already says why.
-  if (error == 0 || platform::SerialOpenFault(error) == platform::DeviceFault::kPortMissing) return tried;
-  return tried + platform::WORDS{": ", "："} + platform::SystemWords(error);
+platform::WORDS HeldByCopyWords(pid_t holder) {
+  const std::string pid = std::to_string(holder);
+  return {"in use by another copy of this program (process " + pid + ")", "已被本程序的另一个进程（进程号 " + pid + "）占用"};
 }
 
-void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error) {
-  ReportSerialLine(comNumber, platform::SerialOpenFault(error), SerialOpenDetail(comNumber, error));
+platform::WORDS SerialOpenDetail(unsigned comNumber, const platform::SERIAL_OPEN_ERROR& error) {
+  const platform::WORDS why = error.holder != 0 ? HeldByCopyWords(error.holder) : platform::SystemWords(error.error);
+  const auto path = platform::SerialDevicePath(comNumber, CurrentStartupConfig().configIniPath);
+  if (!path) return error.error != 0 ? why : platform::WORDS{};
+  const platform::WORDS tried = platform::WORDS::Same(path->string());
+  // A missing device's fault already says why.
+  if (error.error == 0 || platform::SerialOpenFault(error.error) == platform::DeviceFault::kPortMissing) return tried;
+  return tried + platform::WORDS{": ", "："} + why;
+}
+
+void ReportSerialLineOpenFailure(std::uint16_t comNumber, const platform::SERIAL_OPEN_ERROR& error) {
+  ReportSerialLine(comNumber, platform::SerialOpenFault(error.error), SerialOpenDetail(comNumber, error));
 }
 
 void ReportSerialLineHungUp(std::uint16_t comNumber) { ReportSerialLine(comNumber, platform::DeviceFault::kHungUp); }

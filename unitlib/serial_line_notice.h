@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/serial_port.h"
 #include "platform/words.h"
 
 // A wall whose units are on the line; counted, so that a wall built again before its old record goes keeps
@@ -12,11 +13,14 @@
 void NoteSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall);
 
-// What a line names of a failed open of COM<comNumber> with errno error: the device path that was tried (a
-// technician's ZEMB_COM<n> or [SerialPorts] setting, or the default), and why it would not open when it exists.
-platform::WORDS SerialOpenDetail(unsigned comNumber, int error);
-// errno of the failed open (platform::SerialOpenFault says which fault it is).
-void ReportSerialLineOpenFailure(std::uint16_t comNumber, int error);
+// What a line names of a failed open of COM<comNumber>: the device path that was tried (a technician's
+// ZEMB_COM<n> or [SerialPorts] setting, or the default), and why it would not open when it exists: the process of
+// another copy of this program that holds it, or the system's reason.
+platform::WORDS SerialOpenDetail(unsigned comNumber, const platform::SERIAL_OPEN_ERROR& error);
+// The port holder's words: "in use by another copy of this program (process 1234)".
+platform::WORDS HeldByCopyWords(pid_t holder);
+// Why the open failed (platform::SerialOpenFault of its errno says which fault it is).
+void ReportSerialLineOpenFailure(std::uint16_t comNumber, const platform::SERIAL_OPEN_ERROR& error);
 void ReportSerialLineHungUp(std::uint16_t comNumber);
 // Bytes passed on the line.
 void ReportSerialLineWorks(std::uint16_t comNumber);

@@ -34,7 +34,7 @@ void DiscardPort(PORT_RECORD& record) {
 // The port after a failure of its line.
 void DropFailedPort(PORT_RECORD& record, std::string_view reason) {
   DiscardPort(record);
-  ReportSerialPortFault(record, {0, std::string(reason)});
+  ReportSerialPortFault(record, {{}, std::string(reason)});
 }
 
 bool IsOpen(const PORT_RECORD& record) { return record.port && record.port->IsOpen(); }
@@ -59,7 +59,7 @@ void ReportSerialPortFault(PORT_RECORD& record, const SERIAL_PORT_FAULT& fault) 
   if (record.faulted) return;
   record.faulted = true;
   const std::string reason = fault.lineFailure.empty()
-                                 ? "cannot be opened: " + SystemText(fault.openError)
+                                 ? "cannot be opened: " + SystemText(fault.openError.error)
                                  : "failed (" + fault.lineFailure + "); it is opened again at its next use";
   platform::DebugOutput("display-unit library: COM" + std::to_string(record.comNumber) + " " + reason + "\n");
 }
@@ -83,7 +83,7 @@ bool OpenSerialPort(PORT_RECORD& record) {
   if (IsOpen(record)) return true;
   // A port another user found broken is closed already: let it go and open the number afresh.
   if (record.port) COpenPortTable::Instance().Release(record.port);
-  int error = 0;
+  platform::SERIAL_OPEN_ERROR error;
   record.port = COpenPortTable::Instance().Acquire(record.comNumber, &error);
   if (!record.port) {
     // Every use of a wall on a missing line tries it afresh.

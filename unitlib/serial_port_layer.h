@@ -19,10 +19,7 @@
 #include <vector>
 
 #include "core/singleton.h"
-
-namespace platform {
-class SerialPort;
-}
+#include "platform/serial_port.h"
 
 namespace zuk2 {
 
@@ -71,7 +68,7 @@ inline constexpr int kSerialReadNothing = 3;  // the time-out passed before the 
 
 // Why a COM port is not usable: it cannot be opened, or its line failed while open.
 struct SERIAL_PORT_FAULT {
-  int openError = 0;        // errno of the failed open
+  platform::SERIAL_OPEN_ERROR openError;  // why the open failed
   std::string lineFailure;  // what failed on the open line ("writing: the line hung up"); empty for an open
 };
 // The one place where a fault of a COM port is told, on every failure: the walls on the line get their device

@@ -25,6 +25,7 @@
 #include "server/host_interface.h"
 #include "sim/hestra_service_sim.h"
 #include "sim/matrix_net_sim.h"
+#include "sim/serial_unit_sim.h"
 #include "stored_installation.h"
 #include "test_support.h"
 #include "timed_end.h"
@@ -398,6 +399,42 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
   EXPECT_EQ(err.find("已恢复正常"), std::string::npos) << err;
   EXPECT_EQ(err.find(MainRoadInstallation::MatrixOid()), std::string::npos) << err;
   EXPECT_EQ(err.find(MainRoadInstallation::WallOid()), std::string::npos) << err;
+}
+
+// Two programs on two work folders whose stores name the same serial line: the second does not open it a second
+// time (root passes the terminal's exclusive mode, the tests often run as root), and its line names the first by
+// its process id.
+TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNamed) {
+  sim::SerialUnitSimulator units;
+  sim::MatrixTcpSimulator matrix;
+  const fs::path secondWork = root / "work2";
+  fs::create_directories(secondWork);
+  for (const fs::path& folder : {work, secondWork}) {
+    const std::string file = (folder / "Resource.db").string();
+    ASSERT_EQ(resdb::CreateResourceDatabase(file, "583920").outcome, resdb::SchemaCreation::kCreated);
+    ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
+  }
+  const std::vector<std::string> env = {"ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath()};
+  fs::path firstErr;
+  const pid_t first = Spawn(env, firstErr);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitUntil([&] { return zemb_process::WindowShown(firstErr); })) << ReadBytes(firstErr);
+  ASSERT_TRUE(WaitUntil([&] { return HasOpen(first, fs::canonical(units.SlavePath())); })) << "the first holds the line";
+
+  const fs::path secondErr = root / "stderr-second";
+  const pid_t second = zemb_process::SpawnZemb(secondWork, data, env, secondErr);
+  ASSERT_GT(second, 0);
+  const std::string held = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口无法打开 (" +
+                           units.SlavePath() + "：已被本程序的另一个进程（进程号 " + std::to_string(first) + "）占用)\n";
+  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(secondErr).find(held) != std::string::npos; })) << ReadBytes(secondErr);
+  EXPECT_FALSE(HasOpen(second, fs::canonical(units.SlavePath())));
+  for (const pid_t pid : {second, first}) {
+    kill(pid, SIGTERM);
+    int status = -1;
+    EXPECT_TRUE(zemb_process::AwaitEnd(pid, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(ReadBytes(firstErr).find("串口无法打开"), std::string::npos) << ReadBytes(firstErr);
 }
 
 // Without a display the program refuses to start in one line that says which display is missing and how to

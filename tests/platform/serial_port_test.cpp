@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -11,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::LINK_STATUS;
+using platform::SERIAL_OPEN_ERROR;
 using platform::SerialPort;
 using Clock = std::chrono::steady_clock;
 
@@ -124,13 +131,66 @@ TEST_F(SerialPortTest, AHungUpLineIsClosed) {
 }
 
 TEST(SerialPortOpen, OnlyExistingTerminalsOpen) {
-  int error = 0;
+  SERIAL_OPEN_ERROR error;
   EXPECT_EQ(SerialPort::Open("/nonexistent/ttyS0", &error), nullptr);
-  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(error.error, ENOENT);
   test_support::TempFolder folder;
   test_support::WriteBytes(folder.Path() / "plain", "x");
   EXPECT_EQ(SerialPort::Open(folder.Path() / "plain", &error), nullptr);
-  EXPECT_EQ(error, ENOTTY);
+  EXPECT_EQ(error.error, ENOTTY);
+  EXPECT_EQ(error.holder, 0);
+}
+
+// A port held by another copy of the program (another process of the same program name) is not opened a second
+// time, by root too, and that copy is named; one held by another program opens as it did.
+class SerialPortHeld : public ::testing::Test {
+ protected:
+  // A child that opens the unit's line as named and holds it until killed; its pid once it holds it. name is the
+  // child's program name: this test's own for a copy of the program, another for another program.
+  pid_t Holder(const char* name) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (name) ::prctl(PR_SET_NAME, name);
+      // Another program is taken to lock the device only; this program's copy opens it as the program does.
+      const int other = name ? ::open(unit_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1;
+      const bool holds = name ? other >= 0 && ::flock(other, LOCK_EX) == 0 : SerialPort::Open(unit_.SlavePath()).release() != nullptr;
+      if (!holds) ::_exit(1);
+      (void)!::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    return child;
+  }
+  static void End(pid_t child) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  sim::SerialUnitSimulator unit_;
+};
+
+TEST_F(SerialPortHeld, ACopyOfTheProgramHoldingThePortIsNamedAndAnotherProgramIsNot) {
+  const pid_t copy = Holder(nullptr);
+  SERIAL_OPEN_ERROR error;
+  EXPECT_EQ(SerialPort::Open(unit_.SlavePath(), &error), nullptr);
+  EXPECT_EQ(error.error, EBUSY);
+  EXPECT_EQ(error.holder, copy);
+  End(copy);
+  auto port = SerialPort::Open(unit_.SlavePath(), &error);
+  ASSERT_NE(port, nullptr) << "the port is free once its holder ended";
+  port.reset();
+
+  const pid_t other = Holder("other-program");
+  error = {};
+  port = SerialPort::Open(unit_.SlavePath(), &error);
+  EXPECT_NE(port, nullptr) << "a lock of another program is not this program's business";
+  EXPECT_EQ(error.holder, 0);
+  End(other);
 }
 
 }  // namespace

@@ -385,4 +385,17 @@ TEST_F(SerialLayer, NoFrameIsWrittenOnceTheActionIsOver) {
   EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
 }
 
+// The line of a port another copy of the program holds names that copy by its process id, in both languages.
+TEST_F(SerialLayer, APortAnotherCopyHoldsIsToldWithItsProcess) {
+  constexpr std::uint16_t kCom = 90;
+  PointAt(kCom, "/dev/ttyTEST");
+  const platform::SERIAL_OPEN_ERROR heldByCopy{EBUSY, 4321}, heldOtherwise{EBUSY, 0};
+  EXPECT_EQ(SerialOpenDetail(kCom, heldByCopy),
+            platform::WORDS("/dev/ttyTEST: in use by another copy of this program (process 4321)",
+                            "/dev/ttyTEST：已被本程序的另一个进程（进程号 4321）占用"));
+  EXPECT_EQ(SerialOpenDetail(kCom, heldOtherwise), (platform::WORDS::Same("/dev/ttyTEST") + platform::WORDS{": ", "："} +
+                                                      platform::SystemWords(EBUSY)))
+      << "anything else holding it is told as the system says";
+}
+
 }  // namespace
