@@ -1,5 +1,5 @@
 // The stop's timing (timed_end.h) holds a stop to what the process did itself: one that outlasts the bound by
-// its own doing fails it however busy the machine is, whatever its other threads do meanwhile, and a prompt
+// its own doing fails it however busy the machine is, on whichever of its threads the time goes, and a prompt
 // one passes it on a machine kept busy.
 #include "timed_end.h"
 
@@ -56,8 +56,12 @@ TEST(TimedEnd, AStopLongerThanTheBoundByItsOwnDoingFailsItOnABusyMachineAndAProm
     std::chrono::milliseconds length;
     bool withinBound;
   } cases[] = {
-      {"works briefly while four threads spin", "spin", prompt, true},
+      {"works briefly while four threads wait", "work", prompt, true},
       {"works while four threads spin", "spin", longer, false},
+      // Its own threads keep processors from the main thread: the processor it waits for is the process's own.
+      {"spins until the time has passed while four threads spin", "busywait", longer, false},
+      {"ends its main thread at once while four threads spin on", "outlived", longer, false},
+      {"writes durably while four threads spin", "durable", longer, false},
       {"sleeps while two threads spin", "sleep", longer, false},
       {"waits for a child started with vfork that sleeps", "vfork", longer, false},
       {"waits for a child that sleeps", "child", longer, false},
