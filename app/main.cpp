@@ -232,14 +232,17 @@ int main(int argc, char* argv[]) {
   if (StopAsked()) return 0;
   // Before anything reads the store or opens a device, for the life of the process. A work folder that cannot
   // be made is told by the start, which goes on without a store.
-  std::string folderProblem;
+  platform::WORDS folderProblem;
   MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path(), folderProblem);
   const StoreLock storeLock(GetWorkFolder());
   if (storeLock.HeldByAnother()) return RefuseHeldStore(*application, storeLock.Holder());
   const DebugLogOfTheRun debugLog;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
   if (StopAsked()) return 0;
-  if (!config.databaseError.empty()) platform::ReportProblem("Resource.db could not be created: " + config.databaseError);
+  if (!config.databaseError.empty()) {
+    platform::ReportProblem(platform::WORDS{"Resource.db could not be created: ", "无法创建 Resource.db："} +
+                            config.databaseError);
+  }
   PublishStartupConfig(std::move(config));
   InstallToolkitTranslations(*application, CurrentStartupConfig().uiLanguage);
   return RunApplication();

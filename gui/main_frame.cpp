@@ -152,9 +152,10 @@ CMainFrame::CMainFrame(const MAIN_FRAME_SERVICES& services, CLORQMsgBroadcaster&
   broadcaster_.SetMessageSink(this);
   // Problems come from any thread, also those reported before the window existed; the window shows them
   // on its own thread.
-  platform::SetProblemListener([this](const std::string& problem) {
+  platform::SetProblemListener([this](const platform::WORDS& problem) {
+    const std::string& line = IsChineseInterface(services_.views.language) ? problem.zh : problem.en;
     QMetaObject::invokeMethod(
-        this, [this, text = QString::fromStdString(problem)] { ShowProblem(text); }, Qt::QueuedConnection);
+        this, [this, text = QString::fromStdString(line)] { ShowProblem(text); }, Qt::QueuedConnection);
   });
   // The device layers tell of faults on their own threads, which never wait for the window.
   platform::SetDeviceNoticeListener([this](const platform::DEVICE_NOTICE& notice) {

@@ -1,29 +1,20 @@
 #include "platform/access_refusal.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
-#include "platform/device_notice.h"
+#include "platform/user_name.h"
+#include "platform/words.h"
 
 namespace platform {
 
 namespace {
 
-std::string UserName(uid_t uid) {
-  std::vector<char> buffer(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) return found->pw_name;
-  return std::to_string(uid);
-}
-
 ACCESS_REFUSAL Refusal(const std::filesystem::path& refused, bool isFolder, int error) {
-  ACCESS_REFUSAL refusal{refused, isFolder, ErrorText(error)};
+  ACCESS_REFUSAL refusal{refused, isFolder, SystemWords(error)};
   refusal.byRights = error == EACCES || error == EPERM;
   if (!refusal.byRights) return refusal;
   const uid_t user = ::geteuid();

@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/words.h"
+
 namespace platform {
 
 struct ACCESS_REFUSAL {
   std::filesystem::path refused;  // the file, or its folder
   bool isFolder = false;
-  std::string reason;  // the system's words ("Permission denied", "Read-only file system")
+  WORDS reason;  // the system's words ("Permission denied", "Read-only file system")
   // Set when the refusal is this user's rights (not the medium's): this process's user, and the owner of what
   // refuses it when that is another user (empty when it is this user's own). Names, or numbers without one.
   bool byRights = false;

@@ -5,32 +5,32 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace platform {
-bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error) {
-  const auto fail = [&](const char* what) {
-    if (error) *error = std::string(what) + " " + folder.string() + ": " + std::strerror(errno);
+bool CreatePrivateFolder(const std::filesystem::path& folder, WORDS* error) {
+  const auto fail = [&](const WORDS& what) {
+    const WORDS reason = SystemWords(errno);
+    if (error) *error = what + WORDS{" " + folder.string() + ": ", " " + folder.string() + "："} + reason;
     return false;
   };
   if (::mkdir(folder.c_str(), 0700) != 0) {
-    if (errno != EEXIST) return fail("cannot create");
+    if (errno != EEXIST) return fail({"cannot create", "无法创建"});
     std::error_code ec;
     if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) return true;
-    return fail("not a folder:");
+    return fail({"not a folder:", "不是文件夹"});
   }
   // The umask may have taken the owner's own rights; the mode is set on the folder made, never through a link.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fail("cannot open");
+  if (fd < 0) return fail({"cannot open", "无法打开"});
   const bool set = ::fchmod(fd, 0700) == 0;
   const int savedErrno = errno;
   ::close(fd);
   errno = savedErrno;
-  return set || fail("cannot protect");
+  return set || fail({"cannot protect", "无法限制访问权限"});
 }
 
-bool CreateFoldersAbove(const std::filesystem::path& folder, std::string* error) {
+bool CreateFoldersAbove(const std::filesystem::path& folder, WORDS* error) {
   std::vector<std::filesystem::path> missing;
   std::error_code ec;
   for (auto above = folder.parent_path(); !above.empty() && !std::filesystem::exists(above, ec);
@@ -43,7 +43,7 @@ bool CreateFoldersAbove(const std::filesystem::path& folder, std::string* error)
     if (::mkdir(made->c_str(), 0777) == 0) continue;
     const int failure = errno;
     if (failure == EEXIST && std::filesystem::is_directory(*made, ec)) continue;
-    if (error) *error = "cannot create " + made->string() + ": " + std::strerror(failure);
+    if (error) *error = WORDS{"cannot create " + made->string() + ": ", "无法创建 " + made->string() + "："} + SystemWords(failure);
     return false;
   }
   return true;

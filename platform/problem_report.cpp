@@ -11,7 +11,7 @@ constexpr std::size_t kKeptProblems = 64;
 
 struct Problems {
   std::mutex mutex;
-  std::deque<std::string> kept;
+  std::deque<WORDS> kept;
   ProblemListener listener;
 };
 
@@ -21,23 +21,24 @@ Problems& TheProblems() {
 }
 }  // namespace
 
-void ReportProblem(std::string_view text) {
-  std::string line(text);
-  if (line.empty()) return;
+void ReportProblem(const WORDS& words) {
+  if (words.empty()) return;
   Problems& problems = TheProblems();
   std::lock_guard lock(problems.mutex);
-  std::fprintf(stderr, "zemb: %s\n", line.c_str());
+  std::fprintf(stderr, "zemb: %s\n", words.en.c_str());
   std::fflush(stderr);
   if (problems.kept.size() == kKeptProblems) problems.kept.pop_front();
-  problems.kept.push_back(line);
-  if (problems.listener) problems.listener(line);
+  problems.kept.push_back(words);
+  if (problems.listener) problems.listener(words);
 }
+
+void ReportProblem(std::string_view text) { ReportProblem(WORDS::Same(std::string(text))); }
 
 void SetProblemListener(ProblemListener listener) {
   Problems& problems = TheProblems();
   std::lock_guard lock(problems.mutex);
   problems.listener = std::move(listener);
   if (!problems.listener) return;
-  for (const std::string& problem : problems.kept) problems.listener(problem);
+  for (const WORDS& problem : problems.kept) problems.listener(problem);
 }
 }  // namespace platform

@@ -28,6 +28,7 @@ const char* ChineseSystemText(int error) {
     case EACCES: return "权限不足";
     case EPERM: return "操作不允许";
     case ENOENT: return "文件或设备不存在";
+    case ENOTDIR: return "不是文件夹";
     case ENODEV: return "设备不存在";
     case ENXIO: return "设备不存在或未连接";
     case EBUSY: return "设备忙";

@@ -41,7 +41,8 @@ RESULT_PAIR CannotOpen(const std::string& path, CppSQLite3DB* db, const std::str
   if (refusal && refusal->byRights) {
     platform::ReportProblem(resdb::StoreRefusalLine(path, *refusal, resdb::StoreUse::kRead));
   } else {
-    platform::ReportProblem("the resource store " + path + " cannot be opened: " + why);
+    platform::ReportProblem(platform::WORDS{"the resource store " + path + " cannot be opened: " + why,
+                                            "资源库 " + path + " 无法打开：" + why});
   }
   if (db && db->InTransaction()) db->RollbackTransaction();
   return DbResult(resdb::kCannotOpen);

@@ -37,7 +37,8 @@ std::shared_ptr<CResDB> CResDB::CreateBuiltIn(const std::string* storePath) {
     return std::make_shared<CResDB>(table);
   } catch (const std::exception& e) {
     // The start tells no more of a store that does not open than its open does.
-    platform::ReportProblem(std::string("the resource store cannot be opened: ") + e.what());
+    platform::ReportProblem(platform::WORDS{std::string("the resource store cannot be opened: ") + e.what(),
+                                            std::string("资源库无法打开：") + e.what()});
     return nullptr;
   }
 }

@@ -47,8 +47,10 @@ void KeepModeData(const std::filesystem::path& folder, const std::string& xml) {
     kept = platform::RemoveFileInFolder(folder, name, &error);
   } else {
     // The walls' window requests are the installation's own: the folder is its owner's alone.
-    kept = platform::CreatePrivateFolder(folder, &error) &&
+    platform::WORDS folderError;
+    kept = platform::CreatePrivateFolder(folder, &folderError) &&
            platform::ReplaceFileInFolder(folder, name, RequestDocument(requests), &error);
+    if (!folderError.empty()) error = folderError.en;
   }
   if (!kept) platform::DebugOutput("MODE_DATA of wall \"" + wallId + "\" not kept: " + error + "\n");
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -18,6 +17,8 @@
 #include "platform/problem_report.h"
 #include "platform/shell_word.h"
 #include "platform/text.h"
+#include "platform/user_name.h"
+#include "platform/words.h"
 #include "resdb/schema.h"
 #include "server/redund_interface.h"
 
@@ -68,32 +69,41 @@ void ReadAdminPassword(StartupConfig& config) {
   }
 }
 
-// Run by the user (whom $USER names), as printed: the folder made or given to the user, its owner's alone.
+// Run by root as printed: the folder made or given to this user, its owner's alone.
 std::string GiveFolderToUser(const fs::path& folder) {
-  return "sudo install -d -m 700 -o $USER " + platform::ShellWord(folder.string());
+  return "sudo install -d -m 700 -o " + platform::ShellWord(platform::EffectiveUserName()) + " " +
+         platform::ShellWord(folder.string());
 }
 
 }  // namespace
 
 // The folders above are made as the data folder's are; the work folder itself is its owner's alone, since it
 // keeps the store with the users' password hashes.
-bool MakeWorkFolder(const fs::path& folder, std::string& error) {
+bool MakeWorkFolder(const fs::path& folder, platform::WORDS& error) {
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return true;
-  std::string why;
+  platform::WORDS why;
   if (platform::CreateFoldersAbove(folder, &why) && platform::CreatePrivateFolder(folder, &why)) return true;
-  error = "the work folder " + folder.string() + " cannot be made (" + why +
-          "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the user: " +
-          GiveFolderToUser(folder);
+  const std::string advice = GiveFolderToUser(folder);
+  error = platform::WORDS{"the work folder " + folder.string() + " cannot be made (" + why.en +
+                              "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once "
+                              "for the user: " + advice,
+                          "工作文件夹 " + folder.string() + " 无法创建（" + why.zh +
+                              "）；请在 ZEMB_WORK_DIR 中指定当前用户能创建的文件夹，或由 root 为该用户创建此文件夹一次：" +
+                              advice};
   return false;
 }
 
-bool WorkFolderTakesTheStore(const fs::path& folder, std::string& error) {
+bool WorkFolderTakesTheStore(const fs::path& folder, platform::WORDS& error) {
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
-  const int refusal = errno;
-  error = "the work folder " + folder.string() + " cannot be written (" + std::strerror(refusal) +
-          "); name a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the user once: " +
-          GiveFolderToUser(folder);
+  const platform::WORDS reason = platform::SystemWords(errno);
+  const std::string advice = GiveFolderToUser(folder);
+  error = platform::WORDS{"the work folder " + folder.string() + " cannot be written (" + reason.en +
+                              "); name a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the "
+                              "user once: " + advice,
+                          "工作文件夹 " + folder.string() + " 无法写入（" + reason.zh +
+                              "）；请在 ZEMB_WORK_DIR 中指定当前用户能写入的文件夹，或由 root 将此文件夹交给该用户一次：" +
+                              advice};
   return false;
 }
 
@@ -128,7 +138,7 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
 
   config.workFolder = workDir.string();
   if (config.workFolder.empty() || config.workFolder.back() != '/') config.workFolder += '/';
-  std::string workFolderError;
+  platform::WORDS workFolderError;
   const bool workFolderThere = MakeWorkFolder(fs::path(config.workFolder).parent_path(), workFolderError);
   RemoveLeftovers(config);
 
@@ -143,7 +153,7 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
     config.databaseError = workFolderError;  // told as the folder, not as what SQLite makes of it
   } else {
     const auto created = resdb::CreateResourceDatabase(store, kDefaultAdminPassword);
-    if (created.outcome == resdb::SchemaCreation::kFailed) config.databaseError = created.error;
+    if (created.outcome == resdb::SchemaCreation::kFailed) config.databaseError = platform::WORDS::Same(created.error);
   }
   return config;
 }

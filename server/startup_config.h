@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/words.h"
+
 inline constexpr const char* kProductFolderName = "ZEMB";
 inline constexpr const char* kConfigIniName = "Config.INI";
 inline constexpr const char* kResourceDbName = "Resource.db";
@@ -27,8 +29,9 @@ struct StartupConfig {
   std::string uiLanguage;         // always "chs"
   std::string uiLayout;           // [UILAYOUT] Layout, "UI1" or "UI2"
   std::string workFolder;         // ends with "/"
-  // Why Resource.db could not be created; empty when it exists or was created.
-  std::string databaseError;
+  // Why Resource.db could not be created, in both languages of the interface; empty when it exists or was
+  // created.
+  platform::WORDS databaseError;
 };
 
 // Reads the start-up configuration: creates dataDir/ZEMB when missing and the work folder when missing (its
@@ -40,14 +43,15 @@ struct StartupConfig {
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);
 
 // Makes the work folder when it is missing (its owner's alone) and the folders above it. False when there is
-// no folder afterwards, with a line for the technician in error: the work folder, the folder that could not
-// be made and why (as "Permission denied" on a parent the user may not write), and how to get one.
-bool MakeWorkFolder(const std::filesystem::path& folder, std::string& error);
+// no folder afterwards, with a line for the technician in error, in both languages of the interface: the work
+// folder, the folder that could not be made and why (as "Permission denied" on a parent the user may not
+// write), and how to get one (the command root runs, naming this process's user).
+bool MakeWorkFolder(const std::filesystem::path& folder, platform::WORDS& error);
 
 // Whether this user may make files in the work folder, which is there; false, with a line for the technician
 // in error like MakeWorkFolder's (the folder, why, as "Permission denied" on a folder root made for nobody in
 // particular, and how to get one), when not.
-bool WorkFolderTakesTheStore(const std::filesystem::path& folder, std::string& error);
+bool WorkFolderTakesTheStore(const std::filesystem::path& folder, platform::WORDS& error);
 
 // [APPTITLE] Title of Config.INI (default "ZEMB", at most 127 characters): the main window's title.
 std::string ReadAppTitle(const std::filesystem::path& configIniPath);

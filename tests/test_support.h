@@ -103,7 +103,7 @@ inline std::string Repeat(const std::string& piece, int count) {
 class ProblemCapture {
  public:
   ProblemCapture() {
-    platform::SetProblemListener([this](const std::string& problem) {
+    platform::SetProblemListener([this](const platform::WORDS& problem) {
       if (!listening_) return;
       std::lock_guard lock(mutex_);
       problems_.push_back(problem);
@@ -113,14 +113,21 @@ class ProblemCapture {
   ~ProblemCapture() { platform::SetProblemListener({}); }
   ProblemCapture(const ProblemCapture&) = delete;
   ProblemCapture& operator=(const ProblemCapture&) = delete;
+  // In English, as standard error tells them.
   std::vector<std::string> Problems() {
+    std::vector<std::string> english;
+    for (const platform::WORDS& problem : Told()) english.push_back(problem.en);
+    return english;
+  }
+  // In both languages of the interface.
+  std::vector<platform::WORDS> Told() {
     std::lock_guard lock(mutex_);
     return problems_;
   }
 
  private:
   std::mutex mutex_;
-  std::vector<std::string> problems_;
+  std::vector<platform::WORDS> problems_;
   std::atomic<bool> listening_{false};
 };
 
@@ -171,4 +178,6 @@ inline void PrintTo(const DEVICE_NOTICE& notice, std::ostream* out) {
        << static_cast<int>(notice.fault) << ", \"" << notice.detail << "\", missed " << notice.missedCommands << ", \""
        << notice.detailZh << "\"}";
 }
+// Words as a failed expectation shows them: each language's text.
+inline void PrintTo(const WORDS& words, std::ostream* out) { *out << "{\"" << words.en << "\", \"" << words.zh << "\"}"; }
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "main_road_installation.h"
+#include "platform/user_name.h"
 #include "resdb/schema.h"
 #include "resdb/sqlite_wrapper.h"
 #include "server/host_interface.h"
@@ -580,9 +581,9 @@ class ZembAsAnotherUser : public ZembExecutableTest {
     return untold;
   }
 
-  // Runs the command of a told line as the user pastes it into a shell, $USER naming the user. Root runs it
-  // here, as sudo would for the user (the test machine may have no sudo): a sudo that runs what it is given
-  // stands first on the PATH. Its wait status.
+  // Runs the command of a told line as it is pasted into root's shell, whose $USER names root. Root runs it here,
+  // as sudo would for the user (the test machine may have no sudo): a sudo that runs what it is given stands
+  // first on the PATH. Its wait status.
   int RunAsPrinted(const std::string& command) {
     const fs::path bin = root / "as-root";
     fs::create_directories(bin);
@@ -590,7 +591,7 @@ class ZembAsAnotherUser : public ZembExecutableTest {
     fs::permissions(bin / "sudo", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     const std::vector<std::string> env = zemb_process::EnvironmentWith(
-        {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "USER=" + nobody});
+        {"PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"), "USER=root"});
     const fs::path errFile = root / "advice-stderr";
     const pid_t pid = zemb_process::Spawn({"sh", "-c", command}, env, errFile);
     int status = -1;
@@ -646,8 +647,10 @@ TEST_F(ZembAsAnotherUser, AWorkFolderTheUserMayNotMakeWriteOrEnterIsToldInOneLin
                                                   ": Permission denied); name a folder this user may make in "
                                                   "ZEMB_WORK_DIR, or let root make this one once for the user: ";
     const std::string printed = c.quoted ? "'" + wanted.string() + "'" : wanted.string();
+    const std::string user = asRoot ? nobody : platform::EffectiveUserName();  // who zemb runs as
     EXPECT_EQ(told, std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " +
-                                             wanted.string() + reason + "sudo install -d -m 700 -o $USER " + printed})
+                                             wanted.string() + reason + "sudo install -d -m 700 -o " + user + " " +
+                                             printed})
         << run.err;
     EXPECT_EQ(Untold(run.err), std::vector<std::string>{}) << run.err;
     for (const char* internal : {"Resource.db.creating", "SQLITE", "resource store", "unable to open"}) {

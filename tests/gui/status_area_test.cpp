@@ -8,6 +8,7 @@
 #include <QStatusBar>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -20,7 +21,12 @@
 #include "gui/status_lines.h"
 #include "main_frame_fixture.h"
 #include "platform/device_notice.h"
+#include "platform/access_refusal.h"
 #include "platform/problem_report.h"
+#include "platform/user_name.h"
+#include "platform/words.h"
+#include "resdb/store_refusal.h"
+#include "server/startup_config.h"
 #include "test_support.h"
 
 namespace {
@@ -401,6 +407,74 @@ TEST_F(StatusAreaTest, TheDeviceLinesReasonsAndAdviceAreInTheInterfacesLanguage)
     for (const DEVICE_NOTICE& fault : faults) {
       platform::ReportDeviceNotice({fault.kind, fault.oid, fault.port, DeviceFault::kNoLongerDriven, ""});
     }
+    frame.reset();
+  }
+}
+
+
+// The store's and the work folder's lines as the start and the store tell them, in each language of the
+// interface: Chinese by default, English where the interface language is another. Reasons and what to do read in
+// the window's language; the advice is the command root runs, naming the user outright, and paths and names stay
+// as they are.
+TEST_F(StatusAreaTest, TheStoresAndWorkFoldersLinesAndAdviceAreInTheInterfacesLanguage) {
+  test_support::TempFolder work;
+  const std::string store = "/srv/zemb/wall/Resource.db";
+  platform::ACCESS_REFUSAL restored{store, false, platform::SystemWords(EACCES), true, "operator", "root"};
+  platform::ACCESS_REFUSAL folder{"/srv/zemb/wall", true, platform::SystemWords(EROFS)};
+  test_support::WriteBytes(work.Path() / "file", "x");
+  platform::WORDS unmade;
+  ASSERT_FALSE(MakeWorkFolder(work.Path() / "file" / "work", unmade));
+  const std::string user = platform::EffectiveUserName();
+  const std::string unmadeFolder = (work.Path() / "file" / "work").string();
+  const std::vector<platform::WORDS> problems = {
+      resdb::StoreRefusalLine(store, restored, resdb::StoreUse::kRead),
+      resdb::StoreRefusalLine(store, folder, resdb::StoreUse::kWrite),
+      platform::WORDS{"Resource.db could not be created: ", "无法创建 Resource.db："} + unmade,
+  };
+  const struct {
+    const char* language;
+    std::vector<std::string> lines;
+  } languages[] = {
+      {"chs",
+       {"资源库 /srv/zemb/wall/Resource.db 无法读取（权限不足：它属于 root，而当前用户是 operator）；在 root 把它交给当前"
+        "用户之前，不会显示或保存任何内容：sudo chown operator /srv/zemb/wall/Resource.db",
+        "资源库 /srv/zemb/wall/Resource.db 无法写入：其所在文件夹 /srv/zemb/wall 不能新建文件（只读文件系统）；在该文件夹"
+        "能新建文件之前，不会保存任何内容",
+        "无法创建 Resource.db：工作文件夹 " + unmadeFolder + " 无法创建（无法创建 " + unmadeFolder +
+            "：不是文件夹）；请在 ZEMB_WORK_DIR 中指定当前用户能创建的文件夹，或由 root 为该用户创建此文件夹一次：sudo "
+            "install -d -m 700 -o " + user + " " + unmadeFolder}},
+      {"en",
+       {"the resource store /srv/zemb/wall/Resource.db cannot be read (Permission denied: it is root's, and this user "
+        "is operator); nothing is shown or saved until root gives it to this user: sudo chown operator "
+        "/srv/zemb/wall/Resource.db",
+        "the resource store /srv/zemb/wall/Resource.db cannot be written: its folder /srv/zemb/wall takes no new files "
+        "(Read-only file system); nothing is saved until it does",
+        "Resource.db could not be created: the work folder " + unmadeFolder + " cannot be made (cannot create " +
+            unmadeFolder + ": Not a directory); name a folder this user may make in ZEMB_WORK_DIR, or let root make "
+            "this one once for the user: sudo install -d -m 700 -o " + user + " " + unmadeFolder}},
+  };
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    CMainFrame& f = MakeFrame({}, l.language);
+    f.InitResourceViews();
+    f.resize(1280, 800);
+    f.show();
+    for (const platform::WORDS& problem : problems) platform::ReportProblem(problem);
+    auto* notice = f.findChild<QLabel*>("problemNotice");
+    ASSERT_NE(notice, nullptr);
+    const QString last = QString::fromStdString(l.lines.back());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return notice->text().endsWith(last); }));
+    ProcessPendingEvents();
+    // Problems told before the window (by other tests of this process) come first.
+    const QStringList shown = notice->text().split('\n');
+    std::vector<std::string> latest;
+    for (qsizetype at = std::max<qsizetype>(0, shown.size() - 3); at < shown.size(); ++at) {
+      latest.push_back(shown[at].toStdString());
+    }
+    EXPECT_EQ(latest, l.lines);
+    SavePicture(f.grab().toImage(), QString("main_frame_store_lines_%1.png").arg(l.language));
+    // Every line of the pane, as far as it scrolls.
+    SavePicture(notice->grab().toImage(), QString("store_lines_%1.png").arg(l.language));
     frame.reset();
   }
 }

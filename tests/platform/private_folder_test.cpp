@@ -27,9 +27,9 @@ TEST(PrivateFolder, AFolderThereIsKeptAndALinkInItsPlaceRefused) {
 
   const fs::path link = temp.Path() / "link";
   fs::create_directory_symlink(existing, link);
-  std::string error;
+  platform::WORDS error;
   EXPECT_FALSE(platform::CreatePrivateFolder(link, &error));
-  EXPECT_NE(error.find(link.string()), std::string::npos) << error;
+  EXPECT_NE(error.en.find(link.string()), std::string::npos) << error.en;
 
   const fs::path made = temp.Path() / "made";
   EXPECT_TRUE(platform::CreatePrivateFolder(made));
@@ -40,15 +40,16 @@ TEST(PrivateFolder, AFolderThereIsKeptAndALinkInItsPlaceRefused) {
 // The folders above are made from the top down; the one that cannot be made is named with the true reason.
 TEST(PrivateFolder, TheFoldersAboveAreMadeAndTheOneThatCannotBeIsNamed) {
   test_support::TempFolder temp;
-  std::string error;
-  EXPECT_TRUE(platform::CreateFoldersAbove(temp.Path() / "a" / "b" / "c", &error)) << error;
+  platform::WORDS error;
+  EXPECT_TRUE(platform::CreateFoldersAbove(temp.Path() / "a" / "b" / "c", &error)) << error.en;
   EXPECT_TRUE(fs::is_directory(temp.Path() / "a" / "b"));
   EXPECT_FALSE(fs::exists(temp.Path() / "a" / "b" / "c"));
   EXPECT_TRUE(platform::CreateFoldersAbove(temp.Path() / "a" / "b" / "c", &error)) << "made already";
 
   test_support::WriteBytes(temp.Path() / "file", "x");
   EXPECT_FALSE(platform::CreateFoldersAbove(temp.Path() / "file" / "x" / "y", &error));
-  EXPECT_EQ(error, "cannot create " + (temp.Path() / "file" / "x").string() + ": Not a directory");
+  const std::string named = (temp.Path() / "file" / "x").string();
+  EXPECT_EQ(error, platform::WORDS("cannot create " + named + ": Not a directory", "无法创建 " + named + "：不是文件夹"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "resdb/db_result.h"
+#include "resdb/store_refusal.h"
 #include "lorq_db_fixture.h"
 #include "test_support.h"
 
@@ -151,6 +152,41 @@ TEST_F(UnwritableStore, AfterAWriteWorksAgainTheNextRefusalIsToldAgain) {
         _exit(problems.Problems() == std::vector<std::string>{problem, problem} ? 0 : 6);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Each refusal's line in the interface's Chinese: the reason in its words, what is not done until when, and the
+// command that gives the right as it is.
+TEST(StoreRefusalLine, EachRefusalIsToldInChineseWithTheSameAdvice) {
+  const std::string store = "/srv/zemb/Resource.db";
+  const platform::WORDS denied = platform::SystemWords(EACCES);
+  const struct {
+    const char* what;
+    platform::ACCESS_REFUSAL refusal;
+    resdb::StoreUse use;
+    std::string line;
+  } cases[] = {
+      {"another's, read", {store, false, denied, true, "operator", "root"}, resdb::StoreUse::kRead,
+       "资源库 /srv/zemb/Resource.db 无法读取（权限不足：它属于 root，而当前用户是 operator）；在 root 把它交给当前用户之"
+       "前，不会显示或保存任何内容：sudo chown operator /srv/zemb/Resource.db"},
+      {"another's folder, written", {"/srv/zemb", true, denied, true, "operator", "root"}, resdb::StoreUse::kWrite,
+       "资源库 /srv/zemb/Resource.db 无法写入：其所在文件夹 /srv/zemb 不能新建文件（权限不足：它属于 root，而当前用户是 "
+       "operator）；在 root 把它交给当前用户之前，不会保存任何内容：sudo chown operator /srv/zemb"},
+      {"one's own, read", {store, false, denied, true, "operator", ""}, resdb::StoreUse::kRead,
+       "资源库 /srv/zemb/Resource.db 无法读取（权限不足）；在它能读取之前，不会显示或保存任何内容：chmod u+rw "
+       "/srv/zemb/Resource.db"},
+      {"one's own, written", {store, false, denied, true, "operator", ""}, resdb::StoreUse::kWrite,
+       "资源库 /srv/zemb/Resource.db 无法写入（权限不足）；在它能写入之前，不会保存任何内容：chmod u+w "
+       "/srv/zemb/Resource.db"},
+      {"one's own folder", {"/srv/zemb", true, denied, true, "operator", ""}, resdb::StoreUse::kWrite,
+       "资源库 /srv/zemb/Resource.db 无法写入：其所在文件夹 /srv/zemb 不能新建文件（权限不足）；在该文件夹能新建文件之"
+       "前，不会保存任何内容：chmod u+wx /srv/zemb"},
+      {"a read-only medium", {store, false, platform::SystemWords(EROFS)}, resdb::StoreUse::kWrite,
+       "资源库 /srv/zemb/Resource.db 无法写入（只读文件系统）；在它能写入之前，不会保存任何内容"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(resdb::StoreRefusalLine(store, c.refusal, c.use).zh, c.line);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "platform/ini_file.h"
 #include "platform/password.h"
+#include "platform/user_name.h"
+#include "platform/words.h"
 #include "server/startup_config.h"
 #include "test_support.h"
 
@@ -33,11 +35,31 @@ class StartupConfigTest : public ::testing::Test {
     std::ofstream(Ini(), std::ios::binary) << text;
   }
 
-  // The refusal of a work folder that cannot be made, for the reason given.
-  static std::string Refusal(const fs::path& folder, const std::string& why) {
-    return "the work folder " + folder.string() + " cannot be made (" + why +
-           "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the user: "
-           "sudo install -d -m 700 -o $USER " + folder.string();
+  // The refusal of a work folder that cannot be made, for the reason given, the user named in the advice.
+  static platform::WORDS Refusal(const fs::path& folder, const platform::WORDS& why, const std::string& user) {
+    const std::string advice = "sudo install -d -m 700 -o " + user + " " + folder.string();
+    return {"the work folder " + folder.string() + " cannot be made (" + why.en +
+                "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the user: " +
+                advice,
+            "工作文件夹 " + folder.string() + " 无法创建（" + why.zh +
+                "）；请在 ZEMB_WORK_DIR 中指定当前用户能创建的文件夹，或由 root 为该用户创建此文件夹一次：" + advice};
+  }
+
+  // The user a child that runs as nobody has: nobody when the test runs as root, else the test's own.
+  static std::string ChildUser() { return ::geteuid() == 0 ? platform::UserName(65534) : platform::EffectiveUserName(); }
+
+  // The words a child sends on a pipe, English then Chinese after a NUL.
+  static void SendWords(int fd, const platform::WORDS& words) {
+    const std::string text = words.en + '\0' + words.zh;
+    ::_exit(::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+  }
+  static platform::WORDS ReceiveWords(int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string::npos) return {text, ""};
+    return {text.substr(0, nul), text.substr(nul + 1)};
   }
 
   test_support::TempFolder temp;
@@ -57,7 +79,7 @@ TEST_F(StartupConfigTest, FirstStartCreatesTheDataFolderAndDatabaseAndAppliesThe
   EXPECT_EQ(config.adminLoginRefusal, "");
   EXPECT_FALSE(fs::exists(Ini())) << "reading the configuration writes none";
   EXPECT_EQ(ReadAppTitle(config.configIniPath), "ZEMB");
-  EXPECT_EQ(config.databaseError, "");
+  EXPECT_EQ(config.databaseError, platform::WORDS{});
   EXPECT_TRUE(fs::is_regular_file(work / "Resource.db"));
 }
 
@@ -174,7 +196,7 @@ TEST_F(StartupConfigTest, SecondStartLeavesTheDatabaseAsItWas) {
   const std::string before = ReadBytes(work / "Resource.db");
   const auto time = fs::last_write_time(work / "Resource.db");
   const StartupConfig again = LoadStartupConfig(data, work);
-  EXPECT_EQ(again.databaseError, "");
+  EXPECT_EQ(again.databaseError, platform::WORDS{});
   EXPECT_EQ(ReadBytes(work / "Resource.db"), before);
   EXPECT_EQ(fs::last_write_time(work / "Resource.db"), time);
 }
@@ -183,7 +205,7 @@ TEST_F(StartupConfigTest, FailedDatabaseCreationLeavesNoFileAndIsReported) {
   const fs::path notAFolder = root / "file";
   std::ofstream(notAFolder) << "x";
   const StartupConfig config = LoadStartupConfig(data, notAFolder);
-  EXPECT_NE(config.databaseError, "");
+  EXPECT_NE(config.databaseError, platform::WORDS{});
   EXPECT_FALSE(fs::exists(notAFolder / "Resource.db"));
   for (const auto& entry : fs::directory_iterator(root)) {
     EXPECT_EQ(entry.path().filename().string().find("Resource.db"), std::string::npos) << entry.path();
@@ -197,7 +219,7 @@ TEST_F(StartupConfigTest, AMissingWorkFolderIsMadeItsOwnersAloneAndTheStoreInIt)
   const mode_t umask = ::umask(0);
   const StartupConfig config = LoadStartupConfig(data, missing);
   ::umask(umask);
-  EXPECT_EQ(config.databaseError, "");
+  EXPECT_EQ(config.databaseError, platform::WORDS{});
   ASSERT_TRUE(fs::is_directory(missing));
   EXPECT_EQ(fs::status(missing).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(fs::is_regular_file(missing / "Resource.db"));
@@ -205,8 +227,10 @@ TEST_F(StartupConfigTest, AMissingWorkFolderIsMadeItsOwnersAloneAndTheStoreInIt)
   // One that cannot be made is the reason no store is made.
   std::ofstream(root / "file") << "x";
   const StartupConfig refused = LoadStartupConfig(data, root / "file" / "work");
-  EXPECT_EQ(refused.databaseError, Refusal(root / "file" / "work",
-                                           "cannot create " + (root / "file" / "work").string() + ": Not a directory"));
+  const std::string named = (root / "file" / "work").string();
+  EXPECT_EQ(refused.databaseError,
+            Refusal(root / "file" / "work", {"cannot create " + named + ": Not a directory", "无法创建 " + named + "：不是文件夹"},
+                    platform::EffectiveUserName()));
 }
 
 // As a user who may not write into a folder above (root's /srv for anyone else): the refusal names the work
@@ -231,21 +255,19 @@ TEST_F(StartupConfigTest, AWorkFolderUnderAFolderTheUserMayNotWriteIsRefusedWith
     } else {
       fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);  // as root's folder is to others
     }
-    std::string error;
-    const bool made = MakeWorkFolder(wanted, error);
-    const ssize_t written = ::write(pipe[1], error.data(), error.size());
-    ::_exit(made || written != static_cast<ssize_t>(error.size()) ? 1 : 0);
+    platform::WORDS error;
+    if (MakeWorkFolder(wanted, error)) ::_exit(1);
+    SendWords(pipe[1], error);
   }
   ::close(pipe[1]);
-  std::string error;
-  char buffer[512];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-    error.append(buffer, static_cast<std::size_t>(got));
+  const platform::WORDS error = ReceiveWords(pipe[0]);
   ::close(pipe[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error;
-  EXPECT_EQ(error, Refusal(wanted, "cannot create " + (locked / "zemb").string() + ": Permission denied"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error.en;
+  const std::string above = (locked / "zemb").string();
+  EXPECT_EQ(error, Refusal(wanted, {"cannot create " + above + ": Permission denied", "无法创建 " + above + "：权限不足"},
+                           ChildUser()));
   EXPECT_FALSE(fs::exists(locked / "zemb"));
 }
 
@@ -265,7 +287,7 @@ TEST_F(StartupConfigTest, AWorkFolderTheUserMayNotWriteRefusesAMissingStoreWithT
     const fs::path locked = root / (storeThere ? "with-store" : "empty");
     fs::create_directory(locked);
     if (storeThere) {
-      ASSERT_EQ(LoadStartupConfig(data, locked).databaseError, "");
+      ASSERT_EQ(LoadStartupConfig(data, locked).databaseError, platform::WORDS{});
     }
     fs::permissions(locked, ::geteuid() == 0 ? open : open & ~fs::perms::owner_write);
     int pipe[2];
@@ -275,22 +297,21 @@ TEST_F(StartupConfigTest, AWorkFolderTheUserMayNotWriteRefusesAMissingStoreWithT
     if (child == 0) {
       ::close(pipe[0]);
       if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-      const std::string error = LoadStartupConfig(othersData, locked).databaseError;
-      ::_exit(::write(pipe[1], error.data(), error.size()) == static_cast<ssize_t>(error.size()) ? 0 : 1);
+      SendWords(pipe[1], LoadStartupConfig(othersData, locked).databaseError);
     }
     ::close(pipe[1]);
-    std::string error;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-      error.append(buffer, static_cast<std::size_t>(got));
+    const platform::WORDS error = ReceiveWords(pipe[0]);
     ::close(pipe[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error;
-    EXPECT_EQ(error, storeThere ? ""
-                                : "the work folder " + locked.string() + " cannot be written (Permission denied); name "
-                                  "a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the "
-                                  "user once: sudo install -d -m 700 -o $USER " + locked.string());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error.en;
+    const std::string advice = "sudo install -d -m 700 -o " + ChildUser() + " " + locked.string();
+    const platform::WORDS refusal{"the work folder " + locked.string() + " cannot be written (Permission denied); name a "
+                                  "folder this user may write in ZEMB_WORK_DIR, or let root give this one to the user "
+                                  "once: " + advice,
+                                  "工作文件夹 " + locked.string() + " 无法写入（权限不足）；请在 ZEMB_WORK_DIR 中指定当前用户"
+                                  "能写入的文件夹，或由 root 将此文件夹交给该用户一次：" + advice};
+    EXPECT_EQ(error, storeThere ? platform::WORDS{} : refusal);
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(locked)) files.push_back(entry.path().filename().string());
     EXPECT_EQ(files, storeThere ? std::vector<std::string>{"Resource.db"} : std::vector<std::string>{});
