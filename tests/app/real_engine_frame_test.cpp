@@ -503,8 +503,14 @@ TEST_F(RealEngineFrame, AWallSavedOnAStoreThatCannotBeWrittenNamesTheFileInTheSt
                       : "(Permission denied); nothing is saved until it can be: chmod u+w " + file_);
   EXPECT_EQ(notifier.messages, std::vector<std::string>{"拼墙配置出错！"});
   EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+  // The status line in the interface's language.
+  const std::string shown =
+      "资源库 " + file_ + " 无法写入" +
+      (geteuid() == 0 ? "（权限不足：它属于 root，而当前用户是 nobody）；在 root 把它交给当前用户之前，不会保存任何内容："
+                        "sudo chown nobody " + file_
+                      : "（权限不足）；在它能写入之前，不会保存任何内容：chmod u+w " + file_);
   EXPECT_NE(err.find("zemb: " + problem + "\n"), std::string::npos) << err;
-  ASSERT_TRUE(WaitFor([&] { return ProblemLine(f).contains(QString::fromStdString(problem)); }))
+  ASSERT_TRUE(WaitFor([&] { return ProblemLine(f).contains(QString::fromStdString(shown)); }))
       << ProblemLine(f).toStdString();
   EXPECT_TRUE(resourceService->EnumAllResources(restype::kWall).empty()) << "nothing was stored";
   dialog.hide();
