@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/lock_holder.h"
 #include "test_support.h"
+#include "timed_end.h"
 #include "virtual_display.h"
 #include "zemb_process.h"
 
@@ -28,6 +30,16 @@ namespace {
 namespace fs = std::filesystem;
 using zemb_process::ChildNamed;
 using zemb_process::Ended;
+
+// Whether the process holds file open.
+bool HoldsOpen(pid_t pid, const fs::path& file) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code linkError;
+    if (fs::read_symlink(fd.path(), linkError) == file) return true;
+  }
+  return false;
+}
 
 // Virtual displays that a start left, ended when the test ends whatever it found.
 struct StrayDisplays {
@@ -221,6 +233,49 @@ TEST_F(StartScript, TheExamplesTrafficAdviceRunsAsPrintedWhateverItsPathHolds) {
                                      temp.Path() / "advice-err"))
       << advice << "\n" << Read("advice-err");
   EXPECT_EQ(Read("tail-args"), "-f\n" + traffic.string() + "\n") << advice;
+}
+
+// The real program on a start that is killed (kill -9) once the program has opened its store: the program runs on
+// without the start, and its stop on SIGTERM owes nothing to the start it outlived: it ends within the stop's
+// bound as any does. The orphan is handed to the nearest process that reaps orphans, here the test; the time a
+// machine's first process takes to reap it is not the program's.
+TEST(StartScriptProgram, AProgramWhoseStartWasKilledStopsWithinTheStopsBound) {
+  test_support::TempFolder temp;
+  const fs::path work = temp.Path() / "work";
+  for (const char* folder : {"work", "data", "tmp"}) fs::create_directories(temp.Path() / folder);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct NO_LONGER_REAPING {
+    ~NO_LONGER_REAPING() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } reaping;
+  StrayDisplays strays;
+  const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+      zemb_process::EnvironmentWith({"TMPDIR=" + (temp.Path() / "tmp").string(), "ZEMB_WORK_DIR=" + work.string(),
+                                     "ZEMB_DATA_DIR=" + (temp.Path() / "data").string()}),
+      {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"});
+  const fs::path tree = fs::path(ZEMB_EXE).parent_path().parent_path();
+  const pid_t start = zemb_process::Spawn({"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh", tree.string()},
+                                          env, temp.Path() / "err", -1, temp.Path() / "out");
+  ASSERT_GT(start, 0);
+  pid_t program = 0;
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return (program = ChildNamed(start, "zemb")) > 0; }))
+      << test_support::ReadBytes(temp.Path() / "err");
+  strays.pids.push_back(ChildNamed(start, "Xvfb"));
+  const fs::path store = work / "Resource.db";
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Ended(program) || HoldsOpen(program, store); }));
+  ASSERT_FALSE(Ended(program)) << test_support::ReadBytes(temp.Path() / "err");
+  kill(start, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(start, &status, 0), start);
+
+  const timed_end::TIMED_END end = timed_end::SignalAndTimeEnd(program, SIGTERM, std::chrono::seconds(90));
+  ASSERT_TRUE(end.ended) << test_support::ReadBytes(temp.Path() / "err");
+  EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
+  EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told();
+  for (const pid_t display : strays.pids) {
+    if (display <= 0) continue;
+    kill(display, SIGTERM);
+    waitpid(display, &status, 0);
+  }
 }
 
 }  // namespace
