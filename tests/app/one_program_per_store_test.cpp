@@ -108,6 +108,8 @@ class OneProgramPerStore : public ::testing::Test {
 };
 
 TEST_F(OneProgramPerStore, ASecondStartIsRefusedByAnyPathToTheFolderAndOneAfterAKillGoesAhead) {
+  // The first makes its folder, and holds it from the start.
+  work = temp.Path() / "made" / "work";
   const pid_t first = StartUp(work, "first");
   ASSERT_GT(first, 0);
   fs::create_directory_symlink(work, temp.Path() / "link");
