@@ -6,7 +6,8 @@
 // One that closes every second new connection a while after its accept gets each command that goes once more with
 // the script's pause after it; and one that another client holds throughout holds a scene's window for less than a
 // matrix that takes every command. One whose cable is pulled under its kept connection has nothing told sent that
-// it did not acknowledge, and nothing told not sent reaches it once the cable is back.
+// it did not acknowledge, and nothing told not sent reaches it once the cable is back; one that serves one client at
+// a time and kept zemb's connection through the pulled cable is switched by the next drop.
 #include <gtest/gtest.h>
 
 #include "main_road_pointer.h"
@@ -342,6 +343,39 @@ TEST_F(MatrixCablePulled, NothingIsToldSentThatItDidNotAcknowledgeAndNothingTold
       << probe.Ask("notice");
   // What was told not sent never reached it: only the command of the drop that went.
   EXPECT_EQ(matrix.Log().Text(), read + "4V4.");
+}
+
+// The matrix serves one control client at a time, and keeps the connection zemb let go while its cable was out (the
+// reset went nowhere): once the cable is back, zemb's next connection ends that one at the matrix, and the drop
+// switches it.
+class OneClientMatrixCablePulled : public EnteredPrivateNetwork, public TalkingMatrix {
+ protected:
+  OneClientMatrixCablePulled() : TalkingMatrix("const uint nCmdDelay = 300;", 4) {}
+};
+
+TEST_F(OneClientMatrixCablePulled, TheConnectionItKeptIsEndedAndTheNextDropSwitchesIt) {
+  if (!network.Why().empty()) GTEST_SKIP() << network.Why();
+  WriteDebugConsoleOption();
+  matrix.SetOnAccept(ON_ACCEPT::kCloseWhileOneIsOpen);
+  ASSERT_NO_FATAL_FAILURE(StartWithPointer());
+  ClickOn("tab leftTabs 信号源");
+  const ACTION_SEEN first = Act([&] { DragSignalTo("cam2", Cell(0, 0).Centre()); });
+  EXPECT_EQ(test_support::Occurrences(first.logged, "switch(ok)"), 1u) << first.logged;
+  const std::string read = matrix.Log().Text();
+
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(false));
+  const ACTION_SEEN lost = Act([&] { DragSignalTo("cam1", Cell(0, 1).Centre()); });
+  EXPECT_EQ(test_support::Occurrences(lost.logged, "switch(ok)"), 0u) << lost.logged;
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
+  ASSERT_EQ(test_support::PrivateNetwork::ClientsOf(matrix.Port()).size(), 1u) << "the matrix keeps zemb's connection";
+
+  const ACTION_SEEN back = Act([&] { DragSignalTo("cam4", Cell(0, 2).Centre()); });
+  EXPECT_EQ(test_support::Occurrences(back.logged, "switch(ok)"), 1u) << back.logged;
+  EXPECT_TRUE(NoticeHas("main (" + matrix.ControlString() +
+                        "): 已恢复正常；故障期间打开的窗口可能仍显示原输入，请重新执行场景或重新拖放信号"))
+      << probe.Ask("notice");
+  EXPECT_EQ(matrix.Log().Text(), read + "4V3.");
+  EXPECT_EQ(matrix.ClosedAtAccept(), 0u) << "no connection was turned away";
 }
 
 }  // namespace matrix_resend_test
