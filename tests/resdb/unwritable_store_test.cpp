@@ -154,6 +154,18 @@ TEST_F(UnwritableStore, AfterAWriteWorksAgainTheNextRefusalIsToldAgain) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A file that is no store: the open tells it in both languages of the interface, SQLite's words as they are.
+TEST_F(UnwritableStore, AFileThatIsNoStoreIsToldInBothLanguages) {
+  raw.Close();
+  test_support::WriteBytes(path, std::string(4096, 'x'));
+  test_support::ProblemCapture problems;
+  CLORQDB db;
+  EXPECT_EQ(db.Open(path), resdb::DbResult(resdb::kCannotOpen));
+  const platform::WORDS told{"the resource store " + path + " cannot be opened: file is not a database",
+                             "资源库 " + path + " 无法打开：file is not a database"};
+  EXPECT_EQ(problems.Told(), std::vector<platform::WORDS>{told});
+}
+
 // Each refusal's line in the interface's Chinese: the reason in its words, what is not done until when, and the
 // command that gives the right as it is.
 TEST(StoreRefusalLine, EachRefusalIsToldInChineseWithTheSameAdvice) {
