@@ -17,6 +17,7 @@
 #include "platform/stop_latch.h"
 #include "private_network.h"
 #include "sim/matrix_net_sim.h"
+#include "tcp_told.h"
 #include "test_support.h"
 
 namespace {
@@ -24,20 +25,13 @@ namespace {
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
 using devctrl_test::CommandBytes;
+using devctrl_test::Send;
+using devctrl_test::TOLD;
 using platform::DEVICE_NOTICE;
 using platform::DeviceAction;
 using platform::DeviceFault;
 using platform::LINK_STATUS;
 using sim::MatrixTcpSimulator;
-
-// What a command was told: nothing yet, sent or not.
-using TOLD = std::shared_ptr<std::optional<bool>>;
-
-TOLD Send(CTCP& port, const std::string& command) {
-  auto told = std::make_shared<std::optional<bool>>();
-  port.Send(CommandBytes(command), [told](bool sent) { *told = sent; });
-  return told;
-}
 
 constexpr auto kAcknowledge = 500ms;
 
