@@ -357,7 +357,7 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
           {"PATH=" + bin.string() + ":" + (path ? path : ""), "ZEMB_BUILD_DIR=" + tree.string(),
            "STUB_LOG=" + calls.string(), "STUB_GATE=" + gate.string(), "QT_QPA_PLATFORM=xcb",
            "XDG_RUNTIME_DIR=" + (temp.Path() / "runtime").string(), "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
-           "TMPDIR=" + temp.Path().string()}),
+           "TMPDIR=" + temp.Path().string(), zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"}),
       {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"});
   const auto builds = [&] { return test_support::Occurrences(test_support::ReadBytes(calls), "cmake --build"); };
   const auto start = [&](const std::string& name) {

@@ -207,7 +207,8 @@ TEST_F(OneProgramPerStore, OnADisplayTheRefusalIsAMessageBoxUnlessNobodySeesIt) 
   ASSERT_TRUE(zemb_process::AwaitEnd(stopped, status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStoreHeldExitCode) << status;
 
-  settings.push_back("ZEMB_DISPLAY_UNSEEN=1");
+  settings.insert(settings.end(),
+                  {"ZEMB_DISPLAY_UNSEEN=1", zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
   const pid_t unseen = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), temp.Path() / "unseen-err");
   ASSERT_GT(unseen, 0);
   ASSERT_TRUE(zemb_process::AwaitEnd(unseen, status)) << "no box nobody sees holds the exit";

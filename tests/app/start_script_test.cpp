@@ -172,7 +172,9 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
   fs::remove(tree / "app" / "zemb");
   fs::create_symlink(ZEMB_EXE, tree / "app" / "zemb");
   const fs::path work = room / "work";
-  const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string()};
+  // As every sanitized zemb on a display: the keyboard library's reads pass the end of a string it was given.
+  const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(),
+                                             zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
   // The zemb that holds the work folder's lock, once one does (a start's look at it holds it for a moment).
   const auto holder = [&]() -> pid_t {
     const platform::FileDescriptor folder(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -250,7 +252,8 @@ TEST(StartScriptProgram, AProgramWhoseStartWasKilledStopsWithinTheStopsBound) {
   StrayDisplays strays;
   const std::vector<std::string> env = zemb_process::EnvironmentWithout(
       zemb_process::EnvironmentWith({"TMPDIR=" + (temp.Path() / "tmp").string(), "ZEMB_WORK_DIR=" + work.string(),
-                                     "ZEMB_DATA_DIR=" + (temp.Path() / "data").string()}),
+                                     "ZEMB_DATA_DIR=" + (temp.Path() / "data").string(),
+                                     zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"}),
       {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM"});
   const fs::path tree = fs::path(ZEMB_EXE).parent_path().parent_path();
   const pid_t start = zemb_process::Spawn({"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh", tree.string()},
