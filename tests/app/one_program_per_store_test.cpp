@@ -2,12 +2,14 @@
 // holds, named by any path, is refused in one line that names the holder, with an exit code of its own, while
 // the first runs on and its store stays as it was; on a display someone sees, the same words come in a message
 // box. The lock goes with its holder however it ends, and is not its children's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -42,15 +44,31 @@ TEST(StoreLock, IsNotKeptByAProgramItsHolderStarted) {
   {
     const StoreLock lock(temp.Path());
     ASSERT_FALSE(lock.HeldByAnother());
+    // Until it has started its program, the child shares the lock's open file as a fork does: its end of this
+    // pipe closes with the exec, which lets go of the lock too (the system may finish that a moment later).
+    int started[2];
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
     child = ::fork();
     if (child == 0) {
-      ::execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+      ::execlp("sleep", "sleep", "600", static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    ::close(started[1]);
+    char byte = 0;
+    while (::read(started[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(started[0]);
     ASSERT_GT(child, 0);
   }
-  const StoreLock next(temp.Path());
-  EXPECT_FALSE(next.HeldByAnother()) << "held by " << next.Holder() << ", the holder's child " << child;
+  pid_t holder = 0;
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] {
+        const StoreLock next(temp.Path());
+        holder = next.Holder();
+        return !next.HeldByAnother();
+      },
+      30s))
+      << "held by " << holder << ", the holder's child " << child;
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
 }
