@@ -1,6 +1,5 @@
 // The operator's window and the engine in one process.
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cerrno>
@@ -13,7 +12,8 @@
 #include "app/engine_server.h"
 #include "app/scene_service.h"
 #include "app/service_adapters.h"
-#include "app/store_lock.h"
+#include "app/starter_notice.h"
+#include "app/store_refusal.h"
 #include "app/termination_signals.h"
 #include "core/option_file.h"
 #include "core/type_codes.h"
@@ -42,7 +42,6 @@
 #include "platform/descriptor_limit.h"
 #include "platform/heap_tuning.h"
 #include "platform/ini_file.h"
-#include "platform/lock_holder.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
 #include "platform/stop_latch.h"
@@ -58,6 +57,7 @@
 #include "server/server_init.h"
 #include "server/socket_layer.h"
 #include "server/startup_config.h"
+#include "server/store_lock.h"
 #include "wall/multi_wall.h"
 
 namespace {
@@ -84,22 +84,6 @@ class DebugLogOfTheRun {
   DebugLogOfTheRun(const DebugLogOfTheRun&) = delete;
   DebugLogOfTheRun& operator=(const DebugLogOfTheRun&) = delete;
 };
-
-// The start on a store another program holds goes no further: it says so on standard error and, on a display
-// someone sees, in a message box, which a stop request closes too; the running program is left alone.
-int RefuseHeldStore(QApplication& application, pid_t holder) {
-  const std::string line = StoreHeldLine(std::filesystem::path(GetWorkFolder()) / kResourceDbName, holder,
-                                         platform::ProcessName(holder), kInterfaceLanguage);
-  std::fprintf(stderr, "zemb: %s\n", line.c_str());
-  std::fflush(stderr);
-  if (DisplayIsSeen() && !StopAsked()) {
-    InstallToolkitTranslations(application, kInterfaceLanguage);
-    QMessageBox box(QMessageBox::Warning, kMessageCaption, QString::fromStdString(line), QMessageBox::Ok);
-    CloseOnTerminationSignal(box);
-    box.exec();
-  }
-  return kStoreHeldExitCode;
-}
 
 int RunApplication() {
   const std::string& workFolder = CurrentStartupConfig().workFolder;
@@ -230,14 +214,21 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<QApplication> application = OpenApplicationOnDisplay(argc, argv);
 
   if (StopAsked()) return 0;
-  // Before anything reads the store or opens a device, for the life of the process. A work folder that cannot
-  // be made is told by the start, which goes on without a store.
+  // Before anything reads the store or opens a device, for the life of the process: it outlives the store's
+  // connections, whose locks on the file the close of any descriptor of it would drop (they are the process's).
+  // A work folder that cannot be made is told by the start, which goes on without a store.
   platform::WORDS folderProblem;
   MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path(), folderProblem);
-  const StoreLock storeLock(GetWorkFolder());
-  if (storeLock.HeldByAnother()) return RefuseHeldStore(*application, storeLock.Holder());
+  const std::filesystem::path store = std::filesystem::path(GetWorkFolder()) / kResourceDbName;
+  static StoreLock storeLock(GetWorkFolder(), store);
+  if (storeLock.Refusal()) return RefuseStart(application.get(), StoreRefusalLine(store, *storeLock.Refusal()));
   const DebugLogOfTheRun debugLog;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
+  // A store the start has just made is held from now on.
+  storeLock.HoldStore();
+  if (storeLock.Refusal()) return RefuseStart(application.get(), StoreRefusalLine(store, *storeLock.Refusal()));
+  CLORQDB::Instance().HoldFile(storeLock.HeldStore());
+  TellStarterTheStoreIsHeld();
   if (StopAsked()) return 0;
   if (!config.databaseError.empty()) {
     platform::ReportProblem(platform::WORDS{"Resource.db could not be created: ", "无法创建 Resource.db："} +

@@ -24,7 +24,7 @@ std::unique_ptr<CppSQLite3DB> CLORQDB::OpenConnection() {
 }
 
 std::unique_ptr<CppSQLite3DB> CLORQDB::OpenPrivateConnection() {
-  return resdb::OpenStoreConnection(path_, nullptr, check_);
+  return resdb::OpenStoreConnection(path_, nullptr, gate_);
 }
 
 void CLORQDB::StartStoreCheck() {
@@ -55,6 +55,7 @@ void CLORQDB::SetDatabasePath(std::string path) {
   }
   pool_.Clear();
   pool_.SetWriteGate(nullptr);
+  gate_.reset();
   check_.reset();
   path_ = std::move(path);
 }
@@ -94,6 +95,8 @@ void CLORQDB::RunWrite(CppSQLite3DB* given, RESULT_PAIR& result,
 }
 
 void CLORQDB::TellIfUnwritable() {
+  // A store that moved away is told as such, whatever its rights.
+  if (gate_ && !gate_->StillHeld()) return;
   const auto refusal = platform::WriteRefusal(path_);
   if (!refusal || unwritableTold_.exchange(true)) return;
   // Once, until a write works again: every save that follows fails for the same reason.

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -24,7 +25,9 @@
 #include "core/result_pair.h"
 #include "core/rights_records.h"
 #include "core/singleton.h"
+#include "platform/file_id.h"
 #include "resdb/connection_pool.h"
+#include "resdb/held_store_gate.h"
 #include "resdb/notice_link.h"
 #include "resdb/operation_connection.h"
 #include "resdb/resource_table.h"
@@ -73,6 +76,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
   CLORQResourceTable& GetTable(std::int32_t type);
   static std::unique_ptr<CLORQResourceTable> CreateTable(std::int32_t type);
   std::size_t TableCount() const { return tables_.size(); }
+
+  // The file this program holds as its store (server/store_lock.h), set before Open: once the store's path
+  // names another file, the store's connections write nothing. None (the default) leaves that unchecked.
+  void HoldFile(std::optional<platform::FILE_ID> file) { heldFile_ = file; }
 
   // The file the connections open; empty until Open sets it.
   const std::string& DatabasePath() const { return path_; }
@@ -190,8 +197,9 @@ class CLORQDB : public CSingleton<CLORQDB> {
                      const std::function<std::string()>& buildNotice);
   // Builds the notice and hands it to the link, only when a link is registered and up.
   void SendNotice(const std::function<std::string()>& build);
-  // At the open and after a failed write: when the store's file or folder may not be written, the user hears
-  // which and what gives this user the right, once until a write works again.
+  // At the open and after a failed write: when the store's path names another file than the one held, or the
+  // store's file or folder may not be written, the user hears which (and what gives this user the right), once
+  // until a write works again.
   void TellIfUnwritable();
   // The member types of the root groups whose OID the open found in one row only, as of the open's reading.
   void KeepSoleRoots(std::map<std::string, std::int32_t> leaves);
@@ -200,8 +208,10 @@ class CLORQDB : public CSingleton<CLORQDB> {
   std::int32_t SoleRootLeaf(const std::string& groupOid);
 
   std::string path_;
-  // The quick check of the opened store, which is the write gate of its connections.
+  std::optional<platform::FILE_ID> heldFile_;
+  // The quick check of the opened store, which with the file held is the write gate of its connections.
   std::shared_ptr<resdb::StoreCheck> check_;
+  std::shared_ptr<resdb::HeldStoreGate> gate_;
   resdb::ConnectionPool pool_;
   std::map<std::int32_t, std::unique_ptr<CLORQResourceTable>> tables_;
   std::unique_ptr<CLORQResourceTable> defaultTable_;

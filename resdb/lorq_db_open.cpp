@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "resdb/connection_pool.h"
 #include "resdb/db_result.h"
+#include "resdb/held_store_gate.h"
 #include "resdb/lorq_db.h"
 #include "resdb/read_columns.h"
 #include "resdb/schema.h"
@@ -162,8 +163,9 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
     platform::ReportProblem("the resource store " + path + " is damaged: SQLite's quick check finds \"" + finding +
                             "\"; what can be read of it is shown, and nothing is stored into it in this run");
   });
-  db->SetWriteGate(check_);
-  pool_.SetWriteGate(check_);
+  gate_ = std::make_shared<resdb::HeldStoreGate>(check_, path, heldFile_);
+  db->SetWriteGate(gate_);
+  pool_.SetWriteGate(gate_);
 
   tables_[restype::kGroup] = CreateTable(restype::kGroup);
   CLORQResourceTable& groups = *tables_[restype::kGroup];

@@ -1,34 +1,19 @@
-# Sourced by start.sh: one program per store. zemb holds a flock lock on its work folder while it runs (and the
-# system lets go of it when zemb ends however it ends), so a start asks the same lock before it starts a
-# display: a store held by a running zemb, also one that a killed start left running on its virtual display,
-# is refused here, naming that program and how to stop it.
-source "$(dirname "${BASH_SOURCE[0]}")/lock-holders.sh"
+# Sourced by run.sh and start.sh: one program per store. zemb holds a lock on its work folder and one on its
+# store while it runs (the system lets go of them when zemb ends however it ends), so a start asks the same
+# locks through zemb_store_check, built with zemb, before it starts a display: a store held by another program,
+# also a zemb that a killed start left running on its virtual display, is refused with zemb's own words (one
+# line on standard error in the interface's language, a message box on a display someone sees), and the script
+# exits as zemb would, with 75.
 
 # Exit code of a start refused because another program holds its store, as zemb's own refusal.
 store_held_exit=75
 
-# refuse_held_store <work folder>: returns when the folder's lock is free (or the folder is not there yet:
-# zemb makes it); else says who holds it and exits. The lock is only tried, not kept: zemb takes it itself.
+# refuse_held_store <build tree> <work folder>: returns when the folder and its store are free (or not there
+# yet: zemb makes them), or when the tree has no zemb_store_check yet (run.sh asks before its first build);
+# else exits with the check's exit code. The locks are only tried, not kept: zemb takes them itself.
 refuse_held_store() {
-  local work=${1%/} holders pids status=0
-  [[ -d "$work" ]] || return 0
-  # Any other failure (a folder this user may not read) is zemb's to tell.
-  flock -n -E "$store_held_exit" "$work" true 2>/dev/null || status=$?
-  ((status == store_held_exit)) || return 0
-  holders=$(lock_holders "$work")
-  # A holder that is ending, or ended while it was looked for, lets go of it in a moment.
-  if [[ -z "$holders" ]] && flock -w 5 -E "$store_held_exit" "$work" true 2>/dev/null; then return 0; fi
-  {
-    if [[ -n "$holders" ]]; then
-      pids=$(sed 's/^pid \([0-9]*\):.*/\1/' <<<"$holders" | paste -sd ' ')
-      echo "${0##*/}: the store $work/Resource.db is in use by the program that runs on this work folder:"
-      sed 's/^/  /' <<<"$holders"
-      echo "a second one would undo its changes and drive the same devices. Stop that one first: kill -TERM $pids"
-      echo "(or choose another work folder in ZEMB_WORK_DIR)."
-    else
-      echo "${0##*/}: the store $work/Resource.db is in use by a process that this user cannot see: stop it first,"
-      echo "or choose another work folder in ZEMB_WORK_DIR."
-    fi
-  } >&2
-  exit "$store_held_exit"
+  local check=$1/app/zemb_store_check status=0
+  [[ -x "$check" ]] || return 0
+  "$check" "$2" || status=$?
+  ((status == 0)) || exit "$status"
 }

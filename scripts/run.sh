@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts the program (scripts/start.sh); arguments go to the program.
 # With --example first it starts on the example installation, whose devices are simulated; a second start of
-# the example from the same tree, while one builds or runs, refuses at once. A start on a work folder that a
-# running zemb holds is refused by start.sh before it starts anything.
+# the example from the same tree, while one builds or runs, refuses at once. A start on a work folder whose store
+# another program holds is refused before the build when an earlier build made the check, else by start.sh
+# before it starts a display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # Only the program and what it links (and the example's devices): the tests and benchmarks are built by
 # scripts/test.sh.
 targets=(zemb)
+tree=${ZEMB_BUILD_DIR:-$root/build}  # build.sh's tree
+work=${ZEMB_WORK_DIR:-$tree/app}
 if [[ "${1:-}" == "--example" ]]; then
   targets+=(zemb_example)
   # A second start of the example from this tree refuses before it installs or builds anything; the lock
   # goes on to the build and to start.sh, not to the installation.
   source "$root/scripts/example-lock.sh"
-  tree=${ZEMB_BUILD_DIR:-$root/build}  # build.sh's tree
   mkdir -p "$tree"
   hold_example_lock "$tree" builds
+  work=$tree/example
 fi
+# A store that another program holds is refused before anything is installed or built, once a build has made
+# the check; start.sh asks again before it starts a display.
+source "$root/scripts/held-store.sh"
+refuse_held_store "$tree" "$work" 9>&-
 bash "$root/scripts/install-deps.sh" 9>&-
 
 # build.sh ends its build on a stop request and exits once all of it is gone: this script passes a stop

@@ -5,9 +5,10 @@
 # on the example installation, made anew in the tree's folder example/, whose devices zemb_example
 # simulates from before the program starts until after it ends. One example runs per tree: a second start
 # while one runs refuses, naming the running one (or, when the start that took the lock was killed, the
-# processes it left running) and how to stop it, and exits with 1. One program runs per work folder: a start on
-# a folder whose store a zemb holds (also one that a killed start left running) refuses before it starts a
-# display, naming that program and how to stop it, and exits with 75, as the program's own refusal.
+# processes it left running) and how to stop it, and exits with 1. One program runs per work folder and per
+# store: a start on a folder, or the example's, whose store another program holds (also a zemb that a killed
+# start left running) refuses before it starts a display, with the program's own refusal and exit code 75.
+# "zemb is running" comes once the program holds its store.
 set -euo pipefail
 build=$1
 shift
@@ -25,12 +26,12 @@ if [[ -n "$example" ]]; then
   hold_example_lock "$build" runs
 fi
 
-# One program per store: a store that another zemb holds is refused before anything is started for this one.
+# One program per store: a store that another program holds is refused before anything is started for this one,
+# also the example's folder, which its devices would empty.
 work=${ZEMB_WORK_DIR:-$(dirname "$program")}
-if [[ -z "$example" ]]; then
-  source "$(dirname "$0")/held-store.sh"
-  refuse_held_store "$work"
-fi
+[[ -z "$example" ]] || work=$build/example
+source "$(dirname "$0")/held-store.sh"
+refuse_held_store "$build" "$work"
 
 # Scratch space of this run (the virtual display's key, and the runtime folder when there is none), held by
 # what this run starts; what a killed start left is cleared first.
@@ -94,7 +95,6 @@ fi
 if [[ -n "$example" ]]; then
   # The devices run in a session of their own, so that Ctrl+C reaches the program and not them, which must
   # outlive its shut-down; they end when this script lets go of their standard input.
-  work=$build/example
   export ZEMB_WORK_DIR=$work
   mkfifo "$scratch/example-in" "$scratch/example-out"
   setsid "$build/tests/example/zemb_example" "$work" <"$scratch/example-in" >"$scratch/example-out" \
@@ -110,22 +110,19 @@ if [[ -n "$example" ]]; then
     esac
   done <"$scratch/example-out"
   if [[ -z "$traffic" ]]; then
+    # A program that took the store since the check above is refused by the devices as by zemb.
+    status=0
+    wait "$example_pid" || status=$?
+    example_pid=
+    if ((status == store_held_exit)); then
+      cat "$scratch/example.log" >&2
+      exit "$status"
+    fi
     echo "start.sh: the example's devices did not start:" >&2
     cat "$scratch/example.log" >&2
     exit 1
   fi
 fi
-data=${ZEMB_DATA_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}}
-echo
-echo "zemb is running $where."
-echo "  Work folder: $work (Resource.db; SERVERCONFIG.xml read when present)"
-echo "  Settings:    $data/ZEMB/Config.INI (read when present)"
-if [[ -n "$example" ]]; then
-  echo "  Example:     a new copy of the example installation, with simulated devices: the display units"
-  echo "               of $unit_port on the pseudo-terminal $unit_line, the matrix on $matrix"
-  echo "  Traffic:     every frame they receive, as it comes: tail -f $(shell_words "$traffic")"
-fi
-echo "$how"
 
 # The program runs in the background of this script so that a stop request sent to the script alone
 # (kill -TERM, or a closed terminal) is passed on; Ctrl+C in the terminal reaches both. kill -INT is passed on
@@ -136,13 +133,42 @@ stop() {
   stopping=1
   kill -TERM "$zemb_pid" 2>/dev/null || true
 }
+# zemb says on this pipe when it holds its store.
+mkfifo "$scratch/holds-store"
+exec {holds_store}<>"$scratch/holds-store"
 if [[ -n "$example" ]]; then
-  "$program" "$@" {example_in}>&- &
+  ZEMB_HOLDS_STORE_FD=$holds_store "$program" "$@" {example_in}>&- &
 else
-  "$program" "$@" &
+  ZEMB_HOLDS_STORE_FD=$holds_store "$program" "$@" &
 fi
 zemb_pid=$!
 trap stop INT TERM HUP
+
+# "zemb is running" only once zemb holds its store: a start refused beside another one never says it.
+held=
+while [[ -z "$stopping" ]]; do
+  if read -r -t 1 -u "$holds_store" _; then
+    held=1
+    break
+  fi
+  kill -0 "$zemb_pid" 2>/dev/null || break
+done
+# What it said just before it ended is still in the pipe.
+[[ -n "$held$stopping" ]] || ! read -r -t 0.1 -u "$holds_store" _ || held=1
+exec {holds_store}<&-
+if [[ -n "$held" ]]; then
+  data=${ZEMB_DATA_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}}
+  echo
+  echo "zemb is running $where."
+  echo "  Work folder: $work (Resource.db; SERVERCONFIG.xml read when present)"
+  echo "  Settings:    $data/ZEMB/Config.INI (read when present)"
+  if [[ -n "$example" ]]; then
+    echo "  Example:     a new copy of the example installation, with simulated devices: the display units"
+    echo "               of $unit_port on the pseudo-terminal $unit_line, the matrix on $matrix"
+    echo "  Traffic:     every frame they receive, as it comes: tail -f $(shell_words "$traffic")"
+  fi
+  echo "$how"
+fi
 # A wait cut short by a signal to the script returns early; the last one gives the program's exit code.
 while kill -0 "$zemb_pid" 2>/dev/null; do
   wait "$zemb_pid" || true
@@ -158,7 +184,7 @@ fi
 [[ -z "$stopping" ]] || echo  # after the terminal's "^C"
 if ((status == 0)); then
   echo "zemb has stopped."
-else
+elif ((status != store_held_exit)); then  # its refusal has said why
   echo "zemb ended with exit code $status." >&2
 fi
 exit "$status"

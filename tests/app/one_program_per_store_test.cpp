@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store_lock.h"
+#include "server/store_lock.h"
 #include "road_probe_link.h"
 #include "test_support.h"
 #include "virtual_display.h"
@@ -40,12 +40,15 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
 
 TEST(StoreLock, IsNotKeptByAProgramItsHolderStarted) {
   test_support::TempFolder temp;
+  const fs::path store = temp.Path() / "Resource.db";
+  test_support::WriteBytes(store, "");
   pid_t child = -1;
   {
-    const StoreLock lock(temp.Path());
-    ASSERT_FALSE(lock.HeldByAnother());
-    // Until it has started its program, the child shares the lock's open file as a fork does: its end of this
-    // pipe closes with the exec, which lets go of the lock too (the system may finish that a moment later).
+    const StoreLock lock(temp.Path(), store);
+    ASSERT_FALSE(lock.Refusal());
+    ASSERT_TRUE(lock.HeldStore());
+    // Until it has started its program, the child shares the locks' open files as a fork does: its end of this
+    // pipe closes with the exec, which lets go of the locks too (the system may finish that a moment later).
     int started[2];
     ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
     child = ::fork();
@@ -63,9 +66,9 @@ TEST(StoreLock, IsNotKeptByAProgramItsHolderStarted) {
   pid_t holder = 0;
   EXPECT_TRUE(zemb_process::WaitUntil(
       [&] {
-        const StoreLock next(temp.Path());
-        holder = next.Holder();
-        return !next.HeldByAnother();
+        const StoreLock next(temp.Path(), store);
+        holder = next.Refusal() ? next.Refusal()->holder.pid : 0;
+        return !next.Refusal() && next.HeldStore();
       },
       30s))
       << "held by " << holder << ", the holder's child " << child;
@@ -77,6 +80,58 @@ struct ZembEnd {
   int status = -1;  // as waitpid reports it
   std::string err;
 };
+
+// The store's check that scripts/start.sh asks, run by another user than the holder's: a program of root's is
+// named with its user and the stop that works for this one, sudo; a folder this user may not read is left to the
+// program to tell as the folder, not refused as in use.
+TEST(StoreCheckOfAnotherUser, NamesTheHoldersUserWithSudoAndLeavesAnUnreadableFolderToTheProgram) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the check is run as another user, which needs root";
+  constexpr uid_t kNobody = 65534;
+  test_support::TempFolder temp;
+  fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  // The check as that user: its exit code and standard error.
+  const auto check = [&](const fs::path& folder) {
+    ZembEnd end;
+    const fs::path err = temp.Path() / "check-err";
+    fs::remove(err);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (out < 0 || ::dup2(out, STDERR_FILENO) < 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(120);
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      ::execl(ZEMB_STORE_CHECK, ZEMB_STORE_CHECK, folder.c_str(), static_cast<char*>(nullptr));
+      ::_exit(121);
+    }
+    EXPECT_TRUE(zemb_process::AwaitEnd(child, end.status));
+    end.err = ReadBytes(err);
+    return end;
+  };
+  const fs::path open = temp.Path() / "open";
+  fs::create_directory(open);
+  test_support::WriteBytes(open / "Resource.db", "");
+  fs::permissions(open / "Resource.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  const StoreLock held(open, open / "Resource.db");
+  ASSERT_FALSE(held.Refusal());
+  const std::string pid = std::to_string(::getpid());
+  const ZembEnd refused = check(open);
+  EXPECT_TRUE(WIFEXITED(refused.status) && WEXITSTATUS(refused.status) == 75) << refused.status << "\n" << refused.err;
+  EXPECT_EQ(refused.err, "zemb: 存储 " + (open / "Resource.db").string() + " 已被用户 root 运行中的 test_app（进程号 " + pid +
+                             "）使用，本次启动不再继续；请先停止它：sudo kill -TERM " + pid +
+                             "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
+
+  const fs::path closed = temp.Path() / "closed";
+  fs::create_directory(closed);
+  test_support::WriteBytes(closed / "Resource.db", "");
+  fs::permissions(closed, fs::perms::owner_all, fs::perm_options::replace);
+  const StoreLock heldToo(closed, closed / "Resource.db");
+  const ZembEnd unreadable = check(closed);
+  EXPECT_TRUE(WIFEXITED(unreadable.status) && WEXITSTATUS(unreadable.status) == 0)
+      << unreadable.status << "\n" << unreadable.err;
+  EXPECT_EQ(unreadable.err, "");
+}
+
 
 class OneProgramPerStore : public ::testing::Test {
  protected:
@@ -105,10 +160,11 @@ class OneProgramPerStore : public ::testing::Test {
   }
 
   // A start on the folder that must end by itself.
-  ZembEnd StartToEnd(const fs::path& folder, const std::string& name) {
+  ZembEnd StartToEnd(const fs::path& folder, const std::string& name, std::vector<std::string> settings = {}) {
     ZembEnd end;
     const fs::path err = temp.Path() / (name + "-err");
-    const pid_t pid = zemb_process::SpawnZemb(folder, data, {"XDG_RUNTIME_DIR=" + runtime.string()}, err);
+    settings.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+    const pid_t pid = zemb_process::SpawnZemb(folder, data, settings, err);
     if (pid < 0) return end;
     if (!zemb_process::AwaitEnd(pid, end.status)) ADD_FAILURE() << name << ": zemb did not end";
     end.err = ReadBytes(err);
@@ -136,22 +192,39 @@ TEST_F(OneProgramPerStore, ASecondStartIsRefusedByAnyPathToTheFolderAndOneAfterA
   const std::map<std::string, std::string> before = FolderBytes(work);
   ASSERT_EQ(before.count("Resource.db"), 1u);
 
+  // Other work folders whose store is the first's by another name.
+  const fs::path symbolicStore = temp.Path() / "symbolic-store";
+  const fs::path hardStore = temp.Path() / "hard-store";
+  fs::create_directory(symbolicStore);
+  fs::create_symlink(work / "Resource.db", symbolicStore / "Resource.db");
+  fs::create_directory(hardStore);
+  fs::create_hard_link(work / "Resource.db", hardStore / "Resource.db");
+
   const struct {
     const char* how;
     fs::path folder;
-  } paths[] = {{"the same path", work}, {"a symbolic link", temp.Path() / "link"}, {"a relative path", relative}};
+  } paths[] = {{"the same path", work},
+               {"a symbolic link", temp.Path() / "link"},
+               {"a relative path", relative},
+               {"a folder whose store is a symbolic link to the first's", symbolicStore},
+               {"a folder whose store is a hard link to the first's", hardStore}};
   for (const auto& path : paths) {
     SCOPED_TRACE(path.how);
     const ZembEnd second = StartToEnd(path.folder, "second");
     ASSERT_TRUE(WIFEXITED(second.status)) << second.status << "\n" << second.err;
-    EXPECT_EQ(WEXITSTATUS(second.status), kStoreHeldExitCode) << second.err;
+    EXPECT_EQ(WEXITSTATUS(second.status), 75) << second.err;
     const std::string pid = std::to_string(first);
     EXPECT_EQ(second.err, "zemb: 存储 " + (path.folder / "Resource.db").string() + " 已被运行中的 zemb（进程号 " + pid +
                               "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid +
                               "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
     EXPECT_TRUE(Runs(first));
   }
+  // Nobody sees the minimal platform either: no box holds the refused start's end.
+  const ZembEnd minimal = StartToEnd(work, "minimal", {"QT_QPA_PLATFORM=minimal"});
+  EXPECT_TRUE(WIFEXITED(minimal.status) && WEXITSTATUS(minimal.status) == 75) << minimal.status << "\n" << minimal.err;
   EXPECT_EQ(FolderBytes(work), before) << "the refused starts wrote nothing into the work folder";
+  EXPECT_EQ(FolderBytes(symbolicStore).size(), 1u) << "nor into their own";
+  EXPECT_EQ(FolderBytes(hardStore).size(), 1u);
 
   // Another work folder beside it runs as before.
   const pid_t beside = StartUp(temp.Path() / "other", "beside");
@@ -205,6 +278,7 @@ TEST_F(OneProgramPerStore, OnADisplayTheRefusalIsAMessageBoxUnlessNobodySeesIt) 
   const std::string box = startWithBox("box", second);
   ASSERT_FALSE(box.empty());
   EXPECT_EQ(box.substr(0, box.rfind('|')), line);
+  EXPECT_EQ(probe.Ask("boxbutton"), "确定") << "the toolkit's button in the interface's language";
   EXPECT_EQ(probe.Ask("dialogpicture store_held_refusal"), "saved");
   EXPECT_EQ(ReadBytes(temp.Path() / "box-err"), "zemb: " + line + "\n");
   int status = 0;
@@ -216,22 +290,49 @@ TEST_F(OneProgramPerStore, OnADisplayTheRefusalIsAMessageBoxUnlessNobodySeesIt) 
   ASSERT_EQ(ok.size(), 2u) << box;
   pointer.Click(ok[0], ok[1], 1);
   ASSERT_TRUE(zemb_process::AwaitEnd(second, status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStoreHeldExitCode) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 75) << status;
 
   // A stop request closes the box as its OK does.
   pid_t stopped = -1;
   ASSERT_FALSE(startWithBox("stopped", stopped).empty());
   ::kill(stopped, SIGTERM);
   ASSERT_TRUE(zemb_process::AwaitEnd(stopped, status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStoreHeldExitCode) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 75) << status;
 
   settings.insert(settings.end(),
                   {"ZEMB_DISPLAY_UNSEEN=1", zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
   const pid_t unseen = zemb_process::Spawn({ZEMB_EXE}, zemb_process::EnvironmentWith(settings), temp.Path() / "unseen-err");
   ASSERT_GT(unseen, 0);
   ASSERT_TRUE(zemb_process::AwaitEnd(unseen, status)) << "no box nobody sees holds the exit";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kStoreHeldExitCode) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 75) << status;
   EXPECT_EQ(ReadBytes(temp.Path() / "unseen-err"), "zemb: " + line + "\n");
+
+  // zemb_store_check, which scripts/start.sh asks before its display, says it alike: a box on the display, which a
+  // stop closes; a stop asked for before it (while the libraries initialise) shows none.
+  const fs::path boxMark = temp.Path() / "box-mark";
+  std::vector<std::string> checking = display.ProgramSettings();
+  checking.insert(checking.end(),
+                  {"XDG_RUNTIME_DIR=" + runtime.string(), "ZEMB_BOX_MARK=" + boxMark.string(),
+                   std::string("LD_PRELOAD=") + ZEMB_WINDOW_MARK + " " + ZEMB_EARLY_STOP,
+                   zemb_process::AsanOptionsForPreloading() + ":verify_asan_link_order=0:strict_string_checks=0"});
+  const pid_t boxed = zemb_process::Spawn({ZEMB_STORE_CHECK, work.string()}, zemb_process::EnvironmentWith(checking),
+                                          temp.Path() / "check-err");
+  ASSERT_GT(boxed, 0);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return fs::exists(boxMark) || zemb_process::Ended(boxed); }));
+  EXPECT_TRUE(fs::exists(boxMark)) << ReadBytes(temp.Path() / "check-err");
+  ::kill(boxed, SIGTERM);
+  ASSERT_TRUE(zemb_process::AwaitEnd(boxed, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 75) << status;
+  EXPECT_EQ(ReadBytes(temp.Path() / "check-err"), "zemb: " + line + "\n");
+  fs::remove(boxMark);
+  checking.push_back("ZEMB_EARLY_SIGNAL=" + std::to_string(SIGTERM));
+  const pid_t stoppedCheck = zemb_process::Spawn({ZEMB_STORE_CHECK, work.string()}, zemb_process::EnvironmentWith(checking),
+                                            temp.Path() / "stopped-check-err");
+  ASSERT_GT(stoppedCheck, 0);
+  ASSERT_TRUE(zemb_process::AwaitEnd(stoppedCheck, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 75) << status;
+  EXPECT_EQ(ReadBytes(temp.Path() / "stopped-check-err"), "zemb: " + line + "\n");
+  EXPECT_FALSE(fs::exists(boxMark)) << "no box for a stop asked before it";
   EXPECT_TRUE(Runs(first));
 }
 

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "platform/file_descriptor.h"
+#include "platform/file_id.h"
 #include "platform/lock_holder.h"
+#include "server/store_lock.h"
 #include "test_support.h"
 #include "timed_end.h"
 #include "virtual_display.h"
@@ -60,7 +62,8 @@ class StartScript : public testing::Test {
     fs::create_directories(scratch);
     fs::create_directories(room / "data");
     test_support::WriteBytes(tree / "app" / "zemb",
-                             "#!/bin/sh\n"
+                             "#!/bin/bash\n"
+                             "[ -z \"${ZEMB_HOLDS_STORE_FD:-}\" ] || echo held >&\"$ZEMB_HOLDS_STORE_FD\"\n"
                              "[ \"$1\" = exit ] && exit 0\n"
                              "echo \"program $$ unseen=${ZEMB_DISPLAY_UNSEEN:-}\" >>\"$STUB_LOG\"\n"
                              "trap 'exit 0' TERM\n"
@@ -119,6 +122,105 @@ class StartScript : public testing::Test {
   const fs::path scratch = room / "tmp";
 };
 
+// A child that holds a start's locks on a folder with a store, as a program running on it would, until the end.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    test_support::WriteBytes(folder / "Resource.db", "a store");
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const StoreLock lock(folder, folder / "Resource.db");
+      if (lock.Refusal() || !lock.HeldStore()) ::_exit(1);
+      (void)!::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    if (::read(ready[0], &byte, 1) != 1) pid_ = -1;
+    ::close(ready[0]);
+  }
+  ~HeldFolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  pid_t Pid() const { return pid_; }
+  // zemb's refusal of a start on the folder, held by this child.
+  std::string Refusal(const fs::path& folder) const {
+    const std::string pid = std::to_string(pid_);
+    return "zemb: 存储 " + (folder / "Resource.db").string() + " 已被运行中的 test_app（进程号 " + pid +
+           "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid + "，或用 ZEMB_WORK_DIR 另选工作文件夹\n";
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A start on the tree's own work folder (no ZEMB_WORK_DIR), and the example's start on its folder, that another
+// program holds: refused by the store's check with the program's own words, before a display or the example's
+// devices are started, and the store left as it is.
+TEST_F(StartScript, AHeldFolderIsRefusedBeforeADisplayIsStartedTheExamplesToo) {
+  fs::create_symlink(ZEMB_STORE_CHECK, tree / "app" / "zemb_store_check");
+  fs::create_directories(tree / "tests" / "example");
+  fs::create_symlink(ZEMB_EXAMPLE, tree / "tests" / "example" / "zemb_example");
+  const struct {
+    const char* what;
+    fs::path folder;
+    std::vector<std::string> args;
+  } starts[] = {{"the tree's work folder", tree / "app", {}}, {"the example's", tree / "example", {"--example"}}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    const HeldFolder held(start.folder);
+    ASSERT_GT(held.Pid(), 0);
+    const auto before = platform::FileIdAt(start.folder / "Resource.db");
+    EXPECT_EQ(ExitOf(Start("held-", start.args)), 75) << Read("held-err");
+    EXPECT_EQ(Read("held-err"), held.Refusal(start.folder));
+    EXPECT_EQ(Read("held-out"), "") << "nothing was started";
+    EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "no virtual display was started";
+    EXPECT_EQ(Programs(), std::vector<pid_t>{});
+    EXPECT_EQ(platform::FileIdAt(start.folder / "Resource.db"), before) << "the store is the same file";
+    EXPECT_EQ(test_support::ReadBytes(start.folder / "Resource.db"), "a store");
+    EXPECT_EQ(fs::exists(start.folder / "traffic.log"), false);
+  }
+}
+
+// The example's devices, asked directly on a folder another program holds, remove and make nothing.
+TEST_F(StartScript, TheExamplesDevicesLeaveAHeldFolderAlone) {
+  const fs::path folder = room / "example";
+  const HeldFolder held(folder);
+  ASSERT_GT(held.Pid(), 0);
+  test_support::WriteBytes(folder / "traffic.log", "an earlier run's");
+  const pid_t devices = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
+                                            temp.Path() / "devices-err", -1, temp.Path() / "devices-out");
+  EXPECT_EQ(ExitOf(devices), 75) << Read("devices-err");
+  std::string line = held.Refusal(folder);
+  line.replace(0, 4, "zemb_example");
+  EXPECT_EQ(Read("devices-err"), line);
+  EXPECT_EQ(Read("devices-out"), "");
+  EXPECT_EQ(test_support::ReadBytes(folder / "Resource.db"), "a store");
+  EXPECT_EQ(test_support::ReadBytes(folder / "traffic.log"), "an earlier run's");
+}
+
+// A start whose own check passed but whose program is refused (another start took the store meanwhile) never
+// says that the program runs.
+TEST_F(StartScript, AStartWhoseProgramIsRefusedNeverSaysItRuns) {
+  fs::remove(tree / "app" / "zemb");
+  fs::create_symlink(ZEMB_EXE, tree / "app" / "zemb");
+  const fs::path work = room / "work";
+  const HeldFolder held(work);
+  ASSERT_GT(held.Pid(), 0);
+  const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(),
+                                             zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+  EXPECT_EQ(ExitOf(Start("refused-", {}, settings)), 75) << Read("refused-err");
+  EXPECT_EQ(Read("refused-err"), held.Refusal(work));
+  EXPECT_EQ(Read("refused-out"), "");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+}
+
 TEST_F(StartScript, AStartClearsWhatAKilledStartLeftOnceItsProgramHasEnded) {
   StrayDisplays strays;
   const pid_t killed = Start("killed-", {});
@@ -171,6 +273,7 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
   StrayDisplays strays;
   fs::remove(tree / "app" / "zemb");
   fs::create_symlink(ZEMB_EXE, tree / "app" / "zemb");
+  fs::create_symlink(ZEMB_STORE_CHECK, tree / "app" / "zemb_store_check");
   const fs::path work = room / "work";
   // As every sanitized zemb on a display: the keyboard library's reads pass the end of a string it was given.
   const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(),
@@ -194,12 +297,10 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
   EXPECT_EQ(waitpid(killed, &status, 0), killed);
 
   EXPECT_EQ(ExitOf(Start("refused-", {}, settings)), 75) << Read("refused-err");
-  const std::string refusal = Read("refused-err");
   const std::string pid = std::to_string(program);
-  EXPECT_NE(refusal.find("start.sh: the store " + (work / "Resource.db").string() + " is in use"), std::string::npos)
-      << refusal;
-  EXPECT_NE(refusal.find("  pid " + pid + ": "), std::string::npos) << refusal;
-  EXPECT_NE(refusal.find("kill -TERM " + pid + "\n"), std::string::npos) << refusal;
+  EXPECT_EQ(Read("refused-err"), "zemb: 存储 " + (work / "Resource.db").string() + " 已被运行中的 zemb（进程号 " + pid +
+                                     "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid +
+                                     "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
   EXPECT_EQ(Read("refused-out"), "") << "nothing was started";
   EXPECT_EQ(Scratch(), std::vector<std::string>{left});
   EXPECT_EQ(holder(), program);

@@ -88,7 +88,8 @@ inline std::filesystem::path WindowMarkOf(const std::filesystem::path& errFile) 
 // over.
 inline bool WindowShown(const std::filesystem::path& errFile) { return std::filesystem::exists(WindowMarkOf(errFile)); }
 
-// The built zemb on the offscreen platform with its own work and data folders, the window mark preloaded
+// The built zemb on the offscreen platform (another when extraEnv sets QT_QPA_PLATFORM) with its own work and
+// data folders, the window mark preloaded
 // (besides any library extraEnv preloads); extraEnv holds "NAME=value" entries. The pid, or -1 with a test
 // failure.
 inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem::path& data,
@@ -104,6 +105,8 @@ inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem:
       preload = setting + " " + ZEMB_WINDOW_MARK;
     } else if (setting.rfind("ASAN_OPTIONS=", 0) == 0) {
       asan = setting;
+    } else if (setting.rfind("QT_QPA_PLATFORM=", 0) == 0) {
+      settings.front() = setting;  // another platform than the offscreen one
     } else {
       settings.push_back(setting);
     }

@@ -7,7 +7,8 @@
 // input ends (the script that started it is gone) or SIGINT, SIGTERM or SIGHUP comes. With
 // ZEMB_EXAMPLE_HOLD_MATRIX=1 in its environment the matrix's reader is held from the start until SIGUSR2
 // comes (what the program sends waits in the connection): a test lets commands pile up as behind a reader
-// that lags.
+// that lags. A folder whose store a program holds (by any name) is left alone: the program's refusal on
+// standard error, and exit code kStoreHeldExitCode.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -16,12 +17,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "example_devices.h"
 #include "example_installation.h"
+#include "gui/ui_text.h"
+#include "server/startup_config.h"
+#include "server/store_lock.h"
 
 namespace {
 
@@ -29,13 +34,11 @@ namespace fs = std::filesystem;
 
 constexpr char kTrafficName[] = "traffic.log";
 
-// Empties the work folder (made when missing) of what an earlier run left: its store, the options and logs
-// put beside it, what the program wrote there. A folder that holds files and no traffic log of an earlier
-// run is not one this program made, and is refused: a mistaken argument removes nothing. The reason it
-// cannot be made anew, or empty.
+// Empties the work folder of what an earlier run left: its store, the options and logs put beside it, what the
+// program wrote there. A folder that holds files and no traffic log of an earlier run is not one this program
+// made, and is refused: a mistaken argument removes nothing. The reason it cannot be made anew, or empty.
 std::string MakeFolderAnew(const fs::path& work) {
   std::error_code ec;
-  fs::create_directories(work, ec);
   std::vector<fs::path> leftovers;
   for (fs::directory_iterator entry(work, ec), end; !ec && entry != end; entry.increment(ec)) {
     leftovers.push_back(entry->path());
@@ -90,11 +93,21 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   const fs::path work = fs::absolute(argv[1]);
+  const fs::path store = work / kResourceDbName;
+  std::error_code ec;
+  fs::create_directories(work, ec);
+  // A program that runs on the folder, or on its store by another name, keeps it: nothing is removed or made.
+  // The lock goes once the store is made, for the program that starts on it.
+  std::optional<StoreLock> lock(std::in_place, work, store);
+  if (lock->Refusal()) {
+    const platform::WORDS refusal = StoreRefusalWords(store, *lock->Refusal());
+    std::fprintf(stderr, "zemb_example: %s\n", (IsChineseInterface(kInterfaceLanguage) ? refusal.zh : refusal.en).c_str());
+    return kStoreHeldExitCode;
+  }
   if (const std::string error = MakeFolderAnew(work); !error.empty()) {
     std::fprintf(stderr, "zemb_example: %s\n", error.c_str());
     return 1;
   }
-  const fs::path store = work / "Resource.db";
 
   const fs::path trafficFile = work / kTrafficName;
   example::ExampleDevices devices(trafficFile);
@@ -110,6 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zemb_example: %s\n", error.c_str());
     return 1;
   }
+  lock.reset();
   std::printf("ZEMB_%s=%s\nmatrix=127.0.0.1:%u\ntraffic=%s\n", devices.UnitPort().c_str(),
               devices.Units().SlavePath().c_str(), static_cast<unsigned>(matrix.Port()), trafficFile.c_str());
   std::fclose(stdout);

@@ -289,6 +289,13 @@ class RoadProbe : public QObject {
       }
       return std::to_string(count) + answer;
     }
+    if (verb == "boxbutton") {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && !box->buttons().isEmpty()) return box->buttons().front()->text().toStdString();
+      }
+      return "-";
+    }
     if (verb == "pressed") return lastPress_;
     if (verb == "notice") {
       auto* label = MainWindow() ? MainWindow()->findChild<QLabel*>("deviceNotice") : nullptr;

@@ -1,43 +1,53 @@
 // A plug-in preloaded into zemb that makes the file ZEMB_WINDOW_MARK names once the program's main window is
-// first shown: the tests' sign that the start is over, whatever the program catches or writes before.
+// first shown: the tests' sign that the start is over, whatever the program catches or writes before; and the
+// file ZEMB_BOX_MARK names once a message box is first shown.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
+#include <QMessageBox>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
 class WindowMark : public QObject {
  public:
-  explicit WindowMark(std::string path) : path_(std::move(path)) {}
+  WindowMark(const char* window, const char* box) : window_(window ? window : ""), box_(box ? box : "") {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && qobject_cast<QMainWindow*>(watched)) {
-      if (std::FILE* mark = std::fopen(path_.c_str(), "w")) {
-        std::fputs("shown\n", mark);
-        std::fclose(mark);
-      }
-      QCoreApplication::instance()->removeEventFilter(this);
-    }
+    if (event->type() != QEvent::Show) return false;
+    if (!window_.empty() && qobject_cast<QMainWindow*>(watched)) Mark(std::exchange(window_, {}));
+    if (!box_.empty() && qobject_cast<QMessageBox*>(watched)) Mark(std::exchange(box_, {}));
+    if (window_.empty() && box_.empty()) QCoreApplication::instance()->removeEventFilter(this);
     return false;
   }
 
  private:
-  const std::string path_;
+  static void Mark(const std::string& path) {
+    if (std::FILE* mark = std::fopen(path.c_str(), "w")) {
+      std::fputs("shown\n", mark);
+      std::fclose(mark);
+    }
+  }
+
+  std::string window_;
+  std::string box_;
 };
 
-// Runs when the application object is made; only in zemb, not in the processes it starts (they inherit the
-// preload).
+// Runs when the application object is made; only in zemb and zemb_store_check, not in the processes zemb starts
+// (they inherit the preload).
 void StartWindowMark() {
-  const char* path = std::getenv("ZEMB_WINDOW_MARK");
-  if (!path || std::string_view(program_invocation_short_name) != "zemb") return;
-  auto* mark = new WindowMark(path);
+  const char* window = std::getenv("ZEMB_WINDOW_MARK");
+  const char* box = std::getenv("ZEMB_BOX_MARK");
+  const std::string_view program = program_invocation_short_name;
+  if ((!window && !box) || (program != "zemb" && program != "zemb_store_check")) return;
+  auto* mark = new WindowMark(window, box);
   mark->setParent(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(mark);
 }

@@ -1,0 +1,42 @@
+// zemb_store_check <work folder>: whether zemb may start on the folder's store, asked by scripts/start.sh before
+// it starts a display or the example's devices. Exit code 0 when no other program holds the folder or its
+// store (the locks are only tried, not kept: zemb takes them itself), or when the folder is not there yet;
+// kStoreHeldExitCode with zemb's own refusal otherwise (one line on standard error, and on a display someone
+// sees a message box too). The store's holder is looked for here alone, for the program and the scripts alike.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/display_start.h"
+#include "app/store_refusal.h"
+#include "app/termination_signals.h"
+#include "server/startup_config.h"
+#include "server/store_lock.h"
+
+namespace {
+// Before any shared library's initialiser, as in zemb: a stop asked for while they run is remembered.
+[[gnu::used, gnu::section(".preinit_array")]] void (*rememberEarlyStop)(int, char**, char**) =
+    RememberEarlyTerminationSignals;
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  CatchTerminationSignals();
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zemb_store_check <work folder>\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return 0;
+  const std::filesystem::path store = folder / kResourceDbName;
+  const StoreLock lock(folder, store);
+  if (!lock.Refusal()) return 0;
+  const std::string line = StoreRefusalLine(store, *lock.Refusal());
+  // A box only where someone may see it: the starter's own virtual display is not there yet.
+  std::unique_ptr<QApplication> application;
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) application = OpenApplicationOnDisplay(argc, argv);
+  return RefuseStart(application.get(), line);
+}

@@ -1,0 +1,31 @@
+#include "app/store_refusal.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+#include "app/display_start.h"
+#include "app/termination_signals.h"
+#include "gui/toolkit_translations.h"
+#include "gui/ui_text.h"
+#include "platform/stop_latch.h"
+#include "server/startup_config.h"
+
+std::string StoreRefusalLine(const std::filesystem::path& store, const STORE_REFUSAL& refusal) {
+  const platform::WORDS words = StoreRefusalWords(store, refusal);
+  return IsChineseInterface(kInterfaceLanguage) ? words.zh : words.en;
+}
+
+int RefuseStart(QApplication* application, const std::string& line) {
+  // zemb's refusal, whichever program says it for zemb.
+  std::fprintf(stderr, "zemb: %s\n", line.c_str());
+  std::fflush(stderr);
+  if (application && DisplayIsSeen() && !platform::ProgramStop().IsSet()) {
+    InstallToolkitTranslations(*application, kInterfaceLanguage);
+    QMessageBox box(QMessageBox::Warning, kMessageCaption, QString::fromStdString(line), QMessageBox::Ok);
+    CloseOnTerminationSignal(box);
+    box.exec();
+  }
+  return kStoreHeldExitCode;
+}

@@ -1,0 +1,140 @@
+// Naming the holder of an open file's record lock, which the system lists without a process; a lock of
+// another file with the same inode number on another device is not the file's; the user of a process.
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_descriptor.h"
+#include "platform/lock_holder.h"
+#include "test_support.h"
+
+namespace lock_holder_more_test {
+
+namespace fs = std::filesystem;
+
+constexpr off_t kByte = 0x7FFFFFFF;
+
+bool LockByte(int fd, off_t byte) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// A child that takes lock on path and waits to be killed; its pid once it holds it (-1 when it could not).
+template <typename Lock>
+pid_t ChildLocking(const fs::path& path, Lock lock) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0 || !lock(fd)) ::_exit(1);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool holds = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  if (!holds) {
+    ::waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+void End(pid_t child) {
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+}
+
+TEST(OpenFileLockHolder, NamesTheHolderThroughAnotherNameOfTheFileOnlyForItsByteAndNobodyOnceItWasKilled) {
+  test_support::TempFolder temp;
+  const fs::path file = temp.Path() / "store";
+  test_support::WriteBytes(file, "");
+  fs::create_symlink(file, temp.Path() / "link");
+  fs::create_hard_link(file, temp.Path() / "hard");
+
+  const pid_t child = ChildLocking(temp.Path() / "link", [](int fd) { return LockByte(fd, kByte); });
+  ASSERT_GT(child, 0);
+  const platform::FileDescriptor asked(::open((temp.Path() / "hard").c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_GE(asked.get(), 0);
+  EXPECT_FALSE(LockByte(asked.get(), kByte));
+  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), child);
+  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte - 1), 0) << "another byte is nobody's";
+
+  End(child);
+  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), 0);
+  EXPECT_TRUE(LockByte(asked.get(), kByte));
+  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), ::getpid());
+}
+
+// Two fresh file systems number their first files alike: a lock on one is not named for the other.
+TEST(LockHolderOfAFile, IsMatchedByDeviceAndInode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+  test_support::TempFolder temp;
+  const fs::path one = temp.Path() / "one";
+  const fs::path two = temp.Path() / "two";
+  fs::create_directory(one);
+  fs::create_directory(two);
+  // The mounts are a child's own, and go with it.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", one.c_str(), "tmpfs", 0, nullptr) != 0 || ::mount("tmpfs", two.c_str(), "tmpfs", 0, nullptr) != 0) {
+      ::_exit(10);
+    }
+    test_support::WriteBytes(one / "lock", "");
+    test_support::WriteBytes(two / "lock", "");
+    struct stat first {}, second {};
+    if (::stat((one / "lock").c_str(), &first) != 0 || ::stat((two / "lock").c_str(), &second) != 0 ||
+        first.st_ino != second.st_ino || first.st_dev == second.st_dev) {
+      ::_exit(11);
+    }
+    const pid_t flocking = ChildLocking(one / "lock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; });
+    const int asked = ::open((two / "lock").c_str(), O_RDWR);
+    const int locked = ::open((one / "lock").c_str(), O_RDWR);
+    int verdict = 0;
+    if (flocking <= 0 || asked < 0 || locked < 0) {
+      verdict = 12;
+    } else if (platform::FlockHolder(locked) != flocking) {
+      verdict = 13;
+    } else if (platform::FlockHolder(asked) != 0) {
+      verdict = 14;
+    }
+    if (flocking > 0) End(flocking);
+    ::_exit(verdict);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_NE(WEXITSTATUS(status), 10) << "no private mounts here";
+  ASSERT_NE(WEXITSTATUS(status), 11) << "the two files are not numbered alike";
+  EXPECT_NE(WEXITSTATUS(status), 13) << "the holder of the file is not named";
+  EXPECT_NE(WEXITSTATUS(status), 14) << "the other file's holder is named for a file of the same inode number";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ProcessOwner, IsTheProcesssUserAndNoneOnceItEnded) {
+  EXPECT_EQ(platform::ProcessOwner(::getpid()), ::getuid());
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(platform::ProcessOwner(child), std::nullopt);
+}
+
+}  // namespace lock_holder_more_test
