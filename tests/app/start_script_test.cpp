@@ -312,6 +312,8 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
   pid_t next = 0;
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return (next = holder()) != 0; })) << Read("after-err");
   EXPECT_NE(next, program);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Read("after-out").find("zemb is running") != std::string::npos; }))
+      << "said once the program holds its store: " << Read("after-out");
   EXPECT_EQ(Scratch(), std::vector<std::string>{ScratchOf(after)}) << "the killed start's folder is gone";
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(display); })) << "the killed start's display ends";
   kill(after, SIGTERM);

@@ -131,6 +131,24 @@ TEST(LockHolderOfAFile, IsMatchedByDeviceAndInode) {
 
 TEST(ProcessOwner, IsTheProcesssUserAndNoneOnceItEnded) {
   EXPECT_EQ(platform::ProcessOwner(::getpid()), ::getuid());
+  if (::geteuid() == 0) {
+    // Another user's process, which its user keeps from being looked into.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+      if (::setuid(65534) != 0) ::_exit(1);
+      (void)!::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(platform::ProcessOwner(other), 65534u);
+    End(other);
+  }
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
