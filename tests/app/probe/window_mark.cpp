@@ -4,11 +4,9 @@
 #include <QEvent>
 #include <QMainWindow>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 namespace {
 
@@ -32,11 +30,11 @@ class WindowMark : public QObject {
   const std::string path_;
 };
 
-// Runs when the application object is made; only in zemb, not in the processes it starts (they inherit the
-// preload).
+// Runs when the application object is made: only in zemb's, a window program's, whatever zemb was started as (a
+// copy of its file under another name, a link), and in none of the processes it starts (they inherit the preload).
 void StartWindowMark() {
   const char* path = std::getenv("ZEMB_WINDOW_MARK");
-  if (!path || std::string_view(program_invocation_short_name) != "zemb") return;
+  if (!path || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   auto* mark = new WindowMark(path);
   mark->setParent(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(mark);
