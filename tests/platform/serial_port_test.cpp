@@ -262,6 +262,29 @@ TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolderOfTheLock) {
   }
 }
 
+// Two port numbers that name one device in one process: the lock is this process's own, so the second open is
+// not refused for it; root's opens, anyone else's meets the terminal's exclusive mode, told as the system says.
+TEST_F(SerialPortHeld, APortThisProcessHoldsIsNotRefusedForItsLock) {
+  const std::filesystem::path terminal = std::filesystem::canonical(unit_.SlavePath());
+  std::error_code ignored;
+  std::filesystem::permissions(terminal, std::filesystem::perms(0666), ignored);
+  const auto opened = OpenInChild(
+      [&] {
+        const bool nonRoot = ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+        return nonRoot && SerialPort::Open(terminal).release() != nullptr;
+      },
+      terminal);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_FALSE(opened->open);
+  EXPECT_EQ(opened->error, EBUSY);
+  EXPECT_EQ(opened->holder, std::nullopt);
+  if (::geteuid() == 0) {
+    const auto first = SerialPort::Open(unit_.SlavePath());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(SerialPort::Open(unit_.SlavePath()), nullptr);
+  }
+}
+
 // A holder in a process namespace the opener cannot see is not listed: the port is still not opened, and the
 // holder is told as one it cannot see (no process 0), a copy of the program by its mark, which is listed.
 TEST_F(SerialPortHeld, AHolderTheOpenerCannotSeeStillKeepsThePort) {
