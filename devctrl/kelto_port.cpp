@@ -17,7 +17,7 @@
 std::shared_ptr<platform::SerialPort> OpenRawSerialPort(int comNumber, std::string_view setting,
                                                         platform::SERIAL_OPEN_ERROR* error) {
   if (comNumber <= 0) {
-    if (error) *error = {ENODEV, 0};
+    if (error) *error = {ENODEV};
     return nullptr;
   }
   auto port = COpenPortTable::Instance().Acquire(static_cast<unsigned>(comNumber), error);

@@ -1,6 +1,7 @@
 #include "platform/lock_holder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -112,6 +113,34 @@ std::optional<uid_t> ProcessOwner(pid_t pid) {
     if (std::sscanf(line.c_str(), "Uid: %lu", &uid) == 1) return static_cast<uid_t>(uid);
   }
   return std::nullopt;
+}
+
+bool MarkLock(int fd, off_t mark) {
+  struct flock byte {};
+  byte.l_type = F_RDLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = mark;
+  byte.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &byte) == 0;
+}
+
+bool LockMarked(int fd, off_t mark) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  // "2: OFDLCK ADVISORY  READ -1 00:1a:3 2053467490 2053467490"; its process is not listed, only its file.
+  while (std::getline(locks, line)) {
+    char kind[16] = {};
+    unsigned major = 0, minor = 0;
+    std::uintmax_t inode = 0;
+    long long start = -1;
+    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %*s %x:%x:%ju %lld", kind, &major, &minor, &inode, &start) != 5) {
+      continue;
+    }
+    if (std::string(kind) == "OFDLCK" && SameFile(file, major, minor, inode) && start == mark) return true;
+  }
+  return false;
 }
 
 }  // namespace platform

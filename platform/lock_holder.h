@@ -28,4 +28,15 @@ std::string ProcessName(pid_t pid);
 // The user whose process pid is; none when it has ended or cannot be seen.
 std::optional<uid_t> ProcessOwner(pid_t pid);
 
+// A flock lock tells which process holds it, not what that process is: its name or its executable tells that
+// poorly (a renamed copy, a link, another build of the same program), and another user's executable cannot be
+// looked at. So a program marks the flock locks it takes as its own: through the same open it holds an open file's
+// own record lock (F_OFD_SETLK) on one byte at an offset of its own. The mark goes with that open as the flock
+// lock does, and /proc/locks, which every process may read, lists it. A program that takes the mark only on an
+// open that holds the (exclusive) flock lock knows the holder of a marked file's lock for one of its copies.
+// Marks the file open on fd (open for reading) at byte mark; false when the system refuses.
+bool MarkLock(int fd, off_t mark);
+// Whether an open of the file open on fd (an O_PATH descriptor will do) holds the mark at byte mark.
+bool LockMarked(int fd, off_t mark);
+
 }  // namespace platform

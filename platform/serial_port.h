@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <sys/types.h>
@@ -17,19 +18,29 @@
 
 namespace platform {
 
-// Why a port did not open: the system's errno, and the process of another copy of this program that holds the
-// port (EBUSY), when that is why.
+// Another process that holds a port's lock (the flock lock every open port holds).
+struct PORT_HOLDER {
+  pid_t pid = 0;      // 0: a process this one cannot see (in another PID namespace)
+  bool copy = false;  // a copy of this program, whatever its name, path or build
+  std::string name;   // its program's name as the system keeps it; empty when it cannot be looked at
+
+  friend bool operator==(const PORT_HOLDER&, const PORT_HOLDER&) = default;
+};
+
+// Why a port did not open: the system's errno, and the process that holds the port's lock (EBUSY), when that
+// is why.
 struct SERIAL_OPEN_ERROR {
   int error = 0;
-  pid_t holder = 0;
+  std::optional<PORT_HOLDER> holder;
 };
 
 class SerialPort : public IByteLink {
  public:
   // Opens the device at path (which must exist and be a terminal). Null on failure, with why in *error. An open
-  // port holds a flock lock on the device for as long as it is open: a port another copy of this program holds
-  // so is not opened a second time, whoever runs it (root passes the terminal's exclusive mode); one that
-  // anything else holds opens, or fails, as that mode decides.
+  // port holds a flock lock on the device for as long as it is open, marked as this program's
+  // (platform/lock_holder.h): a port whose lock another process holds, a copy of this program or any other
+  // program, is not opened, whoever runs it (root passes the terminal's exclusive mode), and *error names that
+  // process. One that anything else holds without that lock opens, or fails, as the exclusive mode decides.
   static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error = nullptr);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;

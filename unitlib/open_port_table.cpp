@@ -14,7 +14,7 @@ std::shared_ptr<platform::SerialPort> COpenPortTable::Acquire(unsigned comNumber
   }
   const auto path = platform::SerialDevicePath(comNumber, CurrentStartupConfig().configIniPath);
   if (!path) {
-    if (error) *error = {ENODEV, 0};
+    if (error) *error = {ENODEV};
     return nullptr;
   }
   std::shared_ptr<platform::SerialPort> port = platform::SerialPort::Open(*path, error);

@@ -404,8 +404,20 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
 
 // Two programs on two work folders whose stores name the same serial line: the second does not open it a second
 // time (root passes the terminal's exclusive mode, the tests often run as root), and its line names the first by
-// its process id.
+// its process id as another copy of the program, whatever either was started as: the built program, a copy of its
+// file under another name, or a link of another name to it.
 TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNamed) {
+  // The copy keeps the script host beside it, as an installation's copy would.
+  const fs::path copies = root / "bin";
+  fs::create_directories(copies);
+  const fs::path built = ZEMB_EXE, copy = copies / "zemb.old", link = copies / "zemb-wall";
+  fs::copy_file(built, copy);
+  fs::create_symlink(built.parent_path() / "zemb_script_host", copies / "zemb_script_host");
+  fs::create_symlink(built, link);
+  const struct {
+    fs::path first, second;
+  } cases[] = {{built, built}, {built, copy}, {built, link}, {copy, built}};
+
   sim::SerialUnitSimulator units;
   sim::MatrixTcpSimulator matrix;
   const fs::path secondWork = root / "work2";
@@ -416,26 +428,31 @@ TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNam
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
   }
   const std::vector<std::string> env = {"ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath()};
-  fs::path firstErr;
-  const pid_t first = Spawn(env, firstErr);
-  ASSERT_GT(first, 0);
-  ASSERT_TRUE(WaitUntil([&] { return zemb_process::WindowShown(firstErr); })) << ReadBytes(firstErr);
-  ASSERT_TRUE(WaitUntil([&] { return HasOpen(first, fs::canonical(units.SlavePath())); })) << "the first holds the line";
-
-  const fs::path secondErr = root / "stderr-second";
-  const pid_t second = zemb_process::SpawnZemb(secondWork, data, env, secondErr);
-  ASSERT_GT(second, 0);
-  const std::string held = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口无法打开 (" +
-                           units.SlavePath() + "：已被本程序的另一个进程（进程号 " + std::to_string(first) + "）占用)\n";
-  EXPECT_TRUE(WaitUntil([&] { return ReadBytes(secondErr).find(held) != std::string::npos; })) << ReadBytes(secondErr);
-  EXPECT_FALSE(HasOpen(second, fs::canonical(units.SlavePath())));
-  for (const pid_t pid : {second, first}) {
-    kill(pid, SIGTERM);
-    int status = -1;
-    EXPECT_TRUE(zemb_process::AwaitEnd(pid, status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first.filename().string() + ", then " + c.second.filename().string());
+    const fs::path firstErr = root / "stderr-first", secondErr = root / "stderr-second";
+    std::vector<pid_t> started;  // the second first, to be stopped in that order
+    const pid_t first = zemb_process::SpawnZemb(work, data, env, firstErr, c.first);
+    ASSERT_GT(first, 0);
+    started.push_back(first);
+    const bool holds = WaitUntil([&] { return zemb_process::WindowShown(firstErr); }) &&
+                       WaitUntil([&] { return HasOpen(first, fs::canonical(units.SlavePath())); });
+    EXPECT_TRUE(holds) << "the first holds the line\n" << ReadBytes(firstErr);
+    if (const pid_t second = holds ? zemb_process::SpawnZemb(secondWork, data, env, secondErr, c.second) : -1; second > 0) {
+      started.insert(started.begin(), second);
+      const std::string held = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口无法打开 (" +
+                               units.SlavePath() + "：已被本程序的另一个进程（进程号 " + std::to_string(first) + "）占用)\n";
+      EXPECT_TRUE(WaitUntil([&] { return ReadBytes(secondErr).find(held) != std::string::npos; })) << ReadBytes(secondErr);
+      EXPECT_FALSE(HasOpen(second, fs::canonical(units.SlavePath())));
+    }
+    for (const pid_t pid : started) {
+      kill(pid, SIGTERM);
+      int status = -1;
+      EXPECT_TRUE(zemb_process::AwaitEnd(pid, status));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(ReadBytes(firstErr).find("串口无法打开"), std::string::npos) << ReadBytes(firstErr);
   }
-  EXPECT_EQ(ReadBytes(firstErr).find("串口无法打开"), std::string::npos) << ReadBytes(firstErr);
 }
 
 // Without a display the program refuses to start in one line that says which display is missing and how to

@@ -88,12 +88,12 @@ inline std::filesystem::path WindowMarkOf(const std::filesystem::path& errFile) 
 // over.
 inline bool WindowShown(const std::filesystem::path& errFile) { return std::filesystem::exists(WindowMarkOf(errFile)); }
 
-// The built zemb on the offscreen platform (another when extraEnv sets QT_QPA_PLATFORM) with its own work and
-// data folders, the window mark preloaded
-// (besides any library extraEnv preloads); extraEnv holds "NAME=value" entries. The pid, or -1 with a test
-// failure.
+// The built zemb (or a copy of it, or a link to it, at executable) on the offscreen platform (another when extraEnv
+// sets QT_QPA_PLATFORM) with its own work and data folders, the window mark preloaded (besides any library extraEnv
+// preloads); extraEnv holds "NAME=value" entries. The pid, or -1 with a test failure.
 inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem::path& data,
-                       const std::vector<std::string>& extraEnv, const std::filesystem::path& errFile) {
+                       const std::vector<std::string>& extraEnv, const std::filesystem::path& errFile,
+                       const std::filesystem::path& executable = ZEMB_EXE) {
   std::filesystem::remove(WindowMarkOf(errFile));
   std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "ZEMB_WORK_DIR=" + work.string(),
                                        "ZEMB_DATA_DIR=" + data.string(),
@@ -113,8 +113,8 @@ inline pid_t SpawnZemb(const std::filesystem::path& work, const std::filesystem:
   }
   // As every plug-in these tests preload into a sanitized zemb.
   settings.insert(settings.end(), {preload, asan + ":verify_asan_link_order=0:strict_string_checks=0"});
-  const pid_t pid = Spawn({ZEMB_EXE}, EnvironmentWith(settings), errFile);
-  if (pid < 0) ADD_FAILURE() << "cannot start " << ZEMB_EXE;
+  const pid_t pid = Spawn({executable}, EnvironmentWith(settings), errFile);
+  if (pid < 0) ADD_FAILURE() << "cannot start " << executable;
   return pid;
 }
 

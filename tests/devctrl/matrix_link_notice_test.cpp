@@ -11,6 +11,7 @@
 #include "devctrl/udp_port.h"
 #include "devctrl_fixtures.h"
 #include "sim/matrix_net_sim.h"
+#include "sim/serial_port_holder.h"
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
 
@@ -101,6 +102,37 @@ TEST_F(MatrixLinkNotices, ASerialMatrixTellsAMissingPortAHangUpAndTheLineWorking
     const std::vector<DEVICE_NOTICE> hungUp = Heard();
     ASSERT_FALSE(hungUp.empty());
     EXPECT_EQ(hungUp.front().fault, DeviceFault::kHungUp);
+  }
+}
+
+// A serial matrix's port whose lock another process holds is not opened, and its line names that process as the
+// units' line does, in both languages.
+TEST_F(MatrixLinkNotices, ASerialMatrixsPortAnotherProcessHoldsIsToldWithThatProcess) {
+  sim::SerialUnitSimulator line;
+  test_support::ScopedEnv at("ZEMB_COM233", line.SlavePath());
+  const struct {
+    sim::SerialPortHolder::AS as;
+    const char* name;
+    std::string en, zh;  // after the path
+  } cases[] = {
+      {sim::SerialPortHolder::AS::kCopy, "zemb.old", ": in use by another copy of this program (process ",
+       "：已被本程序的另一个进程（进程号 "},
+      {sim::SerialPortHolder::AS::kOtherProgram, "minicom", ": in use by another program, minicom (process ",
+       "：已被另一个程序 minicom（进程号 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Heard();  // the last case's link going
+    const sim::SerialPortHolder holder(line.SlavePath(), c.as, c.name);
+    ASSERT_NE(holder.Pid(), 0);
+    CKelto link;
+    link.SetDeviceOid("ZEMB_MATRIX.serial");
+    EXPECT_TRUE(link.Open("Kelto://0.0.0.0/COM=233&SETTING=9600,N,8,1"));
+    EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
+    const std::string pid = std::to_string(holder.Pid());
+    EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.serial", "COM233",
+                                                    DeviceFault::kCannotOpen, line.SlavePath() + c.en + pid + ")", false,
+                                                    line.SlavePath() + c.zh + pid + "）占用"}}));
   }
 }
 

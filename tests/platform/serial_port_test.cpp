@@ -1,22 +1,34 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/prctl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
 
 #include "platform/serial_port.h"
+#include "sim/serial_port_holder.h"
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
+
+namespace platform {
+void PrintTo(const PORT_HOLDER& holder, std::ostream* out) {
+  *out << "{" << holder.pid << ", " << (holder.copy ? "a copy" : "not a copy") << ", \"" << holder.name << "\"}";
+}
+}  // namespace platform
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::LINK_STATUS;
+using platform::PORT_HOLDER;
 using platform::SERIAL_OPEN_ERROR;
 using platform::SerialPort;
 using Clock = std::chrono::steady_clock;
@@ -138,59 +150,165 @@ TEST(SerialPortOpen, OnlyExistingTerminalsOpen) {
   test_support::WriteBytes(folder.Path() / "plain", "x");
   EXPECT_EQ(SerialPort::Open(folder.Path() / "plain", &error), nullptr);
   EXPECT_EQ(error.error, ENOTTY);
-  EXPECT_EQ(error.holder, 0);
+  EXPECT_EQ(error.holder, std::nullopt);
 }
 
-// A port held by another copy of the program (another process of the same program name) is not opened a second
-// time, by root too, and that copy is named; one held by another program opens as it did.
+// A port whose lock another process holds is not opened, by root too, and that process is named: a copy of the
+// program by what it runs (its lock is marked as the program's), whatever its name, and any other program by its
+// name. A port held without the lock opens, or fails, as the terminal's exclusive mode decides.
 class SerialPortHeld : public ::testing::Test {
  protected:
-  // A child that opens the unit's line as named and holds it until killed; its pid once it holds it. name is the
-  // child's program name: this test's own for a copy of the program, another for another program.
-  pid_t Holder(const char* name) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
+  using AS = sim::SerialPortHolder::AS;
+
+  // What an open of the unit's line in a child told.
+  struct OPENED {
+    bool open = false;
+    int error = 0;
+    std::optional<PORT_HOLDER> holder;
+  };
+  // Opens the unit's line by path in a child that first runs enter (false: the child cannot be made so, and the
+  // test is skipped); the child's answer, nullopt when it gave none.
+  std::optional<OPENED> OpenInChild(const std::function<bool()>& enter, const std::filesystem::path& path) {
+    int answer[2];
+    if (::pipe2(answer, O_CLOEXEC) != 0) return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
-      if (name) ::prctl(PR_SET_NAME, name);
-      // Another program is taken to lock the device only; this program's copy opens it as the program does.
-      const int other = name ? ::open(unit_.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1;
-      const bool holds = name ? other >= 0 && ::flock(other, LOCK_EX) == 0 : SerialPort::Open(unit_.SlavePath()).release() != nullptr;
-      if (!holds) ::_exit(1);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
+      if (!enter()) ::_exit(3);
+      SERIAL_OPEN_ERROR error;
+      const bool open = SerialPort::Open(path, &error) != nullptr;
+      const PORT_HOLDER holder = error.holder.value_or(PORT_HOLDER{-1, false, ""});
+      const std::string told = std::to_string(open) + " " + std::to_string(error.error) + " " +
+                               std::to_string(holder.pid) + " " + std::to_string(holder.copy) + " " + holder.name;
+      (void)!::write(answer[1], told.data(), told.size());
       ::_exit(0);
     }
-    ::close(ready[1]);
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    return child;
+    ::close(answer[1]);
+    std::string told;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) told.append(buffer, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
+    std::istringstream in(told);
+    OPENED opened;
+    PORT_HOLDER holder;
+    if (!(in >> opened.open >> opened.error >> holder.pid >> holder.copy)) return std::nullopt;
+    in >> holder.name;
+    if (holder.pid != -1) opened.holder = holder;
+    return opened;
   }
-  static void End(pid_t child) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+
+  // A child that runs as nobody when this test runs as root, and may open the line by its terminal's own path.
+  std::optional<OPENED> OpenAsNonRoot() {
+    const std::filesystem::path terminal = std::filesystem::canonical(unit_.SlavePath());
+    std::error_code ignored;
+    std::filesystem::permissions(terminal, std::filesystem::perms(0666), ignored);
+    return OpenInChild([] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }, terminal);
   }
+
   sim::SerialUnitSimulator unit_;
 };
 
-TEST_F(SerialPortHeld, ACopyOfTheProgramHoldingThePortIsNamedAndAnotherProgramIsNot) {
-  const pid_t copy = Holder(nullptr);
-  SERIAL_OPEN_ERROR error;
-  EXPECT_EQ(SerialPort::Open(unit_.SlavePath(), &error), nullptr);
-  EXPECT_EQ(error.error, EBUSY);
-  EXPECT_EQ(error.holder, copy);
-  End(copy);
-  auto port = SerialPort::Open(unit_.SlavePath(), &error);
-  ASSERT_NE(port, nullptr) << "the port is free once its holder ended";
-  port.reset();
+TEST_F(SerialPortHeld, APortWhoseLockAnotherProcessHoldsIsNotOpenedAndItsHolderIsNamed) {
+  const struct {
+    AS as;
+    const char* name;
+    bool copy;
+  } cases[] = {
+      {AS::kCopy, "test_platform", true},
+      {AS::kCopy, "zemb.old", true},  // a copy of the program under another name, or through a link
+      {AS::kCopy, "zemb-wall", true},
+      {AS::kOtherProgram, "minicom", false},
+      {AS::kOtherProgram, "test_platform", false},  // a program of this program's name that is not it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<sim::SerialPortHolder> holder(std::in_place, unit_.SlavePath(), c.as, c.name);
+    ASSERT_NE(holder->Pid(), 0);
+    SERIAL_OPEN_ERROR error;
+    EXPECT_EQ(SerialPort::Open(unit_.SlavePath(), &error), nullptr) << "whoever runs it: this test often runs as root";
+    EXPECT_EQ(error.error, EBUSY);
+    EXPECT_EQ(error.holder, (PORT_HOLDER{holder->Pid(), c.copy, c.name}));
+    holder.reset();
+    EXPECT_NE(SerialPort::Open(unit_.SlavePath(), &error), nullptr) << "the port is free once its holder ended";
+  }
+}
 
-  const pid_t other = Holder("other-program");
-  error = {};
-  port = SerialPort::Open(unit_.SlavePath(), &error);
-  EXPECT_NE(port, nullptr) << "a lock of another program is not this program's business";
-  EXPECT_EQ(error.holder, 0);
-  End(other);
+// A start that is not root's is refused by the exclusive mode of the terminal a copy holds (EBUSY) before it
+// meets the lock: that copy is named all the same. One held in exclusive mode without the lock is told as the
+// system says, and root opens it as before.
+TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolderOfTheLock) {
+  {
+    const sim::SerialPortHolder copy(unit_.SlavePath(), AS::kCopy, "zemb.old");
+    ASSERT_NE(copy.Pid(), 0);
+    const auto opened = OpenAsNonRoot();
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_FALSE(opened->open);
+    EXPECT_EQ(opened->error, EBUSY);
+    EXPECT_EQ(opened->holder, (PORT_HOLDER{copy.Pid(), true, "zemb.old"}));
+  }
+  {
+    const sim::SerialPortHolder exclusive(unit_.SlavePath(), AS::kExclusiveWithoutLock, "cu");
+    ASSERT_NE(exclusive.Pid(), 0);
+    const auto opened = OpenAsNonRoot();
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_FALSE(opened->open);
+    EXPECT_EQ(opened->error, EBUSY);
+    EXPECT_EQ(opened->holder, std::nullopt);
+    if (::geteuid() == 0) {
+      EXPECT_NE(SerialPort::Open(unit_.SlavePath()), nullptr) << "root passes the exclusive mode";
+    }
+  }
+}
+
+// Two port numbers that name one device in one process: the lock is this process's own, so the second open is
+// not refused for it; root's opens, anyone else's meets the terminal's exclusive mode, told as the system says.
+TEST_F(SerialPortHeld, APortThisProcessHoldsIsNotRefusedForItsLock) {
+  const std::filesystem::path terminal = std::filesystem::canonical(unit_.SlavePath());
+  std::error_code ignored;
+  std::filesystem::permissions(terminal, std::filesystem::perms(0666), ignored);
+  const auto opened = OpenInChild(
+      [&] {
+        const bool nonRoot = ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
+        return nonRoot && SerialPort::Open(terminal).release() != nullptr;
+      },
+      terminal);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_FALSE(opened->open);
+  EXPECT_EQ(opened->error, EBUSY);
+  EXPECT_EQ(opened->holder, std::nullopt);
+  if (::geteuid() == 0) {
+    const auto first = SerialPort::Open(unit_.SlavePath());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(SerialPort::Open(unit_.SlavePath()), nullptr);
+  }
+}
+
+// A holder in a process namespace the opener cannot see is not listed: the port is still not opened, and the
+// holder is told as one it cannot see (no process 0), a copy of the program by its mark, which is listed.
+TEST_F(SerialPortHeld, AHolderTheOpenerCannotSeeStillKeepsThePort) {
+  // The opener is the first process of a namespace of its own, with a /proc of that namespace.
+  const auto unseen = [] {
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return false;
+    const pid_t inner = ::fork();
+    if (inner != 0) {
+      int status = 0;
+      if (inner < 0 || ::waitpid(inner, &status, 0) != inner) ::_exit(3);
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+  };
+  for (const AS as : {AS::kCopy, AS::kOtherProgram}) {
+    const sim::SerialPortHolder holder(unit_.SlavePath(), as, "zemb");
+    ASSERT_NE(holder.Pid(), 0);
+    const auto opened = OpenInChild(unseen, unit_.SlavePath());
+    if (!opened) GTEST_SKIP() << "no process namespace of its own here";
+    EXPECT_FALSE(opened->open);
+    EXPECT_EQ(opened->error, EBUSY);
+    EXPECT_EQ(opened->holder, (PORT_HOLDER{0, as == AS::kCopy, ""}));
+  }
 }
 
 }  // namespace

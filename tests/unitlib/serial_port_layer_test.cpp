@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "debug_lines.h"
@@ -385,17 +386,35 @@ TEST_F(SerialLayer, NoFrameIsWrittenOnceTheActionIsOver) {
   EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
 }
 
-// The line of a port another copy of the program holds names that copy by its process id, in both languages.
-TEST_F(SerialLayer, APortAnotherCopyHoldsIsToldWithItsProcess) {
+// The line of a port whose lock another process holds names that process, a copy of the program or another
+// program by its name, in both languages; a port held otherwise is told as the system says.
+TEST_F(SerialLayer, APortAnotherProcessHoldsIsToldWithItsProcess) {
   constexpr std::uint16_t kCom = 90;
   PointAt(kCom, "/dev/ttyTEST");
-  const platform::SERIAL_OPEN_ERROR heldByCopy{EBUSY, 4321}, heldOtherwise{EBUSY, 0};
-  EXPECT_EQ(SerialOpenDetail(kCom, heldByCopy),
-            platform::WORDS("/dev/ttyTEST: in use by another copy of this program (process 4321)",
-                            "/dev/ttyTEST：已被本程序的另一个进程（进程号 4321）占用"));
-  EXPECT_EQ(SerialOpenDetail(kCom, heldOtherwise), (platform::WORDS::Same("/dev/ttyTEST") + platform::WORDS{": ", "："} +
-                                                      platform::SystemWords(EBUSY)))
-      << "anything else holding it is told as the system says";
+  using platform::PORT_HOLDER;
+  const struct {
+    std::optional<PORT_HOLDER> holder;
+    platform::WORDS why;
+  } cases[] = {
+      {PORT_HOLDER{4321, true, "zemb-wall"},
+       {"in use by another copy of this program (process 4321)", "已被本程序的另一个进程（进程号 4321）占用"}},
+      {PORT_HOLDER{4321, false, "minicom"},
+       {"in use by another program, minicom (process 4321)", "已被另一个程序 minicom（进程号 4321）占用"}},
+      {PORT_HOLDER{4321, false, "bad\x1b]0;x\x07"},
+       {"in use by another program, bad?]0;x? (process 4321)", "已被另一个程序 bad?]0;x?（进程号 4321）占用"}},
+      {PORT_HOLDER{4321, false, ""}, {"in use by another program (process 4321)", "已被另一个程序（进程号 4321）占用"}},
+      {PORT_HOLDER{}, {"in use by a process this program cannot see", "已被本程序看不到的进程占用"}},
+      {PORT_HOLDER{0, true, ""},
+       {"in use by another copy of this program, in a process this one cannot see",
+        "已被本程序的另一个进程占用（本程序看不到它的进程号）"}},
+      {std::nullopt, platform::SystemWords(EBUSY)},
+  };
+  for (const auto& c : cases) {
+    const platform::SERIAL_OPEN_ERROR error{EBUSY, c.holder};
+    EXPECT_EQ(SerialOpenDetail(kCom, error),
+              (platform::WORDS::Same("/dev/ttyTEST") + platform::WORDS{": ", "："} + c.why))
+        << (c.holder ? c.holder->name : "held otherwise");
+  }
 }
 
 }  // namespace

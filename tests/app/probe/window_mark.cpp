@@ -6,11 +6,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace {
@@ -40,13 +38,13 @@ class WindowMark : public QObject {
   std::string box_;
 };
 
-// Runs when the application object is made; only in zemb and zemb_store_check, not in the processes zemb starts
+// Runs when the application object is made: only in a window program's (zemb's whatever it was started as, a copy
+// of its file under another name or a link, and zemb_store_check's), and in none of the processes zemb starts
 // (they inherit the preload).
 void StartWindowMark() {
   const char* window = std::getenv("ZEMB_WINDOW_MARK");
   const char* box = std::getenv("ZEMB_BOX_MARK");
-  const std::string_view program = program_invocation_short_name;
-  if ((!window && !box) || (program != "zemb" && program != "zemb_store_check")) return;
+  if ((!window && !box) || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
   auto* mark = new WindowMark(window, box);
   mark->setParent(QCoreApplication::instance());
   QCoreApplication::instance()->installEventFilter(mark);
