@@ -18,6 +18,7 @@
 #include "gui/logo_image.h"
 #include "platform/ini_file.h"
 #include "platform/password.h"
+#include "server/admin_password.h"
 #include "server/startup_config.h"
 
 namespace fs = std::filesystem;
