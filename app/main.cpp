@@ -41,7 +41,6 @@
 #include "platform/debug_output.h"
 #include "platform/descriptor_limit.h"
 #include "platform/heap_tuning.h"
-#include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/problem_report.h"
 #include "platform/stop_latch.h"
@@ -140,20 +139,18 @@ int RunApplication() {
   MAIN_FRAME_SETTINGS settings;
   settings.layout = config.uiLayout;
   settings.title = ReadAppTitle(config.configIniPath);
-  settings.logoPath = LogoPathFor(workFolder, platform::IniGetString("LOGOIMG", "ImgFile", "", 128, config.configIniPath));
+  settings.logoPath = LogoPathFor(workFolder, ReadLogoFileName(config.configIniPath));
   settings.version = ZEMB_VERSION;
 
-  // The administrator and interface dialogs change the password and the window title for the rest of the
-  // run; nothing else reads them from the published configuration.
+  // The administrator dialog keeps the password as it last read it here; nothing else reads it from the
+  // published configuration.
   StartupConfig dialogConfig = config;
-  std::string appTitle = settings.title;
   CMessageBoxPrompts prompts;
   CLogoFileDialogChooser logoChooser;
   SETTINGS_DIALOG_SERVICES dialogServices;
   dialogServices.prompts = &prompts;
   dialogServices.logoChooser = &logoChooser;
   dialogServices.config = &dialogConfig;
-  dialogServices.appTitle = &appTitle;
   dialogServices.exeFolder = workFolder;
   dialogServices.language = config.uiLanguage;
 

@@ -257,6 +257,18 @@ std::string WithKeySet(std::string_view text, std::string_view section, std::str
   return out;
 }
 
+// The file opened for its lock, made when missing: a new file is its owner's to read and write whatever the
+// umask (one that takes the owner's write would leave a file no write may replace); one there keeps its mode.
+FileDescriptor OpenIniFile(const fs::path& file) {
+  FileDescriptor made(::open(file.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, kNewIniFileMode));
+  if (made.get() >= 0) {
+    if (::fchmod(made.get(), kNewIniFileMode) != 0) return FileDescriptor(-1);
+    return made;
+  }
+  if (errno != EEXIST) return made;
+  return FileDescriptor(::open(file.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewIniFileMode));
+}
+
 // The file's lock: a flock on the file itself, so no other file is left beside it. A write replaces the file
 // by a new one, so a writer that waited holds the lock of a file that is gone: it opens the file again until
 // the one it locked is the one the path names. Threads of one process exclude each other too, since each opens
@@ -264,7 +276,7 @@ std::string WithKeySet(std::string_view text, std::string_view section, std::str
 // is opened without waiting for a writer, and then found to be no file.
 FileDescriptor LockIniFile(const fs::path& file) {
   for (;;) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, kNewIniFileMode));
+    FileDescriptor fd = OpenIniFile(file);
     if (fd.get() < 0) return fd;
     int locked;
     do {

@@ -12,7 +12,6 @@
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/leftover_files.h"
-#include "platform/password.h"
 #include "platform/private_folder.h"
 #include "platform/problem_report.h"
 #include "platform/shell_word.h"
@@ -20,6 +19,7 @@
 #include "platform/user_name.h"
 #include "platform/words.h"
 #include "resdb/schema.h"
+#include "server/admin_password.h"
 #include "server/redund_interface.h"
 
 namespace fs = std::filesystem;
@@ -35,38 +35,6 @@ std::string ReadIniText(std::string_view section, std::string_view key, std::str
                         std::size_t maxChars, const fs::path& file) {
   std::string value = platform::IniGetString(section, key, defaultValue, kReadWhole, file);
   return std::string(platform::CutToCodePoints(value, maxChars));
-}
-
-void KeepOwnerOnly(const fs::path& file) {
-  std::error_code ec;
-  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-}
-
-// Reads [ADMIN] LoginPwd. A stored hash is only checked for its form; a clear value (from an older file) is
-// cut as the old reader cut it, hashed and written back; a missing key leaves the default, which needs no
-// hash to be compared. An unreadable file refuses administrator login, since its password is unknown.
-void ReadAdminPassword(StartupConfig& config) {
-  std::string stored, problem;
-  switch (platform::IniLookup("ADMIN", "LoginPwd", config.configIniPath, stored, &problem)) {
-    case platform::IniRead::kUnreadable:
-      config.adminPassword.clear();
-      config.adminLoginRefusal = problem + "; administrator login is refused until it can be read";
-      platform::ReportProblem(config.adminLoginRefusal);
-      return;
-    case platform::IniRead::kMissing:
-      config.adminPassword = kDefaultAdminPassword;
-      return;
-    case platform::IniRead::kFound:
-      break;
-  }
-  if (platform::IsPasswordHash(stored)) {
-    config.adminPassword = std::move(stored);
-    return;
-  }
-  config.adminPassword = platform::CutToCodePoints(stored, kShortValueChars);
-  if (!StoreAdminPassword(config, std::string(config.adminPassword))) {
-    platform::DebugOutput("Config.INI: the administrator password could not be stored as a hash");
-  }
 }
 
 // Run by root as printed: the folder made or given to this user, its owner's alone.
@@ -142,9 +110,9 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   const bool workFolderThere = MakeWorkFolder(fs::path(config.workFolder).parent_path(), workFolderError);
   RemoveLeftovers(config);
 
-  ReadAdminPassword(config);
+  LoadAdminPassword(config);
   config.uiLanguage = kInterfaceLanguage;
-  config.uiLayout = ReadIniText("UILAYOUT", "Layout", kDefaultUiLayout, kShortValueChars, config.configIniPath);
+  config.uiLayout = ReadUiLayout(config.configIniPath);
 
   const fs::path store = fs::path(config.workFolder) / kResourceDbName;
   if (!workFolderThere) {
@@ -162,17 +130,12 @@ std::string ReadAppTitle(const fs::path& configIniPath) {
   return ReadIniText("APPTITLE", "Title", kDefaultAppTitle, kLongValueChars, configIniPath);
 }
 
-bool VerifyAdminPassword(const StartupConfig& config, std::string_view password) {
-  return config.adminLoginRefusal.empty() && platform::VerifyPassword(password, config.adminPassword);
+std::string ReadUiLayout(const fs::path& configIniPath) {
+  return ReadIniText("UILAYOUT", "Layout", kDefaultUiLayout, kShortValueChars, configIniPath);
 }
 
-bool StoreAdminPassword(StartupConfig& config, std::string_view password) {
-  const std::string hash = platform::HashPassword(password);
-  if (hash.empty() || !platform::IniWriteString("ADMIN", "LoginPwd", hash, config.configIniPath)) return false;
-  // An older file may be readable by others; it now holds a hash that is nobody else's business.
-  KeepOwnerOnly(config.configIniPath);
-  config.adminPassword = hash;
-  return true;
+std::string ReadLogoFileName(const fs::path& configIniPath) {
+  return ReadIniText("LOGOIMG", "ImgFile", "", kLongValueChars, configIniPath);
 }
 
 void PublishStartupConfig(StartupConfig config) { Published() = std::move(config); }

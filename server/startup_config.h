@@ -20,8 +20,9 @@ inline constexpr const char* kInterfaceLanguage = "chs";
 struct StartupConfig {
   std::filesystem::path dataFolder;     // <application data>/ZEMB
   std::filesystem::path configIniPath;  // dataFolder/Config.INI
-  // The administrator password as Config.INI holds it: a salted hash, or the built-in default while the
-  // file sets none (a clear value found in the file is stored as a hash at once).
+  // What the administrator password is compared with, as Config.INI held it when last read
+  // (server/admin_password.h): a salted hash, the built-in default while the file sets none, or a clear value
+  // of an older file, cut.
   std::string adminPassword;
   // Why administrator login is refused: Config.INI exists but cannot be read, so its password is unknown
   // (and the default must not stand in for it). Empty when login is possible.
@@ -38,8 +39,8 @@ struct StartupConfig {
 // owner's alone), removes what writers killed in an earlier run left there and in the work folder, reads
 // Config.INI, and creates Resource.db in the work folder when it is missing (a failed creation leaves no
 // file behind, so the next start tries again; a work folder that cannot be made or written is the reason
-// given). A stored administrator password that is not a hash is cut to 15 characters, hashed and written back;
-// a stored hash is taken whole. An unreadable Config.INI is reported as a problem.
+// given). The administrator password is read as LoadAdminPassword reads it; an unreadable Config.INI is reported
+// as a problem.
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);
 
 // Makes the work folder when it is missing (its owner's alone) and the folders above it. False when there is
@@ -53,14 +54,12 @@ bool MakeWorkFolder(const std::filesystem::path& folder, platform::WORDS& error)
 // particular, and how to get one), when not.
 bool WorkFolderTakesTheStore(const std::filesystem::path& folder, platform::WORDS& error);
 
-// [APPTITLE] Title of Config.INI (default "ZEMB", at most 127 characters): the main window's title.
+// The interface settings of Config.INI, as the file holds them when asked: [APPTITLE] Title (default "ZEMB", at
+// most 127 characters), the main window's title; [UILAYOUT] Layout (default "UI2", at most 15 characters);
+// [LOGOIMG] ImgFile (default none, at most 127 characters), the logo file's name in the work folder.
 std::string ReadAppTitle(const std::filesystem::path& configIniPath);
-
-// Whether password is the administrator password; always false while login is refused.
-bool VerifyAdminPassword(const StartupConfig& config, std::string_view password);
-// Stores password, hashed, as the administrator password in Config.INI (made readable by its owner only);
-// false, with nothing changed, when it cannot be written.
-bool StoreAdminPassword(StartupConfig& config, std::string_view password);
+std::string ReadUiLayout(const std::filesystem::path& configIniPath);
+std::string ReadLogoFileName(const std::filesystem::path& configIniPath);
 
 // The configuration of this process, published by the run sequence on the main thread once start-up has
 // read it, before any other thread runs; afterwards it is only read. The work folder's text stays valid

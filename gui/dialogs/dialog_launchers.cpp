@@ -57,8 +57,6 @@ bool RunInterfaceDialog(const SETTINGS_DIALOG_SERVICES& services, QWidget* paren
   INTERFACE_SETTINGS settings;
   settings.configIni = services.config->configIniPath;
   settings.exeFolder = services.exeFolder;
-  settings.appTitle = services.appTitle;
-  settings.uiLayout = services.config->uiLayout;
   settings.language = services.language;
   CZEMBInterfaceDlg dialog(*services.prompts, *services.logoChooser, std::move(settings), parent);
   return RunLaunchedDialog(services.runDialog, dialog) == 1;

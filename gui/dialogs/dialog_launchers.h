@@ -41,8 +41,7 @@ void RunUnitDialog(UnitDialogKind kind, const UNIT_DIALOG_SERVICES& services,
 struct SETTINGS_DIALOG_SERVICES {
   IDialogPrompts* prompts = nullptr;
   ILogoFileChooser* logoChooser = nullptr;
-  StartupConfig* config = nullptr;   // the administrator password, Config.INI and the layout
-  std::string* appTitle = nullptr;   // the window title the frame was given
+  StartupConfig* config = nullptr;   // the administrator password and Config.INI
   std::filesystem::path exeFolder;   // the program's folder, where the logo files are
   std::string language = "chs";
   DIALOG_RUNNER runDialog;           // how every dialog of these runs

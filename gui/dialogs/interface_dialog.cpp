@@ -18,11 +18,10 @@
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "platform/text.h"
+#include "server/startup_config.h"
 
 namespace {
 
-constexpr const char* kDefaultTitle = "ZEMB";
 // The longest title and logo name the readers at start-up take.
 constexpr int kMaximumSettingChars = 127;
 constexpr UI_TEXT_PAIR kRestartNotice{"为了使设置有效，请重启该软件!", "To make the setup effective, you must restart ZEMB!"};
@@ -47,11 +46,10 @@ CZEMBInterfaceDlg::CZEMBInterfaceDlg(IDialogPrompts& prompts, ILogoFileChooser& 
 
   auto* titleBox = new QGroupBox(QStringLiteral("标题"), this);
   auto* titleLayout = new QHBoxLayout(titleBox);
-  const std::string title =
-      settings_.appTitle && !settings_.appTitle->empty() ? *settings_.appTitle : std::string(kDefaultTitle);
-  title_ = new QLineEdit(QString::fromStdString(title), titleBox);
+  title_ = new QLineEdit(QString::fromStdString(ReadAppTitle(settings_.configIni)), titleBox);
   title_->setObjectName(ControlName(34007));
   title_->setMaxLength(kMaximumSettingChars);
+  shownTitle_ = TitleOfField();
   titleLayout->addWidget(title_);
   layout->addWidget(titleBox);
 
@@ -64,7 +62,8 @@ CZEMBInterfaceDlg::CZEMBInterfaceDlg(IDialogPrompts& prompts, ILogoFileChooser& 
   auto* layoutGroup = new QButtonGroup(this);
   layoutGroup->addButton(layoutOne_);
   layoutGroup->addButton(layoutTwo_);
-  (settings_.uiLayout == "UI1" ? layoutOne_ : layoutTwo_)->setChecked(true);
+  shownLayoutOne_ = ReadUiLayout(settings_.configIni) == "UI1";
+  (shownLayoutOne_ ? layoutOne_ : layoutTwo_)->setChecked(true);
   layoutRow->addWidget(layoutOne_);
   layoutRow->addWidget(layoutTwo_);
   layout->addWidget(layoutBox);
@@ -116,8 +115,7 @@ void CZEMBInterfaceDlg::ShowPreview(const QImage& image) {
 }
 
 void CZEMBInterfaceDlg::LoadStoredLogo() {
-  const std::string name = std::string(platform::CutToCodePoints(
-      platform::IniGetString("LOGOIMG", "ImgFile", "", 4096, settings_.configIni), kMaximumSettingChars));
+  const std::string name = ReadLogoFileName(settings_.configIni);
   // Only a plain name inside the program's folder; anything else is the built-in logo.
   const auto file = platform::JoinInside(settings_.exeFolder, name);
   QImage image;
@@ -153,19 +151,24 @@ void CZEMBInterfaceDlg::UseDefaultLogo() {
   ShowPreview(BuiltInLogo());
 }
 
+std::string CZEMBInterfaceDlg::TitleOfField() const {
+  const std::string title = title_->text().trimmed().toStdString();
+  return title.empty() ? std::string(kDefaultAppTitle) : title;
+}
+
 void CZEMBInterfaceDlg::Save() {
-  std::string title = title_->text().trimmed().toStdString();
-  if (title.empty()) title = kDefaultTitle;
-  const char* layout = layoutOne_->isChecked() ? "UI1" : "UI2";
-  const bool written = platform::IniWriteString("APPTITLE", "Title", title, settings_.configIni) &&
-                       platform::IniWriteString("UILAYOUT", "Layout", layout, settings_.configIni) &&
-                       (newLogo_.empty() || platform::IniWriteString("LOGOIMG", "ImgFile", newLogo_, settings_.configIni));
+  const std::string title = TitleOfField();
+  const bool layoutOne = layoutOne_->isChecked();
+  const bool written =
+      (title == shownTitle_ || platform::IniWriteString("APPTITLE", "Title", title, settings_.configIni)) &&
+      (layoutOne == shownLayoutOne_ ||
+       platform::IniWriteString("UILAYOUT", "Layout", layoutOne ? "UI1" : "UI2", settings_.configIni)) &&
+      (newLogo_.empty() || platform::IniWriteString("LOGOIMG", "ImgFile", newLogo_, settings_.configIni));
   if (!written) {
     // Nothing tells the operator to restart for settings that were not kept; the dialog stays open.
     Message(kSettingsNotSaved);
     return;
   }
-  if (settings_.appTitle) *settings_.appTitle = title;
   Message(kRestartNotice);
   done(1);
 }

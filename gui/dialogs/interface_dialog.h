@@ -1,7 +1,9 @@
 #pragma once
 // The interface dialog: the main window's title, the layout of the panes and the logo, kept in
 // Config.INI and taken up at the next start; after OK the main frame closes itself. Its end codes: 1 after
-// OK, 2 after cancel.
+// OK, 2 after cancel. It shows the settings as the file holds them when it opens and writes only those the
+// operator changed, each into the file as it is then: another copy of the program run by the same user shares
+// the file, and a setting that copy wrote is never written back with an older value.
 #include <QDialog>
 #include <QImage>
 
@@ -32,8 +34,6 @@ class CLogoFileDialogChooser : public ILogoFileChooser {
 struct INTERFACE_SETTINGS {
   std::filesystem::path configIni;  // Config.INI
   std::filesystem::path exeFolder;  // the program's folder, where logo files live
-  std::string* appTitle = nullptr;  // the process's window title text; set on OK
-  std::string uiLayout;             // the start-up configuration's layout, "UI1" or "UI2"
   std::string language = "chs";
 };
 
@@ -54,6 +54,8 @@ class CZEMBInterfaceDlg : public QDialog {
 
  private:
   void LoadStoredLogo();
+  // The title to store for the field's text: trimmed, "ZEMB" for none.
+  std::string TitleOfField() const;
   void ChooseLogo();
   void UseDefaultLogo();
   void Save();
@@ -64,6 +66,9 @@ class CZEMBInterfaceDlg : public QDialog {
   ILogoFileChooser& chooser_;
   INTERFACE_SETTINGS settings_;
   std::string newLogo_;
+  // What the fields showed when the dialog opened: only a setting that differs from it at OK is written.
+  std::string shownTitle_;
+  bool shownLayoutOne_ = false;
   QImage preview_;
   QLineEdit* title_ = nullptr;
   QRadioButton* layoutOne_ = nullptr;

@@ -43,11 +43,9 @@ class MainFrameUnitDialogs : public gui_test::MainFrameTest {
     std::filesystem::create_directories(folder);
     config.configIniPath = folder / "Config.INI";
     config.adminPassword = kDefaultAdminPassword;
-    config.uiLayout = "UI2";
     services.prompts = &prompts;
     services.logoChooser = &chooser;
     services.config = &config;
-    services.appTitle = &appTitle;
     services.exeFolder = folder;
     services.runDialog = [this](QDialog& dialog) {
       titles.push_back(dialog.windowTitle().toStdString());
@@ -74,7 +72,6 @@ class MainFrameUnitDialogs : public gui_test::MainFrameTest {
 
   std::filesystem::path folder;
   StartupConfig config;
-  std::string appTitle = "ZEMB";
   FramePrompts prompts;
   FrameNoLogo chooser;
   SETTINGS_DIALOG_SERVICES services;

@@ -66,13 +66,11 @@ TEST(DialogWalk, EveryDialogOpensAndClosesWithoutAWarning) {
   std::filesystem::create_directories(root / "data");
   std::filesystem::create_directories(root / "work");
   StartupConfig config = LoadStartupConfig(root / "data", root / "work");
-  std::string appTitle = "ZEMB";
   NoLogoChooser chooser;
   SETTINGS_DIALOG_SERVICES settings;
   settings.prompts = &bench.prompts;
   settings.logoChooser = &chooser;
   settings.config = &config;
-  settings.appTitle = &appTitle;
   settings.exeFolder = root / "work";
   bool loggedIn = false;
   std::string title;

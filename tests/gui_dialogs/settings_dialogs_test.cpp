@@ -11,13 +11,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "dialog_fixtures.h"
 #include "gui/dialogs/admin_login_dialog.h"
+#include "gui/dialogs/dialog_launchers.h"
 #include "gui/dialogs/interface_dialog.h"
 #include "gui/logo_image.h"
 #include "platform/ini_file.h"
 #include "platform/password.h"
+#include "server/admin_password.h"
 #include "server/startup_config.h"
 
 namespace fs = std::filesystem;
@@ -247,8 +250,6 @@ class InterfaceDialog : public SettingsFolder {
     config = Start();
     settings.configIni = config.configIniPath;
     settings.exeFolder = root / "work";
-    settings.appTitle = &appTitle;
-    settings.uiLayout = config.uiLayout;
   }
   void WritePicture(const fs::path& file, QColor colour, const char* format = "PNG") {
     QImage image(40, 30, QImage::Format_RGB32);
@@ -256,7 +257,6 @@ class InterfaceDialog : public SettingsFolder {
     ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format));
   }
   StartupConfig config;
-  std::string appTitle = "ZEMB";
   FakeChooser chooser;
   INTERFACE_SETTINGS settings;
 };
@@ -282,20 +282,111 @@ TEST_F(InterfaceDialog, OkWritesTitleLayoutAndLogoAndShowsTheRestartNotice) {
   EXPECT_EQ(prompts.messages, (Log{"为了使设置有效，请重启该软件!"}));
   EXPECT_EQ(dialog.result(), 1);
   EXPECT_EQ(Ini("APPTITLE", "Title"), "控制室 A");
-  EXPECT_EQ(appTitle, "控制室 A");
   EXPECT_EQ(Ini("UILAYOUT", "Layout"), "UI1");
   EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "brand.png");
   EXPECT_EQ(ReadAppTitle(config.configIniPath), "控制室 A");
 
-  // The next opening shows the stored logo and layout; an empty title is stored as "ZEMB".
-  StartupConfig restarted = Start();
-  settings.uiLayout = restarted.uiLayout;
+  // The next opening shows the stored title, logo and layout; an empty title is stored as "ZEMB".
   CZEMBInterfaceDlg next(prompts, chooser, settings);
+  EXPECT_EQ(Find<QLineEdit>(next, 34007)->text(), "控制室 A");
   EXPECT_TRUE(Find<QRadioButton>(next, 34008)->isChecked());
   EXPECT_EQ(next.Preview().pixelColor(80, 60), QColor(200, 10, 10));
   Type(next, 34007, "");
   ASSERT_TRUE(Press(next, 1));
   EXPECT_EQ(Ini("APPTITLE", "Title"), "ZEMB");
+}
+
+// The dialog opens on the settings as the file holds them now, which another copy of the program may have
+// written since this one started; OK with nothing changed writes nothing.
+TEST_F(InterfaceDialog, ItOpensOnWhatTheFileHoldsNowAndAnUnchangedOkWritesNothing) {
+  CZEMBInterfaceDlg before(prompts, chooser, settings);
+  ASSERT_TRUE(Press(before, 1));
+  EXPECT_FALSE(fs::exists(config.configIniPath)) << "nothing changed, nothing written";
+
+  WritePicture(root / "work" / "wall-b.png", QColor(20, 120, 220));
+  ASSERT_TRUE(platform::IniWriteString("APPTITLE", "Title", "调度大厅 B", config.configIniPath));
+  ASSERT_TRUE(platform::IniWriteString("UILAYOUT", "Layout", "UI1", config.configIniPath));
+  ASSERT_TRUE(platform::IniWriteString("LOGOIMG", "ImgFile", "wall-b.png", config.configIniPath));
+  ASSERT_EQ(config.uiLayout, "UI2") << "this program started before the change";
+
+  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+  EXPECT_EQ(Find<QLineEdit>(dialog, 34007)->text(), "调度大厅 B");
+  EXPECT_TRUE(Find<QRadioButton>(dialog, 34008)->isChecked());
+  EXPECT_EQ(dialog.Preview().pixelColor(80, 60), QColor(20, 120, 220));
+  dialog_test::SavePicture(dialog, "interface_dialog_opened");
+  // Typed back as it was, a setting is unchanged: the trimmed title and the layout clicked twice.
+  Type(dialog, 34007, " 调度大厅 B ");
+  Find<QRadioButton>(dialog, 34009)->click();
+  Find<QRadioButton>(dialog, 34008)->click();
+  ASSERT_TRUE(platform::IniWriteString("APPTITLE", "Title", "changed meanwhile", config.configIniPath));
+  ASSERT_TRUE(Press(dialog, 1));
+  EXPECT_EQ(dialog.result(), 1);
+  EXPECT_EQ(Ini("APPTITLE", "Title"), "changed meanwhile") << "an unchanged field is not written back";
+  EXPECT_EQ(Ini("UILAYOUT", "Layout"), "UI1");
+  EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "wall-b.png");
+}
+
+// Two programs of one user on one data folder (two work folders), each started, and each dialog opened, before
+// the other's change: each writes only what its operator changed, so neither undoes the other's setting.
+TEST_F(InterfaceDialog, TwoProgramsOnOneDataFolderKeepEachOthersSettings) {
+  fs::create_directories(root / "work-b");
+  WritePicture(root / "brand.png", QColor(200, 10, 10));
+  using Act = std::function<void(QDialog&)>;
+  const Act setTitle = [](QDialog& dialog) { Type(dialog, 34007, "标题 A"); };
+  const Act setLayout = [](QDialog& dialog) { Find<QRadioButton>(dialog, 34008)->click(); };
+  const Act chooseLogo = [](QDialog& dialog) { ASSERT_TRUE(Press(dialog, 34011)); };
+  const Act defaultLogo = [](QDialog& dialog) { ASSERT_TRUE(Press(dialog, 34012)); };
+  struct Case {
+    const char* what;
+    Act first, second;
+    bool nested;  // the second's dialog runs while the first's is open, before its OK
+    const char *title, *layout, *logo;
+  };
+  const Case cases[] = {
+      {"title, then layout", setTitle, setLayout, false, "标题 A", "UI1", "<none>"},
+      {"layout, then title", setLayout, setTitle, false, "标题 A", "UI1", "<none>"},
+      {"both open: title, layout", setTitle, setLayout, true, "标题 A", "UI1", "<none>"},
+      {"both open: layout, title", setLayout, setTitle, true, "标题 A", "UI1", "<none>"},
+      {"logo, then title", chooseLogo, setTitle, false, "标题 A", "<none>", "brand.png"},
+      {"both open: title, logo", setTitle, chooseLogo, true, "标题 A", "<none>", "brand.png"},
+      {"default logo, then layout", defaultLogo, setLayout, true, "<none>", "UI1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& file : {config.configIniPath, root / "work" / "brand.png", root / "work-b" / "brand.png"}) {
+      fs::remove(file);
+    }
+    StartupConfig programA = Start(), programB = LoadStartupConfig(root / "data", root / "work-b");
+    chooser.file = root / "brand.png";
+    const auto services = [&](StartupConfig& program, const std::function<void(QDialog&)>& act) {
+      SETTINGS_DIALOG_SERVICES run;
+      run.prompts = &prompts;
+      run.logoChooser = &chooser;
+      run.config = &program;
+      run.exeFolder = program.workFolder;
+      run.runDialog = [act](QDialog& dialog) {
+        dialog.show();
+        act(dialog);
+        EXPECT_TRUE(Press(dialog, 1));
+        return dialog.result();
+      };
+      return run;
+    };
+    SETTINGS_DIALOG_SERVICES second = services(programB, c.second);
+    SETTINGS_DIALOG_SERVICES first = services(programA, [&](QDialog& dialog) {
+      if (c.nested) {
+        EXPECT_TRUE(RunInterfaceDialog(second, nullptr));
+      }
+      c.first(dialog);
+    });
+    EXPECT_TRUE(RunInterfaceDialog(first, nullptr));
+    if (!c.nested) {
+      EXPECT_TRUE(RunInterfaceDialog(second, nullptr));
+    }
+    EXPECT_EQ(Ini("APPTITLE", "Title"), c.title);
+    EXPECT_EQ(Ini("UILAYOUT", "Layout"), c.layout);
+    EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), c.logo);
+  }
 }
 
 TEST_F(InterfaceDialog, ACopiedLogoNeverOverwritesAFileOfTheProgramFolder) {
@@ -351,7 +442,6 @@ TEST_F(InterfaceDialog, SettingsThatCannotBeWrittenAreReportedWithoutTheRestartN
   ASSERT_TRUE(Press(dialog, 1));
   EXPECT_EQ(prompts.messages, (Log{"界面设置保存失败！"}));
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(appTitle, "ZEMB");
 }
 
 }  // namespace

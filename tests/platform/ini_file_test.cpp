@@ -236,12 +236,15 @@ TEST_F(IniFile, WriteRefusesWhatWouldNotReadBack) {
 }
 
 TEST_F(IniFile, WriteLeavesNoTemporaryFilesAndKeepsTheMode) {
-  // A file the writer creates is its owner's alone, whatever the umask.
-  const mode_t umask = ::umask(0);
-  ASSERT_TRUE(platform::IniWriteString("A", "x", "0", File()));
-  ::umask(umask);
-  EXPECT_EQ(fs::status(File()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-  fs::remove(File());
+  // A file the writer creates is its owner's alone to read and write, whatever the umask.
+  for (const mode_t mask : {0, 022, 0277}) {
+    const mode_t umask = ::umask(mask);
+    const bool written = platform::IniWriteString("A", "x", "0", File());
+    ::umask(umask);
+    EXPECT_TRUE(written) << mask;
+    EXPECT_EQ(fs::status(File()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << mask;
+    fs::remove(File());
+  }
 
   WriteBytes(File(), "[A]\nx=0\n");
   ASSERT_EQ(::chmod(File().c_str(), 0640), 0);

@@ -13,6 +13,7 @@
 #include "platform/password.h"
 #include "platform/user_name.h"
 #include "platform/words.h"
+#include "server/admin_password.h"
 #include "server/startup_config.h"
 #include "test_support.h"
 
@@ -86,7 +87,7 @@ TEST_F(StartupConfigTest, FirstStartCreatesTheDataFolderAndDatabaseAndAppliesThe
 TEST_F(StartupConfigTest, ResourceDbAndConfigIniAreTheirOwnersAlone) {
   const mode_t umask = ::umask(0);
   StartupConfig config = LoadStartupConfig(data, work);
-  const bool stored = StoreAdminPassword(config, "n3w-pass");
+  const bool stored = ChangeAdminPassword(config, kDefaultAdminPassword, "n3w-pass") == AdminPasswordChange::kChanged;
   ::umask(umask);
   ASSERT_TRUE(stored);
   const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
@@ -135,7 +136,7 @@ TEST_F(StartupConfigTest, UnreadableConfigIniRefusesAdministratorLogin) {
 TEST_F(StartupConfigTest, ChangedPasswordIsStoredAsAHashAndReadWhole) {
   StartupConfig config = LoadStartupConfig(data, work);
   const std::string longPassword = "a much longer password than fifteen";
-  ASSERT_TRUE(StoreAdminPassword(config, longPassword));
+  ASSERT_EQ(ChangeAdminPassword(config, kDefaultAdminPassword, longPassword), AdminPasswordChange::kChanged);
   EXPECT_EQ(ReadBytes(Ini()).find(longPassword), std::string::npos);
   EXPECT_TRUE(VerifyAdminPassword(config, longPassword));
 
