@@ -57,6 +57,9 @@ class CCommBase {
   void CountCommands(std::uint64_t action, std::size_t count);
   // Counts count of them as not sent: told so, or cut with the rest of their switch.
   void CountNotSent(std::uint64_t action, std::size_t count);
+  // Once opened anew: the line that says the device works again at a link other than the port's present one (its
+  // address or port changed) goes, as the device is no longer driven there.
+  void WithdrawOtherLinks();
 
  protected:
   // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works: not while the
@@ -94,13 +97,14 @@ class CCommBase {
   // Under toldMutex_: tells the notice at once, or a fault told in an operator action when the action ends.
   void Tell(const std::string& port, platform::DeviceFault fault, platform::WORDS detail);
   // Under toldMutex_.
-  void Report(const std::string& port, platform::DeviceFault fault, const platform::WORDS& detail) const;
+  void Report(const std::string& port, platform::DeviceFault fault, const platform::WORDS& detail);
   // Tells the notice the action of the id left, when it is still to be told.
   void ActionEnded(std::uint64_t action);
 
   std::mutex toldMutex_;
   std::string deviceOid_;
   std::string toldPort_;  // the port of the fault told last, until it works again
+  std::string worksPort_;  // the port whose line says the device works again, until its next fault there
   std::uint64_t faultsTold_ = 0;
   CActionLoss loss_;
   bool missed_ = false;       // commands were told not sent since the device last worked

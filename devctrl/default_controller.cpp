@@ -129,6 +129,7 @@ void CDefaultController::Reattach(std::unique_ptr<CCommBase>& port, const std::s
   if (!port) return;
   port->SetDeviceOid(oid);
   port->Open(controlString);
+  port->WithdrawOtherLinks();
 }
 
 RESULT_PAIR CDefaultController::SetScript(const std::string& script) {
