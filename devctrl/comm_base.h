@@ -40,6 +40,9 @@ class CCommBase {
   // The same; told (when given) hears what became of them: at once, or, for a link that can tell only once time
   // has passed (TCP), after the pauses of the operator action that follow the write, at the latest at its end.
   virtual bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) = 0;
+  // Begins, without waiting, what a send in the operator action under way will wait for first (a TCP connect), so
+  // that the devices an action drives are waited for together; nothing for a link that opens at once.
+  virtual void Reach() {}
   // The host of a network port; empty for a serial port.
   virtual const std::string& GetAddress() const = 0;
   // The link as its faults name it ("COM3", "TCP://10.0.0.5:4001"); empty for a port of no link.

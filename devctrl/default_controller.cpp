@@ -144,6 +144,13 @@ void CDefaultController::Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs
   if (extraPort_) runner_->MakeCode(*extraPort_, routes, delayMs, mode);
 }
 
+void CDefaultController::Reach() {
+  std::shared_lock lock(lock_);
+  if (!runner_->HasScriptGiven()) return;
+  if (mainPort_) mainPort_->Reach();
+  if (extraPort_) extraPort_->Reach();
+}
+
 RESULT_PAIR CDefaultController::Switch(const SWITCH_ROUTES& routes, std::uint32_t, std::uint32_t* delayMs) {
   Run(routes, delayMs, MATRIX_MODE::kSwitch);
   return kDone;

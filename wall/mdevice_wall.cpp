@@ -250,6 +250,7 @@ RESULT_PAIR CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, L
   const WallServices& services = manager_.Services();
   IProcessorMgr& processors = *services.processors;
   const std::string& wall = Name();
+  ReachScopeSwitching(services, {&lists.displaced, &lists.dropped}, {&lists.created});
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
     for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
@@ -383,6 +384,7 @@ void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
   VMSG_LIST messages;
+  ReachScopeSwitching(services, {&scopes});
   {
     std::lock_guard finder(*services.finder);
     for (auto& scope : scopes) {

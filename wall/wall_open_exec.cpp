@@ -48,6 +48,8 @@ class CWall::OpenRun {
       for (auto& scope : *list) ActivateWndImage(styles_, *scope, false);
     }
     EndOnPlugins(0, true);
+    ReachScopeSwitching(services_, {&lists_.rerouted, &lists_.closeNow, &lists_.closeLater},
+                        {&lists_.unitScopes, &lists_.processorScopes, &lists_.rerouted});
     for (SCOPE_LIST* list : Leaving()) {
       for (auto& scope : *list) ReleaseScopeSwitching(services_, *scope);
     }
@@ -260,6 +262,7 @@ void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RE
 }
 
 void SwitchScopeMatrices(const WallServices& services, std::initializer_list<const SCOPE_LIST*> lists) {
+  ReachScopeSwitching(services, {}, lists);
   std::int32_t delay = 0;
   for (const SCOPE_LIST* scopes : lists) {
     for (const auto& scope : *scopes) {

@@ -375,9 +375,14 @@ class RecordingControllers : public IDeviceControllerMgr, public Recorder {
       }
     }
   }
+  // Each device it is told of, with how many switches and releases had been asked before.
+  void Reach(const DEVICE_SWITCH_MAP& requests) override {
+    for (const auto& [device, inputs] : requests) reached.emplace_back(device, log.Calls().size());
+  }
   std::map<std::string, std::int32_t> delays;       // by device
   std::map<std::string, std::int32_t> inputDelays;  // by "<device> <input>", when longer
   std::set<std::string> switched;
+  std::vector<std::pair<std::string, std::size_t>> reached;
 };
 using NoControllers = RecordingControllers;
 
