@@ -27,13 +27,12 @@ CCommBase::~CCommBase() {
   TakeBackFault();
   // The device is no longer driven through the port: its line that says it works again goes too.
   std::lock_guard lock(toldMutex_);
-  if (!worksPort_.empty()) Report(std::string(worksPort_), DeviceFault::kNoLongerDriven, {});
+  if (!worksPort_.empty()) Report(std::exchange(worksPort_, {}), DeviceFault::kNoLongerDriven, {});
 }
 
 void CCommBase::WithdrawOtherLinks() {
   std::lock_guard lock(toldMutex_);
-  // Told of a copy: the report forgets the port.
-  if (!worksPort_.empty() && worksPort_ != LinkName()) Report(std::string(worksPort_), DeviceFault::kNoLongerDriven, {});
+  if (!worksPort_.empty() && worksPort_ != LinkName()) Report(std::exchange(worksPort_, {}), DeviceFault::kNoLongerDriven, {});
 }
 
 void CCommBase::SetDeviceOid(std::string oid) {
@@ -163,11 +162,6 @@ void CCommBase::ActionEnded(std::uint64_t action) {
 
 void CCommBase::Report(const std::string& port, DeviceFault fault, const WORDS& detail) {
   const bool missed = fault == DeviceFault::kNone && missed_;
-  // As the notices keep it: the line stays while the device works on, and goes at its next fault there.
-  if (missed) {
-    worksPort_ = port;
-  } else if (fault != DeviceFault::kNone && port == worksPort_) {
-    worksPort_.clear();
-  }
+  if (missed) worksPort_ = port;
   platform::ReportDeviceNotice(platform::DeviceKind::kMatrix, deviceOid_, port, fault, detail.en, missed, detail.zh);
 }

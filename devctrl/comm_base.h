@@ -107,7 +107,7 @@ class CCommBase {
   std::mutex toldMutex_;
   std::string deviceOid_;
   std::string toldPort_;  // the port of the fault told last, until it works again
-  std::string worksPort_;  // the port whose line says the device works again, until its next fault there
+  std::string worksPort_;  // the port of the line told last that says the device works again
   std::uint64_t faultsTold_ = 0;
   CActionLoss loss_;
   bool missed_ = false;       // commands were told not sent since the device last worked

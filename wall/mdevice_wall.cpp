@@ -384,11 +384,12 @@ void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
   RESULT_PAIR batch = wallcode::kOk;
   services.processors->BeginBatch(batch);
   VMSG_LIST messages;
-  ReachScopeSwitching(services, {&scopes});
   {
     std::lock_guard finder(*services.finder);
+    // The routes given back say what each window's matrices release: they are told of all of them first.
+    for (auto& scope : scopes) ReleaseScopeWndRoutes(services, *scope);
+    ReachScopeSwitching(services, {&scopes});
     for (auto& scope : scopes) {
-      ReleaseScopeWndRoutes(services, *scope);
       ReleaseWndDeviceResources(services, Name(), *scope);
       PostWndClosedMsg(*scope, Name(), messages);
     }

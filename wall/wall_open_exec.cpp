@@ -262,7 +262,6 @@ void CommitOpenedWnd(INNER_LORQ_WINDOW_SCOPED& scope, const INNER_ONLINE_USER_RE
 }
 
 void SwitchScopeMatrices(const WallServices& services, std::initializer_list<const SCOPE_LIST*> lists) {
-  ReachScopeSwitching(services, {}, lists);
   std::int32_t delay = 0;
   for (const SCOPE_LIST* scopes : lists) {
     for (const auto& scope : *scopes) {
