@@ -204,9 +204,7 @@ void ReachScopeSwitching(const WallServices& services, std::initializer_list<con
                          std::initializer_list<const SCOPE_LIST*> switched) {
   for (const SCOPE_LIST* scopes : released) {
     for (const auto& scope : *scopes) {
-      if (!scope->release.controllerReleased && !scope->release.map6.empty()) {
-        services.controllers->Reach(scope->release.map6);
-      }
+      if (!scope->release.map6.empty()) services.controllers->Reach(scope->release.map6);
     }
   }
   for (const SCOPE_LIST* scopes : switched) {

@@ -167,9 +167,9 @@ void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOP
 
 // Gives back, once per scope, the matrix and decollator switching its release group recorded.
 void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
-// Before a batch gives back the switching of the released scopes (those not given back yet) and switches the
-// matrices of the switched ones, one window after another: tells the device controllers of all their matrices at
-// once (IDeviceControllerMgr::Reach), so that matrices that do not answer hold the operator's action once.
+// Before a batch gives back the switching of the released scopes and switches the matrices of the switched ones,
+// one window after another: tells the device controllers of all their matrices at once (IDeviceControllerMgr::Reach),
+// so that matrices that do not answer hold the operator's action once.
 void ReachScopeSwitching(const WallServices& services, std::initializer_list<const SCOPE_LIST*> released,
                          std::initializer_list<const SCOPE_LIST*> switched = {});
 

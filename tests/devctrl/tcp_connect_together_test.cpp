@@ -223,4 +223,38 @@ TEST_F(TcpConnectTogether, AConnectBegunForAnActionThatDidNotUseItEndsWithIt) {
   EXPECT_EQ(matrix.Log().Text(), "1V1.");
 }
 
+// A kept connection that the matrix closed meanwhile, as many close one left idle, is made again with the others
+// when the next action begins them; one that stands is kept, and nothing is begun for it.
+TEST_F(TcpConnectTogether, AKeptConnectionTheMatrixClosedIsMadeAgainWithTheOthers) {
+  MatrixTcpSimulator matrix;
+  ConnectWatchedTcp port;
+  port.SetDeviceOid("ZEMB_MATRIX.idle");
+  port.Open(matrix.ControlString());
+  TOLD first;
+  {
+    const DeviceAction drop(60s);
+    first = devctrl_test::Send(port, "1V1.");
+  }
+  EXPECT_EQ(*first, true);
+  {
+    const DeviceAction drop(60s);
+    port.Reach();
+    EXPECT_TRUE(port.IsConnected()) << "it stands";
+    EXPECT_FALSE(port.IsConnecting());
+  }
+  matrix.CloseWhenIdle(50ms);
+  ASSERT_TRUE(matrix.WaitForIdleClosed(1, 30s));
+  TOLD told;
+  {
+    const DeviceAction drop(60s);
+    port.Reach();
+    EXPECT_TRUE(port.IsConnecting()) << "the closed one is seen, and a connect begun";
+    told = devctrl_test::Send(port, "2V2.");
+  }
+  EXPECT_EQ(*told, true);
+  EXPECT_EQ(port.waits.size(), 2u);
+  EXPECT_TRUE(matrix.Log().WaitForBytes(8, 10s));
+  EXPECT_EQ(matrix.Log().Text(), "1V1.2V2.");
+}
+
 }  // namespace
