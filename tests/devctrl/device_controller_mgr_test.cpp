@@ -248,8 +248,8 @@ const CTCP* TcpPortOf(CDeviceControllerMgr& manager, const std::string& oid) {
 
 // The built-in controllers of the devices of a request begin their connects together, without waiting: those of
 // matrices with a script, not one without (it sends nothing). A switch of three matrices that take no connection
-// (their accept queues are full), in a private network, is held for one connect allowance of 2 s, not three; the
-// bound fails only when the allowances are added (6 s).
+// (their accept queues are full), in a private network, is held for one connect allowance of 2 s, not three, and so
+// is a release; the bound fails only when the allowances are added (6 s).
 TEST_F(ControllerMgr, TheBuiltInControllersOfARequestsMatricesConnectTogether) {
   test_support::PrivateNetwork network;
   if (!network.Why().empty()) GTEST_SKIP() << network.Why();
@@ -277,13 +277,16 @@ TEST_F(ControllerMgr, TheBuiltInControllersOfARequestsMatricesConnectTogether) {
     ASSERT_NE(TcpPortOf(*manager, "U1"), nullptr);
     EXPECT_FALSE(TcpPortOf(*manager, "U1")->IsConnecting()) << "a matrix without a script sends nothing";
   }
-  std::chrono::steady_clock::duration spent{};
-  {
-    const platform::DeviceAction drop;
-    EXPECT_EQ(manager->Switch(request, 0, nullptr), kDone);
-    spent = drop.Time() - drop.Left();
+  for (const bool release : {false, true}) {
+    SCOPED_TRACE(release ? "a release" : "a switch");
+    std::chrono::steady_clock::duration spent{};
+    {
+      const platform::DeviceAction action;
+      EXPECT_EQ(release ? manager->Release(request, 0) : manager->Switch(request, 0, nullptr), kDone);
+      spent = action.Time() - action.Left();
+    }
+    EXPECT_LT(spent, std::chrono::seconds(4));
   }
-  EXPECT_LT(spent, std::chrono::seconds(4));
 }
 
 TEST_F(ControllerMgr, ScriptsReachTheControllersOfTheirModel) {
