@@ -257,20 +257,25 @@ TEST_F(ControllerMgr, TheBuiltInControllersOfARequestsMatricesConnectTogether) {
     if (model == "Quelt") scripts["Quelt"] = script;
   }
   ASSERT_EQ(manager->Init(), kDone);
+  // The simulators' modes are set before any script process starts: a process started meanwhile would keep the
+  // listener a simulator closes to listen afresh on its port.
+  const std::vector<std::string> oids{"M1", "M2", "M3", "U1"};
   std::vector<std::unique_ptr<sim::MatrixTcpSimulator>> matrices;
-  DEVICE_SWITCH_MAP request;
-  for (const char* oid : {"M1", "M2", "M3", "U1"}) {
+  for (std::size_t i = 0; i < oids.size(); ++i) {
     matrices.push_back(std::make_unique<sim::MatrixTcpSimulator>());
     matrices.back()->SetMode(sim::MatrixTcpSimulator::MODE::kNeverAccept);
-    auto device = Device(restype::kMatrix, oid, oid[0] == 'U' ? "Unscripted" : "Quelt");
-    std::static_pointer_cast<MATRIX_RESOURCE>(device)->ctrlstring = matrices.back()->ControlString();
+  }
+  DEVICE_SWITCH_MAP request;
+  for (std::size_t i = 0; i < oids.size(); ++i) {
+    auto device = Device(restype::kMatrix, oids[i], oids[i][0] == 'U' ? "Unscripted" : "Quelt");
+    std::static_pointer_cast<MATRIX_RESOURCE>(device)->ctrlstring = matrices[i]->ControlString();
     Notify(ResourceChange::kAdd, device);
-    request[oid] = {{1, {1}}};
+    request[oids[i]] = {{1, {1}}};
   }
   {
     const platform::DeviceAction drop;
     manager->Reach(request);
-    for (const char* oid : {"M1", "M2", "M3"}) {
+    for (const std::string oid : {"M1", "M2", "M3"}) {
       ASSERT_NE(TcpPortOf(*manager, oid), nullptr) << oid;
       EXPECT_TRUE(TcpPortOf(*manager, oid)->IsConnecting()) << oid;
     }
