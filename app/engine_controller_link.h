@@ -9,6 +9,7 @@ class CEngineControllerLink : public IDeviceControllerMgr {
   // The manager logs a controller's failure itself; the engine only needs the delay it must wait.
   std::int32_t Switch(const DEVICE_SWITCH_MAP& requests) override;
   void Release(const DEVICE_SWITCH_MAP& requests) override;
+  void Reach(const DEVICE_SWITCH_MAP& requests) override { manager_.Reach(requests); }
 
  private:
   CDeviceControllerMgr& manager_;

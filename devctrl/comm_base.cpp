@@ -25,6 +25,14 @@ CCommBase::~CCommBase() {
     actionEnd_->port = nullptr;
   }
   TakeBackFault();
+  // The device is no longer driven through the port: its line that says it works again goes too.
+  std::lock_guard lock(toldMutex_);
+  if (!worksPort_.empty()) Report(std::exchange(worksPort_, {}), DeviceFault::kNoLongerDriven, {});
+}
+
+void CCommBase::WithdrawOtherLinks() {
+  std::lock_guard lock(toldMutex_);
+  if (!worksPort_.empty() && worksPort_ != LinkName()) Report(std::exchange(worksPort_, {}), DeviceFault::kNoLongerDriven, {});
 }
 
 void CCommBase::SetDeviceOid(std::string oid) {
@@ -152,7 +160,8 @@ void CCommBase::ActionEnded(std::uint64_t action) {
   Report(notice.port, notice.fault, notice.detail);
 }
 
-void CCommBase::Report(const std::string& port, DeviceFault fault, const WORDS& detail) const {
+void CCommBase::Report(const std::string& port, DeviceFault fault, const WORDS& detail) {
   const bool missed = fault == DeviceFault::kNone && missed_;
+  if (missed) worksPort_ = port;
   platform::ReportDeviceNotice(platform::DeviceKind::kMatrix, deviceOid_, port, fault, detail.en, missed, detail.zh);
 }

@@ -40,6 +40,9 @@ class CCommBase {
   // The same; told (when given) hears what became of them: at once, or, for a link that can tell only once time
   // has passed (TCP), after the pauses of the operator action that follow the write, at the latest at its end.
   virtual bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) = 0;
+  // Begins, without waiting, what a send in the operator action under way will wait for first (a TCP connect), so
+  // that the devices an action drives are waited for together; nothing for a link that opens at once.
+  virtual void Reach() {}
   // The host of a network port; empty for a serial port.
   virtual const std::string& GetAddress() const = 0;
   // The link as its faults name it ("COM3", "TCP://10.0.0.5:4001"); empty for a port of no link.
@@ -57,6 +60,9 @@ class CCommBase {
   void CountCommands(std::uint64_t action, std::size_t count);
   // Counts count of them as not sent: told so, or cut with the rest of their switch.
   void CountNotSent(std::uint64_t action, std::size_t count);
+  // Once opened anew: the line that says the device works again at a link other than the port's present one (its
+  // address or port changed) goes, as the device is no longer driven there.
+  void WithdrawOtherLinks();
 
  protected:
   // A fault of the link at port ("COM3", "TCP://10.0.0.5:4001"), or kNone once it works: not while the
@@ -94,13 +100,14 @@ class CCommBase {
   // Under toldMutex_: tells the notice at once, or a fault told in an operator action when the action ends.
   void Tell(const std::string& port, platform::DeviceFault fault, platform::WORDS detail);
   // Under toldMutex_.
-  void Report(const std::string& port, platform::DeviceFault fault, const platform::WORDS& detail) const;
+  void Report(const std::string& port, platform::DeviceFault fault, const platform::WORDS& detail);
   // Tells the notice the action of the id left, when it is still to be told.
   void ActionEnded(std::uint64_t action);
 
   std::mutex toldMutex_;
   std::string deviceOid_;
   std::string toldPort_;  // the port of the fault told last, until it works again
+  std::string worksPort_;  // the port of the line told last that says the device works again
   std::uint64_t faultsTold_ = 0;
   CActionLoss loss_;
   bool missed_ = false;       // commands were told not sent since the device last worked

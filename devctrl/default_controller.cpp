@@ -129,6 +129,7 @@ void CDefaultController::Reattach(std::unique_ptr<CCommBase>& port, const std::s
   if (!port) return;
   port->SetDeviceOid(oid);
   port->Open(controlString);
+  port->WithdrawOtherLinks();
 }
 
 RESULT_PAIR CDefaultController::SetScript(const std::string& script) {
@@ -141,6 +142,13 @@ void CDefaultController::Run(const SWITCH_ROUTES& routes, std::uint32_t* delayMs
   std::shared_lock lock(lock_);
   if (mainPort_) runner_->MakeCode(*mainPort_, routes, delayMs, mode);
   if (extraPort_) runner_->MakeCode(*extraPort_, routes, delayMs, mode);
+}
+
+void CDefaultController::Reach() {
+  std::shared_lock lock(lock_);
+  if (!runner_->HasScriptGiven()) return;
+  if (mainPort_) mainPort_->Reach();
+  if (extraPort_) extraPort_->Reach();
 }
 
 RESULT_PAIR CDefaultController::Switch(const SWITCH_ROUTES& routes, std::uint32_t, std::uint32_t* delayMs) {

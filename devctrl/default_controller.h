@@ -43,6 +43,9 @@ class CDefaultController : public CDeviceController {
   RESULT_PAIR Reserved9(std::uint32_t, std::uint32_t, std::uint32_t) override;
   RESULT_PAIR Reserved10(std::uint32_t, std::uint32_t) override;
 
+  // Begins, without waiting, what the ports' next sends in the operator action under way wait for first (a TCP
+  // matrix's connect), when the matrix has a script: the matrices an action drives are waited for together.
+  void Reach();
   // Waits for the script build the last attach or SetScript started: whether the matrix has a script to
   // run.
   bool ScriptReady() const { return runner_->HasScript(); }

@@ -181,6 +181,7 @@ RESULT_PAIR CDeviceControllerMgr::Switch(const DEVICE_SWITCH_MAP& request, std::
                                          std::uint32_t* delayMs) {
   // The devices of one request share an action's time, unless the caller's action holds it already.
   auto action = DevCtrlAction();
+  Reach(request);
   std::uint32_t longest = 0;
   for (const auto& [oid, routes] : request) {
     std::uint32_t delay = 0;
@@ -194,11 +195,20 @@ RESULT_PAIR CDeviceControllerMgr::Switch(const DEVICE_SWITCH_MAP& request, std::
 
 RESULT_PAIR CDeviceControllerMgr::Release(const DEVICE_SWITCH_MAP& request, std::uint32_t context) {
   auto action = DevCtrlAction();
+  Reach(request);
   for (const auto& [oid, routes] : request) {
     const RESULT_PAIR result = FindController(oid)->Release(routes, context);
     if (result.Failed()) LogFailure("release", oid, result);
   }
   return kManagerDone;
+}
+
+void CDeviceControllerMgr::Reach(const DEVICE_SWITCH_MAP& request) const {
+  for (const auto& [oid, routes] : request) {
+    // A plug-in's controller waits as it does.
+    const ControllerPtr controller = FindController(oid);
+    if (auto* builtIn = dynamic_cast<CDefaultController*>(controller.get())) builtIn->Reach();
+  }
 }
 
 void CDeviceControllerMgr::UpdateScripts(const KEYED_TEXT_LIST& scripts) {

@@ -69,6 +69,10 @@ class CDeviceControllerMgr : public CSingleton<CDeviceControllerMgr>,
   // controller asked for, 0 when none did. A controller's failure is logged. {0, 0x10001}.
   RESULT_PAIR Switch(const DEVICE_SWITCH_MAP& request, std::uint32_t context, std::uint32_t* delayMs);
   RESULT_PAIR Release(const DEVICE_SWITCH_MAP& request, std::uint32_t context);
+  // Begins together, without waiting, what the built-in controllers of the request's devices wait for first in the
+  // operator action under way (their TCP matrices' connects), so that matrices that do not answer hold the action
+  // once, not one after another. Switch and Release do so for their own request first.
+  void Reach(const DEVICE_SWITCH_MAP& request) const;
   // The device's controller; the shared CErrorController when it has none.
   std::shared_ptr<CDeviceController> FindController(const std::string& oid) const;
   // Each {model, script (UTF-8)} row goes to the controllers whose model equals it without regard to case.

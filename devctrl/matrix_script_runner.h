@@ -58,6 +58,8 @@ class CMatrixScriptRunner {
   void MakeCode(CCommBase& port, const SWITCH_ROUTES& routes, std::uint32_t* delayMs, MATRIX_MODE mode);
 
   bool HasScript() const;
+  // A script was given (built or being built), without waiting for its build: MakeCode may send something.
+  bool HasScriptGiven() const { return Script() != nullptr; }
   MATRIX_SCRIPT_GLOBALS Globals() const;
 
  private:

@@ -66,7 +66,10 @@ struct CTCP::WATCH : platform::DeviceSendWatch {
 
   bool Look(bool actionEnds) override {
     std::lock_guard lock(mutex);
-    return port && port->Settle(actionEnds ? LOOK::kFinal : LOOK::kAfterPause);
+    if (!port) return false;
+    // A connect begun for a send that did not come in the action is not waited for.
+    if (actionEnds && port->IsConnecting()) port->Disconnect();
+    return port->Settle(actionEnds ? LOOK::kFinal : LOOK::kAfterPause);
   }
 };
 
@@ -96,14 +99,35 @@ bool CTCP::Open(const std::string& controlString) {
   return false;
 }
 
+void CTCP::Reach() {
+  platform::DeviceAction* action = platform::DeviceAction::Current();
+  if (!action || DevCtrlIsOffline()) return;
+  std::lock_guard lock(watch_->mutex);
+  if (peerAddress_ == 0 || peerPort_ == 0 || action->Over() || action->IsLinkDown(LinkName())) return;
+  if (IsConnecting() && reachedFor_ == action->Id()) return;
+  // A kept connection that the matrix closed meanwhile (many close one left idle) is made anew with the others; one
+  // that carries commands of the action is looked at by their sends.
+  if (written_.empty()) Settle(LOOK::kBeforeWrite);
+  if (IsConnected()) return;
+  // A connect the system refuses at once is tried again, and told, by the send.
+  if (!stream_.BeginConnect(peerAddress_, peerPort_).Ok()) return;
+  reachedFor_ = action->Id();
+  reached_ = Clock::now();
+  platform::WatchDeviceSends(watch_);
+}
+
 bool CTCP::Connect(platform::DeviceAction& action) {
   if (DevCtrlIsOffline() || peerAddress_ == 0 || peerPort_ == 0) return false;
   const std::string link = LinkName();
-  platform::LINK_RESULT result;
+  // A connect begun for this action together with the others goes on: its allowance counts from then.
+  const bool reached = IsConnecting() && reachedFor_ == action.Id();
+  reachedFor_ = 0;
+  const Clock::time_point began = reached ? reached_ : Clock::now();
+  platform::LINK_RESULT result = reached ? platform::LINK_RESULT{} : stream_.BeginConnect(peerAddress_, peerPort_);
   platform::FAILED_WAIT failure;
   {
-    const platform::DeviceWait wait(timing_.connect);
-    result = stream_.Connect(peerAddress_, peerPort_, wait.End());
+    const platform::DeviceWait wait(timing_.connect, began);
+    if (result.Ok()) result = FinishConnect(wait.End());
     if (!result.Ok()) failure = platform::JudgeFailedWait(result, wait, link);
   }
   if (result.Ok()) {
@@ -114,7 +138,15 @@ bool CTCP::Connect(platform::DeviceAction& action) {
     connectFailureReported_ = false;
     return true;
   }
-  if (!failure.blame) return false;
+  if (!failure.blame) {
+    // The action's time ended the wait, not the matrix's allowance: the operator hears that (the stop tells nothing).
+    if (result.status == LINK_STATUS::kTimeout) {
+      const WORDS why = ActionTimeWords(action);
+      platform::DebugOutput("\nmatrix link: the connect to " + link + " was cut short: " + why.en + ".\n");
+      TellCommandsNotSent(1, why);
+    }
+    return false;
+  }
   // A matrix that takes no connection is not tried again in the action, however its connect failed.
   action.SetLinkDown(link);
   const WORDS why = Why(result);
@@ -142,6 +174,8 @@ platform::LINK_RESULT CTCP::SendChunk(std::span<const std::uint8_t> chunk, Clock
 }
 
 platform::LINK_RESULT CTCP::WaitAcknowledged(Clock::time_point deadline) { return stream_.WaitAcknowledged(deadline); }
+
+platform::LINK_RESULT CTCP::FinishConnect(Clock::time_point deadline) { return stream_.FinishConnect(deadline); }
 
 bool CTCP::Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) {
   // The action outlives the lock: its end looks at the port.

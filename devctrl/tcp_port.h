@@ -4,7 +4,9 @@
 // a failure, and sends in chunks of at most 4096 bytes. Every wait is bounded by its own allowance and by the
 // operator action it serves (platform/device_action.h), and a failed one is judged as on every link
 // (platform::JudgeFailedWait): a connect that fails or times out, or a write that times out, fails the rest of
-// that action's sends to the link at once.
+// that action's sends to the link at once. A connect that the action's time cuts short is told as such. The
+// connects of the matrices an action is about to drive are begun together (Reach), each bounded by its allowance
+// from then: matrices that do not answer (a rack switched off) hold the action for one allowance, not one each.
 //
 // What the kernel took is not yet what the matrix read: a matrix that serves one control client at a time
 // accepts a new connection and closes it at once, and one that reads a command, answers and closes reads no more;
@@ -68,9 +70,14 @@ class CTCP : public CCommBase {
   // True once the kernel took every byte; told hears later whether they arrived.
   using CCommBase::Send;
   bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override;
+  // Begins, without waiting, the connect that a send in the operator action under way will need (none when
+  // connected, offline, or the link is down in the action); a send in the action finishes it within its
+  // allowance from now. One the action did not use ends with it.
+  void Reach() override;
   const std::string& GetAddress() const override { return host_; }
   std::string LinkName() const override;
   bool IsConnected() const { return stream_.IsOpen(); }
+  bool IsConnecting() const { return stream_.IsConnecting(); }
 
  protected:
   // Sends the front of chunk (at most kTcpChunkBytes) before the deadline; the count sent.
@@ -78,6 +85,8 @@ class CTCP : public CCommBase {
                                           std::chrono::steady_clock::time_point deadline);
   // Waits until the matrix's kernel acknowledged all that was written, by the deadline (platform::TcpStream).
   virtual platform::LINK_RESULT WaitAcknowledged(std::chrono::steady_clock::time_point deadline);
+  // Waits for the connect under way, by the deadline (platform::TcpStream).
+  virtual platform::LINK_RESULT FinishConnect(std::chrono::steady_clock::time_point deadline);
 
  private:
   struct WATCH;
@@ -95,8 +104,9 @@ class CTCP : public CCommBase {
   enum class LOOK { kBeforeWrite, kAfterPause, kBeforeCopy, kFinal, kLetGo };
 
   bool SendLocked(std::span<const std::uint8_t> bytes, SENT_TELLER& told, platform::DeviceAction& action);
-  // False when no connection was made; a failure not due to the action's end is told, and puts the link
-  // down for the rest of the action.
+  // False when no connection was made: a failure not due to the action's end is told, and puts the link down
+  // for the rest of the action; one the action's time cut short is told as such (the stop's, not at all). Finishes
+  // the connect begun for the action (Reach), or makes one.
   bool Connect(platform::DeviceAction& action);
   // Sends every byte within the send time: the count sent, or the failure as judged. A command that went whole is
   // written on the connection; told hears later what became of it.
@@ -133,6 +143,9 @@ class CTCP : public CCommBase {
   std::uint16_t peerPort_ = 0;
   bool connectFailureReported_ = false;
   std::uint64_t connections_ = 0;  // made so far
+  // The connect under way, begun for the operator action of the id (Reach) at that time.
+  std::uint64_t reachedFor_ = 0;
+  std::chrono::steady_clock::time_point reached_;
   bool carried_ = false;           // a command is known to have arrived on the present connection
   bool spoke_ = false;             // the matrix sent bytes on the present connection
   bool earlierMayStand_ = false;   // the matrix may still hold an earlier connection that the present one could not end

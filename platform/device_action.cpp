@@ -68,7 +68,16 @@ DeviceWait::DeviceWait(Clock::duration allowance)
     : action_(DeviceAction::Current()), start_(Clock::now()), end_(start_ + allowance) {
   if (!action_) return;
   if (const auto endBegan = action_->EndBegan()) end_ = *endBegan + allowance;
-  if (start_ + action_->Left() < end_) {
+  CutToAction();
+}
+
+DeviceWait::DeviceWait(Clock::duration allowance, Clock::time_point began)
+    : action_(DeviceAction::Current()), start_(Clock::now()), end_(began + allowance) {
+  CutToAction();
+}
+
+void DeviceWait::CutToAction() {
+  if (action_ && start_ + action_->Left() < end_) {
     end_ = start_ + action_->Left();
     cutByAction_ = true;
   }

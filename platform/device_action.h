@@ -81,6 +81,9 @@ class DeviceWait {
  public:
   using Clock = DeviceAction::Clock;
   explicit DeviceWait(Clock::duration allowance);
+  // A wait for what began before it, at began (a connect begun together with others): its allowance counts from
+  // then, and the action is charged only the wait.
+  DeviceWait(Clock::duration allowance, Clock::time_point began);
   ~DeviceWait();
   DeviceWait(const DeviceWait&) = delete;
   DeviceWait& operator=(const DeviceWait&) = delete;
@@ -94,6 +97,9 @@ class DeviceWait {
   const Clock::time_point start_;
   Clock::time_point end_;
   bool cutByAction_ = false;
+
+  // Ends the wait when the action's time does, if that comes first.
+  void CutToAction();
 };
 
 // The stop that this thread's device waits end at: its action's, else the program's.

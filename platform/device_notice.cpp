@@ -57,11 +57,15 @@ void ReportDeviceNotice(DeviceKind kind, std::string_view oid, std::string_view 
   if (!clears && known != notices.faults.end() && known->second.fault == fault && known->second.detail == detail) {
     return;
   }
+  // A matrix that works again after commands meant for it were lost keeps its line, which says what to do, until
+  // its next fault or until it is no longer driven: working on says nothing new.
+  const bool keepsLine = fault == DeviceFault::kNone && missedCommands;
+  if (fault == DeviceFault::kNone && known->second.fault == DeviceFault::kNone) return;
   // Words that read alike in both languages (a path) are held once.
   DEVICE_NOTICE notice{kind, std::string(oid), std::string(port), fault, std::string(detail), missedCommands,
                        std::string(detailZh == detail ? std::string_view() : detailZh)};
   const DEVICE_NOTICE* told = &notice;
-  if (clears) {
+  if (clears && !keepsLine) {
     notices.faults.erase(known);
   } else if (known == notices.faults.end()) {
     DeviceKey key{kind, notice.oid, notice.port};

@@ -4,7 +4,9 @@
 // windows could not all be opened, and a matrix model whose switch script cannot be used or failed; the moment each works again, and the moment the program stops driving a
 // device that still had a fault. The device layers report what they see on their own threads; only changes
 // are passed on (a device that keeps failing the same way is told once), and the current faults are kept, so
-// that a listener installed later (the main window) hears of those reported before it existed.
+// that a listener installed later (the main window) hears of those reported before it existed. So is the line of
+// a matrix that works again after commands meant for it were lost, which says what to do: it stays until the
+// matrix's next fault, or until it is no longer driven there.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,7 +47,8 @@ struct DEVICE_NOTICE {
 };
 
 // Hands the notice to the listener when it changes what is known of the device (kind, OID and port): a new
-// or different fault, or kNone or kNoLongerDriven for a device that had one.
+// or different fault, kNone or kNoLongerDriven for a device that had one, or kNoLongerDriven for a matrix whose
+// line says it works again.
 void ReportDeviceNotice(const DEVICE_NOTICE& notice);
 // The same, with the texts viewed where the caller holds them: a notice that changes nothing copies none of
 // them (a matrix model's name may hold megabytes, and a script that builds tells that it works each time).

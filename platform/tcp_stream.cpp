@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/device_action.h"
 #include "platform/ready_wait.h"
@@ -75,16 +76,28 @@ int StartConnect(const sockaddr_in& peer, const sockaddr_in* local) {
 int ReservedDescriptors(int limit) { return std::clamp(limit / 4, 0, kMostReserved); }
 
 LINK_RESULT TcpStream::Connect(std::uint32_t address, std::uint16_t port, Clock::time_point deadline) {
+  const LINK_RESULT begun = BeginConnect(address, port);
+  return begun.Ok() ? FinishConnect(deadline) : begun;
+}
+
+LINK_RESULT TcpStream::BeginConnect(std::uint32_t address, std::uint16_t port) {
   Close();
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(port);
   peer.sin_addr.s_addr = htonl(address);
-  const bool fromEarlier = earlier_ && SamePeer(earlier_->peer, peer);
-  int fd = fromEarlier ? StartConnect(peer, &earlier_->local) : -1;
-  earlierMayStand_ = fromEarlier && fd < 0;
+  fromEarlier_ = earlier_ && SamePeer(earlier_->peer, peer);
+  int fd = fromEarlier_ ? StartConnect(peer, &earlier_->local) : -1;
+  earlierMayStand_ = fromEarlier_ && fd < 0;
   if (fd < 0) fd = StartConnect(peer, nullptr);
   if (fd < 0) return SystemError(errno);
+  connecting_ = fd;
+  return {};
+}
+
+LINK_RESULT TcpStream::FinishConnect(Clock::time_point deadline) {
+  if (connecting_ < 0) return {LINK_STATUS::kClosed, 0, 0};
+  const int fd = std::exchange(connecting_, -1);
   const READY_WAIT ready = WaitReady(fd, POLLOUT, deadline);
   int error = 0;
   socklen_t length = sizeof error;
@@ -97,7 +110,7 @@ LINK_RESULT TcpStream::Connect(std::uint32_t address, std::uint16_t port, Clock:
     return SystemError(error);
   }
   // Made from the earlier connection's port, the peer holds that one no more.
-  if (fromEarlier && !earlierMayStand_) earlier_.reset();
+  if (fromEarlier_ && !earlierMayStand_) earlier_.reset();
   fd_ = fd;
   written_ = 0;
   return {};
@@ -187,6 +200,7 @@ LINK_RESULT TcpStream::WaitAcknowledged(Clock::time_point deadline) {
 }
 
 void TcpStream::Close() {
+  if (connecting_ >= 0) ::close(std::exchange(connecting_, -1));
   if (fd_ < 0) return;
   if (Unacknowledged() > 0) {
     // A peer that stood until now and acknowledges nothing may be gone, and keep the connection once back, as the

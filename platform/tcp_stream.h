@@ -45,12 +45,20 @@ class TcpStream {
   TcpStream(const TcpStream&) = delete;
   TcpStream& operator=(const TcpStream&) = delete;
 
+  // A connection is made (not one under way).
   bool IsOpen() const { return fd_ >= 0; }
   // Connects to the IPv4 address and port (host byte order) in place of any connection held, by the deadline:
   // kOk; kTimeout, kStopped; kSystemError with the errno (EMFILE also when too few descriptors would be left).
   // To the peer of the last connection let go while its peer may still hold it, from that connection's local
   // address and port, or, when the system refuses that (the port taken meanwhile, the address gone), from any.
   LINK_RESULT Connect(std::uint32_t address, std::uint16_t port, Clock::time_point deadline);
+  // The same in two steps, so that connects to several devices go on together: Begin starts it without waiting
+  // (kOk once it is under way; kSystemError as Connect), Finish waits for the one under way by the deadline and
+  // tells as Connect does; a deadline that passed still finds a connect that was made meanwhile.
+  LINK_RESULT BeginConnect(std::uint32_t address, std::uint16_t port);
+  LINK_RESULT FinishConnect(Clock::time_point deadline);
+  // A connect was begun and not finished.
+  bool IsConnecting() const { return connecting_ >= 0; }
   // The connection was made from another port than an earlier one to the peer that the peer may still hold.
   bool EarlierMayStand() const { return earlierMayStand_; }
   // Hands the front of bytes to the system once the connection takes some, by the deadline: the count it
@@ -74,7 +82,7 @@ class TcpStream {
   // when not connected, or as soon as the peer closed or reset the connection.
   LINK_RESULT WaitAcknowledged(Clock::time_point deadline);
   // Shuts the connection down both ways and closes it; what the peer has not acknowledged is thrown away with a
-  // reset, so that nothing written reaches the peer after the connection was let go.
+  // reset, so that nothing written reaches the peer after the connection was let go. A connect under way ends.
   void Close();
 
  private:
@@ -85,6 +93,8 @@ class TcpStream {
   };
 
   int fd_ = -1;
+  int connecting_ = -1;      // the socket of a connect under way
+  bool fromEarlier_ = false;  // it is made from the port of an earlier connection the peer may still hold
   std::uint64_t written_ = 0;
   std::optional<ENDS> earlier_;
   bool earlierMayStand_ = false;

@@ -16,4 +16,8 @@ class IDeviceControllerMgr {
   virtual std::int32_t Switch(const DEVICE_SWITCH_MAP& requests) = 0;
   // Asks each device's controller to release the switching.
   virtual void Release(const DEVICE_SWITCH_MAP& requests) = 0;
+  // Tells the controllers of the devices that the operator action under way is about to switch or release them:
+  // what they wait for first (a connect) is begun for all of them together, without waiting, so that devices that
+  // do not answer hold the action once, not one after another.
+  virtual void Reach(const DEVICE_SWITCH_MAP& /*requests*/) {}
 };

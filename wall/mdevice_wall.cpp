@@ -250,6 +250,7 @@ RESULT_PAIR CMDeviceWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, L
   const WallServices& services = manager_.Services();
   IProcessorMgr& processors = *services.processors;
   const std::string& wall = Name();
+  ReachScopeSwitching(services, {&lists.displaced, &lists.dropped}, {&lists.created});
   for (SCOPE_LIST* list : {&lists.displaced, &lists.dropped}) {
     for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }
@@ -385,8 +386,10 @@ void CMDeviceWall::CloseWnds(SCOPE_LIST& scopes) {
   VMSG_LIST messages;
   {
     std::lock_guard finder(*services.finder);
+    // The routes given back say what each window's matrices release: they are told of all of them first.
+    for (auto& scope : scopes) ReleaseScopeWndRoutes(services, *scope);
+    ReachScopeSwitching(services, {&scopes});
     for (auto& scope : scopes) {
-      ReleaseScopeWndRoutes(services, *scope);
       ReleaseWndDeviceResources(services, Name(), *scope);
       PostWndClosedMsg(*scope, Name(), messages);
     }

@@ -349,6 +349,7 @@ RESULT_PAIR CPreviewWall::ExecOpenWnds(const INNER_ONLINE_USER_RESOURCE* user, S
                                        WND_RESULT_LIST& results) {
   if (created.empty() && closed.empty()) return wallcode::kOk;
   const WallServices& services = manager_.Services();
+  ReachScopeSwitching(services, {&closed}, {&created});
   SwitchScopeMatrices(services, {&created});
   OpenOnDevices(created, closed);
   SCOPE_LIST good, failed;
@@ -464,6 +465,7 @@ void CPreviewWall::CloseWnds(SCOPE_LIST& scopes) {
     for (auto& scope : good) ReleaseScopeWndRoutes(services, *scope);
   }
   VMSG_LIST messages;
+  ReachScopeSwitching(services, {&good});
   for (auto& scope : good) {
     ReleaseWndDeviceResources(services, kPreviewWallName, *scope);
     PostWndClosedMsg(*scope, kPreviewWallName, messages);

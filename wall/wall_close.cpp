@@ -224,6 +224,7 @@ RESULT_PAIR CWall::ExecCloseWnds(SCOPE_LIST& good, SCOPE_LIST& failed, WND_RESUL
     BeginUnitBatch();
     RESULT_PAIR batch = wallcode::kOk;
     services.processors->BeginBatch(batch);
+    ReachScopeSwitching(services, {&good});
     for (auto& scope : good) ReleaseWndDeviceResources(*scope);
     services.processors->EndBatch(batch, 0, true);
     EndUnitBatch(false);

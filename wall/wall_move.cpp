@@ -55,6 +55,13 @@ RESULT_PAIR CWall::ExecMoveWnds(MoveLists& lists, WND_RESULT_LIST& results) {
 
 void CWall::SwitchMovedMatrices(MoveLists& lists, bool back) {
   const WallServices& services = manager_.Services();
+  if (back) {
+    ReachScopeSwitching(services, {&lists.processorMoves, &lists.unitMoves},
+                        {&lists.processorMoves, &lists.unitMoves, &lists.closed});
+  } else {
+    ReachScopeSwitching(services, {&lists.processorMoves, &lists.unitMoves, &lists.closed},
+                        {&lists.processorMoves, &lists.unitMoves});
+  }
   for (SCOPE_LIST* list : {&lists.processorMoves, &lists.unitMoves}) {
     for (auto& scope : *list) ReleaseScopeSwitching(services, *scope);
   }

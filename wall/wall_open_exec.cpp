@@ -48,6 +48,8 @@ class CWall::OpenRun {
       for (auto& scope : *list) ActivateWndImage(styles_, *scope, false);
     }
     EndOnPlugins(0, true);
+    ReachScopeSwitching(services_, {&lists_.rerouted, &lists_.closeNow, &lists_.closeLater},
+                        {&lists_.unitScopes, &lists_.processorScopes, &lists_.rerouted});
     for (SCOPE_LIST* list : Leaving()) {
       for (auto& scope : *list) ReleaseScopeSwitching(services_, *scope);
     }

@@ -200,6 +200,20 @@ void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPE
   scope.release.controllerReleased = true;
 }
 
+void ReachScopeSwitching(const WallServices& services, std::initializer_list<const SCOPE_LIST*> released,
+                         std::initializer_list<const SCOPE_LIST*> switched) {
+  for (const SCOPE_LIST* scopes : released) {
+    for (const auto& scope : *scopes) {
+      if (!scope->release.map6.empty()) services.controllers->Reach(scope->release.map6);
+    }
+  }
+  for (const SCOPE_LIST* scopes : switched) {
+    for (const auto& scope : *scopes) {
+      if (!scope->occupy.map6.empty()) services.controllers->Reach(scope->occupy.map6);
+    }
+  }
+}
+
 namespace {
 
 bool IsDeviceItemGood(const SCOPE_ITEM& item) {

@@ -5,6 +5,7 @@
 // devices along those routes must switch. The executor sends the commands from these maps.
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -166,6 +167,11 @@ void ReoccupyScopeWndRoutes(const WallServices& services, INNER_LORQ_WINDOW_SCOP
 
 // Gives back, once per scope, the matrix and decollator switching its release group recorded.
 void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPED& scope);
+// Before a batch gives back the switching of the released scopes and switches the matrices of the switched ones,
+// one window after another: tells the device controllers of all their matrices at once (IDeviceControllerMgr::Reach),
+// so that matrices that do not answer hold the operator's action once.
+void ReachScopeSwitching(const WallServices& services, std::initializer_list<const SCOPE_LIST*> released,
+                         std::initializer_list<const SCOPE_LIST*> switched = {});
 
 // Status code 0 and every device result 0, or 1 from a call whose code 1 does not refuse it (a unit's
 // refusal of a window's position or a failed loop switch, {1, 0x30001}, fails); otherwise the status takes

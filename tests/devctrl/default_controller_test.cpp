@@ -192,6 +192,48 @@ TEST_F(DefaultControllerTest, AnExtraPortAttachedAgainWithinAnActionKeepsItsLoss
   }
 }
 
+// A TCP matrix that refused its first switch and took the next one has the line that says it works again, with what
+// to do. Its record attached again at the same address keeps that line; at another port, or on a link of another
+// kind, the line of the address it no longer has goes.
+TEST_F(DefaultControllerTest, AMatrixsLineThatItWorksAgainGoesWithAnAddressItNoLongerHas) {
+  sim::MatrixTcpSimulator other;
+  sim::MatrixUdpSimulator udp;
+  const struct {
+    const char* name;
+    std::string control;  // empty: the matrix's own
+  } cases[] = {
+      {"the same address", ""},
+      {"another port", other.ControlString()},
+      {"a link of another kind", udp.ControlString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MatrixTcpSimulator matrix;
+    matrix.SetMode(sim::MatrixTcpSimulator::MODE::kRefuse);
+    CDefaultController controller;
+    controller.Attach(MatrixOfModel("Quelt", matrix.ControlString()));
+    const std::string link = "TCP://127.0.0.1:" + std::to_string(matrix.Port());
+    test_support::DeviceNoticeCapture notices;
+    controller.Switch(routes_, 0, nullptr);
+    matrix.SetMode(sim::MatrixTcpSimulator::MODE::kAccept);
+    controller.Switch(routes_, 0, nullptr);
+    const std::vector<platform::DEVICE_NOTICE> before = notices.Take();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back().port, link);
+    EXPECT_EQ(before.back().fault, platform::DeviceFault::kNone);
+    EXPECT_TRUE(before.back().missedCommands) << "the line says what to do";
+
+    controller.Attach(MatrixOfModel("Quelt", c.control.empty() ? matrix.ControlString() : c.control));
+    const std::vector<platform::DEVICE_NOTICE> after = notices.Take();
+    if (c.control.empty()) {
+      EXPECT_TRUE(after.empty()) << after.front().port;
+      continue;
+    }
+    EXPECT_EQ(after, (std::vector<platform::DEVICE_NOTICE>{{platform::DeviceKind::kMatrix, "ZEMB_MATRIX.Quelt", link,
+                                                            platform::DeviceFault::kNoLongerDriven, ""}}));
+  }
+}
+
 TEST_F(DefaultControllerTest, AMatrixAndAWallOnOneComNumberShareOnePort) {
   sim::SerialUnitSimulator line;
   ScopedEnv com(ComEnv(43).c_str(), line.SlavePath());

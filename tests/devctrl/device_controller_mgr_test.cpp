@@ -11,8 +11,12 @@
 #include "devctrl/default_controller.h"
 #include "devctrl/device_controller_mgr.h"
 #include "devctrl/error_controller.h"
+#include "devctrl/tcp_port.h"
 #include "devctrl_fixtures.h"
+#include "platform/device_action.h"
+#include "private_network.h"
 #include "processor_fixtures.h"
+#include "sim/matrix_net_sim.h"
 
 namespace {
 
@@ -234,6 +238,60 @@ TEST_F(ControllerMgr, SwitchReturnsTheLongestDelayAndLogsFailures) {
   EXPECT_EQ(manager->Switch({{"D2", routes}}, 0, nullptr), kDone);
   // The EP processor's channels were switched in ascending input order, once per switch.
   EXPECT_EQ(processors.plugin.TakeCalls(), (Calls{"18 P1 1>4,", "18 P1 2>1,3,"}));
+}
+
+// The TCP port of a device's built-in controller, for inspection.
+const CTCP* TcpPortOf(CDeviceControllerMgr& manager, const std::string& oid) {
+  const auto* controller = dynamic_cast<const CDefaultController*>(manager.FindController(oid).get());
+  return controller ? dynamic_cast<const CTCP*>(controller->MainPort()) : nullptr;
+}
+
+// The built-in controllers of the devices of a request begin their connects together, without waiting: those of
+// matrices with a script, not one without (it sends nothing). A switch of three matrices that take no connection
+// (their accept queues are full), in a private network, is held for one connect allowance of 2 s, not three, and so
+// is a release; the bound fails only when the allowances are added (6 s).
+TEST_F(ControllerMgr, TheBuiltInControllersOfARequestsMatricesConnectTogether) {
+  test_support::PrivateNetwork network;
+  if (!network.Why().empty()) GTEST_SKIP() << network.Why();
+  for (const auto& [model, script] : devctrl_test::SeedMatrixScripts()) {
+    if (model == "Quelt") scripts["Quelt"] = script;
+  }
+  ASSERT_EQ(manager->Init(), kDone);
+  // The simulators' modes are set before any script process starts: a process started meanwhile would keep the
+  // listener a simulator closes to listen afresh on its port.
+  const std::vector<std::string> oids{"M1", "M2", "M3", "U1"};
+  std::vector<std::unique_ptr<sim::MatrixTcpSimulator>> matrices;
+  for (std::size_t i = 0; i < oids.size(); ++i) {
+    matrices.push_back(std::make_unique<sim::MatrixTcpSimulator>());
+    matrices.back()->SetMode(sim::MatrixTcpSimulator::MODE::kNeverAccept);
+  }
+  DEVICE_SWITCH_MAP request;
+  for (std::size_t i = 0; i < oids.size(); ++i) {
+    auto device = Device(restype::kMatrix, oids[i], oids[i][0] == 'U' ? "Unscripted" : "Quelt");
+    std::static_pointer_cast<MATRIX_RESOURCE>(device)->ctrlstring = matrices[i]->ControlString();
+    Notify(ResourceChange::kAdd, device);
+    request[oids[i]] = {{1, {1}}};
+  }
+  {
+    const platform::DeviceAction drop;
+    manager->Reach(request);
+    for (const std::string oid : {"M1", "M2", "M3"}) {
+      ASSERT_NE(TcpPortOf(*manager, oid), nullptr) << oid;
+      EXPECT_TRUE(TcpPortOf(*manager, oid)->IsConnecting()) << oid;
+    }
+    ASSERT_NE(TcpPortOf(*manager, "U1"), nullptr);
+    EXPECT_FALSE(TcpPortOf(*manager, "U1")->IsConnecting()) << "a matrix without a script sends nothing";
+  }
+  for (const bool release : {false, true}) {
+    SCOPED_TRACE(release ? "a release" : "a switch");
+    std::chrono::steady_clock::duration spent{};
+    {
+      const platform::DeviceAction action;
+      EXPECT_EQ(release ? manager->Release(request, 0) : manager->Switch(request, 0, nullptr), kDone);
+      spent = action.Time() - action.Left();
+    }
+    EXPECT_LT(spent, std::chrono::seconds(4));
+  }
 }
 
 TEST_F(ControllerMgr, ScriptsReachTheControllersOfTheirModel) {

@@ -169,7 +169,8 @@ TEST_F(MatrixLinkInAction, ASerialLineWhoseOutputIsHeldIsWaitedForOncePerAction)
   EXPECT_EQ(line.Log().Bytes(), sim::Bytes("1V3."));
 }
 
-// An action whose time runs out during a connect ends the wait then; the matrix is not blamed for it.
+// An action whose time runs out during a connect ends the wait then; the matrix is not blamed for it (its link
+// stays up), and its line says the action's time was used up.
 TEST_F(MatrixLinkInAction, TheActionsEndCutsAConnectShortWithoutBlamingTheLink) {
   CTCP link(Timing(60s, 60s));
   link.SetDeviceOid("ZEMB_MATRIX.slow");
@@ -184,7 +185,7 @@ TEST_F(MatrixLinkInAction, TheActionsEndCutsAConnectShortWithoutBlamingTheLink) 
     EXPECT_FALSE(link.Send(CommandBytes("1V2.")));  // over: nothing more is tried
   }
   EXPECT_LT(Clock::now() - start, 30s);
-  EXPECT_TRUE(Faults().empty());
+  EXPECT_EQ(Faults(), std::vector<DeviceFault>{DeviceFault::kWriteFailed});
 }
 
 // The stop ends a connect and a write under way, whatever their allowance, and tells nothing of the link.

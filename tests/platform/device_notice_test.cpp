@@ -79,6 +79,45 @@ TEST_F(DeviceNotices, OnlyChangesReachTheListenerOnePerDevice) {
   EXPECT_EQ(Heard().size(), 2u);
 }
 
+// A matrix that works again after commands meant for it were lost keeps its line, which says what to do: the device
+// working on says nothing new, its next fault replaces the line, and once it is no longer driven there (its address
+// changed) the line goes. A listener installed later hears of it as of a fault.
+TEST_F(DeviceNotices, AMatrixsLineThatSaysItWorksAgainStaysUntilItsNextFaultOrItIsNoLongerDriven) {
+  Listen();
+  const DEVICE_NOTICE lost{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kWriteFailed,
+                           "1 of 1 command not sent: no connection (Connection refused)"};
+  const DEVICE_NOTICE worksAgain{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNone, "",
+                                 true};
+  const DEVICE_NOTICE works{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNone, ""};
+  const DEVICE_NOTICE withdrawn{DeviceKind::kMatrix, "ZEMB_MATRIX.a", "TCP://127.0.0.1:1", DeviceFault::kNoLongerDriven,
+                                ""};
+  struct Step {
+    DEVICE_NOTICE reported;
+    bool heard;
+  } steps[] = {
+      {lost, true},
+      {worksAgain, true},
+      {works, false},       // working on: the line stays
+      {worksAgain, false},  // the same line
+      {lost, true},         // its next fault replaces it
+      {worksAgain, true},
+      {withdrawn, true},    // no longer driven there: the line goes
+      {withdrawn, false},
+      {worksAgain, false},  // no line to say it
+  };
+  for (const Step& step : steps) {
+    platform::ReportDeviceNotice(step.reported);
+    EXPECT_EQ(Heard(), step.heard ? std::vector<DEVICE_NOTICE>{step.reported} : std::vector<DEVICE_NOTICE>{});
+  }
+  platform::ReportDeviceNotice(lost);
+  platform::ReportDeviceNotice(worksAgain);
+  Heard();
+  Listen();
+  EXPECT_EQ(Heard(), std::vector<DEVICE_NOTICE>{worksAgain});
+  platform::ReportDeviceNotice(withdrawn);
+  EXPECT_EQ(Heard(), std::vector<DEVICE_NOTICE>{withdrawn});
+}
+
 TEST_F(DeviceNotices, ReportsFromManyThreadsAreToldOnceEach) {
   Listen();
   std::vector<std::thread> threads;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/device_action.h"
@@ -186,6 +187,36 @@ TEST(DeviceActionEnd, TheLinksWaitsThereEndByOneDeadline) {
   }
   EXPECT_TRUE(cut->cut);
   EXPECT_LE(cut->end, cut->made + 1s);
+}
+
+// A link whose wait at the action's end takes at least 300 ms of its allowance, charged to the action.
+class SlowWatch : public platform::DeviceSendWatch {
+ public:
+  bool Look(bool actionEnds) override {
+    if (!actionEnds) return false;
+    const platform::DeviceWait wait(1s);
+    std::this_thread::sleep_for(300ms);
+    return false;
+  }
+};
+
+// A later wait at the action's end is cut by the action only when the action's time ends before the shared
+// deadline, not whenever less than a whole allowance is left: a first link's wait took 300 ms or more of an action
+// of 2.2 s, so that at most 1.9 s are left, and they end no earlier than 2.2 s after the end began, however long
+// that wait took on a busy machine: the shared deadline of 2 s comes first.
+TEST(DeviceActionEnd, ALaterWaitThereIsCutOnlyWhenTheActionsTimeEndsBeforeTheSharedDeadline) {
+  const auto first = std::make_shared<SlowWatch>();
+  const auto later = std::make_shared<WaitingWatch>(2s);
+  DeviceAction::Clock::time_point ending;
+  {
+    const DeviceAction action(2200ms);
+    WatchDeviceSends(first);
+    WatchDeviceSends(later);
+    ending = DeviceAction::Clock::now();
+  }
+  EXPECT_FALSE(later->cut);
+  EXPECT_GE(later->end, ending + 2s) << "the shared deadline";
+  EXPECT_LE(later->end, later->made + 2s);
 }
 
 TEST(PacedCommand, IsTheInnermostScopesAndNoneOutsideAny) {

@@ -11,11 +11,14 @@
 
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/tcp_stream.h"
 #include "private_network.h"
+#include "system_waits.h"
 
 namespace {
 
@@ -236,6 +239,39 @@ TEST(TcpStreamLook, APeerThatSentMoreThanALookDropsAndResetIsSeenResetAtOnce) {
   const PEER_LOOK look = stream.Look();
   EXPECT_TRUE(look.answered);
   EXPECT_EQ(look.end, END::kReset);
+}
+
+// The wait for the device's acknowledgement ends at the deadline it is given: no wait of the system's is asked for
+// once it passed, but the one asked just before it (a deadline that passed asks none), and the device that holds
+// what came without acknowledging it all (it reads nothing, its window is full) is waited for no longer.
+TEST(TcpStreamAcknowledgement, TheWaitAsksTheSystemForNoWaitOnceItsDeadlinePassed) {
+  Peer peer;
+  TcpStream stream;
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  const Fd device(peer.Accept());
+  const std::string block(64 * 1024, '#');
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
+  while (stream.WriteSome(bytes, Clock::now()).Ok()) {
+  }
+  ASSERT_GT(stream.Unacknowledged(), 0u);
+  for (const auto ahead : {0ms, 100ms}) {
+    SCOPED_TRACE(std::to_string(ahead.count()) + " ms ahead");
+    const Clock::time_point deadline = Clock::now() + ahead;
+    std::vector<test_support::SYSTEM_WAIT> asked;
+    platform::LINK_RESULT result;
+    {
+      const test_support::SystemWaits waits;
+      result = stream.WaitAcknowledged(deadline);
+      asked = waits.Asked();
+    }
+    EXPECT_EQ(result.status, platform::LINK_STATUS::kTimeout);
+    std::size_t late = 0;
+    for (const test_support::SYSTEM_WAIT& wait : asked) late += wait.asked >= deadline ? 1 : 0;
+    EXPECT_LE(late, 1u) << "of " << asked.size() << " waits asked";
+    if (ahead == 0ms) {
+      EXPECT_TRUE(asked.empty()) << asked.size();
+    }
+  }
 }
 
 }  // namespace

@@ -96,10 +96,14 @@ TEST_F(MDeviceWallTest, ALowerLevelIsRefusedOnlyForItsRequestAndTheOperatorDispl
   WND_RESULT_LIST closed;
   results.clear();
   poster.taken.clear();
+  controllers.ClearCalls();
   {
     std::lock_guard finder(graph);
     EXPECT_EQ(Manager().MDeviceWall().OpenWnds(&admin, requests, replaced, results, closed), wallcode::kOk);
   }
+  // The matrix is told of before the holder's release and the new window's switch.
+  EXPECT_EQ(controllers.log.Calls().size(), 2u);
+  EXPECT_TRUE(controllers.NotReachedFirst().empty());
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(closed[0].handle, held);
   EXPECT_EQ(closed[0].status, wallcode::kOk);
@@ -208,8 +212,10 @@ TEST_F(MDeviceWallTest, AClosedWindowGivesBackItsSwitchingAndSetsItsProcessorWin
   const std::int32_t devId = MDevId(id);
   processors.log.Clear();
   poster.taken.clear();
+  controllers.ClearCalls();
   // Named by the part of an OID after its "|", the processor's display closes it.
   Manager().MDeviceWall().CloseDeviceWnds({"disp"});
+  EXPECT_TRUE(controllers.NotReachedFirst().empty());
   EXPECT_TRUE(MHandles().empty());
   EXPECT_EQ(MessageCodes(), (std::vector<std::int32_t>{msgcode::MESSAGE_CLOSE_WINDOW}));
   const auto calls = processors.log.Calls();

@@ -47,8 +47,12 @@ TEST_F(PreviewWallTest, AStreamStartsForItsFirstWindowAndStopsAfterItsLast) {
   }
   EXPECT_EQ(graph.Uses(kMatrix, 41, 101), 2);
 
-  // The first window gives way to another source: its stream goes on for the second.
+  // The first window gives way to another source: its stream goes on for the second. The matrix is told of before
+  // it is switched and released.
+  controllers.ClearCalls();
   ASSERT_EQ(Request({PreviewRequest(42, first)}), wallcode::kOk);
+  EXPECT_FALSE(controllers.log.Calls().empty());
+  EXPECT_TRUE(controllers.NotReachedFirst().empty());
   EXPECT_EQ(module.Count("start"), 2);
   EXPECT_EQ(module.Count("stop"), 0);
   EXPECT_EQ(graph.Uses(kMatrix, 41, 101), 1);
@@ -57,7 +61,10 @@ TEST_F(PreviewWallTest, AStreamStartsForItsFirstWindowAndStopsAfterItsLast) {
   auto device = std::make_shared<LORQ_DEVICE_RESOURCE>();
   device->oid = kPreviewDevice;
   device->type = restype::kPreview;
+  controllers.ClearCalls();
   Preview().OnDevicesDeleted({device});
+  EXPECT_FALSE(controllers.log.Calls().empty());
+  EXPECT_TRUE(controllers.NotReachedFirst().empty()) << "told of before the releases";
   EXPECT_EQ(module.Count("stop"), 2);
   EXPECT_TRUE(Preview().WndMgr().Windows().empty());
   EXPECT_TRUE(graph.AllFree());

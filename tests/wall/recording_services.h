@@ -375,9 +375,32 @@ class RecordingControllers : public IDeviceControllerMgr, public Recorder {
       }
     }
   }
+  // Each device it is told of, with how many switches and releases had been asked before.
+  void Reach(const DEVICE_SWITCH_MAP& requests) override {
+    for (const auto& [device, inputs] : requests) reached.emplace_back(device, log.Calls().size());
+  }
   std::map<std::string, std::int32_t> delays;       // by device
   std::map<std::string, std::int32_t> inputDelays;  // by "<device> <input>", when longer
   std::set<std::string> switched;
+  std::vector<std::pair<std::string, std::size_t>> reached;
+  // Forgets the switches, releases and devices told of so far.
+  void ClearCalls() {
+    log.Clear();
+    reached.clear();
+  }
+  // The devices switched or released since then that were not told of before the first switch or release.
+  std::set<std::string> NotReachedFirst() const {
+    std::set<std::string> first, late;
+    for (const auto& [device, before] : reached) {
+      if (before == 0) first.insert(device);
+    }
+    for (const std::string& call : log.Calls()) {
+      const std::size_t from = call.find(' ') + 1;
+      const std::string device = call.substr(from, call.find(' ', from) - from);
+      if (!first.count(device)) late.insert(device);
+    }
+    return late;
+  }
 };
 using NoControllers = RecordingControllers;
 

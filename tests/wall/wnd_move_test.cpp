@@ -151,6 +151,21 @@ TEST_F(MoveTest, MovedWindowsSwitchTheMatricesInTurnForwardAndBack) {
   EXPECT_EQ(clock.slept, (std::vector<std::int32_t>{90, 90}));
 }
 
+// The controllers are told of the matrices the moved windows release and switch before the first release.
+TEST_F(MoveTest, TheControllersHearOfTheMovedWindowsMatricesBeforeTheFirstRelease) {
+  const auto wall = UnitWall();
+  const std::int32_t a = Opened(*wall, 3, 0);
+  const std::int32_t b = Opened(*wall, 1, 1);
+  controllers.log.Clear();
+  controllers.reached.clear();
+  ASSERT_EQ(Move(*wall, {To(a, 2), To(b, 3)}), wallcode::kOk);
+  ASSERT_EQ(controllers.log.Calls().size(), 4u);
+  ASSERT_GE(controllers.reached.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(controllers.reached[i], std::make_pair(std::string(kMatrix), std::size_t{0})) << i;
+  }
+}
+
 // The library refuses to place the windows: with a failure of its own, or as a unit's refusal of the
 // position, {1, 0x30001}, which a rule of "code 1 is good" would take for success.
 TEST_F(MoveTest, AMoveWhoseDeviceFailsPutsEveryWindowRouteAndDeviceBackAsItWas) {

@@ -50,6 +50,24 @@ TEST_F(OpenCloseTest, EachWindowSwitchesTheMatricesInTurnAndTheLongestDelayIsSle
   }
 }
 
+// The controllers are told of the matrices of all the windows an opening switches, and a closing releases, before
+// the first switch or release: what they wait for first (a connect) is begun for all of them together.
+TEST_F(OpenCloseTest, TheControllersHearOfTheMatricesOfAllTheWindowsBeforeTheFirstSwitchOrRelease) {
+  using Reached = std::vector<std::pair<std::string, std::size_t>>;
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(3, 0, 0), UnitRequest(1, 0, 1)}), wallcode::kOk);
+  ASSERT_EQ(controllers.log.Calls().size(), 2u);
+  ASSERT_GE(controllers.reached.size(), 2u);
+  EXPECT_EQ(Reached(controllers.reached.begin(), controllers.reached.begin() + 2), (Reached{{kMatrix, 0}, {kMatrix, 0}}));
+
+  controllers.log.Clear();
+  controllers.reached.clear();
+  const std::int32_t first = results.at(0).handle, second = results.at(1).handle;
+  ASSERT_EQ(Close(*wall, {first, second}), wallcode::kOk);
+  EXPECT_EQ(controllers.log.Calls().size(), 2u);
+  EXPECT_EQ(controllers.reached, (Reached{{kMatrix, 0}, {kMatrix, 0}}));
+}
+
 TEST_F(OpenCloseTest, WithTheFinderOffEveryRequestFailsAndNoDeviceIsTouched) {
   const auto wall = UnitWall();
   graph.enabled = false;

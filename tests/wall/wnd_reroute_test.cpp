@@ -195,6 +195,22 @@ TEST_F(ReRouteTest, AUnitWindowKeepsItsIdsAndDevicesAndOnlyItsSourceIsSwitched) 
   ExpectAllReleased("re-routed and closed");
 }
 
+// The controllers are told of the matrices of the re-routed windows, which release their old source and switch the
+// new one, before the first release.
+TEST_F(ReRouteTest, TheControllersHearOfTheReRoutedWindowsMatricesBeforeTheFirstRelease) {
+  const auto wall = UnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0), UnitRequest(3, 0, 1)}), wallcode::kOk);
+  const std::int32_t first = results.at(0).handle, second = results.at(1).handle;
+  controllers.log.Clear();
+  controllers.reached.clear();
+  ASSERT_EQ(Open(*wall, {Keeping(first, UnitRequest(2, 0, 0)), Keeping(second, UnitRequest(4, 0, 1))}), wallcode::kOk);
+  EXPECT_EQ(controllers.log.Calls(), (Calls{"release ZEMB_MATRIX.m 1->1", "release ZEMB_MATRIX.m 3->2",
+                                            "switch ZEMB_MATRIX.m 2->1", "switch ZEMB_MATRIX.m 4->2"}));
+  using Reached = std::vector<std::pair<std::string, std::size_t>>;
+  ASSERT_GE(controllers.reached.size(), 4u);
+  EXPECT_EQ(Reached(controllers.reached.begin(), controllers.reached.begin() + 4), Reached(4, {kMatrix, 0}));
+}
+
 TEST_F(ReRouteTest, AWindowThatCannotBeReRoutedIsReplacedByANewOne) {
   const auto wall = UnitWall();
   ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0)}), wallcode::kOk);
