@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/ui_text.h"
+#include "platform/words.h"
+#include "server/startup_config.h"
+
 namespace {
 
 // A message Qt logged while the application was being made, kept for the handler that was installed.
@@ -43,16 +47,33 @@ PLATFORM_CHOICE ChosenPlatform(int argc, char** argv) {
   return {};
 }
 
-std::string RefusalLine(const PLATFORM_CHOICE& platform) {
-  const std::string virtualDisplay = "`bash scripts/run.sh`, which starts a virtual one";
+platform::WORDS RefusalWords(const PLATFORM_CHOICE& platform) {
+  const platform::WORDS virtualDisplay{"`bash scripts/run.sh`, which starts a virtual one",
+                                       "`bash scripts/run.sh` 启动（它会启动一个虚拟显示器）"};
   if (platform.name.rfind("xcb", 0) != 0) {
-    return "the display platform \"" + platform.name + "\" (" + platform.chosenBy +
-           ") cannot start; start zemb on an X display, or without " + platform.chosenBy + " with " + virtualDisplay;
+    return platform::WORDS{"the display platform \"" + platform.name + "\" (" + platform.chosenBy +
+                               ") cannot start; start zemb on an X display, or without " + platform.chosenBy + " with ",
+                           "显示平台“" + platform.name + "”（" + platform.chosenBy + "）无法启动；请在 X 显示器上启动 "
+                               "zemb，或不设 " + platform.chosenBy + "，用 "} +
+           virtualDisplay;
   }
   const QByteArray display = qgetenv("DISPLAY");
-  if (display.isEmpty()) return "no display: DISPLAY is not set; start zemb on a display, or with " + virtualDisplay;
-  return "the display " + display.toStdString() + " (DISPLAY) cannot be opened; start zemb on a display that runs, " +
-         "or without DISPLAY with " + virtualDisplay;
+  if (display.isEmpty()) {
+    return platform::WORDS{"no display: DISPLAY is not set; start zemb on a display, or with ",
+                           "没有显示器：未设置 DISPLAY；请在显示器上启动 zemb，或用 "} +
+           virtualDisplay;
+  }
+  return platform::WORDS{"the display " + display.toStdString() + " (DISPLAY) cannot be opened; start zemb on a "
+                             "display that runs, or without DISPLAY with ",
+                         "显示器 " + display.toStdString() + "（DISPLAY）无法打开；请在运行中的显示器上启动 zemb，或不设 "
+                             "DISPLAY，用 "} +
+         virtualDisplay;
+}
+
+// What the program says on standard error is in the interface's language.
+std::string RefusalLine(const PLATFORM_CHOICE& platform) {
+  const platform::WORDS words = RefusalWords(platform);
+  return IsChineseInterface(kInterfaceLanguage) ? words.zh : words.en;
 }
 
 void KeepOrRefuse(QtMsgType type, const QMessageLogContext& context, const QString& text) {

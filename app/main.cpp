@@ -111,11 +111,12 @@ int RunApplication() {
   if (outcome.Failed()) {
     char code[24];
     std::snprintf(code, sizeof code, "0x%llx", static_cast<unsigned long long>(outcome.result.Value()));
-    const std::string failure = outcome.failedStep + " could not start (" + code + ")";
+    const platform::WORDS failure{outcome.failedStep + " could not start (" + code + ")",
+                                  outcome.failedStep + " 无法启动（" + code + "）"};
     if (outcome.failedStep != kResourceManagerStep) {
       platform::ReportProblem(failure);
     } else {
-      platform::DebugOutput(failure);
+      platform::DebugOutput(failure.en);
     }
   }
   const StartupConfig& config = CurrentStartupConfig();
@@ -201,6 +202,7 @@ int main(int argc, char* argv[]) {
   // before main, at once (nothing is open yet).
   CatchTerminationSignals();
   if (StopAsked()) return 0;
+  platform::SetProblemLanguage(IsChineseInterface(kInterfaceLanguage));
   // Before any thread: the start's listings and the operations after it keep the heap they grew, and texts of
   // megabytes are faulted in by the large page.
   platform::KeepFreedHeapMemory();
@@ -213,9 +215,8 @@ int main(int argc, char* argv[]) {
   if (StopAsked()) return 0;
   // Before anything reads the store or opens a device, for the life of the process: it outlives the store's
   // connections, whose locks on the file the close of any descriptor of it would drop (they are the process's).
-  // A work folder that cannot be made is told by the start, which goes on without a store.
-  platform::WORDS folderProblem;
-  MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path(), folderProblem);
+  // A work folder that cannot be made is told by the start, which tries again and goes on without a store.
+  MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path());
   const std::filesystem::path store = std::filesystem::path(GetWorkFolder()) / kResourceDbName;
   static StoreLock storeLock(GetWorkFolder(), store);
   if (storeLock.Refusal()) return RefuseStart(application.get(), StoreRefusalLine(store, *storeLock.Refusal()));

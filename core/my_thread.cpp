@@ -80,7 +80,7 @@ void CMyThread::Start() {
   auto control = std::make_shared<Control>();
   std::lock_guard lock(lock_);
   control->wake = std::exchange(pendingWake_, false);
-  if (platform::StartThread(thread_, [this, control] { Run(this, control); }, "a worker thread")) current_ = control;
+  if (platform::StartThread(thread_, [this, control] { Run(this, control); }, platform::WORDS{"a worker thread", "工作线程"})) current_ = control;
 }
 
 void CMyThread::Stop() {

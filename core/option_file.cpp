@@ -52,7 +52,7 @@ enum class OptionDocument {
 
 struct LoadedOptions {
   OptionDocument state = OptionDocument::kMissing;
-  std::string problem;  // why the file cannot be used
+  platform::WORDS problem;  // why the file cannot be used, as what is said of it
 };
 
 // Stops the walk at the first node deeper than the limit.
@@ -83,14 +83,17 @@ LoadedOptions LoadOptionDocument(const fs::path& path, unsigned parseOptions, pu
   const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), parseOptions);
   if (!parsed) {
     loaded.state = OptionDocument::kUnparsable;
-    loaded.problem = std::string("does not parse (") + parsed.description() + " at byte " +
-                     std::to_string(parsed.offset) + ")";
+    const std::string where = std::to_string(parsed.offset);
+    loaded.problem = {std::string("does not parse (") + parsed.description() + " at byte " + where + ")",
+                      std::string("无法解析（") + parsed.description() + "，位于第 " + where + " 字节）"};
   } else if (DepthCheck depth; !doc.traverse(depth)) {
     loaded.state = OptionDocument::kRefused;
-    loaded.problem = "is nested deeper than " + std::to_string(kMaxOptionFileDepth) + " levels";
+    const std::string levels = std::to_string(kMaxOptionFileDepth);
+    loaded.problem = {"is nested deeper than " + levels + " levels", "嵌套超过 " + levels + " 层"};
   } else if (std::string_view(doc.document_element().name()) != kRoot) {
     loaded.state = OptionDocument::kUnparsable;
-    loaded.problem = "is no option file (its root element is not <serverconfig>)";
+    loaded.problem = {"is no option file (its root element is not <serverconfig>)",
+                      "不是选项文件（其根元素不是 <serverconfig>）"};
   }
   if (loaded.state != OptionDocument::kParsed) doc.reset();
   return loaded;
@@ -123,8 +126,9 @@ std::mutex& WriterMutex() {
   return mutex;
 }
 
-void ReportUnusable(const fs::path& path, const std::string& problem, std::string_view consequence) {
-  platform::ReportProblem("the option file " + path.string() + " " + problem + "; " + std::string(consequence));
+void ReportUnusable(const fs::path& path, const platform::WORDS& problem, const platform::WORDS& consequence) {
+  platform::ReportProblem(platform::WORDS{"the option file " + path.string() + " ", "选项文件 " + path.string() + " "} +
+                          problem + platform::WORDS{"; ", "；"} + consequence);
 }
 
 // Whether this user may not enter the file's folder, the work folder: the start tells that once, with what to
@@ -153,9 +157,9 @@ std::shared_ptr<const pugi::xml_document> CurrentDocument() {
   store.doc = loaded.state == OptionDocument::kParsed ? std::move(doc) : nullptr;
   if (loaded.problem.empty()) return store.doc;
   if (loaded.state == OptionDocument::kRefused && InClosedFolder(path)) {
-    platform::DebugOutput("the option file " + path.string() + " " + loaded.problem);
+    platform::DebugOutput("the option file " + path.string() + " " + loaded.problem.en);
   } else {
-    ReportUnusable(path, loaded.problem, "every option keeps its default");
+    ReportUnusable(path, loaded.problem, {"every option keeps its default", "所有选项保持默认值"});
   }
   return store.doc;
 }
@@ -193,7 +197,7 @@ struct SavedTextWriter : pugi::xml_writer {
 };
 
 // Moves an unreadable file out of the way under a name that no earlier one holds.
-bool SetAside(const fs::path& path, const std::string& problem) {
+bool SetAside(const fs::path& path, const platform::WORDS& problem) {
   for (int n = 0; n < 1000; ++n) {
     fs::path aside = path;
     aside += n == 0 ? ".unreadable" : ".unreadable." + std::to_string(n);
@@ -201,13 +205,16 @@ bool SetAside(const fs::path& path, const std::string& problem) {
     if (fs::exists(fs::symlink_status(aside, ec))) continue;
     fs::rename(path, aside, ec);
     if (ec) {
-      ReportUnusable(path, problem, "it cannot be set aside (" + ec.message() + "), so no option is saved");
+      const platform::WORDS why = platform::SystemWords(ec.value());
+      ReportUnusable(path, problem, {"it cannot be set aside (" + why.en + "), so no option is saved",
+                                     "无法将其移开（" + why.zh + "），因此不保存任何选项"});
       return false;
     }
-    ReportUnusable(path, problem, "it is kept as " + aside.string() + " and a new option file is written");
+    ReportUnusable(path, problem, {"it is kept as " + aside.string() + " and a new option file is written",
+                                   "它被保留为 " + aside.string() + "，并写入新的选项文件"});
     return true;
   }
-  ReportUnusable(path, problem, "it cannot be set aside, so no option is saved");
+  ReportUnusable(path, problem, {"it cannot be set aside, so no option is saved", "无法将其移开，因此不保存任何选项"});
   return false;
 }
 
@@ -230,7 +237,7 @@ bool LoadForWriting(const fs::path& path, pugi::xml_document& doc) {
       return SetAside(path, loaded.problem);
     case OptionDocument::kRefused:
       // What cannot be read whole may still hold settings: it is never replaced.
-      ReportUnusable(path, loaded.problem, "it is left as it is and no option is saved");
+      ReportUnusable(path, loaded.problem, {"it is left as it is and no option is saved", "保持原样，不保存任何选项"});
       return false;
   }
   return false;

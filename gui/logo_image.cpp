@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 bool ReadLogoBytes(const fs::path& file, QByteArray& bytes) {
-  std::string content, error;
+  std::string content;
+  platform::WORDS error;
   if (platform::ReadRegularFile(file, kMaximumLogoFileBytes, content, error) != platform::FileRead::kOk) return false;
   bytes = QByteArray(content.data(), static_cast<qsizetype>(content.size()));
   return true;

@@ -85,7 +85,7 @@ std::optional<IniText> DecodeIni(std::string bytes) {
 
 // The file's text; nullopt (with the reason in error) when it exists but cannot be read as an ini file.
 // A missing file reads as an empty text.
-std::optional<IniText> ReadIni(const fs::path& file, bool& exists, std::string& error) {
+std::optional<IniText> ReadIni(const fs::path& file, bool& exists, WORDS& error) {
   std::string bytes;
   exists = false;
   switch (ReadRegularFile(file, kMaxIniBytes, bytes, error)) {
@@ -99,7 +99,7 @@ std::optional<IniText> ReadIni(const fs::path& file, bool& exists, std::string& 
   }
   exists = true;
   std::optional<IniText> ini = DecodeIni(std::move(bytes));
-  if (!ini) error = "is neither UTF-8 text nor UTF-16 text with a byte-order mark";
+  if (!ini) error = {"is neither UTF-8 text nor UTF-16 text with a byte-order mark", "既不是 UTF-8 文本，也不是带字节顺序标记的 UTF-16 文本"};
   return ini;
 }
 
@@ -292,12 +292,12 @@ FileDescriptor LockIniFile(const fs::path& file) {
 }  // namespace
 
 IniRead IniLookup(std::string_view section, std::string_view key, const fs::path& file, std::string& value,
-                  std::string* problem) {
+                  WORDS* problem) {
   bool exists = false;
-  std::string error;
+  WORDS error;
   const std::optional<IniText> ini = ReadIni(file, exists, error);
   if (!ini) {
-    if (problem) *problem = file.string() + " " + error;
+    if (problem) *problem = WORDS::Same(file.string() + " ") + error;
     return IniRead::kUnreadable;
   }
   std::optional<std::string> found = FindValue(*ini, section, key);
@@ -351,7 +351,7 @@ IniUpdate IniUpdateString(std::string_view section, std::string_view key, const 
   if (lock.get() < 0) return IniUpdate::kFailed;
 
   bool exists = false;
-  std::string error;
+  WORDS error;
   const std::optional<IniText> ini = ReadIni(file, exists, error);
   if (!ini) return IniUpdate::kFailed;  // never replace a file that could not be read
   const std::optional<std::string> value = change(FindValue(*ini, section, key));

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/words.h"
+
 namespace platform {
 
 // Ini files hold settings and secrets: one the writer creates is readable by its owner only.
@@ -20,7 +22,7 @@ enum class IniRead { kFound, kMissing, kUnreadable };
 // The value of the key (kFound), or whether the file, section or key is missing or the file unreadable;
 // for an unreadable file problem (when given) receives the file's path and what is wrong with it.
 IniRead IniLookup(std::string_view section, std::string_view key, const std::filesystem::path& file,
-                  std::string& value, std::string* problem = nullptr);
+                  std::string& value, WORDS* problem = nullptr);
 
 // The value (or the default, less its trailing blanks) cut to fit a buffer of bufferSize characters
 // including its terminator: at most bufferSize - 1 code points. Values lose their surrounding blanks and

@@ -18,7 +18,9 @@ bool CreatePrivateFolder(const std::filesystem::path& folder, WORDS* error) {
     if (errno != EEXIST) return fail({"cannot create", "无法创建"});
     std::error_code ec;
     if (std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) return true;
-    return fail({"not a folder:", "不是文件夹"});
+    // The system's reason (File exists) would say nothing more.
+    if (error) *error = WORDS{"not a folder: " + folder.string(), folder.string() + " 不是文件夹"};
+    return false;
   }
   // The umask may have taken the owner's own rights; the mode is set on the folder made, never through a link.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

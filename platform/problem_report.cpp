@@ -13,6 +13,7 @@ struct Problems {
   std::mutex mutex;
   std::deque<WORDS> kept;
   ProblemListener listener;
+  bool chinese = false;
 };
 
 Problems& TheProblems() {
@@ -25,7 +26,7 @@ void ReportProblem(const WORDS& words) {
   if (words.empty()) return;
   Problems& problems = TheProblems();
   std::lock_guard lock(problems.mutex);
-  std::fprintf(stderr, "zemb: %s\n", words.en.c_str());
+  std::fprintf(stderr, "zemb: %s\n", (problems.chinese ? words.zh : words.en).c_str());
   std::fflush(stderr);
   if (problems.kept.size() == kKeptProblems) problems.kept.pop_front();
   problems.kept.push_back(words);
@@ -33,6 +34,12 @@ void ReportProblem(const WORDS& words) {
 }
 
 void ReportProblem(std::string_view text) { ReportProblem(WORDS::Same(std::string(text))); }
+
+void SetProblemLanguage(bool chinese) {
+  Problems& problems = TheProblems();
+  std::lock_guard lock(problems.mutex);
+  problems.chinese = chinese;
+}
 
 void SetProblemListener(ProblemListener listener) {
   Problems& problems = TheProblems();

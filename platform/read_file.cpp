@@ -4,33 +4,32 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/file_descriptor.h"
 
 namespace platform {
 
 FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& bytes,
-                         std::string& error, struct stat* info) {
+                         WORDS& error, struct stat* info) {
   bytes.clear();
   // Non-blocking, so that opening a FIFO does not wait for a writer; a regular file reads as usual.
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return FileRead::kMissing;
-    error = std::string("cannot be opened: ") + std::strerror(errno);
+    error = WORDS{"cannot be opened: ", "无法打开："} + SystemWords(errno);
     return FileRead::kFailed;
   }
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) {
-    error = std::string("cannot be examined: ") + std::strerror(errno);
+    error = WORDS{"cannot be examined: ", "无法查看："} + SystemWords(errno);
     return FileRead::kFailed;
   }
   if (!S_ISREG(status.st_mode)) {
-    error = "is not a regular file";
+    error = {"is not a regular file", "不是普通文件"};
     return FileRead::kFailed;
   }
   const auto tooLong = [&] {
-    error = "is larger than " + std::to_string(maxBytes) + " bytes";
+    error = {"is larger than " + std::to_string(maxBytes) + " bytes", "大于 " + std::to_string(maxBytes) + " 字节"};
     return FileRead::kFailed;
   };
   if (static_cast<std::size_t>(status.st_size) > maxBytes) return tooLong();
@@ -41,7 +40,7 @@ FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = std::string("cannot be read: ") + std::strerror(errno);
+      error = WORDS{"cannot be read: ", "无法读取："} + SystemWords(errno);
       bytes.clear();
       return FileRead::kFailed;
     }

@@ -21,6 +21,7 @@
 #include "resdb/lorq_db.h"
 #include "resdb/read_columns.h"
 #include "resdb/schema.h"
+#include "resdb/store_damage_words.h"
 #include "resdb/store_refusal.h"
 #include "resdb/table_factory.h"
 
@@ -35,15 +36,16 @@ bool IsClash(const RESULT_PAIR& result) {
          result.code <= resdb::kOidConstraint;
 }
 
-RESULT_PAIR CannotOpen(const std::string& path, CppSQLite3DB* db, const std::string& why) {
+RESULT_PAIR CannotOpen(const std::string& path, CppSQLite3DB* db, const platform::WORDS& why) {
   // A store this user may not read (one root restored from an owner-only backup) is told by whose it is and
-  // what gives it to the user, not by SQLite's code.
+  // what gives it to the user, not by SQLite's code; a file that is no database, by what to do with it.
   const auto refusal = platform::ReadRefusal(path);
   if (refusal && refusal->byRights) {
     platform::ReportProblem(resdb::StoreRefusalLine(path, *refusal, resdb::StoreUse::kRead));
+  } else if (resdb::HoldsNoDatabase(path)) {
+    platform::ReportProblem(resdb::NotAStoreLine(path));
   } else {
-    platform::ReportProblem(platform::WORDS{"the resource store " + path + " cannot be opened: " + why,
-                                            "资源库 " + path + " 无法打开：" + why});
+    platform::ReportProblem(resdb::CannotOpenLine(path, why));
   }
   if (db && db->InTransaction()) db->RollbackTransaction();
   return DbResult(resdb::kCannotOpen);
@@ -109,8 +111,7 @@ void ReportMissingTables(const std::string& path, CppSQLite3DB& db) {
   if (missing.empty()) return;
   std::string names;
   for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-  platform::ReportProblem("the resource store " + path + " is damaged: it has no table " + names +
-                          "; what belongs there can be neither read nor stored");
+  platform::ReportProblem(resdb::MissingTablesLine(path, names));
 }
 
 // The store holds the users' password hashes. One copied in from elsewhere may have kept a mode that lets
@@ -134,8 +135,7 @@ void ReportMissingColumns(const std::string& path, CppSQLite3DB& db) {
   if (missing.empty()) return;
   std::string names;
   for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-  platform::ReportProblem("the resource store " + path + " is damaged: it has no column " + names +
-                          "; the rows of those tables can be neither read nor stored whole");
+  platform::ReportProblem(resdb::MissingColumnsLine(path, names));
 }
 }  // namespace
 
@@ -157,11 +157,10 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
       platform::DebugOutput("the resource store " + path + " cannot be opened: " + error);
       return DbResult(resdb::kCannotOpen);
     }
-    return CannotOpen(path, nullptr, error);
+    return CannotOpen(path, nullptr, platform::WORDS::Same(error));
   }
   check_ = std::make_shared<resdb::StoreCheck>(path, [path](const std::string& finding) {
-    platform::ReportProblem("the resource store " + path + " is damaged: SQLite's quick check finds \"" + finding +
-                            "\"; what can be read of it is shown, and nothing is stored into it in this run");
+    platform::ReportProblem(resdb::FailedQuickCheckLine(path, finding));
   });
   gate_ = std::make_shared<resdb::HeldStoreGate>(check_, path, heldFile_);
   db->SetWriteGate(gate_);
@@ -171,7 +170,7 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   CLORQResourceTable& groups = *tables_[restype::kGroup];
   // Opening a file does not read it: the seeding's first statement is where a file that is no database, or
   // a folder that cannot be written, shows.
-  if (db->BeginTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
+  if (db->BeginTransaction() != 0) return CannotOpen(path, db.get(), platform::WORDS::Same(db->LastError()));
   // The rows the seeding leaves: one per root OID, the last type (in ascending order) that names it wins,
   // as its REPLACE would have replaced the earlier ones.
   std::map<std::string, std::shared_ptr<GROUP_RESOURCE>> roots;
@@ -190,7 +189,7 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
   bool seeding = false;
   for (const auto& [key, root] : roots) {
     ROOT_ROWS found;
-    if (!ReadRootRows(*db, *root, found, error)) return CannotOpen(path, db.get(), error);
+    if (!ReadRootRows(*db, *root, found, error)) return CannotOpen(path, db.get(), platform::WORDS::Same(error));
     // The only row of its OID: the member type a look-up of the root's OID reads.
     if (found.rows == 1) soleRoots[root->oid] = found.leaf;
     if (found.present) continue;
@@ -200,10 +199,10 @@ RESULT_PAIR CLORQDB::Open(const std::string& path) {
     if (IsClash(seeded)) {
       platform::DebugOutput("root group " + root->oid + " clashes with a stored group, which is kept");
     } else if (seeded.Failed()) {
-      return CannotOpen(path, db.get(), "the root groups cannot be written");
+      return CannotOpen(path, db.get(), {"the root groups cannot be written", "无法写入根分组"});
     }
   }
-  if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), db->LastError());
+  if (db->CommitTransaction() != 0) return CannotOpen(path, db.get(), platform::WORDS::Same(db->LastError()));
   // A root written may have replaced another's row: the rows read hold only where nothing was written.
   if (!seeding) KeepSoleRoots(std::move(soleRoots));
   ReportMissingTables(path, *db);

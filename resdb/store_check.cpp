@@ -24,7 +24,7 @@ StoreCheck::~StoreCheck() {
 
 void StoreCheck::Start() {
   std::call_once(started_, [this] {
-    if (platform::StartThread(thread_, [this] { Run(); }, "the quick check of the store")) return;
+    if (platform::StartThread(thread_, [this] { Run(); }, platform::WORDS{"the quick check of the store", "资源库的快速检查"})) return;
     // A check that cannot run finds no damage.
     {
       std::lock_guard lock(mutex_);

@@ -30,11 +30,13 @@ std::string ComparedPassword(const std::optional<std::string>& stored) {
 // The stored password as the file holds it now into config; false, with the refusal in config, when the file
 // cannot be read. stored receives the value itself (nullopt while the file sets none).
 bool ReadStoredPassword(StartupConfig& config, std::optional<std::string>& stored) {
-  std::string value, problem;
+  std::string value;
+  platform::WORDS problem;
   switch (platform::IniLookup(kSection, kKey, config.configIniPath, value, &problem)) {
     case platform::IniRead::kUnreadable:
       config.adminPassword.clear();
-      config.adminLoginRefusal = problem + "; administrator login is refused until it can be read";
+      config.adminLoginRefusal =
+          problem + platform::WORDS{"; administrator login is refused until it can be read", "；在能读取它之前，管理员无法登录"};
       return false;
     case platform::IniRead::kMissing:
       stored.reset();
@@ -44,7 +46,7 @@ bool ReadStoredPassword(StartupConfig& config, std::optional<std::string>& store
       break;
   }
   config.adminPassword = ComparedPassword(stored);
-  config.adminLoginRefusal.clear();
+  config.adminLoginRefusal = {};
   return true;
 }
 
@@ -112,6 +114,6 @@ AdminPasswordChange ChangeAdminPassword(StartupConfig& config, std::string_view 
     case platform::IniUpdate::kWritten: break;
   }
   config.adminPassword = hash;
-  config.adminLoginRefusal.clear();
+  config.adminLoginRefusal = {};
   return AdminPasswordChange::kChanged;
 }

@@ -42,7 +42,7 @@ bool CSocketLayer::EnsureRunning() {
             }
           }
         },
-        "a worker of the socket layer");
+        platform::WORDS{"a worker of the socket layer", "网络层的工作线程"});
     if (!started) break;
     threads_.push_back(std::move(worker));
   }

@@ -1,5 +1,7 @@
 #include "server/startup_config.h"
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,22 +45,67 @@ std::string GiveFolderToUser(const fs::path& folder) {
          platform::ShellWord(folder.string());
 }
 
+// The folder itself when it is there, else the nearest path above it that is: what a folder to be made meets.
+fs::path NearestThere(fs::path path) {
+  std::error_code ec;
+  while (!fs::exists(path, ec) && path.has_relative_path()) path = path.parent_path();
+  return path.empty() ? fs::path(".") : path;
+}
+
+// The folder the file system that holds path is mounted on: the last folder above path on the same device.
+fs::path MountPointOf(const fs::path& path) {
+  struct stat own {};
+  if (::stat(path.c_str(), &own) != 0) return path;
+  fs::path mount = path;
+  for (fs::path above = path.parent_path(); above != mount; above = above.parent_path()) {
+    struct stat next {};
+    if (::stat(above.c_str(), &next) != 0 || next.st_dev != own.st_dev) break;
+    mount = above;
+  }
+  return mount;
+}
+
+// What gets the user a work folder at folder where this one could not be made or written (what is said before
+// the advice): neither root's command nor another user's right helps when a file stands where a folder must be,
+// or when the disk is mounted read-only.
+platform::WORDS FolderAdvice(const fs::path& folder, const platform::WORDS& what, const platform::WORDS& rootsWay) {
+  const fs::path there = NearestThere(folder);
+  std::error_code ec;
+  if (!fs::is_directory(there, ec)) {
+    const std::string file = platform::ShellWord(there.string());
+    return what + platform::WORDS{"; " + there.string() + " is a file, not a folder: move it aside (mv " + file + " " +
+                                      file + ".aside) or name another folder in ZEMB_WORK_DIR",
+                                  "；" + there.string() + " 是文件，不是文件夹：请把它移开（mv " + file + " " + file +
+                                      ".aside），或在 ZEMB_WORK_DIR 中指定另一个文件夹"};
+  }
+  struct statvfs disk {};
+  if (::statvfs(there.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) {
+    const std::string mount = platform::ShellWord(MountPointOf(there).string());
+    return what + platform::WORDS{"; the disk it is on is mounted read-only: remount it writable (sudo mount -o "
+                                      "remount,rw " + mount + ") or name a folder on another disk in ZEMB_WORK_DIR",
+                                  "；它所在的磁盘以只读方式挂载：请重新以可写方式挂载（sudo mount -o remount,rw " + mount +
+                                      "），或在 ZEMB_WORK_DIR 中指定另一块磁盘上的文件夹"};
+  }
+  return what + rootsWay;
+}
+
 }  // namespace
 
 // The folders above are made as the data folder's are; the work folder itself is its owner's alone, since it
 // keeps the store with the users' password hashes.
-bool MakeWorkFolder(const fs::path& folder, platform::WORDS& error) {
+bool MakeWorkFolder(const fs::path& folder, platform::WORDS* error) {
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return true;
   platform::WORDS why;
   if (platform::CreateFoldersAbove(folder, &why) && platform::CreatePrivateFolder(folder, &why)) return true;
+  if (!error) return false;
   const std::string advice = GiveFolderToUser(folder);
-  error = platform::WORDS{"the work folder " + folder.string() + " cannot be made (" + why.en +
-                              "); name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once "
-                              "for the user: " + advice,
-                          "工作文件夹 " + folder.string() + " 无法创建（" + why.zh +
-                              "）；请在 ZEMB_WORK_DIR 中指定当前用户能创建的文件夹，或由 root 为该用户创建此文件夹一次：" +
-                              advice};
+  *error = FolderAdvice(folder,
+                        {"the work folder " + folder.string() + " cannot be made (" + why.en + ")",
+                         "工作文件夹 " + folder.string() + " 无法创建（" + why.zh + "）"},
+                        {"; name a folder this user may make in ZEMB_WORK_DIR, or let root make this one once for the "
+                         "user: " + advice,
+                         "；请在 ZEMB_WORK_DIR 中指定当前用户能创建的文件夹，或由 root 为该用户创建此文件夹一次：" + advice});
   return false;
 }
 
@@ -66,12 +113,12 @@ bool WorkFolderTakesTheStore(const fs::path& folder, platform::WORDS& error) {
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
   const platform::WORDS reason = platform::SystemWords(errno);
   const std::string advice = GiveFolderToUser(folder);
-  error = platform::WORDS{"the work folder " + folder.string() + " cannot be written (" + reason.en +
-                              "); name a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the "
-                              "user once: " + advice,
-                          "工作文件夹 " + folder.string() + " 无法写入（" + reason.zh +
-                              "）；请在 ZEMB_WORK_DIR 中指定当前用户能写入的文件夹，或由 root 将此文件夹交给该用户一次：" +
-                              advice};
+  error = FolderAdvice(folder,
+                       {"the work folder " + folder.string() + " cannot be written (" + reason.en + ")",
+                        "工作文件夹 " + folder.string() + " 无法写入（" + reason.zh + "）"},
+                       {"; name a folder this user may write in ZEMB_WORK_DIR, or let root give this one to the user "
+                        "once: " + advice,
+                        "；请在 ZEMB_WORK_DIR 中指定当前用户能写入的文件夹，或由 root 将此文件夹交给该用户一次：" + advice});
   return false;
 }
 
@@ -107,7 +154,7 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   config.workFolder = workDir.string();
   if (config.workFolder.empty() || config.workFolder.back() != '/') config.workFolder += '/';
   platform::WORDS workFolderError;
-  const bool workFolderThere = MakeWorkFolder(fs::path(config.workFolder).parent_path(), workFolderError);
+  const bool workFolderThere = MakeWorkFolder(fs::path(config.workFolder).parent_path(), &workFolderError);
   RemoveLeftovers(config);
 
   LoadAdminPassword(config);

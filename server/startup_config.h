@@ -26,7 +26,7 @@ struct StartupConfig {
   std::string adminPassword;
   // Why administrator login is refused: Config.INI exists but cannot be read, so its password is unknown
   // (and the default must not stand in for it). Empty when login is possible.
-  std::string adminLoginRefusal;
+  platform::WORDS adminLoginRefusal;
   std::string uiLanguage;         // always "chs"
   std::string uiLayout;           // [UILAYOUT] Layout, "UI1" or "UI2"
   std::string workFolder;         // ends with "/"
@@ -47,7 +47,7 @@ StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std:
 // no folder afterwards, with a line for the technician in error, in both languages of the interface: the work
 // folder, the folder that could not be made and why (as "Permission denied" on a parent the user may not
 // write), and how to get one (the command root runs, naming this process's user).
-bool MakeWorkFolder(const std::filesystem::path& folder, platform::WORDS& error);
+bool MakeWorkFolder(const std::filesystem::path& folder, platform::WORDS* error = nullptr);
 
 // Whether this user may make files in the work folder, which is there; false, with a line for the technician
 // in error like MakeWorkFolder's (the folder, why, as "Permission denied" on a folder root made for nobody in

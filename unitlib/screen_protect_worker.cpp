@@ -15,7 +15,7 @@ constexpr std::int32_t kOsdWorkMode = 1;
 CScreenProtectWorker::CScreenProtectWorker(std::shared_ptr<IScreenProtectHost> host, CUBE_WALL& wall,
                                            AUTO_SCREEN_PROTECT plan, std::chrono::milliseconds second)
     : host_(std::move(host)), wall_(wall), plan_(std::move(plan)), second_(second) {
-  platform::StartThread(thread_, [this] { Work(); }, "the screen protection of a wall");
+  platform::StartThread(thread_, [this] { Work(); }, platform::WORDS{"the screen protection of a wall", "拼接墙的屏幕保护"});
 }
 
 CScreenProtectWorker::~CScreenProtectWorker() { Stop(); }

@@ -36,7 +36,7 @@ bool CPlanRunner::SetRunning(bool run) {
   run_ = run;
   changed_.notify_all();
   if (!run || thread_.joinable()) return true;
-  return platform::StartThread(thread_, [this] { Run(); }, "the plan's runner");
+  return platform::StartThread(thread_, [this] { Run(); }, platform::WORDS{"the plan's runner", "预案的执行"});
 }
 
 bool CPlanRunner::IsRunning() const {

@@ -245,6 +245,41 @@ TEST_F(OneProgramPerStore, ASecondStartIsRefusedByAnyPathToTheFolderAndOneAfterA
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A store moved aside and replaced while the program runs (a restore done without stopping it, and a second
+// program may hold the new one): the program's next save goes into neither, and it says so in one line. The save
+// is a new signal group, made through the dialog as the operator makes it, once the store is replaced.
+TEST_F(OneProgramPerStore, AStoreReplacedWhileItRunsTakesNoSaveAndItIsTold) {
+  const fs::path walk = temp.Path() / "walk.txt", replaced = temp.Path() / "replaced";
+  test_support::WriteBytes(walk, "await " + replaced.string() +
+                                     "\ncontext signalList -\nchoose 32788\nopens CZEMBGroupDlg\ntype idc32793 Group2\n"
+                                     "press idok\n");
+  const fs::path err = temp.Path() / "zemb-err";
+  const pid_t pid = zemb_process::SpawnZemb(
+      work, data,
+      {"XDG_RUNTIME_DIR=" + runtime.string(), std::string("LD_PRELOAD=") + ZEMB_DIALOG_WALKER,
+       "ZEMB_WALK_SCRIPT=" + walk.string(), "ZEMB_WALK_REPORT=" + (temp.Path() / "walked.txt").string(),
+       zemb_process::AsanOptionsForPreloading()},
+      err);
+  ASSERT_GT(pid, 0);
+  running.push_back(pid);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return ReadBytes(temp.Path() / "walked.txt").find("awaits:") != std::string::npos; }))
+      << ReadBytes(err);
+  const fs::path aside = temp.Path() / "work.aside";
+  fs::rename(work, aside);
+  fs::create_directory(work);
+  fs::copy_file(aside / "Resource.db", work / "Resource.db");
+  const std::string restored = ReadBytes(work / "Resource.db");
+  const std::string held = ReadBytes(aside / "Resource.db");
+  test_support::WriteBytes(replaced, "");
+  const std::string told = "zemb: 存储 " + (work / "Resource.db").string() +
+                           " 在本程序运行时被移走或替换，本次运行不再保存任何修改；请重新启动本程序\n";
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return ReadBytes(err).find(told) != std::string::npos; }))
+      << ReadBytes(err) << ReadBytes(temp.Path() / "walked.txt");
+  EXPECT_TRUE(ReadBytes(work / "Resource.db") == restored) << "nothing is saved into the store that replaced it";
+  EXPECT_TRUE(ReadBytes(aside / "Resource.db") == held) << "nor into the one moved aside";
+  EXPECT_EQ(test_support::Occurrences(ReadBytes(err), told), 1u);
+}
+
 // On a virtual display the refused start shows its line in a message box and ends with its OK; told that
 // nobody sees the display (scripts/start.sh's), it ends at once.
 TEST_F(OneProgramPerStore, OnADisplayTheRefusalIsAMessageBoxUnlessNobodySeesIt) {

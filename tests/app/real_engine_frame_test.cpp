@@ -467,8 +467,9 @@ TEST_F(RealEngineFrame, AStoreWithoutAColumnItReadsIsNamedInTheStatusLine) {
     ASSERT_EQ(db.ExecDML("ALTER TABLE ZEMB_SIGNAL RENAME COLUMN NAME TO TITLE;"), 0) << db.LastError();
   }
   CMainFrame& f = Start();
-  ASSERT_TRUE(WaitFor([&] { return ProblemLine(f).contains("it has no column ZEMB_SIGNAL.NAME"); })) << ProblemLine(f).toStdString();
-  EXPECT_TRUE(ProblemLine(f).contains(QString::fromStdString("the resource store " + file_ + " is damaged")));
+  // In the interface's language.
+  ASSERT_TRUE(WaitFor([&] { return ProblemLine(f).contains("缺少列 ZEMB_SIGNAL.NAME"); })) << ProblemLine(f).toStdString();
+  EXPECT_TRUE(ProblemLine(f).contains(QString::fromStdString("资源库 " + file_ + " 已损坏")));
   SavePicture(f, "store_missing_column.png");
 }
 

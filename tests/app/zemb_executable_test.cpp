@@ -293,25 +293,29 @@ TEST_F(ZembExecutableTest, TerminationBeforeMainEndsItNormallyBeforeTheStart) {
   }
 }
 
+// Each line in the interface's language, as every line on standard error.
 TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
-  // A damaged store and an unreadable Config.INI, with the debug log switched off.
+  // A file that is no store and an unreadable Config.INI, with the debug log switched off.
   test_support::WriteBytes(work / "Resource.db", std::string(4096, 'x'));
   fs::create_directories(data / "ZEMB" / "Config.INI");
   test_support::WriteBytes(work / "SERVERCONFIG.xml",
                            "<serverconfig><config><item oid=\"DEBUG\" value=\"DEBUG_NONE\"/></config></serverconfig>");
   ZembRun run = StartAndSignal(SIGTERM);
   EXPECT_TRUE(WIFEXITED(run.status)) << run.err;
-  EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() + " cannot be opened: file is not a database"),
-            std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("zemb: " + (data / "ZEMB" / "Config.INI").string() + " is not a regular file"), std::string::npos)
+  const std::string store = (work / "Resource.db").string();
+  EXPECT_NE(run.err.find("zemb: 资源库 " + store + " 不是资源库：它的开头不是 SQLite 数据库的开头"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("把此文件移开（mv " + store + " " + store + ".aside）后重新启动程序"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("zemb: " + (data / "ZEMB" / "Config.INI").string() + " 不是普通文件；在能读取它之前，管理员无法登录\n"),
+            std::string::npos)
       << run.err;
   EXPECT_EQ(test_support::ReadBytes(work / "Resource.db"), std::string(4096, 'x'));
 
   // An option file that does not parse, read at every start but reported, and kept as it is.
   test_support::WriteBytes(work / "SERVERCONFIG.xml", "<serverconfig><config>");
   run = StartAndSignal(SIGTERM);
-  EXPECT_NE(run.err.find("zemb: the option file " + (work / "SERVERCONFIG.xml").string() + " does not parse"),
-            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("zemb: 选项文件 " + (work / "SERVERCONFIG.xml").string() + " 无法解析（"), std::string::npos)
+      << run.err;
   EXPECT_EQ(test_support::ReadBytes(work / "SERVERCONFIG.xml"), "<serverconfig><config>");
 
   // A store without its signal table.
@@ -324,10 +328,7 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
     ASSERT_EQ(db.ExecDML("DROP TABLE ZEMB_SIGNAL"), 0);
   }
   run = StartAndSignal(SIGTERM);
-  EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() +
-                         " is damaged: it has no table ZEMB_SIGNAL"),
-            std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("zemb: 资源库 " + store + " 已损坏：缺少表 ZEMB_SIGNAL；"), std::string::npos) << run.err;
 
   // A store whose wall table lacks a column the program reads, and is kept as it is.
   fs::remove(work / "Resource.db");
@@ -341,9 +342,7 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
   }
   std::string stored = test_support::ReadBytes(work / "Resource.db");
   run = StartAndSignal(SIGTERM);
-  EXPECT_NE(run.err.find("zemb: the resource store " + (work / "Resource.db").string() +
-                         " is damaged: it has no column ZEMB_VWALL.ROW, SCENE_WINDOW.OID;"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("zemb: 资源库 " + store + " 已损坏：缺少列 ZEMB_VWALL.ROW, SCENE_WINDOW.OID；"), std::string::npos)
       << run.err;
   EXPECT_TRUE(test_support::ReadBytes(work / "Resource.db") == stored);
 
@@ -360,8 +359,8 @@ TEST_F(ZembExecutableTest, FilesItCannotUseAreReportedWhateverTheDebugOption) {
   stored = test_support::ReadBytes(work / "Resource.db");
   stored.replace(36, 4, std::string("\0\0\0\x07", 4));
   test_support::WriteBytes(work / "Resource.db", stored);
-  const std::string damaged = "zemb: the resource store " + (work / "Resource.db").string() +
-                              " is damaged: SQLite's quick check finds \"Main freelist: size is 0 but should be 7\"";
+  const std::string damaged =
+      "zemb: 资源库 " + store + " 已损坏：SQLite 的快速检查发现“Main freelist: size is 0 but should be 7”";
   run = StartAndSignal(SIGTERM, {}, [&](const std::string& err) { return err.find(damaged) != std::string::npos; });
   EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
   EXPECT_NE(run.err.find(damaged), std::string::npos) << run.err;
@@ -463,11 +462,10 @@ TEST_F(ZembExecutableTest, WithoutADisplayItRefusesInOneLine) {
     const char* line;
   } cases[] = {
       {nullptr,
-       "zemb: no display: DISPLAY is not set; start zemb on a display, or with `bash scripts/run.sh`, which starts a "
-       "virtual one\n"},
+       "zemb: 没有显示器：未设置 DISPLAY；请在显示器上启动 zemb，或用 `bash scripts/run.sh` 启动（它会启动一个虚拟显示器）\n"},
       {":987",
-       "zemb: the display :987 (DISPLAY) cannot be opened; start zemb on a display that runs, or without DISPLAY with "
-       "`bash scripts/run.sh`, which starts a virtual one\n"},
+       "zemb: 显示器 :987（DISPLAY）无法打开；请在运行中的显示器上启动 zemb，或不设 DISPLAY，用 `bash scripts/run.sh` "
+       "启动（它会启动一个虚拟显示器）\n"},
   };
   ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X987")) << "a display :987 runs on this machine";
   for (const auto& c : cases) {
@@ -658,19 +656,19 @@ TEST_F(ZembAsAnotherUser, AWorkFolderTheUserMayNotMakeWriteOrEnterIsToldInOneLin
     const std::vector<std::string> told = Told(base / "own", wanted, run);
     if (!asRoot) fs::permissions(locked, c.mode);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
-    const std::string reason = c.madeByRoot ? " cannot be written (Permission denied); name a folder this user may "
-                                              "write in ZEMB_WORK_DIR, or let root give this one to the user once: "
-                                            : " cannot be made (cannot create " + (srv / "zemb").string() +
-                                                  ": Permission denied); name a folder this user may make in "
-                                                  "ZEMB_WORK_DIR, or let root make this one once for the user: ";
+    // In the interface's language, as every line on standard error.
+    const std::string reason = c.madeByRoot ? " 无法写入（权限不足）；请在 ZEMB_WORK_DIR 中指定当前用户能写入的文件夹，"
+                                              "或由 root 将此文件夹交给该用户一次："
+                                            : " 无法创建（无法创建 " + (srv / "zemb").string() +
+                                                  "：权限不足）；请在 ZEMB_WORK_DIR 中指定当前用户能创建的文件夹，或由 "
+                                                  "root 为该用户创建此文件夹一次：";
     const std::string printed = c.quoted ? "'" + wanted.string() + "'" : wanted.string();
     const std::string user = asRoot ? nobody : platform::EffectiveUserName();  // who zemb runs as
-    EXPECT_EQ(told, std::vector<std::string>{"zemb: Resource.db could not be created: the work folder " +
-                                             wanted.string() + reason + "sudo install -d -m 700 -o " + user + " " +
-                                             printed})
+    EXPECT_EQ(told, std::vector<std::string>{"zemb: 无法创建 Resource.db：工作文件夹 " + wanted.string() + reason +
+                                             "sudo install -d -m 700 -o " + user + " " + printed})
         << run.err;
     EXPECT_EQ(Untold(run.err), std::vector<std::string>{}) << run.err;
-    for (const char* internal : {"Resource.db.creating", "SQLITE", "resource store", "unable to open"}) {
+    for (const char* internal : {"Resource.db.creating", "SQLITE", "资源库", "resource store", "unable to open"}) {
       EXPECT_EQ(run.err.find(internal), std::string::npos) << internal << " told:\n" << run.err;
     }
     EXPECT_TRUE(fs::is_empty(c.madeByRoot ? wanted : srv));
@@ -707,11 +705,11 @@ TEST_F(ZembAsAnotherUser, AStoreRootCopiedInIsToldAtStartWithHowToGiveItToTheUse
     const char* refusal;  // what the user may not do, and what is not done until root gives the store
     bool quoted;          // the store's path in the advice
   } cases[] = {
-      {"copied in", "wall", "copied", copied, " cannot be written (Permission denied: it is root's, and this user is ", false},
+      {"copied in", "wall", "copied", copied, " 无法写入（权限不足：它属于 root，而当前用户是 ", false},
       {"restored from an owner-only backup", "restored", "restored", ownerOnly,
-       " cannot be read (Permission denied: it is root's, and this user is ", false},
+       " 无法读取（权限不足：它属于 root，而当前用户是 ", false},
       {"restored into a folder whose name has a space", "Control Room", "space", ownerOnly,
-       " cannot be read (Permission denied: it is root's, and this user is ", true},
+       " 无法读取（权限不足：它属于 root，而当前用户是 ", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -728,9 +726,10 @@ TEST_F(ZembAsAnotherUser, AStoreRootCopiedInIsToldAtStartWithHowToGiveItToTheUse
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
     const bool readable = c.mode == copied;
     const std::string printed = c.quoted ? "'" + store.string() + "'" : store.string();
-    EXPECT_EQ(told, std::vector<std::string>{"zemb: the resource store " + store.string() + c.refusal + nobody +
-                                             (readable ? "); nothing is saved" : "); nothing is shown or saved") +
-                                             " until root gives it to this user: sudo chown " + nobody + " " + printed})
+    EXPECT_EQ(told, std::vector<std::string>{"zemb: 资源库 " + store.string() + c.refusal + nobody +
+                                             "）；在 root 把它交给当前用户之前，" +
+                                             (readable ? "不会保存任何内容" : "不会显示或保存任何内容") +
+                                             "：sudo chown " + nobody + " " + printed})
         << run.err;
     EXPECT_EQ(Untold(run.err), std::vector<std::string>{}) << run.err;
     EXPECT_EQ(fs::status(store).permissions(), c.mode);

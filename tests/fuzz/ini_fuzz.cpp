@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
-  std::string layout, problem;
+  std::string layout;
+  platform::WORDS problem;
   const platform::IniRead layoutRead = platform::IniLookup("UILAYOUT", "Layout", file, layout, &problem);
   std::string password;
   const platform::IniRead passwordRead = platform::IniLookup("ADMIN", "LoginPwd", file, password);

@@ -23,8 +23,8 @@
 #include "platform/device_notice.h"
 #include "platform/access_refusal.h"
 #include "platform/problem_report.h"
-#include "platform/user_name.h"
 #include "platform/words.h"
+#include "resdb/store_damage_words.h"
 #include "resdb/store_refusal.h"
 #include "server/startup_config.h"
 #include "test_support.h"
@@ -423,13 +423,14 @@ TEST_F(StatusAreaTest, TheStoresAndWorkFoldersLinesAndAdviceAreInTheInterfacesLa
   platform::ACCESS_REFUSAL folder{"/srv/zemb/wall", true, platform::SystemWords(EROFS)};
   test_support::WriteBytes(work.Path() / "file", "x");
   platform::WORDS unmade;
-  ASSERT_FALSE(MakeWorkFolder(work.Path() / "file" / "work", unmade));
-  const std::string user = platform::EffectiveUserName();
+  ASSERT_FALSE(MakeWorkFolder(work.Path() / "file" / "work", &unmade));
   const std::string unmadeFolder = (work.Path() / "file" / "work").string();
+  const std::string file = (work.Path() / "file").string();
   const std::vector<platform::WORDS> problems = {
       resdb::StoreRefusalLine(store, restored, resdb::StoreUse::kRead),
       resdb::StoreRefusalLine(store, folder, resdb::StoreUse::kWrite),
       platform::WORDS{"Resource.db could not be created: ", "无法创建 Resource.db："} + unmade,
+      resdb::NotAStoreLine(store),
   };
   const struct {
     const char* language;
@@ -440,9 +441,11 @@ TEST_F(StatusAreaTest, TheStoresAndWorkFoldersLinesAndAdviceAreInTheInterfacesLa
         "用户之前，不会显示或保存任何内容：sudo chown operator /srv/zemb/wall/Resource.db",
         "资源库 /srv/zemb/wall/Resource.db 无法写入：其所在文件夹 /srv/zemb/wall 不能新建文件（只读文件系统）；在该文件夹"
         "能新建文件之前，不会保存任何内容",
-        "无法创建 Resource.db：工作文件夹 " + unmadeFolder + " 无法创建（无法创建 " + unmadeFolder +
-            "：不是文件夹）；请在 ZEMB_WORK_DIR 中指定当前用户能创建的文件夹，或由 root 为该用户创建此文件夹一次：sudo "
-            "install -d -m 700 -o " + user + " " + unmadeFolder}},
+        "无法创建 Resource.db：工作文件夹 " + unmadeFolder + " 无法创建（无法创建 " + unmadeFolder + "：不是文件夹）；" +
+            file + " 是文件，不是文件夹：请把它移开（mv " + file + " " + file + ".aside），或在 ZEMB_WORK_DIR 中指定另一个文件夹",
+        "资源库 /srv/zemb/wall/Resource.db 不是资源库：它的开头不是 SQLite 数据库的开头（另一种文件，或从开头被覆盖的资源"
+        "库）；请从备份恢复资源库，或把此文件移开（mv /srv/zemb/wall/Resource.db /srv/zemb/wall/Resource.db.aside）后重新"
+        "启动程序，程序会新建一个空的资源库"}},
       {"en",
        {"the resource store /srv/zemb/wall/Resource.db cannot be read (Permission denied: it is root's, and this user "
         "is operator); nothing is shown or saved until root gives it to this user: sudo chown operator "
@@ -450,8 +453,12 @@ TEST_F(StatusAreaTest, TheStoresAndWorkFoldersLinesAndAdviceAreInTheInterfacesLa
         "the resource store /srv/zemb/wall/Resource.db cannot be written: its folder /srv/zemb/wall takes no new files "
         "(Read-only file system); nothing is saved until it does",
         "Resource.db could not be created: the work folder " + unmadeFolder + " cannot be made (cannot create " +
-            unmadeFolder + ": Not a directory); name a folder this user may make in ZEMB_WORK_DIR, or let root make "
-            "this one once for the user: sudo install -d -m 700 -o " + user + " " + unmadeFolder}},
+            unmadeFolder + ": Not a directory); " + file + " is a file, not a folder: move it aside (mv " + file + " " +
+            file + ".aside) or name another folder in ZEMB_WORK_DIR",
+        "the resource store /srv/zemb/wall/Resource.db is no store: it does not begin as an SQLite database does (a "
+        "file of another kind, or a store overwritten from its start); put the store back from a backup, or move this "
+        "file aside (mv /srv/zemb/wall/Resource.db /srv/zemb/wall/Resource.db.aside) and start the program again, "
+        "which makes a new, empty store"}},
   };
   for (const auto& l : languages) {
     SCOPED_TRACE(l.language);
@@ -468,7 +475,7 @@ TEST_F(StatusAreaTest, TheStoresAndWorkFoldersLinesAndAdviceAreInTheInterfacesLa
     // Problems told before the window (by other tests of this process) come first.
     const QStringList shown = notice->text().split('\n');
     std::vector<std::string> latest;
-    for (qsizetype at = std::max<qsizetype>(0, shown.size() - 3); at < shown.size(); ++at) {
+    for (qsizetype at = std::max<qsizetype>(0, shown.size() - 4); at < shown.size(); ++at) {
       latest.push_back(shown[at].toStdString());
     }
     EXPECT_EQ(latest, l.lines);

@@ -175,7 +175,8 @@ TEST_F(IniFile, WriteChangesOnlyItsOwnLine) {
 }
 
 TEST_F(IniFile, UnreadableFilesAreToldApartFromMissingOnesAndNeverReplaced) {
-  std::string value = "untouched", problem;
+  std::string value = "untouched";
+  platform::WORDS problem;
   EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kMissing);
   WriteBytes(File(), "[ADMIN]\n");
   EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kMissing);
@@ -193,10 +194,10 @@ TEST_F(IniFile, UnreadableFilesAreToldApartFromMissingOnesAndNeverReplaced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(File(), c.bytes);
-    problem.clear();
+    problem = {};
     EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kUnreadable);
-    EXPECT_NE(problem.find(File().string()), std::string::npos) << problem;
-    EXPECT_NE(problem.find(c.reason), std::string::npos) << problem;
+    EXPECT_EQ(problem.en.rfind(File().string() + " ", 0), 0u) << problem.en;
+    EXPECT_NE(problem.en.find(c.reason), std::string::npos) << problem.en;
     EXPECT_EQ(platform::IniGetString("ADMIN", "LoginPwd", "583920", 16, File()), "583920");
     EXPECT_FALSE(platform::IniWriteString("ADMIN", "LoginPwd", "x", File()));
     EXPECT_EQ(ReadBytes(File()), c.bytes);
@@ -206,7 +207,7 @@ TEST_F(IniFile, UnreadableFilesAreToldApartFromMissingOnesAndNeverReplaced) {
   fs::remove(File());
   fs::create_directory(File());
   EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kUnreadable);
-  EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+  EXPECT_EQ(problem, platform::WORDS(File().string() + " is not a regular file", File().string() + " 不是普通文件"));
   fs::remove(File());
   ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
   EXPECT_EQ(platform::IniLookup("ADMIN", "LoginPwd", File(), value, &problem), platform::IniRead::kUnreadable);

@@ -29,7 +29,7 @@ TEST(PrivateFolder, AFolderThereIsKeptAndALinkInItsPlaceRefused) {
   fs::create_directory_symlink(existing, link);
   platform::WORDS error;
   EXPECT_FALSE(platform::CreatePrivateFolder(link, &error));
-  EXPECT_NE(error.en.find(link.string()), std::string::npos) << error.en;
+  EXPECT_EQ(error, platform::WORDS("not a folder: " + link.string(), link.string() + " 不是文件夹"));
 
   const fs::path made = temp.Path() / "made";
   EXPECT_TRUE(platform::CreatePrivateFolder(made));

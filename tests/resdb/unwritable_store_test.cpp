@@ -154,16 +154,42 @@ TEST_F(UnwritableStore, AfterAWriteWorksAgainTheNextRefusalIsToldAgain) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// A file that is no store: the open tells it in both languages of the interface, SQLite's words as they are.
-TEST_F(UnwritableStore, AFileThatIsNoStoreIsToldInBothLanguages) {
+// A file that is no store: the open tells what it is and what gets the program a store again, in both languages of
+// the interface, and leaves the file as it is. A store whose header is SQLite's but which fails otherwise is told
+// with SQLite's words, not as something else.
+TEST_F(UnwritableStore, AFileThatIsNoStoreIsToldWithWhatToDoInBothLanguages) {
   raw.Close();
-  test_support::WriteBytes(path, std::string(4096, 'x'));
-  test_support::ProblemCapture problems;
-  CLORQDB db;
-  EXPECT_EQ(db.Open(path), resdb::DbResult(resdb::kCannotOpen));
-  const platform::WORDS told{"the resource store " + path + " cannot be opened: file is not a database",
-                             "资源库 " + path + " 无法打开：file is not a database"};
-  EXPECT_EQ(problems.Told(), std::vector<platform::WORDS>{told});
+  const std::string aside = "mv " + path + " " + path + ".aside";
+  const platform::WORDS noStore{
+      "the resource store " + path + " is no store: it does not begin as an SQLite database does (a file of another "
+          "kind, or a store overwritten from its start); put the store back from a backup, or move this file aside (" +
+          aside + ") and start the program again, which makes a new, empty store",
+      "资源库 " + path + " 不是资源库：它的开头不是 SQLite 数据库的开头（另一种文件，或从开头被覆盖的资源库）；请从备份恢复"
+          "资源库，或把此文件移开（" + aside + "）后重新启动程序，程序会新建一个空的资源库"};
+  std::string badPageSize(std::string("SQLite format 3\0", 16) + std::string(4080, '\0'));
+  badPageSize[16] = 0x7F;  // no page size SQLite knows
+  const platform::WORDS sqlites{"the resource store " + path + " cannot be opened: file is not a database",
+                                "资源库 " + path + " 无法打开：file is not a database"};
+  const struct {
+    const char* what;
+    std::string bytes;
+    platform::WORDS told;
+  } cases[] = {
+      {"bytes of nothing", std::string(4096, 'x'), noStore},
+      {"a text shorter than the header", "x\n", noStore},
+      {"SQLite's header cut before its end", "SQLite format 3", noStore},
+      {"a picture", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(600, '\0'), noStore},
+      {"SQLite's header, a page size it does not know", badPageSize, sqlites},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::WriteBytes(path, c.bytes);
+    test_support::ProblemCapture problems;
+    CLORQDB db;
+    EXPECT_EQ(db.Open(path), resdb::DbResult(resdb::kCannotOpen));
+    EXPECT_EQ(problems.Told(), std::vector<platform::WORDS>{c.told});
+    EXPECT_TRUE(test_support::ReadBytes(path) == c.bytes);
+  }
 }
 
 // Each refusal's line in the interface's Chinese: the reason in its words, what is not done until when, and the

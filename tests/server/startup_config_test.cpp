@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,7 +79,7 @@ TEST_F(StartupConfigTest, FirstStartCreatesTheDataFolderAndDatabaseAndAppliesThe
   EXPECT_EQ(config.workFolder, work.string() + "/");
   EXPECT_TRUE(VerifyAdminPassword(config, "583920"));
   EXPECT_FALSE(VerifyAdminPassword(config, "58392"));
-  EXPECT_EQ(config.adminLoginRefusal, "");
+  EXPECT_EQ(config.adminLoginRefusal, platform::WORDS{});
   EXPECT_FALSE(fs::exists(Ini())) << "reading the configuration writes none";
   EXPECT_EQ(ReadAppTitle(config.configIniPath), "ZEMB");
   EXPECT_EQ(config.databaseError, platform::WORDS{});
@@ -96,14 +98,16 @@ TEST_F(StartupConfigTest, ResourceDbAndConfigIniAreTheirOwnersAlone) {
 }
 
 TEST_F(StartupConfigTest, UnreadableConfigIniRefusesAdministratorLogin) {
+  const platform::WORDS kNotText{"is neither UTF-8 text nor UTF-16 text with a byte-order mark",
+                                 "既不是 UTF-8 文本，也不是带字节顺序标记的 UTF-16 文本"};
   struct Case {
     const char* name;
     std::string ini;  // empty: a folder takes the file's place
-    const char* reason;
+    platform::WORDS reason;
   } const cases[] = {
-      {"legacy code page", "[ADMIN]\nLoginPwd=\xC3\xDC\xC2\xEB\n", "neither UTF-8"},
-      {"UTF-16 of an odd length", "\xFF\xFE[\x01\x02", "neither UTF-8"},
-      {"a folder", "", "not a regular file"},
+      {"legacy code page", "[ADMIN]\nLoginPwd=\xC3\xDC\xC2\xEB\n", kNotText},
+      {"UTF-16 of an odd length", "\xFF\xFE[\x01\x02", kNotText},
+      {"a folder", "", {"is not a regular file", "不是普通文件"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,10 +121,11 @@ TEST_F(StartupConfigTest, UnreadableConfigIniRefusesAdministratorLogin) {
     const StartupConfig config = LoadStartupConfig(data, work);
     EXPECT_FALSE(VerifyAdminPassword(config, "583920")) << "the default never stands in for an unknown password";
     EXPECT_FALSE(VerifyAdminPassword(config, ""));
-    EXPECT_NE(config.adminLoginRefusal.find(Ini().string()), std::string::npos) << config.adminLoginRefusal;
-    EXPECT_NE(config.adminLoginRefusal.find(c.reason), std::string::npos) << config.adminLoginRefusal;
-    EXPECT_NE(config.adminLoginRefusal.find("administrator login is refused"), std::string::npos);
-    EXPECT_EQ(problems.Problems(), std::vector<std::string>{config.adminLoginRefusal});
+    const platform::WORDS refusal = platform::WORDS::Same(Ini().string() + " ") + c.reason +
+                                    platform::WORDS{"; administrator login is refused until it can be read",
+                                                    "；在能读取它之前，管理员无法登录"};
+    EXPECT_EQ(config.adminLoginRefusal, refusal);
+    EXPECT_EQ(problems.Told(), std::vector<platform::WORDS>{refusal});
     EXPECT_EQ(config.uiLayout, "UI2");
   }
   // Line ends of every kind still read.
@@ -228,10 +233,96 @@ TEST_F(StartupConfigTest, AMissingWorkFolderIsMadeItsOwnersAloneAndTheStoreInIt)
   // One that cannot be made is the reason no store is made.
   std::ofstream(root / "file") << "x";
   const StartupConfig refused = LoadStartupConfig(data, root / "file" / "work");
-  const std::string named = (root / "file" / "work").string();
-  EXPECT_EQ(refused.databaseError,
-            Refusal(root / "file" / "work", {"cannot create " + named + ": Not a directory", "无法创建 " + named + "：不是文件夹"},
-                    platform::EffectiveUserName()));
+  platform::WORDS unmade;
+  ASSERT_FALSE(MakeWorkFolder(root / "file" / "work", &unmade));
+  EXPECT_NE(unmade, platform::WORDS{});
+  EXPECT_EQ(refused.databaseError, unmade);
+}
+
+// A file where the work folder or a folder above it must be: neither root's command nor another folder's rights
+// make a folder there, so the line names the file and says to move it aside.
+TEST_F(StartupConfigTest, AFileInTheWorkFoldersWayIsNamedWithWhatToDo) {
+  std::ofstream(root / "file") << "x";
+  const std::string file = (root / "file").string();
+  const struct {
+    const char* what;
+    fs::path folder;
+    platform::WORDS why;
+  } cases[] = {
+      {"above", root / "file" / "work",
+       {"cannot create " + file + "/work: Not a directory", "无法创建 " + file + "/work：不是文件夹"}},
+      {"the folder itself", root / "file", {"not a folder: " + file, file + " 不是文件夹"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const platform::WORDS advice{"; " + file + " is a file, not a folder: move it aside (mv " + file + " " + file +
+                                     ".aside) or name another folder in ZEMB_WORK_DIR",
+                                 "；" + file + " 是文件，不是文件夹：请把它移开（mv " + file + " " + file +
+                                     ".aside），或在 ZEMB_WORK_DIR 中指定另一个文件夹"};
+    const platform::WORDS expected =
+        platform::WORDS{"the work folder " + c.folder.string() + " cannot be made (" + c.why.en + ")",
+                        "工作文件夹 " + c.folder.string() + " 无法创建（" + c.why.zh + "）"} + advice;
+    EXPECT_EQ(LoadStartupConfig(data, c.folder).databaseError, expected);
+  }
+  EXPECT_EQ(ReadBytes(root / "file"), "x");
+}
+
+// A work folder on a disk mounted read-only, to be made or to take the store: the line says so and how to get a
+// folder (remount the disk, or another folder), not root's command, which cannot write there either. The disk is
+// a child's own file system, mounted read-only in its own mount namespace.
+TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo) {
+  const fs::path disk = root / "disk";
+  fs::create_directory(disk);
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe[0]);
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    const auto write = [](const char* file, const std::string& text) {
+      std::ofstream out(file);
+      out << text;
+      return static_cast<bool>(out.flush());
+    };
+    if (::unshare(CLONE_NEWNS) != 0 &&
+        (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !write("/proc/self/setgroups", "deny") ||
+         !write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+         !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))) {
+      ::_exit(10);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "mode=0777") != 0) {
+      ::_exit(10);
+    }
+    fs::create_directory(disk / "wall");
+    if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) ::_exit(10);
+    platform::WORDS unmade, unwritten;
+    if (MakeWorkFolder(disk / "zemb" / "wall", &unmade) || WorkFolderTakesTheStore(disk / "wall", unwritten)) ::_exit(1);
+    SendWords(pipe[1], unmade + platform::WORDS::Same("\n") + unwritten);
+  }
+  ::close(pipe[1]);
+  const platform::WORDS told = ReceiveWords(pipe[0]);
+  ::close(pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no private mounts here";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << told.en;
+  const std::string above = (disk / "zemb").string(), folder = (disk / "zemb" / "wall").string();
+  const platform::WORDS advice{"; the disk it is on is mounted read-only: remount it writable (sudo mount -o remount,rw " +
+                                   disk.string() + ") or name a folder on another disk in ZEMB_WORK_DIR",
+                               "；它所在的磁盘以只读方式挂载：请重新以可写方式挂载（sudo mount -o remount,rw " + disk.string() +
+                                   "），或在 ZEMB_WORK_DIR 中指定另一块磁盘上的文件夹"};
+  const platform::WORDS expected =
+      platform::WORDS{"the work folder " + folder + " cannot be made (cannot create " + above + ": Read-only file system)",
+                      "工作文件夹 " + folder + " 无法创建（无法创建 " + above + "：只读文件系统）"} +
+      advice + platform::WORDS::Same("\n") +
+      platform::WORDS{"the work folder " + (disk / "wall").string() + " cannot be written (Read-only file system)",
+                      "工作文件夹 " + (disk / "wall").string() + " 无法写入（只读文件系统）"} +
+      advice;
+  EXPECT_EQ(told, expected);
 }
 
 // As a user who may not write into a folder above (root's /srv for anyone else): the refusal names the work
@@ -257,7 +348,7 @@ TEST_F(StartupConfigTest, AWorkFolderUnderAFolderTheUserMayNotWriteIsRefusedWith
       fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);  // as root's folder is to others
     }
     platform::WORDS error;
-    if (MakeWorkFolder(wanted, error)) ::_exit(1);
+    if (MakeWorkFolder(wanted, &error)) ::_exit(1);
     SendWords(pipe[1], error);
   }
   ::close(pipe[1]);
