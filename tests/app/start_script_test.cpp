@@ -221,6 +221,21 @@ TEST_F(StartScript, AStartWhoseProgramIsRefusedNeverSaysItRuns) {
   EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
 }
 
+// The example's start whose own check passed (this tree has no store check) but whose devices find the store
+// taken: it ends as they do, with their refusal alone, and starts no program.
+TEST_F(StartScript, AnExampleStartWhoseDevicesAreRefusedEndsWithTheirRefusal) {
+  fs::create_directories(tree / "tests" / "example");
+  fs::create_symlink(ZEMB_EXAMPLE, tree / "tests" / "example" / "zemb_example");
+  const HeldFolder held(tree / "example");
+  ASSERT_GT(held.Pid(), 0);
+  EXPECT_EQ(ExitOf(Start("devices-", {"--example"})), 75) << Read("devices-err");
+  std::string line = held.Refusal(tree / "example");
+  line.replace(0, 4, "zemb_example");
+  EXPECT_EQ(Read("devices-err"), line);
+  EXPECT_EQ(Programs(), std::vector<pid_t>{});
+  EXPECT_EQ(test_support::ReadBytes(tree / "example" / "Resource.db"), "a store");
+}
+
 TEST_F(StartScript, AStartClearsWhatAKilledStartLeftOnceItsProgramHasEnded) {
   StrayDisplays strays;
   const pid_t killed = Start("killed-", {});
