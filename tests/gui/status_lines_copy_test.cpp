@@ -142,6 +142,29 @@ TEST_F(StatusLinesCopyTest, PartOfALineALineOrTwoSelectedWithTheMouseAreCopiedAl
   EXPECT_EQ(devices->text().split('\n').back(), lastDevice);
 }
 
+// A click leaves nothing selected: the line's menu offers Copy, but not to choose, and the clipboard keeps its text.
+TEST_F(StatusLinesCopyTest, WithNothingSelectedTheMenusCopyIsOff) {
+  CMainFrame& f = ShownFrame();
+  platform::ReportProblem(std::string("a problem: ") + kAdvice);
+  auto* problems = f.findChild<QLabel*>("problemNotice");
+  ASSERT_NE(problems, nullptr);
+  ASSERT_TRUE(ProcessEventsUntil([&] { return problems->text().endsWith(kAdvice); }));
+  ProcessPendingEvents();
+  const std::optional<QPoint> at = label_text::Place(*problems, static_cast<int>(problems->text().size()));
+  ASSERT_TRUE(at);
+  QTest::mouseClick(problems, Qt::LeftButton, {}, *at);
+  ASSERT_FALSE(problems->hasSelectedText());
+  QContextMenuEvent request(QContextMenuEvent::Mouse, *at, problems->mapToGlobal(*at));
+  QCoreApplication::sendEvent(problems, &request);
+  ProcessPendingEvents();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  QAction* copy = menu->findChild<QAction*>("edit-copy");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->isEnabled());
+  menu->close();
+}
+
 // Tab goes round the window's fields and buttons and never stops on the lines, selectable as they are.
 TEST_F(StatusLinesCopyTest, TabPassesTheStatusLinesBy) {
   CMainFrame& f = ShownFrame();
