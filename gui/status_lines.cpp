@@ -1,6 +1,12 @@
 #include "gui/status_lines.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStringList>
 
@@ -35,6 +41,11 @@ CStatusLines::CStatusLines(QLabel* lines, int visibleLines, QWidget* parent)
   viewport()->setAutoFillBackground(false);
   lines_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   lines_->setWordWrap(true);
+  // Selectable text takes the focus only from a click on it: Tab passes it by, as it did.
+  lines_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // A label offers a menu only over a link: the lines offer their own.
+  lines_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lines_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { OfferCopy(at); });
   setWidget(lines_);
   setFixedHeight(LinesHeight());
   // The label's new size comes with the layout after its text changed: the line is scrolled to then.
@@ -56,6 +67,21 @@ QRect CStatusLines::LineRect(int line) const {
 void CStatusLines::KeepLineInView(int line) {
   keptLine_ = line;
   ScrollToKeptLine();
+}
+
+void CStatusLines::OfferCopy(const QPoint& at) {
+  auto* menu = new QMenu(lines_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // In the words, and with the keys, of the toolkit's own text menus, in the interface's language.
+  const QString copyText = QCoreApplication::translate("QWidgetTextControl", "&Copy") + '\t' +
+                           QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
+  QAction* copy = menu->addAction(copyText, this, [lines = lines_] {
+    // The selection separates its lines as a text document does; a terminal takes them apart at '\n'.
+    QGuiApplication::clipboard()->setText(lines->selectedText().replace(QChar::ParagraphSeparator, '\n'));
+  });
+  copy->setObjectName("edit-copy");
+  copy->setEnabled(lines_->hasSelectedText());
+  menu->popup(lines_->mapToGlobal(at));
 }
 
 void CStatusLines::ScrollToKeptLine() {

@@ -2,7 +2,10 @@
 // A pane of the main window's status bar that shows a label of lines (the problems reported, the devices
 // that do not work) in a fixed height: each line wraps to the pane's width, so that it reads whole where the
 // operator looks, and the rows beyond the height scroll, with a scroll bar that says so, so that however
-// many are told nothing above the status bar moves under the operator's pointer.
+// many are told nothing above the status bar moves under the operator's pointer. Its lines can be selected
+// and copied (Ctrl+C, or Copy in the menu of a right click): some carry the command a technician runs to mend
+// the fault, which is pasted, not typed.
+#include <QPoint>
 #include <QRect>
 #include <QScrollArea>
 
@@ -24,6 +27,8 @@ class CStatusLines : public QScrollArea {
 
  private:
   void ScrollToKeptLine();
+  // The menu of a right click at the point of the label.
+  void OfferCopy(const QPoint& at);
 
   QLabel* lines_;
   int visibleLines_;

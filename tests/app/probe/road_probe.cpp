@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTabBar>
@@ -43,6 +44,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "label_text_place.h"
 #include "picture_file.h"
 
 namespace {
@@ -172,6 +174,12 @@ class RoadProbe : public QObject {
   //                         object name and its item's text ("-" between items), or the widget's object name
   //                         (an unnamed one's class with its parent's); "0 -" before any
   //   notice                the device notice in the status bar (its lines joined by " / "), "-" when none
+  //   textspan <object> <text>  the screen points "x1 y1 x2 y2" where the last place of the text in the
+  //                         selectable label of that object name starts and ends, halfway down their rows,
+  //                         when the label shows both ("none")
+  //   selected <object>     the text selected in the label of that object name ("none" when there is none)
+  //   menuaction <object>   the screen point of the action of that object name in the popup menu that is up
+  //                         ("none")
   //   picture <name>        saves the screen as road_<n>_<name>.png: "saved" or "not saved"
   //   window <name>         saves the main window's part of the screen as <name>.png: "saved" or "not saved"
   //   texts <object>        the texts of the items of the tree or list of that object name, tree items in
@@ -301,6 +309,31 @@ class RoadProbe : public QObject {
       auto* label = MainWindow() ? MainWindow()->findChild<QLabel*>("deviceNotice") : nullptr;
       if (!label || label->isHidden() || label->text().isEmpty()) return "-";
       return label->text().replace('\n', " / ").toStdString();
+    }
+    if (verb == "textspan") {
+      const std::size_t blank = argument.find(' ');
+      auto* label = MainWindow() ? MainWindow()->findChild<QLabel*>(QString::fromStdString(argument.substr(0, blank)))
+                                 : nullptr;
+      if (!label || blank == std::string::npos) return "none";
+      const QString text = QString::fromStdString(argument.substr(blank + 1));
+      const qsizetype from = label->text().lastIndexOf(text);
+      if (from < 0) return "none";
+      const std::optional<QPoint> start = label_text::Place(*label, static_cast<int>(from));
+      const std::optional<QPoint> end = label_text::Place(*label, static_cast<int>(from + text.size()));
+      // The label's part that its scrolled pane shows.
+      const QRegion shown = label->visibleRegion();
+      if (!start || !end || !shown.contains(*start) || !shown.contains(*end - QPoint(1, 0))) return "none";
+      return Point(label->mapToGlobal(*start)) + " " + Point(label->mapToGlobal(*end));
+    }
+    if (verb == "selected") {
+      auto* label = MainWindow() ? MainWindow()->findChild<QLabel*>(QString::fromStdString(argument)) : nullptr;
+      return label && label->hasSelectedText() ? label->selectedText().toStdString() : "none";
+    }
+    if (verb == "menuaction") {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      QAction* action = menu ? menu->findChild<QAction*>(QString::fromStdString(argument)) : nullptr;
+      if (!action || !menu->actions().contains(action) || !action->isEnabled()) return "none";
+      return Point(menu->mapToGlobal(menu->actionGeometry(action).center()));
     }
     if (verb == "picture") {
       if (pictures_.empty()) return "not saved";
