@@ -189,7 +189,7 @@ class MainRoadPointer : public ::testing::Test {
     pid_ = -1;
     ASSERT_TRUE(end.ended) << "zemb did not end within 120 s of SIGTERM\n" << ZembErrors();
     EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status << "\n" << ZembErrors();
-    EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told();
+    timed_end::ExpectWithinBound(end);
   }
 
   SCREEN_POINT Item(const std::string& name) { return probe.Point("item " + name); }

@@ -232,7 +232,7 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStops
     if (!end.ended) ADD_FAILURE() << "zemb did not end";
     const std::string err = ReadBytes(errFile);
     EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status << "\n" << err;
-    EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told() << "\n" << err;
+    timed_end::ExpectWithinBound(end, err);
     if (c.moment != MOMENT::kEarly) {
       EXPECT_FALSE(zemb_process::WindowShown(errFile)) << "the signal came after the start";
     }
