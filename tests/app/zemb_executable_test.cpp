@@ -227,7 +227,7 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStops
         break;
     }
     ASSERT_FALSE(endedNow()) << "zemb ended before the moment came\n" << ReadBytes(errFile);
-    // The time zemb took itself, not the time the busy machine held it up.
+    // Within the bound, or not judged when the busy machine held it up too long to tell (timed_end.h).
     const timed_end::TIMED_END end = timed_end::SignalAndTimeEnd(pid, c.signal, std::chrono::seconds(90));
     if (!end.ended) ADD_FAILURE() << "zemb did not end";
     const std::string err = ReadBytes(errFile);
