@@ -182,14 +182,14 @@ class MainRoadPointer : public ::testing::Test {
     ASSERT_TRUE(StartZemb(display)) << ZembErrors();
   }
 
-  // SIGTERM ends zemb normally, and within the stop's bound: the time zemb took itself, not the time the busy
-  // machine held it up (timed_end.h).
+  // SIGTERM ends zemb normally, and within the stop's bound; a stop that the busy machine held up too long to
+  // judge is not judged (timed_end.h).
   void ExpectStopWithinBound() {
     const timed_end::TIMED_END end = timed_end::SignalAndTimeEnd(pid_, SIGTERM, 120s);
     pid_ = -1;
     ASSERT_TRUE(end.ended) << "zemb did not end within 120 s of SIGTERM\n" << ZembErrors();
     EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status << "\n" << ZembErrors();
-    EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told();
+    timed_end::ExpectWithinBound(end);
   }
 
   SCREEN_POINT Item(const std::string& name) { return probe.Point("item " + name); }

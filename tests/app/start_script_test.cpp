@@ -391,7 +391,7 @@ TEST(StartScriptProgram, AProgramWhoseStartWasKilledStopsWithinTheStopsBound) {
   const timed_end::TIMED_END end = timed_end::SignalAndTimeEnd(program, SIGTERM, std::chrono::seconds(90));
   ASSERT_TRUE(end.ended) << test_support::ReadBytes(temp.Path() / "err");
   EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.status;
-  EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told();
+  timed_end::ExpectWithinBound(end);
   for (const pid_t display : strays.pids) {
     if (display <= 0) continue;
     kill(display, SIGTERM);

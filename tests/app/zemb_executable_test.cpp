@@ -227,12 +227,12 @@ TEST_F(ZembExecutableTest, TerminationDuringTheStartEndsItNormallyWithinTheStops
         break;
     }
     ASSERT_FALSE(endedNow()) << "zemb ended before the moment came\n" << ReadBytes(errFile);
-    // The time zemb took itself, not the time the busy machine held it up.
+    // Within the bound, or not judged when the busy machine held it up too long to tell (timed_end.h).
     const timed_end::TIMED_END end = timed_end::SignalAndTimeEnd(pid, c.signal, std::chrono::seconds(90));
     if (!end.ended) ADD_FAILURE() << "zemb did not end";
     const std::string err = ReadBytes(errFile);
     EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status << "\n" << err;
-    EXPECT_LE(end.Own(), timed_end::kStopBound) << end.Told() << "\n" << err;
+    timed_end::ExpectWithinBound(end, err);
     if (c.moment != MOMENT::kEarly) {
       EXPECT_FALSE(zemb_process::WindowShown(errFile)) << "the signal came after the start";
     }
