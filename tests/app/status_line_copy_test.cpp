@@ -1,7 +1,8 @@
 // The command a status line advises, selected and copied in the built zemb with the real pointer and keys (the
 // X server's XTEST extension), and pasted as another program on the display pastes: zemb starts on a work
-// folder it cannot make, whose line ends with the command root runs to make it; the technician drags over the
-// folder alone and copies it with the line's menu, then over the whole command and copies it with Ctrl+C. What the
+// folder it cannot make, as a file stands in its way, whose line advises the command that moves the file aside;
+// the technician drags over the folder alone and copies it with the line's menu, then over the whole command and
+// copies it with Ctrl+C. What the
 // display's CLIPBOARD and PRIMARY selections then hold is asked of zemb as a terminal asks. A plug-in preloaded
 // into zemb only tells where the text is on the screen and saves the pictures.
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/user_name.h"
 #include "road_probe_link.h"
 #include "test_support.h"
 #include "virtual_display.h"
@@ -101,7 +101,8 @@ TEST_F(StatusLineCopy, TheAdvisedCommandIsSelectedWithThePointerAndCopiedByTheKe
   ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
   ASSERT_TRUE(Start()) << Errors();
 
-  const std::string command = "sudo install -d -m 700 -o " + platform::EffectiveUserName() + " " + unmade.string();
+  const std::string file = (temp.Path() / "file").string();
+  const std::string command = "mv " + file + " " + file + ".aside";
   enum class CopyBy { kKeys, kMenu };
   const struct {
     const char* what;

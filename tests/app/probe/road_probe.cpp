@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegion>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTabWidget>
@@ -176,7 +177,7 @@ class RoadProbe : public QObject {
   //   notice                the device notice in the status bar (its lines joined by " / "), "-" when none
   //   textspan <object> <text>  the screen points "x1 y1 x2 y2" where the last place of the text in the
   //                         selectable label of that object name starts and ends, halfway down their rows,
-  //                         when the label shows both ("none")
+  //                         scrolled into the label's pane, when the label shows both ("none")
   //   selected <object>     the text selected in the label of that object name ("none" when there is none)
   //   menuaction <object>   the screen point of the action of that object name in the popup menu that is up
   //                         ("none")
@@ -320,6 +321,14 @@ class RoadProbe : public QObject {
       if (from < 0) return "none";
       const std::optional<QPoint> start = label_text::Place(*label, static_cast<int>(from));
       const std::optional<QPoint> end = label_text::Place(*label, static_cast<int>(from + text.size()));
+      // Scrolled into the pane, as the operator scrolls to read it: where the line wraps depends on the widths of
+      // the path's letters, so the text may lie in rows above the latest.
+      auto* pane = label->parentWidget() ? qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget()) : nullptr;
+      if (pane && start && end) {
+        constexpr int kHalfRow = 10;
+        pane->ensureVisible(end->x(), end->y(), 0, kHalfRow);
+        pane->ensureVisible(start->x(), start->y(), 0, kHalfRow);
+      }
       // The label's part that its scrolled pane shows.
       const QRegion shown = label->visibleRegion();
       if (!start || !end || !shown.contains(*start) || !shown.contains(*end - QPoint(1, 0))) return "none";
