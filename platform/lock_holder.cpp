@@ -115,14 +115,16 @@ std::optional<uid_t> ProcessOwner(pid_t pid) {
   return std::nullopt;
 }
 
-bool MarkLock(int fd, off_t mark) {
+int LockByte(int fd, off_t at, short type) {
   struct flock byte {};
-  byte.l_type = F_RDLCK;
+  byte.l_type = type;
   byte.l_whence = SEEK_SET;
-  byte.l_start = mark;
+  byte.l_start = at;
   byte.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &byte) == 0;
+  return ::fcntl(fd, F_OFD_SETLK, &byte);
 }
+
+bool MarkLock(int fd, off_t mark) { return LockByte(fd, mark, F_RDLCK) == 0; }
 
 bool LockMarked(int fd, off_t mark) {
   struct stat file {};

@@ -36,6 +36,9 @@ std::optional<uid_t> ProcessOwner(pid_t pid);
 // open that holds the (exclusive) flock lock knows the holder of a marked file's lock for one of its copies.
 // Marks the file open on fd (open for reading) at byte mark; false when the system refuses.
 bool MarkLock(int fd, off_t mark);
+// An open-file lock of type (F_RDLCK, F_WRLCK) on the one byte at of fd's file, without waiting: fcntl's result,
+// errno set when it is -1.
+int LockByte(int fd, off_t at, short type);
 // Whether an open of the file open on fd (an O_PATH descriptor will do) holds the mark at byte mark.
 bool LockMarked(int fd, off_t mark);
 

@@ -20,14 +20,7 @@ STORE_HOLDER Holder(pid_t pid) {
 
 // The store's lock on its open file: kStoreLockByte, written when the file may be written (a read lock where
 // it may only be read: it still keeps out a program that would write it).
-int LockStoreByte(int fd, short type) {
-  struct flock byte {};
-  byte.l_type = type;
-  byte.l_whence = SEEK_SET;
-  byte.l_start = kStoreLockByte;
-  byte.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &byte);
-}
+int LockStoreByte(int fd, short type) { return platform::LockByte(fd, kStoreLockByte, type); }
 
 bool IsConflict(int error) { return error == EAGAIN || error == EACCES; }
 

@@ -22,6 +22,7 @@
 #include "platform/file_id.h"
 #include "platform/lock_holder.h"
 #include "server/store_lock.h"
+#include "store_holding_child.h"
 #include "test_support.h"
 #include "timed_end.h"
 #include "virtual_display.h"
@@ -122,42 +123,25 @@ class StartScript : public testing::Test {
   const fs::path scratch = room / "tmp";
 };
 
-// A child that holds a start's locks on a folder with a store, as a program running on it would, until the end.
+// A folder with a store, held by a child as a program running on it would hold it, until the end.
 class HeldFolder {
  public:
-  explicit HeldFolder(const fs::path& folder) {
-    fs::create_directories(folder);
-    test_support::WriteBytes(folder / "Resource.db", "a store");
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const StoreLock lock(folder, folder / "Resource.db");
-      if (lock.Refusal() || !lock.HeldStore()) ::_exit(1);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    if (::read(ready[0], &byte, 1) != 1) pid_ = -1;
-    ::close(ready[0]);
-  }
-  ~HeldFolder() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  pid_t Pid() const { return pid_; }
+  explicit HeldFolder(const fs::path& folder) : holder_(Made(folder)) {}
+  pid_t Pid() const { return holder_.Pid(); }
   // zemb's refusal of a start on the folder, held by this child.
   std::string Refusal(const fs::path& folder) const {
-    const std::string pid = std::to_string(pid_);
+    const std::string pid = std::to_string(Pid());
     return "zemb: 存储 " + (folder / "Resource.db").string() + " 已被运行中的 test_app（进程号 " + pid +
            "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid + "，或用 ZEMB_WORK_DIR 另选工作文件夹\n";
   }
 
  private:
-  pid_t pid_ = -1;
+  static const fs::path& Made(const fs::path& folder) {
+    fs::create_directories(folder);
+    test_support::WriteBytes(folder / "Resource.db", "a store");
+    return folder;
+  }
+  test_support::StoreHoldingChild holder_;
 };
 
 // A start on the tree's own work folder (no ZEMB_WORK_DIR), and the example's start on its folder, that another

@@ -24,14 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr off_t kByte = 0x7FFFFFFF;
 
-bool LockByte(int fd, off_t byte) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
+bool LockByte(int fd, off_t byte) { return platform::LockByte(fd, byte, F_WRLCK) == 0; }
 
 // A child that takes lock on path and waits to be killed; its pid once it holds it (-1 when it could not).
 template <typename Lock>

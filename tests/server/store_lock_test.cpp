@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store_holding_child.h"
 #include "test_support.h"
 
 namespace store_lock_test {
@@ -65,35 +66,7 @@ int RunInChild(const std::function<int()>& look) {
   return WEXITSTATUS(status);
 }
 
-// A child that holds the locks of a start on the folder, until it is killed.
-class HoldingChild {
- public:
-  explicit HoldingChild(const fs::path& folder) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const StoreLock lock(folder, folder / "Resource.db");
-      if (lock.Refusal() || !lock.HeldStore()) ::_exit(1);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    if (::read(ready[0], &byte, 1) != 1) pid_ = -1;
-    ::close(ready[0]);
-  }
-  ~HoldingChild() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  pid_t Pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
+using HoldingChild = test_support::StoreHoldingChild;
 
 class StoreLockTest : public ::testing::Test {
  protected:
