@@ -10,9 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/ui_text.h"
+#include "platform/problem_report.h"
 #include "platform/words.h"
-#include "server/startup_config.h"
 
 namespace {
 
@@ -70,11 +69,7 @@ platform::WORDS RefusalWords(const PLATFORM_CHOICE& platform) {
          virtualDisplay;
 }
 
-// What the program says on standard error is in the interface's language.
-std::string RefusalLine(const PLATFORM_CHOICE& platform) {
-  const platform::WORDS words = RefusalWords(platform);
-  return IsChineseInterface(kInterfaceLanguage) ? words.zh : words.en;
-}
+std::string RefusalLine(const PLATFORM_CHOICE& platform) { return platform::InProblemLanguage(RefusalWords(platform)); }
 
 void KeepOrRefuse(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {

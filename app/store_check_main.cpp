@@ -13,6 +13,8 @@
 #include "app/display_start.h"
 #include "app/store_refusal.h"
 #include "app/termination_signals.h"
+#include "gui/ui_text.h"
+#include "platform/problem_report.h"
 #include "server/startup_config.h"
 #include "server/store_lock.h"
 
@@ -24,6 +26,7 @@ namespace {
 
 int main(int argc, char* argv[]) {
   CatchTerminationSignals();
+  platform::SetProblemLanguage(IsChineseInterface(kInterfaceLanguage));
   if (argc != 2) {
     std::fprintf(stderr, "usage: zemb_store_check <work folder>\n");
     return 2;

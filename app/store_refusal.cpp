@@ -9,12 +9,13 @@
 #include "app/termination_signals.h"
 #include "gui/toolkit_translations.h"
 #include "gui/ui_text.h"
+#include "platform/problem_report.h"
 #include "platform/stop_latch.h"
 #include "server/startup_config.h"
 
 std::string StoreRefusalLine(const std::filesystem::path& store, const STORE_REFUSAL& refusal) {
   const platform::WORDS words = StoreRefusalWords(store, refusal);
-  return IsChineseInterface(kInterfaceLanguage) ? words.zh : words.en;
+  return platform::InProblemLanguage(words);
 }
 
 int RefuseStart(QApplication* application, const std::string& line) {

@@ -41,6 +41,12 @@ void SetProblemLanguage(bool chinese) {
   problems.chinese = chinese;
 }
 
+std::string InProblemLanguage(const WORDS& words) {
+  Problems& problems = TheProblems();
+  std::lock_guard lock(problems.mutex);
+  return problems.chinese ? words.zh : words.en;
+}
+
 void SetProblemListener(ProblemListener listener) {
   Problems& problems = TheProblems();
   std::lock_guard lock(problems.mutex);

@@ -17,6 +17,8 @@ void ReportProblem(std::string_view text);
 // The language of the lines on standard error: English until the program names its interface's, which it does
 // before it reports anything.
 void SetProblemLanguage(bool chinese);
+// The words in that language: what the program says on standard error besides its problems.
+std::string InProblemLanguage(const WORDS& words);
 
 using ProblemListener = std::function<void(const WORDS&)>;
 // Installs the listener (an empty one removes it) and hands it at once every problem kept so far, oldest

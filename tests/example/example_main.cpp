@@ -25,6 +25,7 @@
 #include "example_devices.h"
 #include "example_installation.h"
 #include "gui/ui_text.h"
+#include "platform/problem_report.h"
 #include "server/startup_config.h"
 #include "server/store_lock.h"
 
@@ -80,6 +81,7 @@ void WaitForTheEnd(int signals, sim::MatrixTcpSimulator& matrix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::SetProblemLanguage(IsChineseInterface(kInterfaceLanguage));
   if (argc != 2) {
     std::fprintf(stderr, "usage: zemb_example <work folder>\n");
     return 2;
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
   std::optional<StoreLock> lock(std::in_place, work, store);
   if (lock->Refusal()) {
     const platform::WORDS refusal = StoreRefusalWords(store, *lock->Refusal());
-    std::fprintf(stderr, "zemb_example: %s\n", (IsChineseInterface(kInterfaceLanguage) ? refusal.zh : refusal.en).c_str());
+    std::fprintf(stderr, "zemb_example: %s\n", platform::InProblemLanguage(refusal).c_str());
     return kStoreHeldExitCode;
   }
   if (const std::string error = MakeFolderAnew(work); !error.empty()) {
