@@ -4,11 +4,11 @@
 # normal shut-down; the script then exits with the program's exit code. With --example the program runs
 # on the example installation, made anew in the tree's folder example/, whose devices zemb_example
 # simulates from before the program starts until after it ends. One example runs per tree: a second start
-# while one runs refuses, naming the running one (or, when the start that took the lock was killed, the
-# processes it left running) and how to stop it, and exits with 1. One program runs per work folder and per
-# store: a start on a folder, or the example's, whose store another program holds (also a zemb that a killed
-# start left running) refuses before it starts a display, with the program's own refusal and exit code 75.
-# "zemb is running" comes once the program holds its store.
+# while one runs refuses in one line in the interface's language, naming the running one (or, when the start
+# that took the lock was killed, the processes it left running) and how to stop it, and exits with 75. One
+# program runs per work folder and per store: a start on a folder, or the example's, whose store another
+# program holds (also a zemb that a killed start left running) refuses before it starts a display, with the
+# program's own refusal and exit code 75. "zemb is running" comes once the program holds its store.
 set -euo pipefail
 build=$1
 shift

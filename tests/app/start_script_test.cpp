@@ -319,6 +319,51 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
   EXPECT_EQ(ExitOf(after), 0) << Read("after-err");
 }
 
+// The example's start after one that was killed and left two processes in the example's folder, neither started
+// by the other: refused in one line naming each with its command, and an advice that, run as printed, stops both.
+TEST_F(StartScript, AnExampleStartNamesEachProcessAKilledStartLeftAndItsAdviceStopsThemAll) {
+  const fs::path lock = tree / "example.lock", pids = room / "pids";
+  // The start that took the lock has ended.
+  const pid_t ended = zemb_process::Spawn({"true"}, zemb_process::EnvironmentWith({}), temp.Path() / "ended-err");
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  test_support::WriteBytes(lock, std::to_string(ended) + " runs\n");
+  // Two processes that hold the lock, each left to the system by a shell that has ended.
+  ASSERT_TRUE(zemb_process::RunToEnd({"bash", "-c",
+                                      "exec 9<>\"$0\"; flock 9; for i in 1 2; do (sleep 600 & echo $! >>\"$1\"); done",
+                                      lock.string(), pids.string()},
+                                     temp.Path() / "holders-err"))
+      << Read("holders-err");
+  std::vector<pid_t> left;
+  for (std::string text = test_support::ReadBytes(pids); !text.empty(); text.erase(0, text.find('\n') + 1)) {
+    left.push_back(std::stoi(text));
+  }
+  ASSERT_EQ(left.size(), 2u);
+  struct ENDED_AT_LAST {
+    std::vector<pid_t>& pids;
+    ~ENDED_AT_LAST() {
+      for (const pid_t pid : pids) kill(pid, SIGKILL);
+    }
+  } endedAtLast{left};
+  std::sort(left.begin(), left.end());
+  const std::string first = std::to_string(left[0]), second = std::to_string(left[1]);
+
+  EXPECT_EQ(ExitOf(Start("left-", {"--example"})), 75) << Read("left-err");
+  const std::string advice = "kill -TERM " + first + " " + second;
+  EXPECT_EQ(Read("left-err"), "start.sh: 示例安装的文件夹 " + (tree / "example").string() + " 仍被先前一次启动（进程号 " +
+                                  std::to_string(ended) + "，已结束）留下的进程使用：进程号 " + first +
+                                  "：sleep 600；进程号 " + second + "：sleep 600，本次启动不再继续；请先停止它们：" +
+                                  advice + "\n");
+  EXPECT_EQ(Read("left-out"), "");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "nothing was started";
+
+  EXPECT_TRUE(zemb_process::RunToEnd({"bash", "-c", advice}, temp.Path() / "advice-err")) << Read("advice-err");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(left[0]) && Ended(left[1]); }));
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] { return zemb_process::RunToEnd({"flock", "-n", lock.string(), "true"}, temp.Path() / "flock-err"); }))
+      << "the lock went with them";
+}
+
 // The example's traffic advice, run as printed by a shell in which tail shows what it was given: the log's path
 // as one word.
 TEST_F(StartScript, TheExamplesTrafficAdviceRunsAsPrintedWhateverItsPathHolds) {
