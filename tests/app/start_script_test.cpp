@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -203,6 +204,36 @@ TEST_F(StartScript, AStartWhoseProgramIsRefusedNeverSaysItRuns) {
   EXPECT_EQ(Read("refused-err"), held.Refusal(work));
   EXPECT_EQ(Read("refused-out"), "");
   EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+}
+
+// A program that a signal ends (a kill -9, a crash) is told by the start in its own words alone: no word of the
+// shell's about the job it ran the program in, nor that job's command line.
+TEST_F(StartScript, AProgramEndedByASignalIsToldInTheStartsOwnWordsAlone) {
+  for (const int signal : {SIGKILL, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove(room / "calls");
+    const std::string name = "signal" + std::to_string(signal) + "-";
+    const pid_t start = Start(name, {});
+    ASSERT_GT(start, 0);
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return Programs().size() == 1 || Ended(start); })) << Read(name + "err");
+    ASSERT_EQ(Programs().size(), 1u) << Read(name + "err");
+    kill(Programs()[0], signal);
+    EXPECT_EQ(ExitOf(start), 128 + signal) << Read(name + "err");
+    EXPECT_EQ(Read(name + "err"), "zemb ended with exit code " + std::to_string(128 + signal) + ".\n");
+    EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+  }
+}
+
+// Without a tree to start from, the script says how it is used, and starts nothing.
+TEST_F(StartScript, WithoutATreeItSaysHowItIsUsed) {
+  const pid_t start =
+      zemb_process::Spawn({"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh"},
+                          zemb_process::EnvironmentWith({"TMPDIR=" + scratch.string()}), temp.Path() / "usage-err",
+                          -1, temp.Path() / "usage-out");
+  EXPECT_EQ(ExitOf(start), 2) << Read("usage-err");
+  EXPECT_EQ(Read("usage-err"), "usage: start.sh <build tree> [--example] [program arguments]\n");
+  EXPECT_EQ(Read("usage-out"), "");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{});
 }
 
 // The example's start whose own check passed (this tree has no store check) but whose devices find the store
