@@ -4,7 +4,8 @@
 // its virtual display (Xvfb) and removes both when it ends; a start that was killed (kill -9) leaves them, and
 // its program running on that display. The next start clears them once that program has ended, and never what
 // a running start or a program still uses. With the built zemb, a start on a store that a killed start's
-// program still holds is refused until that program ends.
+// program still holds is refused until that program ends, and one whose program runs without its store never
+// says it runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -203,6 +204,30 @@ TEST_F(StartScript, AStartWhoseProgramIsRefusedNeverSaysItRuns) {
   EXPECT_EQ(ExitOf(Start("refused-", {}, settings)), 75) << Read("refused-err");
   EXPECT_EQ(Read("refused-err"), held.Refusal(work));
   EXPECT_EQ(Read("refused-out"), "");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+}
+
+// A program that runs without its store (it could not open it: where the store belongs is a folder; it tells why)
+// holds no store: the start never says that it runs, and says only that it stopped once it has.
+TEST_F(StartScript, AProgramThatRunsWithoutItsStoreIsNeverSaidToRun) {
+  fs::remove(tree / "app" / "zemb");
+  fs::create_symlink(ZEMB_EXE, tree / "app" / "zemb");
+  const fs::path work = room / "work";
+  fs::create_directories(work / "Resource.db");
+  const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(),
+                                             zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+  const pid_t start = Start("storeless-", {}, settings);
+  ASSERT_GT(start, 0);
+  // The program tells what it found of its store once it would have told the start that it holds it.
+  ASSERT_TRUE(zemb_process::WaitUntil([&] {
+    return Read("storeless-err").find("/Resource.db") != std::string::npos || Ended(start);
+  })) << Read("storeless-err");
+  const pid_t program = ChildNamed(start, "zemb");
+  ASSERT_GT(program, 0) << Read("storeless-err");
+  // Stopped by itself, not through the start: what it had said on the start's pipe would still be read.
+  kill(program, SIGTERM);
+  EXPECT_EQ(ExitOf(start), 0) << Read("storeless-err");
+  EXPECT_EQ(Read("storeless-out"), "zemb has stopped.\n");
   EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
 }
 
