@@ -5,7 +5,7 @@
 // its program running on that display. The next start clears them once that program has ended, and never what
 // a running start or a program still uses. With the built zemb, a start on a store that a killed start's
 // program still holds is refused until that program ends, and one whose program runs without its store never
-// says it runs.
+// says it runs. run.sh refuses a held store before it installs or builds anything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -174,21 +175,78 @@ TEST_F(StartScript, AHeldFolderIsRefusedBeforeADisplayIsStartedTheExamplesToo) {
   }
 }
 
-// The example's devices, asked directly on a folder another program holds, remove and make nothing.
+// The example's devices, asked directly on a folder another program holds, remove and make nothing: held itself,
+// or through its store alone, which a program on another folder holds by its own name there (a hard link).
 TEST_F(StartScript, TheExamplesDevicesLeaveAHeldFolderAlone) {
   const fs::path folder = room / "example";
-  const HeldFolder held(folder);
-  ASSERT_GT(held.Pid(), 0);
-  test_support::WriteBytes(folder / "traffic.log", "an earlier run's");
-  const pid_t devices = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
-                                            temp.Path() / "devices-err", -1, temp.Path() / "devices-out");
-  EXPECT_EQ(ExitOf(devices), 75) << Read("devices-err");
-  std::string line = held.Refusal(folder);
-  line.replace(0, 4, "zemb_example");
-  EXPECT_EQ(Read("devices-err"), line);
-  EXPECT_EQ(Read("devices-out"), "");
-  EXPECT_EQ(test_support::ReadBytes(folder / "Resource.db"), "a store");
-  EXPECT_EQ(test_support::ReadBytes(folder / "traffic.log"), "an earlier run's");
+  const struct {
+    const char* what;
+    fs::path held;  // the folder that the holder holds
+  } cases[] = {{"the folder itself", folder}, {"its store, by another folder's name", room / "elsewhere"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    const HeldFolder held(c.held);
+    ASSERT_GT(held.Pid(), 0);
+    if (c.held != folder) {
+      fs::create_directories(folder);
+      fs::create_hard_link(c.held / "Resource.db", folder / "Resource.db");
+    }
+    test_support::WriteBytes(folder / "traffic.log", "an earlier run's");
+    const auto store = platform::FileIdAt(folder / "Resource.db");
+    const pid_t devices = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
+                                              temp.Path() / "devices-err", -1, temp.Path() / "devices-out");
+    EXPECT_EQ(ExitOf(devices), 75) << Read("devices-err");
+    std::string line = held.Refusal(folder);
+    line.replace(0, 4, "zemb_example");
+    EXPECT_EQ(Read("devices-err"), line);
+    EXPECT_EQ(Read("devices-out"), "");
+    EXPECT_EQ(platform::FileIdAt(folder / "Resource.db"), store) << "the store is the same file";
+    EXPECT_EQ(test_support::ReadBytes(folder / "Resource.db"), "a store");
+    EXPECT_EQ(test_support::ReadBytes(folder / "traffic.log"), "an earlier run's");
+  }
+}
+
+// run.sh on a folder whose store another program holds, in a tree whose earlier build made the store's check:
+// refused with the program's own words before it installs or builds anything (a stand-in for each notes it), the
+// example's start as well.
+TEST_F(StartScript, RunShRefusesAHeldFolderBeforeItInstallsOrBuildsAnything) {
+  fs::create_symlink(ZEMB_STORE_CHECK, tree / "app" / "zemb_store_check");
+  const fs::path clone = room / "clone", bin = room / "bin", steps = room / "steps";
+  fs::create_directories(clone);
+  fs::create_directories(bin);
+  fs::copy(fs::path(ZEMB_SOURCE_DIR) / "scripts", clone / "scripts");
+  test_support::WriteBytes(clone / "scripts" / "install-deps.sh", "echo install >>\"$STUB_STEPS\"\n");
+  test_support::WriteBytes(bin / "cmake",
+                           "#!/bin/sh\n"
+                           "echo \"cmake $*\" >>\"$STUB_STEPS\"\n"
+                           "if [ \"$1\" = -S ]; then : >\"$4/build.ninja\"; fi\n");
+  fs::permissions(bin / "cmake", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const fs::path work = room / "work";
+  const struct {
+    const char* what;
+    fs::path folder;
+    std::vector<std::string> args;
+  } starts[] = {{"a work folder", work, {}}, {"the example's", tree / "example", {"--example"}}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    const HeldFolder held(start.folder);
+    ASSERT_GT(held.Pid(), 0);
+    std::vector<std::string> command = {"bash", (clone / "scripts" / "run.sh").string()};
+    command.insert(command.end(), start.args.begin(), start.args.end());
+    const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+        zemb_process::EnvironmentWith({"PATH=" + bin.string() + ":" + (path ? path : ""),
+                                       "ZEMB_BUILD_DIR=" + tree.string(), "ZEMB_WORK_DIR=" + work.string(),
+                                       "TMPDIR=" + scratch.string(), "STUB_STEPS=" + steps.string(), "CI="}),
+        {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"});
+    const pid_t run = zemb_process::Spawn(command, env, temp.Path() / "run-err", -1, temp.Path() / "run-out");
+    EXPECT_EQ(ExitOf(run), 75) << Read("run-err");
+    EXPECT_EQ(Read("run-err"), held.Refusal(start.folder));
+    EXPECT_EQ(Read("run-out"), "");
+    EXPECT_FALSE(fs::exists(steps)) << "nothing was installed or built:\n" << test_support::ReadBytes(steps);
+    EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "no virtual display was started";
+  }
 }
 
 // A start whose own check passed but whose program is refused (another start took the store meanwhile) never
