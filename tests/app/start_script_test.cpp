@@ -276,6 +276,15 @@ TEST_F(StartScript, AProgramThatRunsWithoutItsStoreIsNeverSaidToRun) {
                                              zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
   const pid_t start = Start("storeless-", {}, settings);
   ASSERT_GT(start, 0);
+  // A test that fails before the end stops the start, which stops its program.
+  struct STOPPED_AT_LAST {
+    pid_t pid;
+    ~STOPPED_AT_LAST() {
+      if (Ended(pid)) return;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stoppedAtLast{start};
   // The program tells what it found of its store once it would have told the start that it holds it.
   ASSERT_TRUE(zemb_process::WaitUntil([&] {
     return Read("storeless-err").find("/Resource.db") != std::string::npos || Ended(start);
