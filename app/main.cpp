@@ -226,7 +226,8 @@ int main(int argc, char* argv[]) {
   storeLock.HoldStore();
   if (storeLock.Refusal()) return RefuseStart(application.get(), StoreRefusalLine(store, *storeLock.Refusal()));
   CLORQDB::Instance().HoldFile(storeLock.HeldStore());
-  TellStarterTheStoreIsHeld();
+  // A store that could not be opened (the start tells why) is not held: the program runs without it.
+  if (storeLock.HeldStore()) TellStarterTheStoreIsHeld();
   if (StopAsked()) return 0;
   if (!config.databaseError.empty()) {
     platform::ReportProblem(platform::WORDS{"Resource.db could not be created: ", "无法创建 Resource.db："} +

@@ -5,7 +5,8 @@
 # line on standard error in the interface's language, a message box on a display someone sees), and the script
 # exits as zemb would, with 75.
 
-# Exit code of a start refused because another program holds its store, as zemb's own refusal.
+# Exit code of a start refused because another program holds its store, as zemb's own refusal; also of the
+# example's start refused because another start holds the example's folder (example-lock.sh).
 store_held_exit=75
 
 # refuse_held_store <build tree> <work folder>: returns when the folder and its store are free (or not there

@@ -4,12 +4,17 @@
 # normal shut-down; the script then exits with the program's exit code. With --example the program runs
 # on the example installation, made anew in the tree's folder example/, whose devices zemb_example
 # simulates from before the program starts until after it ends. One example runs per tree: a second start
-# while one runs refuses, naming the running one (or, when the start that took the lock was killed, the
-# processes it left running) and how to stop it, and exits with 1. One program runs per work folder and per
-# store: a start on a folder, or the example's, whose store another program holds (also a zemb that a killed
-# start left running) refuses before it starts a display, with the program's own refusal and exit code 75.
-# "zemb is running" comes once the program holds its store.
+# while one runs refuses in one line in the interface's language, naming the running one (or, when the start
+# that took the lock was killed, the processes it left running) and how to stop it, and exits with 75. One
+# program runs per work folder and per store: a start on a folder, or the example's, whose store another
+# program holds (also a zemb that a killed start left running) refuses before it starts a display, with the
+# program's own refusal and exit code 75. "zemb is running" comes once the program holds its store, and never
+# for one that runs without it.
 set -euo pipefail
+if (($# == 0)); then
+  echo "usage: start.sh <build tree> [--example] [program arguments]" >&2
+  exit 2
+fi
 build=$1
 shift
 example=
@@ -136,10 +141,15 @@ stop() {
 # zemb says on this pipe when it holds its store.
 mkfifo "$scratch/holds-store"
 exec {holds_store}<>"$scratch/holds-store"
+# A program killed by a signal would have bash tell so on standard error, with this script's line and the
+# program's command line, at whatever moment it notes the end: the script's own words below say it instead.
+# Until the program has been waited for, the script's standard error goes nowhere (it says nothing there
+# meanwhile); the program's goes where the script's went.
+exec {stderr}>&2 2>/dev/null
 if [[ -n "$example" ]]; then
-  ZEMB_HOLDS_STORE_FD=$holds_store "$program" "$@" {example_in}>&- &
+  ZEMB_HOLDS_STORE_FD=$holds_store "$program" "$@" {example_in}>&- 2>&"$stderr" {stderr}>&- &
 else
-  ZEMB_HOLDS_STORE_FD=$holds_store "$program" "$@" &
+  ZEMB_HOLDS_STORE_FD=$holds_store "$program" "$@" 2>&"$stderr" {stderr}>&- &
 fi
 zemb_pid=$!
 trap stop INT TERM HUP
@@ -175,6 +185,7 @@ while kill -0 "$zemb_pid" 2>/dev/null; do
 done
 status=0
 wait "$zemb_pid" || status=$?
+exec 2>&"$stderr" {stderr}>&-
 trap - INT TERM HUP
 if [[ -n "$example" ]]; then
   exec {example_in}>&-

@@ -269,7 +269,7 @@ TEST_F(BuildScript, ABuildWhoseScriptWasKilledStillHoldsTheTree) {
 }
 
 // run.sh --example while it builds (a build that holds until the test's folder is gone): a second start refuses
-// with the advice kill -TERM <the first start>. Followed, it ends the first start and the build it started,
+// (exit 75, in the interface's language) with the advice kill -TERM <the first start>. Followed, it ends the first start and the build it started,
 // which takes a moment to stop as ninja does (it waits for its compilers): the start ends only once its build
 // is gone, so the next start goes ahead and builds; the same advice ends that one, and the lock is free.
 TEST_F(BuildScript, TheAdviceOfARefusalWhileTheExampleBuildsEndsTheBuildAndTheNextStartGoesAhead) {
@@ -303,12 +303,12 @@ TEST_F(BuildScript, TheAdviceOfARefusalWhileTheExampleBuildsEndsTheBuildAndTheNe
 
   const pid_t second = start("second-");
   ASSERT_GT(second, 0);
-  EXPECT_EQ(ExitOf(second), 1);
+  EXPECT_EQ(ExitOf(second), 75);
   const std::string advice = "kill -TERM " + std::to_string(first);
-  EXPECT_EQ(Read("second-err"), "run.sh: the example installation already starts from this tree (pid " +
-                                    std::to_string(first) + ", still building), in " + (tree / "example").string() +
-                                    ":\na second one would empty its folder. Stop that one first: Ctrl+C in its "
-                                    "terminal, or " + advice + "\n");
+  EXPECT_EQ(Read("second-err"), "run.sh: 示例安装正在启动（进程号 " + std::to_string(first) + "，仍在构建），文件夹 " +
+                                    (tree / "example").string() +
+                                    "；再启动一个会清空该文件夹，本次启动不再继续；请先停止它：在它的终端按 Ctrl+C，或 " +
+                                    advice + "\n");
 
   EXPECT_EQ(stop(first), 128 + SIGTERM) << Read("first-err");
   EXPECT_EQ(test_support::Occurrences(Read("calls"), "stopped "), 1u) << "the start ended before its build\n"
@@ -391,7 +391,7 @@ TEST_F(BuildScript, TheAdviceAfterAStartKilledWhileItBuildsEndsTheWholeBuildAtOn
   // A start that must be refused: what it says, and its exit status.
   const auto refusal = [&](const std::string& name) {
     const pid_t pid = start(name);
-    EXPECT_EQ(ExitOf(pid), 1) << Read(name + "err");
+    EXPECT_EQ(ExitOf(pid), 75) << Read(name + "err");
     return Read(name + "err");
   };
 
@@ -405,17 +405,17 @@ TEST_F(BuildScript, TheAdviceAfterAStartKilledWhileItBuildsEndsTheWholeBuildAtOn
   EXPECT_EQ(ExitOf(first), -1);
 
   const std::string advice = "kill -TERM " + std::to_string(script);
-  const std::string holder = "  pid " + std::to_string(script) + ": bash '" +
-                             (clone / "scripts" / "build.sh").string() + "' zemb zemb_example\n";
-  ASSERT_EQ(refusal("second-"), "run.sh: the example installation's folder " + (tree / "example").string() +
-                                    " is still in use by what an earlier start (pid " + std::to_string(first) +
-                                    ", ended) left running:\n" + holder + "Stop that first: " + advice + "\n");
+  const std::string holder = "进程号 " + std::to_string(script) + "：bash '" +
+                             (clone / "scripts" / "build.sh").string() + "' zemb zemb_example";
+  ASSERT_EQ(refusal("second-"), "run.sh: 示例安装的文件夹 " + (tree / "example").string() + " 仍被先前一次启动（进程号 " +
+                                    std::to_string(first) + "，已结束）留下的进程使用：" + holder +
+                                    "，本次启动不再继续；请先停止它：" + advice + "\n");
   EXPECT_TRUE(zemb_process::RunToEnd({"bash", "-c", advice}, temp.Path() / "advice-err"));
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return stopping().size() == 2; }))
       << "the stop request reached the compilers\n" << test_support::ReadBytes(calls);
   // Ninja is gone once the shells it ran the compiles in are, but the build's script waits for the compilers.
   const std::string meanwhile = refusal("stopping-");
-  EXPECT_NE(meanwhile.find("\n" + holder), std::string::npos) << meanwhile;
+  EXPECT_NE(meanwhile.find(holder), std::string::npos) << meanwhile;
 
   test_support::WriteBytes(gate, "");
   EXPECT_TRUE(zemb_process::WaitUntil(lockFree)) << "the lock went with the build";

@@ -303,12 +303,12 @@ TEST_F(ExampleInstallation, ASecondStartWhileOneRunsLeavesItsFolderAndSaysWhichR
   EXPECT_TRUE(refused) << "the second start runs\n" << test_support::ReadBytes(temp.Path() / "second-stdout.txt");
   if (!refused) zemb_process::StopProcess(second_, 60s);
   second_ = -1;
-  EXPECT_TRUE(refused && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(refused && WIFEXITED(status) && WEXITSTATUS(status) == 75) << status;
   const std::string refusal = test_support::ReadBytes(temp.Path() / "second-stderr.txt");
   const std::string first = std::to_string(pid_);
-  EXPECT_EQ(refusal, "start.sh: the example installation already runs from this tree (pid " + first + "), in " +
-                         folder.string() + ":\na second one would empty its folder. Stop that one first: Ctrl+C in "
-                         "its terminal, or kill -TERM " + first + "\n");
+  EXPECT_EQ(refusal, "start.sh: 示例安装已在运行（进程号 " + first + "），文件夹 " + folder.string() +
+                         "；再启动一个会清空该文件夹，本次启动不再继续；请先停止它：在它的终端按 Ctrl+C，或 kill -TERM " +
+                         first + "\n");
   EXPECT_EQ(test_support::ReadBytes(temp.Path() / "second-stdout.txt"), "");
 
   EXPECT_EQ(identity(folder / "Resource.db"), store);
@@ -364,7 +364,7 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
     return zemb_process::Spawn({"bash", (clone / "scripts" / "run.sh").string(), "--example"}, env,
                                temp.Path() / (name + "-stderr.txt"), -1, temp.Path() / (name + "-stdout.txt"));
   };
-  // What a later start says as it refuses; it must end (with 1) and write nothing on its standard output. A
+  // What a later start says as it refuses; it must end (with 75) and write nothing on its standard output. A
   // start that waits for the build instead is ended.
   const auto refusal = [&](const std::string& name) {
     second_ = start(name);
@@ -376,7 +376,7 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
     });
     if (!ended || !WIFEXITED(status)) zemb_process::StopProcess(second_, 60s);
     second_ = -1;
-    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 1) << name << ": " << status;
+    EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 75) << name << ": " << status;
     EXPECT_EQ(test_support::ReadBytes(temp.Path() / (name + "-stdout.txt")), "") << name;
     return test_support::ReadBytes(temp.Path() / (name + "-stderr.txt"));
   };
@@ -399,9 +399,10 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
   }
   EXPECT_TRUE(held);
   const std::string first = std::to_string(pid_);
-  EXPECT_EQ(refusal("building"), "run.sh: the example installation already starts from this tree (pid " + first +
-                                     ", still building), in " + folder + ":\na second one would empty its folder. "
-                                     "Stop that one first: Ctrl+C in its terminal, or kill -TERM " + first + "\n");
+  // The refusal's words, after the line's first: the folder, what a second start would do, and the advice.
+  const std::string emptied = "，文件夹 " + folder + "；再启动一个会清空该文件夹，本次启动不再继续；请先停止它：在它的终端按 "
+                              "Ctrl+C，或 kill -TERM " + first + "\n";
+  EXPECT_EQ(refusal("building"), "run.sh: 示例安装正在启动（进程号 " + first + "，仍在构建）" + emptied);
   EXPECT_EQ(builds(), 1u) << test_support::ReadBytes(calls);
 
   test_support::WriteBytes(gate, "");
@@ -410,9 +411,7 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
   ASSERT_TRUE(zemb_process::WaitUntil([&] { return (zemb = ChildNamed(pid_, "zemb")) > 0; }, 180s))
       << test_support::ReadBytes(temp.Path() / "first-stderr.txt");
   left.pids = {zemb, ChildNamed(pid_, "zemb_example"), ChildNamed(pid_, "Xvfb")};
-  EXPECT_EQ(refusal("running"), "run.sh: the example installation already runs from this tree (pid " + first +
-                                    "), in " + folder + ":\na second one would empty its folder. Stop that one "
-                                    "first: Ctrl+C in its terminal, or kill -TERM " + first + "\n");
+  EXPECT_EQ(refusal("running"), "run.sh: 示例安装已在运行（进程号 " + first + "）" + emptied);
 
   // Killed, the script lets go of its devices' input, and they end; zemb runs on.
   kill(pid_, SIGKILL);
@@ -423,10 +422,9 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(left.pids[1]); }));
   ASSERT_FALSE(Ended(zemb));
   const std::string program = std::to_string(zemb);
-  EXPECT_EQ(refusal("killed"),
-            "run.sh: the example installation's folder " + folder + " is still in use by what an earlier start (pid " +
-                first + ", ended) left running:\n  pid " + program + ": " + (tree / "app" / "zemb").string() +
-                "\nStop that first: kill -TERM " + program + "\n");
+  EXPECT_EQ(refusal("killed"), "run.sh: 示例安装的文件夹 " + folder + " 仍被先前一次启动（进程号 " + first +
+                                   "，已结束）留下的进程使用：进程号 " + program + "：" + (tree / "app" / "zemb").string() +
+                                   "，本次启动不再继续；请先停止它：kill -TERM " + program + "\n");
   EXPECT_EQ(builds(), 1u) << test_support::ReadBytes(calls);
 
   left.End();
@@ -448,11 +446,11 @@ TEST_F(ExampleInstallation, TwoStartsOfOneCloneRunOneBuildAndARefusalNamesWhatHo
   kill(pid_, SIGKILL);
   ASSERT_TRUE(zemb_process::WaitForExit(pid_, status, 60s));
   pid_ = -1;
-  EXPECT_EQ(refusal("killed building"),
-            "run.sh: the example installation's folder " + folder + " is still in use by what an earlier start (pid " +
-                third + ", ended) left running:\n  pid " + std::to_string(build) + ": bash " +
-                (clone / "scripts" / "build.sh").string() + " zemb zemb_example\nStop that first: kill -TERM " +
-                std::to_string(build) + "\n");
+  EXPECT_EQ(refusal("killed building"), "run.sh: 示例安装的文件夹 " + folder + " 仍被先前一次启动（进程号 " + third +
+                                            "，已结束）留下的进程使用：进程号 " + std::to_string(build) + "：bash " +
+                                            (clone / "scripts" / "build.sh").string() +
+                                            " zemb zemb_example，本次启动不再继续；请先停止它：kill -TERM " +
+                                            std::to_string(build) + "\n");
   test_support::WriteBytes(gate, "");
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(build); }));
   EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", lock.string(), "true"}, temp.Path() / "flock-built.txt"))

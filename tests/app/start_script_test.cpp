@@ -4,7 +4,8 @@
 // its virtual display (Xvfb) and removes both when it ends; a start that was killed (kill -9) leaves them, and
 // its program running on that display. The next start clears them once that program has ended, and never what
 // a running start or a program still uses. With the built zemb, a start on a store that a killed start's
-// program still holds is refused until that program ends.
+// program still holds is refused until that program ends, and one whose program runs without its store never
+// says it runs. run.sh refuses a held store before it installs or builds anything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -172,21 +175,78 @@ TEST_F(StartScript, AHeldFolderIsRefusedBeforeADisplayIsStartedTheExamplesToo) {
   }
 }
 
-// The example's devices, asked directly on a folder another program holds, remove and make nothing.
+// The example's devices, asked directly on a folder another program holds, remove and make nothing: held itself,
+// or through its store alone, which a program on another folder holds by its own name there (a hard link).
 TEST_F(StartScript, TheExamplesDevicesLeaveAHeldFolderAlone) {
   const fs::path folder = room / "example";
-  const HeldFolder held(folder);
-  ASSERT_GT(held.Pid(), 0);
-  test_support::WriteBytes(folder / "traffic.log", "an earlier run's");
-  const pid_t devices = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
-                                            temp.Path() / "devices-err", -1, temp.Path() / "devices-out");
-  EXPECT_EQ(ExitOf(devices), 75) << Read("devices-err");
-  std::string line = held.Refusal(folder);
-  line.replace(0, 4, "zemb_example");
-  EXPECT_EQ(Read("devices-err"), line);
-  EXPECT_EQ(Read("devices-out"), "");
-  EXPECT_EQ(test_support::ReadBytes(folder / "Resource.db"), "a store");
-  EXPECT_EQ(test_support::ReadBytes(folder / "traffic.log"), "an earlier run's");
+  const struct {
+    const char* what;
+    fs::path held;  // the folder that the holder holds
+  } cases[] = {{"the folder itself", folder}, {"its store, by another folder's name", room / "elsewhere"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    const HeldFolder held(c.held);
+    ASSERT_GT(held.Pid(), 0);
+    if (c.held != folder) {
+      fs::create_directories(folder);
+      fs::create_hard_link(c.held / "Resource.db", folder / "Resource.db");
+    }
+    test_support::WriteBytes(folder / "traffic.log", "an earlier run's");
+    const auto store = platform::FileIdAt(folder / "Resource.db");
+    const pid_t devices = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
+                                              temp.Path() / "devices-err", -1, temp.Path() / "devices-out");
+    EXPECT_EQ(ExitOf(devices), 75) << Read("devices-err");
+    std::string line = held.Refusal(folder);
+    line.replace(0, 4, "zemb_example");
+    EXPECT_EQ(Read("devices-err"), line);
+    EXPECT_EQ(Read("devices-out"), "");
+    EXPECT_EQ(platform::FileIdAt(folder / "Resource.db"), store) << "the store is the same file";
+    EXPECT_EQ(test_support::ReadBytes(folder / "Resource.db"), "a store");
+    EXPECT_EQ(test_support::ReadBytes(folder / "traffic.log"), "an earlier run's");
+  }
+}
+
+// run.sh on a folder whose store another program holds, in a tree whose earlier build made the store's check:
+// refused with the program's own words before it installs or builds anything (a stand-in for each notes it), the
+// example's start as well.
+TEST_F(StartScript, RunShRefusesAHeldFolderBeforeItInstallsOrBuildsAnything) {
+  fs::create_symlink(ZEMB_STORE_CHECK, tree / "app" / "zemb_store_check");
+  const fs::path clone = room / "clone", bin = room / "bin", steps = room / "steps";
+  fs::create_directories(clone);
+  fs::create_directories(bin);
+  fs::copy(fs::path(ZEMB_SOURCE_DIR) / "scripts", clone / "scripts");
+  test_support::WriteBytes(clone / "scripts" / "install-deps.sh", "echo install >>\"$STUB_STEPS\"\n");
+  test_support::WriteBytes(bin / "cmake",
+                           "#!/bin/sh\n"
+                           "echo \"cmake $*\" >>\"$STUB_STEPS\"\n"
+                           "if [ \"$1\" = -S ]; then : >\"$4/build.ninja\"; fi\n");
+  fs::permissions(bin / "cmake", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  const fs::path work = room / "work";
+  const struct {
+    const char* what;
+    fs::path folder;
+    std::vector<std::string> args;
+  } starts[] = {{"a work folder", work, {}}, {"the example's", tree / "example", {"--example"}}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.what);
+    const HeldFolder held(start.folder);
+    ASSERT_GT(held.Pid(), 0);
+    std::vector<std::string> command = {"bash", (clone / "scripts" / "run.sh").string()};
+    command.insert(command.end(), start.args.begin(), start.args.end());
+    const std::vector<std::string> env = zemb_process::EnvironmentWithout(
+        zemb_process::EnvironmentWith({"PATH=" + bin.string() + ":" + (path ? path : ""),
+                                       "ZEMB_BUILD_DIR=" + tree.string(), "ZEMB_WORK_DIR=" + work.string(),
+                                       "TMPDIR=" + scratch.string(), "STUB_STEPS=" + steps.string(), "CI="}),
+        {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"});
+    const pid_t run = zemb_process::Spawn(command, env, temp.Path() / "run-err", -1, temp.Path() / "run-out");
+    EXPECT_EQ(ExitOf(run), 75) << Read("run-err");
+    EXPECT_EQ(Read("run-err"), held.Refusal(start.folder));
+    EXPECT_EQ(Read("run-out"), "");
+    EXPECT_FALSE(fs::exists(steps)) << "nothing was installed or built:\n" << test_support::ReadBytes(steps);
+    EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "no virtual display was started";
+  }
 }
 
 // A start whose own check passed but whose program is refused (another start took the store meanwhile) never
@@ -203,6 +263,69 @@ TEST_F(StartScript, AStartWhoseProgramIsRefusedNeverSaysItRuns) {
   EXPECT_EQ(Read("refused-err"), held.Refusal(work));
   EXPECT_EQ(Read("refused-out"), "");
   EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+}
+
+// A program that runs without its store (it could not open it: where the store belongs is a folder; it tells why)
+// holds no store: the start never says that it runs, and says only that it stopped once it has.
+TEST_F(StartScript, AProgramThatRunsWithoutItsStoreIsNeverSaidToRun) {
+  fs::remove(tree / "app" / "zemb");
+  fs::create_symlink(ZEMB_EXE, tree / "app" / "zemb");
+  const fs::path work = room / "work";
+  fs::create_directories(work / "Resource.db");
+  const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(),
+                                             zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+  const pid_t start = Start("storeless-", {}, settings);
+  ASSERT_GT(start, 0);
+  // A test that fails before the end stops the start, which stops its program.
+  struct STOPPED_AT_LAST {
+    pid_t pid;
+    ~STOPPED_AT_LAST() {
+      if (Ended(pid)) return;
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  } stoppedAtLast{start};
+  // The program tells what it found of its store once it would have told the start that it holds it.
+  ASSERT_TRUE(zemb_process::WaitUntil([&] {
+    return Read("storeless-err").find("/Resource.db") != std::string::npos || Ended(start);
+  })) << Read("storeless-err");
+  const pid_t program = ChildNamed(start, "zemb");
+  ASSERT_GT(program, 0) << Read("storeless-err");
+  // Stopped by itself, not through the start: what it had said on the start's pipe would still be read.
+  kill(program, SIGTERM);
+  EXPECT_EQ(ExitOf(start), 0) << Read("storeless-err");
+  EXPECT_EQ(Read("storeless-out"), "zemb has stopped.\n");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+}
+
+// A program that a signal ends (a kill -9, a crash) is told by the start in its own words alone: no word of the
+// shell's about the job it ran the program in, nor that job's command line.
+TEST_F(StartScript, AProgramEndedByASignalIsToldInTheStartsOwnWordsAlone) {
+  for (const int signal : {SIGKILL, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal));
+    fs::remove(room / "calls");
+    const std::string name = "signal" + std::to_string(signal) + "-";
+    const pid_t start = Start(name, {});
+    ASSERT_GT(start, 0);
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return Programs().size() == 1 || Ended(start); })) << Read(name + "err");
+    ASSERT_EQ(Programs().size(), 1u) << Read(name + "err");
+    kill(Programs()[0], signal);
+    EXPECT_EQ(ExitOf(start), 128 + signal) << Read(name + "err");
+    EXPECT_EQ(Read(name + "err"), "zemb ended with exit code " + std::to_string(128 + signal) + ".\n");
+    EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+  }
+}
+
+// Without a tree to start from, the script says how it is used, and starts nothing.
+TEST_F(StartScript, WithoutATreeItSaysHowItIsUsed) {
+  const pid_t start =
+      zemb_process::Spawn({"bash", std::string(ZEMB_SOURCE_DIR) + "/scripts/start.sh"},
+                          zemb_process::EnvironmentWith({"TMPDIR=" + scratch.string()}), temp.Path() / "usage-err",
+                          -1, temp.Path() / "usage-out");
+  EXPECT_EQ(ExitOf(start), 2) << Read("usage-err");
+  EXPECT_EQ(Read("usage-err"), "usage: start.sh <build tree> [--example] [program arguments]\n");
+  EXPECT_EQ(Read("usage-out"), "");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{});
 }
 
 // The example's start whose own check passed (this tree has no store check) but whose devices find the store
@@ -317,6 +440,51 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
   EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(display); })) << "the killed start's display ends";
   kill(after, SIGTERM);
   EXPECT_EQ(ExitOf(after), 0) << Read("after-err");
+}
+
+// The example's start after one that was killed and left two processes in the example's folder, neither started
+// by the other: refused in one line naming each with its command, and an advice that, run as printed, stops both.
+TEST_F(StartScript, AnExampleStartNamesEachProcessAKilledStartLeftAndItsAdviceStopsThemAll) {
+  const fs::path lock = tree / "example.lock", pids = room / "pids";
+  // The start that took the lock has ended.
+  const pid_t ended = zemb_process::Spawn({"true"}, zemb_process::EnvironmentWith({}), temp.Path() / "ended-err");
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  test_support::WriteBytes(lock, std::to_string(ended) + " runs\n");
+  // Two processes that hold the lock, each left to the system by a shell that has ended.
+  ASSERT_TRUE(zemb_process::RunToEnd({"bash", "-c",
+                                      "exec 9<>\"$0\"; flock 9; for i in 1 2; do (sleep 600 & echo $! >>\"$1\"); done",
+                                      lock.string(), pids.string()},
+                                     temp.Path() / "holders-err"))
+      << Read("holders-err");
+  std::vector<pid_t> left;
+  for (std::string text = test_support::ReadBytes(pids); !text.empty(); text.erase(0, text.find('\n') + 1)) {
+    left.push_back(std::stoi(text));
+  }
+  ASSERT_EQ(left.size(), 2u);
+  struct ENDED_AT_LAST {
+    std::vector<pid_t>& pids;
+    ~ENDED_AT_LAST() {
+      for (const pid_t pid : pids) kill(pid, SIGKILL);
+    }
+  } endedAtLast{left};
+  std::sort(left.begin(), left.end());
+  const std::string first = std::to_string(left[0]), second = std::to_string(left[1]);
+
+  EXPECT_EQ(ExitOf(Start("left-", {"--example"})), 75) << Read("left-err");
+  const std::string advice = "kill -TERM " + first + " " + second;
+  EXPECT_EQ(Read("left-err"), "start.sh: 示例安装的文件夹 " + (tree / "example").string() + " 仍被先前一次启动（进程号 " +
+                                  std::to_string(ended) + "，已结束）留下的进程使用：进程号 " + first +
+                                  "：sleep 600；进程号 " + second + "：sleep 600，本次启动不再继续；请先停止它们：" +
+                                  advice + "\n");
+  EXPECT_EQ(Read("left-out"), "");
+  EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "nothing was started";
+
+  EXPECT_TRUE(zemb_process::RunToEnd({"bash", "-c", advice}, temp.Path() / "advice-err")) << Read("advice-err");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(left[0]) && Ended(left[1]); }));
+  EXPECT_TRUE(zemb_process::WaitUntil(
+      [&] { return zemb_process::RunToEnd({"flock", "-n", lock.string(), "true"}, temp.Path() / "flock-err"); }))
+      << "the lock went with them";
 }
 
 // The example's traffic advice, run as printed by a shell in which tail shows what it was given: the log's path

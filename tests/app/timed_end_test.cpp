@@ -2,9 +2,11 @@
 // its own doing fails it however busy the machine is, on whichever of its threads or child processes the time
 // goes; one that runs until a time has passed is never within the bound, however long the machine held it up;
 // a prompt one is never failed on a machine kept busy, and is within the bound where the test's own load
-// leaves it alone.
+// leaves it alone. A test is told each verdict as its kind: a stop beyond the bound fails it, one not judged
+// marks it skipped, one within leaves it as it is.
 #include "timed_end.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -205,6 +207,39 @@ TEST(TimedEnd, AStopHeldUpOnItsProcessorIsNeverWithinTheBoundWhenItRunsUntilATim
     ASSERT_GT(pid, 0) << "the stub did not get ready";
     Keep(pid, SetOf({held}), SetOf(c.othersElsewhere ? rest : std::vector<int>{held}));
     ExpectJudged(timed_end::SignalAndTimeEnd(pid, SIGTERM, 120s), c.judged);
+  }
+}
+
+// What a test of a program's stop is told of each verdict, as the results it reports (intercepted here, so that
+// this test itself is neither failed nor skipped by them).
+TEST(TimedEnd, EachVerdictIsToldToTheTestAsItsKind) {
+  timed_end::TIMED_END within, beyond, unjudged;
+  within.ended = beyond.ended = unjudged.ended = true;
+  within.took = kBound / 2;
+  beyond.took = kBound * 2;
+  // Ended beyond the bound on the clock, within it once the machine's hold is taken off.
+  unjudged.took = kBound * 2;
+  unjudged.held = kBound;
+  const struct {
+    const char* what;
+    timed_end::TIMED_END end;
+    std::vector<testing::TestPartResult::Type> told;
+  } cases[] = {
+      {"within the bound", within, {}},
+      {"beyond the bound", beyond, {testing::TestPartResult::kNonFatalFailure}},
+      {"not judged", unjudged, {testing::TestPartResult::kSkip}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TestPartResultArray results;
+    {
+      const testing::ScopedFakeTestPartResultReporter reporter(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      timed_end::ExpectWithinBound(c.end);
+    }
+    std::vector<testing::TestPartResult::Type> told;
+    for (int i = 0; i < results.size(); ++i) told.push_back(results.GetTestPartResult(i).type());
+    EXPECT_EQ(told, c.told);
   }
 }
 
