@@ -28,6 +28,9 @@ constexpr int kMaximumSettingChars = 127;
 constexpr UI_TEXT_PAIR kRestartNotice{"为了使设置有效，请重启该软件!", "To make the setup effective, you must restart ZEMB!"};
 constexpr UI_TEXT_PAIR kSettingsNotSaved{"界面设置保存失败！", "Saving the interface settings failed!"};
 constexpr UI_TEXT_PAIR kLogoNotCopied{"无法使用该图片作为Logo！", "The picture cannot be used as the logo!"};
+// Said before OK, which ends the program.
+constexpr UI_TEXT_PAIR kOkEndsProgram{"按“确定”后程序将关闭，设置在下次启动时生效。",
+                                      "OK closes ZEMB; the settings take effect at its next start."};
 
 }  // namespace
 
@@ -85,6 +88,10 @@ CZEMBInterfaceDlg::CZEMBInterfaceDlg(IDialogPrompts& prompts, ILogoFileChooser& 
   logoButtons->addStretch();
   logoLayout->addLayout(logoButtons);
   layout->addWidget(logoBox);
+
+  auto* okEnds = new QLabel(QString::fromUtf8(PickUiText(kOkEndsProgram, settings_.language)), this);
+  okEnds->setObjectName("okEndsProgram");
+  layout->addWidget(okEnds);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -1,6 +1,6 @@
 #pragma once
 // The interface dialog: the main window's title, the layout of the panes and the logo, kept in
-// Config.INI and taken up at the next start; after OK the main frame closes itself. Its
+// Config.INI and taken up at the next start; after OK the main frame closes itself, as the dialog says. Its
 // end codes: 1 after OK, 2 after cancel. It shows the settings as the file holds them when it opens and
 // writes only those the operator changed, each into the file as it is then: another copy of the program run
 // by the same user shares the file, and a setting that copy wrote is never written back with an older value.

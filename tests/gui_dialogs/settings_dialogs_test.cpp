@@ -544,6 +544,29 @@ TEST_F(InterfaceDialog, DefaultLogoIsStoredAtOkWhereTheSettingWasAnother) {
   }
 }
 
+// OK ends the program (the main frame closes after it): the dialog says so, in the interface's language, before
+// the operator presses it.
+TEST_F(InterfaceDialog, TheDialogSaysThatOkEndsTheProgram) {
+  const struct {
+    const char* language;
+    const char* words;
+  } cases[] = {{"chs", "按“确定”后程序将关闭，设置在下次启动时生效。"},
+               {"en", "OK closes ZEMB; the settings take effect at its next start."}};
+  for (const auto& c : cases) {
+    settings.language = c.language;
+    CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+    dialog.show();
+    auto* notice = dialog.findChild<QLabel*>("okEndsProgram");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text().toStdString(), c.words);
+    // Above the buttons it speaks of.
+    EXPECT_LT(notice->mapTo(&dialog, QPoint(0, notice->height())).y(),
+              Find<QWidget>(dialog, 1)->mapTo(&dialog, QPoint(0, 0)).y());
+    dialog_test::SavePicture(dialog, (std::string("interface_dialog_ok_ends_") + c.language).c_str());
+  }
+}
+
 // A save that fails stays open, says why, tells nothing of a restart and leaves nothing behind: no setting
 // written, or no picture copied that no setting names.
 TEST_F(InterfaceDialog, SettingsThatCannotBeWrittenAreReportedWithoutTheRestartNotice) {
