@@ -38,18 +38,25 @@ LogoLoad LoadLogoImageFile(const fs::path& file, QImage& image) {
   return LogoLoad::kLoaded;
 }
 
-std::optional<std::string> CopyLogoIntoFolder(const fs::path& source, const fs::path& folder, std::string& error) {
-  QByteArray bytes;
-  if (!ReadLogoBytes(source, bytes)) {
+std::optional<LOGO_PICTURE> ReadLogoPicture(const fs::path& source, std::string& error) {
+  LOGO_PICTURE picture;
+  if (!ReadLogoBytes(source, picture.bytes)) {
     error = "cannot read " + source.string();
     return std::nullopt;
   }
-  if (QImage decoded; !decoded.loadFromData(bytes)) {
+  if (!picture.image.loadFromData(picture.bytes)) {
     error = source.string() + " is not a picture";
     return std::nullopt;
   }
-  std::string stem = source.stem().string(), extension = source.extension().string();
-  if (!IsPlainLogoName(stem + extension)) stem = "logo";
+  picture.name = source.filename().string();
+  if (!IsPlainLogoName(picture.name)) picture.name = "logo" + source.extension().string();
+  return picture;
+}
+
+std::optional<std::string> CopyLogoIntoFolder(const LOGO_PICTURE& picture, const fs::path& folder, std::string& error) {
+  const QByteArray& bytes = picture.bytes;
+  const fs::path given(picture.name);
+  const std::string stem = given.stem().string(), extension = given.extension().string();
   for (int attempt = 1; attempt < 1000; ++attempt) {
     const std::string name = attempt == 1 ? stem + extension : stem + "-" + std::to_string(attempt) + extension;
     QFile target(QString::fromStdString((folder / name).string()));

@@ -15,6 +15,7 @@
 #include "gui/dialogs/dialog_prompts.h"
 #include "gui/logo_image.h"
 #include "gui/dialogs/unit_dialog.h"
+#include "platform/atomic_file.h"
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -27,6 +28,9 @@ constexpr int kMaximumSettingChars = 127;
 constexpr UI_TEXT_PAIR kRestartNotice{"为了使设置有效，请重启该软件!", "To make the setup effective, you must restart ZEMB!"};
 constexpr UI_TEXT_PAIR kSettingsNotSaved{"界面设置保存失败！", "Saving the interface settings failed!"};
 constexpr UI_TEXT_PAIR kLogoNotCopied{"无法使用该图片作为Logo！", "The picture cannot be used as the logo!"};
+// Said before OK, which ends the program.
+constexpr UI_TEXT_PAIR kOkEndsProgram{"按“确定”后程序将关闭，设置在下次启动时生效。",
+                                      "OK closes ZEMB; the settings take effect at its next start."};
 
 }  // namespace
 
@@ -85,6 +89,10 @@ CZEMBInterfaceDlg::CZEMBInterfaceDlg(IDialogPrompts& prompts, ILogoFileChooser& 
   logoLayout->addLayout(logoButtons);
   layout->addWidget(logoBox);
 
+  auto* okEnds = new QLabel(QString::fromUtf8(PickUiText(kOkEndsProgram, settings_.language)), this);
+  okEnds->setObjectName("okEndsProgram");
+  layout->addWidget(okEnds);
+
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   QPushButton* ok = MakeIdButton(1, QStringLiteral("确 定"), this);
@@ -116,6 +124,7 @@ void CZEMBInterfaceDlg::ShowPreview(const QImage& image) {
 
 void CZEMBInterfaceDlg::LoadStoredLogo() {
   const std::string name = ReadLogoFileName(settings_.configIni);
+  shownLogo_ = name;
   // Only a plain name inside the program's folder; anything else is the built-in logo.
   const auto file = platform::JoinInside(settings_.exeFolder, name);
   QImage image;
@@ -134,20 +143,20 @@ void CZEMBInterfaceDlg::ChooseLogo() {
   const auto chosen = chooser_.ChooseLogoFile(this);
   if (!chosen) return;
   std::string error;
-  const auto name = CopyLogoIntoFolder(*chosen, settings_.exeFolder, error);
-  QImage image;
-  if (!name || LoadLogoImageFile(settings_.exeFolder / *name, image) != LogoLoad::kLoaded) {
+  auto picture = ReadLogoPicture(*chosen, error);
+  if (!picture) {
     platform::DebugOutput("logo: " + error);
     Message(kLogoNotCopied);
     return;
   }
-  ShowPreview(image);
-  newLogo_ = *name;
+  ShowPreview(picture->image);
+  logoChosen_ = true;
+  chosenLogo_ = std::move(picture);
 }
 
 void CZEMBInterfaceDlg::UseDefaultLogo() {
-  newLogo_.clear();
-  if (!platform::IniWriteString("LOGOIMG", "ImgFile", "", settings_.configIni)) Message(kSettingsNotSaved);
+  logoChosen_ = true;
+  chosenLogo_.reset();
   ShowPreview(BuiltInLogo());
 }
 
@@ -159,12 +168,33 @@ std::string CZEMBInterfaceDlg::TitleOfField() const {
 void CZEMBInterfaceDlg::Save() {
   const std::string title = TitleOfField();
   const bool layoutOne = layoutOne_->isChecked();
+  // The logo's name to store, when that setting changed; a chosen picture is in the folder before its name is
+  // in the file.
+  std::optional<std::string> logo;
+  std::string copied;
+  if (chosenLogo_) {
+    std::string error;
+    const auto name = CopyLogoIntoFolder(*chosenLogo_, settings_.exeFolder, error);
+    if (!name) {
+      platform::DebugOutput("logo: " + error);
+      Message(kLogoNotCopied);
+      return;
+    }
+    logo = copied = *name;
+  } else if (logoChosen_ && !shownLogo_.empty()) {
+    logo = std::string();
+  }
   const bool written =
       (title == shownTitle_ || platform::IniWriteString("APPTITLE", "Title", title, settings_.configIni)) &&
       (layoutOne == shownLayoutOne_ ||
        platform::IniWriteString("UILAYOUT", "Layout", layoutOne ? "UI1" : "UI2", settings_.configIni)) &&
-      (newLogo_.empty() || platform::IniWriteString("LOGOIMG", "ImgFile", newLogo_, settings_.configIni));
+      (!logo || platform::IniWriteString("LOGOIMG", "ImgFile", *logo, settings_.configIni));
   if (!written) {
+    // Nothing names the copy: the next OK makes its own.
+    std::string error;
+    if (!copied.empty() && !platform::RemoveFileInFolder(settings_.exeFolder, copied, &error)) {
+      platform::DebugOutput("logo: " + error);
+    }
     // Nothing tells the operator to restart for settings that were not kept; the dialog stays open.
     Message(kSettingsNotSaved);
     return;

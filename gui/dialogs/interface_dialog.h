@@ -1,9 +1,11 @@
 #pragma once
 // The interface dialog: the main window's title, the layout of the panes and the logo, kept in
-// Config.INI and taken up at the next start; after OK the main frame closes itself. Its end codes: 1 after
-// OK, 2 after cancel. It shows the settings as the file holds them when it opens and writes only those the
-// operator changed, each into the file as it is then: another copy of the program run by the same user shares
-// the file, and a setting that copy wrote is never written back with an older value.
+// Config.INI and taken up at the next start; after OK the main frame closes itself, as the dialog says. Its
+// end codes: 1 after OK, 2 after cancel. It shows the settings as the file holds them when it opens and
+// writes only those the operator changed, each into the file as it is then: another copy of the program run
+// by the same user shares the file, and a setting that copy wrote is never written back with an older value.
+// Nothing reaches the disk before OK, the chosen logo's copy into the program's folder neither: a cancel
+// leaves the file and the folder as they were.
 #include <QDialog>
 #include <QImage>
 
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "gui/logo_image.h"
 #include "gui/ui_text.h"
 
 class QLabel;
@@ -45,8 +48,6 @@ class CZEMBInterfaceDlg : public QDialog {
   CZEMBInterfaceDlg(IDialogPrompts& prompts, ILogoFileChooser& chooser, INTERFACE_SETTINGS settings,
                     QWidget* parent = nullptr);
 
-  // The file name of the logo chosen in this run; empty when none.
-  const std::string& NewLogo() const { return newLogo_; }
   const QImage& Preview() const { return preview_; }
 
   // Cancel (Escape, the title bar's close button) ends the dialog with code 2, IDCANCEL.
@@ -65,10 +66,13 @@ class CZEMBInterfaceDlg : public QDialog {
   IDialogPrompts& prompts_;
   ILogoFileChooser& chooser_;
   INTERFACE_SETTINGS settings_;
-  std::string newLogo_;
-  // What the fields showed when the dialog opened: only a setting that differs from it at OK is written.
+  // What the dialog showed when it opened: only a setting that differs from it at OK is written.
   std::string shownTitle_;
   bool shownLayoutOne_ = false;
+  std::string shownLogo_;  // [LOGOIMG] ImgFile
+  // Whether 打开 or 默认LOGO chose a logo in this run, and the picture chosen (none for the built-in logo).
+  bool logoChosen_ = false;
+  std::optional<LOGO_PICTURE> chosenLogo_;
   QImage preview_;
   QLineEdit* title_ = nullptr;
   QRadioButton* layoutOne_ = nullptr;

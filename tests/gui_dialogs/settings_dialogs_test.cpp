@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "dialog_fixtures.h"
 #include "gui/dialogs/admin_login_dialog.h"
@@ -22,6 +23,7 @@
 #include "platform/password.h"
 #include "server/admin_password.h"
 #include "server/startup_config.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -256,6 +258,12 @@ class InterfaceDialog : public SettingsFolder {
     image.fill(colour);
     ASSERT_TRUE(image.save(QString::fromStdString(file.string()), format));
   }
+  // The names in the program's folder.
+  std::set<std::string> WorkFolder() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root / "work")) names.insert(entry.path().filename().string());
+    return names;
+  }
   StartupConfig config;
   FakeChooser chooser;
   INTERFACE_SETTINGS settings;
@@ -270,11 +278,12 @@ TEST_F(InterfaceDialog, OkWritesTitleLayoutAndLogoAndShowsTheRestartNotice) {
   dialog.show();
   chooser.file = root / "brand.png";
   ASSERT_TRUE(Press(dialog, 34011));
-  EXPECT_EQ(dialog.NewLogo(), "brand.png");
   EXPECT_EQ(dialog.Preview().pixelColor(80, 60), QColor(200, 10, 10));
-  EXPECT_TRUE(fs::exists(root / "work" / "brand.png"));
+  EXPECT_FALSE(fs::exists(root / "work" / "brand.png")) << "copied at OK";
   EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "<none>") << "nothing written before OK";
   dialog_test::SavePicture(dialog, "interface_dialog");
+  // The chosen file changes after the choice: what was shown is what is kept.
+  WritePicture(root / "brand.png", QColor(0, 150, 0));
 
   Type(dialog, 34007, "  控制室 A  ");
   Find<QRadioButton>(dialog, 34008)->click();
@@ -285,6 +294,9 @@ TEST_F(InterfaceDialog, OkWritesTitleLayoutAndLogoAndShowsTheRestartNotice) {
   EXPECT_EQ(Ini("UILAYOUT", "Layout"), "UI1");
   EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "brand.png");
   EXPECT_EQ(ReadAppTitle(config.configIniPath), "控制室 A");
+  QImage copied;
+  ASSERT_EQ(LoadLogoImageFile(root / "work" / "brand.png", copied), LogoLoad::kLoaded);
+  EXPECT_EQ(copied.pixelColor(20, 15), QColor(200, 10, 10));
 
   // The next opening shows the stored title, logo and layout; an empty title is stored as "ZEMB".
   CZEMBInterfaceDlg next(prompts, chooser, settings);
@@ -349,7 +361,9 @@ TEST_F(InterfaceDialog, TwoProgramsOnOneDataFolderKeepEachOthersSettings) {
       {"both open: layout, title", setLayout, setTitle, true, "标题 A", "UI1", "<none>"},
       {"logo, then title", chooseLogo, setTitle, false, "标题 A", "<none>", "brand.png"},
       {"both open: title, logo", setTitle, chooseLogo, true, "标题 A", "<none>", "brand.png"},
-      {"default logo, then layout", defaultLogo, setLayout, true, "<none>", "UI1", ""},
+      // The first showed the built-in logo and keeps it: its logo setting is unchanged and not written.
+      {"default logo, then layout", defaultLogo, setLayout, true, "<none>", "UI1", "<none>"},
+      {"both open: default logo, logo", defaultLogo, chooseLogo, true, "<none>", "<none>", "brand.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,14 +409,16 @@ TEST_F(InterfaceDialog, ACopiedLogoNeverOverwritesAFileOfTheProgramFolder) {
   { std::ofstream(root / "work" / "logo.png") << "keep"; }
   { std::ofstream(root / "work" / "logo-2.png") << "keep too"; }
   const auto databaseSize = fs::file_size(root / "work" / "Resource.db");
-  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
-  chooser.file = root / "Resource.db";
-  ASSERT_TRUE(Press(dialog, 34011));
-  EXPECT_EQ(dialog.NewLogo(), "Resource-2.db");
+  const auto chooseAndSave = [&](const char* name) {
+    CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+    chooser.file = root / name;
+    EXPECT_TRUE(Press(dialog, 34011));
+    EXPECT_TRUE(Press(dialog, 1));
+    return Ini("LOGOIMG", "ImgFile");
+  };
+  EXPECT_EQ(chooseAndSave("Resource.db"), "Resource-2.db");
   EXPECT_EQ(fs::file_size(root / "work" / "Resource.db"), databaseSize);
-  chooser.file = root / "logo.png";
-  ASSERT_TRUE(Press(dialog, 34011));
-  EXPECT_EQ(dialog.NewLogo(), "logo-3.png");
+  EXPECT_EQ(chooseAndSave("logo.png"), "logo-3.png");
   std::ifstream kept(root / "work" / "logo.png");
   std::string text;
   kept >> text;
@@ -410,38 +426,177 @@ TEST_F(InterfaceDialog, ACopiedLogoNeverOverwritesAFileOfTheProgramFolder) {
 
   // A file that is no picture, or that is missing, is refused and the dialog stays as it was.
   { std::ofstream(root / "notes.png") << "no picture"; }
+  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+  const QImage shown = dialog.Preview();
   for (const char* name : {"notes.png", "missing.png"}) {
     prompts.messages.clear();
     chooser.file = root / name;
     ASSERT_TRUE(Press(dialog, 34011));
     EXPECT_EQ(prompts.messages, (Log{"无法使用该图片作为Logo！"}));
-    EXPECT_EQ(dialog.NewLogo(), "logo-3.png");
+    EXPECT_EQ(dialog.Preview(), shown);
   }
+  prompts.messages.clear();
+  ASSERT_TRUE(Press(dialog, 1));
+  EXPECT_EQ(prompts.messages, (Log{"为了使设置有效，请重启该软件!"}));
+  EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "logo-3.png") << "no logo was chosen";
   EXPECT_FALSE(fs::exists(root / "work" / "notes.png"));
 }
 
-TEST_F(InterfaceDialog, DefaultLogoIsWrittenAtOnceAndStaysAfterCancel) {
-  ASSERT_TRUE(platform::IniWriteString("LOGOIMG", "ImgFile", "../outside.png", config.configIniPath));
-  WritePicture(root / "outside.png", QColor(0, 0, 255));
-  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
-  EXPECT_NE(dialog.Preview().pixelColor(80, 60), QColor(0, 0, 255)) << "a name outside the folder is not read";
-  dialog.show();
-  ASSERT_TRUE(Press(dialog, 34012));
-  ASSERT_TRUE(Press(dialog, 2));
-  EXPECT_EQ(dialog.result(), 2);
-  EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "");
-  EXPECT_TRUE(prompts.messages.empty());
+// Whatever the operator did in the dialog, a cancel (its button, Escape, the title bar's close button) leaves
+// Config.INI, which the user's other installations share, and the program's folder as they were: not one byte
+// of the file, not its inode, no copied picture.
+TEST_F(InterfaceDialog, ACancelLeavesTheSettingsFileAndTheFolderAsTheyWere) {
+  const std::string stored =
+      "\xEF\xBB\xBF; the wall of hall B\r\n[APPTITLE]\r\nTitle=调度大厅 B\r\n\r\n[LOGOIMG]\r\nImgFile=wall-b.png\r\n"
+      "[UILAYOUT]\r\nLayout=UI1\r\n[SerialPorts]\r\nCOM1=/dev/ttyUSB0\r\n";
+  WritePicture(root / "work" / "wall-b.png", QColor(20, 120, 220));
+  WritePicture(root / "brand.png", QColor(200, 10, 10));
+  using Act = std::function<void(CZEMBInterfaceDlg&)>;
+  const Act defaultLogo = [](CZEMBInterfaceDlg& dialog) { EXPECT_TRUE(Press(dialog, 34012)); };
+  const Act chooseLogo = [](CZEMBInterfaceDlg& dialog) { EXPECT_TRUE(Press(dialog, 34011)); };
+  const Act everything = [&](CZEMBInterfaceDlg& dialog) {
+    chooseLogo(dialog);
+    defaultLogo(dialog);
+    chooseLogo(dialog);
+    Type(dialog, 34007, "另一个标题");
+    Find<QRadioButton>(dialog, 34009)->click();
+  };
+  const Act byButton = [](CZEMBInterfaceDlg& dialog) { EXPECT_TRUE(Press(dialog, 2)); };
+  const Act byEscape = [](CZEMBInterfaceDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+  const Act byClose = [](CZEMBInterfaceDlg& dialog) { dialog.close(); };
+  const struct {
+    const char* what;
+    Act act, cancel;
+  } cases[] = {
+      {"默认LOGO, 取消", defaultLogo, byButton},
+      {"默认LOGO, Escape", defaultLogo, byEscape},
+      {"打开, 取消", chooseLogo, byButton},
+      {"every change, the close button", everything, byClose},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::WriteBytes(config.configIniPath, stored);
+    struct stat before {};
+    ASSERT_EQ(stat(config.configIniPath.c_str(), &before), 0);
+    const std::set<std::string> folder = WorkFolder();
+    prompts.messages.clear();
+    chooser.file = root / "brand.png";
+    CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+    dialog.show();
+    c.act(dialog);
+    c.cancel(dialog);
+    EXPECT_EQ(dialog.result(), 2);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(test_support::ReadBytes(config.configIniPath), stored);
+    struct stat after {};
+    ASSERT_EQ(stat(config.configIniPath.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was written anew";
+    EXPECT_EQ(WorkFolder(), folder);
+    EXPECT_TRUE(prompts.messages.empty());
+  }
 }
 
+// 默认LOGO stores the built-in logo at OK when the dialog showed another setting, also a name the program does
+// not read (outside its folder); where the setting already was the built-in one, and after a picture chosen
+// and then 默认LOGO, it is unchanged and nothing is written or copied.
+TEST_F(InterfaceDialog, DefaultLogoIsStoredAtOkWhereTheSettingWasAnother) {
+  WritePicture(root / "brand.png", QColor(200, 10, 10));
+  chooser.file = root / "brand.png";
+  const struct {
+    const char* what;
+    const char* stored;  // nullptr: no Config.INI
+    bool chooseFirst;
+    bool written;
+  } cases[] = {
+      {"a name outside the folder", "../outside.png", false, true},
+      {"a picture of the folder", "wall-b.png", false, true},
+      {"a picture of the folder, a picture chosen first", "wall-b.png", true, true},
+      {"no setting", nullptr, false, false},
+      {"no setting, a picture chosen first", nullptr, true, false},
+      {"the built-in logo, a picture chosen first", "", true, false},
+  };
+  WritePicture(root / "outside.png", QColor(0, 0, 255));
+  WritePicture(root / "work" / "wall-b.png", QColor(20, 120, 220));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(config.configIniPath);
+    if (c.stored) {
+      ASSERT_TRUE(platform::IniWriteString("LOGOIMG", "ImgFile", c.stored, config.configIniPath));
+    }
+    const std::string before = c.stored ? test_support::ReadBytes(config.configIniPath) : "";
+    CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+    EXPECT_NE(dialog.Preview().pixelColor(80, 60), QColor(0, 0, 255)) << "a name outside the folder is not read";
+    dialog.show();
+    if (c.chooseFirst) {
+      ASSERT_TRUE(Press(dialog, 34011));
+    }
+    ASSERT_TRUE(Press(dialog, 34012));
+    EXPECT_EQ(dialog.Preview().pixelColor(80, 60), BuiltInLogo().scaled(160, 120).pixelColor(80, 60));
+    ASSERT_TRUE(Press(dialog, 1));
+    EXPECT_EQ(dialog.result(), 1);
+    if (c.written) {
+      EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), "");
+    } else {
+      EXPECT_EQ(fs::exists(config.configIniPath), c.stored != nullptr);
+      EXPECT_EQ(c.stored ? test_support::ReadBytes(config.configIniPath) : "", before) << "nothing written";
+    }
+    EXPECT_FALSE(fs::exists(root / "work" / "brand.png")) << "the picture chosen before was not kept";
+  }
+}
+
+// OK ends the program (the main frame closes after it): the dialog says so, in the interface's language, before
+// the operator presses it.
+TEST_F(InterfaceDialog, TheDialogSaysThatOkEndsTheProgram) {
+  const struct {
+    const char* language;
+    const char* words;
+  } cases[] = {{"chs", "按“确定”后程序将关闭，设置在下次启动时生效。"},
+               {"en", "OK closes ZEMB; the settings take effect at its next start."}};
+  for (const auto& c : cases) {
+    settings.language = c.language;
+    CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+    dialog.show();
+    auto* notice = dialog.findChild<QLabel*>("okEndsProgram");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text().toStdString(), c.words);
+    // Above the buttons it speaks of.
+    EXPECT_LT(notice->mapTo(&dialog, QPoint(0, notice->height())).y(),
+              Find<QWidget>(dialog, 1)->mapTo(&dialog, QPoint(0, 0)).y());
+    dialog_test::SavePicture(dialog, (std::string("interface_dialog_ok_ends_") + c.language).c_str());
+  }
+}
+
+// A save that fails stays open, says why, tells nothing of a restart and leaves nothing behind: no setting
+// written, or no picture copied that no setting names.
 TEST_F(InterfaceDialog, SettingsThatCannotBeWrittenAreReportedWithoutTheRestartNotice) {
   { std::ofstream(root / "blocker") << "x"; }
-  settings.configIni = root / "blocker" / "Config.INI";
-  CZEMBInterfaceDlg dialog(prompts, chooser, settings);
-  dialog.show();
-  Type(dialog, 34007, "new title");
-  ASSERT_TRUE(Press(dialog, 1));
-  EXPECT_EQ(prompts.messages, (Log{"界面设置保存失败！"}));
-  EXPECT_TRUE(dialog.isVisible());
+  WritePicture(root / "brand.png", QColor(200, 10, 10));
+  chooser.file = root / "brand.png";
+  const struct {
+    const char* what;
+    fs::path configIni, folder;
+    const char* message;
+  } cases[] = {
+      {"Config.INI cannot be written", root / "blocker" / "Config.INI", root / "work", "界面设置保存失败！"},
+      {"the picture cannot be copied", config.configIniPath, root / "blocker" / "work", "无法使用该图片作为Logo！"},
+  };
+  const std::set<std::string> folder = WorkFolder();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.messages.clear();
+    settings.configIni = c.configIni;
+    settings.exeFolder = c.folder;
+    CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+    dialog.show();
+    Type(dialog, 34007, "new title");
+    ASSERT_TRUE(Press(dialog, 34011));
+    ASSERT_TRUE(Press(dialog, 1));
+    EXPECT_EQ(prompts.messages, (Log{c.message}));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(fs::exists(config.configIniPath)) << "no setting written";
+    EXPECT_EQ(WorkFolder(), folder) << "the copy is gone";
+  }
 }
 
 }  // namespace

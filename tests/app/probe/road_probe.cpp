@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -168,6 +169,7 @@ class RoadProbe : public QObject {
   //                         that is not its background ("none")
   //   view                  the wall view on the screen: "x y width height" ("none")
   //   windows               "n" and then, per window child of the wall view, "; x y width height"
+  //   menubar <title>       the screen point of the main window's menu of that title in its menu bar ("none")
   //   menu <command>        the screen point of the command in the popup menu that is up ("none")
   //   boxes                 "n" and then, per message box shown, "; <text>|x y" with its button's point; each
   //                         box is raised, as no window manager does it
@@ -201,8 +203,8 @@ class RoadProbe : public QObject {
   //   focused <object>      "yes" when the keys typed go to the widget of that object name in the window the
   //                         operator can reach (it or a child of it has the focus, and its window is active),
   //                         else "no"
-  //   text <object>         the text of the line edit or combo box of that object name in the window the
-  //                         operator can reach ("none" when there is none)
+  //   text <object>         the text of the line edit, combo box or label of that object name in the window
+  //                         the operator can reach ("none" when there is none, or the label is hidden)
   //   popupitem <text>      the screen point of the item of that text in the combo box's list that is popped
   //                         up, scrolled to ("none")
   //   cell <object> <row> <column>      the screen point of the table's cell in the window the operator can
@@ -276,11 +278,26 @@ class RoadProbe : public QObject {
       for (QWidget* window : windows) answer += "; " + Rect(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
       return answer;
     }
+    if (verb == "menubar") {
+      QMenuBar* bar = MainWindow() ? MainWindow()->menuBar() : nullptr;
+      if (!bar || !bar->isVisible()) return "none";
+      for (QAction* action : bar->actions()) {
+        if (action->text() == QString::fromStdString(argument)) {
+          return Point(bar->mapToGlobal(bar->actionGeometry(action).center()));
+        }
+      }
+      return "none";
+    }
     if (verb == "menu") {
       auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      QAction* action = menu ? menu->findChild<QAction*>(QString::fromStdString("cmd" + argument)) : nullptr;
-      if (!action || !menu->actions().contains(action)) return "none";
-      return Point(menu->mapToGlobal(menu->actionGeometry(action).center()));
+      if (!menu) return "none";
+      // A menu bar's menu shows the main window's commands, which are not its children.
+      for (QAction* action : menu->actions()) {
+        if (action->objectName() == QString::fromStdString("cmd" + argument)) {
+          return Point(menu->mapToGlobal(menu->actionGeometry(action).center()));
+        }
+      }
+      return "none";
     }
     if (verb == "boxes") {
       std::string answer;
@@ -399,6 +416,7 @@ class RoadProbe : public QObject {
       QObject* found = window ? window->findChild<QObject*>(QString::fromStdString(argument)) : nullptr;
       if (auto* edit = qobject_cast<QLineEdit*>(found)) return edit->text().toStdString();
       if (auto* combo = qobject_cast<QComboBox*>(found)) return combo->currentText().toStdString();
+      if (auto* label = qobject_cast<QLabel*>(found); label && label->isVisible()) return label->text().toStdString();
       return "none";
     }
     if (verb == "popupitem") return PopupItem(QString::fromStdString(argument));
