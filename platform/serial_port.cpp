@@ -13,6 +13,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/lock_holder.h"
+#include "platform/lock_try.h"
 #include "platform/ready_wait.h"
 
 namespace platform {
@@ -67,70 +68,46 @@ LINK_RESULT NotReady(READY_WAIT wait, std::size_t count) {
   return Failure(errno, count);
 }
 
-// Every copy and build of this program marks its ports' locks at this byte ("zemb"), whatever it runs as.
-constexpr off_t kThisProgramsMark = 0x7A656D62;
-
-// What process pid, which holds the port's lock on the file open on fd, is. A port's lock is marked only by an
-// open that holds it, so a marked port's holder is a copy of this program.
-PORT_HOLDER Holder(int fd, pid_t pid) { return {pid, LockMarked(fd, kThisProgramsMark), ProcessName(pid)}; }
-
-// Takes the port's lock on fd; the other process that holds it when it cannot be taken. None when this
-// process holds it through another open (two port numbers that name one device), or the system refuses flock
-// for another reason (the port then opens unlocked, as before).
-std::optional<PORT_HOLDER> LockPort(int fd) {
-  // A holder that ends between the refused try and the look at who it is has let go: one more try.
-  for (int tries = 0; tries < 2; ++tries) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      MarkLock(fd, kThisProgramsMark);  // unmarked, the lock still holds; its holder is told as another program
-      return std::nullopt;
-    }
-    if (errno != EWOULDBLOCK) return std::nullopt;
-    const pid_t pid = FlockHolder(fd);
-    if (pid == ::getpid()) return std::nullopt;
-    if (pid != 0) return Holder(fd, pid);
-  }
-  return PORT_HOLDER{0, LockMarked(fd, kThisProgramsMark), ""};  // a process this one cannot see
+// Takes the port's lock on fd; the other process that holds it when it cannot be taken. None when this process
+// holds it through another open (two port numbers that name one device), or the system refuses flock for another
+// reason (the port then opens unlocked, as before).
+std::optional<LOCK_HOLDER> LockPort(int fd) {
+  const LOCK_TRY tried = TryLock([fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; },
+                                 [fd] { return LockHolder(fd, {LOCK_KIND::kFlock}, kProgramsMark); });
+  if (tried.error == 0) MarkLock(fd, kProgramsMark);  // unmarked, the lock still holds; its holder is told as another program
+  if (!tried.holder || tried.holder->pid == ::getpid()) return std::nullopt;
+  return tried.holder;
 }
 
 // The other process that holds the lock of the device at path, which could not be opened: a terminal in
 // exclusive mode refuses every open but root's, so it is looked at without opening it.
-std::optional<PORT_HOLDER> ListedHolder(const std::filesystem::path& path) {
+std::optional<LOCK_HOLDER> ListedHolder(const std::filesystem::path& path) {
   const FileDescriptor fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  const pid_t pid = fd.get() < 0 ? 0 : FlockHolder(fd.get());
-  if (pid == 0 || pid == ::getpid()) return std::nullopt;
-  return Holder(fd.get(), pid);
+  if (fd.get() < 0) return std::nullopt;
+  const LOCK_HOLDER locked = LockHolder(fd.get(), {LOCK_KIND::kFlock}, kProgramsMark);
+  if (locked.pid == 0 || locked.pid == ::getpid()) return std::nullopt;
+  return locked;
 }
 
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error) {
-  const auto fail = [error](int e, std::optional<PORT_HOLDER> holder = std::nullopt) -> std::unique_ptr<SerialPort> {
+  const auto fail = [error](int e, std::optional<LOCK_HOLDER> holder = std::nullopt) -> std::unique_ptr<SerialPort> {
     if (error) *error = {e, std::move(holder)};
     return nullptr;
   };
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
     const int e = errno;
     return fail(e, e == EBUSY ? ListedHolder(path) : std::nullopt);
   }
   // The lock goes with the descriptor: the system lets go of it when the port closes or the process ends.
-  if (auto holder = LockPort(fd)) {
-    ::close(fd);
-    return fail(EBUSY, std::move(holder));
-  }
+  if (auto holder = LockPort(fd.get())) return fail(EBUSY, std::move(holder));
   termios t{};
-  if (::tcgetattr(fd, &t) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return fail(e);
-  }
+  if (::tcgetattr(fd.get(), &t) != 0 || ::ioctl(fd.get(), TIOCEXCL) != 0) return fail(errno);
   MakeRaw(t);
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return fail(e);
-  }
-  std::unique_ptr<SerialPort> port(new SerialPort(fd, path));
+  if (::tcsetattr(fd.get(), TCSANOW, &t) != 0) return fail(errno);
+  std::unique_ptr<SerialPort> port(new SerialPort(fd.Release(), path));
   port->line_ = port->ReadLineLocked();
   return port;
 }

@@ -14,24 +14,15 @@
 #include <sys/types.h>
 
 #include "platform/byte_link.h"
+#include "platform/lock_holder.h"
 #include "platform/serial_mode.h"
 
 namespace platform {
 
-// Another process that holds a port's lock (the flock lock every open port holds).
-struct PORT_HOLDER {
-  pid_t pid = 0;      // 0: a process this one cannot see (in another PID namespace)
-  bool copy = false;  // a copy of this program, whatever its name, path or build
-  std::string name;   // its program's name as the system keeps it; empty when it cannot be looked at
-
-  friend bool operator==(const PORT_HOLDER&, const PORT_HOLDER&) = default;
-};
-
-// Why a port did not open: the system's errno, and the process that holds the port's lock (EBUSY), when that
-// is why.
+// Why a port did not open: the system's errno, and the process that holds the port (EBUSY), when that is why.
 struct SERIAL_OPEN_ERROR {
   int error = 0;
-  std::optional<PORT_HOLDER> holder;
+  std::optional<LOCK_HOLDER> holder;
 };
 
 class SerialPort : public IByteLink {

@@ -439,8 +439,10 @@ TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNam
     EXPECT_TRUE(holds) << "the first holds the line\n" << ReadBytes(firstErr);
     if (const pid_t second = holds ? zemb_process::SpawnZemb(secondWork, data, env, secondErr, c.second) : -1; second > 0) {
       started.insert(started.begin(), second);
+      const std::string pid = std::to_string(first);
       const std::string held = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口无法打开 (" +
-                               units.SlavePath() + "：已被本程序的另一个进程（进程号 " + std::to_string(first) + "）占用)\n";
+                               units.SlavePath() + "：已被本程序的另一个进程 " + c.first.filename().string() + "（进程号 " +
+                               pid + "）占用；停止它即可释放串口：kill -TERM " + pid + ")\n";
       EXPECT_TRUE(WaitUntil([&] { return ReadBytes(secondErr).find(held) != std::string::npos; })) << ReadBytes(secondErr);
       EXPECT_FALSE(HasOpen(second, fs::canonical(units.SlavePath())));
     }

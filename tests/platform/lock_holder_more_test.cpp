@@ -55,6 +55,12 @@ void End(pid_t child) {
   ::waitpid(child, nullptr, 0);
 }
 
+pid_t HolderAt(int fd, off_t byte) {
+  return platform::LockHolder(fd, {platform::LOCK_KIND::kRecordAt, byte}, byte).pid;
+}
+
+pid_t FlockHolder(int fd) { return platform::LockHolder(fd, {platform::LOCK_KIND::kFlock}, platform::kProgramsMark).pid; }
+
 TEST(OpenFileLockHolder, NamesTheHolderThroughAnotherNameOfTheFileOnlyForItsByteAndNobodyOnceItWasKilled) {
   test_support::TempFolder temp;
   const fs::path file = temp.Path() / "store";
@@ -67,13 +73,16 @@ TEST(OpenFileLockHolder, NamesTheHolderThroughAnotherNameOfTheFileOnlyForItsByte
   const platform::FileDescriptor asked(::open((temp.Path() / "hard").c_str(), O_RDWR | O_CLOEXEC));
   ASSERT_GE(asked.get(), 0);
   EXPECT_FALSE(LockByte(asked.get(), kByte));
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), child);
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte - 1), 0) << "another byte is nobody's";
+  EXPECT_EQ(HolderAt(asked.get(), kByte), child);
+  EXPECT_EQ(platform::LockHolder(asked.get(), {platform::LOCK_KIND::kRecordAt, kByte}, kByte).file,
+            fs::canonical(temp.Path() / "store"))
+      << "the file as the holder named it";
+  EXPECT_EQ(HolderAt(asked.get(), kByte - 1), 0) << "another byte is nobody's";
 
   End(child);
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), 0);
+  EXPECT_EQ(HolderAt(asked.get(), kByte), 0);
   EXPECT_TRUE(LockByte(asked.get(), kByte));
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), ::getpid());
+  EXPECT_EQ(HolderAt(asked.get(), kByte), ::getpid());
 }
 
 // Two fresh file systems number their first files alike: a lock on one is not named for the other.
@@ -104,9 +113,9 @@ TEST(LockHolderOfAFile, IsMatchedByDeviceAndInode) {
     int verdict = 0;
     if (flocking <= 0 || asked < 0 || locked < 0) {
       verdict = 12;
-    } else if (platform::FlockHolder(locked) != flocking) {
+    } else if (FlockHolder(locked) != flocking) {
       verdict = 13;
-    } else if (platform::FlockHolder(asked) != 0) {
+    } else if (FlockHolder(asked) != 0) {
       verdict = 14;
     }
     if (flocking > 0) End(flocking);

@@ -18,17 +18,25 @@
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
 
-namespace platform {
-void PrintTo(const PORT_HOLDER& holder, std::ostream* out) {
-  *out << "{" << holder.pid << ", " << (holder.copy ? "a copy" : "not a copy") << ", \"" << holder.name << "\"}";
-}
-}  // namespace platform
-
 namespace {
+
+// What an open told of the port's holder: its process, whether it is a copy of the program, its name.
+struct SEEN {
+  pid_t pid = 0;
+  bool copy = false;
+  std::string name;
+  friend bool operator==(const SEEN&, const SEEN&) = default;
+};
+void PrintTo(const SEEN& seen, std::ostream* out) {
+  *out << "{" << seen.pid << ", " << (seen.copy ? "a copy" : "not a copy") << ", \"" << seen.name << "\"}";
+}
+std::optional<SEEN> Seen(const std::optional<platform::LOCK_HOLDER>& holder) {
+  if (!holder) return std::nullopt;
+  return SEEN{holder->pid, holder->copy, holder->name};
+}
 
 using namespace std::chrono_literals;
 using platform::LINK_STATUS;
-using platform::PORT_HOLDER;
 using platform::SERIAL_OPEN_ERROR;
 using platform::SerialPort;
 using Clock = std::chrono::steady_clock;
@@ -164,7 +172,7 @@ class SerialPortHeld : public ::testing::Test {
   struct OPENED {
     bool open = false;
     int error = 0;
-    std::optional<PORT_HOLDER> holder;
+    std::optional<SEEN> holder;
   };
   // Opens the unit's line by path in a child that first runs enter (false: the child cannot be made so, and the
   // test is skipped); the child's answer, nullopt when it gave none.
@@ -176,7 +184,7 @@ class SerialPortHeld : public ::testing::Test {
       if (!enter()) ::_exit(3);
       SERIAL_OPEN_ERROR error;
       const bool open = SerialPort::Open(path, &error) != nullptr;
-      const PORT_HOLDER holder = error.holder.value_or(PORT_HOLDER{-1, false, ""});
+      const SEEN holder = Seen(error.holder).value_or(SEEN{-1, false, ""});
       const std::string told = std::to_string(open) + " " + std::to_string(error.error) + " " +
                                std::to_string(holder.pid) + " " + std::to_string(holder.copy) + " " + holder.name;
       (void)!::write(answer[1], told.data(), told.size());
@@ -192,7 +200,7 @@ class SerialPortHeld : public ::testing::Test {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
     std::istringstream in(told);
     OPENED opened;
-    PORT_HOLDER holder;
+    SEEN holder;
     if (!(in >> opened.open >> opened.error >> holder.pid >> holder.copy)) return std::nullopt;
     in >> holder.name;
     if (holder.pid != -1) opened.holder = holder;
@@ -229,7 +237,7 @@ TEST_F(SerialPortHeld, APortWhoseLockAnotherProcessHoldsIsNotOpenedAndItsHolderI
     SERIAL_OPEN_ERROR error;
     EXPECT_EQ(SerialPort::Open(unit_.SlavePath(), &error), nullptr) << "whoever runs it: this test often runs as root";
     EXPECT_EQ(error.error, EBUSY);
-    EXPECT_EQ(error.holder, (PORT_HOLDER{holder->Pid(), c.copy, c.name}));
+    EXPECT_EQ(Seen(error.holder), (SEEN{holder->Pid(), c.copy, c.name}));
     holder.reset();
     EXPECT_NE(SerialPort::Open(unit_.SlavePath(), &error), nullptr) << "the port is free once its holder ended";
   }
@@ -246,7 +254,7 @@ TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolderOfTheLock) {
     ASSERT_TRUE(opened.has_value());
     EXPECT_FALSE(opened->open);
     EXPECT_EQ(opened->error, EBUSY);
-    EXPECT_EQ(opened->holder, (PORT_HOLDER{copy.Pid(), true, "zemb.old"}));
+    EXPECT_EQ(opened->holder, (SEEN{copy.Pid(), true, "zemb.old"}));
   }
   {
     const sim::SerialPortHolder exclusive(unit_.SlavePath(), AS::kExclusiveWithoutLock, "cu");
@@ -307,7 +315,7 @@ TEST_F(SerialPortHeld, AHolderTheOpenerCannotSeeStillKeepsThePort) {
     if (!opened) GTEST_SKIP() << "no process namespace of its own here";
     EXPECT_FALSE(opened->open);
     EXPECT_EQ(opened->error, EBUSY);
-    EXPECT_EQ(opened->holder, (PORT_HOLDER{0, as == AS::kCopy, ""}));
+    EXPECT_EQ(opened->holder, (SEEN{0, as == AS::kCopy, ""}));
   }
 }
 
