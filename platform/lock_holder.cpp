@@ -50,6 +50,7 @@ bool IsSought(const LISTED_LOCK& lock, const struct stat& file, LOCK_SOUGHT soug
   switch (sought.kind) {
     case LOCK_KIND::kFlock: return lock.kind == "FLOCK";
     case LOCK_KIND::kRecordAt: return lock.kind == "OFDLCK" && lock.start == sought.at;
+    case LOCK_KIND::kAnyRecord: return lock.kind == "POSIX" || lock.kind == "OFDLCK";
   }
   return false;
 }
@@ -68,8 +69,8 @@ void ForEachNumberedEntry(const std::string& folder, Visit visit) {
   ::closedir(listing);
 }
 
-// The process the system lists for a lock sought: the one that took it (a flock lock); 0 for an open file
-// description's lock, or a process of a PID namespace this one cannot see.
+// The process the system lists for a lock sought: the one that took it (a flock lock, a process's record lock);
+// 0 for an open file description's lock, or a process of a PID namespace this one cannot see.
 pid_t ListedPid(const struct stat& file, LOCK_SOUGHT sought) {
   std::ifstream locks("/proc/locks");
   std::string line;
@@ -109,6 +110,17 @@ std::optional<std::filesystem::path> HeldThrough(pid_t pid, const struct stat& f
 
 bool Lives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// The pseudo-terminal number of an open of the terminals' multiplexer (/dev/ptmx) that fdinfo shows ("tty-index:\t3").
+std::optional<unsigned> MasterOf(const std::string& fdinfo) {
+  std::ifstream info(fdinfo);
+  std::string line;
+  while (std::getline(info, line)) {
+    unsigned index = 0;
+    if (std::sscanf(line.c_str(), "tty-index: %u", &index) == 1) return index;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 LOCK_HOLDER HolderOf(pid_t pid, bool copy) {
@@ -135,6 +147,33 @@ LOCK_HOLDER LockHolder(int fd, LOCK_SOUGHT sought, off_t mark) {
   LOCK_HOLDER found = HolderOf(holder, copy);
   found.file = held.value_or(std::filesystem::path());
   return found;
+}
+
+pid_t DeviceUser(int fd) {
+  struct stat device {};
+  if (::fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return 0;
+  // A pseudo-terminal's own terminal (majors 136 to 143), by its number.
+  const unsigned major = ::major(device.st_rdev);
+  const bool pseudo = major >= 136 && major < 144;
+  const unsigned terminal = (major - 136) * 256 + ::minor(device.st_rdev);
+  const dev_t multiplexer = ::makedev(5, 2);
+  pid_t user = 0;
+  ForEachNumberedEntry("/proc", [&](long pid) {
+    if (pid == ::getpid()) return false;
+    const std::string process = "/proc/" + std::to_string(pid);
+    bool opened = false, otherEnd = false;
+    ForEachNumberedEntry(process + "/fd", [&](long descriptor) {
+      const std::string number = std::to_string(descriptor);
+      struct stat open {};
+      if (::stat((process + "/fd/" + number).c_str(), &open) != 0 || !S_ISCHR(open.st_mode)) return false;
+      if (open.st_rdev == device.st_rdev) opened = true;
+      if (pseudo && open.st_rdev == multiplexer && MasterOf(process + "/fdinfo/" + number) == terminal) otherEnd = true;
+      return otherEnd;
+    });
+    if (opened && !otherEnd) user = static_cast<pid_t>(pid);
+    return user != 0;
+  });
+  return user;
 }
 
 std::string ProcessName(pid_t pid) {

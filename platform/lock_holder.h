@@ -33,6 +33,7 @@ struct LOCK_HOLDER {
 enum class LOCK_KIND {
   kFlock,      // a flock lock
   kRecordAt,   // an open file description's record lock (F_OFD_SETLK) from byte `at`
+  kAnyRecord,  // a record lock anywhere in the file, a process's (fcntl, lockf) or an open file description's
 };
 struct LOCK_SOUGHT {
   LOCK_KIND kind = LOCK_KIND::kFlock;
@@ -48,6 +49,11 @@ LOCK_HOLDER LockHolder(int fd, LOCK_SOUGHT sought, off_t mark);
 
 // Process pid described: its name and user as the system keeps them.
 LOCK_HOLDER HolderOf(pid_t pid, bool copy);
+
+// A process other than this one that has the character device open on fd open too, found by its device
+// number, where this user may look at its descriptors; 0 when none is seen. The process that has the other
+// end of a pseudo-terminal (its master) is the line itself, not a program that holds the terminal.
+pid_t DeviceUser(int fd);
 
 // The name of process pid's program as the system keeps it (its first 15 bytes: "zemb"); empty when the process
 // has ended or cannot be looked at.

@@ -29,9 +29,13 @@ class SerialPort : public IByteLink {
  public:
   // Opens the device at path (which must exist and be a terminal). Null on failure, with why in *error. An open
   // port holds a flock lock on the device for as long as it is open, marked as this program's
-  // (platform/lock_holder.h): a port whose lock another process holds, a copy of this program or any other
-  // program, is not opened, whoever runs it (root passes the terminal's exclusive mode), and *error names that
-  // process. One that anything else holds without that lock opens, or fails, as the exclusive mode decides.
+  // (platform/lock_holder.h), and puts the terminal in exclusive mode. A port another process holds in any of the
+  // ways serial programs hold one is closed again at once, never written, whoever runs this (root passes the
+  // exclusive mode), and *error names that process where it can be seen: its flock lock (a copy of this program
+  // or any other program), a record lock anywhere on it (fcntl, lockf), its exclusive mode while another process
+  // has it open, or a live lock file of the serial convention (platform/serial_lock_file.h). A port this process
+  // holds already through another open (two port numbers that name one device) opens, or fails, as the exclusive
+  // mode decides.
   static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error = nullptr);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;

@@ -43,8 +43,9 @@ void ReportSerialLine(std::uint16_t comNumber, platform::DeviceFault fault, cons
 
 platform::WORDS PortHolderWords(const platform::LOCK_HOLDER& holder) {
   const std::string stop = platform::StopCommand(holder);
-  return platform::WORDS{"in use by ", "已被"} + platform::HolderWords(holder) + platform::WORDS{"", "占用"} +
-         (stop.empty() ? platform::WORDS{} : platform::WORDS{"; stopping it frees the port: " + stop, "；停止它即可释放串口：" + stop});
+  const platform::WORDS free =
+      stop.empty() ? platform::WORDS{} : platform::WORDS{"; stopping it frees the port: " + stop, "；停止它即可释放串口：" + stop};
+  return platform::WORDS{"in use by ", "已被"} + platform::HolderWords(holder) + platform::WORDS{"", "占用"} + free;
 }
 
 }  // namespace

@@ -185,34 +185,55 @@ TEST_F(StoreLockTest, AFolderThatCannotBeLockedLeavesItToTheStoresLockAndNeither
   g_noRecordLocks = false;
 }
 
-// A work folder a script holds ("exec 9<folder; flock 9", whose flock command has ended) is refused naming the
-// process that holds it now, by its own name, as another program.
+// A script's shell that holds a work folder ("exec 9<folder; flock 9"): the flock command that took the lock has
+// ended, the shell keeps the locked descriptor, until it is killed (at the latest when this object goes).
+class ScriptHoldingFolder {
+ public:
+  explicit ScriptHoldingFolder(const fs::path& folder) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_NAME, "wall-script");
+      const int locked = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      const pid_t flocking = ::fork();
+      if (flocking == 0) ::_exit(::flock(locked, LOCK_EX) == 0 ? 0 : 1);
+      int status = 1;
+      if (locked < 0 || ::waitpid(flocking, &status, 0) != flocking || status != 0) ::_exit(1);
+      (void)!::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    if (::read(ready[0], &byte, 1) != 1) End();
+    ::close(ready[0]);
+  }
+  ~ScriptHoldingFolder() { End(); }
+  ScriptHoldingFolder(const ScriptHoldingFolder&) = delete;
+  ScriptHoldingFolder& operator=(const ScriptHoldingFolder&) = delete;
+  // The shell's pid; -1 when it could not take the lock.
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void End() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid_ = -1;
+};
+
+// A work folder a script holds is refused naming the process that holds it now, by its own name, as another
+// program.
 TEST_F(StoreLockTest, AFolderAScriptHoldsIsRefusedNamingTheProcessThatHoldsIt) {
   const fs::path folder = FolderWithStore("scripted");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t shell = ::fork();
-  if (shell == 0) {
-    ::prctl(PR_SET_NAME, "wall-script");
-    const int locked = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    const pid_t flocking = ::fork();
-    if (flocking == 0) ::_exit(::flock(locked, LOCK_EX) == 0 ? 0 : 1);
-    int status = 1;
-    if (locked < 0 || ::waitpid(flocking, &status, 0) != flocking || status != 0) ::_exit(1);
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool holds = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
+  const ScriptHoldingFolder script(folder);
+  ASSERT_GT(script.Pid(), 0);
   const StoreLock second(folder, folder / "Resource.db");
-  ::kill(shell, SIGKILL);
-  ::waitpid(shell, nullptr, 0);
-  ASSERT_TRUE(holds);
   ASSERT_TRUE(second.Refusal());
-  EXPECT_EQ(second.Refusal()->holder.pid, shell);
+  EXPECT_EQ(second.Refusal()->holder.pid, script.Pid());
   EXPECT_EQ(second.Refusal()->holder.name, "wall-script");
   EXPECT_FALSE(second.Refusal()->holder.copy);
 }
@@ -236,6 +257,20 @@ class StoreLockOfUsers : public StoreLockTest {
     return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
   }
 };
+
+// Another user's script that holds a work folder cannot be looked into: it is not named by the flock command
+// that took the lock and has ended, but told as a process that cannot be seen.
+TEST_F(StoreLockOfUsers, AFolderAnotherUsersScriptHoldsIsNotToldAsTheEndedCommand) {
+  const fs::path folder = FolderWithStore("scripted");
+  const ScriptHoldingFolder script(folder);
+  ASSERT_GT(script.Pid(), 0);
+  EXPECT_EQ(RunInChild([&] {
+              if (!BecomeNobody()) return 3;
+              const StoreLock second(folder, folder / "Resource.db");
+              return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == 0 ? 0 : 1;
+            }),
+            0);
+}
 
 // A store this user may read but not write is held with a read lock, which keeps out a start that would write it:
 // one through another folder whose store is a link to it is refused naming the first.
