@@ -20,6 +20,8 @@ class FileDescriptor {
     return *this;
   }
   int get() const { return fd_; }
+  // Gives the descriptor to the caller, which closes it from now on.
+  int Release() { return std::exchange(fd_, -1); }
   // Closes now, so that a failing close (a late write error) can be seen.
   bool Close() {
     if (fd_ < 0) return true;

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +18,41 @@ namespace platform {
 
 namespace {
 
-bool SameFile(const struct stat& file, unsigned major, unsigned minor, std::uintmax_t inode) {
-  return major == ::major(file.st_dev) && minor == ::minor(file.st_dev) && inode == file.st_ino;
+// A lock as the system lists it, in /proc/locks and after "lock:" in a descriptor's fdinfo:
+// "1: FLOCK  ADVISORY  WRITE 4330 fe:00:10953047 0 EOF", "2: OFDLCK ADVISORY  READ -1 00:1a:3 2053467490 2053467490"
+// (an open file description's lock has no process). A process waiting for a lock is listed as "1: -> FLOCK ...",
+// and holds nothing.
+struct LISTED_LOCK {
+  std::string kind;
+  long pid = 0;
+  unsigned major = 0, minor = 0;
+  std::uintmax_t inode = 0;
+  std::intmax_t start = 0;
+};
+
+std::optional<LISTED_LOCK> ReadLockLine(const std::string& line) {
+  char kind[16] = {};
+  LISTED_LOCK lock;
+  if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%ju %jd", kind, &lock.pid, &lock.major, &lock.minor,
+                  &lock.inode, &lock.start) != 6) {
+    return std::nullopt;
+  }
+  lock.kind = kind;
+  return lock;
+}
+
+bool OfFile(const LISTED_LOCK& lock, const struct stat& file) {
+  return lock.major == ::major(file.st_dev) && lock.minor == ::minor(file.st_dev) && lock.inode == file.st_ino;
+}
+
+bool IsSought(const LISTED_LOCK& lock, const struct stat& file, LOCK_SOUGHT sought) {
+  if (!OfFile(lock, file)) return false;
+  switch (sought.kind) {
+    case LOCK_KIND::kFlock: return lock.kind == "FLOCK";
+    case LOCK_KIND::kRecordAt: return lock.kind == "OFDLCK" && lock.start == sought.at;
+    case LOCK_KIND::kAnyRecord: return lock.kind == "POSIX" || lock.kind == "OFDLCK";
+  }
+  return false;
 }
 
 // The numbered entries of a /proc folder (processes, descriptors), in the order the system lists them.
@@ -33,66 +69,111 @@ void ForEachNumberedEntry(const std::string& folder, Visit visit) {
   ::closedir(listing);
 }
 
-// Whether the descriptor's fdinfo shows an open file description's lock on the file starting at start:
-// "lock:\t1: OFDLCK ADVISORY  WRITE -1 fe:00:10953047 2147483647 2147483647".
-bool ShowsOpenFileLock(const std::string& fdinfo, const struct stat& file, off_t start) {
-  std::ifstream info(fdinfo);
-  std::string line;
-  while (std::getline(info, line)) {
-    char kind[16] = {};
-    unsigned major = 0, minor = 0;
-    std::uintmax_t inode = 0;
-    std::intmax_t from = 0;
-    if (std::sscanf(line.c_str(), "lock: %*d: %15s %*s %*s %*d %x:%x:%ju %jd", kind, &major, &minor, &inode,
-                    &from) != 5) {
-      continue;
-    }
-    if (std::string(kind) == "OFDLCK" && SameFile(file, major, minor, inode) && from == start) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-pid_t FlockHolder(int fd) {
-  struct stat file {};
-  if (::fstat(fd, &file) != 0) return 0;
+// The process the system lists for a lock sought: the one that took it (a flock lock, a process's record lock);
+// 0 for an open file description's lock, or a process of a PID namespace this one cannot see.
+pid_t ListedPid(const struct stat& file, LOCK_SOUGHT sought) {
   std::ifstream locks("/proc/locks");
   std::string line;
-  // "1: FLOCK  ADVISORY  WRITE 4330 fe:00:10953047 0 EOF"; a process waiting for a lock is listed as
-  // "1: -> FLOCK ...", and holds nothing.
   while (std::getline(locks, line)) {
-    char kind[16] = {};
-    long pid = 0;
-    unsigned major = 0, minor = 0;
-    std::uintmax_t inode = 0;
-    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%ju", kind, &pid, &major, &minor, &inode) != 5) continue;
-    if (std::string(kind) != "FLOCK") continue;
-    if (SameFile(file, major, minor, inode) && pid > 0) return static_cast<pid_t>(pid);
+    const auto lock = ReadLockLine(line);
+    if (lock && lock->pid > 0 && IsSought(*lock, file, sought)) return static_cast<pid_t>(lock->pid);
   }
   return 0;
 }
 
-pid_t OpenFileLockHolder(int fd, off_t start) {
+// The path of the descriptor of process pid through which it holds the lock sought on the file; none when
+// it holds none, or its descriptors cannot be looked at.
+std::optional<std::filesystem::path> HeldThrough(pid_t pid, const struct stat& file, LOCK_SOUGHT sought) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::optional<std::filesystem::path> held;
+  ForEachNumberedEntry(process + "/fd", [&](long descriptor) {
+    const std::string number = std::to_string(descriptor);
+    struct stat opened {};
+    if (::stat((process + "/fd/" + number).c_str(), &opened) != 0 || opened.st_dev != file.st_dev ||
+        opened.st_ino != file.st_ino) {
+      return false;
+    }
+    std::ifstream info(process + "/fdinfo/" + number);
+    std::string line;
+    while (std::getline(info, line)) {
+      if (line.rfind("lock:", 0) != 0) continue;
+      const auto lock = ReadLockLine(line.substr(5));
+      if (!lock || !IsSought(*lock, file, sought)) continue;
+      std::error_code ignored;
+      held = std::filesystem::read_symlink(process + "/fd/" + number, ignored);
+      return true;
+    }
+    return false;
+  });
+  return held;
+}
+
+bool Lives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The pseudo-terminal number of an open of the terminals' multiplexer (/dev/ptmx) that fdinfo shows ("tty-index:\t3").
+std::optional<unsigned> MasterOf(const std::string& fdinfo) {
+  std::ifstream info(fdinfo);
+  std::string line;
+  while (std::getline(info, line)) {
+    unsigned index = 0;
+    if (std::sscanf(line.c_str(), "tty-index: %u", &index) == 1) return index;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LOCK_HOLDER HolderOf(pid_t pid, bool copy) {
+  if (pid == 0) return LOCK_HOLDER{0, copy, "", std::nullopt, {}};
+  return LOCK_HOLDER{pid, copy, ProcessName(pid), ProcessOwner(pid), {}};
+}
+
+LOCK_HOLDER LockHolder(int fd, LOCK_SOUGHT sought, off_t mark) {
   struct stat file {};
-  if (::fstat(fd, &file) != 0) return 0;
+  if (::fstat(fd, &file) != 0) return {};
+  const bool copy = LockMarked(fd, mark);
+  const pid_t listed = ListedPid(file, sought);
   pid_t holder = 0;
-  // Only a descriptor of the file itself is read: its fdinfo lists the locks of its open.
-  ForEachNumberedEntry("/proc", [&](long pid) {
-    const std::string process = "/proc/" + std::to_string(pid);
-    ForEachNumberedEntry(process + "/fd", [&](long descriptor) {
-      struct stat opened {};
-      const std::string number = std::to_string(descriptor);
-      if (::stat((process + "/fd/" + number).c_str(), &opened) != 0 || opened.st_dev != file.st_dev ||
-          opened.st_ino != file.st_ino) {
-        return false;
-      }
-      if (ShowsOpenFileLock(process + "/fdinfo/" + number, file, start)) holder = static_cast<pid_t>(pid);
+  std::optional<std::filesystem::path> held;
+  if (listed > 0 && (held = HeldThrough(listed, file, sought))) {
+    holder = listed;
+  } else {
+    ForEachNumberedEntry("/proc", [&](long pid) {
+      if (pid != listed && (held = HeldThrough(static_cast<pid_t>(pid), file, sought))) holder = static_cast<pid_t>(pid);
       return holder != 0;
     });
-    return holder != 0;
+  }
+  if (holder == 0) return HolderOf(listed > 0 && Lives(listed) ? listed : 0, copy);
+  LOCK_HOLDER found = HolderOf(holder, copy);
+  found.file = held.value_or(std::filesystem::path());
+  return found;
+}
+
+pid_t DeviceUser(int fd) {
+  struct stat device {};
+  if (::fstat(fd, &device) != 0 || !S_ISCHR(device.st_mode)) return 0;
+  // A pseudo-terminal's own terminal (majors 136 to 143), by its number.
+  const unsigned major = ::major(device.st_rdev);
+  const bool pseudo = major >= 136 && major < 144;
+  const unsigned terminal = (major - 136) * 256 + ::minor(device.st_rdev);
+  const dev_t multiplexer = ::makedev(5, 2);
+  pid_t user = 0;
+  ForEachNumberedEntry("/proc", [&](long pid) {
+    if (pid == ::getpid()) return false;
+    const std::string process = "/proc/" + std::to_string(pid);
+    bool opened = false, otherEnd = false;
+    ForEachNumberedEntry(process + "/fd", [&](long descriptor) {
+      const std::string number = std::to_string(descriptor);
+      struct stat open {};
+      if (::stat((process + "/fd/" + number).c_str(), &open) != 0 || !S_ISCHR(open.st_mode)) return false;
+      if (open.st_rdev == device.st_rdev) opened = true;
+      if (pseudo && open.st_rdev == multiplexer && MasterOf(process + "/fdinfo/" + number) == terminal) otherEnd = true;
+      return otherEnd;
+    });
+    if (opened && !otherEnd) user = static_cast<pid_t>(pid);
+    return user != 0;
   });
-  return holder;
+  return user;
 }
 
 std::string ProcessName(pid_t pid) {
@@ -131,16 +212,10 @@ bool LockMarked(int fd, off_t mark) {
   if (::fstat(fd, &file) != 0) return false;
   std::ifstream locks("/proc/locks");
   std::string line;
-  // "2: OFDLCK ADVISORY  READ -1 00:1a:3 2053467490 2053467490"; its process is not listed, only its file.
+  // Its process is not listed, only its file.
   while (std::getline(locks, line)) {
-    char kind[16] = {};
-    unsigned major = 0, minor = 0;
-    std::uintmax_t inode = 0;
-    long long start = -1;
-    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %*s %x:%x:%ju %lld", kind, &major, &minor, &inode, &start) != 5) {
-      continue;
-    }
-    if (std::string(kind) == "OFDLCK" && SameFile(file, major, minor, inode) && start == mark) return true;
+    const auto lock = ReadLockLine(line);
+    if (lock && lock->kind == "OFDLCK" && OfFile(*lock, file) && lock->start == mark) return true;
   }
   return false;
 }

@@ -2,24 +2,58 @@
 // Who holds a lock: for a refusal that names the process in the way. A flock lock and an open file
 // description's record lock belong to an open file (not to a path), so the file is the same whatever path,
 // link or mount named it, and the system lets go of the lock when the last descriptor of that open closes,
-// also when its process is killed.
+// also when its process is killed. That descriptor may be another process's than the one that took the lock
+// (a script's shell that keeps the descriptor a `flock` command locked and ended): the holder is the process
+// that has it.
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 namespace platform {
 
-// The process that holds a flock lock on the file open on fd, as the system lists it (/proc/locks); 0 when none is
-// listed, or its holder is in a process namespace this process cannot see. A lock taken through another open of
-// the file by this process names this process.
-pid_t FlockHolder(int fd);
+// Every copy and build of this program marks the flock locks it takes (its ports', its work folder's) at this
+// byte ("zemb"), whatever it runs as.
+inline constexpr off_t kProgramsMark = 0x7A656D62;
 
-// The process that holds an open file description's record lock (F_OFD_SETLK) starting at byte start of the
-// file open on fd: the system lists such locks without a process, so the process is the one whose descriptor
-// shows it (/proc/<pid>/fdinfo); 0 when none is seen (a process of another user, unless this one is root, or
-// of a process namespace this process cannot see).
-pid_t OpenFileLockHolder(int fd, off_t start);
+// A process that holds what another one wants: a work folder, a store, a serial port.
+struct LOCK_HOLDER {
+  pid_t pid = 0;                // 0: one this process cannot see (another user's, in another PID namespace)
+  bool copy = false;            // a copy of this program, whatever its name, path or build
+  std::string name;             // its program's name as the system keeps it; empty when it cannot be looked at
+  std::optional<uid_t> owner;   // its user; none when it cannot be looked at
+  std::filesystem::path file;   // the file as its descriptor names it; empty when that cannot be looked at
+
+  friend bool operator==(const LOCK_HOLDER&, const LOCK_HOLDER&) = default;
+};
+
+// The lock a holder is looked for by.
+enum class LOCK_KIND {
+  kFlock,      // a flock lock
+  kRecordAt,   // an open file description's record lock (F_OFD_SETLK) from byte `at`
+  kAnyRecord,  // a record lock anywhere in the file, a process's (fcntl, lockf) or an open file description's
+};
+struct LOCK_SOUGHT {
+  LOCK_KIND kind = LOCK_KIND::kFlock;
+  off_t at = 0;
+};
+
+// The process that holds the lock sought on the file open on fd (an O_PATH descriptor will do): the one whose
+// descriptor of the file shows the lock (/proc/<pid>/fdinfo), the one that took it when it still has it; where
+// no descriptor shows it (another user's process, unless this one is root), the process the system lists for
+// the lock while it lives. A copy of this program when the file carries the mark at byte mark. Pid 0 when no
+// such process is seen (also when the lock is this process's own through another open: pid is then this one's).
+LOCK_HOLDER LockHolder(int fd, LOCK_SOUGHT sought, off_t mark);
+
+// Process pid described: its name and user as the system keeps them.
+LOCK_HOLDER HolderOf(pid_t pid, bool copy);
+
+// A process other than this one that has the character device open on fd open too, found by its device
+// number, where this user may look at its descriptors; 0 when none is seen. The process that has the other
+// end of a pseudo-terminal (its master) is the line itself, not a program that holds the terminal.
+pid_t DeviceUser(int fd);
 
 // The name of process pid's program as the system keeps it (its first 15 bytes: "zemb"); empty when the process
 // has ended or cannot be looked at.

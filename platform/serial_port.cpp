@@ -13,6 +13,8 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/lock_holder.h"
+#include "platform/lock_try.h"
+#include "platform/serial_lock_file.h"
 #include "platform/ready_wait.h"
 
 namespace platform {
@@ -67,70 +69,87 @@ LINK_RESULT NotReady(READY_WAIT wait, std::size_t count) {
   return Failure(errno, count);
 }
 
-// Every copy and build of this program marks its ports' locks at this byte ("zemb"), whatever it runs as.
-constexpr off_t kThisProgramsMark = 0x7A656D62;
-
-// What process pid, which holds the port's lock on the file open on fd, is. A port's lock is marked only by an
-// open that holds it, so a marked port's holder is a copy of this program.
-PORT_HOLDER Holder(int fd, pid_t pid) { return {pid, LockMarked(fd, kThisProgramsMark), ProcessName(pid)}; }
-
-// Takes the port's lock on fd; the other process that holds it when it cannot be taken. None when this
-// process holds it through another open (two port numbers that name one device), or the system refuses flock
-// for another reason (the port then opens unlocked, as before).
-std::optional<PORT_HOLDER> LockPort(int fd) {
-  // A holder that ends between the refused try and the look at who it is has let go: one more try.
-  for (int tries = 0; tries < 2; ++tries) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      MarkLock(fd, kThisProgramsMark);  // unmarked, the lock still holds; its holder is told as another program
-      return std::nullopt;
-    }
-    if (errno != EWOULDBLOCK) return std::nullopt;
-    const pid_t pid = FlockHolder(fd);
-    if (pid == ::getpid()) return std::nullopt;
-    if (pid != 0) return Holder(fd, pid);
-  }
-  return PORT_HOLDER{0, LockMarked(fd, kThisProgramsMark), ""};  // a process this one cannot see
+// Whether another process holds a record lock anywhere on the file open on fd.
+bool RecordLocked(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
 }
 
-// The other process that holds the lock of the device at path, which could not be opened: a terminal in
-// exclusive mode refuses every open but root's, so it is looked at without opening it.
-std::optional<PORT_HOLDER> ListedHolder(const std::filesystem::path& path) {
+// Another process that has the terminal open on fd while it is in exclusive mode; 0 when none. The mode stays
+// on a terminal whose other end (a pseudo-terminal's master) is still open after its holder closed it.
+pid_t ExclusiveUser(int fd) {
+  int exclusive = 0;
+  if (::ioctl(fd, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return 0;
+  return DeviceUser(fd);
+}
+
+// The process other than this one that holds the port open on fd, at path, in any way serial programs hold
+// one; its flock lock is taken for this open when it is free. None when this open holds the port now (unlocked
+// where the system refuses flock for another reason than a holder, as before), or this process holds it already
+// through another open.
+std::optional<LOCK_HOLDER> HoldPort(int fd, const std::filesystem::path& path) {
+  enum class WAY { kFlock, kRecordLock, kSeen } way = WAY::kFlock;
+  bool locked = false;
+  pid_t seen = 0;
+  const LOCK_TRY tried = TryLock(
+      [&] {
+        way = WAY::kFlock;
+        locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked && errno == EWOULDBLOCK) return errno;
+        way = WAY::kRecordLock;
+        if (RecordLocked(fd)) return EAGAIN;
+        way = WAY::kSeen;
+        seen = ExclusiveUser(fd);
+        if (seen == 0) seen = SerialLockFileHolder(path, SerialLockFolders());
+        return seen != 0 ? EAGAIN : 0;
+      },
+      [&] {
+        if (way == WAY::kFlock) return LockHolder(fd, {LOCK_KIND::kFlock}, kProgramsMark);
+        if (way == WAY::kRecordLock) return LockHolder(fd, {LOCK_KIND::kAnyRecord}, kProgramsMark);
+        return HolderOf(seen, false);
+      });
+  // Unmarked, the lock still holds; its holder is told as another program.
+  if (locked && tried.error == 0) MarkLock(fd, kProgramsMark);
+  if (!tried.holder || tried.holder->pid == ::getpid()) return std::nullopt;
+  return tried.holder;
+}
+
+// The other process that holds the device at path, which could not be opened: a terminal in exclusive mode
+// refuses every open but root's, so it is looked at without opening it. None when it is this process, or none is
+// seen.
+std::optional<LOCK_HOLDER> ListedHolder(const std::filesystem::path& path) {
   const FileDescriptor fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  const pid_t pid = fd.get() < 0 ? 0 : FlockHolder(fd.get());
-  if (pid == 0 || pid == ::getpid()) return std::nullopt;
-  return Holder(fd.get(), pid);
+  if (fd.get() < 0) return std::nullopt;
+  const LOCK_HOLDER locked = LockHolder(fd.get(), {LOCK_KIND::kFlock}, kProgramsMark);
+  if (locked.pid == ::getpid()) return std::nullopt;
+  if (locked.pid != 0) return locked;
+  pid_t pid = SerialLockFileHolder(path, SerialLockFolders());
+  if (pid == 0) pid = DeviceUser(fd.get());
+  if (pid == 0) return std::nullopt;
+  return HolderOf(pid, false);
 }
 
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error) {
-  const auto fail = [error](int e, std::optional<PORT_HOLDER> holder = std::nullopt) -> std::unique_ptr<SerialPort> {
+  const auto fail = [error](int e, std::optional<LOCK_HOLDER> holder = std::nullopt) -> std::unique_ptr<SerialPort> {
     if (error) *error = {e, std::move(holder)};
     return nullptr;
   };
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
     const int e = errno;
     return fail(e, e == EBUSY ? ListedHolder(path) : std::nullopt);
   }
   // The lock goes with the descriptor: the system lets go of it when the port closes or the process ends.
-  if (auto holder = LockPort(fd)) {
-    ::close(fd);
-    return fail(EBUSY, std::move(holder));
-  }
+  if (auto holder = HoldPort(fd.get(), path)) return fail(EBUSY, std::move(holder));
   termios t{};
-  if (::tcgetattr(fd, &t) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return fail(e);
-  }
+  if (::tcgetattr(fd.get(), &t) != 0 || ::ioctl(fd.get(), TIOCEXCL) != 0) return fail(errno);
   MakeRaw(t);
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return fail(e);
-  }
-  std::unique_ptr<SerialPort> port(new SerialPort(fd, path));
+  if (::tcsetattr(fd.get(), TCSANOW, &t) != 0) return fail(errno);
+  std::unique_ptr<SerialPort> port(new SerialPort(fd.Release(), path));
   port->line_ = port->ReadLineLocked();
   return port;
 }

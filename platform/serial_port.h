@@ -14,33 +14,28 @@
 #include <sys/types.h>
 
 #include "platform/byte_link.h"
+#include "platform/lock_holder.h"
 #include "platform/serial_mode.h"
 
 namespace platform {
 
-// Another process that holds a port's lock (the flock lock every open port holds).
-struct PORT_HOLDER {
-  pid_t pid = 0;      // 0: a process this one cannot see (in another PID namespace)
-  bool copy = false;  // a copy of this program, whatever its name, path or build
-  std::string name;   // its program's name as the system keeps it; empty when it cannot be looked at
-
-  friend bool operator==(const PORT_HOLDER&, const PORT_HOLDER&) = default;
-};
-
-// Why a port did not open: the system's errno, and the process that holds the port's lock (EBUSY), when that
-// is why.
+// Why a port did not open: the system's errno, and the process that holds the port (EBUSY), when that is why.
 struct SERIAL_OPEN_ERROR {
   int error = 0;
-  std::optional<PORT_HOLDER> holder;
+  std::optional<LOCK_HOLDER> holder;
 };
 
 class SerialPort : public IByteLink {
  public:
   // Opens the device at path (which must exist and be a terminal). Null on failure, with why in *error. An open
   // port holds a flock lock on the device for as long as it is open, marked as this program's
-  // (platform/lock_holder.h): a port whose lock another process holds, a copy of this program or any other
-  // program, is not opened, whoever runs it (root passes the terminal's exclusive mode), and *error names that
-  // process. One that anything else holds without that lock opens, or fails, as the exclusive mode decides.
+  // (platform/lock_holder.h), and puts the terminal in exclusive mode. A port another process holds in any of the
+  // ways serial programs hold one is closed again at once, never written, whoever runs this (root passes the
+  // exclusive mode), and *error names that process where it can be seen: its flock lock (a copy of this program
+  // or any other program), a record lock anywhere on it (fcntl, lockf), its exclusive mode while another process
+  // has it open, or a live lock file of the serial convention (platform/serial_lock_file.h). A port this process
+  // holds already through another open (two port numbers that name one device) opens, or fails, as the exclusive
+  // mode decides.
   static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error = nullptr);
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;

@@ -7,22 +7,33 @@
 
 #include <cerrno>
 
+#include "platform/holder_words.h"
 #include "platform/lock_holder.h"
-#include "platform/user_name.h"
+#include "platform/lock_try.h"
 #include "platform/words.h"
 
 namespace {
 
-STORE_HOLDER Holder(pid_t pid) {
-  if (pid == 0) return {};
-  return {pid, platform::ProcessName(pid), platform::ProcessOwner(pid)};
-}
+namespace fs = std::filesystem;
 
 // The store's lock on its open file: kStoreLockByte, written when the file may be written (a read lock where
 // it may only be read: it still keeps out a program that would write it).
 int LockStoreByte(int fd, short type) { return platform::LockByte(fd, kStoreLockByte, type); }
 
-bool IsConflict(int error) { return error == EAGAIN || error == EACCES; }
+// The process that holds the store open on fd: the store's lock is this program's own, its mark.
+platform::LOCK_HOLDER StoreHolder(int fd) {
+  return platform::LockHolder(fd, {platform::LOCK_KIND::kRecordAt, kStoreLockByte}, kStoreLockByte);
+}
+
+// The store that Resource.db at store is a link to (a symbolic link, another name of the same file, a mount of
+// it): where its holder holds it, or where the link leads when that cannot be seen; empty when it is the store
+// at its own place.
+fs::path LinkedStore(const fs::path& store, const platform::LOCK_HOLDER& holder) {
+  std::error_code ignored;
+  const fs::path here = fs::weakly_canonical(fs::absolute(store, ignored).parent_path(), ignored) / store.filename();
+  const fs::path there = holder.file.empty() ? fs::canonical(store, ignored) : holder.file;
+  return there.empty() || there == here ? fs::path() : there;
+}
 
 }  // namespace
 
@@ -34,25 +45,22 @@ StoreLock::StoreLock(const std::filesystem::path& workFolder, const std::filesys
 
 void StoreLock::LockFolder() {
   folder_ = platform::FileDescriptor(::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder_.get() < 0) {
+  const int fd = folder_.get();
+  if (fd < 0) {
     folderError_ = errno;
     return;
   }
-  // A holder that ends between the refused try and the look at who holds it has let go: one more try.
-  pid_t holder = 0;
-  for (int tries = 0; tries < 2; ++tries) {
-    if (::flock(folder_.get(), LOCK_EX | LOCK_NB) == 0) {
-      folderHeld_ = true;
-      return;
-    }
-    if (errno != EWOULDBLOCK) {
-      folderError_ = errno;
-      return;
-    }
-    holder = platform::FlockHolder(folder_.get());
-    if (holder != 0) break;
+  const platform::LOCK_TRY tried = platform::TryLock(
+      [fd] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; },
+      [fd] { return platform::LockHolder(fd, {platform::LOCK_KIND::kFlock}, platform::kProgramsMark); });
+  if (tried.holder) {
+    refusal_ = STORE_REFUSAL{true, *tried.holder};
+  } else if (tried.error != 0) {
+    folderError_ = tried.error;
+  } else {
+    folderHeld_ = true;
+    platform::MarkLock(fd, platform::kProgramsMark);  // its holder is told as this program's copy
   }
-  refusal_ = STORE_REFUSAL{true, Holder(holder)};
 }
 
 void StoreLock::HoldStore() {
@@ -65,25 +73,27 @@ void StoreLock::HoldStore() {
     type = F_RDLCK;
     fd = ::open(storePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   }
+  // A store this user may not open at all is still refused while another program holds it: that program is
+  // what is in the way, not the store's rights. Its lock is seen without opening it.
+  const bool opened = fd >= 0;
+  if (!opened && (errno == EACCES || errno == EPERM)) fd = ::open(storePath_.c_str(), O_PATH | O_CLOEXEC);
   platform::FileDescriptor store(fd);
   struct stat file {};
   if (fd < 0 || ::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return;
-  pid_t holder = 0;
-  for (int tries = 0; tries < 2; ++tries) {
-    if (LockStoreByte(fd, type) == 0) {
-      store_ = std::move(store);
-      return;
-    }
-    const int error = errno;
-    if (!IsConflict(error)) {
-      // A file system without record locks: the folder's lock alone keeps a second start out, when it has it.
-      if (!folderHeld_) refusal_ = STORE_REFUSAL{false, {}, folderError_, error};
-      return;
-    }
-    holder = platform::OpenFileLockHolder(fd, kStoreLockByte);
-    if (holder != 0) break;
+  const platform::LOCK_TRY tried = platform::TryLock(
+      [&] {
+        if (!opened) return platform::LockMarked(fd, kStoreLockByte) ? EAGAIN : 0;
+        return LockStoreByte(fd, type) == 0 ? 0 : errno;
+      },
+      [fd] { return StoreHolder(fd); });
+  if (tried.holder) {
+    refusal_ = STORE_REFUSAL{true, *tried.holder, 0, 0, LinkedStore(storePath_, *tried.holder)};
+  } else if (tried.error != 0) {
+    // A file system without record locks: the folder's lock alone keeps a second start out, when it has it.
+    if (!folderHeld_) refusal_ = STORE_REFUSAL{false, {}, folderError_, tried.error};
+  } else if (opened) {
+    store_ = std::move(store);
   }
-  refusal_ = STORE_REFUSAL{true, Holder(holder)};
 }
 
 std::optional<platform::FILE_ID> StoreLock::HeldStore() const {
@@ -105,23 +115,13 @@ platform::WORDS StoreRefusalWords(const std::filesystem::path& store, const STOR
                                "）和存储（" + storeWhy.zh + "）都无法加锁，本次启动不再继续；请让当前用户能读取工作文件夹"} +
            otherFolder;
   }
-  const STORE_HOLDER& holder = refusal.holder;
-  if (holder.pid == 0) {
-    return platform::WORDS{"the store " + path + " is in use by another program (a process this user cannot see): " +
-                               "this start goes no further; stop that one first",
-                           "存储 " + path + " 已被另一个程序使用（本用户看不到它的进程），本次启动不再继续；请先停止它"} +
-           otherFolder;
-  }
-  const std::string name = holder.program.empty() ? "zemb" : holder.program;
-  const std::string pid = std::to_string(holder.pid);
-  // Another user's process takes a stop request only from that user or root.
-  const bool othersProcess = holder.owner && *holder.owner != ::geteuid();
-  const std::string stop = std::string(othersProcess && ::geteuid() != 0 ? "sudo " : "") + "kill -TERM " + pid;
-  const std::string user = othersProcess ? platform::UserName(*holder.owner) : std::string();
-  return platform::WORDS{"the store " + path + " is in use by " + name + " (pid " + pid + ")" +
-                             (user.empty() ? "" : " of the user " + user) +
-                             ", which runs on it: this start goes no further; stop that one first: " + stop,
-                         "存储 " + path + " 已被" + (user.empty() ? "" : "用户 " + user + " ") + "运行中的 " + name +
-                             "（进程号 " + pid + "）使用，本次启动不再继续；请先停止它：" + stop} +
-         otherFolder;
+  const std::string linked = refusal.linkedTo.string();
+  const platform::WORDS named =
+      linked.empty() ? platform::WORDS::Same(path + " ")
+                     : platform::WORDS{path + " (a link to the store " + linked + ") ", path + "（指向存储 " + linked + " 的链接）"};
+  const std::string stop = platform::StopCommand(refusal.holder);
+  return platform::WORDS{"the store ", "存储 "} + named + platform::WORDS{"is in use by ", "已被"} +
+         platform::HolderWords(refusal.holder) +
+         platform::WORDS{": this start goes no further; stop that one first", "使用，本次启动不再继续；请先停止它"} +
+         (stop.empty() ? platform::WORDS{} : platform::WORDS{": " + stop, "：" + stop}) + otherFolder;
 }

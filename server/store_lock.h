@@ -19,6 +19,7 @@
 
 #include "platform/file_descriptor.h"
 #include "platform/file_id.h"
+#include "platform/lock_holder.h"
 #include "platform/words.h"
 
 // A start refused because another program holds its store, or because the store cannot be held at all.
@@ -27,19 +28,13 @@ inline constexpr int kStoreHeldExitCode = 75;
 // The byte of the store that its lock covers: past SQLite's own lock bytes (from 0x40000000 on).
 inline constexpr off_t kStoreLockByte = 0x7FFFFFFF;
 
-// The process that holds a store another start wants.
-struct STORE_HOLDER {
-  pid_t pid = 0;                // 0: one this process cannot see
-  std::string program;          // its program's name
-  std::optional<uid_t> owner;   // its user
-};
-
 // Why a start goes no further.
 struct STORE_REFUSAL {
-  bool held = true;     // another process holds the folder or the store
-  STORE_HOLDER holder;  // that process, when held
-  int folderError = 0;  // otherwise: why neither the folder
-  int storeError = 0;   // nor the store could be locked
+  bool held = true;                // another process holds the folder or the store
+  platform::LOCK_HOLDER holder;    // that process, when held
+  int folderError = 0;             // otherwise: why neither the folder
+  int storeError = 0;              // nor the store could be locked
+  std::filesystem::path linkedTo;  // the held store that Resource.db is a link to, when it is one
 };
 
 class StoreLock {
@@ -48,9 +43,10 @@ class StoreLock {
   StoreLock(const std::filesystem::path& workFolder, const std::filesystem::path& store);
   // Locks the store that the start has made since, unless refused already or held.
   void HoldStore();
-  // Why the start goes no further: another process holds the folder or the store, or the store is there and
-  // neither lock can be taken. None while the start may go on (also when there is no store to lock yet, or it
-  // cannot be opened at all: the start tells why it cannot use it).
+  // Why the start goes no further: another process holds the folder or the store (also a store this user may
+  // not open), or the store is there and neither lock can be taken. None while the start may go on (also when
+  // there is no store to lock yet, or it cannot be opened and nobody holds it: the start tells why it cannot use
+  // it).
   const std::optional<STORE_REFUSAL>& Refusal() const { return refusal_; }
   // The store's file while this process holds it.
   std::optional<platform::FILE_ID> HeldStore() const;
@@ -67,7 +63,7 @@ class StoreLock {
   std::optional<STORE_REFUSAL> refusal_;
 };
 
-// The refusal in one line of each language: the store and the program that holds it with how to stop it (as
-// its user, or with sudo when it is another's), or why the store cannot be locked; and that another work folder
-// may be chosen.
+// The refusal in one line of each language: the store (and the store it is a link to) and the program that holds
+// it with how to stop it (platform/holder_words.h), or why the store cannot be locked; and that another work
+// folder may be chosen.
 platform::WORDS StoreRefusalWords(const std::filesystem::path& store, const STORE_REFUSAL& refusal);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/device_notice.h"
+#include "platform/holder_words.h"
 #include "platform/serial_device_path.h"
 #include "server/startup_config.h"
 
@@ -40,6 +41,13 @@ void ReportSerialLine(std::uint16_t comNumber, platform::DeviceFault fault, cons
   }
 }
 
+platform::WORDS PortHolderWords(const platform::LOCK_HOLDER& holder) {
+  const std::string stop = platform::StopCommand(holder);
+  const platform::WORDS free =
+      stop.empty() ? platform::WORDS{} : platform::WORDS{"; stopping it frees the port: " + stop, "；停止它即可释放串口：" + stop};
+  return platform::WORDS{"in use by ", "已被"} + platform::HolderWords(holder) + platform::WORDS{"", "占用"} + free;
+}
+
 }  // namespace
 
 void NoteSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
@@ -64,28 +72,8 @@ void ForgetSerialLineWall(std::uint16_t comNumber, const std::string& wall) {
       {platform::DeviceKind::kWall, wall, SerialLinePort(comNumber), platform::DeviceFault::kNoLongerDriven, {}});
 }
 
-platform::WORDS HolderWords(const platform::PORT_HOLDER& holder) {
-  const std::string pid = std::to_string(holder.pid);
-  if (holder.pid == 0 && holder.copy) {
-    return {"in use by another copy of this program, in a process this one cannot see",
-            "已被本程序的另一个进程占用（本程序看不到它的进程号）"};
-  }
-  if (holder.pid == 0) return {"in use by a process this program cannot see", "已被本程序看不到的进程占用"};
-  if (holder.copy) {
-    return {"in use by another copy of this program (process " + pid + ")", "已被本程序的另一个进程（进程号 " + pid + "）占用"};
-  }
-  if (holder.name.empty()) return {"in use by another program (process " + pid + ")", "已被另一个程序（进程号 " + pid + "）占用"};
-  // The name is the other program's own choice: no control character of it reaches the line.
-  std::string name = holder.name;
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return {"in use by another program, " + name + " (process " + pid + ")",
-          "已被另一个程序 " + name + "（进程号 " + pid + "）占用"};
-}
-
 platform::WORDS SerialOpenDetail(unsigned comNumber, const platform::SERIAL_OPEN_ERROR& error) {
-  const platform::WORDS why = error.holder ? HolderWords(*error.holder) : platform::SystemWords(error.error);
+  const platform::WORDS why = error.holder ? PortHolderWords(*error.holder) : platform::SystemWords(error.error);
   const auto path = platform::SerialDevicePath(comNumber, CurrentStartupConfig().configIniPath);
   if (!path) return error.error != 0 ? why : platform::WORDS{};
   const platform::WORDS tried = platform::WORDS::Same(path->string());

@@ -117,9 +117,27 @@ TEST(StoreCheckOfAnotherUser, NamesTheHoldersUserWithSudoAndLeavesAnUnreadableFo
   const std::string pid = std::to_string(::getpid());
   const ZembEnd refused = check(open);
   EXPECT_TRUE(WIFEXITED(refused.status) && WEXITSTATUS(refused.status) == 75) << refused.status << "\n" << refused.err;
-  EXPECT_EQ(refused.err, "zemb: 存储 " + (open / "Resource.db").string() + " 已被用户 root 运行中的 test_app（进程号 " + pid +
-                             "）使用，本次启动不再继续；请先停止它：sudo kill -TERM " + pid +
+  EXPECT_EQ(refused.err, "zemb: 存储 " + (open / "Resource.db").string() + " 已被本程序的另一个进程 test_app（进程号 " + pid +
+                             "，用户 root）使用，本次启动不再继续；请先停止它：sudo kill -TERM " + pid +
                              "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
+
+  // A store this user may not open, in a folder it may enter but not list, is refused as held all the same: its
+  // holder, root's, cannot be seen.
+  const fs::path unlisted = temp.Path() / "unlisted";
+  fs::create_directory(unlisted);
+  test_support::WriteBytes(unlisted / "Resource.db", "");
+  fs::permissions(unlisted / "Resource.db", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  fs::permissions(unlisted, fs::perms::owner_all | fs::perms::others_exec, fs::perm_options::replace);
+  std::optional<StoreLock> heldUnlisted(std::in_place, unlisted, unlisted / "Resource.db");
+  ASSERT_FALSE(heldUnlisted->Refusal());
+  const ZembEnd unopened = check(unlisted);
+  EXPECT_TRUE(WIFEXITED(unopened.status) && WEXITSTATUS(unopened.status) == 75) << unopened.status << "\n" << unopened.err;
+  EXPECT_EQ(unopened.err, "zemb: 存储 " + (unlisted / "Resource.db").string() +
+                              " 已被本程序的另一个进程（此处看不到它的进程号）使用，本次启动不再继续；请先停止它，或用 "
+                              "ZEMB_WORK_DIR 另选工作文件夹\n");
+  heldUnlisted.reset();
+  const ZembEnd free = check(unlisted);
+  EXPECT_TRUE(WIFEXITED(free.status) && WEXITSTATUS(free.status) == 0) << free.status << "\n" << free.err;
 
   const fs::path closed = temp.Path() / "closed";
   fs::create_directory(closed);
@@ -200,23 +218,26 @@ TEST_F(OneProgramPerStore, ASecondStartIsRefusedByAnyPathToTheFolderAndOneAfterA
   fs::create_directory(hardStore);
   fs::create_hard_link(work / "Resource.db", hardStore / "Resource.db");
 
+  // A store by another name is told as a link to the first's.
+  const std::string linked = "（指向存储 " + fs::canonical(work / "Resource.db").string() + " 的链接）";
   const struct {
     const char* how;
     fs::path folder;
-  } paths[] = {{"the same path", work},
-               {"a symbolic link", temp.Path() / "link"},
-               {"a relative path", relative},
-               {"a folder whose store is a symbolic link to the first's", symbolicStore},
-               {"a folder whose store is a hard link to the first's", hardStore}};
+    std::string link;
+  } paths[] = {{"the same path", work, " "},
+               {"a symbolic link", temp.Path() / "link", " "},
+               {"a relative path", relative, " "},
+               {"a folder whose store is a symbolic link to the first's", symbolicStore, linked},
+               {"a folder whose store is a hard link to the first's", hardStore, linked}};
   for (const auto& path : paths) {
     SCOPED_TRACE(path.how);
     const ZembEnd second = StartToEnd(path.folder, "second");
     ASSERT_TRUE(WIFEXITED(second.status)) << second.status << "\n" << second.err;
     EXPECT_EQ(WEXITSTATUS(second.status), 75) << second.err;
     const std::string pid = std::to_string(first);
-    EXPECT_EQ(second.err, "zemb: 存储 " + (path.folder / "Resource.db").string() + " 已被运行中的 zemb（进程号 " + pid +
-                              "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid +
-                              "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
+    EXPECT_EQ(second.err, "zemb: 存储 " + (path.folder / "Resource.db").string() + path.link +
+                              "已被本程序的另一个进程 zemb（进程号 " + pid + "）使用，本次启动不再继续；请先停止它：kill -TERM " +
+                              pid + "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
     EXPECT_TRUE(Runs(first));
   }
   // Nobody sees the minimal platform either: no box holds the refused start's end.
@@ -288,7 +309,7 @@ TEST_F(OneProgramPerStore, OnADisplayTheRefusalIsAMessageBoxUnlessNobodySeesIt) 
   const pid_t first = StartUp(work, "first");
   ASSERT_GT(first, 0);
   const std::string pid = std::to_string(first);
-  const std::string line = "存储 " + (work / "Resource.db").string() + " 已被运行中的 zemb（进程号 " + pid +
+  const std::string line = "存储 " + (work / "Resource.db").string() + " 已被本程序的另一个进程 zemb（进程号 " + pid +
                            "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid + "，或用 ZEMB_WORK_DIR 另选工作文件夹";
 
   std::vector<std::string> settings = display.ProgramSettings();

@@ -134,7 +134,7 @@ class HeldFolder {
   // zemb's refusal of a start on the folder, held by this child.
   std::string Refusal(const fs::path& folder) const {
     const std::string pid = std::to_string(Pid());
-    return "zemb: 存储 " + (folder / "Resource.db").string() + " 已被运行中的 test_app（进程号 " + pid +
+    return "zemb: 存储 " + (folder / "Resource.db").string() + " 已被本程序的另一个进程 test_app（进程号 " + pid +
            "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid + "，或用 ZEMB_WORK_DIR 另选工作文件夹\n";
   }
 
@@ -403,7 +403,8 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
   // The zemb that holds the work folder's lock, once one does (a start's look at it holds it for a moment).
   const auto holder = [&]() -> pid_t {
     const platform::FileDescriptor folder(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const pid_t pid = folder.get() < 0 ? 0 : platform::FlockHolder(folder.get());
+    const pid_t pid = folder.get() < 0 ? 0
+                                       : platform::LockHolder(folder.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark).pid;
     return pid != 0 && platform::ProcessName(pid) == "zemb" ? pid : 0;
   };
   const pid_t killed = Start("killed-", {}, settings);
@@ -420,7 +421,7 @@ TEST_F(StartScript, AStoreThatAKilledStartsProgramHoldsIsRefusedUntilThatProgram
 
   EXPECT_EQ(ExitOf(Start("refused-", {}, settings)), 75) << Read("refused-err");
   const std::string pid = std::to_string(program);
-  EXPECT_EQ(Read("refused-err"), "zemb: 存储 " + (work / "Resource.db").string() + " 已被运行中的 zemb（进程号 " + pid +
+  EXPECT_EQ(Read("refused-err"), "zemb: 存储 " + (work / "Resource.db").string() + " 已被本程序的另一个进程 zemb（进程号 " + pid +
                                      "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid +
                                      "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
   EXPECT_EQ(Read("refused-out"), "") << "nothing was started";

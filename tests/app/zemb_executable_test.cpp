@@ -26,6 +26,7 @@
 #include "server/host_interface.h"
 #include "sim/hestra_service_sim.h"
 #include "sim/matrix_net_sim.h"
+#include "sim/serial_port_holder.h"
 #include "sim/serial_unit_sim.h"
 #include "stored_installation.h"
 #include "test_support.h"
@@ -439,8 +440,10 @@ TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNam
     EXPECT_TRUE(holds) << "the first holds the line\n" << ReadBytes(firstErr);
     if (const pid_t second = holds ? zemb_process::SpawnZemb(secondWork, data, env, secondErr, c.second) : -1; second > 0) {
       started.insert(started.begin(), second);
+      const std::string pid = std::to_string(first);
       const std::string held = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口无法打开 (" +
-                               units.SlavePath() + "：已被本程序的另一个进程（进程号 " + std::to_string(first) + "）占用)\n";
+                               units.SlavePath() + "：已被本程序的另一个进程 " + c.first.filename().string() + "（进程号 " +
+                               pid + "）占用；停止它即可释放串口：kill -TERM " + pid + ")\n";
       EXPECT_TRUE(WaitUntil([&] { return ReadBytes(secondErr).find(held) != std::string::npos; })) << ReadBytes(secondErr);
       EXPECT_FALSE(HasOpen(second, fs::canonical(units.SlavePath())));
     }
@@ -451,6 +454,45 @@ TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNam
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(ReadBytes(firstErr).find("串口无法打开"), std::string::npos) << ReadBytes(firstErr);
+  }
+}
+
+// A units' line another program holds in its own way, zemb as root too (the tests often run as root, which passes
+// the terminal's exclusive mode): in exclusive mode, or with a record lock (lockf). zemb does not keep the line
+// and writes nothing to it, and its line names the port and that program with its process id.
+TEST_F(ZembExecutableTest, ASerialLineAnotherProgramHoldsInItsOwnWayIsNotOpenedAndItsHolderIsNamed) {
+  sim::MatrixTcpSimulator matrix;
+  const std::string file = (work / "Resource.db").string();
+  ASSERT_EQ(resdb::CreateResourceDatabase(file, "583920").outcome, resdb::SchemaCreation::kCreated);
+  ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
+  const struct {
+    sim::SerialPortHolder::AS as;
+    const char* name;
+  } cases[] = {{sim::SerialPortHolder::AS::kExclusiveWithoutLock, "cu"},
+               {sim::SerialPortHolder::AS::kRecordLock, "lockf-holder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A line of its own: the exclusive mode the first holder left on its line would keep it from zemb either way.
+    sim::SerialUnitSimulator units;
+    const std::vector<std::string> env = {"ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" +
+                                          units.SlavePath()};
+    const sim::SerialPortHolder holder(units.SlavePath(), c.as, c.name);
+    ASSERT_NE(holder.Pid(), 0);
+    fs::path errFile;
+    const pid_t pid = Spawn(env, errFile);
+    ASSERT_GT(pid, 0);
+    const std::string holderPid = std::to_string(holder.Pid());
+    const std::string held = "zemb: 拼接墙 main (COM" + std::to_string(MainRoadInstallation::kCom) + "): 串口无法打开 (" +
+                             units.SlavePath() + "：已被另一个程序 " + c.name + "（进程号 " + holderPid +
+                             "）占用；停止它即可释放串口：kill -TERM " + holderPid + ")\n";
+    EXPECT_TRUE(WaitUntil([&] { return zemb_process::WindowShown(errFile) && ReadBytes(errFile).find(held) != std::string::npos; }))
+        << ReadBytes(errFile);
+    EXPECT_FALSE(HasOpen(pid, fs::canonical(units.SlavePath())));
+    kill(pid, SIGTERM);
+    int status = -1;
+    EXPECT_TRUE(zemb_process::AwaitEnd(pid, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(units.Log().Bytes(), std::vector<std::uint8_t>{}) << "nothing was written to the line";
   }
 }
 

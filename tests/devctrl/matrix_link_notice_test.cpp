@@ -115,9 +115,9 @@ TEST_F(MatrixLinkNotices, ASerialMatrixsPortAnotherProcessHoldsIsToldWithThatPro
     const char* name;
     std::string en, zh;  // after the path
   } cases[] = {
-      {sim::SerialPortHolder::AS::kCopy, "zemb.old", ": in use by another copy of this program (process ",
-       "：已被本程序的另一个进程（进程号 "},
-      {sim::SerialPortHolder::AS::kOtherProgram, "minicom", ": in use by another program, minicom (process ",
+      {sim::SerialPortHolder::AS::kCopy, "zemb.old", ": in use by another copy of this program, zemb.old (pid ",
+       "：已被本程序的另一个进程 zemb.old（进程号 "},
+      {sim::SerialPortHolder::AS::kOtherProgram, "minicom", ": in use by another program, minicom (pid ",
        "：已被另一个程序 minicom（进程号 "},
   };
   for (const auto& c : cases) {
@@ -131,8 +131,12 @@ TEST_F(MatrixLinkNotices, ASerialMatrixsPortAnotherProcessHoldsIsToldWithThatPro
     EXPECT_FALSE(link.Send(CommandBytes("1V1.")));
     const std::string pid = std::to_string(holder.Pid());
     EXPECT_EQ(Heard(), (std::vector<DEVICE_NOTICE>{{DeviceKind::kMatrix, "ZEMB_MATRIX.serial", "COM233",
-                                                    DeviceFault::kCannotOpen, line.SlavePath() + c.en + pid + ")", false,
-                                                    line.SlavePath() + c.zh + pid + "）占用"}}));
+                                                    DeviceFault::kCannotOpen,
+                                                    line.SlavePath() + c.en + pid +
+                                                        "); stopping it frees the port: kill -TERM " + pid,
+                                                    false,
+                                                    line.SlavePath() + c.zh + pid + "）占用；停止它即可释放串口：kill -TERM " +
+                                                        pid}}));
   }
 }
 

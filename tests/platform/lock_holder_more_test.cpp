@@ -1,6 +1,7 @@
 // Naming the holder of an open file's record lock, which the system lists without a process; a lock of
 // another file with the same inode number on another device is not the file's; the user of a process.
 #include <fcntl.h>
+#include <pty.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -55,6 +56,12 @@ void End(pid_t child) {
   ::waitpid(child, nullptr, 0);
 }
 
+pid_t HolderAt(int fd, off_t byte) {
+  return platform::LockHolder(fd, {platform::LOCK_KIND::kRecordAt, byte}, byte).pid;
+}
+
+pid_t FlockHolder(int fd) { return platform::LockHolder(fd, {platform::LOCK_KIND::kFlock}, platform::kProgramsMark).pid; }
+
 TEST(OpenFileLockHolder, NamesTheHolderThroughAnotherNameOfTheFileOnlyForItsByteAndNobodyOnceItWasKilled) {
   test_support::TempFolder temp;
   const fs::path file = temp.Path() / "store";
@@ -67,13 +74,83 @@ TEST(OpenFileLockHolder, NamesTheHolderThroughAnotherNameOfTheFileOnlyForItsByte
   const platform::FileDescriptor asked(::open((temp.Path() / "hard").c_str(), O_RDWR | O_CLOEXEC));
   ASSERT_GE(asked.get(), 0);
   EXPECT_FALSE(LockByte(asked.get(), kByte));
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), child);
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte - 1), 0) << "another byte is nobody's";
+  EXPECT_EQ(HolderAt(asked.get(), kByte), child);
+  EXPECT_EQ(platform::LockHolder(asked.get(), {platform::LOCK_KIND::kRecordAt, kByte}, kByte).file,
+            fs::canonical(temp.Path() / "store"))
+      << "the file as the holder named it";
+  EXPECT_EQ(HolderAt(asked.get(), kByte - 1), 0) << "another byte is nobody's";
 
   End(child);
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), 0);
+  EXPECT_EQ(HolderAt(asked.get(), kByte), 0);
   EXPECT_TRUE(LockByte(asked.get(), kByte));
-  EXPECT_EQ(platform::OpenFileLockHolder(asked.get(), kByte), ::getpid());
+  EXPECT_EQ(HolderAt(asked.get(), kByte), ::getpid());
+}
+
+// A record lock anywhere in the file, a process's (lockf) or an open file description's, names its holder.
+TEST(AnyRecordLockHolder, IsNamedWhateverTheLockAndNobodyForAFlockLock) {
+  test_support::TempFolder temp;
+  const fs::path file = temp.Path() / "port";
+  test_support::WriteBytes(file, "");
+  const struct {
+    const char* what;
+    bool (*lock)(int);
+    bool named;
+  } cases[] = {
+      {"lockf", [](int fd) { return ::lockf(fd, F_TLOCK, 0) == 0; }, true},
+      {"an open file's lock", [](int fd) { return LockByte(fd, 64); }, true},
+      {"flock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const pid_t child = ChildLocking(file, c.lock);
+    ASSERT_GT(child, 0);
+    const platform::FileDescriptor asked(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    EXPECT_EQ(platform::LockHolder(asked.get(), {platform::LOCK_KIND::kAnyRecord}, platform::kProgramsMark).pid,
+              c.named ? child : 0);
+    End(child);
+  }
+}
+
+// The process that has a character device open, not the one that has the other end of a pseudo-terminal, nor this
+// one.
+TEST(DeviceUser, IsAnotherProcessThatHasTheDeviceOpenButNotTheLinesOtherEnd) {
+  int master = -1, terminal = -1;
+  char name[64] = {};
+  ASSERT_EQ(::openpty(&master, &terminal, name, nullptr, nullptr), 0);
+  const platform::FileDescriptor masterFd(master), terminalFd(terminal);
+  EXPECT_EQ(platform::DeviceUser(terminal), 0) << "this process has both ends";
+  const pid_t user = ChildLocking(name, [master](int) { return ::close(master) == 0; });
+  ASSERT_GT(user, 0);
+  EXPECT_EQ(platform::DeviceUser(terminal), user);
+  End(user);
+  EXPECT_EQ(platform::DeviceUser(terminal), 0);
+
+  // Another process with both ends is the line; this one, which has only the terminal, is not asked about.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t line = ::fork();
+  if (line == 0) {
+    int otherMaster = -1, otherTerminal = -1;
+    char otherName[64] = {};
+    if (::openpty(&otherMaster, &otherTerminal, otherName, nullptr, nullptr) != 0) ::_exit(1);
+    (void)!::write(ready[1], otherName, sizeof otherName);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char lineName[64] = {};
+  const bool made = ::read(ready[0], lineName, sizeof lineName) == sizeof lineName;
+  ::close(ready[0]);
+  const platform::FileDescriptor opened(made ? ::open(lineName, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1);
+  const pid_t seen = platform::DeviceUser(opened.get());
+  End(line);
+  ASSERT_GE(opened.get(), 0);
+  EXPECT_EQ(seen, 0);
+
+  test_support::TempFolder temp;
+  test_support::WriteBytes(temp.Path() / "plain", "");
+  const platform::FileDescriptor plain(::open((temp.Path() / "plain").c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(platform::DeviceUser(plain.get()), 0) << "a file is no device";
 }
 
 // Two fresh file systems number their first files alike: a lock on one is not named for the other.
@@ -104,9 +181,9 @@ TEST(LockHolderOfAFile, IsMatchedByDeviceAndInode) {
     int verdict = 0;
     if (flocking <= 0 || asked < 0 || locked < 0) {
       verdict = 12;
-    } else if (platform::FlockHolder(locked) != flocking) {
+    } else if (FlockHolder(locked) != flocking) {
       verdict = 13;
-    } else if (platform::FlockHolder(asked) != 0) {
+    } else if (FlockHolder(asked) != 0) {
       verdict = 14;
     }
     if (flocking > 0) End(flocking);

@@ -1,9 +1,11 @@
-// Naming the process that holds a flock lock, whatever path reaches the file, and nobody once it was killed.
+// Naming the process that holds a flock lock, whatever path reaches the file, and nobody once it was killed; the
+// process that has the locked open when the one that took the lock has ended; a copy of the program by its mark.
 #include "platform/lock_holder.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,23 +50,96 @@ class LockHolderTest : public ::testing::Test {
   const fs::path root_ = temp_.Path();
 };
 
+pid_t FlockHolder(int fd) { return platform::LockHolder(fd, {platform::LOCK_KIND::kFlock}, platform::kProgramsMark).pid; }
+
 TEST_F(LockHolderTest, NamesTheHolderThroughAnotherPathAndNobodyOnceItWasKilled) {
   const platform::FileDescriptor free(::open((root_ / "link").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_GE(free.get(), 0);
-  EXPECT_EQ(platform::FlockHolder(free.get()), 0);
+  EXPECT_EQ(FlockHolder(free.get()), 0);
 
   const pid_t child = ChildHolding();
   const platform::FileDescriptor viaLink(::open((root_ / "link").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   EXPECT_NE(::flock(viaLink.get(), LOCK_EX | LOCK_NB), 0);
-  EXPECT_EQ(platform::FlockHolder(viaLink.get()), child);
+  const platform::LOCK_HOLDER holder = platform::LockHolder(viaLink.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
+  EXPECT_EQ(holder.pid, child);
+  EXPECT_EQ(holder.name, "test_platform");
+  EXPECT_EQ(holder.owner, ::getuid());
+  EXPECT_EQ(holder.file, fs::canonical(root_ / "folder")) << "the folder as the holder named it";
 
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_EQ(platform::FlockHolder(viaLink.get()), 0);
+  EXPECT_EQ(FlockHolder(viaLink.get()), 0);
   EXPECT_EQ(::flock(viaLink.get(), LOCK_EX | LOCK_NB), 0);
   // Now this process holds it, through another open of the same folder.
-  EXPECT_EQ(platform::FlockHolder(free.get()), ::getpid());
+  EXPECT_EQ(FlockHolder(free.get()), ::getpid());
+}
+
+// A script's shell opens the folder and a `flock` command locks that descriptor and ends ("exec 9<folder; flock 9"):
+// the system lists the ended command for the lock, but the shell holds it, and is named by its own name.
+TEST_F(LockHolderTest, TheHolderIsTheLiveProcessThatHasTheLockedOpen) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t shell = ::fork();
+  if (shell == 0) {
+    ::prctl(PR_SET_NAME, "wall-script");
+    const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
+    const pid_t flocking = ::fork();
+    if (flocking == 0) ::_exit(::flock(folder, LOCK_EX) == 0 ? 0 : 1);
+    int status = 1;
+    if (folder < 0 || ::waitpid(flocking, &status, 0) != flocking || status != 0) ::_exit(1);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool holds = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  const platform::FileDescriptor asked(::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const platform::LOCK_HOLDER holder = platform::LockHolder(asked.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
+  ::kill(shell, SIGKILL);
+  ::waitpid(shell, nullptr, 0);
+  ASSERT_TRUE(holds);
+  EXPECT_EQ(holder.pid, shell);
+  EXPECT_EQ(holder.name, "wall-script");
+  EXPECT_FALSE(holder.copy);
+}
+
+// A copy of the program marks its lock at the program's byte; another program's record lock elsewhere in the
+// file is no mark.
+TEST_F(LockHolderTest, ACopyIsKnownByItsMarkAtTheProgramsByteAlone) {
+  const struct {
+    const char* what;
+    off_t at;
+    bool copy;
+  } cases[] = {{"marked", platform::kProgramsMark, true},
+               {"locked elsewhere", 0, false},
+               {"locked next to the mark", platform::kProgramsMark + 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
+      if (folder < 0 || ::flock(folder, LOCK_EX) != 0 || platform::LockByte(folder, c.at, F_RDLCK) != 0) ::_exit(1);
+      (void)!::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool holds = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    const platform::FileDescriptor asked(::open((root_ / "folder").c_str(), O_PATH | O_CLOEXEC));
+    const platform::LOCK_HOLDER holder = platform::LockHolder(asked.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(holds);
+    EXPECT_EQ(holder.pid, child);
+    EXPECT_EQ(holder.copy, c.copy);
+  }
 }
 
 TEST_F(LockHolderTest, TheProgramsNameAndNoneForAnEndedProcess) {

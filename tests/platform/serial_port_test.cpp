@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,17 +20,25 @@
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
 
-namespace platform {
-void PrintTo(const PORT_HOLDER& holder, std::ostream* out) {
-  *out << "{" << holder.pid << ", " << (holder.copy ? "a copy" : "not a copy") << ", \"" << holder.name << "\"}";
-}
-}  // namespace platform
-
 namespace {
+
+// What an open told of the port's holder: its process, whether it is a copy of the program, its name.
+struct SEEN {
+  pid_t pid = 0;
+  bool copy = false;
+  std::string name;
+  friend bool operator==(const SEEN&, const SEEN&) = default;
+};
+void PrintTo(const SEEN& seen, std::ostream* out) {
+  *out << "{" << seen.pid << ", " << (seen.copy ? "a copy" : "not a copy") << ", \"" << seen.name << "\"}";
+}
+std::optional<SEEN> Seen(const std::optional<platform::LOCK_HOLDER>& holder) {
+  if (!holder) return std::nullopt;
+  return SEEN{holder->pid, holder->copy, holder->name};
+}
 
 using namespace std::chrono_literals;
 using platform::LINK_STATUS;
-using platform::PORT_HOLDER;
 using platform::SERIAL_OPEN_ERROR;
 using platform::SerialPort;
 using Clock = std::chrono::steady_clock;
@@ -153,9 +163,9 @@ TEST(SerialPortOpen, OnlyExistingTerminalsOpen) {
   EXPECT_EQ(error.holder, std::nullopt);
 }
 
-// A port whose lock another process holds is not opened, by root too, and that process is named: a copy of the
-// program by what it runs (its lock is marked as the program's), whatever its name, and any other program by its
-// name. A port held without the lock opens, or fails, as the terminal's exclusive mode decides.
+// A port another process holds in any of the ways serial programs hold one is not opened, by root too, and that
+// process is named: a copy of the program by what it runs (its lock is marked as the program's), whatever its
+// name, and any other program by its name.
 class SerialPortHeld : public ::testing::Test {
  protected:
   using AS = sim::SerialPortHolder::AS;
@@ -164,7 +174,7 @@ class SerialPortHeld : public ::testing::Test {
   struct OPENED {
     bool open = false;
     int error = 0;
-    std::optional<PORT_HOLDER> holder;
+    std::optional<SEEN> holder;
   };
   // Opens the unit's line by path in a child that first runs enter (false: the child cannot be made so, and the
   // test is skipped); the child's answer, nullopt when it gave none.
@@ -176,7 +186,7 @@ class SerialPortHeld : public ::testing::Test {
       if (!enter()) ::_exit(3);
       SERIAL_OPEN_ERROR error;
       const bool open = SerialPort::Open(path, &error) != nullptr;
-      const PORT_HOLDER holder = error.holder.value_or(PORT_HOLDER{-1, false, ""});
+      const SEEN holder = Seen(error.holder).value_or(SEEN{-1, false, ""});
       const std::string told = std::to_string(open) + " " + std::to_string(error.error) + " " +
                                std::to_string(holder.pid) + " " + std::to_string(holder.copy) + " " + holder.name;
       (void)!::write(answer[1], told.data(), told.size());
@@ -192,7 +202,7 @@ class SerialPortHeld : public ::testing::Test {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return std::nullopt;
     std::istringstream in(told);
     OPENED opened;
-    PORT_HOLDER holder;
+    SEEN holder;
     if (!(in >> opened.open >> opened.error >> holder.pid >> holder.copy)) return std::nullopt;
     in >> holder.name;
     if (holder.pid != -1) opened.holder = holder;
@@ -210,7 +220,7 @@ class SerialPortHeld : public ::testing::Test {
   sim::SerialUnitSimulator unit_;
 };
 
-TEST_F(SerialPortHeld, APortWhoseLockAnotherProcessHoldsIsNotOpenedAndItsHolderIsNamed) {
+TEST_F(SerialPortHeld, APortAnotherProcessHoldsInAnyWayIsNotOpenedAndItsHolderIsNamed) {
   const struct {
     AS as;
     const char* name;
@@ -221,24 +231,30 @@ TEST_F(SerialPortHeld, APortWhoseLockAnotherProcessHoldsIsNotOpenedAndItsHolderI
       {AS::kCopy, "zemb-wall", true},
       {AS::kOtherProgram, "minicom", false},
       {AS::kOtherProgram, "test_platform", false},  // a program of this program's name that is not it
+      {AS::kExclusiveWithoutLock, "cu", false},
+      {AS::kRecordLock, "lockf-holder", false},
+      {AS::kOpenFileRecordLock, "picocom", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<sim::SerialPortHolder> holder(std::in_place, unit_.SlavePath(), c.as, c.name);
+    // A line of its own: the exclusive mode one holder left on it would keep the next one's port otherwise.
+    const sim::SerialUnitSimulator line;
+    std::optional<sim::SerialPortHolder> holder(std::in_place, line.SlavePath(), c.as, c.name);
     ASSERT_NE(holder->Pid(), 0);
     SERIAL_OPEN_ERROR error;
-    EXPECT_EQ(SerialPort::Open(unit_.SlavePath(), &error), nullptr) << "whoever runs it: this test often runs as root";
+    EXPECT_EQ(SerialPort::Open(line.SlavePath(), &error), nullptr) << "whoever runs it: this test often runs as root";
     EXPECT_EQ(error.error, EBUSY);
-    EXPECT_EQ(error.holder, (PORT_HOLDER{holder->Pid(), c.copy, c.name}));
+    EXPECT_EQ(Seen(error.holder), (SEEN{holder->Pid(), c.copy, c.name}));
     holder.reset();
-    EXPECT_NE(SerialPort::Open(unit_.SlavePath(), &error), nullptr) << "the port is free once its holder ended";
+    // The exclusive mode stays on the terminal, whose other end this process holds: nobody has it open now.
+    EXPECT_NE(SerialPort::Open(line.SlavePath(), &error), nullptr) << "the port is free once its holder ended";
   }
 }
 
-// A start that is not root's is refused by the exclusive mode of the terminal a copy holds (EBUSY) before it
-// meets the lock: that copy is named all the same. One held in exclusive mode without the lock is told as the
-// system says, and root opens it as before.
-TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolderOfTheLock) {
+// A start that is not root's is refused by the exclusive mode of the terminal another process holds (EBUSY) before
+// it looks at anything: that process is named all the same, a copy by its lock, any other where this user may
+// look at it (its own user's).
+TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolder) {
   {
     const sim::SerialPortHolder copy(unit_.SlavePath(), AS::kCopy, "zemb.old");
     ASSERT_NE(copy.Pid(), 0);
@@ -246,7 +262,7 @@ TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolderOfTheLock) {
     ASSERT_TRUE(opened.has_value());
     EXPECT_FALSE(opened->open);
     EXPECT_EQ(opened->error, EBUSY);
-    EXPECT_EQ(opened->holder, (PORT_HOLDER{copy.Pid(), true, "zemb.old"}));
+    EXPECT_EQ(opened->holder, (SEEN{copy.Pid(), true, "zemb.old"}));
   }
   {
     const sim::SerialPortHolder exclusive(unit_.SlavePath(), AS::kExclusiveWithoutLock, "cu");
@@ -255,11 +271,122 @@ TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolderOfTheLock) {
     ASSERT_TRUE(opened.has_value());
     EXPECT_FALSE(opened->open);
     EXPECT_EQ(opened->error, EBUSY);
-    EXPECT_EQ(opened->holder, std::nullopt);
     if (::geteuid() == 0) {
-      EXPECT_NE(SerialPort::Open(unit_.SlavePath()), nullptr) << "root passes the exclusive mode";
+      EXPECT_EQ(opened->holder, std::nullopt) << "root's process is not looked into by another user";
+    } else {
+      EXPECT_EQ(opened->holder, (SEEN{exclusive.Pid(), false, "cu"}));
     }
   }
+  if (::geteuid() != 0) return;
+  // A holder of the opener's own user, which may look at it.
+  const std::filesystem::path terminal = std::filesystem::canonical(unit_.SlavePath());
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    // Another program, which has not the other end of the simulated line.
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != ready[1]) ::close(fd);
+    }
+    const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::prctl(PR_SET_DUMPABLE, 1) != 0 ||
+        ::prctl(PR_SET_NAME, "cu") != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
+      ::_exit(1);
+    }
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool holds = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  if (holds) {
+    const auto opened = OpenAsNonRoot();
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_FALSE(opened->open);
+    EXPECT_EQ(opened->error, EBUSY);
+    EXPECT_EQ(opened->holder, (SEEN{holder, false, "cu"}));
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(holds);
+}
+
+// The exclusive mode outlives its holder on a pseudo-terminal whose other end is open, as it is on the units'
+// simulated line: a process that has only that other end and the terminal open (the line itself) holds nothing.
+TEST_F(SerialPortHeld, APortLeftInExclusiveModeByAnEndedHolderOpens) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the system keeps every other user out of a terminal left in exclusive mode";
+  std::optional<sim::SerialPortHolder> holder(std::in_place, unit_.SlavePath(), AS::kExclusiveWithoutLock, "cu");
+  ASSERT_NE(holder->Pid(), 0);
+  holder.reset();
+  const auto opened = OpenInChild([] { return true; }, unit_.SlavePath());
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_TRUE(opened->open) << opened->error;
+  EXPECT_EQ(opened->holder, std::nullopt);
+}
+
+// A live lock file of the serial convention keeps the port, by either name of it; one whose process ended does
+// not. The system's lock folders are a private file system of the opening child.
+TEST_F(SerialPortHeld, APortALiveLockFileNamesIsNotOpened) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the lock folders are mounted anew, which needs root";
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t minicom = ::fork();
+  if (minicom == 0) {
+    ::prctl(PR_SET_NAME, "minicom");
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string name = std::filesystem::canonical(unit_.SlavePath()).filename().string();
+  // A child of its own with the lock folders as a private empty file system, and a lock file in one of them.
+  const auto lockedBy = [&](const char* folder, pid_t pid) {
+    return [=] {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+      for (const char* each : {"/run/lock", "/var/lock"}) {
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(each, ec);
+        if (!ec && ::mount("tmpfs", real.c_str(), "tmpfs", 0, nullptr) != 0) return false;
+      }
+      test_support::WriteBytes(std::filesystem::path(folder) / ("LCK.." + name), "      " + std::to_string(pid) + "\n");
+      return true;
+    };
+  };
+  for (const char* folder : {"/run/lock", "/var/lock"}) {
+    SCOPED_TRACE(folder);
+    const auto held = OpenInChild(lockedBy(folder, minicom), unit_.SlavePath());
+    ASSERT_TRUE(held.has_value()) << "no private mounts here";
+    EXPECT_FALSE(held->open);
+    EXPECT_EQ(held->error, EBUSY);
+    EXPECT_EQ(held->holder, (SEEN{minicom, false, "minicom"}));
+  }
+  const auto left = OpenInChild(lockedBy("/run/lock", ended), unit_.SlavePath());
+  ASSERT_TRUE(left.has_value());
+  EXPECT_TRUE(left->open) << "a lock file whose process ended holds nothing";
+  // Another user, whom the exclusive mode of root's program refuses, is told the program its lock file names.
+  {
+    const sim::SerialPortHolder cu(unit_.SlavePath(), AS::kExclusiveWithoutLock, "cu");
+    ASSERT_NE(cu.Pid(), 0);
+    const std::filesystem::path terminal = std::filesystem::canonical(unit_.SlavePath());
+    std::error_code ignored;
+    std::filesystem::permissions(terminal, std::filesystem::perms(0666), ignored);
+    const auto asNobody = OpenInChild(
+        [&] { return lockedBy("/run/lock", cu.Pid())() && ::setgid(65534) == 0 && ::setuid(65534) == 0; }, terminal);
+    ASSERT_TRUE(asNobody.has_value());
+    EXPECT_FALSE(asNobody->open);
+    EXPECT_EQ(asNobody->error, EBUSY);
+    EXPECT_EQ(asNobody->holder, (SEEN{cu.Pid(), false, "cu"}));
+  }
+  ::kill(minicom, SIGKILL);
+  ::waitpid(minicom, nullptr, 0);
 }
 
 // Two port numbers that name one device in one process: the lock is this process's own, so the second open is
@@ -307,7 +434,7 @@ TEST_F(SerialPortHeld, AHolderTheOpenerCannotSeeStillKeepsThePort) {
     if (!opened) GTEST_SKIP() << "no process namespace of its own here";
     EXPECT_FALSE(opened->open);
     EXPECT_EQ(opened->error, EBUSY);
-    EXPECT_EQ(opened->holder, (PORT_HOLDER{0, as == AS::kCopy, ""}));
+    EXPECT_EQ(opened->holder, (SEEN{0, as == AS::kCopy, ""}));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,13 +94,17 @@ TEST_F(StoreLockTest, AStoreReachedThroughAnotherFolderByALinkIsRefusedNamingIts
   fs::create_symlink(first / "Resource.db", symbolic / "Resource.db");
   const fs::path hard = Folder("hard");
   fs::create_hard_link(first / "Resource.db", hard / "Resource.db");
-  for (const fs::path& folder : {first, symbolic, hard}) {
+  // The store of another folder is told as a link to the held one.
+  const fs::path held = fs::canonical(first / "Resource.db");
+  for (const auto& [folder, linkedTo] : {std::pair{first, fs::path()}, {symbolic, held}, {hard, held}}) {
     SCOPED_TRACE(folder);
     const StoreLock second(folder, folder / "Resource.db");
     ASSERT_TRUE(second.Refusal());
     EXPECT_TRUE(second.Refusal()->held);
     EXPECT_EQ(second.Refusal()->holder.pid, holder.Pid());
-    EXPECT_EQ(second.Refusal()->holder.program, "test_server");
+    EXPECT_EQ(second.Refusal()->holder.name, "test_server");
+    EXPECT_TRUE(second.Refusal()->holder.copy);
+    EXPECT_EQ(second.Refusal()->linkedTo, linkedTo);
     EXPECT_FALSE(second.HeldStore());
   }
   // A folder with a store of its own runs beside it.
@@ -180,6 +185,161 @@ TEST_F(StoreLockTest, AFolderThatCannotBeLockedLeavesItToTheStoresLockAndNeither
   g_noRecordLocks = false;
 }
 
+// A script's shell that holds a work folder ("exec 9<folder; flock 9"): the flock command that took the lock has
+// ended, the shell keeps the locked descriptor, until it is killed (at the latest when this object goes).
+class ScriptHoldingFolder {
+ public:
+  explicit ScriptHoldingFolder(const fs::path& folder) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_NAME, "wall-script");
+      const int locked = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      const pid_t flocking = ::fork();
+      if (flocking == 0) ::_exit(::flock(locked, LOCK_EX) == 0 ? 0 : 1);
+      int status = 1;
+      if (locked < 0 || ::waitpid(flocking, &status, 0) != flocking || status != 0) ::_exit(1);
+      (void)!::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    if (::read(ready[0], &byte, 1) != 1) End();
+    ::close(ready[0]);
+  }
+  ~ScriptHoldingFolder() { End(); }
+  ScriptHoldingFolder(const ScriptHoldingFolder&) = delete;
+  ScriptHoldingFolder& operator=(const ScriptHoldingFolder&) = delete;
+  // The shell's pid; -1 when it could not take the lock.
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void End() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid_ = -1;
+};
+
+// A work folder a script holds is refused naming the process that holds it now, by its own name, as another
+// program.
+TEST_F(StoreLockTest, AFolderAScriptHoldsIsRefusedNamingTheProcessThatHoldsIt) {
+  const fs::path folder = FolderWithStore("scripted");
+  const ScriptHoldingFolder script(folder);
+  ASSERT_GT(script.Pid(), 0);
+  const StoreLock second(folder, folder / "Resource.db");
+  ASSERT_TRUE(second.Refusal());
+  EXPECT_EQ(second.Refusal()->holder.pid, script.Pid());
+  EXPECT_EQ(second.Refusal()->holder.name, "wall-script");
+  EXPECT_FALSE(second.Refusal()->holder.copy);
+}
+
+// The work folders and stores of the tests as other users see them: the test's folder may be entered by all.
+class StoreLockOfUsers : public StoreLockTest {
+ protected:
+  static constexpr uid_t kNobody = 65534;
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "the store is asked as another user, which needs root";
+    fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
+                                     fs::perms::group_read | fs::perms::others_read);
+  }
+  // Another program of that user's: without the descriptors of this test's locks, which a forked child shares (and
+  // so holds the locks through), but keep. A process that gave up root is looked into by its new user only once it
+  // says so, as a program started by that user is.
+  static bool BecomeNobody(int keep = -1) {
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keep) ::close(fd);
+    }
+    return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0;
+  }
+};
+
+// Another user's script that holds a work folder cannot be looked into: it is not named by the flock command
+// that took the lock and has ended, but told as a process that cannot be seen.
+TEST_F(StoreLockOfUsers, AFolderAnotherUsersScriptHoldsIsNotToldAsTheEndedCommand) {
+  const fs::path folder = FolderWithStore("scripted");
+  const ScriptHoldingFolder script(folder);
+  ASSERT_GT(script.Pid(), 0);
+  EXPECT_EQ(RunInChild([&] {
+              if (!BecomeNobody()) return 3;
+              const StoreLock second(folder, folder / "Resource.db");
+              return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == 0 ? 0 : 1;
+            }),
+            0);
+}
+
+// A store this user may read but not write is held with a read lock, which keeps out a start that would write it:
+// one through another folder whose store is a link to it is refused naming the first.
+TEST_F(StoreLockOfUsers, AStoreThisUserMayOnlyReadIsHeld) {
+  const fs::path folder = FolderWithStore("readable");
+  fs::permissions(folder / "Resource.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                              fs::perms::others_read, fs::perm_options::replace);
+  const fs::path other = Folder("other");
+  fs::permissions(other, fs::perms::all, fs::perm_options::replace);
+  fs::create_symlink(folder / "Resource.db", other / "Resource.db");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t first = ::fork();
+  if (first == 0) {
+    if (!BecomeNobody(ready[1])) ::_exit(1);
+    const StoreLock lock(folder, folder / "Resource.db");
+    if (lock.Refusal() || lock.HeldStore() != platform::FileIdAt(folder / "Resource.db")) ::_exit(1);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool holds = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  EXPECT_TRUE(holds) << "the store this user may only read is held";
+  if (holds) {
+    EXPECT_EQ(RunInChild([&] {
+                const StoreLock second(other, other / "Resource.db");
+                return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == first ? 0 : 1;
+              }),
+              0)
+        << "a second start through a link is refused, naming the first";
+  }
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+}
+
+// A store this user may not open at all, because another user's program holds it (root's store reached through
+// a link, or in a folder this user may enter but not list), is refused as held by that program, whose process this
+// user cannot see, not left to the start to tell as a store it has no rights to; once nobody holds it, it is.
+TEST_F(StoreLockOfUsers, AStoreThisUserMayNotOpenIsRefusedWhileAnotherUsersProgramHoldsIt) {
+  const fs::path unlisted = FolderWithStore("unlisted");
+  fs::permissions(unlisted / "Resource.db", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  fs::permissions(unlisted, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  const fs::path mine = Folder("mine");
+  ASSERT_EQ(::chown(mine.c_str(), kNobody, kNobody), 0);
+  fs::create_symlink(unlisted / "Resource.db", mine / "Resource.db");
+  std::optional<StoreLock> held(std::in_place, unlisted, unlisted / "Resource.db");
+  ASSERT_FALSE(held->Refusal());
+  // 0: refused as held by a copy of the program it cannot see, told as a link to the store when it is one;
+  // 1: refused otherwise; 2: not refused.
+  const auto start = [&](const fs::path& folder, const fs::path& linkedTo) {
+    return RunInChild([&] {
+      if (!BecomeNobody()) return 3;
+      const StoreLock lock(folder, folder / "Resource.db");
+      if (!lock.Refusal()) return 2;
+      const STORE_REFUSAL& refusal = *lock.Refusal();
+      return refusal.held && refusal.holder.pid == 0 && refusal.holder.copy && refusal.linkedTo == linkedTo ? 0 : 1;
+    });
+  };
+  EXPECT_EQ(start(mine, fs::canonical(unlisted / "Resource.db")), 0);
+  EXPECT_EQ(start(unlisted, fs::path()), 0);
+  held.reset();
+  EXPECT_EQ(start(mine, {}), 2);
+  EXPECT_EQ(start(unlisted, {}), 2);
+}
+
 struct WORDS_CASE {
   const char* what;
   STORE_REFUSAL refusal;
@@ -188,32 +348,37 @@ struct WORDS_CASE {
   std::string en;
 };
 
-// The refusal told by a user: to stop another user's program, that user's name and sudo; none of a process this
-// one cannot see.
-TEST(StoreRefusalWords, TellTheHoldersUserAndTheStopThatWorksForTheUserAsking) {
+// The refusal told by a user: the holder as platform/holder_words.h tells it, with the stop that works for the user
+// asking; a store that is a link with the store it leads to; none of a process this one cannot see.
+TEST(StoreRefusalWords, TellTheHolderTheStoreLinkedToAndTheStopThatWorksForTheUserAsking) {
   if (::geteuid() != 0) GTEST_SKIP() << "the words are asked as two users, which needs root";
   const fs::path store = "/srv/zemb/wall/Resource.db";
   const std::string tail = "，或用 ZEMB_WORK_DIR 另选工作文件夹";
   const std::string enTail = ", or choose another work folder in ZEMB_WORK_DIR";
+  using platform::LOCK_HOLDER;
   const WORDS_CASE cases[] = {
-      {"the asker's own program", {true, {4242, "zemb", 65534}}, 65534,
-       "存储 /srv/zemb/wall/Resource.db 已被运行中的 zemb（进程号 4242）使用，本次启动不再继续；请先停止它：kill -TERM 4242" + tail,
-       "the store /srv/zemb/wall/Resource.db is in use by zemb (pid 4242), which runs on it: this start goes no further; "
-       "stop that one first: kill -TERM 4242" + enTail},
-      {"root's program, asked by another user", {true, {4242, "zemb", 0}}, 65534,
-       "存储 /srv/zemb/wall/Resource.db 已被用户 root 运行中的 zemb（进程号 4242）使用，本次启动不再继续；请先停止它："
-       "sudo kill -TERM 4242" + tail,
-       "the store /srv/zemb/wall/Resource.db is in use by zemb (pid 4242) of the user root, which runs on it: this start "
-       "goes no further; stop that one first: sudo kill -TERM 4242" + enTail},
-      {"another user's program, asked by root", {true, {4242, "zemb-wall", 65534}}, 0,
-       "存储 /srv/zemb/wall/Resource.db 已被用户 nobody 运行中的 zemb-wall（进程号 4242）使用，本次启动不再继续；请先停止它："
+      {"the asker's own program", {true, LOCK_HOLDER{4242, true, "zemb", 65534, {}}}, 65534,
+       "存储 /srv/zemb/wall/Resource.db 已被本程序的另一个进程 zemb（进程号 4242）使用，本次启动不再继续；请先停止它："
        "kill -TERM 4242" + tail,
-       "the store /srv/zemb/wall/Resource.db is in use by zemb-wall (pid 4242) of the user nobody, which runs on it: this "
+       "the store /srv/zemb/wall/Resource.db is in use by another copy of this program, zemb (pid 4242): this start goes "
+       "no further; stop that one first: kill -TERM 4242" + enTail},
+      {"root's program, asked by another user, through a link",
+       {true, LOCK_HOLDER{4242, true, "zemb", 0, {}}, 0, 0, "/data/zemb/Resource.db"}, 65534,
+       "存储 /srv/zemb/wall/Resource.db（指向存储 /data/zemb/Resource.db 的链接）已被本程序的另一个进程 zemb（进程号 4242，"
+       "用户 root）使用，本次启动不再继续；请先停止它：sudo kill -TERM 4242" + tail,
+       "the store /srv/zemb/wall/Resource.db (a link to the store /data/zemb/Resource.db) is in use by another copy of "
+       "this program, zemb (pid 4242, user root): this start goes no further; stop that one first: sudo kill -TERM 4242" +
+           enTail},
+      {"another user's program of a name with control characters, asked by root",
+       {true, LOCK_HOLDER{4242, false, "wall\x1b]0;x\x07", 65534, {}}}, 0,
+       "存储 /srv/zemb/wall/Resource.db 已被另一个程序 wall?]0;x?（进程号 4242，用户 nobody）使用，本次启动不再继续；请先停止它："
+       "kill -TERM 4242" + tail,
+       "the store /srv/zemb/wall/Resource.db is in use by another program, wall?]0;x? (pid 4242, user nobody): this "
        "start goes no further; stop that one first: kill -TERM 4242" + enTail},
-      {"a process this one cannot see", {true, {}}, 0,
-       "存储 /srv/zemb/wall/Resource.db 已被另一个程序使用（本用户看不到它的进程），本次启动不再继续；请先停止它" + tail,
-       "the store /srv/zemb/wall/Resource.db is in use by another program (a process this user cannot see): this start "
-       "goes no further; stop that one first" + enTail},
+      {"a process this one cannot see", {true, LOCK_HOLDER{0, true, "", std::nullopt, {}}}, 0,
+       "存储 /srv/zemb/wall/Resource.db 已被本程序的另一个进程（此处看不到它的进程号）使用，本次启动不再继续；请先停止它" + tail,
+       "the store /srv/zemb/wall/Resource.db is in use by another copy of this program, whose process cannot be seen "
+       "from here: this start goes no further; stop that one first" + enTail},
       {"no lock at all", {false, {}, EACCES, ENOLCK}, 0,
        "存储 /srv/zemb/wall/Resource.db 无法由本程序独占：工作文件夹 /srv/zemb/wall（权限不足）和存储（" +
            platform::SystemWords(ENOLCK).zh + "）都无法加锁，本次启动不再继续；请让当前用户能读取工作文件夹" + tail,
@@ -235,7 +400,7 @@ TEST(StoreRefusalWords, TellTheHoldersUserAndTheStopThatWorksForTheUserAsking) {
     }
     ::close(words[1]);
     std::string both;
-    char buffer[512];
+    char buffer[1024];
     for (ssize_t got; (got = ::read(words[0], buffer, sizeof buffer)) > 0;) both.append(buffer, got);
     ::close(words[0]);
     ::waitpid(child, nullptr, 0);
@@ -259,6 +424,10 @@ TEST(StoreLockOfAnotherNamespace, IsRefusedWithoutAProcessNumber) {
     if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) ::_exit(10);
     const pid_t inner = ::fork();
     if (inner == 0) {
+      // Another program: without the descriptors of the test's locks, which it would hold the locks through.
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != words[1]) ::close(fd);
+      }
       // The first process of the namespace, with a /proc of its own.
       if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
           ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
@@ -284,8 +453,8 @@ TEST(StoreLockOfAnotherNamespace, IsRefusedWithoutAProcessNumber) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   ASSERT_NE(WEXITSTATUS(status), 10) << "no process namespace here";
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(zh.find("本用户看不到它的进程"), std::string::npos) << zh;
-  EXPECT_EQ(zh.find("进程号"), std::string::npos) << zh;
+  EXPECT_NE(zh.find("本程序的另一个进程（此处看不到它的进程号）"), std::string::npos) << zh;
+  EXPECT_EQ(zh.find("（进程号 "), std::string::npos) << zh;
   EXPECT_EQ(zh.find("kill"), std::string::npos) << zh;
 }
 

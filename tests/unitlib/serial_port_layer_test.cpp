@@ -386,27 +386,24 @@ TEST_F(SerialLayer, NoFrameIsWrittenOnceTheActionIsOver) {
   EXPECT_TRUE(CloseSerialPort(*CPortMap::Instance().GetPort(kCom)));
 }
 
-// The line of a port whose lock another process holds names that process, a copy of the program or another
-// program by its name, in both languages; a port held otherwise is told as the system says.
+// The line of a port another process holds names that process, a copy of the program or another program by its
+// name, and how to free the port, in both languages (platform/holder_words.h words the holder); a port held
+// otherwise is told as the system says.
 TEST_F(SerialLayer, APortAnotherProcessHoldsIsToldWithItsProcess) {
   constexpr std::uint16_t kCom = 90;
   PointAt(kCom, "/dev/ttyTEST");
-  using platform::PORT_HOLDER;
+  using platform::LOCK_HOLDER;
   const struct {
-    std::optional<PORT_HOLDER> holder;
+    std::optional<LOCK_HOLDER> holder;
     platform::WORDS why;
   } cases[] = {
-      {PORT_HOLDER{4321, true, "zemb-wall"},
-       {"in use by another copy of this program (process 4321)", "已被本程序的另一个进程（进程号 4321）占用"}},
-      {PORT_HOLDER{4321, false, "minicom"},
-       {"in use by another program, minicom (process 4321)", "已被另一个程序 minicom（进程号 4321）占用"}},
-      {PORT_HOLDER{4321, false, "bad\x1b]0;x\x07"},
-       {"in use by another program, bad?]0;x? (process 4321)", "已被另一个程序 bad?]0;x?（进程号 4321）占用"}},
-      {PORT_HOLDER{4321, false, ""}, {"in use by another program (process 4321)", "已被另一个程序（进程号 4321）占用"}},
-      {PORT_HOLDER{}, {"in use by a process this program cannot see", "已被本程序看不到的进程占用"}},
-      {PORT_HOLDER{0, true, ""},
-       {"in use by another copy of this program, in a process this one cannot see",
-        "已被本程序的另一个进程占用（本程序看不到它的进程号）"}},
+      {LOCK_HOLDER{4321, true, "zemb-wall", ::geteuid(), {}},
+       {"in use by another copy of this program, zemb-wall (pid 4321); stopping it frees the port: kill -TERM 4321",
+        "已被本程序的另一个进程 zemb-wall（进程号 4321）占用；停止它即可释放串口：kill -TERM 4321"}},
+      {LOCK_HOLDER{4321, false, "bad\x1b]0;x\x07", ::geteuid(), {}},
+       {"in use by another program, bad?]0;x? (pid 4321); stopping it frees the port: kill -TERM 4321",
+        "已被另一个程序 bad?]0;x?（进程号 4321）占用；停止它即可释放串口：kill -TERM 4321"}},
+      {LOCK_HOLDER{}, {"in use by another program, whose process cannot be seen from here", "已被另一个程序（此处看不到它的进程）占用"}},
       {std::nullopt, platform::SystemWords(EBUSY)},
   };
   for (const auto& c : cases) {

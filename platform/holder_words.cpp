@@ -1,0 +1,40 @@
+#include "platform/holder_words.h"
+
+#include <unistd.h>
+
+#include "platform/user_name.h"
+
+namespace platform {
+
+namespace {
+
+bool OthersProcess(const LOCK_HOLDER& holder) { return holder.owner && *holder.owner != ::geteuid(); }
+
+}  // namespace
+
+WORDS HolderWords(const LOCK_HOLDER& holder) {
+  const WORDS who = holder.copy ? WORDS{"another copy of this program", "本程序的另一个进程"}
+                                : WORDS{"another program", "另一个程序"};
+  if (holder.pid == 0) {
+    return who + (holder.copy ? WORDS{", whose process cannot be seen from here", "（此处看不到它的进程号）"}
+                              : WORDS{", whose process cannot be seen from here", "（此处看不到它的进程）"});
+  }
+  std::string name = holder.name;
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  const std::string pid = std::to_string(holder.pid);
+  const std::string user = OthersProcess(holder) ? UserName(*holder.owner) : std::string();
+  return who + (name.empty() ? WORDS{} : WORDS{", " + name, " " + name}) +
+         WORDS{" (pid " + pid + (user.empty() ? "" : ", user " + user) + ")",
+               "（进程号 " + pid + (user.empty() ? "" : "，用户 " + user) + "）"};
+}
+
+std::string StopCommand(const LOCK_HOLDER& holder) {
+  if (holder.pid == 0) return {};
+  // Another user's process takes a stop request only from that user or root.
+  return std::string(OthersProcess(holder) && ::geteuid() != 0 ? "sudo " : "") + "kill -TERM " +
+         std::to_string(holder.pid);
+}
+
+}  // namespace platform

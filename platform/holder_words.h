@@ -1,0 +1,19 @@
+#pragma once
+// The process in the way told alike wherever a lock refuses: a work folder's, a store's, a serial port's.
+#include <string>
+
+#include "platform/lock_holder.h"
+#include "platform/words.h"
+
+namespace platform {
+
+// The holder: "another copy of this program, zemb (pid 4242)", "another program, minicom (pid 4242, user root)"
+// with its user when that is another than this process's, or one whose process cannot be seen from here. Its
+// program's name is that program's own choice: no control character of it reaches the words.
+WORDS HolderWords(const LOCK_HOLDER& holder);
+
+// The command by which this process's user stops the holder: "kill -TERM 4242", with sudo before it for another
+// user's process unless this one is root's; empty for a process not seen.
+std::string StopCommand(const LOCK_HOLDER& holder);
+
+}  // namespace platform
