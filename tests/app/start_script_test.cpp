@@ -131,10 +131,12 @@ class HeldFolder {
  public:
   explicit HeldFolder(const fs::path& folder) : holder_(Made(folder)) {}
   pid_t Pid() const { return holder_.Pid(); }
-  // zemb's refusal of a start on the folder, held by this child.
-  std::string Refusal(const fs::path& folder) const {
+  // zemb's refusal of a start on the folder, held by this child; through a link to the store of the folder held,
+  // when that is another.
+  std::string Refusal(const fs::path& folder, const fs::path& held = {}) const {
     const std::string pid = std::to_string(Pid());
-    return "zemb: 存储 " + (folder / "Resource.db").string() + " 已被本程序的另一个进程 test_app（进程号 " + pid +
+    const std::string link = held.empty() ? " " : "（指向存储 " + (held / "Resource.db").string() + " 的链接）";
+    return "zemb: 存储 " + (folder / "Resource.db").string() + link + "已被本程序的另一个进程 test_app（进程号 " + pid +
            "）使用，本次启动不再继续；请先停止它：kill -TERM " + pid + "，或用 ZEMB_WORK_DIR 另选工作文件夹\n";
   }
 
@@ -197,7 +199,7 @@ TEST_F(StartScript, TheExamplesDevicesLeaveAHeldFolderAlone) {
     const pid_t devices = zemb_process::Spawn({ZEMB_EXAMPLE, folder.string()}, zemb_process::EnvironmentWith({}),
                                               temp.Path() / "devices-err", -1, temp.Path() / "devices-out");
     EXPECT_EQ(ExitOf(devices), 75) << Read("devices-err");
-    std::string line = held.Refusal(folder);
+    std::string line = held.Refusal(folder, c.held == folder ? fs::path() : c.held);
     line.replace(0, 4, "zemb_example");
     EXPECT_EQ(Read("devices-err"), line);
     EXPECT_EQ(Read("devices-out"), "");
