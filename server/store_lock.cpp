@@ -16,9 +16,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The store's lock on its open file: kStoreLockByte, written when the file may be written (a read lock where
-// it may only be read: it still keeps out a program that would write it).
-int LockStoreByte(int fd, short type) { return platform::LockByte(fd, kStoreLockByte, type); }
+// The store's lock on its open file: kStoreLockByte, written when the file may be written, else read. Read locks
+// share, so a reader holds the store alone only while no other open holds one too; it lets go again when another
+// does (two readers starting together may then both be refused: neither runs beside the other).
+int LockStoreByte(int fd, short type) {
+  if (platform::LockByte(fd, kStoreLockByte, type) != 0) return errno;
+  if (type != F_RDLCK) return 0;
+  struct flock byte {};
+  byte.l_type = F_WRLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = kStoreLockByte;
+  byte.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &byte) != 0 || byte.l_type == F_UNLCK) return 0;
+  platform::LockByte(fd, kStoreLockByte, F_UNLCK);
+  return EAGAIN;
+}
 
 // The process that holds the store open on fd: the store's lock is this program's own, its mark.
 platform::LOCK_HOLDER StoreHolder(int fd) {
@@ -83,7 +95,7 @@ void StoreLock::HoldStore() {
   const platform::LOCK_TRY tried = platform::TryLock(
       [&] {
         if (!opened) return platform::LockMarked(fd, kStoreLockByte) ? EAGAIN : 0;
-        return LockStoreByte(fd, type) == 0 ? 0 : errno;
+        return LockStoreByte(fd, type);
       },
       [fd] { return StoreHolder(fd); });
   if (tried.holder) {

@@ -272,8 +272,9 @@ TEST_F(StoreLockOfUsers, AFolderAnotherUsersScriptHoldsIsNotToldAsTheEndedComman
             0);
 }
 
-// A store this user may read but not write is held with a read lock, which keeps out a start that would write it:
-// one through another folder whose store is a link to it is refused naming the first.
+// A store this user may read but not write is held with a read lock, which keeps out a start that would write it
+// and one that may only read it too: each through another folder whose store is a link to it is refused naming the
+// first.
 TEST_F(StoreLockOfUsers, AStoreThisUserMayOnlyReadIsHeld) {
   const fs::path folder = FolderWithStore("readable");
   fs::permissions(folder / "Resource.db", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
@@ -304,6 +305,13 @@ TEST_F(StoreLockOfUsers, AStoreThisUserMayOnlyReadIsHeld) {
               }),
               0)
         << "a second start through a link is refused, naming the first";
+    EXPECT_EQ(RunInChild([&] {
+                if (!BecomeNobody()) return 3;
+                const StoreLock second(other, other / "Resource.db");
+                return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == first ? 0 : 1;
+              }),
+              0)
+        << "so is one that may only read it too";
   }
   ::kill(first, SIGKILL);
   ::waitpid(first, nullptr, 0);
