@@ -7,7 +7,8 @@
 # while one runs refuses, naming the running one (or, when the start that took the lock was killed, the
 # processes it left running) and how to stop it, and exits with 1. One program runs per work folder and per
 # store: a start on a folder, or the example's, whose store another program holds (also a zemb that a killed
-# start left running) refuses before it starts a display, with the program's own refusal and exit code 75.
+# start left running) refuses before it starts a display, with the program's own refusal and exit code 75; a
+# store that is a symbolic link whose target is missing, with its refusal and 66.
 # "zemb is running" comes once the program holds its store.
 set -euo pipefail
 build=$1
@@ -184,7 +185,7 @@ fi
 [[ -z "$stopping" ]] || echo  # after the terminal's "^C"
 if ((status == 0)); then
   echo "zemb has stopped."
-elif ((status != store_held_exit)); then  # its refusal has said why
+elif ((status != store_held_exit && status != store_link_exit)); then  # its refusal has said why
   echo "zemb ended with exit code $status." >&2
 fi
 exit "$status"

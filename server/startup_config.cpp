@@ -23,6 +23,7 @@
 #include "platform/user_name.h"
 #include "platform/words.h"
 #include "resdb/schema.h"
+#include "resdb/store_link.h"
 #include "server/admin_password.h"
 #include "server/redund_interface.h"
 
@@ -165,6 +166,8 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   const fs::path store = fs::path(config.workFolder) / kResourceDbName;
   if (!workFolderThere) {
     config.databaseError = workFolderError;  // the store has no folder to be made in
+  } else if (const auto target = resdb::MissingLinkTarget(store)) {
+    config.databaseError = resdb::MissingLinkTargetWords(store, *target);  // its disk is not there: none is made
   } else if (!fs::exists(store, ec) && !WorkFolderTakesTheStore(store.parent_path(), workFolderError)) {
     config.databaseError = workFolderError;  // told as the folder, not as what SQLite makes of it
   } else {

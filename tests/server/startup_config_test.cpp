@@ -15,6 +15,7 @@
 #include "platform/password.h"
 #include "platform/user_name.h"
 #include "platform/words.h"
+#include "resdb/store_link.h"
 #include "server/admin_password.h"
 #include "server/startup_config.h"
 #include "test_support.h"
@@ -216,6 +217,18 @@ TEST_F(StartupConfigTest, FailedDatabaseCreationLeavesNoFileAndIsReported) {
   for (const auto& entry : fs::directory_iterator(root)) {
     EXPECT_EQ(entry.path().filename().string().find("Resource.db"), std::string::npos) << entry.path();
   }
+}
+
+// A store linked in from a disk that is not mounted yet: the start makes no store, neither at the link's target
+// nor in its place, and the reason is the link's.
+TEST_F(StartupConfigTest, AStoreLinkWhoseTargetIsMissingIsLeftAsItIsAndIsTheReason) {
+  const fs::path target = fs::canonical(root) / "disk" / "zemb" / "Resource.db";
+  fs::create_symlink(target, work / "Resource.db");
+  const StartupConfig config = LoadStartupConfig(data, work);
+  EXPECT_EQ(config.databaseError, resdb::MissingLinkTargetWords(work / "Resource.db", target));
+  EXPECT_EQ(fs::read_symlink(work / "Resource.db"), target);
+  EXPECT_FALSE(fs::exists(root / "disk"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1) << "nothing beside the link";
 }
 
 // A work folder that does not exist is made, with the folders above it, as the data folder is; the work
