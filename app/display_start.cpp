@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/problem_report.h"
@@ -15,18 +16,11 @@
 
 namespace {
 
-// A message Qt logged while the application was being made, kept for the handler that was installed.
-struct KEPT_MESSAGE {
-  QtMsgType type;
-  std::string category;
-  QString text;
-};
-
 // What the handler needs; it lives only while the application is being made (Qt's handler is a plain
 // function).
 struct DISPLAY_START {
   std::string refusal;  // the line that ends the program when the display cannot be opened
-  std::vector<KEPT_MESSAGE> kept;
+  std::vector<TOOLKIT_MESSAGE> kept;
 };
 DISPLAY_START* starting = nullptr;
 
@@ -83,18 +77,20 @@ void KeepOrRefuse(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
-std::unique_ptr<QApplication> OpenApplicationOnDisplay(int& argc, char** argv) {
+DISPLAY_APPLICATION OpenApplicationOnDisplay(int& argc, char** argv) {
   DISPLAY_START start{RefusalLine(ChosenPlatform(argc, argv)), {}};
   starting = &start;
   const QtMessageHandler previous = qInstallMessageHandler(KeepOrRefuse);
   auto application = std::make_unique<QApplication>(argc, argv);
   qInstallMessageHandler(previous);
   starting = nullptr;
-  // The display opened: what Qt said meanwhile goes where it would have gone.
-  for (const KEPT_MESSAGE& message : start.kept) {
+  return {std::move(application), std::move(start.kept)};
+}
+
+void DISPLAY_APPLICATION::SayKeptMessages() {
+  for (const TOOLKIT_MESSAGE& message : std::exchange(kept, {})) {
     qt_message_output(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()), message.text);
   }
-  return application;
 }
 
 bool DisplayIsSeen() {

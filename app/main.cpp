@@ -45,6 +45,7 @@
 #include "platform/problem_report.h"
 #include "platform/stop_latch.h"
 #include "resdb/lorq_db.h"
+#include "resdb/store_link.h"
 #include "server/crash_report.h"
 #include "server/debug_log.h"
 #include "server/default_options.h"
@@ -210,7 +211,8 @@ int main(int argc, char* argv[]) {
   platform::RaiseDescriptorLimit();
   KeepHostInterfaceExported();
   crash::InstallCrashHandler(GetWorkFolder(), program_invocation_short_name, ZEMB_VERSION);
-  const std::unique_ptr<QApplication> application = OpenApplicationOnDisplay(argc, argv);
+  DISPLAY_APPLICATION display = OpenApplicationOnDisplay(argc, argv);
+  QApplication* const application = display.application.get();
 
   if (StopAsked()) return 0;
   // Before anything reads the store or opens a device, for the life of the process: it outlives the store's
@@ -219,12 +221,18 @@ int main(int argc, char* argv[]) {
   MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path());
   const std::filesystem::path store = std::filesystem::path(GetWorkFolder()) / kResourceDbName;
   static StoreLock storeLock(GetWorkFolder(), store);
-  if (storeLock.Refusal()) return RefuseStart(application.get(), StoreRefusalLine(store, *storeLock.Refusal()));
+  if (storeLock.Refusal()) return RefuseStart(application, StoreRefusalLine(store, *storeLock.Refusal()));
+  // A store on a disk that is not mounted yet: neither a new store nor the link's replacement.
+  if (const auto target = resdb::MissingLinkTarget(store)) {
+    return RefuseStart(application, platform::InProblemLanguage(resdb::MissingLinkTargetWords(store, *target)),
+                       resdb::kStoreLinkTargetMissingExitCode);
+  }
   const DebugLogOfTheRun debugLog;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
   // A store the start has just made is held from now on.
   storeLock.HoldStore();
-  if (storeLock.Refusal()) return RefuseStart(application.get(), StoreRefusalLine(store, *storeLock.Refusal()));
+  if (storeLock.Refusal()) return RefuseStart(application, StoreRefusalLine(store, *storeLock.Refusal()));
+  display.SayKeptMessages();
   CLORQDB::Instance().HoldFile(storeLock.HeldStore());
   // A store that could not be opened (the start tells why) is not held: the program runs without it.
   if (storeLock.HeldStore()) TellStarterTheStoreIsHeld();

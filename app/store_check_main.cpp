@@ -1,20 +1,23 @@
 // zemb_store_check <work folder>: whether zemb may start on the folder's store, asked by scripts/start.sh before
 // it starts a display or the example's devices. Exit code 0 when no other program holds the folder or its
 // store (the locks are only tried, not kept: zemb takes them itself), or when the folder is not there yet;
-// kStoreHeldExitCode with zemb's own refusal otherwise (one line on standard error, and on a display someone
-// sees a message box too). The store's holder is looked for here alone, for the program and the scripts alike.
+// kStoreHeldExitCode with zemb's own refusal when one does, and resdb::kStoreLinkTargetMissingExitCode with
+// zemb's own refusal when the store is a symbolic link whose target is missing (one line on standard error, and
+// on a display someone sees a message box too). The store's holder is looked for here alone, for the program
+// and the scripts alike.
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <string>
 
 #include "app/display_start.h"
 #include "app/store_refusal.h"
 #include "app/termination_signals.h"
 #include "gui/ui_text.h"
 #include "platform/problem_report.h"
+#include "resdb/store_link.h"
 #include "server/startup_config.h"
 #include "server/store_lock.h"
 
@@ -36,10 +39,19 @@ int main(int argc, char* argv[]) {
   if (!std::filesystem::is_directory(folder, ec)) return 0;
   const std::filesystem::path store = folder / kResourceDbName;
   const StoreLock lock(folder, store);
-  if (!lock.Refusal()) return 0;
-  const std::string line = StoreRefusalLine(store, *lock.Refusal());
-  // A box only where someone may see it: the starter's own virtual display is not there yet.
-  std::unique_ptr<QApplication> application;
-  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) application = OpenApplicationOnDisplay(argc, argv);
-  return RefuseStart(application.get(), line);
+  std::string line;
+  int exitCode = kStoreHeldExitCode;
+  if (lock.Refusal()) {
+    line = StoreRefusalLine(store, *lock.Refusal());
+  } else if (const auto target = resdb::MissingLinkTarget(store)) {
+    line = platform::InProblemLanguage(resdb::MissingLinkTargetWords(store, *target));
+    exitCode = resdb::kStoreLinkTargetMissingExitCode;
+  } else {
+    return 0;
+  }
+  // A box only where someone may see it: the starter's own virtual display is not there yet. What Qt says while
+  // it opens is not said: the refusal is this program's one line.
+  DISPLAY_APPLICATION display;
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) display = OpenApplicationOnDisplay(argc, argv);
+  return RefuseStart(display.application.get(), line, exitCode);
 }

@@ -18,7 +18,7 @@ std::string StoreRefusalLine(const std::filesystem::path& store, const STORE_REF
   return platform::InProblemLanguage(words);
 }
 
-int RefuseStart(QApplication* application, const std::string& line) {
+int RefuseStart(QApplication* application, const std::string& line, int exitCode) {
   // zemb's refusal, whichever program says it for zemb.
   std::fprintf(stderr, "zemb: %s\n", line.c_str());
   std::fflush(stderr);
@@ -28,5 +28,5 @@ int RefuseStart(QApplication* application, const std::string& line) {
     CloseOnTerminationSignal(box);
     box.exec();
   }
-  return kStoreHeldExitCode;
+  return exitCode;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A start on a store that another program holds, or that cannot be held, goes no further: it says why in one
-// line on standard error and, on a display someone sees, in a message box, which a stop request closes too.
-// The program's own start and zemb_store_check, which scripts/start.sh asks before it starts a display, say it
-// alike.
+// A start on a store that another program holds, that cannot be held, or that is a link whose target is missing
+// (resdb/store_link.h) goes no further: it says why in one line on standard error and, on a display someone
+// sees, in a message box, which a stop request closes too. The program's own start and zemb_store_check, which
+// scripts/start.sh asks before it starts a display, say it alike.
 #include <filesystem>
 #include <string>
 
@@ -14,5 +14,6 @@ class QApplication;
 std::string StoreRefusalLine(const std::filesystem::path& store, const STORE_REFUSAL& refusal);
 
 // Says line (as zemb's: "zemb: <line>") and shows the box when application is on a display someone
-// sees; returns kStoreHeldExitCode, the refused start's exit code.
-int RefuseStart(QApplication* application, const std::string& line);
+// sees; returns exitCode, the refused start's exit code (kStoreHeldExitCode, or
+// resdb::kStoreLinkTargetMissingExitCode for a store whose link's target is missing).
+int RefuseStart(QApplication* application, const std::string& line, int exitCode = kStoreHeldExitCode);

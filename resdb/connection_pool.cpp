@@ -16,6 +16,7 @@ std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::
     if (error) *error = db->LastError();
     return nullptr;
   }
+  if (gate) gate->Opened();
   db->SetWriteGate(std::move(gate));
   return db;
 }

@@ -12,8 +12,8 @@
 #include "resdb/sqlite_wrapper.h"
 
 namespace resdb {
-// A new connection on path with the busy time-out and the write gate, when one is given, or null (with the
-// reason in error, when given) when the file cannot be opened. A missing file is not created: only
+// A new connection on path with the busy time-out and the write gate, when one is given (which hears of the
+// open), or null (with the reason in error, when given) when the file cannot be opened. A missing file is not created: only
 // first-start creation makes the store, and an empty file made here would keep every later start from
 // making it.
 std::unique_ptr<CppSQLite3DB> OpenStoreConnection(const std::string& path, std::string* error = nullptr,

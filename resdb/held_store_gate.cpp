@@ -10,8 +10,11 @@ HeldStoreGate::HeldStoreGate(std::shared_ptr<StoreCheck> check, std::string path
     : check_(std::move(check)), path_(std::move(path)), held_(held) {}
 
 bool HeldStoreGate::StillHeld() {
-  if (!held_ || platform::FileIdAt(path_) == held_) return true;
-  if (!told_.exchange(true)) platform::ReportProblem(StoreMovedWords(path_));
+  if (!held_) return true;
+  if (!lost_.load(std::memory_order_acquire) && platform::FileIdAt(path_) == held_) return true;
+  // Once lost, for the rest of the run, also when the path names the held file again: connections opened
+  // meanwhile are on whatever file it named then.
+  if (!lost_.exchange(true)) platform::ReportProblem(StoreMovedWords(path_));
   return false;
 }
 

@@ -10,7 +10,9 @@
 
 #include "platform/debug_output.h"
 #include "platform/password.h"
+#include "platform/rename_without_replacing.h"
 #include "resdb/sqlite_wrapper.h"
+#include "resdb/store_link.h"
 #include "resources/schema_script.h"
 #include "resources/schema_tables.h"
 
@@ -54,22 +56,16 @@ std::string FillDatabase(const fs::path& temp, const std::string& script, std::s
   return {};
 }
 
-// Gives the finished temporary file its final name without replacing a file that appeared meanwhile.
+// Gives the finished temporary file its final name without replacing what has that name: a file that appeared
+// meanwhile, or a symbolic link (a store kept on another disk), which is neither followed nor replaced.
 SchemaCreation Publish(const fs::path& temp, const fs::path& file, std::string& error) {
   std::error_code ec;
   fs::create_hard_link(temp, file, ec);
-  if (!ec) {
-    RemoveQuietly(temp);
-    return SchemaCreation::kCreated;
-  }
-  if (fs::exists(file)) {
-    RemoveQuietly(temp);
-    return SchemaCreation::kAlreadyPresent;
-  }
-  fs::rename(temp, file, ec);  // file systems without hard links
-  if (!ec) return SchemaCreation::kCreated;
-  error = "cannot name " + file.string() + ": " + ec.message();
+  if (ec && ec != std::errc::file_exists) ec = platform::RenameWithoutReplacing(temp, file);  // no hard links here
   RemoveQuietly(temp);
+  if (!ec) return SchemaCreation::kCreated;
+  if (ec == std::errc::file_exists) return SchemaCreation::kAlreadyPresent;
+  error = "cannot name " + file.string() + ": " + ec.message();
   return SchemaCreation::kFailed;
 }
 }  // namespace
@@ -86,8 +82,15 @@ std::vector<std::string> SchemaTableNames() {
 
 SchemaCreationResult CreateResourceDatabase(const fs::path& file, std::string_view adminPassword) {
   SchemaCreationResult result;
+  // A link whose target is missing (its disk not mounted yet) is not the store's place to make a new one in.
+  if (const auto target = MissingLinkTarget(file)) {
+    result.error = "no store is made: " + file.string() + " is a symbolic link to " + target->string() +
+                   ", which is not there";
+    platform::DebugOutput(result.error);
+    return result;
+  }
   std::error_code ec;
-  if (fs::exists(file, ec)) {
+  if (fs::exists(fs::symlink_status(file, ec))) {
     result.outcome = SchemaCreation::kAlreadyPresent;
     return result;
   }

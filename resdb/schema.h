@@ -26,9 +26,11 @@ struct SchemaCreationResult {
   std::string error;
 };
 
-// Creates file from the schema script when it does not exist. The script runs in one transaction on a
+// Creates file from the schema script when nothing has its name. The script runs in one transaction on a
 // temporary file beside it, which takes the final name only after the commit, so a failed or interrupted
-// creation leaves no file and the next start tries again. The file is readable by its owner only. The
-// administrator's row gets the hash of adminPassword (the value of the default-password setting).
+// creation leaves no file and the next start tries again; what has the name meanwhile is kept. A symbolic link
+// at file is never replaced: one whose target is missing (resdb/store_link.h) fails the creation. The file is
+// readable by its owner only. The administrator's row gets the hash of adminPassword (the value of the
+// default-password setting).
 SchemaCreationResult CreateResourceDatabase(const std::filesystem::path& file, std::string_view adminPassword);
 }  // namespace resdb

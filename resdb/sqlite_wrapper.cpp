@@ -348,9 +348,12 @@ int AskWriteGate(void* gate, int action, const char* table, const char*, const c
       return SQLITE_OK;
   }
 }
-// SQLite calls it only for transactions that wrote; the commit goes on.
+// SQLite calls it only for transactions that wrote; the commit goes on unless the gate refuses it, and then
+// SQLite rolls the transaction back.
 int TellCommit(void* gate) {
-  static_cast<IWriteGate*>(gate)->Committed();
+  auto* const asked = static_cast<IWriteGate*>(gate);
+  if (!asked->MayCommit()) return 1;
+  asked->Committed();
   return 0;
 }
 }  // namespace

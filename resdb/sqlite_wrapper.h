@@ -20,12 +20,17 @@ struct StatementSlot;
 }
 
 // Decides whether a connection may compile statements that change its file; may wait until it knows. It
-// also hears of each write transaction that one of its connections commits.
+// also hears of each write transaction that one of its connections commits, and may refuse the commit (the
+// transaction is rolled back: statements compiled before a refusal are not asked again), and of each
+// connection opened anew with it (resdb/connection_pool.h).
 class IWriteGate {
  public:
   virtual ~IWriteGate() = default;
   virtual bool MayWrite() = 0;
+  // Asked within the commit: it must not wait for another connection.
+  virtual bool MayCommit() { return true; }
   virtual void Committed() {}
+  virtual void Opened() {}
 };
 
 class CppSQLite3Query {
@@ -245,8 +250,8 @@ class CppSQLite3DB {
 
   // From now on a statement that would change the file (not the connection's temporary tables) asks gate
   // when it is compiled, and one the gate refuses does not compile (SQLite's authorizer): statements
-  // compiled before are not asked. The connection keeps the gate while it is open, and tells it of each
-  // write transaction it commits.
+  // compiled before are not asked. The connection keeps the gate while it is open, and asks it at each write
+  // transaction it commits, which the gate may refuse.
   void SetWriteGate(std::shared_ptr<IWriteGate> gate);
 
   // A store another connection keeps locked is waited for this long, or until the program's stop

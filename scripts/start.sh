@@ -8,8 +8,9 @@
 # that took the lock was killed, the processes it left running) and how to stop it, and exits with 75. One
 # program runs per work folder and per store: a start on a folder, or the example's, whose store another
 # program holds (also a zemb that a killed start left running) refuses before it starts a display, with the
-# program's own refusal and exit code 75. "zemb is running" comes once the program holds its store, and never
-# for one that runs without it.
+# program's own refusal and exit code 75; a store that is a symbolic link whose target is missing, with its
+# refusal and 66. "zemb is running" comes once the program holds its store, and never for one that runs
+# without it.
 set -euo pipefail
 if (($# == 0)); then
   echo "usage: start.sh <build tree> [--example] [program arguments]" >&2
@@ -195,7 +196,7 @@ fi
 [[ -z "$stopping" ]] || echo  # after the terminal's "^C"
 if ((status == 0)); then
   echo "zemb has stopped."
-elif ((status != store_held_exit)); then  # its refusal has said why
+elif ((status != store_held_exit && status != store_link_exit)); then  # its refusal has said why
   echo "zemb ended with exit code $status." >&2
 fi
 exit "$status"

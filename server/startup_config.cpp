@@ -1,5 +1,6 @@
 #include "server/startup_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/debug_output.h"
 #include "platform/ini_file.h"
 #include "platform/leftover_files.h"
+#include "platform/mount_point.h"
 #include "platform/private_folder.h"
 #include "platform/problem_report.h"
 #include "platform/shell_word.h"
@@ -21,6 +23,7 @@
 #include "platform/user_name.h"
 #include "platform/words.h"
 #include "resdb/schema.h"
+#include "resdb/store_link.h"
 #include "server/admin_password.h"
 #include "server/redund_interface.h"
 
@@ -52,17 +55,15 @@ fs::path NearestThere(fs::path path) {
   return path.empty() ? fs::path(".") : path;
 }
 
-// The folder the file system that holds path is mounted on: the last folder above path on the same device.
-fs::path MountPointOf(const fs::path& path) {
-  struct stat own {};
-  if (::stat(path.c_str(), &own) != 0) return path;
-  fs::path mount = path;
-  for (fs::path above = path.parent_path(); above != mount; above = above.parent_path()) {
-    struct stat next {};
-    if (::stat(above.c_str(), &next) != 0 || next.st_dev != own.st_dev) break;
-    mount = above;
-  }
-  return mount;
+// Whether this user may move the file aside in its folder: write into the folder, and in a folder whose sticky
+// bit is set (as /tmp's is), own the file or the folder. A folder on a read-only disk lets nobody move it.
+bool MayMoveAside(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno != EACCES;
+  struct stat above {}, own {};
+  if (::stat(folder.c_str(), &above) != 0 || ::lstat(file.c_str(), &own) != 0) return true;
+  const uid_t user = ::geteuid();
+  return (above.st_mode & S_ISVTX) == 0 || user == 0 || own.st_uid == user || above.st_uid == user;
 }
 
 // What gets the user a work folder at folder where this one could not be made or written (what is said before
@@ -73,14 +74,15 @@ platform::WORDS FolderAdvice(const fs::path& folder, const platform::WORDS& what
   std::error_code ec;
   if (!fs::is_directory(there, ec)) {
     const std::string file = platform::ShellWord(there.string());
-    return what + platform::WORDS{"; " + there.string() + " is a file, not a folder: move it aside (mv " + file + " " +
-                                      file + ".aside) or name another folder in ZEMB_WORK_DIR",
-                                  "；" + there.string() + " 是文件，不是文件夹：请把它移开（mv " + file + " " + file +
-                                      ".aside），或在 ZEMB_WORK_DIR 中指定另一个文件夹"};
+    const std::string move = std::string(MayMoveAside(there) ? "" : "sudo ") + "mv " + file + " " + file + ".aside";
+    return what + platform::WORDS{"; " + there.string() + " is a file, not a folder: move it aside (" + move +
+                                      ") or name another folder in ZEMB_WORK_DIR",
+                                  "；" + there.string() + " 是文件，不是文件夹：请把它移开（" + move +
+                                      "），或在 ZEMB_WORK_DIR 中指定另一个文件夹"};
   }
   struct statvfs disk {};
   if (::statvfs(there.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) {
-    const std::string mount = platform::ShellWord(MountPointOf(there).string());
+    const std::string mount = platform::ShellWord(platform::MountPointOf(there).string());
     return what + platform::WORDS{"; the disk it is on is mounted read-only: remount it writable (sudo mount -o "
                                       "remount,rw " + mount + ") or name a folder on another disk in ZEMB_WORK_DIR",
                                   "；它所在的磁盘以只读方式挂载：请重新以可写方式挂载（sudo mount -o remount,rw " + mount +
@@ -164,6 +166,8 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   const fs::path store = fs::path(config.workFolder) / kResourceDbName;
   if (!workFolderThere) {
     config.databaseError = workFolderError;  // the store has no folder to be made in
+  } else if (const auto target = resdb::MissingLinkTarget(store)) {
+    config.databaseError = resdb::MissingLinkTargetWords(store, *target);  // its disk is not there: none is made
   } else if (!fs::exists(store, ec) && !WorkFolderTakesTheStore(store.parent_path(), workFolderError)) {
     config.databaseError = workFolderError;  // told as the folder, not as what SQLite makes of it
   } else {

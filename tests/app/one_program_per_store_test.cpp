@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "resdb/schema.h"
 #include "server/store_lock.h"
 #include "road_probe_link.h"
 #include "test_support.h"
@@ -264,6 +265,94 @@ TEST_F(OneProgramPerStore, ASecondStartIsRefusedByAnyPathToTheFolderAndOneAfterA
   ASSERT_TRUE(zemb_process::AwaitEnd(next, status));
   running.clear();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A store linked in from a disk that is not mounted yet (a start at boot that comes first), whether the link's
+// folder is missing or there and empty (a mount point without its disk): zemb and the store's check that
+// scripts/start.sh asks refuse in one line that names the link's missing target, with an exit code of their own
+// (neither 0 nor the held store's 75: a service restarts them until the disk is there), and Qt's own line of the
+// missing XDG_RUNTIME_DIR does not come first (a refused start says its refusal alone); the link stays as it is,
+// and nothing is made at its target or beside it. Once the disk is there, the link is followed as any path to a
+// store, and the start that goes on says what Qt said.
+TEST_F(OneProgramPerStore, AStoreLinkWhoseTargetIsMissingIsRefusedUntilTheDiskIsThere) {
+  // Without a runtime folder: Qt says so while its application is made (in a folder of this test's own).
+  const std::vector<std::string> noRuntime = {"XDG_RUNTIME_DIR=", "TMPDIR=" + temp.Path().string()};
+  // A refused start, zemb's or its check's, on the offscreen platform (where the check opens it to show its box).
+  const auto refused = [&](const std::vector<std::string>& command, const fs::path& folder, const std::string& name) {
+    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "DISPLAY=:0", "ZEMB_WORK_DIR=" + folder.string(),
+                                         "ZEMB_DATA_DIR=" + data.string(),
+                                         zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    settings.insert(settings.end(), noRuntime.begin(), noRuntime.end());
+    ZembEnd end;
+    const fs::path err = temp.Path() / (name + "-err");
+    const pid_t pid = zemb_process::Spawn(command, zemb_process::EnvironmentWith(settings), err);
+    EXPECT_GT(pid, 0);
+    if (pid > 0 && !zemb_process::AwaitEnd(pid, end.status)) ADD_FAILURE() << name << " did not end";
+    end.err = ReadBytes(err);
+    return end;
+  };
+  // Without links of its own, as the refusal names the target.
+  const fs::path root = fs::canonical(temp.Path());
+  const fs::path disk = root / "disk";
+  const struct {
+    const char* what;
+    fs::path target;
+    bool folderThere;
+  } cases[] = {{"a link into a folder that is not there", disk / "zemb" / "Resource.db", false},
+               {"a link to a missing file in an empty folder", root / "mnt" / "Resource.db", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = root / "linked";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    if (c.folderThere) fs::create_directories(c.target.parent_path());
+    const fs::path store = folder / "Resource.db";
+    fs::create_symlink(c.target, store);
+    const std::string line =
+        "zemb: 存储 " + store.string() + " 是指向 " + c.target.string() + " 的符号链接，而该文件不存在，本次启动不再继续；" +
+        "请挂载存放它的磁盘，或删除该链接以在工作文件夹中新建存储：rm " + store.string() + "\n";
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(check ? "the store's check" : "zemb");
+      const ZembEnd end = check ? refused({ZEMB_STORE_CHECK, folder.string()}, folder, "check")
+                                : refused({ZEMB_EXE}, folder, "zemb");
+      ASSERT_TRUE(WIFEXITED(end.status)) << end.status << "\n" << end.err;
+      EXPECT_EQ(WEXITSTATUS(end.status), 66) << end.err;
+      EXPECT_EQ(end.err, line);
+      EXPECT_EQ(fs::read_symlink(store), c.target) << "the link is the same";
+      EXPECT_EQ(FolderBytes(folder).size(), 1u) << "nothing beside it";
+      EXPECT_FALSE(fs::exists(c.target));
+      EXPECT_EQ(fs::exists(c.target.parent_path()), c.folderThere);
+      if (c.folderThere) {
+        EXPECT_TRUE(fs::is_empty(c.target.parent_path()));
+      }
+    }
+  }
+  // The same goes for a store another program holds: its refusal alone.
+  const StoreLock held(work, work / "Resource.db");
+  ASSERT_FALSE(held.Refusal());
+  const ZembEnd heldRefusal = refused({ZEMB_STORE_CHECK, work.string()}, work, "held");
+  EXPECT_TRUE(WIFEXITED(heldRefusal.status) && WEXITSTATUS(heldRefusal.status) == 75) << heldRefusal.status;
+  EXPECT_EQ(test_support::Occurrences(heldRefusal.err, "\n"), 1u) << heldRefusal.err;
+  EXPECT_EQ(heldRefusal.err.rfind("zemb: ", 0), 0u) << heldRefusal.err;
+
+  // The disk is there: the program runs on the store the link names, and the link stays.
+  fs::create_directories(disk / "zemb");
+  ASSERT_EQ(resdb::CreateResourceDatabase(disk / "zemb" / "Resource.db", "583920").outcome,
+            resdb::SchemaCreation::kCreated);
+  const fs::path folder = root / "back";
+  fs::create_directory(folder);
+  fs::create_symlink(disk / "zemb" / "Resource.db", folder / "Resource.db");
+  const fs::path err = temp.Path() / "back-err";
+  const pid_t pid = zemb_process::SpawnZemb(folder, data, noRuntime, err);
+  ASSERT_GT(pid, 0);
+  running.push_back(pid);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return zemb_process::Ended(pid) || zemb_process::WindowShown(err); }));
+  ASSERT_TRUE(zemb_process::WindowShown(err)) << ReadBytes(err);
+  const StoreLock other(temp.Path(), disk / "zemb" / "Resource.db");
+  ASSERT_TRUE(other.Refusal()) << "the program holds the store the link names";
+  EXPECT_EQ(other.Refusal()->holder.pid, pid);
+  EXPECT_EQ(fs::read_symlink(folder / "Resource.db"), disk / "zemb" / "Resource.db");
+  EXPECT_NE(ReadBytes(err).find("XDG_RUNTIME_DIR not set"), std::string::npos) << ReadBytes(err);
 }
 
 // A store moved aside and replaced while the program runs (a restore done without stopping it, and a second

@@ -177,6 +177,27 @@ TEST_F(StartScript, AHeldFolderIsRefusedBeforeADisplayIsStartedTheExamplesToo) {
   }
 }
 
+// A start on a work folder whose store is a link into a disk that is not mounted yet: refused by the store's check
+// with the program's own line, which names the missing target, and its exit code, 66 (a service restarts it),
+// before a display is started; the link stays, and nothing is made at its target.
+TEST_F(StartScript, AStoreLinkWhoseTargetIsMissingIsRefusedBeforeADisplayIsStarted) {
+  fs::create_symlink(ZEMB_STORE_CHECK, tree / "app" / "zemb_store_check");
+  const fs::path work = room / "work", target = fs::canonical(room) / "disk" / "Resource.db";
+  fs::create_directories(work);
+  fs::create_symlink(target, work / "Resource.db");
+  EXPECT_EQ(ExitOf(Start("link-", {}, {"ZEMB_WORK_DIR=" + work.string()})), 66) << Read("link-err");
+  const std::string store = (work / "Resource.db").string();
+  // The folder's quote, in a shell's single quotes.
+  const std::string quoted = "'" + std::regex_replace(store, std::regex("'"), "'\\''") + "'";
+  EXPECT_EQ(Read("link-err"), "zemb: 存储 " + store + " 是指向 " + target.string() + " 的符号链接，而该文件不存在，本次启动不再继续；"
+                              "请挂载存放它的磁盘，或删除该链接以在工作文件夹中新建存储：rm " + quoted + "\n");
+  EXPECT_EQ(Read("link-out"), "") << "nothing was started";
+  EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "no virtual display was started";
+  EXPECT_EQ(Programs(), std::vector<pid_t>{});
+  EXPECT_EQ(fs::read_symlink(work / "Resource.db"), target);
+  EXPECT_FALSE(fs::exists(target.parent_path()));
+}
+
 // The example's devices, asked directly on a folder another program holds, remove and make nothing: held itself,
 // or through its store alone, which a program on another folder holds by its own name there (a hard link).
 TEST_F(StartScript, TheExamplesDevicesLeaveAHeldFolderAlone) {
@@ -251,20 +272,37 @@ TEST_F(StartScript, RunShRefusesAHeldFolderBeforeItInstallsOrBuildsAnything) {
   }
 }
 
-// A start whose own check passed but whose program is refused (another start took the store meanwhile) never
-// says that the program runs.
+// A start whose own check passed but whose program is refused (another start took the store meanwhile, or the
+// store's disk went away) never says that the program runs, and its end is the program's refusal alone.
 TEST_F(StartScript, AStartWhoseProgramIsRefusedNeverSaysItRuns) {
   fs::remove(tree / "app" / "zemb");
   fs::create_symlink(ZEMB_EXE, tree / "app" / "zemb");
   const fs::path work = room / "work";
   const HeldFolder held(work);
   ASSERT_GT(held.Pid(), 0);
-  const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + work.string(),
-                                             zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
-  EXPECT_EQ(ExitOf(Start("refused-", {}, settings)), 75) << Read("refused-err");
-  EXPECT_EQ(Read("refused-err"), held.Refusal(work));
-  EXPECT_EQ(Read("refused-out"), "");
-  EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+  const fs::path linked = room / "linked", target = fs::canonical(room) / "disk" / "Resource.db";
+  fs::create_directories(linked);
+  fs::create_symlink(target, linked / "Resource.db");
+  const std::string store = (linked / "Resource.db").string();
+  const std::string quoted = "'" + std::regex_replace(store, std::regex("'"), "'\\''") + "'";
+  const struct {
+    const char* what;
+    fs::path folder;
+    int exit;
+    std::string line;
+  } refusals[] = {{"a store another program holds", work, 75, held.Refusal(work)},
+                  {"a store link whose target is missing", linked, 66,
+                   "zemb: 存储 " + store + " 是指向 " + target.string() + " 的符号链接，而该文件不存在，本次启动不再继续；"
+                   "请挂载存放它的磁盘，或删除该链接以在工作文件夹中新建存储：rm " + quoted + "\n"}};
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.what);
+    const std::vector<std::string> settings = {"ZEMB_WORK_DIR=" + refusal.folder.string(),
+                                               zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"};
+    EXPECT_EQ(ExitOf(Start("refused-", {}, settings)), refusal.exit) << Read("refused-err");
+    EXPECT_EQ(Read("refused-err"), refusal.line);
+    EXPECT_EQ(Read("refused-out"), "");
+    EXPECT_EQ(Scratch(), std::vector<std::string>{}) << "its display is gone";
+  }
 }
 
 // A program that runs without its store (it could not open it: where the store belongs is a folder; it tells why)

@@ -92,6 +92,45 @@ TEST_F(StoreHeldByTheProgram, WritesNothingOnceItsPathNamesAnotherFileAndSaysSoO
   EXPECT_TRUE(test_support::ReadBytes(path) == other) << "the other file is not written";
 }
 
+// A store moved aside and back (the same file) while the program runs: what was said holds, nothing more is saved
+// in this run, neither through the connection kept on the held file nor through one opened while it was away (on
+// the store put in its place, since moved aside itself), and it is told once.
+TEST_F(StoreHeldByTheProgram, MovedAsideAndBackItSavesNothingMoreInThisRun) {
+  raw.Close();
+  CLORQDB db;
+  db.HoldFile(platform::FileIdAt(path));
+  ASSERT_EQ(db.Open(path), (RESULT_PAIR{0, result_module::kDatabase}));
+  const auto heldFile = platform::FileIdAt(path);
+  RESULT_PAIR result;
+  db.AddRes(nullptr, "ZEMB_CLIENT.admin", "ZEMB_SIGNAL.ROOT.ID", Signal("before"), result);
+  EXPECT_FALSE(result.Failed());
+
+  test_support::ProblemCapture problems;
+  MoveTheFolderAndMakeAnother();
+  // Opened while it is away, and written nothing through until it is back.
+  const auto away = db.OpenPrivateConnection();
+  ASSERT_TRUE(away);
+  const fs::path work = fs::path(path).parent_path(), other = work.string() + "-other";
+  fs::rename(work, other);
+  fs::rename(Moved(), work);
+  ASSERT_EQ(platform::FileIdAt(path), heldFile) << "the held store is back";
+  const std::string held = test_support::ReadBytes(path);
+  const std::string replaced = test_support::ReadBytes(other / "Resource.db");
+
+  db.AddRes(nullptr, "ZEMB_CLIENT.admin", "ZEMB_SIGNAL.ROOT.ID", Signal("after"), result);
+  EXPECT_TRUE(result.Failed());
+  CppSQLite3Statement addAway = away->CompileStatement(kAddGroup);
+  EXPECT_FALSE(AddGroup(addAway, "away")) << "the connection opened while it was away writes nothing";
+  const auto back = db.OpenPrivateConnection();
+  ASSERT_TRUE(back);
+  CppSQLite3Statement addBack = back->CompileStatement(kAddGroup);
+  EXPECT_FALSE(AddGroup(addBack, "back"));
+  EXPECT_EQ(problems.Told(), std::vector<platform::WORDS>{resdb::StoreMovedWords(path)});
+  EXPECT_TRUE(test_support::ReadBytes(path) == held) << "the held file is not written";
+  EXPECT_TRUE(test_support::ReadBytes(other / "Resource.db") == replaced) << "nor the one put in its place";
+  fs::remove_all(other);
+}
+
 // Where the program holds no file (a store opened by a tool), its path is not looked at: a connection opened anew
 // writes the file the path names.
 TEST_F(StoreHeldByTheProgram, WithoutAFileHeldNothingIsRefused) {

@@ -15,6 +15,7 @@
 #include "platform/password.h"
 #include "platform/user_name.h"
 #include "platform/words.h"
+#include "resdb/store_link.h"
 #include "server/admin_password.h"
 #include "server/startup_config.h"
 #include "test_support.h"
@@ -218,6 +219,18 @@ TEST_F(StartupConfigTest, FailedDatabaseCreationLeavesNoFileAndIsReported) {
   }
 }
 
+// A store linked in from a disk that is not mounted yet: the start makes no store, neither at the link's target
+// nor in its place, and the reason is the link's.
+TEST_F(StartupConfigTest, AStoreLinkWhoseTargetIsMissingIsLeftAsItIsAndIsTheReason) {
+  const fs::path target = fs::canonical(root) / "disk" / "zemb" / "Resource.db";
+  fs::create_symlink(target, work / "Resource.db");
+  const StartupConfig config = LoadStartupConfig(data, work);
+  EXPECT_EQ(config.databaseError, resdb::MissingLinkTargetWords(work / "Resource.db", target));
+  EXPECT_EQ(fs::read_symlink(work / "Resource.db"), target);
+  EXPECT_FALSE(fs::exists(root / "disk"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1) << "nothing beside the link";
+}
+
 // A work folder that does not exist is made, with the folders above it, as the data folder is; the work
 // folder is its owner's alone whatever the umask, and the store is made in it.
 TEST_F(StartupConfigTest, AMissingWorkFolderIsMadeItsOwnersAloneAndTheStoreInIt) {
@@ -267,12 +280,67 @@ TEST_F(StartupConfigTest, AFileInTheWorkFoldersWayIsNamedWithWhatToDo) {
   EXPECT_EQ(ReadBytes(root / "file"), "x");
 }
 
+// A file in the work folder's way that this user may not move aside (in a folder it may not write, or in a sticky
+// folder such as /tmp that is not its own): the advice moves it with sudo. Root may move anything, so the start
+// runs in a child that runs as nobody; as another user only the folder it may not write is tried.
+TEST_F(StartupConfigTest, AFileInTheWorkFoldersWayThatTheUserMayNotMoveIsMovedWithSudo) {
+  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(root, open);
+  const fs::path othersData = root / "others-data";
+  fs::create_directory(othersData);
+  fs::permissions(othersData, fs::perms::all);
+  const struct {
+    const char* what;
+    fs::perms folder;
+    bool asRootOnly;
+  } cases[] = {{"a folder it may not write", open, false},
+               {"a sticky folder not its own", fs::perms::all | fs::perms::sticky_bit, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRootOnly && ::geteuid() != 0) continue;
+    const fs::path folder = root / "srv";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    std::ofstream(folder / "zemb") << "x";
+    fs::permissions(folder / "zemb", open);
+    fs::permissions(folder, ::geteuid() == 0 ? c.folder : open & ~fs::perms::owner_write);
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe[0]);
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+      SendWords(pipe[1], LoadStartupConfig(othersData, folder / "zemb" / "wall").databaseError);
+    }
+    ::close(pipe[1]);
+    const platform::WORDS error = ReceiveWords(pipe[0]);
+    ::close(pipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error.en;
+    const std::string file = (folder / "zemb").string();
+    const std::string move = "sudo mv " + file + " " + file + ".aside";
+    EXPECT_NE(error.en.find("; " + file + " is a file, not a folder: move it aside (" + move + ") or name another "
+                            "folder in ZEMB_WORK_DIR"),
+              std::string::npos)
+        << error.en;
+    EXPECT_NE(error.zh.find("；" + file + " 是文件，不是文件夹：请把它移开（" + move + "），或在 ZEMB_WORK_DIR 中指定另一个文件夹"),
+              std::string::npos)
+        << error.zh;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  }
+}
+
 // A work folder on a disk mounted read-only, to be made or to take the store: the line says so and how to get a
 // folder (remount the disk, or another folder), not root's command, which cannot write there either. The disk is
-// a child's own file system, mounted read-only in its own mount namespace.
+// a child's own file system, mounted read-only in its own mount namespace; a folder bound on itself read-only
+// (a bind mount) is named as its own mount, not as the disk it shares a device with.
 TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo) {
-  const fs::path disk = root / "disk";
+  const fs::path disk = root / "disk", bound = fs::canonical(root) / "bound";
   fs::create_directory(disk);
+  fs::create_directories(bound / "wall");
   int pipe[2];
   ASSERT_EQ(::pipe(pipe), 0);
   const pid_t child = ::fork();
@@ -298,9 +366,17 @@ TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo)
     }
     fs::create_directory(disk / "wall");
     if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) ::_exit(10);
-    platform::WORDS unmade, unwritten;
-    if (MakeWorkFolder(disk / "zemb" / "wall", &unmade) || WorkFolderTakesTheStore(disk / "wall", unwritten)) ::_exit(1);
-    SendWords(pipe[1], unmade + platform::WORDS::Same("\n") + unwritten);
+    // A folder of the test's own disk bound on itself read-only: a mount of its own on the same device.
+    if (::mount(bound.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, bound.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      ::_exit(10);
+    }
+    platform::WORDS unmade, unwritten, boundUnwritten;
+    if (MakeWorkFolder(disk / "zemb" / "wall", &unmade) || WorkFolderTakesTheStore(disk / "wall", unwritten) ||
+        WorkFolderTakesTheStore(bound / "wall", boundUnwritten)) {
+      ::_exit(1);
+    }
+    SendWords(pipe[1], unmade + platform::WORDS::Same("\n") + unwritten + platform::WORDS::Same("\n") + boundUnwritten);
   }
   ::close(pipe[1]);
   const platform::WORDS told = ReceiveWords(pipe[0]);
@@ -321,7 +397,13 @@ TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo)
       advice + platform::WORDS::Same("\n") +
       platform::WORDS{"the work folder " + (disk / "wall").string() + " cannot be written (Read-only file system)",
                       "工作文件夹 " + (disk / "wall").string() + " 无法写入（只读文件系统）"} +
-      advice;
+      advice + platform::WORDS::Same("\n") +
+      platform::WORDS{"the work folder " + (bound / "wall").string() + " cannot be written (Read-only file system)",
+                      "工作文件夹 " + (bound / "wall").string() + " 无法写入（只读文件系统）"} +
+      platform::WORDS{"; the disk it is on is mounted read-only: remount it writable (sudo mount -o remount,rw " +
+                          bound.string() + ") or name a folder on another disk in ZEMB_WORK_DIR",
+                      "；它所在的磁盘以只读方式挂载：请重新以可写方式挂载（sudo mount -o remount,rw " + bound.string() +
+                          "），或在 ZEMB_WORK_DIR 中指定另一块磁盘上的文件夹"};
   EXPECT_EQ(told, expected);
 }
 

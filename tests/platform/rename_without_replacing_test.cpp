@@ -1,0 +1,44 @@
+// A rename that never replaces what has the new name: a file, or a symbolic link whose target is missing (a store
+// linked in from a disk not mounted yet), which is neither followed nor put aside.
+#include "platform/rename_without_replacing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+namespace fs = std::filesystem;
+using test_support::ReadBytes;
+
+TEST(RenameWithoutReplacing, TakesAFreeNameAndLeavesWhatHasTheNameAsItIs) {
+  test_support::TempFolder temp;
+  const fs::path from = temp.Path() / "new", to = temp.Path() / "Resource.db";
+  const fs::path target = temp.Path() / "disk" / "Resource.db";
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& to, const fs::path& target);
+  } taken[] = {
+      {"a file", [](const fs::path& t, const fs::path&) { test_support::WriteBytes(t, "there"); }},
+      {"a link whose target is missing", [](const fs::path& t, const fs::path& g) { fs::create_symlink(g, t); }},
+  };
+  for (const auto& c : taken) {
+    SCOPED_TRACE(c.what);
+    fs::remove(to);
+    test_support::WriteBytes(from, "made");
+    c.make(to, target);
+    const fs::file_status before = fs::symlink_status(to);
+    EXPECT_EQ(platform::RenameWithoutReplacing(from, to), std::errc::file_exists);
+    EXPECT_EQ(fs::symlink_status(to).type(), before.type());
+    EXPECT_EQ(ReadBytes(from), "made") << "nothing was moved";
+    EXPECT_FALSE(fs::exists(target.parent_path())) << "nothing was made through the link";
+  }
+  fs::remove(to);
+  EXPECT_FALSE(platform::RenameWithoutReplacing(from, to));
+  EXPECT_EQ(ReadBytes(to), "made");
+  EXPECT_FALSE(fs::exists(from));
+}
+
+}  // namespace
