@@ -12,4 +12,11 @@ std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const 
   return {errno, std::generic_category()};
 }
 
+std::error_code NameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::create_hard_link(from, to, ec);
+  if (ec && ec != std::errc::file_exists) ec = RenameWithoutReplacing(from, to);
+  return ec;
+}
+
 }  // namespace platform

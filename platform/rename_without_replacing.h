@@ -11,4 +11,8 @@ namespace platform {
 // rename without replacing refuses with std::errc::invalid_argument). An empty code when renamed.
 std::error_code RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives the file from the name to as well, by the same rule: a hard link, else (a file system without them) the
+// rename above, so that from may be gone afterwards.
+std::error_code NameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace platform

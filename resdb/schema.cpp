@@ -59,9 +59,7 @@ std::string FillDatabase(const fs::path& temp, const std::string& script, std::s
 // Gives the finished temporary file its final name without replacing what has that name: a file that appeared
 // meanwhile, or a symbolic link (a store kept on another disk), which is neither followed nor replaced.
 SchemaCreation Publish(const fs::path& temp, const fs::path& file, std::string& error) {
-  std::error_code ec;
-  fs::create_hard_link(temp, file, ec);
-  if (ec && ec != std::errc::file_exists) ec = platform::RenameWithoutReplacing(temp, file);  // no hard links here
+  const std::error_code ec = platform::NameWithoutReplacing(temp, file);
   RemoveQuietly(temp);
   if (!ec) return SchemaCreation::kCreated;
   if (ec == std::errc::file_exists) return SchemaCreation::kAlreadyPresent;

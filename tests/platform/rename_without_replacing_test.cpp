@@ -13,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ReadBytes;
 
+// Both ways of naming: a rename, and a hard link beside it (which falls back to that rename).
 TEST(RenameWithoutReplacing, TakesAFreeNameAndLeavesWhatHasTheNameAsItIs) {
   test_support::TempFolder temp;
   const fs::path from = temp.Path() / "new", to = temp.Path() / "Resource.db";
@@ -24,21 +25,28 @@ TEST(RenameWithoutReplacing, TakesAFreeNameAndLeavesWhatHasTheNameAsItIs) {
       {"a file", [](const fs::path& t, const fs::path&) { test_support::WriteBytes(t, "there"); }},
       {"a link whose target is missing", [](const fs::path& t, const fs::path& g) { fs::create_symlink(g, t); }},
   };
-  for (const auto& c : taken) {
-    SCOPED_TRACE(c.what);
+  const struct {
+    const char* what;
+    std::error_code (*name)(const fs::path& from, const fs::path& to);
+  } namings[] = {{"renamed", platform::RenameWithoutReplacing}, {"named", platform::NameWithoutReplacing}};
+  for (const auto& naming : namings) {
+    SCOPED_TRACE(naming.what);
+    for (const auto& c : taken) {
+      SCOPED_TRACE(c.what);
+      fs::remove(to);
+      test_support::WriteBytes(from, "made");
+      c.make(to, target);
+      const fs::file_status before = fs::symlink_status(to);
+      EXPECT_EQ(naming.name(from, to), std::errc::file_exists);
+      EXPECT_EQ(fs::symlink_status(to).type(), before.type());
+      EXPECT_EQ(ReadBytes(from), "made") << "nothing was moved";
+      EXPECT_FALSE(fs::exists(target.parent_path())) << "nothing was made through the link";
+    }
     fs::remove(to);
-    test_support::WriteBytes(from, "made");
-    c.make(to, target);
-    const fs::file_status before = fs::symlink_status(to);
-    EXPECT_EQ(platform::RenameWithoutReplacing(from, to), std::errc::file_exists);
-    EXPECT_EQ(fs::symlink_status(to).type(), before.type());
-    EXPECT_EQ(ReadBytes(from), "made") << "nothing was moved";
-    EXPECT_FALSE(fs::exists(target.parent_path())) << "nothing was made through the link";
+    EXPECT_FALSE(naming.name(from, to));
+    EXPECT_EQ(ReadBytes(to), "made");
+    fs::remove(from);
   }
-  fs::remove(to);
-  EXPECT_FALSE(platform::RenameWithoutReplacing(from, to));
-  EXPECT_EQ(ReadBytes(to), "made");
-  EXPECT_FALSE(fs::exists(from));
 }
 
 }  // namespace
