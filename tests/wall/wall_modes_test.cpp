@@ -6,6 +6,8 @@
 
 namespace {
 
+using Calls = std::vector<std::string>;
+
 class WallModesTest : public OpenCloseTest {
  protected:
   static MODE_WINDOW SceneWindow(int signal, int row, int column) {
@@ -67,6 +69,29 @@ TEST_F(WallModesTest, WithoutCloseRulesEachApplicationOpensNewWindowsAndUnknownF
   EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
   EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
   EXPECT_EQ(Handles(*wall).size(), 2u);  // two windows of signal 1 on the same cell, one per application
+}
+
+// A scene over two walls, each fed by a matrix of its own, opens them one after another: the controllers are told of
+// both walls' matrices, those its windows switch and those of the windows it closes, before the first wall's first
+// switch, so that matrices that take no connection (a rack switched off) hold the scene once, not once a wall.
+TEST_F(WallModesTest, TheControllersHearOfEveryWallsMatricesBeforeTheFirstSwitch) {
+  const auto wall = UnitWall();
+  const auto other = OtherUnitWall();
+  ASSERT_EQ(Open(*other, {UnitRequest(1, 0, 0)}), wallcode::kOk);
+  MODE_RESOURCE scene;
+  scene.oid = "ZEMB_MODE.s";
+  scene.wallid = wall->GetWallId();
+  scene.window = {SceneWindow(2, 0, 0)};
+  MODE_SUBWALL_ITEM part;
+  part.wallid = other->GetWallId();
+  part.closedwndtype = {wndtype::kLsp};
+  part.window = {SceneWindow(3, 1, 1)};
+  scene.slavemode.push_back(part);
+  controllers.ClearCalls();
+  EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
+  EXPECT_EQ(controllers.log.Calls(), (Calls{"switch ZEMB_MATRIX.m 2->1", "release ZEMB_MATRIX.n 1->1",
+                                            "switch ZEMB_MATRIX.n 3->12"}));
+  EXPECT_EQ(controllers.NotReachedFirst(), std::set<std::string>{});
 }
 
 TEST_F(WallModesTest, ASceneForAnUnknownWallIsRefusedAndNoOtherWallChanges) {
