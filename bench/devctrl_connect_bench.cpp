@@ -101,10 +101,15 @@ void SceneOnMatricesThatTakeNoConnection(benchmark::State& state, bool twoWalls)
     return;
   }
   MainRoadInstallation::SkipUnitPauses();
-  road.matrix.SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
-  other.SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
   const auto scene = twoWalls ? allowance_stores::TwoWallScene("both")
                               : MainRoadInstallation::Scene("one", {{1, MainRoadInstallation::Cells(0, 0, 1, 1)}});
+  // Switched once while they take connections (the start's script processes are up by then: one starting while a
+  // simulator makes its port anew would hold it), then switched off.
+  Recall(road, *scene);
+  for (MatrixTcpSimulator* matrix : {&road.matrix, &other}) {
+    matrix->SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
+    matrix->ResetConnections();
+  }
   for (auto _ : state) {
     state.SetIterationTime(Recall(road, *scene));
     road.ForgetRecords();

@@ -62,10 +62,15 @@ TEST(ActionAllowance, ASceneOverTwoWallsWhoseMatricesTakeNoConnectionWaitsOneAll
   MainRoadInstallation road(setup);
   ASSERT_TRUE(road.Started());
   MainRoadInstallation::SkipUnitPauses();
-  road.matrix.SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
-  other.SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
-  test_support::DeviceNoticeCapture notices;
   const auto scene = allowance_stores::TwoWallScene("both");
+  // Switched once while they take connections (the start's script processes are up by then: one starting while a
+  // simulator makes its port anew would hold it), then switched off.
+  RecallWaits(road, *scene);
+  for (MatrixTcpSimulator* matrix : {&road.matrix, &other}) {
+    matrix->SetMode(MatrixTcpSimulator::MODE::kNeverAccept);
+    matrix->ResetConnections();
+  }
+  test_support::DeviceNoticeCapture notices;
   for (const char* recall : {"first recall", "second recall"}) {
     SCOPED_TRACE(recall);
     const auto waits = RecallWaits(road, *scene);
