@@ -166,11 +166,11 @@ TEST_F(TcpActionEnd, SixMatricesGoneTogetherAreWaitedForWithinOneAllowanceEachTo
 
 // A rack of six matrices switched off: five keep their connections from an earlier action, left idle for a while as
 // between operator actions, and one had closed its idle connection and needs a new connect, which never answers. The
-// action's beginning begins that connect and probes the kept connections together (Reach), as the wall engine does.
-// Whether the matrix of the new connect is switched first, so that the others' commands are written only once its
-// connect gave up, or last, every wait ends within one allowance of the beginning: the connect's, and the kept
-// connections' acknowledgement, owed since the probe they did not answer. Each matrix is told its own line, and once
-// the cable is back none reads anything of the action.
+// action's beginning begins that connect and probes the kept connections together (Reach), as the wall engine does,
+// and each is told of again just before its switch. Whether the matrix of the new connect is switched first, so that
+// the others' commands are written only once its connect gave up, or last, every wait ends within one allowance of
+// the beginning: the connect's, and the kept connections' acknowledgement, owed since the probe they did not answer.
+// Each matrix is told its own line, and once the cable is back none reads anything of the action.
 TEST_F(TcpActionEnd, ARackOfKeptConnectionsAndANewConnectGoneTogetherHoldsTheActionForOneAllowance) {
   test_support::PrivateNetwork network;
   if (!network.Why().empty()) GTEST_SKIP() << network.Why();
@@ -214,6 +214,8 @@ TEST_F(TcpActionEnd, ARackOfKeptConnectionsAndANewConnectGoneTogetherHoldsTheAct
       for (auto& port : ports) port->Reach();
       reached = Clock::now();
       for (auto& port : ports) {
+        // Told of again just before its switch, as each wall of a scene tells of its own matrices.
+        port->Reach();
         told.push_back(devctrl_test::SendCounted(*port, "1V1."));
         sent.push_back(Clock::now());
       }
