@@ -32,11 +32,15 @@ using namespace std::chrono_literals;
 using platform::DeviceAction;
 using sim::MatrixTcpSimulator;
 
-// The device waits of recalling the scene, as one operator action.
+// The device waits of recalling the scene, as one operator action, up to its end's.
 DeviceAction::Clock::duration RecallWaits(MainRoadInstallation& road, const MODE_RESOURCE& scene) {
-  const DeviceAction action;
-  EXPECT_TRUE(CWallSceneService(road.Walls()).ApplyScene(scene).has_value());
-  return action.Time() - action.Left();
+  DeviceAction::Clock::duration waits{};
+  {
+    const DeviceAction action;
+    platform::AtDeviceActionEnd([&] { waits = action.Time() - action.Left(); });
+    EXPECT_TRUE(CWallSceneService(road.Walls()).ApplyScene(scene).has_value());
+  }
+  return waits;
 }
 
 // Each matrix's line, as its newest notice says it (a notice comes when the line changes).

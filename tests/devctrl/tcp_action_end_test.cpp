@@ -219,7 +219,8 @@ TEST_F(TcpActionEnd, ARackOfKeptConnectionsAndANewConnectGoneTogetherHoldsTheAct
         told.push_back(devctrl_test::SendCounted(*port, "1V1."));
         sent.push_back(Clock::now());
       }
-      spent = scene.Time() - scene.Left();
+      // Once its end waited too.
+      platform::AtDeviceActionEnd([&] { spent = scene.Time() - scene.Left(); });
     }
     for (int i = 0; i < kMatrices; ++i) {
       SCOPED_TRACE("matrix " + std::to_string(i + 1));
