@@ -220,7 +220,9 @@ TEST_P(RackOff, ASceneThroughItHoldsTheWindowForOneAllowanceAtEveryRecall) {
   if (fresh == 0) {
     EXPECT_EQ(KeepAliveProbesSent() - probes, 5) << "each kept connection asked once";
   }
-  for (std::size_t i = 0; i < matrices.size(); ++i) EXPECT_TRUE(NoticeHas(MatrixLine(Name(i), *matrices[i]))) << Name(i);
+  for (std::size_t i = 0; i < matrices.size(); ++i) {
+    EXPECT_TRUE(NoticeHas(MatrixLine(Name(i), *matrices[i]))) << Name(i);
+  }
   EXPECT_TRUE(zemb_process::WaitUntil([&] {
     const std::string notice = probe.Ask("notice");
     return test_support::Occurrences(notice, kTimedOut) == 1 && test_support::Occurrences(notice, kUnacknowledged) == 5;

@@ -83,8 +83,9 @@ bool AddMatrixRack(const std::string& file, const std::vector<std::string>& cont
   for (int n = 1; n <= kPorts; ++n) cameras.push_back(MainRoadInstallation::Signal(n));
   LORQ_RESOURCE_LIST rack;
   for (int n = 1; n <= 5; ++n) {
-    auto matrix = MakeCabledMatrix(RackMatrixOid(n), "rack" + std::to_string(n), "Creator",
-                                   controls[static_cast<std::size_t>(n - 1)], kPorts, n == 1 ? cameras : std::vector<std::string>{});
+    const std::string& control = controls[static_cast<std::size_t>(n - 1)];
+    auto matrix = MakeCabledMatrix(RackMatrixOid(n), "rack" + std::to_string(n), "Creator", control, kPorts,
+                                   n == 1 ? cameras : std::vector<std::string>{});
     if (n > 1) matrix->inport[0].headwater = {{RackMatrixOid(n - 1), restype::kMatrix, 1}};
     rack.push_back(matrix);
   }

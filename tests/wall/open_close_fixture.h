@@ -67,7 +67,8 @@ class OpenCloseTest : public WallFixture {
     SPATH_ROAD road;
     road.src = {Signal(signal), restype::kSignal, -1, sigtype::kHdmi, ""};
     const auto r = static_cast<std::uint8_t>(row), c = static_cast<std::uint8_t>(column);
-    road.routing.push_back({matrix, restype::kMatrix, signal, sigtype::kHdmi, 10 * row + column + 1, sigtype::kHdmi, ""});
+    road.routing.push_back(
+        {matrix, restype::kMatrix, signal, sigtype::kHdmi, 10 * row + column + 1, sigtype::kHdmi, ""});
     road.routing.push_back({"IN|" + Unit(row, column, wall), restype::kUnitInterface, UNIT_PORT::Pack(r, c, 1),
                             sigtype::kHdmi, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""});
     road.dest = {"WND|" + Unit(row, column, wall), restype::kUnitWnd, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""};
