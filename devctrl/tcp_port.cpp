@@ -108,7 +108,14 @@ void CTCP::Reach() {
   // A kept connection that the matrix closed meanwhile (many close one left idle) is made anew with the others; one
   // that carries commands of the action is looked at by their sends.
   if (written_.empty()) Settle(LOOK::kBeforeWrite);
-  if (IsConnected()) return;
+  if (IsConnected()) {
+    // One that stands is asked whether the matrix is still there, as the others' connects go on (a rack switched off
+    // takes the kept connections with it and tells nothing).
+    if (!written_.empty() || probedFor_ == action->Id() || !stream_.Probe()) return;
+    probedFor_ = action->Id();
+    probed_ = Clock::now();
+    return;
+  }
   // A connect the system refuses at once is tried again, and told, by the send.
   if (!stream_.BeginConnect(peerAddress_, peerPort_).Ok()) return;
   reachedFor_ = action->Id();
@@ -251,7 +258,7 @@ platform::LINK_RESULT CTCP::SendAll(std::span<const std::uint8_t> bytes, platfor
 void CTCP::Written(std::span<const std::uint8_t> bytes, SENT_TELLER told, bool again,
                    platform::COMMAND_PACING pacing) {
   written_.push_back({{bytes.begin(), bytes.end()}, std::move(told), again, FaultsTold(), std::move(pacing),
-                      stream_.Written()});
+                      stream_.Written(), Clock::now()});
   platform::WatchDeviceSends(watch_);
 }
 
@@ -297,12 +304,21 @@ bool CTCP::Settle(LOOK when, const WORDS& why, bool tellOperator) {
   return again;
 }
 
+Clock::time_point CTCP::AnswerOwedSince() const {
+  const Clock::time_point written = written_.empty() ? Clock::now() : written_.back().at;
+  const platform::DeviceAction* action = platform::DeviceAction::Current();
+  if (action && probedFor_ == action->Id() && stream_.ProbeUnanswered()) return std::min(written, probed_);
+  return written;
+}
+
 WORDS CTCP::AwaitAcknowledgement() {
   if (written_.empty() || stream_.Unacknowledged() == 0) return {};
   platform::LINK_RESULT result;
   bool cutByAction = false;
   {
-    const platform::DeviceWait wait(timing_.acknowledge);
+    // Counted from then, not from the action's end: the waits before it (other matrices' connects, pauses) may have
+    // used the allowance already.
+    const platform::DeviceWait wait(timing_.acknowledge, AnswerOwedSince());
     result = WaitAcknowledged(wait.End());
     cutByAction = wait.CutByAction();
   }

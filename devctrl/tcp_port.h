@@ -5,8 +5,9 @@
 // operator action it serves (platform/device_action.h), and a failed one is judged as on every link
 // (platform::JudgeFailedWait): a connect that fails or times out, or a write that times out, fails the rest of
 // that action's sends to the link at once. A connect that the action's time cuts short is told as such. The
-// connects of the matrices an action is about to drive are begun together (Reach), each bounded by its allowance
-// from then: matrices that do not answer (a rack switched off) hold the action for one allowance, not one each.
+// connects of the matrices an action is about to drive are begun together, and their kept connections probed
+// (Reach), each wait bounded by its allowance from then: matrices that do not answer (a rack switched off) hold the
+// action for one allowance, not one each.
 //
 // What the kernel took is not yet what the matrix read: a matrix that serves one control client at a time
 // accepts a new connection and closes it at once, and one that reads a command, answers and closes reads no more;
@@ -15,9 +16,12 @@
 // What a matrix sends vouches for no command (it may greet, say it is busy, echo, answer in pieces, and then throw
 // away what it had not read): a command is told sent only once the matrix's kernel acknowledged all of its bytes
 // and the connection closed in order after that or the operator action ended with it standing. At the action's end
-// what is unacknowledged is waited for within one allowance the action's links share, charged to it; what is still
-// unacknowledged then is told not sent, the link is down for the rest of the action, and the connection is closed
-// with a reset, so that nothing told not sent reaches the matrix when it comes back. A reset, or a close after
+// what is unacknowledged is waited for within an allowance from when the matrix owed an answer: its last command's
+// write, or, on a kept connection, the probe the action's beginning sent (Reach), when nothing came since; so a
+// matrix gone with others (a rack switched off) is found out while their connects and other waits go on, and a
+// matrix's last command keeps its whole allowance. What is still unacknowledged then is told not sent, the link is
+// down for the rest of the action, and the connection is closed with a reset, so that nothing told not sent
+// reaches the matrix when it comes back. A reset, or a close after
 // which the matrix's kernel refused what came, tells every command written on the connection lost, answered or
 // not; why is told as seen: a connection that carried commands before (one kept from an earlier action) was reset
 // before the matrix read them; a new one that was reset without a byte from the matrix, before it answered;
@@ -72,7 +76,9 @@ class CTCP : public CCommBase {
   bool Send(std::span<const std::uint8_t> bytes, SENT_TELLER told) override;
   // Begins, without waiting, the connect that a send in the operator action under way will need (none when
   // connected, offline, or the link is down in the action); a send in the action finishes it within its
-  // allowance from now. One the action did not use ends with it.
+  // allowance from now. One the action did not use ends with it. A kept connection is probed instead
+  // (platform::TcpStream::Probe): what is written on it later in the action is owed an answer from now when the
+  // matrix does not answer the probe. Once an action: a second call changes nothing.
   void Reach() override;
   const std::string& GetAddress() const override { return host_; }
   std::string LinkName() const override;
@@ -98,6 +104,7 @@ class CTCP : public CCommBase {
     std::uint64_t faults = 0;  // faults told of the port when it was written
     platform::COMMAND_PACING pacing;
     std::uint64_t end = 0;  // where its bytes end in the connection's stream
+    std::chrono::steady_clock::time_point at;  // when its last bytes were written
   };
   // When the connection is looked at: a lost command goes once more before the next one and after a pause, never
   // before a copy (the copies lost are lost again), at the action's end or when the port lets the connection go.
@@ -116,9 +123,13 @@ class CTCP : public CCommBase {
   // once more. Letting go, a connection that stands loses what was not acknowledged for why, told to the operator
   // when tellOperator.
   bool Settle(LOOK when, const platform::WORDS& why = {}, bool tellOperator = true);
-  // At the action's end: waits for the matrix's kernel to acknowledge what was written. Why what is still
-  // unacknowledged then is lost (empty when all was, or the stop came).
+  // At the action's end: waits for the matrix's kernel to acknowledge what was written, within its allowance from
+  // when the matrix owed an answer (AnswerOwedSince). Why what is still unacknowledged then is lost (empty when all
+  // was, or the stop came).
   platform::WORDS AwaitAcknowledgement();
+  // Since when the matrix has owed an answer that did not come: the write of the last command, or the probe that the
+  // action's beginning sent on the kept connection (Reach) when nothing has come from the matrix since.
+  std::chrono::steady_clock::time_point AnswerOwedSince() const;
   // Sends the lost commands once more on a new connection, each followed by its pause; those that went once more
   // before, or cannot go, are told as not sent for why. True when some went.
   bool SendAgain(std::vector<WRITTEN> lost, const platform::WORDS& why);
@@ -146,6 +157,9 @@ class CTCP : public CCommBase {
   // The connect under way, begun for the operator action of the id (Reach) at that time.
   std::uint64_t reachedFor_ = 0;
   std::chrono::steady_clock::time_point reached_;
+  // The probe of the kept connection, sent for the operator action of the id (Reach) at that time.
+  std::uint64_t probedFor_ = 0;
+  std::chrono::steady_clock::time_point probed_;
   bool carried_ = false;           // a command is known to have arrived on the present connection
   bool spoke_ = false;             // the matrix sent bytes on the present connection
   bool earlierMayStand_ = false;   // the matrix may still hold an earlier connection that the present one could not end

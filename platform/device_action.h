@@ -6,9 +6,10 @@
 // link that failed in the action is not waited for again in it. The pauses a device's own pacing asks for (the
 // pauses between a matrix's commands, a switch delay, the units' pacing) are its protocol, not a wait for it:
 // they are kept in full, within the bounds of each switch, and charge nothing. The stop ends waits and pauses
-// at once. The next action starts afresh: a device that came back is driven again. At its end the links' last
-// waits (a TCP matrix's acknowledgement) share one allowance: devices gone together (a rack switched off, a network
-// switch down) hold the window once, not once each.
+// at once. The next action starts afresh: a device that came back is driven again. A wait for what began before it
+// (a connect begun together with others, the acknowledgement of what a TCP matrix was sent) counts its allowance from
+// then, so that the waits for devices gone together (a rack switched off, a network switch down) overlap and hold the
+// window once, not once each; at its end the links' last waits end within one allowance of the end's beginning.
 //
 // An action is a scope on the thread that drives the devices; a scope within one joins it.
 #include <chrono>
@@ -81,8 +82,8 @@ class DeviceWait {
  public:
   using Clock = DeviceAction::Clock;
   explicit DeviceWait(Clock::duration allowance);
-  // A wait for what began before it, at began (a connect begun together with others): its allowance counts from
-  // then, and the action is charged only the wait.
+  // A wait for what began before it, at began (a connect begun together with others, the acknowledgement of bytes
+  // written then): its allowance counts from then, and the action is charged only the wait.
   DeviceWait(Clock::duration allowance, Clock::time_point began);
   ~DeviceWait();
   DeviceWait(const DeviceWait&) = delete;

@@ -199,6 +199,26 @@ LINK_RESULT TcpStream::WaitAcknowledged(Clock::time_point deadline) {
   return {};
 }
 
+bool TcpStream::Probe() {
+  if (fd_ < 0) return false;
+  // One probe: the next would come only after the longest interval the system takes, and none ends the connection.
+  // The idle time goes last: set on a connection with probes on, it sends the first once the connection has idled
+  // that long, at once on one idle longer.
+  const int on = 1, interval = 32767, count = 127, idle = 1;
+  return ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0 &&
+         ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) == 0 &&
+         ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0 &&
+         ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle) == 0;
+}
+
+bool TcpStream::ProbeUnanswered() const {
+  if (fd_ < 0) return false;
+  // The kernel counts the probes that went since the peer last acknowledged anything.
+  tcp_info info{};
+  socklen_t length = sizeof info;
+  return ::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_probes > 0;
+}
+
 void TcpStream::Close() {
   if (connecting_ >= 0) ::close(std::exchange(connecting_, -1));
   if (fd_ < 0) return;

@@ -81,6 +81,12 @@ class TcpStream {
   // milliseconds (no event says it): kOk; kTimeout; kStopped at the stop of this thread's device waits; kClosed
   // when not connected, or as soon as the peer closed or reset the connection.
   LINK_RESULT WaitAcknowledged(Clock::time_point deadline);
+  // Asks the peer's kernel once whether it is there, without a byte its program would read: a keepalive probe, which
+  // its kernel answers within a round trip, goes now on a connection idle for a second or more (on one used more
+  // lately, once it has been). False when not connected or the system refused.
+  bool Probe();
+  // A probe went (Probe) and nothing came from the peer since: neither its answer nor any acknowledgement.
+  bool ProbeUnanswered() const;
   // Shuts the connection down both ways and closes it; what the peer has not acknowledged is thrown away with a
   // reset, so that nothing written reaches the peer after the connection was let go. A connect under way ends.
   void Close();

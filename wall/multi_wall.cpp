@@ -203,6 +203,16 @@ void CMultiWall::OnWallsDeleted(const LORQ_RESOURCE_LIST& resources) {
 
 void CMultiWall::OnDevicesDeleted(const LORQ_RESOURCE_LIST& resources) {
   const auto walls = Walls();
+  // The walls close their windows one after another, each telling of its own matrices: the controllers hear of
+  // every wall's first, so that matrices that take no connection hold the change once, not once a wall.
+  if (walls->size() > 1) {
+    DEVICE_SWITCH_MAP matrices;
+    for (const auto& [oid, engine] : *walls) {
+      std::shared_lock engineLock(engine->Lock());
+      engine->CollectDeviceWndMatrices(resources, matrices);
+    }
+    if (!matrices.empty()) services_.controllers->Reach(matrices);
+  }
   for (const auto& [oid, engine] : *walls) {
     std::shared_lock engineLock(engine->Lock());
     engine->CloseDeviceWnds(resources);

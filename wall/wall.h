@@ -22,6 +22,7 @@
 #include "core/scene_records.h"
 #include "core/wall_records.h"
 #include "server/messages.h"
+#include "wall/device_controller_mgr.h"
 #include "wall/wall_layout.h"
 #include "wall/wall_wnd_mgr.h"
 #include "core/window_results.h"
@@ -90,6 +91,9 @@ class CWall {
   RESULT_PAIR ClearWall(WND_RESULT_LIST& results);
   // Closes every window whose routes start at, end at or pass one of the devices (deleted resources).
   void CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices);
+  // Adds the matrices (and decollators) that those windows' roads pass, closing nothing. The caller holds the
+  // engine's lock shared.
+  void CollectDeviceWndMatrices(const LORQ_RESOURCE_LIST& devices, DEVICE_SWITCH_MAP& out);
 
   // ---- opening ----
   // Opens the requested windows for the user (null: no owner). Results, one per request, go to results.
@@ -116,6 +120,10 @@ class CWall {
   // rules select (kinds, areas, the multi-device wall's classes). The caller holds the engine's lock shared.
   RESULT_PAIR ApplyModeWnds(const MODE_WND_DATA& part, const INNER_ONLINE_USER_RESOURCE* user,
                             const MODE_RESOURCE& scene, WND_RESULT_LIST& results, WND_RESULT_LIST& discard);
+  // Adds the matrices (and decollators) that applying the scene part would release and switch, as far as the
+  // windows it closes and the roads its windows would find now tell, switching nothing: a scene over several walls
+  // tells the device controllers of all of them first. The caller holds the engine's lock shared.
+  void CollectModeMatrices(const MODE_WND_DATA& part, const MODE_RESOURCE& scene, DEVICE_SWITCH_MAP& out);
   // Appends the wall's windows as scene windows (application and stream windows only when they have a
   // source and lie wholly on the wall).
   void CollectModeWnds(std::vector<MODE_WINDOW>& out);
@@ -188,6 +196,9 @@ class CWall {
   void EndUnitBatch(bool replace);
   // Frees the routes of a window that leaves the engine without a device command.
   void FreeWndRoutes(INNER_LORQ_WINDOW& window);
+
+  // The ids of the windows that the scene part's close rules select, on this wall and the multi-device wall.
+  void CollectModeCloseIds(const MODE_WND_DATA& part, const MODE_RESOURCE& scene, WND_ID_SET& close);
 
   // ---- opening (wall_open.cpp; its device work, wall_open_exec.cpp) ----
   class OpenRun;

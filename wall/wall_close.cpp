@@ -3,6 +3,8 @@
 // a window whose devices failed goes back to the end of the list with its routes.
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <shared_mutex>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "wall/wnd_device_steps.h"
 #include "wall/wnd_geometry.h"
 #include "wall/wnd_messages.h"
+#include "wall/wnd_scope.h"
 
 namespace {
 
@@ -393,11 +396,29 @@ RESULT_PAIR CWall::ClearWall(WND_RESULT_LIST& results) {
   return wallcode::kOk;
 }
 
-void CWall::CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices) {
+namespace {
+
+std::set<std::string> DeviceNames(const LORQ_RESOURCE_LIST& devices) {
   std::set<std::string> names;
   for (const auto& device : devices) {
     if (device) names.insert(device->oid);
   }
+  return names;
+}
+
+}  // namespace
+
+void CWall::CollectDeviceWndMatrices(const LORQ_RESOURCE_LIST& devices, DEVICE_SWITCH_MAP& out) {
+  const std::set<std::string> names = DeviceNames(devices);
+  if (names.empty()) return;
+  std::shared_lock list(wndMgr_);
+  for (const auto& window : wndMgr_.Windows()) {
+    if (UsesAnyDevice(*window, names)) AddRoadMatrices(window->spathroad, out);
+  }
+}
+
+void CWall::CloseDeviceWnds(const LORQ_RESOURCE_LIST& devices) {
+  const std::set<std::string> names = DeviceNames(devices);
   if (names.empty()) return;
   // The list stays locked until failed windows are back on it.
   const WndChangeLock change = LockOperationAndWnds();

@@ -1,6 +1,7 @@
 #include "wall/wall_modes.h"
 
 #include <algorithm>
+#include <mutex>
 #include <shared_mutex>
 
 #include "core/scene_roads.h"
@@ -8,9 +9,14 @@
 #include "server/local_admin_user.h"
 #include "wall/mdevice_wall.h"
 #include "wall/multi_wall.h"
+#include "wall/spath_finder.h"
 #include "wall/wall.h"
 #include "wall/wall_codes.h"
+#include "wall/wall_ops.h"
+#include "wall/wall_services.h"
 #include "wall/wnd_messages.h"
+#include "wall/wnd_scope.h"
+#include "wall/wnd_signal_params.h"
 
 namespace {
 
@@ -20,6 +26,54 @@ WND_ID_SET CloseAllMarker(const std::set<std::uint32_t>& list) {
 }
 
 bool ComesLast(const MODE_WINDOW& window) { return window.cube == 1 && window.loop != 0; }
+
+// The scene part's windows as the requests that open them, in their order of opening: windows looped through
+// other units after the others, the most looped first.
+WND_REQUEST_LIST ModeRequests(const MODE_WND_DATA& part, const MODE_RESOURCE& scene) {
+  std::vector<const MODE_WINDOW*> ordered;
+  for (const MODE_WINDOW& window : part.window) ordered.push_back(&window);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const MODE_WINDOW* a, const MODE_WINDOW* b) {
+    if (ComesLast(*a) != ComesLast(*b)) return !ComesLast(*a);
+    return !ComesLast(*a) && a->loop > b->loop;
+  });
+  WND_REQUEST_LIST requests;
+  for (const MODE_WINDOW* window : ordered) {
+    INNER_CREATE_WND_PARAM& request = requests.emplace_back();
+    request.index = static_cast<std::int32_t>(requests.size() - 1);
+    request.paramfile = window->paramfile;
+    request.groupid = window->groupid;
+    request.type = window->type;
+    request.wndrect = window->wndrect;
+    request.spathroad = window->spathroad;
+    request.WallDesktopmode = window->WallDesktopmode;
+    request.modeid = scene.oid;
+    request.zorder = window->zorder;
+  }
+  return requests;
+}
+
+// A scene over several walls opens them one after another, each wall's opening telling the device controllers of
+// its own matrices before its first switch: they are told of every wall's first, so that what they wait for (a
+// connect) is begun for all of them together, and matrices that take no connection (a rack switched off) hold the
+// scene once, not once a wall. On one wall its opening tells of them in time.
+void ReachSceneMatrices(CWall& wall, const MODE_RESOURCE& scene) {
+  const auto otherWall = [&](const MODE_SUBWALL_ITEM& part) {
+    std::shared_ptr<CWall> other = part.wallid.empty() ? nullptr : wall.Manager().GetWall(part.wallid);
+    return other.get() == &wall ? nullptr : other;
+  };
+  if (std::none_of(scene.slavemode.begin(), scene.slavemode.end(), otherWall)) return;
+  DEVICE_SWITCH_MAP matrices;
+  wall.CollectModeMatrices(scene, scene, matrices);
+  for (const MODE_SUBWALL_ITEM& part : scene.slavemode) {
+    if (const std::shared_ptr<CWall> other = otherWall(part)) {
+      std::shared_lock engine(other->Lock());
+      other->CollectModeMatrices(part, scene, matrices);
+    } else if (part.wallid.empty() || wall.Manager().GetWall(part.wallid)) {
+      wall.CollectModeMatrices(part, scene, matrices);
+    }
+  }
+  if (!matrices.empty()) wall.Manager().Services().controllers->Reach(matrices);
+}
 
 }  // namespace
 
@@ -34,6 +88,7 @@ MODE_WINDOW ModeWindowOf(const LORQ_BASE_WINDOW& window) {
 
 RESULT_PAIR ApplyWallMode(CWall& wall, const INNER_ONLINE_USER_RESOURCE* user, const MODE_RESOURCE& scene,
                           WND_RESULT_LIST& results, WND_RESULT_LIST& discard) {
+  ReachSceneMatrices(wall, scene);
   const RESULT_PAIR result = wall.ApplyModeWnds(scene, user, scene, results, discard);
   for (const MODE_SUBWALL_ITEM& part : scene.slavemode) {
     WND_RESULT_LIST partResults, partDiscard;
@@ -55,43 +110,55 @@ RESULT_PAIR ApplyWallMode(CWall& wall, const INNER_ONLINE_USER_RESOURCE* user, c
 
 RESULT_PAIR CWall::ApplyModeWnds(const MODE_WND_DATA& part, const INNER_ONLINE_USER_RESOURCE* user,
                                  const MODE_RESOURCE& scene, WND_RESULT_LIST& results, WND_RESULT_LIST& discard) {
-  std::vector<const MODE_WINDOW*> ordered;
-  for (const MODE_WINDOW& window : part.window) ordered.push_back(&window);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const MODE_WINDOW* a, const MODE_WINDOW* b) {
-    if (ComesLast(*a) != ComesLast(*b)) return !ComesLast(*a);
-    return !ComesLast(*a) && a->loop > b->loop;
-  });
-  WND_REQUEST_LIST requests;
-  for (const MODE_WINDOW* window : ordered) {
-    INNER_CREATE_WND_PARAM& request = requests.emplace_back();
-    request.index = static_cast<std::int32_t>(requests.size() - 1);
-    request.paramfile = window->paramfile;
-    request.groupid = window->groupid;
-    request.type = window->type;
-    request.wndrect = window->wndrect;
-    request.spathroad = window->spathroad;
-    request.WallDesktopmode = window->WallDesktopmode;
-    request.modeid = scene.oid;
-    request.zorder = window->zorder;
-  }
+  WND_REQUEST_LIST requests = ModeRequests(part, scene);
+  WND_ID_SET close;
+  CollectModeCloseIds(part, scene, close);
+  if (requests.empty() && close.empty()) return wallcode::kOk;
+  return OpenWndsLocked(user, requests, close, results, discard, manager_.Options().ShowAllWndWhenApplyMode());
+}
 
+void CWall::CollectModeCloseIds(const MODE_WND_DATA& part, const MODE_RESOURCE& scene, WND_ID_SET& close) {
   const std::int32_t desktop = scene.desktopmode ? 1 : 0;
   const std::int32_t filter = scene.closeDesktopType == desktop ? desktop : kEveryDesktopMode;
-  WND_ID_SET close;
   {
     std::shared_lock list(wndMgr_);
     wndMgr_.CollectWndIdsByKind(filter, part.closedwndtype, close);
     wndMgr_.CollectWndIdsInRects(part.cleararea, filter, close);
   }
-  {
-    // The multi-device wall's windows are read under that wall's own lock.
-    CWallWndMgr& mdevices = manager_.MDeviceWall().WndMgr();
-    std::shared_lock list(mdevices);
-    mdevices.CollectAudioWndIds(CloseAllMarker(part.ModeMDeviceAudioClose), CloseAllMarker(part.ModeMDeviceVideoClose),
-                                close);
+  // The multi-device wall's windows are read under that wall's own lock.
+  CWallWndMgr& mdevices = manager_.MDeviceWall().WndMgr();
+  std::shared_lock list(mdevices);
+  mdevices.CollectAudioWndIds(CloseAllMarker(part.ModeMDeviceAudioClose), CloseAllMarker(part.ModeMDeviceVideoClose),
+                              close);
+}
+
+void CWall::CollectModeMatrices(const MODE_WND_DATA& part, const MODE_RESOURCE& scene, DEVICE_SWITCH_MAP& out) {
+  // The windows it closes, on this wall and the multi-device wall, release what their roads pass.
+  WND_ID_SET close;
+  CollectModeCloseIds(part, scene, close);
+  for (CWallWndMgr* windows : {&wndMgr_, &manager_.MDeviceWall().WndMgr()}) {
+    std::shared_lock list(*windows);
+    for (const auto& window : windows->Windows()) {
+      if (close.count(window->handle)) AddRoadMatrices(window->spathroad, out);
+    }
   }
-  if (requests.empty() && close.empty()) return wallcode::kOk;
-  return OpenWndsLocked(user, requests, close, results, discard, manager_.Options().ShowAllWndWhenApplyMode());
+  // Its windows switch what the roads found for them now pass: the opening finds the same, unless the windows
+  // before them took a road another matrix would take instead, which is then connected when it switches.
+  const WallServices& services = manager_.Services();
+  std::lock_guard finder(*services.finder);
+  if (!services.finder->IsEnabled()) return;
+  for (INNER_CREATE_WND_PARAM& request : ModeRequests(part, scene)) {
+    if (!kUnitWndKinds.count(request.type) && !kProcessorWndKinds.count(request.type)) continue;
+    SPATH_TARGET_LIST targets;
+    if (DeriveRouteTargets(*services.resources, request.spathroad, targets, nullptr, nullptr).Failed()) continue;
+    ClampWndRect(request.wndrect);
+    std::set<std::string> covered;
+    const bool app = request.type == wndtype::kDap && IsMultiAppSignal(request.spathroad);
+    if (PlaceWnd(app, request.type, request.wndrect, covered).Failed()) continue;
+    SPATH_ROAD_LIST roads;
+    if (services.finder->FindRoutes(targets, roads, covered, request.enablemark).Failed()) continue;
+    AddRoadMatrices(roads, out);
+  }
 }
 
 void CWall::CollectModeWnds(std::vector<MODE_WINDOW>& out) {

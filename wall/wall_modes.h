@@ -9,8 +9,9 @@ class CWall;
 struct INNER_ONLINE_USER_RESOURCE;
 
 // The scene's own part on the wall given, then each further part on its wall (an empty wall name: the wall
-// given; an unknown wall is skipped). Returns the outcome of the scene's own part. The caller holds the
-// engine's lock shared.
+// given; an unknown wall is skipped). A scene over several walls tells the device controllers of the matrices of
+// all of them before the first wall's first switch (IDeviceControllerMgr::Reach). Returns the outcome of the scene's
+// own part. The caller holds the engine's lock shared.
 RESULT_PAIR ApplyWallMode(CWall& wall, const INNER_ONLINE_USER_RESOURCE* user, const MODE_RESOURCE& scene,
                           WND_RESULT_LIST& results, WND_RESULT_LIST& discard);
 

@@ -214,6 +214,14 @@ void ReachScopeSwitching(const WallServices& services, std::initializer_list<con
   }
 }
 
+void AddRoadMatrices(const SPATH_ROAD_LIST& roads, DEVICE_SWITCH_MAP& out) {
+  for (const SPATH_ROAD& road : roads) {
+    for (const SPATH_ROUTING& hop : road.routing) {
+      if (hop.type == restype::kMatrix || hop.type == restype::kNDecollator) out.try_emplace(hop.oid);
+    }
+  }
+}
+
 namespace {
 
 bool IsDeviceItemGood(const SCOPE_ITEM& item) {

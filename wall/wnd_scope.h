@@ -172,6 +172,9 @@ void ReleaseScopeSwitching(const WallServices& services, INNER_LORQ_WINDOW_SCOPE
 // so that matrices that do not answer hold the operator's action once.
 void ReachScopeSwitching(const WallServices& services, std::initializer_list<const SCOPE_LIST*> released,
                          std::initializer_list<const SCOPE_LIST*> switched = {});
+// Adds the matrices and decollators the roads pass (no switching), as an action that spans several walls tells the
+// device controllers of all of them before the first wall's first switch.
+void AddRoadMatrices(const SPATH_ROAD_LIST& roads, DEVICE_SWITCH_MAP& out);
 
 // Status code 0 and every device result 0, or 1 from a call whose code 1 does not refuse it (a unit's
 // refusal of a window's position or a failed loop switch, {1, 0x30001}, fails); otherwise the status takes

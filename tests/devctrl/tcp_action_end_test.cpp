@@ -1,14 +1,18 @@
-// The end of an operator action waits for its TCP matrices' acknowledgement together: matrices gone at once (a rack
-// switched off, a network switch down) hold the window for one allowance, and each is told not sent for its own
-// reason. The action's own time, cutting the wait short, blames no matrix; the stop ends the wait at once. Each
-// wait is bounded by the deadline it was given, which the test reads, not by the time it took.
+// The end of an operator action waits for its TCP matrices' acknowledgement, each within its allowance from when the
+// matrix owed it (its last command's write, or the probe of its kept connection that the action's beginning sent):
+// matrices gone at once (a rack switched off, a network switch down) hold the window for one allowance, also beside
+// another matrix's connect that does not answer, and each is told not sent for its own reason. The action's own
+// time, cutting the wait short, blames no matrix; the stop ends the wait at once. Each wait is bounded by the
+// deadline it was given, which the test reads, not by the time it took.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devctrl/tcp_port.h"
@@ -56,9 +60,16 @@ class WatchedTcp : public CTCP {
   };
   WatchedTcp() : CTCP(Timing()) {}
   std::vector<WAIT> waits;
+  std::vector<WAIT> connects;
   std::function<void()> asWaitBegins;
 
  protected:
+  platform::LINK_RESULT FinishConnect(Clock::time_point deadline) override {
+    const Clock::time_point begun = Clock::now();
+    const platform::LINK_RESULT result = CTCP::FinishConnect(deadline);
+    connects.push_back({begun, deadline, result.status});
+    return result;
+  }
   platform::LINK_RESULT WaitAcknowledged(Clock::time_point deadline) override {
     const Clock::time_point begun = Clock::now();
     if (asWaitBegins) asWaitBegins();
@@ -75,9 +86,10 @@ class TcpActionEnd : public ::testing::Test {
 };
 
 // Six matrices in one network keep their connections from an earlier action; the cable is pulled, and a scene sends
-// each 16 commands. Each wait at the action's end is given one deadline, one allowance after the end began; every
-// command is told not sent, each matrix's line says its own acknowledgement's reason and its link is down for the
-// rest of the action. The kernel keeps nothing for them: once the cable is back, each reads only what comes next.
+// each 16 commands. Each wait at the action's end is given a deadline one allowance after that matrix's last command
+// was written, all of them within one allowance after the end began; every command is told not sent, each matrix's
+// line says its own acknowledgement's reason and its link is down for the rest of the action. The kernel keeps
+// nothing for them: once the cable is back, each reads only what comes next.
 TEST_F(TcpActionEnd, SixMatricesGoneTogetherAreWaitedForWithinOneAllowanceEachToldItsOwnReason) {
   test_support::PrivateNetwork network;
   if (!network.Why().empty()) GTEST_SKIP() << network.Why();
@@ -101,11 +113,17 @@ TEST_F(TcpActionEnd, SixMatricesGoneTogetherAreWaitedForWithinOneAllowanceEachTo
   test_support::DeviceNoticeCapture notices;
   std::vector<TOLD> told;
   std::vector<bool> down(kMatrices);
+  // Just before and just after each matrix's last command was written.
+  std::vector<Clock::time_point> beforeLast(kMatrices), afterLast(kMatrices);
   Clock::time_point lastWritten;
   {
     const DeviceAction scene(60s);
     for (int n = 1; n <= kCommands; ++n) {
-      for (auto& port : ports) told.push_back(Send(*port, std::to_string(n) + "V" + std::to_string(n) + "."));
+      for (int i = 0; i < kMatrices; ++i) {
+        beforeLast[i] = Clock::now();
+        told.push_back(Send(*ports[i], std::to_string(n) + "V" + std::to_string(n) + "."));
+        afterLast[i] = Clock::now();
+      }
     }
     lastWritten = Clock::now();
     const DeviceAction* action = DeviceAction::Current();
@@ -114,14 +132,16 @@ TEST_F(TcpActionEnd, SixMatricesGoneTogetherAreWaitedForWithinOneAllowanceEachTo
     });
   }
   for (const TOLD& t : told) EXPECT_EQ(*t, false);
-  const Clock::time_point deadline = ports.front()->waits.empty() ? Clock::time_point{} : ports.front()->waits[0].deadline;
   std::vector<DEVICE_NOTICE> expected;
   for (int i = 0; i < kMatrices; ++i) {
     SCOPED_TRACE("matrix " + std::to_string(i + 1));
     const WatchedTcp& port = *ports[i];
     ASSERT_EQ(port.waits.size(), 1u);
     EXPECT_EQ(port.waits[0].status, LINK_STATUS::kTimeout);
-    EXPECT_EQ(port.waits[0].deadline, deadline) << "one deadline for all";
+    EXPECT_GE(port.waits[0].deadline, beforeLast[i] + kAcknowledge);
+    EXPECT_LE(port.waits[0].deadline, afterLast[i] + kAcknowledge) << "from its last write";
+    // The end began after the last write: its waits end within one allowance of it.
+    EXPECT_LE(port.waits[0].deadline, lastWritten + kAcknowledge);
     EXPECT_TRUE(down[i]);
     EXPECT_FALSE(port.IsConnected());
     EXPECT_EQ(test_support::PrivateNetwork::HoldingBytesFor(matrices[i]->Port()), 0u);
@@ -129,9 +149,6 @@ TEST_F(TcpActionEnd, SixMatricesGoneTogetherAreWaitedForWithinOneAllowanceEachTo
                         DeviceFault::kWriteFailed, "16 " + kUnacknowledged, false,
                         "16 条命令未发送：矩阵在 500 毫秒内未确认收到命令：请检查矩阵是否开机、网线是否连接"});
   }
-  // The end began after the last write, and before the first wait began.
-  EXPECT_GE(deadline, lastWritten + kAcknowledge);
-  EXPECT_LE(deadline, ports.front()->waits[0].begun + kAcknowledge);
   EXPECT_EQ(notices.Take(), expected);
 
   ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
@@ -144,6 +161,107 @@ TEST_F(TcpActionEnd, SixMatricesGoneTogetherAreWaitedForWithinOneAllowanceEachTo
   for (auto& matrix : matrices) {
     ASSERT_TRUE(matrix->Log().WaitForBytes(10, 10s));
     EXPECT_EQ(matrix->Log().Text(), "0V0.17V17.");
+  }
+}
+
+// A rack of six matrices switched off: five keep their connections from an earlier action, left idle for a while as
+// between operator actions, and one had closed its idle connection and needs a new connect, which never answers. The
+// action's beginning begins that connect and probes the kept connections together (Reach), as the wall engine does,
+// and each is told of again just before its switch. Whether the matrix of the new connect is switched first, so that
+// the others' commands are written only once its connect gave up, or last, every wait ends within one allowance of
+// the beginning: the connect's, and the kept connections' acknowledgement, owed since the probe they did not answer.
+// Each matrix is told its own line, and once the cable is back none reads anything of the action.
+TEST_F(TcpActionEnd, ARackOfKeptConnectionsAndANewConnectGoneTogetherHoldsTheActionForOneAllowance) {
+  test_support::PrivateNetwork network;
+  if (!network.Why().empty()) GTEST_SKIP() << network.Why();
+  constexpr int kMatrices = 6;
+  for (const bool newFirst : {true, false}) {
+    SCOPED_TRACE(newFirst ? "the new connect's matrix switched first" : "switched last");
+    ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
+    std::vector<std::unique_ptr<MatrixTcpSimulator>> matrices;
+    std::vector<std::unique_ptr<WatchedTcp>> ports;
+    for (int i = 0; i < kMatrices; ++i) {
+      matrices.push_back(std::make_unique<MatrixTcpSimulator>());
+      ports.push_back(std::make_unique<WatchedTcp>());
+      ports.back()->SetDeviceOid("ZEMB_MATRIX.rack" + std::to_string(i + 1));
+      ports.back()->Open(matrices.back()->ControlString());
+    }
+    const int fresh = newFirst ? 0 : kMatrices - 1;
+    {
+      const DeviceAction earlier(60s);
+      for (int i = 0; i < kMatrices; ++i) {
+        if (i != fresh) {
+          EXPECT_TRUE(ports[i]->Send(CommandBytes("0V0.")));
+        }
+      }
+    }
+    for (int i = 0; i < kMatrices; ++i) {
+      if (i != fresh) {
+        ASSERT_TRUE(matrices[i]->Log().WaitForBytes(4, 10s));
+      }
+    }
+    ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(false));
+    // A probe goes at once on a connection idle for a second.
+    std::this_thread::sleep_for(1100ms);
+
+    test_support::DeviceNoticeCapture notices;
+    std::vector<TOLD> told;
+    std::vector<Clock::time_point> sent;
+    Clock::time_point reached;
+    Clock::duration spent{};
+    {
+      const DeviceAction scene(60s);
+      for (auto& port : ports) port->Reach();
+      reached = Clock::now();
+      for (auto& port : ports) {
+        // Told of again just before its switch, as each wall of a scene tells of its own matrices.
+        port->Reach();
+        told.push_back(devctrl_test::SendCounted(*port, "1V1."));
+        sent.push_back(Clock::now());
+      }
+      // Once its end waited too.
+      platform::AtDeviceActionEnd([&] { spent = scene.Time() - scene.Left(); });
+    }
+    for (int i = 0; i < kMatrices; ++i) {
+      SCOPED_TRACE("matrix " + std::to_string(i + 1));
+      const WatchedTcp& port = *ports[i];
+      ASSERT_TRUE(told[i]->has_value());
+      EXPECT_EQ(**told[i], false);
+      if (i == fresh) {
+        ASSERT_EQ(port.connects.size(), 1u);
+        EXPECT_EQ(port.connects[0].status, LINK_STATUS::kTimeout);
+        EXPECT_LE(port.connects[0].deadline, reached + Timing().connect);
+        continue;
+      }
+      ASSERT_EQ(port.waits.size(), 1u);
+      EXPECT_EQ(port.waits[0].status, LINK_STATUS::kTimeout);
+      // Owed since its write, or since the probe, which the others' connect gave time to go unanswered.
+      EXPECT_LE(port.waits[0].deadline, (newFirst ? reached : sent[i]) + kAcknowledge);
+      EXPECT_EQ(test_support::PrivateNetwork::HoldingBytesFor(matrices[i]->Port()), 0u);
+    }
+    // The connect's allowance and the acknowledgement's added would be 800 ms.
+    EXPECT_LT(spent, Timing().connect + kAcknowledge);
+    std::map<std::string, std::string> lines, expected;
+    for (const DEVICE_NOTICE& notice : notices.Take()) lines[notice.oid] = notice.detail;
+    for (int i = 0; i < kMatrices; ++i) {
+      expected["ZEMB_MATRIX.rack" + std::to_string(i + 1)] =
+          i == fresh ? "1 of 1 command not sent: no connection (Connection timed out)"
+                     : "1 of 1 command not sent: the matrix did not acknowledge them within 500 ms: is it switched on "
+                       "and cabled?";
+    }
+    EXPECT_EQ(lines, expected);
+
+    ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
+    std::vector<TOLD> back;
+    {
+      const DeviceAction drop(60s);
+      for (auto& port : ports) back.push_back(Send(*port, "2V2."));
+    }
+    for (int i = 0; i < kMatrices; ++i) {
+      EXPECT_EQ(*back[i], true);
+      ASSERT_TRUE(matrices[i]->Log().WaitForBytes(i == fresh ? 4 : 8, 10s));
+      EXPECT_EQ(matrices[i]->Log().Text(), i == fresh ? "2V2." : "0V0.2V2.") << "nothing told not sent was read";
+    }
   }
 }
 
@@ -163,7 +281,7 @@ TEST_F(TcpActionEnd, TheAcknowledgementWaitEndsAtItsAllowanceAtTheActionsTimeOrA
     // Within the action, once its commands were written.
     std::function<void(DeviceAction&, platform::StopLatch&, WatchedTcp&)> then;
     LINK_STATUS status;
-    std::chrono::milliseconds allowance;  // the wait's, from the action's end
+    std::chrono::milliseconds allowance;  // the wait's: from the last write, or (cut short) from the action's end
     std::string why;                      // of the line, after "<n> commands not sent: "; empty: none
     bool down;
   } cases[] = {
@@ -189,10 +307,14 @@ TEST_F(TcpActionEnd, TheAcknowledgementWaitEndsAtItsAllowanceAtTheActionsTimeOrA
     platform::StopLatch stop;
     std::vector<TOLD> told;
     bool down = false;
-    Clock::time_point ending;
+    Clock::time_point beforeLast, afterLast, ending;
     {
       DeviceAction scene(60s, &stop);
-      for (int n = 1; n <= 20; ++n) told.push_back(Send(port, LongCommand(n)));
+      for (int n = 1; n <= 20; ++n) {
+        beforeLast = Clock::now();
+        told.push_back(Send(port, LongCommand(n)));
+        afterLast = Clock::now();
+      }
       const DeviceAction* action = DeviceAction::Current();
       platform::AtDeviceActionEnd([&] { down = action->IsLinkDown(port.LinkName()); });
       c.then(scene, stop, port);
@@ -200,8 +322,12 @@ TEST_F(TcpActionEnd, TheAcknowledgementWaitEndsAtItsAllowanceAtTheActionsTimeOrA
     }
     ASSERT_EQ(port.waits.size(), 1u);
     EXPECT_EQ(port.waits[0].status, c.status);
-    if (c.status == LINK_STATUS::kTimeout) {
-      // Given from the end's beginning, which came between these two.
+    if (c.status == LINK_STATUS::kTimeout && c.down) {
+      // Given from the last command's write.
+      EXPECT_GE(port.waits[0].deadline, beforeLast + c.allowance);
+      EXPECT_LE(port.waits[0].deadline, afterLast + c.allowance);
+    } else if (c.status == LINK_STATUS::kTimeout) {
+      // Cut to what the action has left, from the end's beginning, which came between these two.
       EXPECT_GE(port.waits[0].deadline, ending + c.allowance);
       EXPECT_LE(port.waits[0].deadline, port.waits[0].begun + c.allowance);
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devctrl/tcp_port.h"
@@ -26,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using devctrl_test::Clock;
 using devctrl_test::CommandBytes;
+using devctrl_test::SendCounted;
 using devctrl_test::TOLD;
 using platform::DEVICE_NOTICE;
 using platform::DeviceAction;
@@ -62,18 +64,6 @@ class ConnectWatchedTcp : public CTCP {
     return result;
   }
 };
-
-// Sends one command as a switch does: counted with the action's commands, and counted not sent when told so.
-TOLD SendCounted(ConnectWatchedTcp& port, const std::string& command) {
-  const std::uint64_t action = DeviceAction::Current()->Id();
-  port.CountCommands(action, 1);
-  auto told = std::make_shared<std::optional<bool>>();
-  port.Send(CommandBytes(command), [told, &port, action](bool sent) {
-    *told = sent;
-    if (!sent) port.CountNotSent(action, 1);
-  });
-  return told;
-}
 
 class TcpConnectTogether : public ::testing::Test {
  protected:
@@ -221,6 +211,33 @@ TEST_F(TcpConnectTogether, AConnectBegunForAnActionThatDidNotUseItEndsWithIt) {
   EXPECT_GE(port.waits[0].deadline, sending + kConnect);
   EXPECT_TRUE(matrix.Log().WaitForBytes(4, 10s));
   EXPECT_EQ(matrix.Log().Text(), "1V1.");
+}
+
+// One action tells the port of its matrix more than once: a scene over two walls tells of all their matrices before
+// the first wall's switch, and each wall again before its own. The connect begun by the first is not begun again:
+// the send finishes it within its allowance from the first, and the matrix gets one connection.
+TEST_F(TcpConnectTogether, AConnectIsBegunOnceAnActionHoweverOftenItIsToldOfItsMatrix) {
+  MatrixTcpSimulator matrix;
+  ConnectWatchedTcp port;
+  port.SetDeviceOid("ZEMB_MATRIX.twice");
+  port.Open(matrix.ControlString());
+  Clock::time_point reached;
+  TOLD told;
+  {
+    const DeviceAction scene(60s);
+    port.Reach();
+    reached = Clock::now();
+    // The first wall's work before the second wall tells of the matrix again.
+    std::this_thread::sleep_for(50ms);
+    port.Reach();
+    told = devctrl_test::Send(port, "1V1.");
+  }
+  EXPECT_EQ(*told, true);
+  ASSERT_EQ(port.waits.size(), 1u);
+  EXPECT_LE(port.waits[0].deadline, reached + kConnect) << "counted from the first";
+  EXPECT_TRUE(matrix.Log().WaitForBytes(4, 10s));
+  EXPECT_EQ(matrix.Log().Text(), "1V1.");
+  EXPECT_EQ(matrix.Connections(), 1u);
 }
 
 // A kept connection that the matrix closed meanwhile, as many close one left idle, is made again with the others

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +274,56 @@ TEST(TcpStreamAcknowledgement, TheWaitAsksTheSystemForNoWaitOnceItsDeadlinePasse
       EXPECT_TRUE(asked.empty()) << asked.size();
     }
   }
+}
+
+// The keepalive probes the network's connections sent so far (the system's count of the network).
+long KeepAliveProbesSent() {
+  std::ifstream table("/proc/net/netstat");
+  std::string names, values;
+  while (std::getline(table, names) && std::getline(table, values)) {
+    if (names.rfind("TcpExt:", 0) != 0) continue;
+    std::istringstream name(names), value(values);
+    std::string key, number;
+    while (name >> key && value >> number) {
+      if (key == "TCPKeepAlive") return std::stol(number);
+    }
+  }
+  return -1;
+}
+
+// A probe asks an idle connection's peer whether it is there, without a byte its program reads, once: a device that
+// is there answers it at once, and no other follows; one whose cable is out leaves it unanswered until it
+// acknowledges something again. Not connected, nothing is asked.
+TEST(TcpStreamProbe, APeerThatIsThereAnswersItAndOneWhoseCableIsOutDoesNot) {
+  test_support::PrivateNetwork network;
+  if (!network.Why().empty()) GTEST_SKIP() << network.Why();
+  TcpStream unconnected;
+  EXPECT_FALSE(unconnected.Probe());
+  EXPECT_FALSE(unconnected.ProbeUnanswered());
+  Peer peer;
+  TcpStream stream;
+  ASSERT_TRUE(stream.Connect(kLoopback, peer.Port(), Clock::now() + 10s).Ok());
+  const Fd device(peer.Accept());
+  ASSERT_TRUE(Write(stream, "1V1."));
+  ASSERT_EQ(Read(device.Get(), 4), "1V1.");
+  // A probe goes at once on a connection idle for a second.
+  std::this_thread::sleep_for(1100ms);
+  const long before = KeepAliveProbesSent();
+  ASSERT_GE(before, 0) << "the system counts no probes";
+  ASSERT_TRUE(stream.Probe());
+  EXPECT_TRUE(WaitFor([&] { return KeepAliveProbesSent() == before + 1; })) << "the probe went";
+  EXPECT_TRUE(WaitFor([&] { return !stream.ProbeUnanswered(); })) << "answered";
+  EXPECT_EQ(Unread(device.Get()), 0u) << "its program reads nothing of it";
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(KeepAliveProbesSent(), before + 1) << "no other probe followed";
+
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(false));
+  ASSERT_TRUE(stream.Probe());
+  EXPECT_TRUE(WaitFor([&] { return stream.ProbeUnanswered(); }));
+  ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
+  ASSERT_TRUE(Write(stream, "2V2."));
+  ASSERT_EQ(Read(device.Get(), 4), "2V2.");
+  EXPECT_TRUE(WaitFor([&] { return !stream.ProbeUnanswered(); })) << "it acknowledged the command";
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ class OpenCloseTest : public WallFixture {
   ~OpenCloseTest() override { manager.reset(); }
 
   static std::string Signal(int n) { return "ZEMB_SIGNAL.cam" + std::to_string(n); }
-  static std::string Unit(int row, int column) { return "ZEMB_CUBE.w-" + std::to_string(row) + "-" + std::to_string(column); }
+  static std::string Unit(int row, int column, const std::string& wall = "w") {
+    return "ZEMB_CUBE." + wall + "-" + std::to_string(row) + "-" + std::to_string(column);
+  }
 
   void PutSignal(int n, std::int32_t output = sigtype::kHdmi, const std::string& model = "") {
     auto signal = std::make_shared<SIGNAL_RESOURCE>();
@@ -60,15 +62,32 @@ class OpenCloseTest : public WallFixture {
     }
     return AddWall(record);
   }
-  static SPATH_ROAD UnitRoad(int signal, int row, int column) {
+  static SPATH_ROAD UnitRoad(int signal, int row, int column, const std::string& wall = "w",
+                             const std::string& matrix = kMatrix) {
     SPATH_ROAD road;
     road.src = {Signal(signal), restype::kSignal, -1, sigtype::kHdmi, ""};
     const auto r = static_cast<std::uint8_t>(row), c = static_cast<std::uint8_t>(column);
-    road.routing.push_back({kMatrix, restype::kMatrix, signal, sigtype::kHdmi, 10 * row + column + 1, sigtype::kHdmi, ""});
-    road.routing.push_back({"IN|" + Unit(row, column), restype::kUnitInterface, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi,
-                            UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""});
-    road.dest = {"WND|" + Unit(row, column), restype::kUnitWnd, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""};
+    road.routing.push_back(
+        {matrix, restype::kMatrix, signal, sigtype::kHdmi, 10 * row + column + 1, sigtype::kHdmi, ""});
+    road.routing.push_back({"IN|" + Unit(row, column, wall), restype::kUnitInterface, UNIT_PORT::Pack(r, c, 1),
+                            sigtype::kHdmi, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""});
+    road.dest = {"WND|" + Unit(row, column, wall), restype::kUnitWnd, UNIT_PORT::Pack(r, c, 1), sigtype::kHdmi, ""};
     return road;
+  }
+  // A second unit wall, "v", fed by a matrix of its own: signals 1..5 (put by UnitWall) reach its units as they
+  // reach those of UnitWall, through that matrix.
+  static constexpr const char* kOtherMatrix = "ZEMB_MATRIX.n";
+  std::shared_ptr<CWall> OtherUnitWall() {
+    auto record = MakeWallRecord("v", 2, 2);
+    FillWithUnits(*record);
+    for (int n = 1; n <= 5; ++n) {
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+          graph.AddRoad(Signal(n), Unit(row, column, "v"), UnitRoad(n, row, column, "v", kOtherMatrix));
+        }
+      }
+    }
+    return AddWall(record);
   }
   static INNER_CREATE_WND_PARAM Request(int signal, std::int32_t kind, WND_RECT rect, std::int32_t index = 0) {
     INNER_CREATE_WND_PARAM request;

@@ -6,6 +6,8 @@
 
 namespace {
 
+using Calls = std::vector<std::string>;
+
 class WallModesTest : public OpenCloseTest {
  protected:
   static MODE_WINDOW SceneWindow(int signal, int row, int column) {
@@ -67,6 +69,43 @@ TEST_F(WallModesTest, WithoutCloseRulesEachApplicationOpensNewWindowsAndUnknownF
   EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
   EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
   EXPECT_EQ(Handles(*wall).size(), 2u);  // two windows of signal 1 on the same cell, one per application
+}
+
+// A scene over two walls, each fed by a matrix of its own, opens them one after another: the controllers are told of
+// the second wall's matrices, those its windows would switch and those of the windows it closes, before the first
+// wall's first switch, so that matrices that take no connection (a rack switched off) hold the scene once, not once a
+// wall. A scene whose part on the second wall opens a window there, then one whose part only closes it.
+TEST_F(WallModesTest, TheControllersHearOfEveryWallsMatricesBeforeTheFirstSwitch) {
+  const auto wall = UnitWall();
+  const auto other = OtherUnitWall();
+  const struct {
+    const char* name;
+    bool opens;  // else it closes the second wall's windows
+    Calls calls;
+  } cases[] = {
+      {"opens", true, {"switch ZEMB_MATRIX.m 2->1", "switch ZEMB_MATRIX.n 3->12"}},
+      {"closes", false, {"release ZEMB_MATRIX.m 2->1", "switch ZEMB_MATRIX.m 2->1", "release ZEMB_MATRIX.n 3->12"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MODE_RESOURCE scene;
+    scene.oid = "ZEMB_MODE.s";
+    scene.wallid = wall->GetWallId();
+    scene.closedwndtype = {wndtype::kLsp};
+    scene.window = {SceneWindow(2, 0, 0)};
+    MODE_SUBWALL_ITEM part;
+    part.wallid = other->GetWallId();
+    if (c.opens) {
+      part.window = {SceneWindow(3, 1, 1)};
+    } else {
+      part.closedwndtype = {wndtype::kLsp};
+    }
+    scene.slavemode.push_back(part);
+    controllers.ClearCalls();
+    EXPECT_EQ(Apply(*wall, scene), wallcode::kOk);
+    EXPECT_EQ(controllers.log.Calls(), c.calls);
+    EXPECT_EQ(controllers.NotReachedFirst(), std::set<std::string>{});
+  }
 }
 
 TEST_F(WallModesTest, ASceneForAnUnknownWallIsRefusedAndNoOtherWallChanges) {

@@ -142,6 +142,24 @@ TEST_F(OpenCloseTest, AWallChangedIntoARefusedGeometryIsClearedBeforeItsEngineGo
   EXPECT_TRUE(cubeSdk.inner.empty());
 }
 
+// Devices of two walls, each fed by a matrix of its own, deleted in one change (those their windows end on): the
+// walls close their windows one after another, and the controllers are told of both walls' matrices before the
+// first release.
+TEST_F(OpenCloseTest, DevicesDeletedOnTwoWallsHaveTheControllersHearOfBothWallsMatricesFirst) {
+  const auto wall = UnitWall();
+  const auto other = OtherUnitWall();
+  ASSERT_EQ(Open(*wall, {UnitRequest(1, 0, 0)}), wallcode::kOk);
+  ASSERT_EQ(Open(*other, {UnitRequest(2, 1, 1)}), wallcode::kOk);
+  controllers.ClearCalls();
+  Manager().OnDevicesDeleted({std::make_shared<LORQ_RESOURCE>(UnitRoad(1, 0, 0).dest.oid, restype::kUnit, ""),
+                              std::make_shared<LORQ_RESOURCE>(UnitRoad(2, 1, 1, "v").dest.oid, restype::kUnit, "")});
+  EXPECT_TRUE(Handles(*wall).empty());
+  EXPECT_TRUE(Handles(*other).empty());
+  EXPECT_EQ(controllers.log.Calls().size(), 2u);
+  EXPECT_EQ(controllers.NotReachedFirst(), std::set<std::string>{});
+  EXPECT_TRUE(controllers.switched.empty());
+}
+
 class SymmetryTest : public OpenCloseTest {
  protected:
   void Run(CWall& units, CWall& procs, const std::vector<Step>& steps, const std::string& what) {
