@@ -2,45 +2,43 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/serial_port.h"
+#include <string>
 
 namespace sim {
+
+namespace {
+
+const char* WayOf(SerialPortHolder::AS as) {
+  switch (as) {
+    case SerialPortHolder::AS::kCopy: return "copy";
+    case SerialPortHolder::AS::kOtherProgram: return "flock";
+    case SerialPortHolder::AS::kRecordLock: return "lockf";
+    case SerialPortHolder::AS::kOpenFileRecordLock: return "record";
+    case SerialPortHolder::AS::kExclusiveWithoutLock: return "exclusive";
+  }
+  return "";
+}
+
+}  // namespace
 
 SerialPortHolder::SerialPortHolder(const std::string& path, AS as, const std::string& name) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) return;
+  // All the child needs is made before the fork: between it and the program's start only the system is called.
+  const std::string program = ZEMB_PORT_HOLDER, readyFd = std::to_string(ready[1]);
+  const char* const argv[] = {program.c_str(), path.c_str(), WayOf(as), name.c_str(), readyFd.c_str(), nullptr};
   const pid_t child = ::fork();
   if (child == 0) {
     // Another program has none of this one's descriptors: not the other end of the simulated line either.
     for (int fd = 3; fd < 1024; ++fd) {
       if (fd != ready[1]) ::close(fd);
     }
-    ::prctl(PR_SET_NAME, name.c_str());
-    bool holds = false;
-    if (as == AS::kCopy) {
-      holds = platform::SerialPort::Open(path).release() != nullptr;
-    } else {
-      const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-      struct flock byte {};
-      byte.l_type = F_WRLCK;
-      byte.l_whence = SEEK_SET;
-      byte.l_start = 64;
-      byte.l_len = 1;
-      holds = fd >= 0 && (as == AS::kOtherProgram        ? ::flock(fd, LOCK_EX | LOCK_NB)
-                          : as == AS::kRecordLock         ? ::lockf(fd, F_TLOCK, 0)
-                          : as == AS::kOpenFileRecordLock ? ::fcntl(fd, F_OFD_SETLK, &byte)
-                                                          : ::ioctl(fd, TIOCEXCL)) == 0;
-    }
-    if (!holds) ::_exit(1);
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
+    ::fcntl(ready[1], F_SETFD, 0);
+    ::execv(argv[0], const_cast<char* const*>(argv));
+    ::_exit(127);
   }
   ::close(ready[1]);
   char byte = 0;
