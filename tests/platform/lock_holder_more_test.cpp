@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/lock_holder.h"
 #include "test_support.h"
+#include "waiting_child.h"
 
 namespace lock_holder_more_test {
 
@@ -27,28 +29,15 @@ constexpr off_t kByte = 0x7FFFFFFF;
 
 bool LockByte(int fd, off_t byte) { return platform::LockByte(fd, byte, F_WRLCK) == 0; }
 
-// A child that takes lock on path and waits to be killed; its pid once it holds it (-1 when it could not).
+using test_support::WaitingChild;
+
+// A child's setup that takes lock on path, which the child then holds until it is killed.
 template <typename Lock>
-pid_t ChildLocking(const fs::path& path, Lock lock) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
+auto Locking(const fs::path& path, Lock lock) {
+  return [path, lock] {
     const int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0 || !lock(fd)) ::_exit(1);
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool holds = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  if (!holds) {
-    ::waitpid(child, nullptr, 0);
-    return -1;
-  }
-  return child;
+    return fd >= 0 && lock(fd);
+  };
 }
 
 void End(pid_t child) {
@@ -69,18 +58,19 @@ TEST(OpenFileLockHolder, NamesTheHolderThroughAnotherNameOfTheFileOnlyForItsByte
   fs::create_symlink(file, temp.Path() / "link");
   fs::create_hard_link(file, temp.Path() / "hard");
 
-  const pid_t child = ChildLocking(temp.Path() / "link", [](int fd) { return LockByte(fd, kByte); });
-  ASSERT_GT(child, 0);
+  std::optional<WaitingChild> child(std::in_place,
+                                    Locking(temp.Path() / "link", [](int fd) { return LockByte(fd, kByte); }));
+  ASSERT_GT(child->Pid(), 0);
   const platform::FileDescriptor asked(::open((temp.Path() / "hard").c_str(), O_RDWR | O_CLOEXEC));
   ASSERT_GE(asked.get(), 0);
   EXPECT_FALSE(LockByte(asked.get(), kByte));
-  EXPECT_EQ(HolderAt(asked.get(), kByte), child);
+  EXPECT_EQ(HolderAt(asked.get(), kByte), child->Pid());
   EXPECT_EQ(platform::LockHolder(asked.get(), {platform::LOCK_KIND::kRecordAt, kByte}, kByte).file,
             fs::canonical(temp.Path() / "store"))
       << "the file as the holder named it";
   EXPECT_EQ(HolderAt(asked.get(), kByte - 1), 0) << "another byte is nobody's";
 
-  End(child);
+  child.reset();
   EXPECT_EQ(HolderAt(asked.get(), kByte), 0);
   EXPECT_TRUE(LockByte(asked.get(), kByte));
   EXPECT_EQ(HolderAt(asked.get(), kByte), ::getpid());
@@ -102,12 +92,11 @@ TEST(AnyRecordLockHolder, IsNamedWhateverTheLockAndNobodyForAFlockLock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const pid_t child = ChildLocking(file, c.lock);
-    ASSERT_GT(child, 0);
+    const WaitingChild child(Locking(file, c.lock));
+    ASSERT_GT(child.Pid(), 0);
     const platform::FileDescriptor asked(::open(file.c_str(), O_RDWR | O_CLOEXEC));
     EXPECT_EQ(platform::LockHolder(asked.get(), {platform::LOCK_KIND::kAnyRecord}, platform::kProgramsMark).pid,
-              c.named ? child : 0);
-    End(child);
+              c.named ? child.Pid() : 0);
   }
 }
 
@@ -119,10 +108,10 @@ TEST(DeviceUser, IsAnotherProcessThatHasTheDeviceOpenButNotTheLinesOtherEnd) {
   ASSERT_EQ(::openpty(&master, &terminal, name, nullptr, nullptr), 0);
   const platform::FileDescriptor masterFd(master), terminalFd(terminal);
   EXPECT_EQ(platform::DeviceUser(terminal), 0) << "this process has both ends";
-  const pid_t user = ChildLocking(name, [master](int) { return ::close(master) == 0; });
-  ASSERT_GT(user, 0);
-  EXPECT_EQ(platform::DeviceUser(terminal), user);
-  End(user);
+  std::optional<WaitingChild> user(std::in_place, Locking(name, [master](int) { return ::close(master) == 0; }));
+  ASSERT_GT(user->Pid(), 0);
+  EXPECT_EQ(platform::DeviceUser(terminal), user->Pid());
+  user.reset();
   EXPECT_EQ(platform::DeviceUser(terminal), 0);
 
   // Another process with both ends is the line; this one, which has only the terminal, is not asked about.
@@ -175,18 +164,16 @@ TEST(LockHolderOfAFile, IsMatchedByDeviceAndInode) {
         first.st_ino != second.st_ino || first.st_dev == second.st_dev) {
       ::_exit(11);
     }
-    const pid_t flocking = ChildLocking(one / "lock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; });
-    const int asked = ::open((two / "lock").c_str(), O_RDWR);
-    const int locked = ::open((one / "lock").c_str(), O_RDWR);
-    int verdict = 0;
-    if (flocking <= 0 || asked < 0 || locked < 0) {
-      verdict = 12;
-    } else if (FlockHolder(locked) != flocking) {
-      verdict = 13;
-    } else if (FlockHolder(asked) != 0) {
-      verdict = 14;
-    }
-    if (flocking > 0) End(flocking);
+    // The flocking child ends with the look, before this one does.
+    const int verdict = [&] {
+      const WaitingChild flocking(Locking(one / "lock", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }));
+      const int asked = ::open((two / "lock").c_str(), O_RDWR);
+      const int locked = ::open((one / "lock").c_str(), O_RDWR);
+      if (flocking.Pid() <= 0 || asked < 0 || locked < 0) return 12;
+      if (FlockHolder(locked) != flocking.Pid()) return 13;
+      if (FlockHolder(asked) != 0) return 14;
+      return 0;
+    }();
     ::_exit(verdict);
   }
   int status = 0;
@@ -203,21 +190,9 @@ TEST(ProcessOwner, IsTheProcesssUserAndNoneOnceItEnded) {
   EXPECT_EQ(platform::ProcessOwner(::getpid()), ::getuid());
   if (::geteuid() == 0) {
     // Another user's process, which its user keeps from being looked into.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
-      if (::setuid(65534) != 0) ::_exit(1);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    EXPECT_EQ(platform::ProcessOwner(other), 65534u);
-    End(other);
+    const WaitingChild other([] { return ::setuid(65534) == 0; });
+    EXPECT_GT(other.Pid(), 0);
+    EXPECT_EQ(platform::ProcessOwner(other.Pid()), 65534u);
   }
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);

@@ -3,18 +3,19 @@
 #include "platform/lock_holder.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "platform/file_descriptor.h"
+#include "script_holding_folder.h"
 #include "test_support.h"
+#include "waiting_child.h"
 
 namespace fs = std::filesystem;
 
@@ -25,25 +26,6 @@ class LockHolderTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(root_ / "folder");
     fs::create_directory_symlink(root_ / "folder", root_ / "link");
-  }
-
-  // A child that locks the folder through its own path and waits to be killed; its pid once it holds the lock.
-  pid_t ChildHolding() {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
-      if (folder < 0 || ::flock(folder, LOCK_EX) != 0) ::_exit(1);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    return child;
   }
 
   test_support::TempFolder temp_;
@@ -57,18 +39,21 @@ TEST_F(LockHolderTest, NamesTheHolderThroughAnotherPathAndNobodyOnceItWasKilled)
   ASSERT_GE(free.get(), 0);
   EXPECT_EQ(FlockHolder(free.get()), 0);
 
-  const pid_t child = ChildHolding();
+  // A child that locks the folder through its own path.
+  std::optional<test_support::WaitingChild> child(std::in_place, [this] {
+    const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
+    return folder >= 0 && ::flock(folder, LOCK_EX) == 0;
+  });
+  ASSERT_GT(child->Pid(), 0);
   const platform::FileDescriptor viaLink(::open((root_ / "link").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   EXPECT_NE(::flock(viaLink.get(), LOCK_EX | LOCK_NB), 0);
   const platform::LOCK_HOLDER holder = platform::LockHolder(viaLink.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
-  EXPECT_EQ(holder.pid, child);
+  EXPECT_EQ(holder.pid, child->Pid());
   EXPECT_EQ(holder.name, "test_platform");
   EXPECT_EQ(holder.owner, ::getuid());
   EXPECT_EQ(holder.file, fs::canonical(root_ / "folder")) << "the folder as the holder named it";
 
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  child.reset();
   EXPECT_EQ(FlockHolder(viaLink.get()), 0);
   EXPECT_EQ(::flock(viaLink.get(), LOCK_EX | LOCK_NB), 0);
   // Now this process holds it, through another open of the same folder.
@@ -78,30 +63,11 @@ TEST_F(LockHolderTest, NamesTheHolderThroughAnotherPathAndNobodyOnceItWasKilled)
 // A script's shell opens the folder and a `flock` command locks that descriptor and ends ("exec 9<folder; flock 9"):
 // the system lists the ended command for the lock, but the shell holds it, and is named by its own name.
 TEST_F(LockHolderTest, TheHolderIsTheLiveProcessThatHasTheLockedOpen) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t shell = ::fork();
-  if (shell == 0) {
-    ::prctl(PR_SET_NAME, "wall-script");
-    const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
-    const pid_t flocking = ::fork();
-    if (flocking == 0) ::_exit(::flock(folder, LOCK_EX) == 0 ? 0 : 1);
-    int status = 1;
-    if (folder < 0 || ::waitpid(flocking, &status, 0) != flocking || status != 0) ::_exit(1);
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool holds = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
+  const test_support::ScriptHoldingFolder shell(root_ / "folder");
+  ASSERT_GT(shell.Pid(), 0);
   const platform::FileDescriptor asked(::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const platform::LOCK_HOLDER holder = platform::LockHolder(asked.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
-  ::kill(shell, SIGKILL);
-  ::waitpid(shell, nullptr, 0);
-  ASSERT_TRUE(holds);
-  EXPECT_EQ(holder.pid, shell);
+  EXPECT_EQ(holder.pid, shell.Pid());
   EXPECT_EQ(holder.name, "wall-script");
   EXPECT_FALSE(holder.copy);
 }
@@ -118,26 +84,14 @@ TEST_F(LockHolderTest, ACopyIsKnownByItsMarkAtTheProgramsByteAlone) {
                {"locked next to the mark", platform::kProgramsMark + 1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const test_support::WaitingChild child([&] {
       const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
-      if (folder < 0 || ::flock(folder, LOCK_EX) != 0 || platform::LockByte(folder, c.at, F_RDLCK) != 0) ::_exit(1);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    const bool holds = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
+      return folder >= 0 && ::flock(folder, LOCK_EX) == 0 && platform::LockByte(folder, c.at, F_RDLCK) == 0;
+    });
+    ASSERT_GT(child.Pid(), 0);
     const platform::FileDescriptor asked(::open((root_ / "folder").c_str(), O_PATH | O_CLOEXEC));
     const platform::LOCK_HOLDER holder = platform::LockHolder(asked.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ASSERT_TRUE(holds);
-    EXPECT_EQ(holder.pid, child);
+    EXPECT_EQ(holder.pid, child.Pid());
     EXPECT_EQ(holder.copy, c.copy);
   }
 }

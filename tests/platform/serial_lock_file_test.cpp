@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "waiting_child.h"
 
 namespace {
 
@@ -27,11 +27,9 @@ TEST(SerialLockFile, NamesTheLiveProcessOfTheDevicesLockFile) {
   test_support::WriteBytes(devices / "ttyFAKE0", "");
   const fs::path byId = temp.Path() / "by-id" / "usb-FTDI_FT232R-if00-port0";
   fs::create_symlink(devices / "ttyFAKE0", byId);
-  const pid_t live = ::fork();
-  if (live == 0) {
-    ::pause();
-    ::_exit(0);
-  }
+  const test_support::WaitingChild living([] { return true; });
+  const pid_t live = living.Pid();
+  ASSERT_GT(live, 0);
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
   ::waitpid(ended, nullptr, 0);
@@ -69,8 +67,6 @@ TEST(SerialLockFile, NamesTheLiveProcessOfTheDevicesLockFile) {
     EXPECT_EQ(platform::SerialLockFileHolder(c.device, {first, second}), c.holder);
     fs::remove(c.lockFile);
   }
-  ::kill(live, SIGKILL);
-  ::waitpid(live, nullptr, 0);
 }
 
 // The lock folder is everyone's: a lock file that leads to a terminal is not read, which would take that terminal's

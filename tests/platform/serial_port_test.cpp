@@ -19,6 +19,7 @@
 #include "sim/serial_port_holder.h"
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
+#include "waiting_child.h"
 
 namespace {
 
@@ -280,37 +281,21 @@ TEST_F(SerialPortHeld, AnOpenTheExclusiveModeRefusesNamesTheHolder) {
   if (::geteuid() != 0) return;
   // A holder of the opener's own user, which may look at it.
   const std::filesystem::path terminal = std::filesystem::canonical(unit_.SlavePath());
-  int ready[2];
-  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
+  const test_support::WaitingChild holder([&](int ready) {
     // Another program, which has not the other end of the simulated line.
     for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != ready[1]) ::close(fd);
+      if (fd != ready) ::close(fd);
     }
     const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 || ::prctl(PR_SET_DUMPABLE, 1) != 0 ||
-        ::prctl(PR_SET_NAME, "cu") != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-      ::_exit(1);
-    }
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool holds = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  if (holds) {
-    const auto opened = OpenAsNonRoot();
-    ASSERT_TRUE(opened.has_value());
-    EXPECT_FALSE(opened->open);
-    EXPECT_EQ(opened->error, EBUSY);
-    EXPECT_EQ(opened->holder, (SEEN{holder, false, "cu"}));
-  }
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ASSERT_TRUE(holds);
+    return fd >= 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && ::prctl(PR_SET_DUMPABLE, 1) == 0 &&
+           ::prctl(PR_SET_NAME, "cu") == 0 && ::ioctl(fd, TIOCEXCL) == 0;
+  });
+  ASSERT_GT(holder.Pid(), 0);
+  const auto opened = OpenAsNonRoot();
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_FALSE(opened->open);
+  EXPECT_EQ(opened->error, EBUSY);
+  EXPECT_EQ(opened->holder, (SEEN{holder.Pid(), false, "cu"}));
 }
 
 // The exclusive mode outlives its holder on a pseudo-terminal whose other end is open, as it is on the units'
@@ -330,19 +315,8 @@ TEST_F(SerialPortHeld, APortLeftInExclusiveModeByAnEndedHolderOpens) {
 // not. The system's lock folders are a private file system of the opening child.
 TEST_F(SerialPortHeld, APortALiveLockFileNamesIsNotOpened) {
   if (::geteuid() != 0) GTEST_SKIP() << "the lock folders are mounted anew, which needs root";
-  int ready[2];
-  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-  const pid_t minicom = ::fork();
-  if (minicom == 0) {
-    ::prctl(PR_SET_NAME, "minicom");
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ::close(ready[0]);
+  const test_support::WaitingChild minicom([] { return ::prctl(PR_SET_NAME, "minicom") == 0; });
+  ASSERT_GT(minicom.Pid(), 0);
   const pid_t ended = ::fork();
   if (ended == 0) ::_exit(0);
   ::waitpid(ended, nullptr, 0);
@@ -362,11 +336,11 @@ TEST_F(SerialPortHeld, APortALiveLockFileNamesIsNotOpened) {
   };
   for (const char* folder : {"/run/lock", "/var/lock"}) {
     SCOPED_TRACE(folder);
-    const auto held = OpenInChild(lockedBy(folder, minicom), unit_.SlavePath());
+    const auto held = OpenInChild(lockedBy(folder, minicom.Pid()), unit_.SlavePath());
     ASSERT_TRUE(held.has_value()) << "no private mounts here";
     EXPECT_FALSE(held->open);
     EXPECT_EQ(held->error, EBUSY);
-    EXPECT_EQ(held->holder, (SEEN{minicom, false, "minicom"}));
+    EXPECT_EQ(held->holder, (SEEN{minicom.Pid(), false, "minicom"}));
   }
   const auto left = OpenInChild(lockedBy("/run/lock", ended), unit_.SlavePath());
   ASSERT_TRUE(left.has_value());
@@ -385,8 +359,6 @@ TEST_F(SerialPortHeld, APortALiveLockFileNamesIsNotOpened) {
     EXPECT_EQ(asNobody->error, EBUSY);
     EXPECT_EQ(asNobody->holder, (SEEN{cu.Pid(), false, "cu"}));
   }
-  ::kill(minicom, SIGKILL);
-  ::waitpid(minicom, nullptr, 0);
 }
 
 // Two port numbers that name one device in one process: the lock is this process's own, so the second open is

@@ -5,9 +5,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include "script_holding_folder.h"
 #include "store_holding_child.h"
 #include "test_support.h"
+#include "waiting_child.h"
 
 namespace store_lock_test {
 // A file system without record locks, for the tests that ask for one: the store's lock fails as there.
@@ -68,6 +68,8 @@ int RunInChild(const std::function<int()>& look) {
 }
 
 using HoldingChild = test_support::StoreHoldingChild;
+using test_support::ScriptHoldingFolder;
+using test_support::WaitingChild;
 
 class StoreLockTest : public ::testing::Test {
  protected:
@@ -157,23 +159,11 @@ TEST_F(StoreLockTest, AFolderThatCannotBeLockedLeavesItToTheStoresLockAndNeither
     if (lock.Refusal()->held) return lock.Refusal()->holder.pid == holder ? 1 : 3;
     return lock.Refusal()->folderError == EACCES && lock.Refusal()->storeError == ENOLCK ? 2 : 3;
   };
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t first = ::fork();
-  if (first == 0) {
-    if (start(0) != 0) ::_exit(1);
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
+  {
+    const WaitingChild first([&] { return start(0) == 0; });
+    EXPECT_GT(first.Pid(), 0) << "the first start goes ahead on the store's lock alone";
+    EXPECT_EQ(RunInChild([&] { return start(first.Pid()); }), 1) << "the second is refused, naming the first";
   }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool holds = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  EXPECT_TRUE(holds) << "the first start goes ahead on the store's lock alone";
-  EXPECT_EQ(RunInChild([&] { return start(first); }), 1) << "the second is refused, naming the first";
-  ::kill(first, SIGKILL);
-  ::waitpid(first, nullptr, 0);
 
   g_noRecordLocks = true;
   EXPECT_EQ(RunInChild([&] { return start(0); }), 2);
@@ -184,46 +174,6 @@ TEST_F(StoreLockTest, AFolderThatCannotBeLockedLeavesItToTheStoresLockAndNeither
   EXPECT_EQ(RunInChild([&] { return start(0); }), 4);
   g_noRecordLocks = false;
 }
-
-// A script's shell that holds a work folder ("exec 9<folder; flock 9"): the flock command that took the lock has
-// ended, the shell keeps the locked descriptor, until it is killed (at the latest when this object goes).
-class ScriptHoldingFolder {
- public:
-  explicit ScriptHoldingFolder(const fs::path& folder) {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_NAME, "wall-script");
-      const int locked = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-      const pid_t flocking = ::fork();
-      if (flocking == 0) ::_exit(::flock(locked, LOCK_EX) == 0 ? 0 : 1);
-      int status = 1;
-      if (locked < 0 || ::waitpid(flocking, &status, 0) != flocking || status != 0) ::_exit(1);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    if (::read(ready[0], &byte, 1) != 1) End();
-    ::close(ready[0]);
-  }
-  ~ScriptHoldingFolder() { End(); }
-  ScriptHoldingFolder(const ScriptHoldingFolder&) = delete;
-  ScriptHoldingFolder& operator=(const ScriptHoldingFolder&) = delete;
-  // The shell's pid; -1 when it could not take the lock.
-  pid_t Pid() const { return pid_; }
-
- private:
-  void End() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  pid_t pid_ = -1;
-};
 
 // A work folder a script holds is refused naming the process that holds it now, by its own name, as another
 // program.
@@ -282,39 +232,27 @@ TEST_F(StoreLockOfUsers, AStoreThisUserMayOnlyReadIsHeld) {
   const fs::path other = Folder("other");
   fs::permissions(other, fs::perms::all, fs::perm_options::replace);
   fs::create_symlink(folder / "Resource.db", other / "Resource.db");
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t first = ::fork();
-  if (first == 0) {
-    if (!BecomeNobody(ready[1])) ::_exit(1);
-    const StoreLock lock(folder, folder / "Resource.db");
-    if (lock.Refusal() || lock.HeldStore() != platform::FileIdAt(folder / "Resource.db")) ::_exit(1);
-    (void)!::write(ready[1], "x", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  char byte = 0;
-  const bool holds = ::read(ready[0], &byte, 1) == 1;
-  ::close(ready[0]);
-  EXPECT_TRUE(holds) << "the store this user may only read is held";
-  if (holds) {
-    EXPECT_EQ(RunInChild([&] {
-                const StoreLock second(other, other / "Resource.db");
-                return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == first ? 0 : 1;
-              }),
-              0)
-        << "a second start through a link is refused, naming the first";
-    EXPECT_EQ(RunInChild([&] {
-                if (!BecomeNobody()) return 3;
-                const StoreLock second(other, other / "Resource.db");
-                return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == first ? 0 : 1;
-              }),
-              0)
-        << "so is one that may only read it too";
-  }
-  ::kill(first, SIGKILL);
-  ::waitpid(first, nullptr, 0);
+  // The child keeps its lock until it is killed.
+  std::optional<StoreLock> kept;
+  const WaitingChild first([&](int ready) {
+    if (!BecomeNobody(ready)) return false;
+    const StoreLock& lock = kept.emplace(folder, folder / "Resource.db");
+    return !lock.Refusal() && lock.HeldStore() == platform::FileIdAt(folder / "Resource.db");
+  });
+  ASSERT_GT(first.Pid(), 0) << "the store this user may only read is held";
+  EXPECT_EQ(RunInChild([&] {
+              const StoreLock second(other, other / "Resource.db");
+              return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == first.Pid() ? 0 : 1;
+            }),
+            0)
+      << "a second start through a link is refused, naming the first";
+  EXPECT_EQ(RunInChild([&] {
+              if (!BecomeNobody()) return 3;
+              const StoreLock second(other, other / "Resource.db");
+              return second.Refusal() && second.Refusal()->held && second.Refusal()->holder.pid == first.Pid() ? 0 : 1;
+            }),
+            0)
+      << "so is one that may only read it too";
 }
 
 // A store this user may not open at all, because another user's program holds it (root's store reached through
