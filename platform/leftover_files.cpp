@@ -1,14 +1,13 @@
 #include "platform/leftover_files.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <string>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/lock_holder.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -26,10 +25,7 @@ bool WriterOf(std::string_view name, std::string_view prefix, pid_t& pid) {
   return true;
 }
 
-bool IsRunning(pid_t pid) {
-  if (pid == ::getpid()) return true;
-  return ::kill(pid, 0) == 0 || errno != ESRCH;
-}
+bool IsRunning(pid_t pid) { return pid == ::getpid() || ProcessLives(pid); }
 }  // namespace
 
 std::vector<fs::path> RemoveFilesOfEndedWriters(const fs::path& folder, std::string_view prefix) {

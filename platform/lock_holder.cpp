@@ -108,8 +108,6 @@ std::optional<std::filesystem::path> HeldThrough(pid_t pid, const struct stat& f
   return held;
 }
 
-bool Lives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 // The pseudo-terminal number of an open of the terminals' multiplexer (/dev/ptmx) that fdinfo shows ("tty-index:\t3").
 std::optional<unsigned> MasterOf(const std::string& fdinfo) {
   std::ifstream info(fdinfo);
@@ -143,7 +141,7 @@ LOCK_HOLDER LockHolder(int fd, LOCK_SOUGHT sought, off_t mark) {
       return holder != 0;
     });
   }
-  if (holder == 0) return HolderOf(listed > 0 && Lives(listed) ? listed : 0, copy);
+  if (holder == 0) return HolderOf(listed > 0 && ProcessLives(listed) ? listed : 0, copy);
   LOCK_HOLDER found = HolderOf(holder, copy);
   found.file = held.value_or(std::filesystem::path());
   return found;
@@ -176,6 +174,8 @@ pid_t DeviceUser(int fd) {
   return user;
 }
 
+bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 std::string ProcessName(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
@@ -203,6 +203,15 @@ int LockByte(int fd, off_t at, short type) {
   byte.l_start = at;
   byte.l_len = 1;
   return ::fcntl(fd, F_OFD_SETLK, &byte);
+}
+
+bool OthersRecordLock(int fd, off_t at, off_t length) {
+  struct flock asked {};
+  asked.l_type = F_WRLCK;
+  asked.l_whence = SEEK_SET;
+  asked.l_start = at;
+  asked.l_len = length;
+  return ::fcntl(fd, F_OFD_GETLK, &asked) == 0 && asked.l_type != F_UNLCK;
 }
 
 bool MarkLock(int fd, off_t mark) { return LockByte(fd, mark, F_RDLCK) == 0; }

@@ -62,6 +62,9 @@ std::string ProcessName(pid_t pid);
 // The user whose process pid is; none when it has ended or cannot be seen.
 std::optional<uid_t> ProcessOwner(pid_t pid);
 
+// Whether process pid has not ended (also one of another user, which this one may not signal).
+bool ProcessLives(pid_t pid);
+
 // A flock lock tells which process holds it, not what that process is: its name or its executable tells that
 // poorly (a renamed copy, a link, another build of the same program), and another user's executable cannot be
 // looked at. So a program marks the flock locks it takes as its own: through the same open it holds an open file's
@@ -73,6 +76,9 @@ bool MarkLock(int fd, off_t mark);
 // An open-file lock of type (F_RDLCK, F_WRLCK) on the one byte at of fd's file, without waiting: fcntl's result,
 // errno set when it is -1.
 int LockByte(int fd, off_t at, short type);
+// Whether another open than fd's holds a record lock (a process's, or an open file description's) on length bytes
+// of the file from byte at (length 0: to its end).
+bool OthersRecordLock(int fd, off_t at, off_t length);
 // Whether an open of the file open on fd (an O_PATH descriptor will do) holds the mark at byte mark.
 bool LockMarked(int fd, off_t mark);
 

@@ -1,15 +1,14 @@
 #include "platform/serial_lock_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "platform/file_descriptor.h"
+#include "platform/lock_holder.h"
 
 namespace platform {
 
@@ -45,7 +44,7 @@ pid_t SerialLockFileHolder(const std::filesystem::path& device, const std::vecto
   for (const std::filesystem::path& folder : folders) {
     for (const std::string& name : names) {
       const pid_t pid = LockFilePid(folder / ("LCK.." + name));
-      if (pid != 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM)) return pid;
+      if (pid != 0 && pid != ::getpid() && ProcessLives(pid)) return pid;
     }
   }
   return 0;

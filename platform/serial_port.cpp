@@ -69,14 +69,6 @@ LINK_RESULT NotReady(READY_WAIT wait, std::size_t count) {
   return Failure(errno, count);
 }
 
-// Whether another process holds a record lock anywhere on the file open on fd.
-bool RecordLocked(int fd) {
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
-}
-
 // Another process that has the terminal open on fd while it is in exclusive mode; 0 when none. The mode stays
 // on a terminal whose other end (a pseudo-terminal's master) is still open after its holder closed it.
 pid_t ExclusiveUser(int fd) {
@@ -99,7 +91,7 @@ std::optional<LOCK_HOLDER> HoldPort(int fd, const std::filesystem::path& path) {
         locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (!locked && errno == EWOULDBLOCK) return errno;
         way = WAY::kRecordLock;
-        if (RecordLocked(fd)) return EAGAIN;
+        if (OthersRecordLock(fd, 0, 0)) return EAGAIN;
         way = WAY::kSeen;
         seen = ExclusiveUser(fd);
         if (seen == 0) seen = SerialLockFileHolder(path, SerialLockFolders());

@@ -21,13 +21,7 @@ namespace fs = std::filesystem;
 // does (two readers starting together may then both be refused: neither runs beside the other).
 int LockStoreByte(int fd, short type) {
   if (platform::LockByte(fd, kStoreLockByte, type) != 0) return errno;
-  if (type != F_RDLCK) return 0;
-  struct flock byte {};
-  byte.l_type = F_WRLCK;
-  byte.l_whence = SEEK_SET;
-  byte.l_start = kStoreLockByte;
-  byte.l_len = 1;
-  if (::fcntl(fd, F_OFD_GETLK, &byte) != 0 || byte.l_type == F_UNLCK) return 0;
+  if (type != F_RDLCK || !platform::OthersRecordLock(fd, kStoreLockByte, 1)) return 0;
   platform::LockByte(fd, kStoreLockByte, F_UNLCK);
   return EAGAIN;
 }
