@@ -45,7 +45,6 @@
 #include "platform/problem_report.h"
 #include "platform/stop_latch.h"
 #include "resdb/lorq_db.h"
-#include "resdb/store_link.h"
 #include "server/crash_report.h"
 #include "server/debug_log.h"
 #include "server/default_options.h"
@@ -221,11 +220,8 @@ int main(int argc, char* argv[]) {
   MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path());
   const std::filesystem::path store = std::filesystem::path(GetWorkFolder()) / kResourceDbName;
   static StoreLock storeLock(GetWorkFolder(), store);
-  if (storeLock.Refusal()) return RefuseStart(application, StoreRefusalLine(store, *storeLock.Refusal()));
-  // A store on a disk that is not mounted yet: neither a new store nor the link's replacement.
-  if (const auto target = resdb::MissingLinkTarget(store)) {
-    return RefuseStart(application, platform::InProblemLanguage(resdb::MissingLinkTargetWords(store, *target)),
-                       resdb::kStoreLinkTargetMissingExitCode);
+  if (const auto refused = RefusalBeforeTheStore(store, storeLock)) {
+    return RefuseStart(application, refused->line, refused->exitCode);
   }
   const DebugLogOfTheRun debugLog;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());

@@ -17,7 +17,6 @@
 #include "app/termination_signals.h"
 #include "gui/ui_text.h"
 #include "platform/problem_report.h"
-#include "resdb/store_link.h"
 #include "server/startup_config.h"
 #include "server/store_lock.h"
 
@@ -39,19 +38,11 @@ int main(int argc, char* argv[]) {
   if (!std::filesystem::is_directory(folder, ec)) return 0;
   const std::filesystem::path store = folder / kResourceDbName;
   const StoreLock lock(folder, store);
-  std::string line;
-  int exitCode = kStoreHeldExitCode;
-  if (lock.Refusal()) {
-    line = StoreRefusalLine(store, *lock.Refusal());
-  } else if (const auto target = resdb::MissingLinkTarget(store)) {
-    line = platform::InProblemLanguage(resdb::MissingLinkTargetWords(store, *target));
-    exitCode = resdb::kStoreLinkTargetMissingExitCode;
-  } else {
-    return 0;
-  }
+  const auto refused = RefusalBeforeTheStore(store, lock);
+  if (!refused) return 0;
   // A box only where someone may see it: the starter's own virtual display is not there yet. What Qt says while
   // it opens is not said: the refusal is this program's one line.
   DISPLAY_APPLICATION display;
   if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) display = OpenApplicationOnDisplay(argc, argv);
-  return RefuseStart(display.application.get(), line, exitCode);
+  return RefuseStart(display.application.get(), refused->line, refused->exitCode);
 }

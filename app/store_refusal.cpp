@@ -11,11 +11,22 @@
 #include "gui/ui_text.h"
 #include "platform/problem_report.h"
 #include "platform/stop_latch.h"
+#include "resdb/store_link.h"
 #include "server/startup_config.h"
 
 std::string StoreRefusalLine(const std::filesystem::path& store, const STORE_REFUSAL& refusal) {
   const platform::WORDS words = StoreRefusalWords(store, refusal);
   return platform::InProblemLanguage(words);
+}
+
+std::optional<START_REFUSAL> RefusalBeforeTheStore(const std::filesystem::path& store, const StoreLock& lock) {
+  if (lock.Refusal()) return START_REFUSAL{StoreRefusalLine(store, *lock.Refusal())};
+  // A store on a disk that is not mounted yet: neither a new store nor the link's replacement.
+  if (const auto target = resdb::MissingLinkTarget(store)) {
+    return START_REFUSAL{platform::InProblemLanguage(resdb::MissingLinkTargetWords(store, *target)),
+                         resdb::kStoreLinkTargetMissingExitCode};
+  }
+  return std::nullopt;
 }
 
 int RefuseStart(QApplication* application, const std::string& line, int exitCode) {
