@@ -203,6 +203,9 @@ class CWall {
   // ---- opening (wall_open.cpp; its device work, wall_open_exec.cpp) ----
   class OpenRun;
   void ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, WND_RESULT_LIST& results);
+  // Derives the request's route targets and places its rectangle on the wall (the displays it covers), as its
+  // opening finds its roads by them; the failure when either fails.
+  RESULT_PAIR PlaceOpenRequest(INNER_CREATE_WND_PARAM& request);
   void PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool processorVariant);
   void PreemptWnds(const INNER_ONLINE_USER_RESOURCE* user, WND_REQUEST_REFS& requests, SCOPE_LIST& scopes,
                    bool processorVariant, OpenLists& lists);

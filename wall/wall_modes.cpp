@@ -16,7 +16,6 @@
 #include "wall/wall_services.h"
 #include "wall/wnd_messages.h"
 #include "wall/wnd_scope.h"
-#include "wall/wnd_signal_params.h"
 
 namespace {
 
@@ -149,14 +148,11 @@ void CWall::CollectModeMatrices(const MODE_WND_DATA& part, const MODE_RESOURCE& 
   if (!services.finder->IsEnabled()) return;
   for (INNER_CREATE_WND_PARAM& request : ModeRequests(part, scene)) {
     if (!kUnitWndKinds.count(request.type) && !kProcessorWndKinds.count(request.type)) continue;
-    SPATH_TARGET_LIST targets;
-    if (DeriveRouteTargets(*services.resources, request.spathroad, targets, nullptr, nullptr).Failed()) continue;
-    ClampWndRect(request.wndrect);
-    std::set<std::string> covered;
-    const bool app = request.type == wndtype::kDap && IsMultiAppSignal(request.spathroad);
-    if (PlaceWnd(app, request.type, request.wndrect, covered).Failed()) continue;
+    if (PlaceOpenRequest(request).Failed()) continue;
     SPATH_ROAD_LIST roads;
-    if (services.finder->FindRoutes(targets, roads, covered, request.enablemark).Failed()) continue;
+    if (services.finder->FindRoutes(request.routeTargets, roads, request.coveredDevices, request.enablemark).Failed()) {
+      continue;
+    }
     AddRoadMatrices(roads, out);
   }
 }

@@ -127,22 +127,12 @@ RESULT_PAIR CWall::OpenWndsLocked(const INNER_ONLINE_USER_RESOURCE* user, WND_RE
 }
 
 void CWall::ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, WND_RESULT_LIST& results) {
-  CLORQResourceMgr& resources = *manager_.Services().resources;
   for (INNER_CREATE_WND_PARAM& request : requests) {
     if (request.type == wndtype::kMDevice) {
       lists.mdeviceRequests.push_back(request);
       continue;
     }
-    request.routeTargets.clear();
-    const RESULT_PAIR targets = DeriveRouteTargets(resources, request.spathroad, request.routeTargets, nullptr, nullptr);
-    if (targets.Failed()) {
-      AppendWndStatusResult(request, targets, results);
-      continue;
-    }
-    const bool app = request.type == wndtype::kDap && IsMultiAppSignal(request.spathroad);
-    ClampWndRect(request.wndrect);
-    request.coveredDevices.clear();
-    const RESULT_PAIR placed = PlaceWnd(app, request.type, request.wndrect, request.coveredDevices);
+    const RESULT_PAIR placed = PlaceOpenRequest(request);
     if (placed.Failed()) {
       AppendWndStatusResult(request, placed, results);
       continue;
@@ -155,6 +145,17 @@ void CWall::ClassifyOpenRequests(WND_REQUEST_LIST& requests, OpenLists& lists, W
       AppendWndStatusResult(request, wallcode::Result(wallcode::kKindNotSupported), results);
     }
   }
+}
+
+RESULT_PAIR CWall::PlaceOpenRequest(INNER_CREATE_WND_PARAM& request) {
+  request.routeTargets.clear();
+  const RESULT_PAIR targets = DeriveRouteTargets(*manager_.Services().resources, request.spathroad,
+                                                 request.routeTargets, nullptr, nullptr);
+  if (targets.Failed()) return targets;
+  const bool app = request.type == wndtype::kDap && IsMultiAppSignal(request.spathroad);
+  ClampWndRect(request.wndrect);
+  request.coveredDevices.clear();
+  return PlaceWnd(app, request.type, request.wndrect, request.coveredDevices);
 }
 
 void CWall::PrepareOpenWnds(WND_REQUEST_REFS& requests, SCOPE_LIST& scopes, bool processorVariant) {
