@@ -88,6 +88,21 @@ class PrivateNetwork {
     }
     return clients;
   }
+  // The keepalive probes the network's connections sent so far (the system's count of the network); -1 when the
+  // system counts none.
+  static long KeepAliveProbesSent() {
+    std::ifstream table("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(table, names) && std::getline(table, values)) {
+      if (names.rfind("TcpExt:", 0) != 0) continue;
+      std::istringstream name(names), value(values);
+      std::string key, number;
+      while (name >> key && value >> number) {
+        if (key == "TCPKeepAlive") return std::stol(number);
+      }
+    }
+    return -1;
+  }
 
  private:
   // Without root: a user namespace in which this user is root, and the network namespace within it.

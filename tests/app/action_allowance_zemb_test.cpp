@@ -49,21 +49,6 @@ bool AllConnecting(const std::vector<MatrixTcpSimulator*>& matrices) {
   return true;
 }
 
-// The keepalive probes the network's connections sent so far (the system's count of the network).
-long KeepAliveProbesSent() {
-  std::ifstream table("/proc/net/netstat");
-  std::string names, values;
-  while (std::getline(table, names) && std::getline(table, values)) {
-    if (names.rfind("TcpExt:", 0) != 0) continue;
-    std::istringstream name(names), value(values);
-    std::string key, number;
-    while (name >> key && value >> number) {
-      if (key == "TCPKeepAlive") return std::stol(number);
-    }
-  }
-  return -1;
-}
-
 // A recall from the scene tree and the window's answer after it, once began said the action is under way.
 class AllowanceFixture : public MainRoadPointer {
  protected:
@@ -214,11 +199,11 @@ TEST_P(RackOff, ASceneThroughItHoldsTheWindowForOneAllowanceAtEveryRecall) {
   // The first recall asks the five kept connections whether their matrices are there as it begins the new connect:
   // where that matrix is switched first, the others' commands are written only once its connect gave up, and what
   // they owe is owed since the probes.
-  const long probes = KeepAliveProbesSent();
+  const long probes = test_support::PrivateNetwork::KeepAliveProbesSent();
   Clock::duration held = RecallHolds("rack", [&] { return Connecting(matrices[fresh]->Port()); });
   EXPECT_LT(held, taking + kBeyondHealthy) << Ms(held) << " ms held, " << Ms(taking) << " ms on matrices that answer";
   if (fresh == 0) {
-    EXPECT_EQ(KeepAliveProbesSent() - probes, 5) << "each kept connection asked once";
+    EXPECT_EQ(test_support::PrivateNetwork::KeepAliveProbesSent() - probes, 5) << "each kept connection asked once";
   }
   for (std::size_t i = 0; i < matrices.size(); ++i) {
     EXPECT_TRUE(NoticeHas(MatrixLine(Name(i), *matrices[i]))) << Name(i);

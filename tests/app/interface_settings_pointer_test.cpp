@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "display_pointer.h"
 #include "resdb/schema.h"
 #include "road_probe_link.h"
 #include "server/startup_config.h"
@@ -110,11 +111,7 @@ class InterfaceSettingsPointer : public testing::Test {
 };
 
 TEST_F(InterfaceSettingsPointer, DefaultLogoThenCancelLeavesConfigIniAsItWasAndOkSaysThatItEndsTheProgram) {
-  ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start; scripts/install-deps.sh "
-                                             "installs it\n"
-                                          << display.Log();
-  pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
-  ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+  ASSERT_NO_FATAL_FAILURE(zemb_process::ConnectPointer(display, pointer));
   ASSERT_TRUE(Start()) << Errors();
   const ino_t inode = Inode();
   ASSERT_EQ(test_support::ReadBytes(configIni), kStoredSettings) << "the start left the file as it was";

@@ -20,6 +20,7 @@
 #include "core/signal_records.h"
 #include "core/type_codes.h"
 #include "core/vocabularies.h"
+#include "display_pointer.h"
 #include "main_road_installation.h"
 #include "resdb/resdb_provider.h"
 #include "resdb/schema.h"
@@ -156,11 +157,7 @@ class MainRoadPointer : public ::testing::Test {
   }
   // The display, its pointer and zemb on it, up.
   void StartWithPointer() {
-    ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start; scripts/install-deps.sh "
-                                               "installs it\n"
-                                            << display.Log();
-    pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
-    ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+    ASSERT_NO_FATAL_FAILURE(zemb_process::ConnectPointer(display, pointer));
     ASSERT_TRUE(StartZemb(display)) << ZembErrors();
   }
   std::string ZembErrors() const { return test_support::ReadBytes(temp.Path() / "stderr.txt"); }

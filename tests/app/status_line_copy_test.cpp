@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "display_pointer.h"
 #include "road_probe_link.h"
 #include "test_support.h"
 #include "virtual_display.h"
@@ -94,11 +95,7 @@ class StatusLineCopy : public testing::Test {
 };
 
 TEST_F(StatusLineCopy, TheAdvisedCommandIsSelectedWithThePointerAndCopiedByTheKeysAndByTheLinesMenu) {
-  ASSERT_FALSE(display.Display().empty()) << "the virtual display (Xvfb) did not start; scripts/install-deps.sh "
-                                             "installs it\n"
-                                          << display.Log();
-  pointer = std::make_unique<XTestPointer>(display.Display(), display.Authority().string());
-  ASSERT_TRUE(pointer->Ok()) << pointer->Problem();
+  ASSERT_NO_FATAL_FAILURE(zemb_process::ConnectPointer(display, pointer));
   ASSERT_TRUE(Start()) << Errors();
 
   const std::string file = (temp.Path() / "file").string();

@@ -82,6 +82,16 @@ class WatchedTcp : public CTCP {
 class TcpActionEnd : public ::testing::Test {
  protected:
   void SetUp() override { std::signal(SIGPIPE, SIG_DFL); }
+  // A rack of count matrices on their simulators, ZEMB_MATRIX.rack1 onwards, each with a watched port opened to it.
+  static void OpenRack(int count, std::vector<std::unique_ptr<MatrixTcpSimulator>>& matrices,
+                       std::vector<std::unique_ptr<WatchedTcp>>& ports) {
+    for (int i = 0; i < count; ++i) {
+      matrices.push_back(std::make_unique<MatrixTcpSimulator>());
+      ports.push_back(std::make_unique<WatchedTcp>());
+      ports.back()->SetDeviceOid("ZEMB_MATRIX.rack" + std::to_string(i + 1));
+      ports.back()->Open(matrices.back()->ControlString());
+    }
+  }
   devctrl_test::ScopedHost host_;
 };
 
@@ -97,12 +107,7 @@ TEST_F(TcpActionEnd, SixMatricesGoneTogetherAreWaitedForWithinOneAllowanceEachTo
   constexpr int kCommands = 16;
   std::vector<std::unique_ptr<MatrixTcpSimulator>> matrices;
   std::vector<std::unique_ptr<WatchedTcp>> ports;
-  for (int i = 0; i < kMatrices; ++i) {
-    matrices.push_back(std::make_unique<MatrixTcpSimulator>());
-    ports.push_back(std::make_unique<WatchedTcp>());
-    ports.back()->SetDeviceOid("ZEMB_MATRIX.rack" + std::to_string(i + 1));
-    ports.back()->Open(matrices.back()->ControlString());
-  }
+  OpenRack(kMatrices, matrices, ports);
   {
     const DeviceAction earlier(60s);
     for (auto& port : ports) EXPECT_TRUE(port->Send(CommandBytes("0V0.")));
@@ -180,12 +185,7 @@ TEST_F(TcpActionEnd, ARackOfKeptConnectionsAndANewConnectGoneTogetherHoldsTheAct
     ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(true));
     std::vector<std::unique_ptr<MatrixTcpSimulator>> matrices;
     std::vector<std::unique_ptr<WatchedTcp>> ports;
-    for (int i = 0; i < kMatrices; ++i) {
-      matrices.push_back(std::make_unique<MatrixTcpSimulator>());
-      ports.push_back(std::make_unique<WatchedTcp>());
-      ports.back()->SetDeviceOid("ZEMB_MATRIX.rack" + std::to_string(i + 1));
-      ports.back()->Open(matrices.back()->ControlString());
-    }
+    OpenRack(kMatrices, matrices, ports);
     const int fresh = newFirst ? 0 : kMatrices - 1;
     {
       const DeviceAction earlier(60s);

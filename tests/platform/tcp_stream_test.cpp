@@ -10,10 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <span>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,21 +274,6 @@ TEST(TcpStreamAcknowledgement, TheWaitAsksTheSystemForNoWaitOnceItsDeadlinePasse
   }
 }
 
-// The keepalive probes the network's connections sent so far (the system's count of the network).
-long KeepAliveProbesSent() {
-  std::ifstream table("/proc/net/netstat");
-  std::string names, values;
-  while (std::getline(table, names) && std::getline(table, values)) {
-    if (names.rfind("TcpExt:", 0) != 0) continue;
-    std::istringstream name(names), value(values);
-    std::string key, number;
-    while (name >> key && value >> number) {
-      if (key == "TCPKeepAlive") return std::stol(number);
-    }
-  }
-  return -1;
-}
-
 // A probe asks an idle connection's peer whether it is there, without a byte its program reads, once: a device that
 // is there answers it at once, and no other follows; one whose cable is out leaves it unanswered until it
 // acknowledges something again. Not connected, nothing is asked.
@@ -308,14 +291,15 @@ TEST(TcpStreamProbe, APeerThatIsThereAnswersItAndOneWhoseCableIsOutDoesNot) {
   ASSERT_EQ(Read(device.Get(), 4), "1V1.");
   // A probe goes at once on a connection idle for a second.
   std::this_thread::sleep_for(1100ms);
-  const long before = KeepAliveProbesSent();
+  const long before = test_support::PrivateNetwork::KeepAliveProbesSent();
   ASSERT_GE(before, 0) << "the system counts no probes";
   ASSERT_TRUE(stream.Probe());
-  EXPECT_TRUE(WaitFor([&] { return KeepAliveProbesSent() == before + 1; })) << "the probe went";
+  EXPECT_TRUE(WaitFor([&] { return test_support::PrivateNetwork::KeepAliveProbesSent() == before + 1; }))
+      << "the probe went";
   EXPECT_TRUE(WaitFor([&] { return !stream.ProbeUnanswered(); })) << "answered";
   EXPECT_EQ(Unread(device.Get()), 0u) << "its program reads nothing of it";
   std::this_thread::sleep_for(1500ms);
-  EXPECT_EQ(KeepAliveProbesSent(), before + 1) << "no other probe followed";
+  EXPECT_EQ(test_support::PrivateNetwork::KeepAliveProbesSent(), before + 1) << "no other probe followed";
 
   ASSERT_TRUE(test_support::PrivateNetwork::SetLoopback(false));
   ASSERT_TRUE(stream.Probe());

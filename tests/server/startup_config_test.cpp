@@ -65,6 +65,39 @@ class StartupConfigTest : public ::testing::Test {
     if (nul == std::string::npos) return {text, ""};
     return {text.substr(0, nul), text.substr(nul + 1)};
   }
+  // Runs tell in a child of its own, which sends the words tell gives back, unless it ends sooner with a status of
+  // its own; what the child sent, and how it ended.
+  template <typename Tell>
+  static void RunChild(const Tell& tell, platform::WORDS& told, int& status) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipe[0]);
+      SendWords(pipe[1], tell());
+    }
+    ::close(pipe[1]);
+    told = ReceiveWords(pipe[0]);
+    ::close(pipe[0]);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  }
+  // In a child: root may write anywhere, so as root it goes on as nobody, or ends with 2 when it cannot.
+  static void BecomeNobodyAsRoot() {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+  }
+
+  // Everyone may read and search it, its owner alone write in it: as root's folders are to other users.
+  static constexpr fs::perms kOpen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec;
+  // A data folder that a child running as another user may write, below a root it may search.
+  fs::path OthersData() const {
+    fs::permissions(root, kOpen);
+    const fs::path othersData = root / "others-data";
+    fs::create_directory(othersData);
+    fs::permissions(othersData, fs::perms::all);
+    return othersData;
+  }
 
   test_support::TempFolder temp;
   const fs::path root = temp.Path();
@@ -284,17 +317,12 @@ TEST_F(StartupConfigTest, AFileInTheWorkFoldersWayIsNamedWithWhatToDo) {
 // folder such as /tmp that is not its own): the advice moves it with sudo. Root may move anything, so the start
 // runs in a child that runs as nobody; as another user only the folder it may not write is tried.
 TEST_F(StartupConfigTest, AFileInTheWorkFoldersWayThatTheUserMayNotMoveIsMovedWithSudo) {
-  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                         fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(root, open);
-  const fs::path othersData = root / "others-data";
-  fs::create_directory(othersData);
-  fs::permissions(othersData, fs::perms::all);
+  const fs::path othersData = OthersData();
   const struct {
     const char* what;
     fs::perms folder;
     bool asRootOnly;
-  } cases[] = {{"a folder it may not write", open, false},
+  } cases[] = {{"a folder it may not write", kOpen, false},
                {"a sticky folder not its own", fs::perms::all | fs::perms::sticky_bit, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,22 +331,16 @@ TEST_F(StartupConfigTest, AFileInTheWorkFoldersWayThatTheUserMayNotMoveIsMovedWi
     fs::remove_all(folder);
     fs::create_directory(folder);
     std::ofstream(folder / "zemb") << "x";
-    fs::permissions(folder / "zemb", open);
-    fs::permissions(folder, ::geteuid() == 0 ? c.folder : open & ~fs::perms::owner_write);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe[0]);
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-      SendWords(pipe[1], LoadStartupConfig(othersData, folder / "zemb" / "wall").databaseError);
-    }
-    ::close(pipe[1]);
-    const platform::WORDS error = ReceiveWords(pipe[0]);
-    ::close(pipe[0]);
+    fs::permissions(folder / "zemb", kOpen);
+    fs::permissions(folder, ::geteuid() == 0 ? c.folder : kOpen & ~fs::perms::owner_write);
+    platform::WORDS error;
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(RunChild(
+        [&] {
+          BecomeNobodyAsRoot();
+          return LoadStartupConfig(othersData, folder / "zemb" / "wall").databaseError;
+        },
+        error, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error.en;
     const std::string file = (folder / "zemb").string();
     const std::string move = "sudo mv " + file + " " + file + ".aside";
@@ -341,12 +363,9 @@ TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo)
   const fs::path disk = root / "disk", bound = fs::canonical(root) / "bound";
   fs::create_directory(disk);
   fs::create_directories(bound / "wall");
-  int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe[0]);
+  platform::WORDS told;
+  int status = 0;
+  const auto tell = [&] {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
     const auto write = [](const char* file, const std::string& text) {
@@ -376,13 +395,9 @@ TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo)
         WorkFolderTakesTheStore(bound / "wall", boundUnwritten)) {
       ::_exit(1);
     }
-    SendWords(pipe[1], unmade + platform::WORDS::Same("\n") + unwritten + platform::WORDS::Same("\n") + boundUnwritten);
-  }
-  ::close(pipe[1]);
-  const platform::WORDS told = ReceiveWords(pipe[0]);
-  ::close(pipe[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    return unmade + platform::WORDS::Same("\n") + unwritten + platform::WORDS::Same("\n") + boundUnwritten;
+  };
+  ASSERT_NO_FATAL_FAILURE(RunChild(tell, told, status));
   ASSERT_TRUE(WIFEXITED(status)) << status;
   if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "no private mounts here";
   ASSERT_EQ(WEXITSTATUS(status), 0) << told.en;
@@ -411,33 +426,24 @@ TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo)
 // folder, the folder above that could not be made with the true reason, and how to get one. Root may write
 // anywhere, so the folders are made by a child that runs as nobody.
 TEST_F(StartupConfigTest, AWorkFolderUnderAFolderTheUserMayNotWriteIsRefusedWithTheTrueReason) {
-  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root, kOpen);
   const fs::path locked = root / "srv";
   fs::create_directory(locked);
-  fs::permissions(locked, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(locked, kOpen);
   const fs::path wanted = locked / "zemb" / "wall";
-  int pipe[2];
-  ASSERT_EQ(::pipe(pipe), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(pipe[0]);
-    if (::geteuid() == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-    } else {
-      fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);  // as root's folder is to others
-    }
-    platform::WORDS error;
-    if (MakeWorkFolder(wanted, &error)) ::_exit(1);
-    SendWords(pipe[1], error);
-  }
-  ::close(pipe[1]);
-  const platform::WORDS error = ReceiveWords(pipe[0]);
-  ::close(pipe[0]);
+  platform::WORDS error;
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_NO_FATAL_FAILURE(RunChild(
+      [&] {
+        if (::geteuid() != 0) {
+          fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);  // as root's folder is to others
+        }
+        BecomeNobodyAsRoot();
+        platform::WORDS unmade;
+        if (MakeWorkFolder(wanted, &unmade)) ::_exit(1);
+        return unmade;
+      },
+      error, status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error.en;
   const std::string above = (locked / "zemb").string();
   EXPECT_EQ(error, Refusal(wanted, {"cannot create " + above + ": Permission denied", "无法创建 " + above + "：权限不足"},
@@ -450,12 +456,7 @@ TEST_F(StartupConfigTest, AWorkFolderUnderAFolderTheUserMayNotWriteIsRefusedWith
 // already is taken as it is, without a refusal. Root may write anywhere, so the start runs in a child that
 // runs as nobody.
 TEST_F(StartupConfigTest, AWorkFolderTheUserMayNotWriteRefusesAMissingStoreWithTheTrueReason) {
-  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                         fs::perms::others_read | fs::perms::others_exec;
-  fs::permissions(root, open);
-  const fs::path othersData = root / "others-data";
-  fs::create_directory(othersData);
-  fs::permissions(othersData, fs::perms::all);
+  const fs::path othersData = OthersData();
   for (const bool storeThere : {false, true}) {
     SCOPED_TRACE(storeThere ? "store there" : "no store");
     const fs::path locked = root / (storeThere ? "with-store" : "empty");
@@ -463,21 +464,15 @@ TEST_F(StartupConfigTest, AWorkFolderTheUserMayNotWriteRefusesAMissingStoreWithT
     if (storeThere) {
       ASSERT_EQ(LoadStartupConfig(data, locked).databaseError, platform::WORDS{});
     }
-    fs::permissions(locked, ::geteuid() == 0 ? open : open & ~fs::perms::owner_write);
-    int pipe[2];
-    ASSERT_EQ(::pipe(pipe), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(pipe[0]);
-      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
-      SendWords(pipe[1], LoadStartupConfig(othersData, locked).databaseError);
-    }
-    ::close(pipe[1]);
-    const platform::WORDS error = ReceiveWords(pipe[0]);
-    ::close(pipe[0]);
+    fs::permissions(locked, ::geteuid() == 0 ? kOpen : kOpen & ~fs::perms::owner_write);
+    platform::WORDS error;
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_NO_FATAL_FAILURE(RunChild(
+        [&] {
+          BecomeNobodyAsRoot();
+          return LoadStartupConfig(othersData, locked).databaseError;
+        },
+        error, status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << error.en;
     const std::string advice = "sudo install -d -m 700 -o " + ChildUser() + " " + locked.string();
     const platform::WORDS refusal{"the work folder " + locked.string() + " cannot be written (Permission denied); name a "
