@@ -563,6 +563,12 @@ TEST_F(InterfaceDialog, TheDialogSaysThatOkEndsTheProgram) {
     // Above the buttons it speaks of.
     EXPECT_LT(notice->mapTo(&dialog, QPoint(0, notice->height())).y(),
               Find<QWidget>(dialog, 1)->mapTo(&dialog, QPoint(0, 0)).y());
+    // In a place of its own: it covers none of the dialog's other parts.
+    for (const QWidget* part : dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (part != notice && part->isVisible()) {
+        EXPECT_FALSE(part->geometry().intersects(notice->geometry())) << part->metaObject()->className();
+      }
+    }
     dialog_test::SavePicture(dialog, (std::string("interface_dialog_ok_ends_") + c.language).c_str());
   }
 }

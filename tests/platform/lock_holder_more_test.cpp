@@ -114,27 +114,34 @@ TEST(DeviceUser, IsAnotherProcessThatHasTheDeviceOpenButNotTheLinesOtherEnd) {
   user.reset();
   EXPECT_EQ(platform::DeviceUser(terminal), 0);
 
-  // Another process with both ends is the line; this one, which has only the terminal, is not asked about.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t line = ::fork();
-  if (line == 0) {
-    int otherMaster = -1, otherTerminal = -1;
-    char otherName[64] = {};
-    if (::openpty(&otherMaster, &otherTerminal, otherName, nullptr, nullptr) != 0) ::_exit(1);
-    (void)!::write(ready[1], otherName, sizeof otherName);
-    ::pause();
-    ::_exit(0);
+  // Another process with both ends is the line, whichever of its descriptors comes first; this one, which has only
+  // the terminal, is not asked about.
+  for (const bool terminalFirst : {false, true}) {
+    SCOPED_TRACE(terminalFirst ? "its terminal's descriptor first" : "its master's descriptor first");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t line = ::fork();
+    if (line == 0) {
+      int otherMaster = -1, otherTerminal = -1;
+      char otherName[64] = {};
+      if (::openpty(&otherMaster, &otherTerminal, otherName, nullptr, nullptr) != 0) ::_exit(1);
+      if (terminalFirst && (::fcntl(otherMaster, F_DUPFD, otherTerminal + 100) < 0 || ::close(otherMaster) != 0)) {
+        ::_exit(1);
+      }
+      (void)!::write(ready[1], otherName, sizeof otherName);
+      ::pause();
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char lineName[64] = {};
+    const bool made = ::read(ready[0], lineName, sizeof lineName) == sizeof lineName;
+    ::close(ready[0]);
+    const platform::FileDescriptor opened(made ? ::open(lineName, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1);
+    const pid_t seen = platform::DeviceUser(opened.get());
+    End(line);
+    ASSERT_GE(opened.get(), 0);
+    EXPECT_EQ(seen, 0);
   }
-  ::close(ready[1]);
-  char lineName[64] = {};
-  const bool made = ::read(ready[0], lineName, sizeof lineName) == sizeof lineName;
-  ::close(ready[0]);
-  const platform::FileDescriptor opened(made ? ::open(lineName, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1);
-  const pid_t seen = platform::DeviceUser(opened.get());
-  End(line);
-  ASSERT_GE(opened.get(), 0);
-  EXPECT_EQ(seen, 0);
 
   test_support::TempFolder temp;
   test_support::WriteBytes(temp.Path() / "plain", "");
