@@ -8,9 +8,13 @@
 // reads anything told not sent; the next recall switches them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 #include "allowance_stores.h"
 #include "main_road_pointer.h"
@@ -25,26 +29,40 @@ using sim::MatrixTcpSimulator;
 
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
-// Whether a connect to the port is under way (a socket in SYN_SENT towards it, in the system's table).
-bool Connecting(std::uint16_t port) {
+// The inodes of the sockets process pid has open.
+std::set<std::string> SocketsOf(pid_t pid) {
+  std::set<std::string> inodes;
+  std::error_code ec;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code unread;
+    const std::string target = std::filesystem::read_symlink(fd.path(), unread).string();
+    if (!unread && target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+  }
+  return inodes;
+}
+
+// Whether zemb's connect to the port is under way (a socket of its in SYN_SENT towards it, in the system's table):
+// the simulator's own sockets that keep its accept queue full wait in that state too.
+bool Connecting(pid_t zemb, std::uint16_t port) {
   char peer[8];
   std::snprintf(peer, sizeof peer, ":%04X", port);
+  const std::set<std::string> sockets = SocketsOf(zemb);
   std::ifstream table("/proc/net/tcp");
   std::string line;
   std::getline(table, line);  // the heading
   while (std::getline(table, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (remote.ends_with(peer) && state == "02") return true;
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (remote.ends_with(peer) && state == "02" && sockets.count(inode)) return true;
   }
   return false;
 }
 
-// Whether the connects to all the matrices are under way at one moment.
-bool AllConnecting(const std::vector<MatrixTcpSimulator*>& matrices) {
+// Whether zemb's connects to all the matrices are under way at one moment.
+bool AllConnecting(pid_t zemb, const std::vector<MatrixTcpSimulator*>& matrices) {
   for (const MatrixTcpSimulator* matrix : matrices) {
-    if (!Connecting(matrix->Port())) return false;
+    if (!Connecting(zemb, matrix->Port())) return false;
   }
   return true;
 }
@@ -117,7 +135,7 @@ TEST_F(TwoWallsOff, ASceneWithAWindowOnEachWallHoldsTheWindowForOneAllowanceAtEv
   for (const char* recall : {"first recall", "second recall"}) {
     SCOPED_TRACE(recall);
     // Both connects under way at once: begun together, before the first wall's switch.
-    const Clock::duration held = RecallHolds("both", [&] { return AllConnecting(matrices); });
+    const Clock::duration held = RecallHolds("both", [&] { return AllConnecting(pid_, matrices); });
     EXPECT_LT(held, taking + kBeyondHealthy) << Ms(held) << " ms held, " << Ms(taking) << " ms on matrices that answer";
     EXPECT_TRUE(NoticeHas(MatrixLine("main", matrix))) << probe.Ask("notice");
     EXPECT_TRUE(zemb_process::WaitUntil([&] {
@@ -143,7 +161,7 @@ TEST_F(TwoWallsOff, ASceneWithAWindowOnEachWallHoldsTheWindowForOneAllowanceAtEv
     m->ResetConnections();
   }
   RecallScene("both");
-  ASSERT_TRUE(zemb_process::WaitUntil([&] { return AllConnecting(matrices); })) << ZembErrors();
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return AllConnecting(pid_, matrices); })) << ZembErrors();
   ASSERT_NO_FATAL_FAILURE(ExpectStopWithinBound());
 }
 
@@ -200,7 +218,7 @@ TEST_P(RackOff, ASceneThroughItHoldsTheWindowForOneAllowanceAtEveryRecall) {
   // where that matrix is switched first, the others' commands are written only once its connect gave up, and what
   // they owe is owed since the probes.
   const long probes = test_support::PrivateNetwork::KeepAliveProbesSent();
-  Clock::duration held = RecallHolds("rack", [&] { return Connecting(matrices[fresh]->Port()); });
+  Clock::duration held = RecallHolds("rack", [&] { return Connecting(pid_, matrices[fresh]->Port()); });
   EXPECT_LT(held, taking + kBeyondHealthy) << Ms(held) << " ms held, " << Ms(taking) << " ms on matrices that answer";
   if (fresh == 0) {
     EXPECT_EQ(test_support::PrivateNetwork::KeepAliveProbesSent() - probes, 5) << "each kept connection asked once";
@@ -214,7 +232,7 @@ TEST_P(RackOff, ASceneThroughItHoldsTheWindowForOneAllowanceAtEveryRecall) {
   })) << probe.Ask("notice");
 
   // Every later recall while it stays off connects all six anew, together.
-  held = RecallHolds("rack", [&] { return AllConnecting(matrices); });
+  held = RecallHolds("rack", [&] { return AllConnecting(pid_, matrices); });
   EXPECT_LT(held, taking + kBeyondHealthy) << Ms(held) << " ms held, " << Ms(taking) << " ms on matrices that answer";
   EXPECT_TRUE(zemb_process::WaitUntil(
       [&] { return test_support::Occurrences(probe.Ask("notice"), kTimedOut) == matrices.size(); }))
