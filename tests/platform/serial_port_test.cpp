@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -15,11 +16,29 @@
 #include <sstream>
 #include <string>
 
+#include "platform/file_descriptor.h"
+#include "platform/lock_holder.h"
 #include "platform/serial_port.h"
 #include "sim/serial_port_holder.h"
 #include "sim/serial_unit_sim.h"
 #include "test_support.h"
 #include "waiting_child.h"
+
+namespace serial_port_test {
+// A system that refuses flock for another reason than a holder, for the test that asks for one.
+bool g_flockRefused = false;
+}  // namespace serial_port_test
+
+// Every flock of this test program comes here and goes on to the system's, but those of that test.
+extern "C" int flock(int fd, int operation) {
+  if (serial_port_test::g_flockRefused) {
+    errno = ENOLCK;
+    return -1;
+  }
+  using Flock = int (*)(int, int);
+  static const auto system = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+  return system(fd, operation);
+}
 
 namespace {
 
@@ -408,6 +427,18 @@ TEST_F(SerialPortHeld, AHolderTheOpenerCannotSeeStillKeepsThePort) {
     EXPECT_EQ(opened->error, EBUSY);
     EXPECT_EQ(opened->holder, (SEEN{0, as == AS::kCopy, ""}));
   }
+}
+
+// Where the system refuses flock for another reason than a holder, the port opens without its lock, as before, and
+// unmarked: the mark tells another copy that this one holds the lock, and it holds none.
+TEST_F(SerialPortHeld, APortTheSystemWillNotLockOpensUnmarked) {
+  serial_port_test::g_flockRefused = true;
+  const auto port = SerialPort::Open(unit_.SlavePath());
+  serial_port_test::g_flockRefused = false;
+  ASSERT_NE(port, nullptr);
+  const platform::FileDescriptor looked(::open(unit_.SlavePath().c_str(), O_PATH | O_CLOEXEC));
+  ASSERT_GE(looked.get(), 0);
+  EXPECT_FALSE(platform::LockMarked(looked.get(), platform::kProgramsMark));
 }
 
 }  // namespace
