@@ -82,17 +82,13 @@ pid_t ListedPid(const struct stat& file, LOCK_SOUGHT sought) {
 }
 
 // The path of the descriptor of process pid through which it holds the lock sought on the file; none when
-// it holds none, or its descriptors cannot be looked at.
+// it holds none, or its descriptors cannot be looked at. A descriptor's fdinfo lists the locks of its open, each
+// naming its file, so no file is looked at (one on a hung network file system would hold the look).
 std::optional<std::filesystem::path> HeldThrough(pid_t pid, const struct stat& file, LOCK_SOUGHT sought) {
   const std::string process = "/proc/" + std::to_string(pid);
   std::optional<std::filesystem::path> held;
-  ForEachNumberedEntry(process + "/fd", [&](long descriptor) {
+  ForEachNumberedEntry(process + "/fdinfo", [&](long descriptor) {
     const std::string number = std::to_string(descriptor);
-    struct stat opened {};
-    if (::stat((process + "/fd/" + number).c_str(), &opened) != 0 || opened.st_dev != file.st_dev ||
-        opened.st_ino != file.st_ino) {
-      return false;
-    }
     std::ifstream info(process + "/fdinfo/" + number);
     std::string line;
     while (std::getline(info, line)) {

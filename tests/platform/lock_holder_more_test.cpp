@@ -1,5 +1,6 @@
 // Naming the holder of an open file's record lock, which the system lists without a process; a lock of
-// another file with the same inode number on another device is not the file's; the user of a process.
+// another file with the same inode number on another device is not the file's; a look that asks no file system;
+// the user of a process.
 #include <fcntl.h>
 #include <pty.h>
 #include <sched.h>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/file_descriptor.h"
+#include "asked_file_system.h"
 #include "platform/lock_holder.h"
 #include "test_support.h"
 #include "waiting_child.h"
@@ -191,6 +193,32 @@ TEST(LockHolderOfAFile, IsMatchedByDeviceAndInode) {
   EXPECT_NE(WEXITSTATUS(status), 13) << "the holder of the file is not named";
   EXPECT_NE(WEXITSTATUS(status), 14) << "the other file's holder is named for a file of the same inode number";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A look for a lock's holders reads the system's listings of their descriptors and asks no file system about their
+// files: one whose server stopped answering (a network file system) would hold the look, and with it the start.
+TEST(LockHolderLook, AsksNoFileSystemAboutTheFilesTheHoldersHaveOpen) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file system is mounted, which needs root";
+  if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "the system serves no FUSE file systems";
+  test_support::TempFolder temp;
+  const test_support::AskedFileSystem served(temp.Path() / "served");
+  ASSERT_TRUE(served.Mounted());
+  const fs::path folder = temp.Path() / "folder";
+  fs::create_directory(folder);
+  // Its file on the file system comes before the locked folder among its descriptors.
+  const WaitingChild holder([&] {
+    if (::open(served.File().c_str(), O_RDONLY) < 0) return false;
+    const int locked = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    return locked >= 0 && ::flock(locked, LOCK_EX) == 0;
+  });
+  ASSERT_GT(holder.Pid(), 0);
+  const platform::FileDescriptor asked(::open(folder.c_str(), O_PATH | O_CLOEXEC));
+  EXPECT_EQ(FlockHolder(asked.get()), holder.Pid());
+  EXPECT_FALSE(served.AskedBy(::gettid())) << "the look asked the file system about a holder's file";
+  // The file system answers a look at its file.
+  struct stat file {};
+  EXPECT_EQ(::stat(served.File().c_str(), &file), 0);
+  EXPECT_TRUE(served.AskedBy(::gettid()));
 }
 
 TEST(ProcessOwner, IsTheProcesssUserAndNoneOnceItEnded) {
