@@ -127,19 +127,21 @@ LOCK_HOLDER LockHolder(int fd, LOCK_SOUGHT sought, off_t mark) {
   if (::fstat(fd, &file) != 0) return {};
   const bool copy = LockMarked(fd, mark);
   const pid_t listed = ListedPid(file, sought);
-  pid_t holder = 0;
+  std::vector<pid_t> holders;
   std::optional<std::filesystem::path> held;
-  if (listed > 0 && (held = HeldThrough(listed, file, sought))) {
-    holder = listed;
-  } else {
-    ForEachNumberedEntry("/proc", [&](long pid) {
-      if (pid != listed && (held = HeldThrough(static_cast<pid_t>(pid), file, sought))) holder = static_cast<pid_t>(pid);
-      return holder != 0;
-    });
-  }
-  if (holder == 0) return HolderOf(listed > 0 && ProcessLives(listed) ? listed : 0, copy);
-  LOCK_HOLDER found = HolderOf(holder, copy);
+  if (listed > 0 && (held = HeldThrough(listed, file, sought))) holders.push_back(listed);
+  ForEachNumberedEntry("/proc", [&](long pid) {
+    if (pid == listed) return false;
+    auto through = HeldThrough(static_cast<pid_t>(pid), file, sought);
+    if (!through) return false;
+    if (holders.empty()) held = std::move(through);
+    holders.push_back(static_cast<pid_t>(pid));
+    return false;
+  });
+  if (holders.empty()) return HolderOf(listed > 0 && ProcessLives(listed) ? listed : 0, copy);
+  LOCK_HOLDER found = HolderOf(holders.front(), copy);
   found.file = held.value_or(std::filesystem::path());
+  found.others.assign(holders.begin() + 1, holders.end());
   return found;
 }
 

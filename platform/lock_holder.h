@@ -4,13 +4,15 @@
 // link or mount named it, and the system lets go of the lock when the last descriptor of that open closes,
 // also when its process is killed. That descriptor may be another process's than the one that took the lock
 // (a script's shell that keeps the descriptor a `flock` command locked and ended): the holder is the process
-// that has it.
+// that has it. Every process that has one holds it (a script's commands inherit the locked descriptor), so all of
+// them are named: stopping one leaves the lock with the others.
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +27,7 @@ struct LOCK_HOLDER {
   std::string name;             // its program's name as the system keeps it; empty when it cannot be looked at
   std::optional<uid_t> owner;   // its user; none when it cannot be looked at
   std::filesystem::path file;   // the file as its descriptor names it; empty when that cannot be looked at
+  std::vector<pid_t> others;    // the other processes that hold the lock with it, through a descriptor of theirs
 
   friend bool operator==(const LOCK_HOLDER&, const LOCK_HOLDER&) = default;
 };
@@ -40,11 +43,12 @@ struct LOCK_SOUGHT {
   off_t at = 0;
 };
 
-// The process that holds the lock sought on the file open on fd (an O_PATH descriptor will do): the one whose
-// descriptor of the file shows the lock (/proc/<pid>/fdinfo), the one that took it when it still has it; where
-// no descriptor shows it (another user's process, unless this one is root), the process the system lists for
-// the lock while it lives. A copy of this program when the file carries the mark at byte mark. Pid 0 when no
-// such process is seen (also when the lock is this process's own through another open: pid is then this one's).
+// The processes that hold the lock sought on the file open on fd (an O_PATH descriptor will do): those whose
+// descriptor of the file shows the lock (/proc/<pid>/fdinfo), the one that took it first when it still has one,
+// the others in others; where no descriptor shows it (another user's process, unless this one is root), the
+// process the system lists for the lock while it lives. A copy of this program when the file carries the mark at
+// byte mark. Pid 0 when no such process is seen (also when the lock is this process's own through another open:
+// pid is then this one's).
 LOCK_HOLDER LockHolder(int fd, LOCK_SOUGHT sought, off_t mark);
 
 // Process pid described: its name and user as the system keeps them.

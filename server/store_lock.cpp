@@ -126,8 +126,11 @@ platform::WORDS StoreRefusalWords(const std::filesystem::path& store, const STOR
       linked.empty() ? platform::WORDS::Same(path + " ")
                      : platform::WORDS{path + " (a link to the store " + linked + ") ", path + "（指向存储 " + linked + " 的链接）"};
   const std::string stop = platform::StopCommand(refusal.holder);
+  const platform::WORDS them = refusal.holder.others.empty() ? platform::WORDS{"that one", "它"}
+                                                             : platform::WORDS{"those", "它们"};
   return platform::WORDS{"the store ", "存储 "} + named + platform::WORDS{"is in use by ", "已被"} +
          platform::HolderWords(refusal.holder) +
-         platform::WORDS{": this start goes no further; stop that one first", "使用，本次启动不再继续；请先停止它"} +
+         platform::WORDS{": this start goes no further; stop " + them.en + " first",
+                         "使用，本次启动不再继续；请先停止" + them.zh} +
          (stop.empty() ? platform::WORDS{} : platform::WORDS{": " + stop, "：" + stop}) + otherFolder;
 }

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
 #include <type_traits>
 
 namespace test_support {
@@ -58,6 +60,15 @@ class WaitingChild {
 
   // Its pid; -1 when it could not be readied.
   pid_t Pid() const { return pid_; }
+  // The first process it started that has not been waited for; -1 when none.
+  pid_t ChildPid() const {
+    if (pid_ <= 0) return -1;
+    const std::string pid = std::to_string(pid_);
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    pid_t child = -1;
+    children >> child;
+    return child;
+  }
 
  private:
   pid_t pid_ = -1;

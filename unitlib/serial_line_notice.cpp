@@ -43,8 +43,10 @@ void ReportSerialLine(std::uint16_t comNumber, platform::DeviceFault fault, cons
 
 platform::WORDS PortHolderWords(const platform::LOCK_HOLDER& holder) {
   const std::string stop = platform::StopCommand(holder);
-  const platform::WORDS free =
-      stop.empty() ? platform::WORDS{} : platform::WORDS{"; stopping it frees the port: " + stop, "；停止它即可释放串口：" + stop};
+  const platform::WORDS them = holder.others.empty() ? platform::WORDS{"it", "它"} : platform::WORDS{"them", "它们"};
+  const platform::WORDS free = stop.empty() ? platform::WORDS{}
+                                            : platform::WORDS{"; stopping " + them.en + " frees the port: " + stop,
+                                                              "；停止" + them.zh + "即可释放串口：" + stop};
   return platform::WORDS{"in use by ", "已被"} + platform::HolderWords(holder) + platform::WORDS{"", "占用"} + free;
 }
 

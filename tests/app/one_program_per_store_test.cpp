@@ -13,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,51 @@ TEST_F(OneProgramPerStore, ASecondStartIsRefusedByAnyPathToTheFolderAndOneAfterA
   ASSERT_TRUE(zemb_process::AwaitEnd(next, status));
   running.clear();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A work folder that a script holds as the backup of docs/your-installation.md does ("exec 9<folder; flock 9", then
+// a command, which inherits the locked descriptor): the refusal names both processes that hold the lock, and the
+// stop it gives, run as printed, frees the folder for the next start (stopping the script alone would leave the lock
+// with its command).
+TEST_F(OneProgramPerStore, AFolderAScriptAndItsCommandHoldIsRefusedNamingBothAndTheStopItGivesFreesIt) {
+  const fs::path script = temp.Path() / "backup.sh";
+  test_support::WriteBytes(script, "#!/bin/bash\nexec 9<\"$1\"\nflock 9\nsleep 1000 &\nwait\n");
+  fs::permissions(script, fs::perms::owner_all);
+  const pid_t shell = zemb_process::Spawn({script.string(), work.string()}, zemb_process::EnvironmentWith({}),
+                                          temp.Path() / "backup-err");
+  ASSERT_GT(shell, 0);
+  pid_t command = 0;
+  struct ENDED_AT_LAST {
+    const pid_t& shell;
+    const pid_t& command;
+    ~ENDED_AT_LAST() {
+      for (const pid_t pid : {shell, command}) {
+        if (pid > 0 && !zemb_process::Ended(pid)) ::kill(pid, SIGKILL);
+      }
+      ::waitpid(shell, nullptr, 0);
+    }
+  } endedAtLast{shell, command};
+  // Its command runs once the lock is taken.
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return (command = zemb_process::ChildNamed(shell, "sleep")) != 0; }));
+
+  const ZembEnd refused = StartToEnd(work, "refused");
+  ASSERT_TRUE(WIFEXITED(refused.status)) << refused.status << "\n" << refused.err;
+  EXPECT_EQ(WEXITSTATUS(refused.status), 75) << refused.err;
+  // Neither took the lock (the flock command did, and ended): they come in the order the system lists them.
+  std::smatch told;
+  ASSERT_TRUE(std::regex_search(refused.err, told, std::regex("请先停止它们：(kill -TERM ([0-9]+) ([0-9]+))，")))
+      << refused.err;
+  const std::string stop = told[1], first = told[2], second = told[3];
+  EXPECT_EQ((std::set<pid_t>{std::stoi(first), std::stoi(second)}), (std::set<pid_t>{shell, command}));
+  const std::string name = std::stoi(first) == shell ? "backup.sh" : "sleep";
+  EXPECT_EQ(refused.err, "zemb: 存储 " + (work / "Resource.db").string() + " 已被另一个程序 " + name + "（进程号 " + first +
+                             "、" + second + "）使用，本次启动不再继续；请先停止它们：" + stop +
+                             "，或用 ZEMB_WORK_DIR 另选工作文件夹\n");
+
+  EXPECT_TRUE(zemb_process::RunToEnd({"bash", "-c", stop}, temp.Path() / "stop-err"))
+      << ReadBytes(temp.Path() / "stop-err");
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return zemb_process::Ended(shell) && zemb_process::Ended(command); }));
+  EXPECT_GT(StartUp(work, "next"), 0) << "the stop freed the folder";
 }
 
 // A store linked in from a disk that is not mounted yet (a start at boot that comes first), whether the link's

@@ -1,6 +1,6 @@
 // The process in the way, told alike for a work folder, a store and a serial port: a copy of the program or another
-// program by its name cleaned of control characters, its user when another's with the stop that works for the user
-// asking, and one whose process cannot be seen without a number.
+// program by its name cleaned of control characters, with the others that hold the lock with it, its user when
+// another's with the stop that works for the user asking, and one whose process cannot be seen without a number.
 #include "platform/holder_words.h"
 
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -32,6 +33,12 @@ TEST(HolderWords, NameTheProcessItsProgramAndTheStop) {
        {"another program, bad?]0;x?? (pid 4242)", "另一个程序 bad?]0;x??（进程号 4242）"}, "kill -TERM 4242"},
       {{4242, true, "", me, {}}, {"another copy of this program (pid 4242)", "本程序的另一个进程（进程号 4242）"},
        "kill -TERM 4242"},
+      {{4242, false, "backup.sh", me, {}, {4250}},
+       {"another program, backup.sh (pids 4242 and 4250)", "另一个程序 backup.sh（进程号 4242、4250）"},
+       "kill -TERM 4242 4250"},
+      {{4242, false, "backup.sh", std::nullopt, {}, {4250, 4251}},
+       {"another program, backup.sh (pids 4242, 4250 and 4251)", "另一个程序 backup.sh（进程号 4242、4250、4251）"},
+       "kill -TERM 4242 4250 4251"},
       {{0, true, "", std::nullopt, {}},
        {"another copy of this program, whose process cannot be seen from here", "本程序的另一个进程（此处看不到它的进程号）"}, ""},
       {{0, false, "", std::nullopt, {}},
@@ -50,12 +57,16 @@ TEST(HolderWords, TellAnotherUsersHolderWithItsUserAndTheStopThatWorksForTheUser
   const struct {
     const char* what;
     uid_t owner, asker;
+    std::vector<pid_t> others;
     std::string en, zh, stop;
   } cases[] = {
-      {"root's program, asked by another user", 0, 65534, "another program, cu (pid 4242, user root)",
+      {"root's program, asked by another user", 0, 65534, {}, "another program, cu (pid 4242, user root)",
        "另一个程序 cu（进程号 4242，用户 root）", "sudo kill -TERM 4242"},
-      {"another user's program, asked by root", 65534, 0, "another program, cu (pid 4242, user nobody)",
+      {"another user's program, asked by root", 65534, 0, {}, "another program, cu (pid 4242, user nobody)",
        "另一个程序 cu（进程号 4242，用户 nobody）", "kill -TERM 4242"},
+      {"root's program and the command it started, asked by another user", 0, 65534, {4250},
+       "another program, cu (pids 4242 and 4250, user root)", "另一个程序 cu（进程号 4242、4250，用户 root）",
+       "sudo kill -TERM 4242 4250"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,7 +75,7 @@ TEST(HolderWords, TellAnotherUsersHolderWithItsUserAndTheStopThatWorksForTheUser
     const pid_t child = ::fork();
     if (child == 0) {
       if (::setuid(c.asker) != 0) ::_exit(1);
-      const LOCK_HOLDER holder{4242, false, "cu", c.owner, {}};
+      const LOCK_HOLDER holder{4242, false, "cu", c.owner, {}, c.others};
       const WORDS said = platform::HolderWords(holder);
       const std::string all = said.en + "\n" + said.zh + "\n" + platform::StopCommand(holder);
       (void)!::write(words[1], all.data(), all.size());

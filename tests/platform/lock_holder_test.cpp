@@ -3,12 +3,17 @@
 #include "platform/lock_holder.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,48 @@ TEST_F(LockHolderTest, TheHolderIsTheLiveProcessThatHasTheLockedOpen) {
   EXPECT_EQ(holder.pid, shell.Pid());
   EXPECT_EQ(holder.name, "wall-script");
   EXPECT_FALSE(holder.copy);
+}
+
+// Every process that has a descriptor of the locked open holds the lock (a script's commands inherit it), so each is
+// named: stopping one leaves the lock with the others. The one that took the lock comes first while it has it; a
+// process with an open of its own that holds no lock is none of them.
+TEST_F(LockHolderTest, EveryProcessThatHasTheLockedOpenIsNamedTheOneThatTookItFirst) {
+  const test_support::WaitingChild bystander(
+      [this] { return ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY) >= 0; });
+  ASSERT_GT(bystander.Pid(), 0);
+  const platform::FileDescriptor asked(::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  {
+    SCOPED_TRACE("a script's shell and the command it started, the flock command that took the lock ended");
+    const test_support::ScriptHoldingFolder script(root_ / "folder", true);
+    ASSERT_GT(script.Pid(), 0);
+    ASSERT_GT(script.ChildPid(), 0);
+    const platform::LOCK_HOLDER holder =
+        platform::LockHolder(asked.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
+    std::set<pid_t> named(holder.others.begin(), holder.others.end());
+    named.insert(holder.pid);
+    EXPECT_EQ(named, (std::set<pid_t>{script.Pid(), script.ChildPid()}));
+    EXPECT_EQ(holder.others.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("the process that took the lock, and the command it started");
+    const test_support::WaitingChild taker([this] {
+      const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
+      if (folder < 0 || ::flock(folder, LOCK_EX) != 0) return false;
+      const pid_t parent = ::getpid();
+      const pid_t command = ::fork();
+      if (command == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(0);
+        for (;;) ::pause();
+      }
+      return command > 0;
+    });
+    ASSERT_GT(taker.Pid(), 0);
+    const platform::LOCK_HOLDER holder =
+        platform::LockHolder(asked.get(), {platform::LOCK_KIND::kFlock}, platform::kProgramsMark);
+    EXPECT_EQ(holder.pid, taker.Pid());
+    EXPECT_EQ(holder.others, std::vector<pid_t>{taker.ChildPid()});
+  }
 }
 
 // A copy of the program marks its lock at the program's byte; another program's record lock elsewhere in the

@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/file_descriptor.h"
 #include "platform/lock_holder.h"
@@ -269,6 +272,33 @@ TEST_F(SerialPortHeld, APortAnotherProcessHoldsInAnyWayIsNotOpenedAndItsHolderIs
     // The exclusive mode stays on the terminal, whose other end this process holds: nobody has it open now.
     EXPECT_NE(SerialPort::Open(line.SlavePath(), &error), nullptr) << "the port is free once its holder ended";
   }
+}
+
+// A port a script locked ("exec 9<>/dev/ttyUSB0; flock 9") and a command it started, which inherited the locked
+// descriptor, both hold: both are named, the one that took the lock first.
+TEST_F(SerialPortHeld, APortAScriptAndItsCommandHoldNamesBoth) {
+  const std::filesystem::path terminal = std::filesystem::canonical(unit_.SlavePath());
+  const test_support::WaitingChild script([&](int ready) {
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != ready) ::close(fd);
+    }
+    const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || ::prctl(PR_SET_NAME, "port-script") != 0 || ::flock(fd, LOCK_EX) != 0) return false;
+    const pid_t parent = ::getpid();
+    const pid_t command = ::fork();
+    if (command == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(0);
+      for (;;) ::pause();
+    }
+    return command > 0;
+  });
+  ASSERT_GT(script.Pid(), 0);
+  SERIAL_OPEN_ERROR error;
+  EXPECT_EQ(SerialPort::Open(unit_.SlavePath(), &error), nullptr);
+  ASSERT_TRUE(error.holder.has_value());
+  EXPECT_EQ(Seen(error.holder), (SEEN{script.Pid(), false, "port-script"}));
+  EXPECT_EQ(error.holder->others, std::vector<pid_t>{script.ChildPid()});
 }
 
 // A start that is not root's is refused by the exclusive mode of the terminal another process holds (EBUSY) before

@@ -321,6 +321,12 @@ TEST(StoreRefusalWords, TellTheHolderTheStoreLinkedToAndTheStopThatWorksForTheUs
        "kill -TERM 4242" + tail,
        "the store /srv/zemb/wall/Resource.db is in use by another program, wall?]0;x? (pid 4242, user nobody): this "
        "start goes no further; stop that one first: kill -TERM 4242" + enTail},
+      {"a script and the command it started, asked by root",
+       {true, LOCK_HOLDER{4242, false, "backup.sh", 65534, {}, {4250}}}, 0,
+       "存储 /srv/zemb/wall/Resource.db 已被另一个程序 backup.sh（进程号 4242、4250，用户 nobody）使用，本次启动不再继续；"
+       "请先停止它们：kill -TERM 4242 4250" + tail,
+       "the store /srv/zemb/wall/Resource.db is in use by another program, backup.sh (pids 4242 and 4250, user nobody): "
+       "this start goes no further; stop those first: kill -TERM 4242 4250" + enTail},
       {"a process this one cannot see", {true, LOCK_HOLDER{0, true, "", std::nullopt, {}}}, 0,
        "存储 /srv/zemb/wall/Resource.db 已被本程序的另一个进程（此处看不到它的进程号）使用，本次启动不再继续；请先停止它" + tail,
        "the store /srv/zemb/wall/Resource.db is in use by another copy of this program, whose process cannot be seen "

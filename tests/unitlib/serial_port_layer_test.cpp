@@ -387,7 +387,7 @@ TEST_F(SerialLayer, NoFrameIsWrittenOnceTheActionIsOver) {
 }
 
 // The line of a port another process holds names that process, a copy of the program or another program by its
-// name, and how to free the port, in both languages (platform/holder_words.h words the holder); a port held
+// name, and those that hold it with it, and how to free the port, in both languages (platform/holder_words.h words the holder); a port held
 // otherwise is told as the system says.
 TEST_F(SerialLayer, APortAnotherProcessHoldsIsToldWithItsProcess) {
   constexpr std::uint16_t kCom = 90;
@@ -403,6 +403,9 @@ TEST_F(SerialLayer, APortAnotherProcessHoldsIsToldWithItsProcess) {
       {LOCK_HOLDER{4321, false, "bad\x1b]0;x\x07", ::geteuid(), {}},
        {"in use by another program, bad?]0;x? (pid 4321); stopping it frees the port: kill -TERM 4321",
         "已被另一个程序 bad?]0;x?（进程号 4321）占用；停止它即可释放串口：kill -TERM 4321"}},
+      {LOCK_HOLDER{4321, false, "port-script", ::geteuid(), {}, {4330}},
+       {"in use by another program, port-script (pids 4321 and 4330); stopping them frees the port: kill -TERM 4321 4330",
+        "已被另一个程序 port-script（进程号 4321、4330）占用；停止它们即可释放串口：kill -TERM 4321 4330"}},
       {LOCK_HOLDER{}, {"in use by another program, whose process cannot be seen from here", "已被另一个程序（此处看不到它的进程）占用"}},
       {std::nullopt, platform::SystemWords(EBUSY)},
   };
