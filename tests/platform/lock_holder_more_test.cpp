@@ -202,7 +202,7 @@ TEST(LockHolderLook, AsksNoFileSystemAboutTheFilesTheHoldersHaveOpen) {
   if (!fs::exists("/dev/fuse")) GTEST_SKIP() << "the system serves no FUSE file systems";
   test_support::TempFolder temp;
   const test_support::AskedFileSystem served(temp.Path() / "served");
-  ASSERT_TRUE(served.Mounted());
+  if (!served.Mounted()) GTEST_SKIP() << "the system mounts no FUSE file system here";
   const fs::path folder = temp.Path() / "folder";
   fs::create_directory(folder);
   // Its file on the file system comes before the locked folder among its descriptors.
