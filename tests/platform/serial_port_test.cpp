@@ -468,6 +468,17 @@ TEST_F(SerialPortHeld, APortTheSystemWillNotLockOpensUnmarked) {
   EXPECT_FALSE(platform::LockMarked(looked.get(), platform::kProgramsMark));
 }
 
+// A process that has the port open and holds it in none of the ways serial programs do (a program that only reads
+// the line) does not keep it.
+TEST_F(SerialPortHeld, AProcessThatOnlyHasThePortOpenDoesNotHoldIt) {
+  const test_support::TempFolder locks;
+  const test_support::WaitingChild reader(Opening(unit_.SlavePath(), "cat"));
+  ASSERT_GT(reader.Pid(), 0);
+  SERIAL_OPEN_ERROR error;
+  EXPECT_NE(SerialPort::Open(unit_.SlavePath(), &error, {locks.Path()}), nullptr) << error.error;
+  EXPECT_EQ(error.holder, std::nullopt);
+}
+
 // A lock file holds the port only while its process has the port open, where that process may be looked at: one
 // whose process lives without the port (a process id taken again, a file any user wrote) is left over; the port
 // opens, nothing names that process, and the file is this process's from then on.
@@ -546,6 +557,38 @@ TEST_F(SerialPortHeld, TheLockFileOfAKilledHolderIsReplacedByTheNextOpen) {
   const auto port = SerialPort::Open(unit_.SlavePath(), &error, {locks.Path()});
   ASSERT_NE(port, nullptr) << error.error;
   EXPECT_EQ(test_support::ReadBytes(file), Convention(::getpid()));
+}
+
+// Where the system refuses flock for another reason than a holder, the other ways of holding a port are still
+// asked: a port another program holds by a record lock, exclusive mode or a lock file is not opened, and that
+// program is named.
+TEST_F(SerialPortHeld, APortTheSystemWillNotLockIsNotOpenedWhereAnotherProgramHoldsIt) {
+  const struct {
+    std::optional<AS> as;  // none: a lock file, and the port open
+    const char* name;
+  } cases[] = {{AS::kRecordLock, "lockf-holder"}, {AS::kExclusiveWithoutLock, "cu"}, {std::nullopt, "minicom"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sim::SerialUnitSimulator line;
+    const test_support::TempFolder locks;
+    std::optional<sim::SerialPortHolder> held;
+    std::optional<test_support::WaitingChild> minicom;
+    pid_t pid = 0;
+    if (c.as) {
+      pid = held.emplace(line.SlavePath(), *c.as, c.name).Pid();
+    } else {
+      pid = minicom.emplace(Opening(line.SlavePath(), c.name)).Pid();
+      test_support::WriteBytes(LockFile(locks.Path(), line.SlavePath()), Convention(pid));
+    }
+    ASSERT_GT(pid, 0);
+    serial_port_test::g_flockRefused = true;
+    SERIAL_OPEN_ERROR error;
+    const bool opened = SerialPort::Open(line.SlavePath(), &error, {locks.Path()}) != nullptr;
+    serial_port_test::g_flockRefused = false;
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error.error, EBUSY);
+    EXPECT_EQ(Seen(error.holder), (SEEN{pid, false, c.name}));
+  }
 }
 
 }  // namespace
