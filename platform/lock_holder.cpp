@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -55,11 +56,12 @@ bool IsSought(const LISTED_LOCK& lock, const struct stat& file, LOCK_SOUGHT soug
   return false;
 }
 
-// The numbered entries of a /proc folder (processes, descriptors), in the order the system lists them.
+// The numbered entries of a /proc folder (processes, descriptors), in the order the system lists them; false when
+// the folder cannot be listed.
 template <typename Visit>
-void ForEachNumberedEntry(const std::string& folder, Visit visit) {
+bool ForEachNumberedEntry(const std::string& folder, Visit visit) {
   DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return;
+  if (!listing) return false;
   while (const dirent* entry = ::readdir(listing)) {
     char* end = nullptr;
     const long number = std::strtol(entry->d_name, &end, 10);
@@ -67,6 +69,28 @@ void ForEachNumberedEntry(const std::string& folder, Visit visit) {
     if (visit(number)) break;
   }
   ::closedir(listing);
+  return true;
+}
+
+// The character devices process pid has open: each descriptor's number and what it opened. Only a descriptor whose
+// path names a device is looked at further, so that one of a file on a network file system that hangs never holds
+// the look. False when its descriptors cannot be looked at (another user's process, unless this one is root; one
+// that ended).
+template <typename Visit>
+bool ForEachOpenDevice(pid_t pid, Visit visit) {
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd/";
+  return ForEachNumberedEntry(descriptors, [&](long descriptor) {
+    const std::string link = descriptors + std::to_string(descriptor);
+    constexpr std::string_view kDevices = "/dev/";
+    char text[kDevices.size()];
+    if (::readlink(link.c_str(), text, sizeof text) != static_cast<ssize_t>(sizeof text) ||
+        std::string_view(text, sizeof text) != kDevices) {
+      return false;
+    }
+    struct stat open {};
+    if (::stat(link.c_str(), &open) != 0 || !S_ISCHR(open.st_mode)) return false;
+    return visit(descriptor, open);
+  });
 }
 
 // The process the system lists for a lock sought: the one that took it (a flock lock, a process's record lock);
@@ -156,20 +180,27 @@ pid_t DeviceUser(int fd) {
   pid_t user = 0;
   ForEachNumberedEntry("/proc", [&](long pid) {
     if (pid == ::getpid()) return false;
-    const std::string process = "/proc/" + std::to_string(pid);
+    const std::string fdinfo = "/proc/" + std::to_string(pid) + "/fdinfo/";
     bool opened = false, otherEnd = false;
-    ForEachNumberedEntry(process + "/fd", [&](long descriptor) {
-      const std::string number = std::to_string(descriptor);
-      struct stat open {};
-      if (::stat((process + "/fd/" + number).c_str(), &open) != 0 || !S_ISCHR(open.st_mode)) return false;
+    ForEachOpenDevice(static_cast<pid_t>(pid), [&](long descriptor, const struct stat& open) {
       if (open.st_rdev == device.st_rdev) opened = true;
-      if (pseudo && open.st_rdev == multiplexer && MasterOf(process + "/fdinfo/" + number) == terminal) otherEnd = true;
+      if (pseudo && open.st_rdev == multiplexer && MasterOf(fdinfo + std::to_string(descriptor)) == terminal) {
+        otherEnd = true;
+      }
       return otherEnd;
     });
     if (opened && !otherEnd) user = static_cast<pid_t>(pid);
     return user != 0;
   });
   return user;
+}
+
+std::optional<bool> HasDeviceOpen(pid_t pid, dev_t device) {
+  bool opened = false;
+  if (!ForEachOpenDevice(pid, [&](long, const struct stat& open) { return opened = open.st_rdev == device; })) {
+    return std::nullopt;
+  }
+  return opened;
 }
 
 bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }

@@ -59,6 +59,11 @@ LOCK_HOLDER HolderOf(pid_t pid, bool copy);
 // end of a pseudo-terminal (its master) is the line itself, not a program that holds the terminal.
 pid_t DeviceUser(int fd);
 
+// Whether process pid has the character device numbered device open; none when this user may not look at its
+// descriptors (another user's process, unless this one is root) or it has ended. Both looks see a device only
+// through a descriptor whose path names one (under /dev/).
+std::optional<bool> HasDeviceOpen(pid_t pid, dev_t device);
+
 // The name of process pid's program as the system keeps it (its first 15 bytes: "zemb"); empty when the process
 // has ended or cannot be looked at.
 std::string ProcessName(pid_t pid);

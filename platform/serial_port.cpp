@@ -81,7 +81,8 @@ pid_t ExclusiveUser(int fd) {
 // one; its flock lock is taken for this open when it is free. None when this open holds the port now (unlocked
 // where the system refuses flock for another reason than a holder, as before), or this process holds it already
 // through another open.
-std::optional<LOCK_HOLDER> HoldPort(int fd, const std::filesystem::path& path) {
+std::optional<LOCK_HOLDER> HoldPort(int fd, const std::filesystem::path& path,
+                                    const std::vector<std::filesystem::path>& lockFolders) {
   enum class WAY { kFlock, kRecordLock, kSeen } way = WAY::kFlock;
   bool locked = false;
   pid_t seen = 0;
@@ -94,7 +95,7 @@ std::optional<LOCK_HOLDER> HoldPort(int fd, const std::filesystem::path& path) {
         if (OthersRecordLock(fd, 0, 0)) return EAGAIN;
         way = WAY::kSeen;
         seen = ExclusiveUser(fd);
-        if (seen == 0) seen = SerialLockFileHolder(path, SerialLockFolders());
+        if (seen == 0) seen = SerialLockFileHolder(path, lockFolders);
         return seen != 0 ? EAGAIN : 0;
       },
       [&] {
@@ -111,13 +112,14 @@ std::optional<LOCK_HOLDER> HoldPort(int fd, const std::filesystem::path& path) {
 // The other process that holds the device at path, which could not be opened: a terminal in exclusive mode
 // refuses every open but root's, so it is looked at without opening it. None when it is this process, or none is
 // seen.
-std::optional<LOCK_HOLDER> ListedHolder(const std::filesystem::path& path) {
+std::optional<LOCK_HOLDER> ListedHolder(const std::filesystem::path& path,
+                                        const std::vector<std::filesystem::path>& lockFolders) {
   const FileDescriptor fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   const LOCK_HOLDER locked = LockHolder(fd.get(), {LOCK_KIND::kFlock}, kProgramsMark);
   if (locked.pid == ::getpid()) return std::nullopt;
   if (locked.pid != 0) return locked;
-  pid_t pid = SerialLockFileHolder(path, SerialLockFolders());
+  pid_t pid = SerialLockFileHolder(path, lockFolders);
   if (pid == 0) pid = DeviceUser(fd.get());
   if (pid == 0) return std::nullopt;
   return HolderOf(pid, false);
@@ -125,7 +127,8 @@ std::optional<LOCK_HOLDER> ListedHolder(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error) {
+std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error,
+                                             const std::vector<std::filesystem::path>& lockFolders) {
   const auto fail = [error](int e, std::optional<LOCK_HOLDER> holder = std::nullopt) -> std::unique_ptr<SerialPort> {
     if (error) *error = {e, std::move(holder)};
     return nullptr;
@@ -133,15 +136,20 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& path, 
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     const int e = errno;
-    return fail(e, e == EBUSY ? ListedHolder(path) : std::nullopt);
+    return fail(e, e == EBUSY ? ListedHolder(path, lockFolders) : std::nullopt);
   }
   // The lock goes with the descriptor: the system lets go of it when the port closes or the process ends.
-  if (auto holder = HoldPort(fd.get(), path)) return fail(EBUSY, std::move(holder));
+  if (auto holder = HoldPort(fd.get(), path, lockFolders)) return fail(EBUSY, std::move(holder));
   termios t{};
-  if (::tcgetattr(fd.get(), &t) != 0 || ::ioctl(fd.get(), TIOCEXCL) != 0) return fail(errno);
+  if (::tcgetattr(fd.get(), &t) != 0) return fail(errno);
+  // A lock file another program made since it was looked for keeps the port too.
+  pid_t listed = 0;
+  std::unique_ptr<SerialLockFile> lockFile = SerialLockFile::Take(path, lockFolders, &listed);
+  if (listed != 0) return fail(EBUSY, HolderOf(listed, false));
+  if (::ioctl(fd.get(), TIOCEXCL) != 0) return fail(errno);
   MakeRaw(t);
   if (::tcsetattr(fd.get(), TCSANOW, &t) != 0) return fail(errno);
-  std::unique_ptr<SerialPort> port(new SerialPort(fd.Release(), path));
+  std::unique_ptr<SerialPort> port(new SerialPort(fd.Release(), path, std::move(lockFile)));
   port->line_ = port->ReadLineLocked();
   return port;
 }
@@ -162,6 +170,8 @@ void SerialPort::CloseLocked() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   line_.reset();
+  // Once the port is let go: until then the file tells those who ask only lock files that it is held.
+  lockFile_.reset();
 }
 
 std::optional<SERIAL_LINE> SerialPort::GetLine() const {

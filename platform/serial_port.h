@@ -10,11 +10,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 
 #include "platform/byte_link.h"
 #include "platform/lock_holder.h"
+#include "platform/serial_lock_file.h"
 #include "platform/serial_mode.h"
 
 namespace platform {
@@ -29,22 +31,24 @@ class SerialPort : public IByteLink {
  public:
   // Opens the device at path (which must exist and be a terminal). Null on failure, with why in *error. An open
   // port holds a flock lock on the device for as long as it is open, marked as this program's
-  // (platform/lock_holder.h), and puts the terminal in exclusive mode. A port another process holds in any of the
-  // ways serial programs hold one is closed again at once, never written, whoever runs this (root passes the
-  // exclusive mode), and *error names that process where it can be seen: its flock lock (a copy of this program
-  // or any other program), a record lock anywhere on it (fcntl, lockf), its exclusive mode while another process
-  // has it open, or a live lock file of the serial convention (platform/serial_lock_file.h). A port this process
-  // holds already through another open (two port numbers that name one device) opens, or fails, as the exclusive
-  // mode decides.
-  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error = nullptr);
+  // (platform/lock_holder.h), puts the terminal in exclusive mode and holds the serial convention's lock file for
+  // it in the first of lockFolders this user may write in (none where it may write in none; see
+  // platform/serial_lock_file.h). A port another process holds in any of the ways serial programs hold one is
+  // closed again at once, never written, whoever runs this (root passes the exclusive mode), and *error names that
+  // process where it can be seen: its flock lock (a copy of this program or any other program), a record lock
+  // anywhere on it (fcntl, lockf), its exclusive mode while another process has it open, or its live lock file in
+  // one of lockFolders. A port this process holds already through another open (two port numbers that name one
+  // device) opens, or fails, as the exclusive mode decides.
+  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& path, SERIAL_OPEN_ERROR* error = nullptr,
+                                          const std::vector<std::filesystem::path>& lockFolders = SerialLockFolders());
   ~SerialPort() override;
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
   bool IsOpen() const;
-  // Closes the descriptor; every later operation answers kClosed (or false). The descriptor number may be
-  // reused by the system at once, which is why nothing keeps it outside this object.
+  // Closes the descriptor and then removes the lock file; every later operation answers kClosed (or false). The
+  // descriptor number may be reused by the system at once, which is why nothing keeps it outside this object.
   void Close();
 
   // The line's speed and framing as read when the port opened and as set since (no call to the system);
@@ -69,7 +73,8 @@ class SerialPort : public IByteLink {
   LINK_RESULT Read(std::span<std::uint8_t> into, std::chrono::milliseconds timeout) override;
 
  private:
-  SerialPort(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  SerialPort(int fd, std::filesystem::path path, std::unique_ptr<SerialLockFile> lockFile)
+      : fd_(fd), path_(std::move(path)), lockFile_(std::move(lockFile)) {}
   std::optional<SERIAL_LINE> ReadLineLocked() const;
   bool SetLineLocked(const SERIAL_LINE& line);
   void CloseLocked();
@@ -78,6 +83,7 @@ class SerialPort : public IByteLink {
   int fd_ = -1;
   std::optional<SERIAL_LINE> line_;
   std::filesystem::path path_;
+  std::unique_ptr<SerialLockFile> lockFile_;
 };
 
 }  // namespace platform

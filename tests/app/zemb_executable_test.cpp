@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -405,7 +406,8 @@ TEST_F(ZembExecutableTest, DevicesDownAtTheEndAreNotSaidToWorkAgain) {
 // Two programs on two work folders whose stores name the same serial line: the second does not open it a second
 // time (root passes the terminal's exclusive mode, the tests often run as root), and its line names the first by
 // its process id as another copy of the program, whatever either was started as: the built program, a copy of its
-// file under another name, or a link of another name to it.
+// file under another name, or a link of another name to it. The first holds the line's lock file, which the serial
+// programs that ask only lock files (minicom) read, where it may write one, until it ends.
 TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNamed) {
   // The copy keeps the script host beside it, as an installation's copy would.
   const fs::path copies = root / "bin";
@@ -428,6 +430,12 @@ TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNam
     ASSERT_TRUE(MainRoadInstallation::StoreRecords(file, matrix.ControlString(), "Creator"));
   }
   const std::vector<std::string> env = {"ZEMB_COM" + std::to_string(MainRoadInstallation::kCom) + "=" + units.SlavePath()};
+  std::optional<fs::path> lockFile;
+  for (const char* folder : {"/run/lock", "/var/lock"}) {
+    if (!lockFile && ::access(folder, W_OK) == 0) {
+      lockFile = fs::path(folder) / ("LCK.." + fs::canonical(units.SlavePath()).filename().string());
+    }
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first.filename().string() + ", then " + c.second.filename().string());
     const fs::path firstErr = root / "stderr-first", secondErr = root / "stderr-second";
@@ -438,6 +446,11 @@ TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNam
     const bool holds = WaitUntil([&] { return zemb_process::WindowShown(firstErr); }) &&
                        WaitUntil([&] { return HasOpen(first, fs::canonical(units.SlavePath())); });
     EXPECT_TRUE(holds) << "the first holds the line\n" << ReadBytes(firstErr);
+    char pidText[16] = {};
+    std::snprintf(pidText, sizeof pidText, "%10d\n", static_cast<int>(first));
+    if (lockFile) {
+      EXPECT_EQ(ReadBytes(*lockFile), pidText) << "the line's lock file holds the first's id";
+    }
     if (const pid_t second = holds ? zemb_process::SpawnZemb(secondWork, data, env, secondErr, c.second) : -1; second > 0) {
       started.insert(started.begin(), second);
       const std::string pid = std::to_string(first);
@@ -454,6 +467,9 @@ TEST_F(ZembExecutableTest, ASerialLineAnotherCopyHoldsIsNotOpenedAndTheCopyIsNam
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(ReadBytes(firstErr).find("串口无法打开"), std::string::npos) << ReadBytes(firstErr);
+    if (lockFile) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(*lockFile))) << "the lock file goes with the program";
+    }
   }
 }
 

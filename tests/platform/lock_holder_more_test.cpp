@@ -1,6 +1,6 @@
 // Naming the holder of an open file's record lock, which the system lists without a process; a lock of
 // another file with the same inode number on another device is not the file's; a look that asks no file system;
-// the user of a process.
+// the devices a process has open; the user of a process.
 #include <fcntl.h>
 #include <pty.h>
 #include <sched.h>
@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,6 +150,58 @@ TEST(DeviceUser, IsAnotherProcessThatHasTheDeviceOpenButNotTheLinesOtherEnd) {
   test_support::WriteBytes(temp.Path() / "plain", "");
   const platform::FileDescriptor plain(::open((temp.Path() / "plain").c_str(), O_RDONLY | O_CLOEXEC));
   EXPECT_EQ(platform::DeviceUser(plain.get()), 0) << "a file is no device";
+}
+
+// Only a descriptor whose path names a device is looked at further (a file's on a network file system that hangs
+// would hold the look otherwise): a process that has a device open through a device file elsewhere is not seen.
+TEST(HasDeviceOpen, LooksOnlyThroughDescriptorsThatNameADevice) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root makes devices";
+  // A device few programs open; a terminal's cannot be opened but through its own file system.
+  const fs::path device = "/dev/full";
+  struct stat full {};
+  if (::stat(device.c_str(), &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full here";
+  test_support::TempFolder temp;
+  const fs::path elsewhere = temp.Path() / "full";
+  ASSERT_EQ(::mknod(elsewhere.c_str(), S_IFCHR | 0600, full.st_rdev), 0);
+  for (const fs::path& opened : {elsewhere, device}) {
+    SCOPED_TRACE(opened);
+    const WaitingChild user([&](int ready) {
+      for (int fd = 0; fd < 1024; ++fd) {
+        if (fd != ready) ::close(fd);
+      }
+      return ::open(opened.c_str(), O_WRONLY) >= 0;
+    });
+    ASSERT_GT(user.Pid(), 0);
+    EXPECT_EQ(platform::HasDeviceOpen(user.Pid(), full.st_rdev), opened == device);
+  }
+}
+
+// Whether a process has a device open is told only where its descriptors may be looked at: not for another user's
+// process (unless this one is root), nor for one that ended.
+TEST(HasDeviceOpen, IsUnknownWhereTheProcessCannotBeLookedAt) {
+  int master = -1, terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  const platform::FileDescriptor masterFd(master), terminalFd(terminal);
+  struct stat device {};
+  ASSERT_EQ(::fstat(terminal, &device), 0);
+  EXPECT_EQ(platform::HasDeviceOpen(::getpid(), device.st_rdev), true);
+  EXPECT_EQ(platform::HasDeviceOpen(::getpid(), ::makedev(1, 1)), false);
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  EXPECT_EQ(platform::HasDeviceOpen(ended, device.st_rdev), std::nullopt);
+  if (::geteuid() != 0) return;
+  // Root's process, asked by another user.
+  const pid_t root = ::getpid();
+  const pid_t other = ::fork();
+  if (other == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(platform::HasDeviceOpen(root, device.st_rdev) == std::nullopt ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Two fresh file systems number their first files alike: a lock on one is not named for the other.

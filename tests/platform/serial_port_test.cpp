@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -240,8 +241,34 @@ class SerialPortHeld : public ::testing::Test {
     return OpenInChild([] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); }, terminal);
   }
 
+  // Setup of a child that has the line at path open as another program would, under name, by its terminal's own
+  // path and in none of the ways serial programs hold a port, and nothing else of this process (not the line's
+  // other end); with no path, nothing at all.
+  static std::function<bool(int)> Opening(const std::string& path, const char* name) {
+    const std::string terminal = path.empty() ? "" : std::filesystem::canonical(path).string();
+    return [terminal, name](int ready) {
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != ready) ::close(fd);
+      }
+      return (terminal.empty() || ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) >= 0) &&
+             ::prctl(PR_SET_NAME, name) == 0;
+    };
+  }
+
+  // The lock file of the line at path in folder.
+  static std::filesystem::path LockFile(const std::filesystem::path& folder, const std::string& path) {
+    return folder / ("LCK.." + std::filesystem::canonical(path).filename().string());
+  }
+
   sim::SerialUnitSimulator unit_;
 };
+
+// The convention's text: the process id right-aligned in ten characters, and a line's end.
+std::string Convention(pid_t pid) {
+  char text[16] = {};
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+  return text;
+}
 
 TEST_F(SerialPortHeld, APortAnotherProcessHoldsInAnyWayIsNotOpenedAndItsHolderIsNamed) {
   const struct {
@@ -469,6 +496,129 @@ TEST_F(SerialPortHeld, APortTheSystemWillNotLockOpensUnmarked) {
   const platform::FileDescriptor looked(::open(unit_.SlavePath().c_str(), O_PATH | O_CLOEXEC));
   ASSERT_GE(looked.get(), 0);
   EXPECT_FALSE(platform::LockMarked(looked.get(), platform::kProgramsMark));
+}
+
+// A process that has the port open and holds it in none of the ways serial programs do (a program that only reads
+// the line) does not keep it.
+TEST_F(SerialPortHeld, AProcessThatOnlyHasThePortOpenDoesNotHoldIt) {
+  const test_support::TempFolder locks;
+  const test_support::WaitingChild reader(Opening(unit_.SlavePath(), "cat"));
+  ASSERT_GT(reader.Pid(), 0);
+  SERIAL_OPEN_ERROR error;
+  EXPECT_NE(SerialPort::Open(unit_.SlavePath(), &error, {locks.Path()}), nullptr) << error.error;
+  EXPECT_EQ(error.holder, std::nullopt);
+}
+
+// A lock file holds the port only while its process has the port open, where that process may be looked at: one
+// whose process lives without the port (a process id taken again, a file any user wrote) is left over; the port
+// opens, nothing names that process, and the file is this process's from then on.
+TEST_F(SerialPortHeld, ALockFileHoldsThePortOnlyWhileItsProcessHasItOpen) {
+  enum class PROCESS { kHasThePortOpen, kLivesWithoutThePort, kFirst };
+  const struct {
+    const char* what;
+    PROCESS process;
+  } cases[] = {{"its process has the port open", PROCESS::kHasThePortOpen},
+               {"its process lives without the port", PROCESS::kLivesWithoutThePort},
+               {"the first process, which only root may look at", PROCESS::kFirst}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.process == PROCESS::kFirst && ::geteuid() != 0) continue;
+    // A line of its own: the exclusive mode an open leaves on it would show the other case's process as its holder.
+    const sim::SerialUnitSimulator line;
+    const test_support::TempFolder locks;
+    const std::filesystem::path file = LockFile(locks.Path(), line.SlavePath());
+    std::optional<test_support::WaitingChild> child;
+    if (c.process != PROCESS::kFirst) {
+      child.emplace(Opening(c.process == PROCESS::kHasThePortOpen ? line.SlavePath() : "", "minicom"));
+    }
+    const pid_t pid = child ? child->Pid() : 1;
+    ASSERT_GT(pid, 0);
+    test_support::WriteBytes(file, Convention(pid));
+    SERIAL_OPEN_ERROR error;
+    auto port = SerialPort::Open(line.SlavePath(), &error, {locks.Path()});
+    if (c.process == PROCESS::kHasThePortOpen) {
+      EXPECT_EQ(port, nullptr);
+      EXPECT_EQ(Seen(error.holder), (SEEN{pid, false, "minicom"}));
+    } else {
+      EXPECT_NE(port, nullptr) << error.error;
+      EXPECT_EQ(error.holder, std::nullopt);
+    }
+    EXPECT_EQ(test_support::ReadBytes(file), Convention(port ? ::getpid() : pid));
+  }
+}
+
+// An open port holds its lock file, in the first folder that takes it, until it closes: by Close, or when it goes.
+// Where no folder takes one, the port opens all the same.
+TEST_F(SerialPortHeld, AnOpenPortHoldsItsLockFileUntilItCloses) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "gone");
+    // A line of its own: the exclusive mode an open leaves on it keeps every later open but root's out.
+    const sim::SerialUnitSimulator line;
+    const test_support::TempFolder locks;
+    const std::filesystem::path file = LockFile(locks.Path(), line.SlavePath());
+    auto port = SerialPort::Open(line.SlavePath(), nullptr, {locks.Path() / "missing", locks.Path()});
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(test_support::ReadBytes(file), Convention(::getpid()));
+    if (closed) {
+      port->Close();
+    } else {
+      port.reset();
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+  }
+  const test_support::TempFolder locks;
+  EXPECT_NE(SerialPort::Open(unit_.SlavePath(), nullptr, {locks.Path() / "missing"}), nullptr);
+}
+
+// A holder killed (kill -9) leaves its lock file behind, which the next open finds left over and replaces.
+TEST_F(SerialPortHeld, TheLockFileOfAKilledHolderIsReplacedByTheNextOpen) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the exclusive mode the killed holder left on the line keeps other users out";
+  const test_support::TempFolder locks;
+  const std::filesystem::path file = LockFile(locks.Path(), unit_.SlavePath());
+  std::optional<test_support::WaitingChild> holder(std::in_place, [&] {
+    return SerialPort::Open(unit_.SlavePath(), nullptr, {locks.Path()}).release() != nullptr;
+  });
+  ASSERT_GT(holder->Pid(), 0);
+  const pid_t killed = holder->Pid();
+  EXPECT_EQ(test_support::ReadBytes(file), Convention(killed));
+  holder.reset();
+  EXPECT_EQ(test_support::ReadBytes(file), Convention(killed)) << "a killed holder leaves its lock file";
+  SERIAL_OPEN_ERROR error;
+  const auto port = SerialPort::Open(unit_.SlavePath(), &error, {locks.Path()});
+  ASSERT_NE(port, nullptr) << error.error;
+  EXPECT_EQ(test_support::ReadBytes(file), Convention(::getpid()));
+}
+
+// Where the system refuses flock for another reason than a holder, the other ways of holding a port are still
+// asked: a port another program holds by a record lock, exclusive mode or a lock file is not opened, and that
+// program is named.
+TEST_F(SerialPortHeld, APortTheSystemWillNotLockIsNotOpenedWhereAnotherProgramHoldsIt) {
+  const struct {
+    std::optional<AS> as;  // none: a lock file, and the port open
+    const char* name;
+  } cases[] = {{AS::kRecordLock, "lockf-holder"}, {AS::kExclusiveWithoutLock, "cu"}, {std::nullopt, "minicom"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const sim::SerialUnitSimulator line;
+    const test_support::TempFolder locks;
+    std::optional<sim::SerialPortHolder> held;
+    std::optional<test_support::WaitingChild> minicom;
+    pid_t pid = 0;
+    if (c.as) {
+      pid = held.emplace(line.SlavePath(), *c.as, c.name).Pid();
+    } else {
+      pid = minicom.emplace(Opening(line.SlavePath(), c.name)).Pid();
+      test_support::WriteBytes(LockFile(locks.Path(), line.SlavePath()), Convention(pid));
+    }
+    ASSERT_GT(pid, 0);
+    serial_port_test::g_flockRefused = true;
+    SERIAL_OPEN_ERROR error;
+    const bool opened = SerialPort::Open(line.SlavePath(), &error, {locks.Path()}) != nullptr;
+    serial_port_test::g_flockRefused = false;
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error.error, EBUSY);
+    EXPECT_EQ(Seen(error.holder), (SEEN{pid, false, c.name}));
+  }
 }
 
 }  // namespace
