@@ -37,7 +37,7 @@ fi
 work=${ZEMB_WORK_DIR:-$(dirname "$program")}
 [[ -z "$example" ]] || work=$build/example
 source "$(dirname "$0")/held-store.sh"
-refuse_held_store "$build" "$work"
+refuse_held_store "$build" "$work" 9>&-
 
 # Scratch space of this run (the virtual display's key, and the runtime folder when there is none), held by
 # what this run starts; what a killed start left is cleared first.
