@@ -13,7 +13,7 @@
 # without it.
 set -euo pipefail
 if (($# == 0)); then
-  echo "usage: start.sh <build tree> [--example] [program arguments]" >&2
+  echo "usage: start.sh <build tree> [--example] [program arguments] (see \"The scripts\" in docs/building.md)" >&2
   exit 2
 fi
 build=$1

@@ -394,7 +394,8 @@ TEST_F(StartScript, WithoutATreeItSaysHowItIsUsed) {
                           zemb_process::EnvironmentWith({"TMPDIR=" + scratch.string()}), temp.Path() / "usage-err",
                           -1, temp.Path() / "usage-out");
   EXPECT_EQ(ExitOf(start), 2) << Read("usage-err");
-  EXPECT_EQ(Read("usage-err"), "usage: start.sh <build tree> [--example] [program arguments]\n");
+  EXPECT_EQ(Read("usage-err"),
+            "usage: start.sh <build tree> [--example] [program arguments] (see \"The scripts\" in docs/building.md)\n");
   EXPECT_EQ(Read("usage-out"), "");
   EXPECT_EQ(Scratch(), std::vector<std::string>{});
 }
