@@ -37,12 +37,15 @@ lock_holders_line() {
 # left by a script killed with kill -9 hold them, the caller closes on the call the descriptors of its other
 # locks (wait_for_lock "$lock" 9>&-).
 wait_for_lock() {
-  local fd=$1 waiter= status=0 signal saved
+  local fd=$1 waiter status=0 signal saved asked=
   shift
   saved=$(trap -p INT TERM HUP)
-  for signal in INT TERM HUP; do trap "end_lock_wait $signal" "$signal"; done
+  # A stop request that comes before the wait's pid is known is acted on once it is.
+  for signal in INT TERM HUP; do trap "asked=$signal" "$signal"; done
   flock "$@" "$fd" &
   waiter=$!
+  for signal in INT TERM HUP; do trap "end_lock_wait $signal" "$signal"; done
+  [[ -z "$asked" ]] || end_lock_wait "$asked"
   wait "$waiter" || status=$?
   trap - INT TERM HUP
   eval "$saved"
@@ -52,9 +55,7 @@ wait_for_lock() {
 # The stop request of wait_for_lock <signal>: its wait ends, then the script.
 end_lock_wait() {
   trap '' INT TERM HUP
-  if [[ -n "$waiter" ]]; then
-    kill -TERM "$waiter" 2>/dev/null || true
-    wait "$waiter" 2>/dev/null || true
-  fi
+  kill -TERM "$waiter" 2>/dev/null || true
+  wait "$waiter" 2>/dev/null || true
   exit $((128 + $(kill -l "$1")))
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -364,7 +365,10 @@ TEST_F(BuildScript, AStartStoppedWhileItsBuildWaitsForAnotherLeavesTheExamplesLo
     std::size_t waits = 0;
     std::error_code ec;
     for (const auto& process : fs::directory_iterator("/proc", ec)) {
-      if (test_support::ReadBytes(process.path() / "comm") != "flock\n") continue;
+      // Read as a stream, which a process that ends meanwhile leaves failed, not thrown.
+      std::ifstream comm(process.path() / "comm");
+      std::string name;
+      if (!std::getline(comm, name) || name != "flock") continue;
       std::error_code fdError;
       for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
         std::error_code linkError;
@@ -392,6 +396,8 @@ TEST_F(BuildScript, AStartStoppedWhileItsBuildWaitsForAnotherLeavesTheExamplesLo
     const pid_t start = waitingStart(stop.name);
     const pid_t build = zemb_process::ChildNamed(start, "bash");
     ASSERT_GT(build, 0) << stop.name;
+    // Stopped once its wait has begun, which comes after its words.
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return treeWaits() == left + 1; })) << stop.name;
     kill(stop.toTheBuild ? build : start, stop.signal);
     EXPECT_EQ(ExitOf(start), stop.status) << stop.name << "\n" << Read(std::string(stop.name) + "err");
     left += stop.leavesItsWait ? 1 : 0;
