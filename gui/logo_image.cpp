@@ -49,7 +49,11 @@ std::optional<LOGO_PICTURE> ReadLogoPicture(const fs::path& source, std::string&
     return std::nullopt;
   }
   picture.name = source.filename().string();
-  if (!IsPlainLogoName(picture.name)) picture.name = "logo" + source.extension().string();
+  if (!IsPlainLogoName(picture.name)) {
+    // The extension may be what is not plain ("logo.png "): the settings file would not give that name back.
+    const std::string extension = source.extension().string();
+    picture.name = IsPlainLogoName(extension) ? "logo" + extension : "logo";
+  }
   return picture;
 }
 

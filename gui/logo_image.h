@@ -17,7 +17,7 @@ LogoLoad LoadLogoImageFile(const std::filesystem::path& file, QImage& image);
 
 // A picture chosen as the logo, read whole when it is chosen: what a preview shows is what is copied later.
 struct LOGO_PICTURE {
-  std::string name;  // the chosen file's own name, or "logo" with its extension where that is no plain name
+  std::string name;  // the chosen file's own name, or where that is no plain name "logo" with its plain extension
   QByteArray bytes;
   QImage image;
 };

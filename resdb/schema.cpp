@@ -55,10 +55,9 @@ std::string FillDatabase(const fs::path& temp, const std::string& script, std::s
   if (!db.Close()) return db.LastError();
   return {};
 }
+}  // namespace
 
-// Gives the finished temporary file its final name without replacing what has that name: a file that appeared
-// meanwhile, or a symbolic link (a store kept on another disk), which is neither followed nor replaced.
-SchemaCreation Publish(const fs::path& temp, const fs::path& file, std::string& error) {
+SchemaCreation PublishResourceDatabase(const fs::path& temp, const fs::path& file, std::string& error) {
   const std::error_code ec = platform::NameWithoutReplacing(temp, file);
   RemoveQuietly(temp);
   if (!ec) return SchemaCreation::kCreated;
@@ -66,7 +65,6 @@ SchemaCreation Publish(const fs::path& temp, const fs::path& file, std::string& 
   error = "cannot name " + file.string() + ": " + ec.message();
   return SchemaCreation::kFailed;
 }
-}  // namespace
 
 bool LoadSchemaScript(std::string& text) {
   text = resources::SchemaScript();
@@ -110,7 +108,7 @@ SchemaCreationResult CreateResourceDatabase(const fs::path& file, std::string_vi
   result.error = CreateOwnerOnly(temp);
   if (result.error.empty()) result.error = FillDatabase(temp, script, adminPassword);
   if (result.error.empty()) {
-    result.outcome = Publish(temp, file, result.error);
+    result.outcome = PublishResourceDatabase(temp, file, result.error);
   } else {
     RemoveQuietly(temp);
   }

@@ -33,4 +33,10 @@ struct SchemaCreationResult {
 // readable by its owner only. The administrator's row gets the hash of adminPassword (the value of the
 // default-password setting).
 SchemaCreationResult CreateResourceDatabase(const std::filesystem::path& file, std::string_view adminPassword);
+
+// The creation's last step: gives the finished temporary file temp the name file without replacing what has
+// that name, a store another start published since this one looked (the store, kAlreadyPresent) or a symbolic
+// link, which is neither followed nor replaced. temp is gone afterwards; error is set on kFailed.
+SchemaCreation PublishResourceDatabase(const std::filesystem::path& temp, const std::filesystem::path& file,
+                                       std::string& error);
 }  // namespace resdb

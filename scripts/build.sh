@@ -37,13 +37,14 @@ announce() { echo "Building in $build (the first build takes a while)" >&2; }
 
 # Two builds in one tree break each other's files (one reads an archive the other is writing). The lock is
 # held by this script and the build it runs, and goes with them: a build whose script was killed still holds
-# it while it runs. Ctrl+C ends the wait.
+# it while it runs. Ctrl+C ends the wait. The wait does not hold the example's lock (descriptor 9, when
+# run.sh --example started this build), which the next start of the example asks.
 mkdir -p "$build"
 exec {tree_lock}>>"$build/build.lock"
 if ! flock -n "$tree_lock"; then
   holders=$(lock_holders_line "$build/build.lock")
   echo "build.sh: another build runs in $build${holders:+ ($holders)}; waiting for it to finish (Ctrl+C stops waiting)" >&2
-  flock "$tree_lock"
+  wait_for_lock "$tree_lock" 9>&-
 fi
 
 # What a configure reads: the options above, the CMake files (by name, time and size) and the names of the

@@ -18,7 +18,7 @@ hold_example_lock() {
   if ! flock -n 9; then
     holders=$(lock_holders "$lock")
     # Holders that are ending, or ended while they were looked for, let go of it in a moment.
-    if [[ -n "$holders" ]] || ! flock -w 5 9; then
+    if [[ -n "$holders" ]] || ! wait_for_lock 9 -w 5; then
       example_refusal "$1" "$holders" >&2
       exit "$store_held_exit"
     fi

@@ -13,7 +13,7 @@
 # without it.
 set -euo pipefail
 if (($# == 0)); then
-  echo "usage: start.sh <build tree> [--example] [program arguments]" >&2
+  echo "usage: start.sh <build tree> [--example] [program arguments] (see \"The scripts\" in docs/building.md)" >&2
   exit 2
 fi
 build=$1
@@ -37,7 +37,7 @@ fi
 work=${ZEMB_WORK_DIR:-$(dirname "$program")}
 [[ -z "$example" ]] || work=$build/example
 source "$(dirname "$0")/held-store.sh"
-refuse_held_store "$build" "$work"
+refuse_held_store "$build" "$work" 9>&-
 
 # Scratch space of this run (the virtual display's key, and the runtime folder when there is none), held by
 # what this run starts; what a killed start left is cleared first.

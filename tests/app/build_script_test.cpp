@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <string>
@@ -323,6 +324,90 @@ TEST_F(BuildScript, TheAdviceOfARefusalWhileTheExampleBuildsEndsTheBuildAndTheNe
   EXPECT_TRUE(zemb_process::RunToEnd({"flock", "-n", (tree / "example.lock").string(), "true"},
                                      temp.Path() / "flock-err"))
       << "the lock went with the builds";
+}
+
+// run.sh --example started while another build of its tree runs waits for that build, holding the example's
+// lock. Stopped while it waits, by the stop request a refusal advises (kill -TERM), it leaves nothing behind; by a
+// kill -9 of the build's script, only the wait for the tree, which ends after the other build. Neither leaves
+// anything that holds the example's lock: it is free once the start has ended, and the next start is not refused
+// but waits for the build in turn. The stopped starts built nothing.
+TEST_F(BuildScript, AStartStoppedWhileItsBuildWaitsForAnotherLeavesTheExamplesLockFree) {
+  const fs::path clone = temp.Path() / "clone";
+  fs::create_directories(clone);
+  fs::copy(fs::path(ZEMB_SOURCE_DIR) / "scripts", clone / "scripts");
+  test_support::WriteBytes(clone / "scripts" / "install-deps.sh", "exit 0\n");
+  const std::string gate = "STUB_GATE=" + (temp.Path() / "gate").string();
+  const pid_t other = Start({"zemb"}, "", 0, ZEMB_SOURCE_DIR, {gate}, "other-");
+  ASSERT_GT(other, 0);
+  ASSERT_TRUE(zemb_process::WaitUntil([&] { return Begun() == 1; })) << Read("calls") << Read("other-err");
+
+  const char* path = std::getenv("PATH");
+  const std::vector<std::string> env = zemb_process::EnvironmentWith(
+      {"PATH=" + (temp.Path() / "bin").string() + ":" + (path ? path : ""), "ZEMB_BUILD_DIR=" + tree.string(),
+       "STUB_LOG=" + (temp.Path() / "calls").string(), gate, "TMPDIR=" + temp.Path().string(), "CI="});
+  // A start of the example that waits for the other build, as it says.
+  const auto waitingStart = [&](const std::string& name) {
+    const pid_t pid = zemb_process::Spawn({"bash", (clone / "scripts" / "run.sh").string(), "--example"}, env,
+                                          temp.Path() / (name + "err"), -1, temp.Path() / (name + "out"));
+    EXPECT_GT(pid, 0);
+    const std::string waiting = "build.sh: another build runs in ";
+    EXPECT_TRUE(zemb_process::WaitUntil(
+        [&] { return Read(name + "err").find(waiting) != std::string::npos || zemb_process::Ended(pid); }));
+    EXPECT_EQ(Read(name + "err").find(waiting), 0u) << name << Read(name + "err");
+    return pid;
+  };
+  const auto lockFree = [&] {
+    return zemb_process::RunToEnd({"flock", "-n", (tree / "example.lock").string(), "true"},
+                                  temp.Path() / "flock-err");
+  };
+  // The waits for the tree: flock processes that have its build.lock open.
+  const auto treeWaits = [&] {
+    std::size_t waits = 0;
+    std::error_code ec;
+    for (const auto& process : fs::directory_iterator("/proc", ec)) {
+      // Read as a stream, which a process that ends meanwhile leaves failed, not thrown.
+      std::ifstream comm(process.path() / "comm");
+      std::string name;
+      if (!std::getline(comm, name) || name != "flock") continue;
+      std::error_code fdError;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
+        std::error_code linkError;
+        if (fs::read_symlink(fd.path(), linkError) == tree / "build.lock") {
+          ++waits;
+          break;
+        }
+      }
+    }
+    return waits;
+  };
+  const struct {
+    const char* name;
+    int signal;
+    bool toTheBuild;  // sent to the start's build script, else to the start
+    int status;       // the start's exit status
+    bool leavesItsWait;
+  } stops[] = {
+      {"term-", SIGTERM, false, 128 + SIGTERM, false},
+      {"killed-build-", SIGKILL, true, 128 + SIGKILL, true},
+      {"next-", SIGTERM, false, 128 + SIGTERM, false},
+  };
+  std::size_t left = 0;
+  for (const auto& stop : stops) {
+    const pid_t start = waitingStart(stop.name);
+    const pid_t build = zemb_process::ChildNamed(start, "bash");
+    ASSERT_GT(build, 0) << stop.name;
+    // Stopped once its wait has begun, which comes after its words.
+    ASSERT_TRUE(zemb_process::WaitUntil([&] { return treeWaits() == left + 1; })) << stop.name;
+    kill(stop.toTheBuild ? build : start, stop.signal);
+    EXPECT_EQ(ExitOf(start), stop.status) << stop.name << "\n" << Read(std::string(stop.name) + "err");
+    left += stop.leavesItsWait ? 1 : 0;
+    EXPECT_EQ(treeWaits(), left) << stop.name;
+    EXPECT_TRUE(lockFree()) << stop.name << ": nothing the start left holds the example's lock";
+  }
+
+  test_support::WriteBytes(temp.Path() / "gate", "");
+  EXPECT_EQ(ExitOf(other), 0) << Read("other-err");
+  EXPECT_EQ(Begun(), 1u) << Read("calls");
 }
 
 // The pids that a log of the compile stand-in notes after that word ("compiler 1234").

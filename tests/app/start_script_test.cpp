@@ -5,7 +5,8 @@
 // its program running on that display. The next start clears them once that program has ended, and never what
 // a running start or a program still uses. With the built zemb, a start on a store that a killed start's
 // program still holds is refused until that program ends, and one whose program runs without its store never
-// says it runs. run.sh refuses a held store before it installs or builds anything.
+// says it runs. run.sh refuses a held store before it installs or builds anything. On a display someone sees, the
+// store's check that waits at its message box holds none of the start's locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -83,8 +84,13 @@ class StartScript : public testing::Test {
     std::vector<std::string> all = {"TMPDIR=" + scratch.string(), "ZEMB_DATA_DIR=" + (room / "data").string(),
                                     "STUB_LOG=" + (room / "calls").string()};
     all.insert(all.end(), settings.begin(), settings.end());
-    const std::vector<std::string> env = zemb_process::EnvironmentWithout(
-        zemb_process::EnvironmentWith(all), {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"});
+    // No display but one the settings give.
+    std::vector<std::string> cleared = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_RUNTIME_DIR"};
+    std::erase_if(cleared, [&](const std::string& name) {
+      return std::any_of(settings.begin(), settings.end(),
+                         [&](const std::string& setting) { return setting.rfind(name + "=", 0) == 0; });
+    });
+    const std::vector<std::string> env = zemb_process::EnvironmentWithout(zemb_process::EnvironmentWith(all), cleared);
     return zemb_process::Spawn(command, env, temp.Path() / (name + "err"), -1, temp.Path() / (name + "out"));
   }
   std::string Read(const std::string& name) const { return test_support::ReadBytes(temp.Path() / name); }
@@ -175,6 +181,31 @@ TEST_F(StartScript, AHeldFolderIsRefusedBeforeADisplayIsStartedTheExamplesToo) {
     EXPECT_EQ(test_support::ReadBytes(start.folder / "Resource.db"), "a store");
     EXPECT_EQ(fs::exists(start.folder / "traffic.log"), false);
   }
+}
+
+// The example's start refused on a display someone sees: the store's check waits at its message box, and holds no
+// lock of the start meanwhile, nor once the start was stopped: the example's lock is free for the next start.
+TEST_F(StartScript, TheStoreChecksMessageBoxHoldsNoLockOfTheExamplesStart) {
+  fs::create_symlink(ZEMB_STORE_CHECK, tree / "app" / "zemb_store_check");
+  const HeldFolder held(tree / "example");
+  ASSERT_GT(held.Pid(), 0);
+  zemb_process::VirtualDisplay display{temp.Path()};
+  ASSERT_FALSE(display.Display().empty()) << display.Log();
+  const pid_t start = Start("box-", {"--example"}, display.ProgramSettings());
+  ASSERT_GT(start, 0);
+  pid_t check = 0;
+  // Its name as the system keeps it, cut to 15 characters.
+  ASSERT_TRUE(
+      zemb_process::WaitUntil([&] { return (check = ChildNamed(start, "zemb_store_chec")) > 0 || Ended(start); }));
+  ASSERT_GT(check, 0) << Read("box-err");
+  EXPECT_FALSE(HoldsOpen(check, tree / "example.lock"));
+  kill(start, SIGTERM);
+  ExitOf(start);
+  EXPECT_FALSE(Ended(check)) << "its box waits for a person";
+  EXPECT_TRUE(
+      zemb_process::RunToEnd({"flock", "-n", (tree / "example.lock").string(), "true"}, temp.Path() / "flock-err"));
+  kill(check, SIGTERM);
+  EXPECT_TRUE(zemb_process::WaitUntil([&] { return Ended(check); }));
 }
 
 // A start on a work folder whose store is a link into a disk that is not mounted yet: refused by the store's check
@@ -363,7 +394,8 @@ TEST_F(StartScript, WithoutATreeItSaysHowItIsUsed) {
                           zemb_process::EnvironmentWith({"TMPDIR=" + scratch.string()}), temp.Path() / "usage-err",
                           -1, temp.Path() / "usage-out");
   EXPECT_EQ(ExitOf(start), 2) << Read("usage-err");
-  EXPECT_EQ(Read("usage-err"), "usage: start.sh <build tree> [--example] [program arguments]\n");
+  EXPECT_EQ(Read("usage-err"),
+            "usage: start.sh <build tree> [--example] [program arguments] (see \"The scripts\" in docs/building.md)\n");
   EXPECT_EQ(Read("usage-out"), "");
   EXPECT_EQ(Scratch(), std::vector<std::string>{});
 }

@@ -403,6 +403,35 @@ TEST_F(InterfaceDialog, TwoProgramsOnOneDataFolderKeepEachOthersSettings) {
   }
 }
 
+// A chosen picture whose file name the settings file cannot hold as it is (a control character, a blank at either
+// end) is copied as "logo" with its extension, or without one that is no plain name either: the setting names the
+// copy, and the next opening shows it.
+TEST_F(InterfaceDialog, AChosenLogoWhoseNameIsNotPlainIsCopiedUnderAPlainName) {
+  const struct {
+    std::string chosen, stored;
+  } cases[] = {
+      {" brand.png", "logo.png"},      {"bra\nnd.png", "logo.png"},   {"bra\tnd.png", "logo.png"},
+      {"\x1b[31mbrand.png", "logo.png"}, {"brand\x7f.png", "logo.png"}, {"brand.png ", "logo"},
+      {"brand.p\rng", "logo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.chosen));
+    fs::remove(config.configIniPath);
+    fs::remove_all(root / "work");
+    fs::create_directory(root / "work");
+    WritePicture(root / c.chosen, QColor(200, 10, 10));
+    chooser.file = root / c.chosen;
+    CZEMBInterfaceDlg dialog(prompts, chooser, settings);
+    ASSERT_TRUE(Press(dialog, 34011));
+    ASSERT_TRUE(Press(dialog, 1));
+    EXPECT_EQ(Ini("LOGOIMG", "ImgFile"), c.stored);
+    EXPECT_TRUE(fs::exists(root / "work" / c.stored));
+    CZEMBInterfaceDlg next(prompts, chooser, settings);
+    EXPECT_EQ(next.Preview().pixelColor(80, 60), QColor(200, 10, 10));
+    fs::remove(root / c.chosen);
+  }
+}
+
 TEST_F(InterfaceDialog, ACopiedLogoNeverOverwritesAFileOfTheProgramFolder) {
   WritePicture(root / "Resource.db", QColor(0, 0, 200));  // a picture that bears a program file's name
   WritePicture(root / "logo.png", QColor(0, 200, 0));

@@ -267,6 +267,32 @@ TEST_F(ResourceSchema, ExistingFileIsNeverScriptedAgain) {
   EXPECT_EQ(fs::file_size(empty), 0u);
 }
 
+// Two first starts side by side each make a store and publish it: the one that finds the other's store at the name
+// by then takes it as the store, as one that found it before it began does, and leaves it as it is.
+TEST_F(ResourceSchema, AStoreAnotherStartPublishedFirstIsTakenAsThere) {
+  const fs::path temp = folder.Path() / ("Resource.db" + std::string(resdb::kCreatingMarker) + "1");
+  const struct {
+    const char* what;
+    const char* there;  // what has the name already; nullptr for nothing
+    resdb::SchemaCreation outcome;
+    const char* stored;
+  } cases[] = {
+      {"nothing at the name", nullptr, resdb::SchemaCreation::kCreated, "this start's store"},
+      {"another start's store at the name", "the other start's store", resdb::SchemaCreation::kAlreadyPresent,
+       "the other start's store"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(file);
+    if (c.there) test_support::WriteBytes(file, c.there);
+    test_support::WriteBytes(temp, "this start's store");
+    std::string error;
+    EXPECT_EQ(resdb::PublishResourceDatabase(temp, file, error), c.outcome) << c.what << ": " << error;
+    EXPECT_EQ(error, "") << c.what;
+    EXPECT_EQ(test_support::ReadBytes(file), c.stored) << c.what;
+    EXPECT_FALSE(fs::exists(temp)) << c.what;
+  }
+}
+
 TEST_F(ResourceSchema, FailedCreationLeavesNoFileBehind) {
   const fs::path missingFolder = folder.Path() / "no-such-folder" / "Resource.db";
   auto result = resdb::CreateResourceDatabase(missingFolder, "583920");
