@@ -50,6 +50,7 @@
 #include "server/default_options.h"
 #include "server/host_interface.h"
 #include "server/local_admin_user.h"
+#include "server/missing_disk.h"
 #include "server/msg_broadcaster.h"
 #include "server/redund_notice_link.h"
 #include "server/resource_mgr.h"
@@ -214,15 +215,19 @@ int main(int argc, char* argv[]) {
   QApplication* const application = display.application.get();
 
   if (StopAsked()) return 0;
+  // A disk that is not there yet: nothing is made on the one beneath its mount point, and on a display someone
+  // sees the start waits for it.
+  const std::filesystem::path workFolder = std::filesystem::path(GetWorkFolder()).parent_path();
+  if (const auto missing = MissingDisk(workFolder); missing && !AwaitDisk(application, workFolder, *missing)) {
+    return kDiskMissingExitCode;
+  }
   // Before anything reads the store or opens a device, for the life of the process: it outlives the store's
   // connections, whose locks on the file the close of any descriptor of it would drop (they are the process's).
   // A work folder that cannot be made is told by the start, which tries again and goes on without a store.
-  MakeWorkFolder(std::filesystem::path(GetWorkFolder()).parent_path());
+  MakeWorkFolder(workFolder);
   const std::filesystem::path store = std::filesystem::path(GetWorkFolder()) / kResourceDbName;
   static StoreLock storeLock(GetWorkFolder(), store);
-  if (const auto refused = RefusalBeforeTheStore(store, storeLock)) {
-    return RefuseStart(application, refused->line, refused->exitCode);
-  }
+  if (storeLock.Refusal()) return RefuseStart(application, StoreRefusalLine(store, *storeLock.Refusal()));
   const DebugLogOfTheRun debugLog;
   StartupConfig config = LoadStartupConfig(platform::DataDir(), GetWorkFolder());
   // A store the start has just made is held from now on.

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 #include "app/display_start.h"
 #include "app/termination_signals.h"
@@ -11,33 +13,64 @@
 #include "gui/ui_text.h"
 #include "platform/problem_report.h"
 #include "platform/stop_latch.h"
-#include "resdb/store_link.h"
+#include "server/missing_disk.h"
 #include "server/startup_config.h"
+
+namespace {
+
+// How often a box that waits for a disk looks for it: the start goes on within about this long of its coming.
+constexpr int kDiskLookMs = 500;
+
+// zemb's refusal, whichever program says it for zemb.
+void SayRefusal(const std::string& line) {
+  std::fprintf(stderr, "zemb: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+bool BoxIsSeen(QApplication* application) {
+  return application && DisplayIsSeen() && !platform::ProgramStop().IsSet();
+}
+
+// The refusal's box until its OK or a stop request closes it; watch, when given, may close it sooner.
+void ShowBox(QApplication& application, const std::string& line,
+             const std::function<void(QMessageBox&)>& watch = nullptr) {
+  InstallToolkitTranslations(application, kInterfaceLanguage);
+  QMessageBox box(QMessageBox::Warning, kMessageCaption, QString::fromStdString(line), QMessageBox::Ok);
+  CloseOnTerminationSignal(box);
+  if (watch) watch(box);
+  box.exec();
+}
+
+}  // namespace
 
 std::string StoreRefusalLine(const std::filesystem::path& store, const STORE_REFUSAL& refusal) {
   const platform::WORDS words = StoreRefusalWords(store, refusal);
   return platform::InProblemLanguage(words);
 }
 
-std::optional<START_REFUSAL> RefusalBeforeTheStore(const std::filesystem::path& store, const StoreLock& lock) {
-  if (lock.Refusal()) return START_REFUSAL{StoreRefusalLine(store, *lock.Refusal())};
-  // A store on a disk that is not mounted yet: neither a new store nor the link's replacement.
-  if (const auto target = resdb::MissingLinkTarget(store)) {
-    return START_REFUSAL{platform::InProblemLanguage(resdb::MissingLinkTargetWords(store, *target)),
-                         resdb::kStoreLinkTargetMissingExitCode};
-  }
-  return std::nullopt;
+int RefuseStart(QApplication* application, const std::string& line, int exitCode) {
+  SayRefusal(line);
+  if (BoxIsSeen(application)) ShowBox(*application, line);
+  return exitCode;
 }
 
-int RefuseStart(QApplication* application, const std::string& line, int exitCode) {
-  // zemb's refusal, whichever program says it for zemb.
-  std::fprintf(stderr, "zemb: %s\n", line.c_str());
-  std::fflush(stderr);
-  if (application && DisplayIsSeen() && !platform::ProgramStop().IsSet()) {
-    InstallToolkitTranslations(*application, kInterfaceLanguage);
-    QMessageBox box(QMessageBox::Warning, kMessageCaption, QString::fromStdString(line), QMessageBox::Ok);
-    CloseOnTerminationSignal(box);
-    box.exec();
+bool AwaitDisk(QApplication* application, const std::filesystem::path& workFolder, const platform::WORDS& refusal) {
+  if (!BoxIsSeen(application)) {
+    SayRefusal(platform::InProblemLanguage(refusal));
+    return false;
   }
-  return exitCode;
+  const platform::WORDS waits{"; once the disk is there, the program starts by itself", "；磁盘就绪后程序将自动启动"};
+  const std::string line = platform::InProblemLanguage(refusal + waits);
+  SayRefusal(line);
+  bool came = false;
+  ShowBox(*application, line, [&](QMessageBox& box) {
+    auto* look = new QTimer(&box);
+    QObject::connect(look, &QTimer::timeout, &box, [&] {
+      if (MissingDisk(workFolder)) return;
+      came = true;
+      box.done(QMessageBox::NoButton);
+    });
+    look->start(kDiskLookMs);
+  });
+  return came;
 }

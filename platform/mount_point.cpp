@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -43,19 +44,79 @@ bool IsAbove(const std::string& folder, const std::string& path) {
   return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
+// The next line of text, taken from it.
+std::string_view TakeLine(std::string_view& text) {
+  const std::size_t end = text.find('\n');
+  const std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  return line;
+}
+
+// The fields of an fstab line, parted by blanks and tabs.
+std::vector<std::string_view> FstabFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  while (true) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return fields;
+    line.remove_prefix(start);
+    const std::size_t end = line.find_first_of(" \t");
+    fields.push_back(line.substr(0, end));
+    line.remove_prefix(end == std::string_view::npos ? line.size() : end);
+  }
+}
+
+// The mount point of an fstab entry, as a mount table would write it; empty for swap, the root and a comment. One
+// that is not an absolute path (as "none") is above no path.
+std::string ListedPoint(std::string_view line) {
+  const std::vector<std::string_view> fields = FstabFields(line);
+  if (fields.size() < 2 || fields[0].front() == '#' || (fields.size() > 2 && fields[2] == "swap")) return {};
+  fs::path normal = fs::path(Unescaped(fields[1])).lexically_normal();
+  if (!normal.has_filename()) normal = normal.parent_path();  // "/data/" is /data
+  return normal == "/" ? "" : normal.string();
+}
+
+bool IsMountedIn(std::string_view mountinfo, const std::string& point) {
+  while (!mountinfo.empty()) {
+    if (Unescaped(MountPointField(TakeLine(mountinfo))) == point) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 fs::path MountPointIn(std::string_view mountinfo, const fs::path& resolved) {
   const std::string path = resolved.string();
   std::string found;
   while (!mountinfo.empty()) {
-    const std::size_t end = mountinfo.find('\n');
-    const std::string_view line = mountinfo.substr(0, end);
-    mountinfo.remove_prefix(end == std::string_view::npos ? mountinfo.size() : end + 1);
-    const std::string point = Unescaped(MountPointField(line));
+    const std::string point = Unescaped(MountPointField(TakeLine(mountinfo)));
     if (!point.empty() && IsAbove(point, path)) found = point;  // a later mount covers what is below it
   }
   return found;
+}
+
+fs::path UnmountedListedPointIn(std::string_view fstab, std::string_view mountinfo, const fs::path& path) {
+  if (mountinfo.empty()) return {};
+  const std::string at = path.string();
+  std::string found;
+  while (!fstab.empty()) {
+    const std::string point = ListedPoint(TakeLine(fstab));
+    if (point.empty() || !IsAbove(point, at) || IsMountedIn(mountinfo, point)) continue;
+    if (found.empty() || point.size() < found.size()) found = point;
+  }
+  return found;
+}
+
+fs::path UnmountedListedPoint(const fs::path& path) {
+  std::ifstream fstabFile("/etc/fstab"), mountsFile("/proc/self/mountinfo");
+  const std::string fstab{std::istreambuf_iterator<char>(fstabFile), std::istreambuf_iterator<char>()};
+  const std::string mounts{std::istreambuf_iterator<char>(mountsFile), std::istreambuf_iterator<char>()};
+  std::error_code ec;
+  fs::path given = fs::absolute(path, ec).lexically_normal();
+  if (!given.has_filename()) given = given.parent_path();
+  const fs::path point = UnmountedListedPointIn(fstab, mounts, given);
+  if (!point.empty()) return point;
+  const fs::path resolved = fs::weakly_canonical(given, ec);
+  return ec ? fs::path() : UnmountedListedPointIn(fstab, mounts, resolved);
 }
 
 fs::path MountPointOf(const fs::path& path) {

@@ -3,13 +3,14 @@
 # locks through zemb_store_check, built with zemb, before it starts a display: a store held by another program,
 # also a zemb that a killed start left running on its virtual display, is refused with zemb's own words (one
 # line on standard error in the interface's language, a message box on a display someone sees), and the script
-# exits as zemb would, with 75. A store that is a symbolic link whose target is missing (its disk not mounted
-# yet) is refused alike, with 66, which a service's restart on failure tries again.
+# exits as zemb would, with 75. A work folder or store on a disk not mounted yet (a link whose target is missing,
+# a mount point /etc/fstab lists) is refused alike, with 66, which a service's restart on failure tries again; on
+# a display someone sees, the check's box waits for the disk, and the check passes once it is there.
 
 # Exit code of a start refused because another program holds its store, as zemb's own refusal; also of the
 # example's start refused because another start holds the example's folder (example-lock.sh).
 store_held_exit=75
-# Exit code of a start refused because its store is a link whose target is missing.
+# Exit code of a start refused because the disk of its work folder or store is not there.
 store_link_exit=66
 
 # refuse_held_store <build tree> <work folder>: returns when the folder and its store are free (or not there

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -23,8 +24,8 @@
 #include "platform/user_name.h"
 #include "platform/words.h"
 #include "resdb/schema.h"
-#include "resdb/store_link.h"
 #include "server/admin_password.h"
+#include "server/missing_disk.h"
 #include "server/redund_interface.h"
 
 namespace fs = std::filesystem;
@@ -155,8 +156,11 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
 
   config.workFolder = workDir.string();
   if (config.workFolder.empty() || config.workFolder.back() != '/') config.workFolder += '/';
+  // A work folder or a store whose disk is not there yet: nothing is made on the disk beneath its mount point.
+  const std::optional<platform::WORDS> missingDisk = MissingDisk(config.workFolder);
   platform::WORDS workFolderError;
-  const bool workFolderThere = MakeWorkFolder(fs::path(config.workFolder).parent_path(), &workFolderError);
+  const bool workFolderThere =
+      !missingDisk && MakeWorkFolder(fs::path(config.workFolder).parent_path(), &workFolderError);
   RemoveLeftovers(config);
 
   LoadAdminPassword(config);
@@ -164,10 +168,10 @@ StartupConfig LoadStartupConfig(const fs::path& dataDir, const fs::path& workDir
   config.uiLayout = ReadUiLayout(config.configIniPath);
 
   const fs::path store = fs::path(config.workFolder) / kResourceDbName;
-  if (!workFolderThere) {
+  if (missingDisk) {
+    config.databaseError = *missingDisk;
+  } else if (!workFolderThere) {
     config.databaseError = workFolderError;  // the store has no folder to be made in
-  } else if (const auto target = resdb::MissingLinkTarget(store)) {
-    config.databaseError = resdb::MissingLinkTargetWords(store, *target);  // its disk is not there: none is made
   } else if (!fs::exists(store, ec) && !WorkFolderTakesTheStore(store.parent_path(), workFolderError)) {
     config.databaseError = workFolderError;  // told as the folder, not as what SQLite makes of it
   } else {

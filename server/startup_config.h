@@ -39,9 +39,9 @@ struct StartupConfig {
 // owner's alone), removes what writers killed in an earlier run left there and in the work folder, reads
 // Config.INI, and creates Resource.db in the work folder when it is missing (a failed creation leaves no
 // file behind, so the next start tries again; a work folder that cannot be made or written is the reason
-// given; a Resource.db that is a symbolic link whose target is missing is not made, and the reason is that
-// link's refusal, resdb/store_link.h). The administrator password is read as LoadAdminPassword reads it; an
-// unreadable Config.INI is reported as a problem.
+// given; a work folder or a Resource.db on a disk that is not there, server/missing_disk.h, is not made, and the
+// reason is that refusal). The administrator password is read as LoadAdminPassword reads it; an unreadable
+// Config.INI is reported as a problem.
 StartupConfig LoadStartupConfig(const std::filesystem::path& dataDir, const std::filesystem::path& workDir);
 
 // Makes the work folder when it is missing (its owner's alone) and the folders above it. False when there is
