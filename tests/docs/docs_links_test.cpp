@@ -1,9 +1,10 @@
 // README.md and the pages under docs/ as a reader of a fresh clone follows them: every relative link points
 // at a file of the repository (and at one of its headings where it names one), every page of docs/ is
-// linked from the README, and every path of the repository they quote is there: a script or program named
-// in the text, and any path in `code` whose first folder is one of the repository's. A path into a build
-// tree names no file of the repository: a test program's or a benchmark's (build/tests/<folder>/test_<folder>,
-// build/bench/bench_<name>) stands for its sources, which must be there; other built files are not checked.
+// linked from the README, which stays within 250 lines, and every path of the repository they quote is there:
+// a script or program named in the text, and any path in `code` whose first folder is one of the repository's.
+// A path into a build tree names no file of the repository: a test program's or a benchmark's
+// (build/tests/<folder>/test_<folder>, build/bench/bench_<name>) stands for its sources, which must be there;
+// other built files are not checked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,6 +169,11 @@ TEST(DocsLinks, EveryPageOfDocsIsLinkedFromTheReadme) {
       EXPECT_TRUE(linked.count(page.lexically_normal())) << page.lexically_relative(kRoot) << " is not linked";
     }
   }
+}
+
+// The README is read first on a fresh clone: what it does not say in a page's length belongs in docs/.
+TEST(DocsLinks, TheReadmeIsAPageLong) {
+  EXPECT_LE(LinesOf(kRoot / "README.md").size(), 250u) << "move details into docs/ by subject";
 }
 
 // A path the text quotes, when it names something of the repository: "" when it is there, else why not.
