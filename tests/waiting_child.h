@@ -3,6 +3,7 @@
 // until it is killed, at the latest when this object goes.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,5 +74,18 @@ class WaitingChild {
  private:
   pid_t pid_ = -1;
 };
+
+// In a waiting child's setup: starts a command that inherits what the child holds (as a script's commands inherit
+// its locked descriptor) and lives as long as the child does. False when it could not be started.
+inline bool StartInheritingCommand() {
+  const pid_t parent = ::getpid();
+  const pid_t command = ::fork();
+  if (command == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(0);
+    for (;;) ::pause();
+  }
+  return command > 0;
+}
 
 }  // namespace test_support

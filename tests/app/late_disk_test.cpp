@@ -7,7 +7,6 @@
 // with 66.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -21,6 +20,7 @@
 #include "resdb/schema.h"
 #include "road_probe_link.h"
 #include "server/store_lock.h"
+#include "private_mounts.h"
 #include "test_support.h"
 #include "virtual_display.h"
 #include "x_pointer.h"
@@ -44,26 +44,12 @@ pid_t SpawnWithFstab(const std::vector<std::string>& args, const std::vector<std
   argv.push_back(nullptr);
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string uidMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1";
-  const std::string gidMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
   const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const auto put = [](const char* file, const std::string& text) {
-    const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0) ::close(fd);
-    return written;
-  };
   const pid_t pid = err < 0 || null < 0 ? -1 : ::fork();
   if (pid == 0) {
     if (::dup2(err, 2) < 0 || ::dup2(null, 1) < 0) ::_exit(127);
-    if (::unshare(CLONE_NEWNS) != 0 &&
-        (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
-         !put("/proc/self/uid_map", uidMap) || !put("/proc/self/gid_map", gidMap))) {
-      ::_exit(10);
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(fstab.c_str(), "/etc/fstab", nullptr, MS_BIND, nullptr) != 0) {
+    if (!test_support::EnterPrivateMounts() || ::mount(fstab.c_str(), "/etc/fstab", nullptr, MS_BIND, nullptr) != 0) {
       ::_exit(10);
     }
     ::execve(argv.front(), argv.data(), envp.data());

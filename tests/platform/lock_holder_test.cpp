@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,14 +101,7 @@ TEST_F(LockHolderTest, EveryProcessThatHasTheLockedOpenIsNamedTheOneThatTookItFi
     const test_support::WaitingChild taker([this] {
       const int folder = ::open((root_ / "folder").c_str(), O_RDONLY | O_DIRECTORY);
       if (folder < 0 || ::flock(folder, LOCK_EX) != 0) return false;
-      const pid_t parent = ::getpid();
-      const pid_t command = ::fork();
-      if (command == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(0);
-        for (;;) ::pause();
-      }
-      return command > 0;
+      return test_support::StartInheritingCommand();
     });
     ASSERT_GT(taker.Pid(), 0);
     const platform::LOCK_HOLDER holder =

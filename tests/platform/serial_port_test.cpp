@@ -311,14 +311,7 @@ TEST_F(SerialPortHeld, APortAScriptAndItsCommandHoldNamesBoth) {
     }
     const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0 || ::prctl(PR_SET_NAME, "port-script") != 0 || ::flock(fd, LOCK_EX) != 0) return false;
-    const pid_t parent = ::getpid();
-    const pid_t command = ::fork();
-    if (command == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (::getppid() != parent) ::_exit(0);
-      for (;;) ::pause();
-    }
-    return command > 0;
+    return test_support::StartInheritingCommand();
   });
   ASSERT_GT(script.Pid(), 0);
   SERIAL_OPEN_ERROR error;

@@ -6,13 +6,11 @@
 #include "server/missing_disk.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +18,7 @@
 #include "platform/words.h"
 #include "resdb/store_link.h"
 #include "server/startup_config.h"
+#include "private_mounts.h"
 #include "test_support.h"
 
 namespace {
@@ -56,24 +55,10 @@ class MissingDiskTest : public ::testing::Test {
     test_support::WriteBytes(file, fstab);
     int pipe[2];
     EXPECT_EQ(::pipe(pipe), 0);
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(pipe[0]);
-      const auto write = [](const char* name, const std::string& text) {
-        std::ofstream out(name);
-        out << text;
-        return static_cast<bool>(out.flush());
-      };
-      if (::unshare(CLONE_NEWNS) != 0 &&
-          (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !write("/proc/self/setgroups", "deny") ||
-           !write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-           !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))) {
-        ::_exit(10);
-      }
-      if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-          ::mount(file.c_str(), "/etc/fstab", nullptr, MS_BIND, nullptr) != 0) {
+      if (!test_support::EnterPrivateMounts() || ::mount(file.c_str(), "/etc/fstab", nullptr, MS_BIND, nullptr) != 0) {
         ::_exit(10);
       }
       const std::string told = tell();

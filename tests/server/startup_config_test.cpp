@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include "resdb/store_link.h"
 #include "server/admin_password.h"
 #include "server/startup_config.h"
+#include "private_mounts.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -366,21 +366,7 @@ TEST_F(StartupConfigTest, AWorkFolderOnADiskMountedReadOnlyIsToldSoWithWhatToDo)
   platform::WORDS told;
   int status = 0;
   const auto tell = [&] {
-    const uid_t uid = ::geteuid();
-    const gid_t gid = ::getegid();
-    const auto write = [](const char* file, const std::string& text) {
-      std::ofstream out(file);
-      out << text;
-      return static_cast<bool>(out.flush());
-    };
-    if (::unshare(CLONE_NEWNS) != 0 &&
-        (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !write("/proc/self/setgroups", "deny") ||
-         !write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-         !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))) {
-      ::_exit(10);
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "mode=0777") != 0) {
+    if (!test_support::EnterPrivateMounts() || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "mode=0777") != 0) {
       ::_exit(10);
     }
     fs::create_directory(disk / "wall");
