@@ -68,9 +68,12 @@ class LateDisk : public ::testing::Test {
   }
 
   // The environment of a start on folder with nobody to see its display: no box holds its end.
-  std::vector<std::string> UnseenStart(const fs::path& folder) const {
-    return zemb_process::EnvironmentWith({"QT_QPA_PLATFORM=offscreen", "DISPLAY=:0", "ZEMB_WORK_DIR=" + folder.string(),
-                                          "ZEMB_DATA_DIR=" + data.string(), "XDG_RUNTIME_DIR=" + runtime.string()});
+  // more: further settings, each in place of the test's own (a sanitized zemb reads only the first of two).
+  std::vector<std::string> UnseenStart(const fs::path& folder, const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> settings = {"QT_QPA_PLATFORM=offscreen", "DISPLAY=:0", "ZEMB_WORK_DIR=" + folder.string(),
+                                         "ZEMB_DATA_DIR=" + data.string(), "XDG_RUNTIME_DIR=" + runtime.string()};
+    settings.insert(settings.end(), more.begin(), more.end());
+    return zemb_process::EnvironmentWith(settings);
   }
   // zemb's refusal on standard error.
   static std::string Said(const std::string& line) { return "zemb: " + line + "\n"; }
@@ -151,10 +154,10 @@ TEST_F(LateDisk, AWorkFolderOnAListedMountPointThatIsNotMountedIsRefusedAndNothi
 
   const fs::path beside = root / "diskette" / "wall", err = root / "beside-err";
   fs::remove(zemb_process::WindowMarkOf(err));
-  std::vector<std::string> env = UnseenStart(beside);
-  env.insert(env.end(), {std::string("LD_PRELOAD=") + ZEMB_WINDOW_MARK,
-                         "ZEMB_WINDOW_MARK=" + zemb_process::WindowMarkOf(err).string(),
-                         zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
+  const std::vector<std::string> env =
+      UnseenStart(beside, {std::string("LD_PRELOAD=") + ZEMB_WINDOW_MARK,
+                           "ZEMB_WINDOW_MARK=" + zemb_process::WindowMarkOf(err).string(),
+                           zemb_process::AsanOptionsForPreloading() + ":strict_string_checks=0"});
   const pid_t pid = SpawnWithFstab({ZEMB_EXE}, env, fstab, err);
   ASSERT_GT(pid, 0);
   running.push_back(pid);
